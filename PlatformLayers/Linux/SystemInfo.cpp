@@ -1,0 +1,76 @@
+#include "PlatformLayers/Linux/SystemInfo.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+int GetProcessorCount()
+{
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? int(n) : 1;
+}
+
+double GetElapsedSeconds()
+{
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point s_Start = Clock::now();
+    return std::chrono::duration<double>(Clock::now() - s_Start).count();
+}
+
+namespace
+{
+std::mutex s_FolderLock;
+std::string s_LocalAppDataLow;
+std::string s_Temporary;
+
+std::string TrimTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
+std::string GetLocalAppDataLowFolder()
+{
+    std::lock_guard<std::mutex> lock(s_FolderLock);
+    if (s_LocalAppDataLow.empty())
+    {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg == '/')
+            s_LocalAppDataLow = TrimTrailingSlashes(xdg);
+        else if (home && *home == '/')
+            s_LocalAppDataLow = TrimTrailingSlashes(std::string(home)) + "/.local/share";
+    }
+    return s_LocalAppDataLow;
+}
+
+std::string GetTemporaryFolder()
+{
+    std::lock_guard<std::mutex> lock(s_FolderLock);
+    if (s_Temporary.empty())
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        s_Temporary = (tmp && *tmp == '/') ? TrimTrailingSlashes(tmp) : std::string("/tmp");
+    }
+    return s_Temporary;
+}
+
+std::string GetExecutablePath()
+{
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(buffer, size_t(n));
+}
+
+void ResetSystemFolderCacheForTests()
+{
+    std::lock_guard<std::mutex> lock(s_FolderLock);
+    s_LocalAppDataLow.clear();
+    s_Temporary.clear();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Machine and process facts the engine asks of the platform.
+
+// Logical processors; 1 when it cannot be determined.
+int GetProcessorCount();
+
+// Seconds since the first call, from the monotonic clock. Never fails.
+double GetElapsedSeconds();
+
+// The per-user data folder standing in for LocalAppDataLow: $XDG_DATA_HOME,
+// else $HOME/.local/share; UTF-8 with '/', cached after the first success,
+// empty when neither is known.
+std::string GetLocalAppDataLowFolder();
+
+// The system's temporary folder: $TMPDIR, else "/tmp"; cached.
+std::string GetTemporaryFolder();
+
+// The running executable's path, '/'-separated.
+std::string GetExecutablePath();
+
+// Drops the cached folders so that tests can point the environment elsewhere.
+void ResetSystemFolderCacheForTests();
