@@ -1,0 +1,37 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include "Runtime/Player/CommandLine.h"
+
+GfxDeviceSetup& GetGfxDeviceSetup()
+{
+    static GfxDeviceSetup s_Setup;
+    return s_Setup;
+}
+
+void ParseGfxDeviceOptions()
+{
+    GfxDeviceSetup& setup = GetGfxDeviceSetup();
+    static const struct
+    {
+        const char* option;
+        int mode;
+    } kThreading[] = {{"force-gfx-direct", kGfxThreadingDirect},
+                      {"force-gfx-st", kGfxThreadingSingleThreaded},
+                      {"force-gfx-mt", kGfxThreadingMultiThreaded}};
+    for (const auto& t : kThreading)
+        if (HasCommandLineArgument(t.option))
+            setup.threadingMode = t.mode;
+
+    static const struct
+    {
+        const char* option;
+        int renderer;
+    } kRenderers[] = {{"force-d3d9", kGfxRendererD3D9},
+                      {"force-opengl", kGfxRendererOpenGL},
+                      {"force-d3d11", kGfxRendererD3D11},
+                      {"force-gles20", kGfxRendererOpenGLES20},
+                      {"force-gles30", kGfxRendererOpenGLES30}};
+    for (const auto& r : kRenderers)
+        if (HasCommandLineArgument(r.option))
+            setup.forcedRenderer = r.renderer;
+}
