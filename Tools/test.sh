@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, then builds and runs every test
+#  1. under AddressSanitizer and UndefinedBehaviorSanitizer (every test),
+#  2. under ThreadSanitizer (the tests of thread code),
+# and builds the release configuration with the benchmarks (not run here) and
+# the libFuzzer targets (each run briefly). Prints how long each stage took.
+# Usage: Tools/test.sh        (from anywhere; builds under build/)
+set -euo pipefail
+
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$top"
+jobs="$(nproc 2>/dev/null || echo 2)"
+fuzz_seconds="${KAVIO_FUZZ_SECONDS:-5}"
+summary=()
+
+stage() { # stage NAME COMMAND...
+  local name="$1"; shift
+  local start=$SECONDS
+  echo "=== $name"
+  "$@"
+  local took=$((SECONDS - start))
+  summary+=("$(printf '%-28s %5ds' "$name" "$took")")
+  echo "=== $name took ${took}s"
+}
+
+configure() { # configure DIR ARGS...
+  local dir="$1"; shift
+  cmake -S "$top" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+}
+
+mkdir -p build
+stage "install dependencies" bash Tools/install-deps.sh
+
+stage "configure asan+ubsan" configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DKAVIO_SANITIZE=address,undefined
+stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900
+
+stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=OFF
+stage "build tsan" ninja -C build/tsan -j "$jobs"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads
+
+stage "configure release+bench" configure build/release -DCMAKE_BUILD_TYPE=Release -DKAVIO_BUILD_BENCH=ON \
+  -DKAVIO_BUILD_TESTS=OFF
+stage "build release+bench" ninja -C build/release -j "$jobs"
+
+if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
+  stage "configure fuzz" env CC=clang CXX=clang++ bash -c "$(declare -f configure); configure build/fuzz \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
+    -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined"
+  stage "build fuzz" ninja -C build/fuzz -j "$jobs"
+  run_fuzzers() {
+    local found=0
+    for f in $(find build/fuzz -maxdepth 3 -type f -name 'fuzz_*' -perm -u+x | sort); do
+      found=1
+      local corpus="build/fuzz/corpus/$(basename "$f")"
+      mkdir -p "$corpus"
+      "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
+      echo "$(basename "$f"): $(grep -c . "$corpus.log" >/dev/null; grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
+    done
+    [ "$found" = 1 ] || echo "no fuzz targets"
+  }
+  stage "run fuzz targets ${fuzz_seconds}s each" run_fuzzers
+fi
+
+echo
+echo "Stage times:"
+printf '  %s\n' "${summary[@]}"
+echo "All stages passed."
