@@ -62,8 +62,11 @@ bool IsLegalUTF8(const uint8_t* source, int length)
             [[fallthrough]];
         case 2:
         {
+            // Every trailing byte is a continuation byte; four leads narrow
+            // the second byte further (overlong forms, surrogates, values
+            // above U+10FFFF).
             uint8_t a = source[1];
-            if (a > 0xBF)
+            if (a < 0x80 || a > 0xBF)
                 return false;
             switch (lead)
             {
@@ -71,7 +74,7 @@ bool IsLegalUTF8(const uint8_t* source, int length)
                 case 0xED: if (a > 0x9F) return false; break;
                 case 0xF0: if (a < 0x90) return false; break;
                 case 0xF4: if (a > 0x8F) return false; break;
-                default: if (a < 0x80) return false; break;
+                default: break;
             }
         }
             [[fallthrough]];

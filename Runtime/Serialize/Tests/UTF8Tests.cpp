@@ -87,6 +87,11 @@ TEST(UTF8toUTF16, SequencesAndTheirResults)
         {"five-byte form", {0xF8, 0x88, 0x80, 0x80, 0x80}, kSourceIllegal, {}, 0},
         {"lone continuation", {0x80}, kSourceIllegal, {}, 0},
         {"bad trailing byte", {0xE2, 0x28, 0xA1}, kSourceIllegal, {}, 0},
+        // Regression: after the leads with a narrowed second byte, an ASCII
+        // byte must not pass as a continuation.
+        {"ED then ASCII", {0xED, 0x4F, 0x80}, kSourceIllegal, {}, 0},
+        {"F4 then ASCII", {0xF4, 0x4F, 0x80, 0x80}, kSourceIllegal, {}, 0},
+        {"E0 then ASCII", {0xE0, 0x4F, 0x80}, kSourceIllegal, {}, 0},
         {"cut three-byte", {0x61, 0x62, 0xE2, 0x82}, kSourceExhausted, {0x61, 0x62}, 2},
         {"cut four-byte", {0xF0, 0x9F, 0x98}, kSourceExhausted, {}, 0},
         {"cut six-byte lead at end", {0x61, 0xFC}, kSourceExhausted, {0x61}, 1},
