@@ -1,0 +1,494 @@
+#include "Runtime/Core/Objects/BaseObject.h"
+
+#include <algorithm>
+
+#include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/ObjectRegistryInternal.h"
+#include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+// Object life and the instance-id map.
+//
+// Ids made at run time come from one counter that starts at -10 and steps
+// down by 2 under the registry lock; positive ids are handed out by the
+// persistent object manager. Every id is even, so -1 and -2 stay free for the
+// map's empty and deleted keys and bit 0 stays free for lazily resolved
+// references elsewhere.
+
+namespace
+{
+enum { kInitialInstanceIDCounter = -10, kReservedInstanceIDRange = -10000 };
+
+Mutex s_ObjectRegistryLock;
+thread_local int s_RegistryLockDepth = 0;
+int s_InstanceIDCounter = kInitialInstanceIDCounter;
+bool s_ImmediateDestroyForbidden = false;
+PersistentObjectLoader* s_PersistentObjectLoader = nullptr;
+const ScriptingObjectHooks* s_ScriptingHooks = nullptr;
+
+class RegistryLockScope
+{
+public:
+    RegistryLockScope() { LockObjectRegistry(); }
+    ~RegistryLockScope() { UnlockObjectRegistry(); }
+    RegistryLockScope(const RegistryLockScope&) = delete;
+    RegistryLockScope& operator=(const RegistryLockScope&) = delete;
+};
+
+// Ids that would corrupt the map or cannot name an object.
+bool IsRegistrableInstanceID(int instanceID)
+{
+    return instanceID != 0 && instanceID != kInstanceIDMapEmptyKey && instanceID != kInstanceIDMapDeletedKey;
+}
+
+InstanceIDMap& IDMap()
+{
+    if (!Object::ms_IDToPointer)
+        Object::StaticInitialize();
+    return *Object::ms_IDToPointer;
+}
+} // namespace
+
+InstanceIDMap* Object::ms_IDToPointer = nullptr;
+
+// Lock -----------------------------------------------------------------------
+
+void LockObjectRegistry()
+{
+    s_ObjectRegistryLock.Lock();
+    ++s_RegistryLockDepth;
+}
+
+void UnlockObjectRegistry()
+{
+    --s_RegistryLockDepth;
+    s_ObjectRegistryLock.Unlock();
+}
+
+bool IsObjectRegistryLockedByCurrentThread()
+{
+    return s_RegistryLockDepth > 0;
+}
+
+// Persistent-object hook ----------------------------------------------------
+
+void SetPersistentObjectLoader(PersistentObjectLoader* loader)
+{
+    s_PersistentObjectLoader = loader;
+}
+
+PersistentObjectLoader* GetPersistentObjectLoader()
+{
+    return s_PersistentObjectLoader;
+}
+
+Object* LoadPersistentObject(int instanceID)
+{
+    if (instanceID <= 0 || !s_PersistentObjectLoader)
+        return nullptr;
+    return s_PersistentObjectLoader->LoadObject(instanceID);
+}
+
+int ResolveFileReferenceToInstanceID(int fileID, long long pathID)
+{
+    return s_PersistentObjectLoader ? s_PersistentObjectLoader->ResolveFileReferenceToInstanceID(fileID, pathID) : 0;
+}
+
+void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
+{
+    fileID = 0;
+    pathID = 0;
+    if (instanceID != 0 && s_PersistentObjectLoader)
+        s_PersistentObjectLoader->InstanceIDToFileReference(instanceID, fileID, pathID);
+}
+
+void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
+// Object ---------------------------------------------------------------------
+
+Object::Object(MemoryLabel label, int)
+    : m_InstanceID(0),
+      m_Flags(uint32_t(label) & kMemLabelMask),
+      m_EventIndex(nullptr),
+      m_ScriptingHandle(0),
+      m_ScriptingWrapper(nullptr)
+{
+}
+
+Object::~Object() {}
+
+bool Object::ReleaseMainThreadResources() { return false; }
+void Object::AwakeAfterLoad(int) {}
+void Object::AwakeOnLoadingThread() {}
+void Object::CheckConsistency() {}
+void Object::Reset() {}
+void Object::ResetWithContext() {}
+const char* Object::GetName() const { return ""; }
+void Object::SetName(const char*) {}
+bool Object::IsIgnoredByUnusedAssetSweep() const { return false; }
+int Object::GetRuntimeMemorySize() const { return 0; }
+int Object::GetClassID() const { return kClassID; }
+bool Object::HasPerInstanceTypeTree() const { return false; }
+void Object::ReservedVirtualSlot(void*) {}
+void Object::VirtualRedirectTransfer(SafeBinaryRead&) {}
+void Object::VirtualRedirectTransfer(StreamedBinaryRead<true>&) {}
+void Object::VirtualRedirectTransfer(ProxyTransfer&) {}
+void Object::VirtualRedirectTransfer(RemapPPtrTransfer&) {}
+void Object::VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
+void Object::VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
+
+EditorExtension::~EditorExtension() {}
+
+void Object::SetHideFlags(int flags)
+{
+    m_Flags = (m_Flags & ~uint32_t(kHideFlagsMask)) | ((uint32_t(flags) & 0xFu) << kHideFlagsShift);
+}
+
+void Object::SetPersistent(bool persistent)
+{
+    if (persistent)
+        m_Flags |= kPersistentBit;
+    else
+        m_Flags &= ~uint32_t(kPersistentBit);
+}
+
+void Object::SetClassIDFromVirtual()
+{
+    m_Flags = (m_Flags & ~uint32_t(kClassIDMask)) | ((uint32_t(GetClassID()) & 0xFFFu) << kClassIDShift);
+}
+
+void Object::SetScriptingWrapper(void* managedObject)
+{
+    if (managedObject)
+    {
+        m_ScriptingHandle = s_ScriptingHooks && s_ScriptingHooks->createPinnedHandle
+                                ? s_ScriptingHooks->createPinnedHandle(managedObject)
+                                : 0;
+        m_ScriptingWrapper = managedObject;
+        return;
+    }
+    if (m_ScriptingWrapper && s_ScriptingHooks && s_ScriptingHooks->releaseWrapper)
+        s_ScriptingHooks->releaseWrapper(m_ScriptingWrapper, m_ScriptingHandle);
+    m_ScriptingHandle = 0;
+    m_ScriptingWrapper = nullptr;
+}
+
+// Events ---------------------------------------------------------------------
+
+void Object::AddEvent(ObjectEventCallback callback, void* userData)
+{
+    m_EventIndex = GetEventManager().AddEvent(callback, userData, m_EventIndex);
+}
+
+void Object::RemoveEvent(ObjectEventCallback callback, void* userData)
+{
+    if (m_EventIndex)
+        m_EventIndex = GetEventManager().RemoveEvent(m_EventIndex, callback, userData);
+}
+
+bool Object::HasEvent(ObjectEventCallback callback, void* userData) const
+{
+    return EventManager::HasEvent(m_EventIndex, callback, userData);
+}
+
+void Object::InvokeEvent(int eventCode)
+{
+    EventManager::InvokeEvents(m_EventIndex, this, eventCode);
+}
+
+// Production and registration -----------------------------------------------
+
+Object* Object::Produce(int classID, int instanceID, MemoryLabel label, int creationMode)
+{
+    const ClassInfo* info = ClassIDToClassInfo(classID);
+    if (!info || !info->factory)
+        return nullptr;
+    Object* object = info->factory(label, creationMode);
+    if (!object)
+        return nullptr;
+    if (instanceID != 0)
+    {
+        object->m_InstanceID = instanceID;
+        object->SetClassIDFromVirtual();
+        if (creationMode == kCreateObjectDefault)
+            RegisterInstanceID(object);
+        else if (creationMode == kCreateObjectDefaultNoLock)
+            RegisterInstanceIDUnlocked(object);
+        // kCreateObjectFromNonMainThread: the main thread registers it later.
+        return object;
+    }
+    if (creationMode == kCreateObjectDefaultNoLock)
+        return AssignNewInstanceIDUnlocked(object);
+    return AssignNewInstanceID(object);
+}
+
+Object* Object::AssignNewInstanceID(Object* object)
+{
+    RegistryLockScope lock;
+    return AssignNewInstanceIDUnlocked(object);
+}
+
+Object* Object::AssignNewInstanceIDUnlocked(Object* object)
+{
+    s_InstanceIDCounter -= 2;
+    object->m_InstanceID = s_InstanceIDCounter;
+    object->SetClassIDFromVirtual();
+    IDMap()[object->m_InstanceID] = object;
+    return object;
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    RegistryLockScope lock;
+    RegisterInstanceIDUnlocked(object);
+}
+
+void Object::RegisterInstanceIDUnlocked(Object* object)
+{
+    object->SetClassIDFromVirtual();
+    // 0 names no object; -1 and -2 are the map's own keys and would corrupt it.
+    if (!IsRegistrableInstanceID(object->m_InstanceID))
+    {
+        ErrorString(Format("Object of class '%s' cannot be registered with instance id %d",
+                           ClassIDToString(object->GetCachedClassID()).c_str(), object->m_InstanceID));
+        return;
+    }
+    IDMap()[object->m_InstanceID] = object;
+}
+
+void Object::ReserveInstanceIDRange()
+{
+    RegistryLockScope lock;
+    if (s_InstanceIDCounter > kReservedInstanceIDRange)
+        s_InstanceIDCounter = kReservedInstanceIDRange;
+}
+
+// Lookups --------------------------------------------------------------------
+
+Object* Object::FindByInstanceIDLocked(int instanceID)
+{
+    RegistryLockScope lock;
+    return FindByInstanceID(instanceID);
+}
+
+bool Object::IsInstanceIDAvailable(int instanceID)
+{
+    if (instanceID == 0)
+        return false;
+    if (FindByInstanceID(instanceID))
+        return true;
+    return s_PersistentObjectLoader && s_PersistentObjectLoader->IsInstanceIDLoadable(instanceID);
+}
+
+void Object::ClearLoadedInstanceIDs(int* instanceIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (FindByInstanceID(instanceIDs[i]))
+            instanceIDs[i] = 0;
+    }
+}
+
+int Object::FindObjectsOfType(int classID, std::vector<Object*>* result, bool sorted)
+{
+    if (!ms_IDToPointer)
+        return 0;
+    int found = 0;
+    for (const InstanceIDMap::value_type& entry : *ms_IDToPointer)
+    {
+        if (!IsClassDerivedFrom(entry.second->GetCachedClassID(), classID))
+            continue;
+        ++found;
+        if (result)
+            result->push_back(entry.second);
+    }
+    if (result && sorted && found)
+    {
+        std::sort(result->begin(), result->end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    }
+    return found;
+}
+
+int Object::FindInstanceIDsOfType(int classID, std::vector<int>* result, bool sorted)
+{
+    if (!ms_IDToPointer)
+        return 0;
+    int found = 0;
+    for (const InstanceIDMap::value_type& entry : *ms_IDToPointer)
+    {
+        if (!IsClassDerivedFrom(entry.second->GetCachedClassID(), classID))
+            continue;
+        ++found;
+        if (result)
+            result->push_back(entry.first);
+    }
+    if (result && sorted && found)
+        std::sort(result->begin(), result->end());
+    return found;
+}
+
+Object* InstanceIDToObjectThreadSafe(int instanceID)
+{
+    if (CurrentThreadIsMainThread())
+        return InstanceIDToObject(instanceID);
+    Object* object = Object::FindByInstanceIDLocked(instanceID);
+    // The registry lock is released here: the loader may take its own locks,
+    // which come before the registry's.
+    if (!object && instanceID > 0 && s_PersistentObjectLoader)
+        object = s_PersistentObjectLoader->LoadObjectFromOtherThread(instanceID);
+    return object;
+}
+
+Object* InstanceIDToObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = Object::FindByInstanceID(instanceID))
+        return object;
+    return instanceID > 0 ? LoadPersistentObject(instanceID) : nullptr;
+}
+
+Object* InstanceIDToObjectOfClass(int instanceID, int classID)
+{
+    Object* object = InstanceIDToObject(instanceID);
+    return object && object->IsDerivedFrom(classID) ? object : nullptr;
+}
+
+Object* GetTextureFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 27); }
+Object* GetTexture2DFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 28); }
+Object* InstanceIDToMonoBehaviour(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 114); }
+
+// Destruction ----------------------------------------------------------------
+
+void Object::UnregisterInstance(Object* object)
+{
+    if (object->m_EventIndex)
+    {
+        // Listeners hear code 2 while the object is still registered and whole.
+        object->InvokeEvent(kWillDestroyEvent);
+        GetEventManager().RemoveAll(object->m_EventIndex);
+        object->m_EventIndex = nullptr;
+    }
+    if (ms_IDToPointer && object->m_InstanceID != 0)
+    {
+        InstanceIDMap::iterator found = ms_IDToPointer->find(object->m_InstanceID);
+        if (found != ms_IDToPointer->end() && found->second == object)
+            ms_IDToPointer->erase(found);
+    }
+    object->m_InstanceID = 0;
+}
+
+void Object::DestructAndFree(Object* object)
+{
+    // The label is read before the destructor runs; the most-derived address
+    // is the start of the block the factory allocated.
+    const MemoryLabel label = object->GetMemoryLabel();
+    void* memory = dynamic_cast<void*>(object);
+    object->~Object();
+    FreeWithLabel(memory, label);
+}
+
+void Object::DestroyUnlocked(Object* object)
+{
+    if (!object)
+        return;
+    UnregisterInstance(object);
+    DestructAndFree(object);
+}
+
+void Object::DestroyLocked(Object* object)
+{
+    RegistryLockScope lock;
+    DestroyUnlocked(object);
+}
+
+void Object::Delete(Object* object)
+{
+    if (!object)
+        return;
+    // Before the registry lock: the persistent manager's locks come first.
+    if (object->IsPersistent() && s_PersistentObjectLoader)
+        s_PersistentObjectLoader->MakeObjectUnpersistent(object->m_InstanceID, 1);
+    DestroyLocked(object);
+}
+
+void Object::DestroyByInstanceID(int instanceID)
+{
+    if (s_PersistentObjectLoader)
+        s_PersistentObjectLoader->MakeObjectUnpersistent(instanceID, 0);
+    RegistryLockScope lock;
+    if (Object* object = FindByInstanceID(instanceID))
+        DestroyUnlocked(object);
+}
+
+void SetImmediateDestroyForbidden(bool forbidden)
+{
+    s_ImmediateDestroyForbidden = forbidden;
+}
+
+bool IsImmediateDestroyForbidden()
+{
+    return s_ImmediateDestroyForbidden;
+}
+
+// Registry life --------------------------------------------------------------
+
+void Object::StaticInitialize()
+{
+    ObjectRegistryInternal::CreateClassRegistry();
+    if (!ms_IDToPointer)
+    {
+        // 131072 buckets: the library doubles once more than half are used.
+        InstanceIDMap* map = new InstanceIDMap(kInstanceIDMapInitialBuckets / 2 - 1);
+        map->set_empty_key(kInstanceIDMapEmptyKey);
+        map->set_deleted_key(kInstanceIDMapDeletedKey);
+        ms_IDToPointer = map;
+    }
+}
+
+void Object::StaticDestroy()
+{
+    delete ms_IDToPointer;
+    ms_IDToPointer = nullptr;
+    ObjectRegistryInternal::DestroyClassRegistry();
+}
+
+void Object::ResetForTests()
+{
+    if (ms_IDToPointer)
+    {
+        std::vector<Object*> live;
+        for (const InstanceIDMap::value_type& entry : *ms_IDToPointer)
+            live.push_back(entry.second);
+        for (Object* object : live)
+            DestroyLocked(object);
+    }
+    StaticDestroy();
+    StaticInitialize();
+    s_InstanceIDCounter = kInitialInstanceIDCounter;
+    s_ImmediateDestroyForbidden = false;
+}
+
+void RegisterObjectRegistryStartupCallbacks()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    RegisterStartupCallback(Object::StaticInitialize, Object::StaticDestroy, 0);
+    RegisterStartupCallback(EventManager::StaticInitialize, EventManager::StaticDestroy, 0);
+    RegisterStartupCallback(InitializeConstantStringTable, CleanupConstantStringTable, 0);
+}
+
+// Object registry first among the engine's static initialisers: this file's
+// object is linked into every program that has objects.
+static const bool s_ObjectRegistryStartupRegistered = (RegisterObjectRegistryStartupCallbacks(), true);
