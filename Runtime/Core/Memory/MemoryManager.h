@@ -1,20 +1,103 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
+class BaseAllocator;
+class DynamicHeapAllocator;
+class DualThreadAllocator;
+class TLSAllocator;
+
 // The process-wide router from memory label to allocator.
-// (Placeholder surface: the allocator families fill this in.)
+//
+// Before set-up (static initialisers, the process entry) and after tear-down
+// every request goes to the locked fallback heap "ALLOC_FALLBACK". Set-up runs
+// once, from the first ThreadInitialize on the main thread; from then on five
+// allocator families (a main-thread and an other-thread heap each) and the
+// per-thread temporary allocator serve the labels. Tear-down is the main
+// thread's ThreadCleanup (ReleaseMemoryManager at shutdown).
+//
+// The manager and all its allocators live in one static region, never on a
+// heap. The label table is written only during set-up and tear-down (main
+// thread, no other engine thread running); lookups need no lock. Whether a
+// request is thread-safe is the chosen allocator's business: the families send
+// the main thread to its unlocked heap and every other thread to the locked one.
+//
+// Labels without an allocator of their own (86 "no label" and the custom
+// labels above it) are served by the Default family and named "Custom".
 class MemoryManager
 {
 public:
+    static const int kMaxFamilies = 16;
+    static const int kFamilyCount = 5;
+
+    MemoryManager();
+
+    void* Allocate(size_t size, int alignment, int label, int options = kAllocateOptionNone, const char* file = "", int line = 0);
+    void* Reallocate(void* p, size_t size, int alignment, int label, int options = kAllocateOptionNone, const char* file = "", int line = 0);
+    void Deallocate(void* p, int label);
+    // Frees through the allocator that owns p (owner search).
+    void Deallocate(void* p);
+
+    BaseAllocator* GetAllocator(int label);
+    BaseAllocator* GetAllocatorContainingPtr(const void* p);
+
     // Called by every engine thread at its start and end, and by the process
-    // entry for the main thread. 0 = the default temporary block size.
+    // entry for the main thread. 0 = the default temporary block size (512 KB
+    // on the main thread at set-up, 64 KB otherwise).
     void ThreadInitialize(size_t temporaryBlockSize = 0);
     void ThreadCleanup();
-    // Once per frame, and once at shutdown with cleanup set.
+    // Main thread, once per frame, and once at shutdown with cleanup set:
+    // frees the blocks other threads released into main-thread heaps.
     void FrameMaintenance(bool cleanup = false);
+
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+    size_t GetTotalUnusedReservedMemory();
+
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    bool IsInitialized() const { return m_Initialized; }
+    int GetFamilyCount() const { return m_FamilyCount; }
+    DualThreadAllocator* GetFamily(int index) const { return index >= 0 && index < m_FamilyCount ? m_Families[index] : nullptr; }
+    DynamicHeapAllocator* GetMainThreadAllocator(int index) const { return index >= 0 && index < m_FamilyCount ? m_MainAllocators[index] : nullptr; }
+    DynamicHeapAllocator* GetOtherThreadAllocator(int index) const { return index >= 0 && index < m_FamilyCount ? m_ThreadAllocators[index] : nullptr; }
+    DynamicHeapAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    TLSAllocator* GetTemporaryAllocator() const { return m_TempAllocator; }
+
+    // "Memory overview\n\n" and one line per family, into buffer (always
+    // terminated). Returns the text length.
+    size_t GetMemoryOverview(char* buffer, size_t bufferSize);
+
+    // Tests only, while not active (after tear-down): lets the next main-thread
+    // ThreadInitialize run the set-up again. Every block of the destroyed
+    // families must have been freed before.
+    void ResetForTests();
+
+private:
+    void InitializeAllocators();
+    void ReportOutOfMemory(size_t size, int alignment, int label, int line, const char* file);
+
+    int m_FamilyCount;
+    bool m_Initialized;
+    std::atomic<bool> m_Active;
+    TLSAllocator* m_TempAllocator;
+    DynamicHeapAllocator* m_FallbackAllocator;
+    DualThreadAllocator* m_Families[kMaxFamilies];
+    DynamicHeapAllocator* m_MainAllocators[kMaxFamilies];
+    DynamicHeapAllocator* m_ThreadAllocators[kMaxFamilies];
+    BaseAllocator* m_LabelTable[kMemLabelCount];
 };
 
 MemoryManager& GetMemoryManager();
+
+// Process entry: sets up the allocator families (main thread).
+void InitializeMemory();
+// End of shutdown: tears them down (main thread).
+void ReleaseMemoryManager();
+
+// Memory obtained outside the manager (graphics devices), tracked by pointer.
+void RegisterAllocation(const void* p, size_t size, const void* owner, const char* file, int line);
+void UnregisterAllocation(const void* p);
+size_t GetRegisteredAllocationTotal();

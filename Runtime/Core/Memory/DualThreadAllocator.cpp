@@ -1,0 +1,184 @@
+#include "Runtime/Core/Memory/DualThreadAllocator.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+
+DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
+    : m_Pointers(nullptr), m_Count(0), m_Capacity(0), m_Pending(false), m_MainAllocator(mainAllocator),
+      m_ThreadAllocator(threadAllocator)
+{
+}
+
+DelayedFreeList::~DelayedFreeList() {}
+
+void DelayedFreeList::Add(void* p)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Count + 1 > m_Capacity)
+    {
+        size_t capacity = m_Capacity * 2 > 128 ? m_Capacity * 2 : 128;
+        void** grown = static_cast<void**>(m_ThreadAllocator->Reallocate(m_Pointers, capacity * sizeof(void*), 16));
+        if (!grown)
+            return; // no room to queue it: the block stays allocated (a leak, never a corruption)
+        m_Pointers = grown;
+        m_Capacity = capacity;
+    }
+    m_Pointers[m_Count++] = p;
+    m_Pending.store(true, std::memory_order_release);
+}
+
+void DelayedFreeList::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Pending.store(false, std::memory_order_relaxed);
+    for (size_t i = 0; i < m_Count; ++i)
+        m_MainAllocator->Deallocate(m_Pointers[i]);
+    m_Count = 0;
+}
+
+void DelayedFreeList::ReleaseArray()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Pointers)
+        m_ThreadAllocator->Deallocate(m_Pointers);
+    m_Pointers = nullptr;
+    m_Count = 0;
+    m_Capacity = 0;
+}
+
+size_t DelayedFreeList::GetCount()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Count;
+}
+
+DualThreadAllocator::DualThreadAllocator(const char* name, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
+    : BaseAllocator(name), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator),
+      m_DelayedFree(mainAllocator, threadAllocator)
+{
+}
+
+DualThreadAllocator::~DualThreadAllocator()
+{
+    m_DelayedFree.Flush();
+    m_DelayedFree.ReleaseArray();
+}
+
+DynamicHeapAllocator* DualThreadAllocator::OwnAllocator() const
+{
+    return CurrentThreadIsMainThread() ? m_MainAllocator : m_ThreadAllocator;
+}
+
+void* DualThreadAllocator::Allocate(size_t size, int alignment)
+{
+    if (CurrentThreadIsMainThread())
+    {
+        if (m_DelayedFree.IsPending())
+            m_DelayedFree.Flush();
+        return m_MainAllocator->Allocate(size, alignment);
+    }
+    return m_ThreadAllocator->Allocate(size, alignment);
+}
+
+void* DualThreadAllocator::Reallocate(void* p, size_t size, int alignment)
+{
+    DynamicHeapAllocator* own = OwnAllocator();
+    if (own->Contains(p))
+        return own->Reallocate(p, size, alignment);
+    // Both heaps share the header layout, so either can read the size.
+    size_t oldSize = own->GetPtrSize(p);
+    void* fresh = own->Allocate(size, alignment);
+    if (!fresh)
+        return nullptr;
+    std::memcpy(fresh, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return fresh;
+}
+
+void DualThreadAllocator::Deallocate(void* p)
+{
+    if (!TryDeallocate(p))
+    {
+        // Not in the other heap either: let the own heap report it.
+        OwnAllocator()->Deallocate(p);
+    }
+}
+
+bool DualThreadAllocator::TryDeallocate(void* p)
+{
+    if (!p)
+        return false;
+    bool mainThread = CurrentThreadIsMainThread();
+    DynamicHeapAllocator* own = mainThread ? m_MainAllocator : m_ThreadAllocator;
+    if (own->TryDeallocate(p))
+        return true;
+    if (mainThread)
+        return m_ThreadAllocator->TryDeallocate(p);
+    if (!m_MainAllocator->Contains(p))
+        return false;
+    m_DelayedFree.Add(p);
+    return true;
+}
+
+bool DualThreadAllocator::Contains(const void* p)
+{
+    DynamicHeapAllocator* own = OwnAllocator();
+    if (own->Contains(p))
+        return true;
+    return (own == m_MainAllocator ? m_ThreadAllocator : m_MainAllocator)->Contains(p);
+}
+
+bool DualThreadAllocator::CheckIntegrity()
+{
+    bool ok = m_ThreadAllocator->CheckIntegrity();
+    if (CurrentThreadIsMainThread())
+        ok = m_MainAllocator->CheckIntegrity() && ok;
+    return ok;
+}
+
+bool DualThreadAllocator::ValidatePointer(void* p) { return OwnAllocator()->ValidatePointer(p); }
+
+size_t DualThreadAllocator::GetAllocatedMemorySize() const
+{
+    return m_MainAllocator->GetAllocatedMemorySize() + (m_ThreadAllocator ? m_ThreadAllocator->GetAllocatedMemorySize() : 0);
+}
+
+size_t DualThreadAllocator::GetAllocatorSizeTotalUsed() const
+{
+    return m_MainAllocator->GetAllocatorSizeTotalUsed() + (m_ThreadAllocator ? m_ThreadAllocator->GetAllocatorSizeTotalUsed() : 0);
+}
+
+size_t DualThreadAllocator::GetReservedSizeTotal() const
+{
+    return m_MainAllocator->GetReservedSizeTotal() + (m_ThreadAllocator ? m_ThreadAllocator->GetReservedSizeTotal() : 0);
+}
+
+size_t DualThreadAllocator::GetPeakAllocatedMemorySize() const
+{
+    return m_MainAllocator->GetPeakAllocatedMemorySize() + (m_ThreadAllocator ? m_ThreadAllocator->GetPeakAllocatedMemorySize() : 0);
+}
+
+size_t DualThreadAllocator::GetPtrSize(const void* p) const { return m_MainAllocator->GetPtrSize(p); }
+
+void* DualThreadAllocator::GetAllocationHeader(void* p) { return m_MainAllocator->GetAllocationHeader(p); }
+
+void DualThreadAllocator::ThreadCleanup()
+{
+    if (!CurrentThreadIsMainThread())
+        return;
+    m_DelayedFree.Flush();
+    m_DelayedFree.ReleaseArray();
+}
+
+void DualThreadAllocator::FrameMaintenance(bool cleanup)
+{
+    // The queued blocks belong to the unlocked main heap: only the main
+    // thread may free them.
+    if (!CurrentThreadIsMainThread())
+        return;
+    m_DelayedFree.Flush();
+    if (cleanup)
+        m_DelayedFree.ReleaseArray();
+}

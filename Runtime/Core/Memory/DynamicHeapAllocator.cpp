@@ -1,0 +1,429 @@
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+
+// Header layout (64-bit): the word at user - 8 is (size << 1) | offset flag;
+// with the flag set the word at user - 16 is the offset, the number of bytes
+// between raw + 8 and user. TLSF blocks are 8-byte aligned, so a non-zero
+// offset is at least 8 and the offset word always lies inside the block.
+
+namespace
+{
+const size_t kHeaderWord = sizeof(size_t);
+
+// Takes the lock for the scope when `take` is set.
+class OptionalLock
+{
+public:
+    OptionalLock(std::mutex& m, bool take) : m_Mutex(take ? &m : nullptr)
+    {
+        if (m_Mutex)
+            m_Mutex->lock();
+    }
+    ~OptionalLock() { Release(); }
+    void Release()
+    {
+        if (m_Mutex)
+            m_Mutex->unlock();
+        m_Mutex = nullptr;
+    }
+
+private:
+    std::mutex* m_Mutex;
+};
+
+inline int FloorLog2(size_t v) { return 63 - __builtin_clzll(v); }
+} // namespace
+
+DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLimit, bool useLocking, const char* name)
+    : BaseAllocator(name), m_SmallPoolLimit(smallPoolLimit), m_UseLocking(useLocking), m_BlockSize(blockSize),
+      m_FirstLargeAllocation(nullptr)
+{
+}
+
+DynamicHeapAllocator::~DynamicHeapAllocator()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (PoolList* list : lists)
+    {
+        while (!list->empty())
+        {
+            PoolElement* pool = &list->front();
+            SystemFree(pool->memory);
+            pool->~PoolElement();
+            SystemFree(pool);
+        }
+    }
+    // Large allocations stay: their owners may still free them, which then
+    // finds no owner and is ignored by the memory manager.
+}
+
+size_t DynamicHeapAllocator::PaddedSize(size_t size, size_t alignment)
+{
+    size_t padded = size + kHeaderWord + (alignment > kHeaderWord ? alignment - kHeaderWord : 0);
+    if (padded > 32)
+    {
+        // Round to a multiple of 2^floor(log2(padded / 32)): at most ~1/32 more,
+        // and far fewer distinct sizes for the heap to keep.
+        size_t granule = size_t(1) << FloorLog2(padded / 32);
+        padded = (padded + granule - 1) & ~(granule - 1);
+    }
+    return padded;
+}
+
+char* DynamicHeapAllocator::PlaceUser(char* raw, size_t size, size_t alignment)
+{
+    uintptr_t first = reinterpret_cast<uintptr_t>(raw) + kHeaderWord;
+    size_t offset = alignment > 1 ? (alignment - (first & (alignment - 1))) & (alignment - 1) : 0;
+    char* user = raw + kHeaderWord + offset;
+    reinterpret_cast<size_t*>(user)[-1] = (size << 1) | (offset ? 1 : 0);
+    if (offset)
+        reinterpret_cast<size_t*>(user)[-2] = offset;
+    return user;
+}
+
+char* DynamicHeapAllocator::RawFromUser(const void* user)
+{
+    const size_t* words = static_cast<const size_t*>(user);
+    size_t offset = (words[-1] & 1) ? words[-2] : 0;
+    return const_cast<char*>(static_cast<const char*>(user)) - kHeaderWord - offset;
+}
+
+size_t DynamicHeapAllocator::GetPtrSize(const void* p) const
+{
+    return static_cast<const size_t*>(p)[-1] >> 1;
+}
+
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPool(const void* p)
+{
+    for (PoolElement& pool : m_SmallPools)
+        if (pool.ContainsAddress(p))
+            return &pool;
+    for (PoolElement& pool : m_LargePools)
+        if (pool.ContainsAddress(p))
+            return &pool;
+    return nullptr;
+}
+
+DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLarge(const void* user, LargeAllocation** previous)
+{
+    LargeAllocation* prev = nullptr;
+    for (LargeAllocation* a = m_FirstLargeAllocation; a; prev = a, a = a->next)
+    {
+        if (a->user == user)
+        {
+            if (previous)
+                *previous = prev;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& list, size_t size)
+{
+    void* memory = nullptr;
+    size_t e = m_BlockSize;
+    while (e > 2 * size)
+    {
+        memory = SystemAllocate(e);
+        if (memory)
+            break;
+        e /= 2;
+    }
+    if (!memory)
+        return nullptr;
+    void* recordMemory = SystemAllocate(sizeof(PoolElement));
+    tlsf::Heap heap = recordMemory ? tlsf::Create(memory, e) : nullptr;
+    if (!heap)
+    {
+        SystemFree(recordMemory);
+        SystemFree(memory);
+        return nullptr;
+    }
+    PoolElement* pool = new (recordMemory) PoolElement();
+    pool->heap = heap;
+    pool->memory = static_cast<char*>(memory);
+    pool->size = e;
+    pool->allocationCount = 0;
+    {
+        OptionalLock lock(m_Lock, !m_UseLocking);
+        list.push_back(*pool);
+    }
+    Add(m_ReservedBytes, e);
+    return pool;
+}
+
+void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
+{
+    {
+        OptionalLock lock(m_Lock, !m_UseLocking);
+        pool->RemoveFromList();
+    }
+    Sub(m_ReservedBytes, pool->size);
+    SystemFree(pool->memory);
+    pool->~PoolElement();
+    SystemFree(pool);
+}
+
+void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
+{
+    if (size > kMaximumAllocationSize)
+        return nullptr;
+    OptionalLock lock(m_Lock, m_UseLocking);
+    size_t padded = PaddedSize(size, size_t(alignment));
+    PoolList& list = padded < m_SmallPoolLimit ? m_SmallPools : m_LargePools;
+
+    char* raw = nullptr;
+    PoolElement* served = nullptr;
+    if (!list.empty())
+    {
+        PoolElement& last = list.back();
+        raw = static_cast<char*>(tlsf::Malloc(last.heap, padded));
+        if (raw)
+            served = &last;
+    }
+    if (!raw && size < m_BlockSize / 4)
+    {
+        for (PoolElement& pool : list)
+        {
+            if (&pool == &list.back())
+                break; // tried above
+            raw = static_cast<char*>(tlsf::Malloc(pool.heap, padded));
+            if (raw)
+            {
+                served = &pool;
+                OptionalLock listLock(m_Lock, !m_UseLocking);
+                list.push_back(pool); // most recently used last
+                break;
+            }
+        }
+        if (!raw)
+        {
+            PoolElement* pool = CreatePool(list, size);
+            if (pool)
+            {
+                raw = static_cast<char*>(tlsf::Malloc(pool->heap, padded));
+                if (raw)
+                    served = pool;
+            }
+        }
+    }
+
+    char* user;
+    if (served)
+    {
+        served->allocationCount++;
+        user = PlaceUser(raw, size, size_t(alignment));
+    }
+    else
+    {
+        LargeAllocation* record = static_cast<LargeAllocation*>(SystemAllocate(sizeof(LargeAllocation)));
+        raw = static_cast<char*>(SystemAllocate(padded));
+        if (!record || !raw)
+        {
+            SystemFree(record);
+            SystemFree(raw);
+            lock.Release();
+            PrintToLog("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+            return nullptr;
+        }
+        user = PlaceUser(raw, size, size_t(alignment));
+        record->raw = raw;
+        record->user = user;
+        record->size = padded;
+        {
+            OptionalLock listLock(m_Lock, !m_UseLocking);
+            record->next = m_FirstLargeAllocation;
+            m_FirstLargeAllocation = record;
+        }
+        Add(m_ReservedBytes, padded);
+    }
+    RegisterAllocationData(size, kAllocationOverhead);
+    return user;
+}
+
+void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
+{
+    RegisterDeallocationData(GetPtrSize(p), kAllocationOverhead);
+    char* raw = RawFromUser(p);
+    if (pool)
+    {
+        pool->allocationCount--;
+        tlsf::Free(pool->heap, raw);
+        if (pool->allocationCount == 0)
+            ReleasePool(pool);
+        return;
+    }
+    LargeAllocation* previous = nullptr;
+    LargeAllocation* record = FindLarge(p, &previous);
+    SystemFree(record->raw);
+    Sub(m_ReservedBytes, record->size);
+    {
+        OptionalLock listLock(m_Lock, !m_UseLocking);
+        (previous ? previous->next : m_FirstLargeAllocation) = record->next;
+    }
+    SystemFree(record);
+}
+
+void DynamicHeapAllocator::Deallocate(void* p)
+{
+    if (!p)
+        return;
+    OptionalLock lock(m_Lock, m_UseLocking);
+    // The owner is found before any counter changes: a foreign pointer leaves
+    // the statistics as they were.
+    PoolElement* pool = FindPool(p);
+    if (!pool && !FindLarge(p, nullptr))
+    {
+        lock.Release();
+        LogMessage("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kModeError);
+        return;
+    }
+    FreeLocked(p, pool);
+}
+
+bool DynamicHeapAllocator::TryDeallocate(void* p)
+{
+    if (!p)
+        return false;
+    // Freeing is the owning thread's (or under the lock): same rule as Deallocate.
+    OptionalLock lock(m_Lock, m_UseLocking);
+    PoolElement* pool = FindPool(p);
+    if (!pool && !FindLarge(p, nullptr))
+        return false;
+    FreeLocked(p, pool);
+    return true;
+}
+
+void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
+{
+    if (!p)
+        return Allocate(size, alignment);
+    if (size > kMaximumAllocationSize)
+        return nullptr;
+    OptionalLock lock(m_Lock, m_UseLocking);
+    PoolElement* pool = FindPool(p);
+    if (!pool && !FindLarge(p, nullptr))
+    {
+        lock.Release();
+        LogMessage("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kModeError);
+        return nullptr;
+    }
+    size_t oldSize = GetPtrSize(p);
+    size_t keep = oldSize < size ? oldSize : size;
+    if (pool)
+    {
+        const size_t* words = static_cast<const size_t*>(p);
+        size_t oldOffset = (words[-1] & 1) ? words[-2] : 0;
+        char* oldRaw = static_cast<char*>(p) - kHeaderWord - oldOffset;
+        char* raw = static_cast<char*>(tlsf::Realloc(pool->heap, oldRaw, PaddedSize(size, size_t(alignment))));
+        if (raw)
+        {
+            uintptr_t first = reinterpret_cast<uintptr_t>(raw) + kHeaderWord;
+            size_t offset = alignment > 1 ? (size_t(alignment) - (first & (size_t(alignment) - 1))) & (size_t(alignment) - 1) : 0;
+            if (offset != oldOffset)
+                std::memmove(raw + kHeaderWord + offset, raw + kHeaderWord + oldOffset, keep);
+            char* user = PlaceUser(raw, size, size_t(alignment));
+            RegisterDeallocationData(oldSize, kAllocationOverhead);
+            RegisterAllocationData(size, kAllocationOverhead);
+            return user;
+        }
+    }
+    lock.Release();
+    void* fresh = Allocate(size, alignment);
+    if (fresh)
+    {
+        std::memcpy(fresh, p, keep);
+        Deallocate(p);
+    }
+    return fresh;
+}
+
+bool DynamicHeapAllocator::Contains(const void* p)
+{
+    OptionalLock lock(m_Lock, m_UseLocking || !CurrentThreadIsMainThread());
+    return FindPool(p) != nullptr || FindLarge(p, nullptr) != nullptr;
+}
+
+bool DynamicHeapAllocator::CheckIntegrity()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    int problems = 0;
+    PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (PoolList* list : lists)
+    {
+        for (PoolElement& pool : *list)
+        {
+            problems += tlsf::Check(pool.heap);
+            tlsf::Walk(pool.heap, nullptr, nullptr);
+        }
+    }
+    return problems == 0;
+}
+
+namespace
+{
+struct HistogramWalk
+{
+    int* counts;
+    int buckets;
+    bool used;
+};
+
+void HistogramWalker(void*, size_t size, bool used, void* user)
+{
+    HistogramWalk* w = static_cast<HistogramWalk*>(user);
+    if (used != w->used || size == 0)
+        return;
+    int bucket = FloorLog2(size);
+    w->counts[bucket < w->buckets - 1 ? bucket : w->buckets - 1]++;
+}
+} // namespace
+
+void DynamicHeapAllocator::GetFreeBlockHistogram(int* counts, int buckets)
+{
+    if (buckets <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::memset(counts, 0, sizeof(int) * size_t(buckets));
+    HistogramWalk w = {counts, buckets, false};
+    for (PoolElement& pool : m_SmallPools)
+        tlsf::Walk(pool.heap, HistogramWalker, &w);
+    for (PoolElement& pool : m_LargePools)
+        tlsf::Walk(pool.heap, HistogramWalker, &w);
+}
+
+void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int buckets)
+{
+    if (buckets <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::memset(counts, 0, sizeof(int) * size_t(buckets));
+    HistogramWalk w = {counts, buckets, true};
+    for (PoolElement& pool : m_SmallPools)
+        tlsf::Walk(pool.heap, HistogramWalker, &w);
+    for (PoolElement& pool : m_LargePools)
+        tlsf::Walk(pool.heap, HistogramWalker, &w);
+}
+
+int DynamicHeapAllocator::GetPoolCount()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return int(m_SmallPools.size_slow() + m_LargePools.size_slow());
+}
+
+int DynamicHeapAllocator::GetLargeAllocationCount()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    int n = 0;
+    for (LargeAllocation* a = m_FirstLargeAllocation; a; a = a->next)
+        ++n;
+    return n;
+}

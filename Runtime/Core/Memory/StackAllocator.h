@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+
+// One thread's last-in-first-out block of temporary memory.
+//
+// Every allocation has a 24-byte header in front of its user pointer:
+//   user - 24: (requested size << 1) | freed flag
+//   user - 16: the previous top (the allocation made just before), or null
+//   user - 8:  the raw address where this allocation's memory begins
+// Live allocations form a chain from the top through the previous-top links.
+// What does not fit in the block overflows into the heap under label
+// TempOverflow; once one allocation overflowed, later ones overflow too until
+// it is freed. Freeing below the top only marks the allocation; its memory is
+// reclaimed when everything above it is freed.
+//
+// Threads: used only by the thread that owns it; no locks. The statistics
+// counters may be read from any thread.
+class StackAllocator : public BaseAllocator
+{
+public:
+    StackAllocator(size_t blockSize, const char* name);
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* p, size_t size, int alignment) override;
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) override;
+    // Sum of the requested sizes along the chain (freed-but-not-popped too).
+    size_t GetAllocatedMemorySize() const override { return Load(m_AllocatedBytes); }
+    // Plus the header of each.
+    size_t GetAllocatorSizeTotalUsed() const override { return Load(m_AllocatedBytes) + Load(m_OverheadBytes); }
+    size_t GetPtrSize(const void* p) const override { return Header(p)[0] >> 1; }
+
+    bool IsTop(const void* p) const { return p != nullptr && p == m_LastAlloc; }
+    // Whether p lies inside this allocator's block (any thread may ask: the
+    // block's range does not change after construction).
+    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    size_t GetBlockSize() const { return m_BlockSize; }
+
+    static constexpr size_t kHeaderSize = 3 * sizeof(size_t);
+
+private:
+    static size_t* Header(const void* user) { return reinterpret_cast<size_t*>(const_cast<char*>(static_cast<const char*>(user)) - kHeaderSize); }
+    static void* PrevOf(const void* user) { return reinterpret_cast<void*>(Header(user)[1]); }
+    static char* RawOf(const void* user) { return reinterpret_cast<char*>(Header(user)[2]); }
+    static bool IsFreed(const void* user) { return (Header(user)[0] & 1) != 0; }
+    char* EndOfUsedSpace() const;
+    // Pops the top allocation and every already-freed one below it.
+    void PopTop();
+    void PopOne();
+
+    char* m_Block;
+    size_t m_BlockSize;
+    char* m_LastAlloc;
+};

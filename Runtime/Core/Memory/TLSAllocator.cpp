@@ -1,0 +1,140 @@
+#include "Runtime/Core/Memory/TLSAllocator.h"
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+
+namespace
+{
+thread_local StackAllocator* t_StackAllocator = nullptr;
+std::atomic<int> s_TLSAllocatorInstances{0};
+} // namespace
+
+TLSAllocator::TLSAllocator(const char* name) : BaseAllocator(name)
+{
+    if (s_TLSAllocatorInstances.fetch_add(1) > 0)
+        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 18, kModeError);
+    for (int i = 0; i < kMaxThreads; ++i)
+        m_ThreadTempAllocators[i] = nullptr;
+}
+
+TLSAllocator::~TLSAllocator() { s_TLSAllocatorInstances.fetch_sub(1); }
+
+StackAllocator* TLSAllocator::GetCurrentAllocator() const { return t_StackAllocator; }
+
+void* TLSAllocator::Allocate(size_t size, int alignment)
+{
+    StackAllocator* s = t_StackAllocator;
+    return s ? s->Allocate(size, alignment) : nullptr;
+}
+
+void* TLSAllocator::Reallocate(void* p, size_t size, int alignment)
+{
+    StackAllocator* s = t_StackAllocator;
+    if (!s || !(s->IsTop(p) || s->Contains(p)))
+        return nullptr;
+    return s->Reallocate(p, size, alignment);
+}
+
+void TLSAllocator::Deallocate(void* p)
+{
+    if (StackAllocator* s = t_StackAllocator)
+        s->Deallocate(p);
+}
+
+bool TLSAllocator::TryDeallocate(void* p)
+{
+    StackAllocator* s = t_StackAllocator;
+    if (!s || !p || !(s->IsTop(p) || s->Contains(p)))
+        return false;
+    s->Deallocate(p);
+    return true;
+}
+
+bool TLSAllocator::Contains(const void* p)
+{
+    StackAllocator* s = t_StackAllocator;
+    return s && p && (s->IsTop(p) || s->Contains(p));
+}
+
+bool TLSAllocator::IsAssigned() const { return t_StackAllocator != nullptr; }
+
+size_t TLSAllocator::GetAllocatedMemorySize() const
+{
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    size_t sum = 0;
+    for (StackAllocator* s : m_ThreadTempAllocators)
+        if (s)
+            sum += s->GetAllocatedMemorySize();
+    return sum;
+}
+
+size_t TLSAllocator::GetAllocatorSizeTotalUsed() const
+{
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    size_t sum = 0;
+    for (StackAllocator* s : m_ThreadTempAllocators)
+        if (s)
+            sum += s->GetAllocatorSizeTotalUsed();
+    return sum;
+}
+
+size_t TLSAllocator::GetReservedSizeTotal() const
+{
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    size_t sum = 0;
+    for (StackAllocator* s : m_ThreadTempAllocators)
+        if (s)
+            sum += s->GetReservedSizeTotal();
+    return sum;
+}
+
+size_t TLSAllocator::GetPtrSize(const void* p) const
+{
+    StackAllocator* s = t_StackAllocator;
+    return s ? s->GetPtrSize(p) : 0;
+}
+
+void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
+{
+    StackAllocator* s = static_cast<StackAllocator*>(allocator);
+    t_StackAllocator = s;
+    if (!s)
+        return;
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    for (StackAllocator*& entry : m_ThreadTempAllocators)
+    {
+        if (!entry)
+        {
+            entry = s;
+            return;
+        }
+    }
+    // Table full: the allocator still serves its thread, it only does not
+    // count in the statistics.
+}
+
+void TLSAllocator::ThreadCleanup()
+{
+    StackAllocator* s = t_StackAllocator;
+    if (!s)
+        return;
+    t_StackAllocator = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_TableLock);
+        for (StackAllocator*& entry : m_ThreadTempAllocators)
+            if (entry == s)
+                entry = nullptr;
+    }
+    s->~StackAllocator();
+    FreeWithLabel(s, kMemManager);
+}
+
+bool TLSAllocator::IsInOtherThreadBlock(const void* p) const
+{
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    for (StackAllocator* s : m_ThreadTempAllocators)
+        if (s && s != t_StackAllocator && s->InBlock(p))
+            return true;
+    return false;
+}
