@@ -1,0 +1,33 @@
+#include "Runtime/Serialize/FileReferences.h"
+
+namespace
+{
+void DefaultToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+{
+    fileID = instanceID;
+    pathID = 0;
+}
+
+SInt32 DefaultToInstanceID(SInt32 fileID, SInt32 pathID)
+{
+    return fileID;
+}
+
+FileReferenceConverters s_Converters = {DefaultToFileReference, DefaultToInstanceID};
+}
+
+void SetFileReferenceConverters(InstanceIDToFileReferenceFunction toFileReference, FileReferenceToInstanceIDFunction toInstanceID)
+{
+    s_Converters.toFileReference = toFileReference ? toFileReference : DefaultToFileReference;
+    s_Converters.toInstanceID = toInstanceID ? toInstanceID : DefaultToInstanceID;
+}
+
+const FileReferenceConverters& GetFileReferenceConverters()
+{
+    return s_Converters;
+}
+
+void ResetFileReferenceConvertersForTests()
+{
+    SetFileReferenceConverters(nullptr, nullptr);
+}

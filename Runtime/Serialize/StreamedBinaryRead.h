@@ -1,0 +1,241 @@
+#pragma once
+
+// Reads fields from serialized bytes in declaration order. kSwap false reads
+// the machine's byte order (little-endian); kSwap true reads big-endian data
+// and reverses every 2-, 4- and 8-byte value (StreamedBinaryRead<0> and
+// StreamedBinaryRead<1> of the engine's transfer kinds).
+//
+// The byte layout is fixed by the order and kinds of the transfer calls alone.
+// Reads outside the cursor's range yield zero bytes and are reported once by
+// the cursor. Stored counts are checked against the bytes that remain before
+// a container is resized; a count that cannot fit empties the container and
+// marks the cursor out of bounds. Not thread-safe; one object read at a time.
+
+#include <type_traits>
+
+#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferHelpers.h"
+
+template <bool kSwap>
+class StreamedBinaryRead
+{
+public:
+    explicit StreamedBinaryRead(UInt32 flags = kNoTransferInstructionFlags, void* userData = nullptr)
+        : m_Flags(flags), m_UserData(userData)
+    {
+    }
+
+    CachedBlockReader& Init(CacheReaderBase& provider, size_t start, size_t size)
+    {
+        m_Cache.InitRead(provider, start, size);
+        return m_Cache;
+    }
+    CachedBlockReader& GetCachedReader() { return m_Cache; }
+    size_t End() { return m_Cache.End(); }
+
+    UInt32 GetFlags() const { return m_Flags; }
+    void SetFlags(UInt32 flags) { m_Flags = flags; }
+    void* GetUserData() const { return m_UserData; }
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    bool IsReadingPPtr() const { return true; }
+    bool IsWritingPPtr() const { return false; }
+    bool ConvertEndianess() const { return kSwap; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kTransferFromSerializedFile) != 0; }
+    bool IsCurrentVersion() const { return true; }
+    bool IsOldVersion(int) const { return false; }
+    bool IsVersionSmallerOrEqual(int) const { return false; }
+    void SetVersion(int) {}
+    void AddMetaFlag(TransferMetaFlags) {}
+
+    // Resource images: only little-endian reads of files receive them.
+    void SetResourceImages(ResourceImage* const images[kResourceImageCount])
+    {
+        for (int i = 0; i < kResourceImageCount; ++i)
+            m_ResourceImages[i] = images[i];
+    }
+    // Selects the image the next array transfer points into.
+    void SelectResourceImage(ResourceImageSlot slot) { m_SelectedImage = m_ResourceImages[slot]; }
+    ResourceImage* GetSelectedResourceImage() const { return m_SelectedImage; }
+    StreamingInfo MakeStreamingInfo(UInt32 offset, UInt32 size) const
+    {
+        StreamingInfo info;
+        info.offset = offset;
+        info.size = size;
+        if (m_SelectedImage)
+            info.path = m_SelectedImage->GetPathName();
+        return info;
+    }
+
+    template <class T>
+    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            UInt8 stored;
+            m_Cache.Read(stored);
+            data = stored != 0;
+        }
+        else
+        {
+            m_Cache.Read(data);
+            if constexpr (kSwap)
+                SwapEndianBytes(data);
+        }
+    }
+
+    void ReadDirect(void* buffer, size_t n) { m_Cache.Read(buffer, n); }
+    void Align() { m_Cache.Align(); }
+
+    // An object reference: (m_FileID, m_PathID) in the data.
+    void TransferPPtr(SInt32& instanceID)
+    {
+        SInt32 fileID = 0, pathID = 0;
+        TransferBasicData(fileID);
+        TransferBasicData(pathID);
+        if (m_Flags & kTransferFromSerializedFile)
+            instanceID = GetFileReferenceConverters().toInstanceID(fileID, pathID);
+        else
+            instanceID = fileID;
+    }
+
+    // A raw byte block: its count first, the bytes later into a buffer the
+    // class allocates in between. A count that cannot fit reads as 0.
+    void TransferTypeless(UInt32* count, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        SInt32 stored = 0;
+        TransferBasicData(stored);
+        if (!m_Cache.CheckCount(stored, 1))
+            stored = 0;
+        *count = UInt32(stored);
+    }
+    void TransferTypelessData(UInt32 count, void* buffer, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        if (count == 0)
+            return;
+        if (buffer)
+            m_Cache.ReadBulk(buffer, count);
+        else
+            m_Cache.Skip(count);
+        m_Cache.Align();
+    }
+
+    template <class C>
+    void TransferSTLStyleArray(C& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        typedef typename C::value_type E;
+        ResourceImage* selected = m_SelectedImage;
+        m_SelectedImage = nullptr;
+        SInt32 count = 0;
+        TransferBasicData(count);
+        if constexpr (IsDynamicArray<C>::value && SerializeTraits<E>::kIsBasic && !kSwap)
+        {
+            if (selected)
+            {
+                ReadResourceImageArray(data, count, selected);
+                return;
+            }
+        }
+        if (!m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+        {
+            data.clear();
+            return;
+        }
+        data.resize(size_t(count));
+        if constexpr (CanTransferInBulk<C>())
+        {
+            if (count > 0)
+            {
+                m_Cache.ReadBulk(&data[0], size_t(count) * sizeof(E));
+                if constexpr (kSwap && sizeof(E) > 1)
+                    SwapEndianArray(&data[0], size_t(count));
+            }
+        }
+        else
+        {
+            for (auto& element : data)
+                Transfer(element, "data");
+        }
+    }
+
+    // Maps and multimaps: the container is emptied, each element read into one
+    // reused pair and inserted after the elements with an equal key.
+    template <class M>
+    void TransferSTLStyleMap(M& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        typedef typename ContainerElement<M>::type E;
+        m_SelectedImage = nullptr;
+        SInt32 count = 0;
+        TransferBasicData(count);
+        data.clear();
+        if (count <= 0 || !m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+            return;
+        E element{};
+        for (SInt32 i = 0; i < count; ++i)
+        {
+            Transfer(element, "data");
+            data.insert(data.end(), element);
+        }
+    }
+
+    template <class S>
+    void TransferSTLStyleSet(S& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        typedef typename S::value_type E;
+        m_SelectedImage = nullptr;
+        SInt32 count = 0;
+        TransferBasicData(count);
+        data.clear();
+        if (count <= 0 || !m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+            return;
+        E element{};
+        for (SInt32 i = 0; i < count; ++i)
+        {
+            Transfer(element, "data");
+            data.insert(data.end(), element);
+        }
+    }
+
+private:
+    // A large array living in a resource image: (count, byte offset) in the
+    // data; the array is pointed at the image's memory without copying.
+    template <class C>
+    void ReadResourceImageArray(C& data, SInt32 count, ResourceImage* image)
+    {
+        typedef typename C::value_type E;
+        SInt32 offset = 0;
+        TransferBasicData(offset);
+        data.clear();
+        if (count < 0 || offset < 0)
+            return;
+        UInt8* base = m_Cache.GetResourceImageData(image, size_t(offset));
+        if (base == nullptr)
+            return;
+        if (UInt64(count) * sizeof(E) > image->GetSize() - size_t(offset))
+        {
+            m_Cache.GetResourceImageData(nullptr, 0); // reports the image as unusable
+            return;
+        }
+        data.assign_external(reinterpret_cast<E*>(base), size_t(count));
+    }
+
+    UInt32 m_Flags;
+    void* m_UserData;
+    CachedBlockReader m_Cache;
+    ResourceImage* m_SelectedImage = nullptr;
+    ResourceImage* m_ResourceImages[kResourceImageCount] = {nullptr, nullptr, nullptr};
+};
