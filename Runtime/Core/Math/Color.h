@@ -33,7 +33,7 @@ struct PackedColorRGBA
     static PackedColorRGBA FromUInt32(uint32_t word)
     {
         PackedColorRGBA c;
-        std::memcpy(&c, &word, 4);
+        std::memcpy(static_cast<void*>(&c), &word, 4);
         return c;
     }
 
