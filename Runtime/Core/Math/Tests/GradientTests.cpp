@@ -117,22 +117,30 @@ TEST(Gradient, SettersClampSortAndComplete)
 
 TEST(Gradient, DamagedStoredCountsNeverReachPastTheSlots)
 {
-    Gradient g = BlackToWhite();
-    const Gradient::AlphaKey a[] = {{1, 0}, {0.5f, 0.4f}, {0, 1}};
-    g.SetAlphaKeys(a, 3);
+    // Eight colour keys over 0..0.6 and two alpha keys; slot 8 would be the
+    // first alpha time (colours) or the count bytes (alpha times) if a stored
+    // count of 9 or more were trusted.
+    Gradient g;
+    Gradient::ColorKey c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = {ColorRGBA(i / 7.0f, 1 - i / 7.0f, 0.5f), 0.6f * i / 7.0f};
+    const Gradient::AlphaKey a[] = {{0, 0.8f}, {1, 1}};
+    g.SetKeys(c, 8, a, 2);
     Gradient reference = g;
-
-    // Counts of 200 and 9: evaluation uses at most the eight slots, exactly
-    // as a gradient whose unused slots sit at time 0 would.
-    g.m_NumColorKeys = 200;
-    g.m_NumAlphaKeys = 9;
-    reference.m_NumColorKeys = 8;
     reference.m_NumAlphaKeys = 8;
-    for (float t = 0; t <= 1; t += 0.05f)
-        EXPECT_EQ(g.Evaluate(t), reference.Evaluate(t)) << t;
-    OptimizedGradient og;
-    g.InitializeOptimized(og);
-    EXPECT_LE(og.count, 16);
+
+    for (int bad : {9, 200, 255})
+    {
+        g.m_NumColorKeys = uint8_t(bad);
+        g.m_NumAlphaKeys = uint8_t(bad);
+        for (float t = 0; t <= 1; t += 0.05f)
+            EXPECT_EQ(g.Evaluate(t), reference.Evaluate(t)) << bad << " at " << t;
+        OptimizedGradient og, ogRef;
+        g.InitializeOptimized(og);
+        reference.InitializeOptimized(ogRef);
+        EXPECT_EQ(og.count, ogRef.count);
+        EXPECT_EQ(0, std::memcmp(og.times, ogRef.times, sizeof og.times));
+    }
 
     g.ValidateAfterRead();
     EXPECT_EQ(g.GetNumColorKeys(), 8);
