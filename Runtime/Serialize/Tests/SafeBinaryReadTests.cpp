@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+
+namespace
+{
+class SafeBinaryReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SafeBinaryRead::ClearConversions();
+        SafeBinaryRead::RegisterBuiltinConversions();
+        SafeBinaryRead::RegisterFieldRename("TestVersioned", "m_Velocity", "m_Speed");
+    }
+    void TearDown() override { SafeBinaryRead::ClearConversions(); }
+};
+
+template <class T>
+struct Single
+{
+    T m_Value{};
+    static const char* GetTypeString() { return "Single"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Value, "m_Value");
+    }
+};
+
+// Stores `value` as S under its own tree and reads it by name as D.
+template <class S, class D>
+D StoreAndRead(S value, D initial)
+{
+    Single<S> stored;
+    stored.m_Value = value;
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<UInt8> bytes = WriteToBytes(stored);
+    Single<D> read;
+    read.m_Value = initial;
+    SafeReadFromBytes(bytes, tree, read);
+    return read.m_Value;
+}
+
+TestVersion1 MakeVersion1()
+{
+    TestVersion1 v1;
+    v1.m_Count = 12;
+    v1.m_Name = "old data";
+    v1.m_Velocity = 2.5f;
+    v1.m_Scale = -7;
+    v1.m_Obsolete = {"gone", "too"};
+    v1.m_Texture = PPtr<Object>(66);
+    v1.m_Items = {TestInner{1, "one"}, TestInner{2, "second"}, TestInner{3, ""}};
+    v1.m_Small = -1;
+    return v1;
+}
+
+template <bool kSwap>
+std::vector<UInt8> Write(TestVersion1& object)
+{
+    std::vector<UInt8> bytes;
+    MemoryStreamWriter provider(bytes);
+    StreamedBinaryWrite<kSwap> writer;
+    writer.Init(provider);
+    writer.Transfer(object, "Base");
+    writer.FinishWriting();
+    return bytes;
+}
+}
+
+TEST_F(SafeBinaryReadTest, ReadsDataOfAnOlderLayoutByName)
+{
+    TestVersion1 v1 = MakeVersion1();
+    TypeTree oldTree;
+    GenerateTypeTree(v1, oldTree);
+    EXPECT_EQ("PPtr<FileTexture>", FindNodeByPath(oldTree, "m_Texture")->m_Type);
+
+    for (bool bigEndian : {false, true})
+    {
+        std::vector<UInt8> bytes = bigEndian ? Write<true>(v1) : Write<false>(v1);
+        TestVersion2 v2;
+        size_t end = SafeReadFromBytes(bytes, oldTree, v2, bigEndian ? kTransferSwapEndian : 0);
+        EXPECT_LE(end, bytes.size());
+        EXPECT_EQ("old data", v2.m_Name) << bigEndian;          // reordered
+        EXPECT_EQ(12, v2.m_Count) << bigEndian;                 // reordered
+        EXPECT_EQ(2.5f, v2.m_Speed) << bigEndian;               // renamed
+        EXPECT_EQ(-7.0f, v2.m_Scale) << bigEndian;              // "int" where "float" is expected
+        EXPECT_EQ(77, v2.m_Added) << bigEndian;                 // missing: keeps its value
+        EXPECT_EQ(66, v2.m_Texture.GetInstanceID()) << bigEndian; // aliased reference type
+        EXPECT_EQ(v1.m_Items, v2.m_Items) << bigEndian;         // variable-size elements
+        EXPECT_EQ(~UInt64(0), v2.m_Small) << bigEndian;          // "SInt16" -1 as "UInt64"
+    }
+}
+
+TEST_F(SafeBinaryReadTest, SameTreeReadsLikeTheStreamedReader)
+{
+    TestAllFields original;
+    original.m_Enabled = true;
+    original.m_Short = 0x1234;
+    original.m_Long = -99;
+    original.m_Name = "same";
+    original.m_Numbers = {5, 6, 7};
+    original.m_Words = {"x", "yy"};
+    original.m_Scores = {{"k", 1}, {"l", 2}};
+    original.m_Inner = {TestInner{4, "four"}};
+    original.m_Reference = PPtr<Object>(8);
+    original.m_Position = Vector3f(1, 2, 3);
+    original.m_Matrix.SetIdentity();
+    original.m_Matrix.Get(2, 1) = 4;
+    original.m_Tint = PackedColorRGBA(1, 2, 3, 4);
+    original.m_Color = ColorRGBA(0.25f, 0.5f, 0.75f, 1);
+    TypeTree tree;
+    GenerateTypeTree(original, tree);
+
+    std::vector<UInt8> little = WriteToBytes(original);
+    TestAllFields fromLittle;
+    EXPECT_EQ(little.size(), SafeReadFromBytes(little, tree, fromLittle));
+    EXPECT_TRUE(fromLittle == original);
+
+    std::vector<UInt8> big;
+    MemoryStreamWriter provider(big);
+    StreamedBinaryWrite<true> writer;
+    writer.Init(provider);
+    writer.Transfer(original, "Base");
+    writer.FinishWriting();
+    TestAllFields fromBig;
+    EXPECT_EQ(big.size(), SafeReadFromBytes(big, tree, fromBig, kTransferSwapEndian));
+    EXPECT_TRUE(fromBig == original);
+}
+
+TEST_F(SafeBinaryReadTest, BasicTypeConversions)
+{
+    EXPECT_EQ(-7.0f, (StoreAndRead<SInt32, float>(-7, 0)));
+    EXPECT_EQ(~UInt64(0), (StoreAndRead<SInt16, UInt64>(-1, 0)));
+    EXPECT_EQ(-1, (StoreAndRead<SInt16, SInt64>(-1, 0)));
+    EXPECT_EQ(65535, (StoreAndRead<UInt16, SInt32>(65535, 0)));
+    EXPECT_EQ(0x78, (StoreAndRead<SInt32, UInt8>(0x12345678, 0)));
+    EXPECT_EQ(0x5678u, (StoreAndRead<UInt64, UInt16>(0x1234000000005678ull, 0)));
+    EXPECT_TRUE((StoreAndRead<UInt64, bool>(0x100000000ull, false)));
+    EXPECT_TRUE((StoreAndRead<SInt8, bool>(-3, false)));
+    EXPECT_EQ(1u, (StoreAndRead<bool, UInt32>(true, 0)));
+    EXPECT_EQ(2.5, (StoreAndRead<float, double>(2.5f, 0)));
+    EXPECT_EQ(0.1f, (StoreAndRead<double, float>(0.1, 0)));
+    EXPECT_EQ(-1.0, (StoreAndRead<SInt8, SInt32>(-1, 5)));
+    // No conversion: the field keeps its value.
+    EXPECT_EQ(5, (StoreAndRead<double, SInt32>(3.0, 5)));
+    EXPECT_EQ(5, (StoreAndRead<float, SInt32>(3.0f, 5)));
+    EXPECT_EQ(5, (StoreAndRead<SInt64, SInt32>(3, 5)));
+    EXPECT_EQ(5.0f, (StoreAndRead<UInt32, float>(3, 5.0f)));
+}
+
+namespace
+{
+struct ScriptReference
+{
+    PPtr<Object> m_Script;
+    const char* m_StoredType = "PPtr<MyBehaviour>";
+    static const char* GetTypeString() { return "ScriptReference"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_Script, "m_Script", m_StoredType);
+    }
+};
+
+struct IntNamedScript
+{
+    SInt32 m_Script = 0;
+    static const char* GetTypeString() { return "ScriptReference"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Script, "m_Script");
+    }
+};
+}
+
+TEST_F(SafeBinaryReadTest, ScriptReferencesAcceptAnyStoredReference)
+{
+    ScriptReference stored;
+    stored.m_Script = PPtr<Object>(24);
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<UInt8> bytes = WriteToBytes(stored);
+    ScriptReference read;
+    read.m_StoredType = "PPtr<$MyBehaviour>";
+    SafeReadFromBytes(bytes, tree, read);
+    EXPECT_EQ(24, read.m_Script.GetInstanceID());
+
+    IntNamedScript storedInt;
+    storedInt.m_Script = 24;
+    GenerateTypeTree(storedInt, tree);
+    bytes = WriteToBytes(storedInt);
+    ScriptReference fromInt;
+    fromInt.m_StoredType = "PPtr<$MyBehaviour>";
+    SafeReadFromBytes(bytes, tree, fromInt);
+    EXPECT_EQ(0, fromInt.m_Script.GetInstanceID());
+}
+
+TEST_F(SafeBinaryReadTest, RootNameMismatchIsReportedAndReadingGoesOn)
+{
+    LogCapture log;
+    Single<SInt32> stored;
+    stored.m_Value = 3;
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    tree.m_Name = "Other";
+    std::vector<UInt8> bytes = WriteToBytes(stored);
+    Single<SInt32> read;
+    SafeReadFromBytes(bytes, tree, read);
+    EXPECT_EQ(3, read.m_Value);
+    EXPECT_EQ(1u, log.Count("name != m_OldBaseType->m_Name"));
+}
+
+TEST_F(SafeBinaryReadTest, TruncatedAndLyingDataStaysInsideTheBuffer)
+{
+    TestVersion1 v1 = MakeVersion1();
+    TypeTree oldTree;
+    GenerateTypeTree(v1, oldTree);
+    std::vector<UInt8> bytes = Write<false>(v1);
+    {
+        LogCapture log;
+        std::vector<UInt8> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+        TestVersion2 v2;
+        SafeReadFromBytes(cut, oldTree, v2);
+        EXPECT_EQ(1u, log.Count("corrupted"));
+        EXPECT_EQ(12, v2.m_Count);
+    }
+    {
+        // The item count (after m_Texture) claims two billion elements.
+        LogCapture log;
+        std::vector<UInt8> lying = bytes;
+        size_t itemsAt = 4 + 12 + 4 + 4 + (4 + 8 + 8) + 8; // m_Count .. m_Texture
+        ASSERT_EQ(3, lying[itemsAt]);
+        lying[itemsAt + 3] = 0x7F;
+        TestVersion2 v2;
+        SafeReadFromBytes(lying, oldTree, v2);
+        EXPECT_TRUE(v2.m_Items.empty());
+        EXPECT_GE(log.Count("corrupted"), 1u);
+    }
+}
+
+namespace
+{
+struct Blob
+{
+    std::vector<UInt8> m_Bytes;
+    static const char* GetTypeString() { return "Blob"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        UInt32 count = UInt32(m_Bytes.size());
+        transfer.TransferTypeless(&count, "m_Bytes");
+        if (transfer.IsReading())
+            m_Bytes.resize(count);
+        transfer.TransferTypelessData(count, m_Bytes.empty() ? nullptr : m_Bytes.data());
+    }
+};
+}
+
+TEST_F(SafeBinaryReadTest, TypelessDataByName)
+{
+    Blob stored;
+    stored.m_Bytes = {1, 2, 3, 4, 5};
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<UInt8> bytes = WriteToBytes(stored);
+    Blob read;
+    SafeReadFromBytes(bytes, tree, read);
+    EXPECT_EQ(stored.m_Bytes, read.m_Bytes);
+}
