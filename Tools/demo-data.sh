@@ -6,9 +6,9 @@ build="$1"
 out="$2"
 ran=0
 
-if [ -x "$build/Tools/TypeTreeTool/typetree" ]; then
-  echo "--- type trees of the test classes"
-  "$build/Tools/TypeTreeTool/typetree" | tee "$out/typetrees.txt"
+if [ -x "$build/Tools/TypeTreeDump/typetree_dump" ]; then
+  echo "--- type trees of the serialization test classes"
+  "$build/Tools/TypeTreeDump/typetree_dump" --all | tee "$out/typetrees.txt"
   ran=1
 fi
 
