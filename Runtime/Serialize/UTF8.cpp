@@ -1,10 +1,20 @@
 // UTF-8 <-> UTF-16 conversion.
 //
-// The converters work one character at a time from tables of trailing-byte
-// counts and accumulation offsets, checking every sequence for legality
-// before it is decoded (so overlong forms, encoded surrogates and values above
-// U+10FFFF are rejected). Runs of ASCII, the common case in engine text, take
-// a fast path that moves eight characters per step.
+// Decoding checks every sequence for legality before it is used: trailing
+// bytes in 0x80-0xBF, the second byte narrowed after 0xE0 (at least 0xA0, no
+// overlong forms), 0xED (at most 0x9F, no encoded surrogates), 0xF0 (at least
+// 0x90) and 0xF4 (at most 0x8F, nothing above U+10FFFF); leads 0x80-0xC1 and
+// above 0xF4 are illegal. A lead's sequence is measured against the source end
+// before anything else, so a sequence cut off by the end is "source
+// exhausted" even when it would also be illegal. Because legal UTF-8 cannot
+// carry a surrogate or a value above U+10FFFF, lenient mode changes nothing
+// in that direction; it matters for unpaired surrogates in UTF-16.
+//
+// Each sequence length has its own straight-line branch (the table-driven
+// form costs a loop and a table load per character). Runs of ASCII, the
+// common case in engine text, are moved 16 characters per step with SSE2
+// (part of the x86-64 baseline) or 8 per step otherwise: a block is widened
+// or narrowed whole and the pointers advance over its leading ASCII part.
 //
 // Every read is preceded by a check against the source end and every write by
 // a check against the target end, whatever the caller promised about sizes.
@@ -13,170 +23,359 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace
 {
-// Trailing bytes that follow each lead byte: 0x00-0xBF none (0x80-0xBF are
-// illegal as leads and caught by the legality check), 0xC0-0xDF one, 0xE0-0xEF
-// two, 0xF0-0xF7 three, 0xF8-0xFB four, 0xFC-0xFF five.
-struct TrailingBytesTable
-{
-    uint8_t count[256];
-    constexpr TrailingBytesTable() : count()
-    {
-        for (int i = 0; i < 256; ++i)
-            count[i] = i < 0xC0 ? 0 : i < 0xE0 ? 1 : i < 0xF0 ? 2 : i < 0xF8 ? 3 : i < 0xFC ? 4 : 5;
-    }
-};
-constexpr TrailingBytesTable kTrailingBytes;
-
-// Subtracted after accumulating a sequence of 1 to 6 bytes: removes the lead
-// prefixes and continuation markers in one step.
-constexpr uint32_t kOffsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
-
-// Lead-byte prefixes for 1 to 4 output bytes.
-constexpr uint8_t kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
-
-constexpr uint32_t kReplacementCharacter = 0xFFFD;
-constexpr uint32_t kMaxBMP = 0xFFFF;
-constexpr uint32_t kMaxUTF16 = 0x10FFFF;
 constexpr uint32_t kSurrogateHighStart = 0xD800;
 constexpr uint32_t kSurrogateHighEnd = 0xDBFF;
 constexpr uint32_t kSurrogateLowStart = 0xDC00;
 constexpr uint32_t kSurrogateLowEnd = 0xDFFF;
 
-// Whether the `length` bytes at source form one legal UTF-8 sequence.
-bool IsLegalUTF8(const uint8_t* source, int length)
+inline bool IsContinuation(uint8_t b)
 {
-    uint8_t lead = source[0];
-    switch (length)
+    return (b & 0xC0) == 0x80;
+}
+
+// Copies the leading ASCII characters of a block, widening to 16 bits, when
+// both sides have room for a whole block; answers how many were taken.
+inline size_t WidenASCII(const uint8_t* source, const uint8_t* sourceEnd, uint16_t* target, uint16_t* targetEnd)
+{
+#if defined(__SSE2__)
+    if (sourceEnd - source < 16 || targetEnd - target < 16)
+        return 0;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 8), _mm_unpackhi_epi8(bytes, zero));
+    unsigned mask = unsigned(_mm_movemask_epi8(bytes));
+    return mask == 0 ? 16 : size_t(__builtin_ctz(mask));
+#else
+    if (sourceEnd - source < 8 || targetEnd - target < 8)
+        return 0;
+    uint64_t word;
+    memcpy(&word, source, 8);
+    for (int i = 0; i < 8; ++i)
+        target[i] = source[i];
+    uint64_t high = word & 0x8080808080808080ull;
+    return high == 0 ? 8 : size_t(__builtin_ctzll(high) / 8);
+#endif
+}
+
+// The same for UTF-16 units below 0x80, narrowing to bytes.
+inline size_t NarrowASCII(const uint16_t* source, const uint16_t* sourceEnd, uint8_t* target, uint8_t* targetEnd)
+{
+#if defined(__SSE2__)
+    if (sourceEnd - source < 8 || targetEnd - target < 8)
+        return 0;
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(units, units));
+    __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
+    unsigned notAscii = ~unsigned(_mm_movemask_epi8(ascii)) & 0xFFFFu;
+    return notAscii == 0 ? 8 : size_t(__builtin_ctz(notAscii) / 2);
+#else
+    if (sourceEnd - source < 4 || targetEnd - target < 4)
+        return 0;
+    size_t n = 0;
+    while (n < 4 && source[n] < 0x80)
     {
-        default: return false; // five- and six-byte forms are not UTF-8
-        case 4:
-            if (source[3] < 0x80 || source[3] > 0xBF)
-                return false;
-            [[fallthrough]];
-        case 3:
-            if (source[2] < 0x80 || source[2] > 0xBF)
-                return false;
-            [[fallthrough]];
-        case 2:
-        {
-            // Every trailing byte is a continuation byte; four leads narrow
-            // the second byte further (overlong forms, surrogates, values
-            // above U+10FFFF).
-            uint8_t a = source[1];
-            if (a < 0x80 || a > 0xBF)
-                return false;
-            switch (lead)
-            {
-                case 0xE0: if (a < 0xA0) return false; break;
-                case 0xED: if (a > 0x9F) return false; break;
-                case 0xF0: if (a < 0x90) return false; break;
-                case 0xF4: if (a > 0x8F) return false; break;
-                default: break;
-            }
-        }
-            [[fallthrough]];
-        case 1:
-            if (lead >= 0x80 && lead < 0xC2)
-                return false;
+        target[n] = uint8_t(source[n]);
+        ++n;
     }
-    return lead <= 0xF4;
+    return n;
+#endif
+}
+// Up to eight units encoded with no branch per unit: a mixture of scripts
+// would mispredict a branch at nearly every word. The block is cut before its
+// first surrogate (left to the unit-by-unit path). Answers the units taken
+// and stores the bytes written; the target needs kBlockBytesNeeded bytes of
+// room, some of which may be written beyond the bytes produced.
+constexpr ptrdiff_t kBlockUnits = 8;
+constexpr ptrdiff_t kBlockBytesNeeded = 32;
+
+#if defined(__SSE2__)
+// SSSE3 (byte shuffles) is not in the x86-64 baseline, so its path is chosen
+// at run time. Four units at a time are widened to 32-bit lanes holding their
+// 1-, 2- or 3-byte forms; a table indexed by which lanes need 2 and 3 bytes
+// gives the shuffle that packs the forms together and the bytes produced.
+struct PackTable
+{
+    uint8_t shuffle[256][16];
+    uint8_t length[256];
+    constexpr PackTable() : shuffle(), length()
+    {
+        for (int index = 0; index < 256; ++index)
+        {
+            int n = 0;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                int bytes = 1 + ((index >> lane) & 1) + ((index >> (lane + 4)) & 1);
+                for (int b = 0; b < bytes; ++b)
+                    shuffle[index][n++] = uint8_t(lane * 4 + b);
+            }
+            length[index] = uint8_t(n);
+            for (int i = n; i < 16; ++i)
+                shuffle[index][i] = 0x80; // zero
+        }
+    }
+};
+constexpr PackTable kPackTable;
+
+__attribute__((target("ssse3"))) inline size_t EncodeFourSSSE3(__m128i lanes, uint8_t* target)
+{
+    const __m128i c = lanes;
+    __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0xC0)),
+                               _mm_slli_epi32(_mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x3F)), _mm_set1_epi32(0x80)), 8));
+    __m128i three = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0)),
+        _mm_or_si128(_mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0x3F)), _mm_set1_epi32(0x80)), 8),
+                     _mm_slli_epi32(_mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x3F)), _mm_set1_epi32(0x80)), 16)));
+    __m128i needsTwo = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7F));
+    __m128i needsThree = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7FF));
+    __m128i forms = _mm_or_si128(_mm_andnot_si128(needsTwo, c), _mm_and_si128(needsTwo, two));
+    forms = _mm_or_si128(_mm_andnot_si128(needsThree, forms), _mm_and_si128(needsThree, three));
+    int index = _mm_movemask_ps(_mm_castsi128_ps(needsTwo)) | _mm_movemask_ps(_mm_castsi128_ps(needsThree)) << 4;
+    __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPackTable.shuffle[index]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_shuffle_epi8(forms, mask));
+    return kPackTable.length[index];
 }
 
-inline bool EightASCII(const uint8_t* p)
+// Eight units without surrogates; writes up to 12 + 16 bytes.
+__attribute__((target("ssse3"), noinline)) size_t EncodeEightSSSE3(__m128i units, uint8_t* target)
 {
-    uint64_t word;
-    memcpy(&word, p, 8);
-    return (word & 0x8080808080808080ull) == 0;
+    __m128i zero = _mm_setzero_si128();
+    size_t first = EncodeFourSSSE3(_mm_unpacklo_epi16(units, zero), target);
+    return first + EncodeFourSSSE3(_mm_unpackhi_epi16(units, zero), target + first);
 }
 
-inline bool FourASCII(const uint16_t* p)
+const bool s_HasSSSE3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+inline size_t EncodeBlock(const uint16_t* source, uint8_t* target, size_t* written)
 {
-    uint64_t word;
-    memcpy(&word, p, 8);
-    return (word & 0xFF80FF80FF80FF80ull) == 0;
+    size_t count = kBlockUnits;
+#if defined(__SSE2__)
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
+    if (_mm_movemask_epi8(ascii) == 0xFFFF)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(units, units));
+        *written = 8;
+        return 8;
+    }
+    __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(int16_t(0xF800))), _mm_set1_epi16(int16_t(0xD800)));
+    unsigned mask = unsigned(_mm_movemask_epi8(surrogates));
+    if (mask == 0 && s_HasSSSE3)
+    {
+        *written = EncodeEightSSSE3(units, target);
+        return 8;
+    }
+    if (mask != 0)
+        count = size_t(__builtin_ctz(mask) / 2);
+#else
+    for (size_t i = 0; i < count; ++i)
+    {
+        if ((source[i] & 0xF800) == 0xD800)
+            count = i;
+    }
+#endif
+    uint8_t* out = target;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t c = source[i];
+        uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+        uint32_t three = (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+        uint32_t word = c < 0x80 ? c : c < 0x800 ? two : three;
+        uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), 0};
+        memcpy(out, bytes, 4);
+        out += 1 + size_t(c >= 0x80) + size_t(c >= 0x800);
+    }
+    *written = size_t(out - target);
+    return count;
 }
 } // namespace
 
 ConversionResult ConvertUTF8toUTF16(const uint8_t** sourceStart, const uint8_t* sourceEnd, uint16_t** targetStart,
                                     uint16_t* targetEnd, bool lenient)
 {
+    (void)lenient; // see the note at the top: nothing legal needs replacing
     ConversionResult result = kConversionOK;
     const uint8_t* source = *sourceStart;
     uint16_t* target = *targetStart;
     while (source < sourceEnd)
     {
-        while (sourceEnd - source >= 8 && targetEnd - target >= 8 && EightASCII(source))
+        // Bulk: while both sides have ample room, ASCII moves a block at a
+        // time and runs of well-formed sequences are decoded with only the
+        // checks they need. Anything else (an illegal or cut-off sequence,
+        // the last bytes, a nearly full target) leaves the bulk loop for the
+        // careful one-character step below.
+        while (sourceEnd - source >= 16 && targetEnd - target >= 16)
         {
-            for (int i = 0; i < 8; ++i)
-                target[i] = source[i];
-            source += 8;
-            target += 8;
+            size_t n = WidenASCII(source, sourceEnd, target, targetEnd);
+            source += n;
+            target += n;
+            if (n == 16)
+                continue;
+            bool wellFormed = true;
+            while (sourceEnd - source >= 4 && targetEnd - target >= 2)
+            {
+                uint32_t b0 = source[0];
+                if (b0 < 0x80)
+                    break;
+                uint32_t b1 = source[1];
+                if (b0 < 0xE0)
+                {
+                    if (b0 < 0xC2 || !IsContinuation(uint8_t(b1)))
+                    {
+                        wellFormed = false;
+                        break;
+                    }
+                    *target++ = uint16_t((b0 & 0x1F) << 6 | (b1 & 0x3F));
+                    source += 2;
+                }
+                else if (b0 < 0xF0)
+                {
+                    uint32_t b2 = source[2];
+                    uint32_t ch = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+                    // Continuation bytes, no overlong form, no surrogate.
+                    if (!IsContinuation(uint8_t(b1)) || !IsContinuation(uint8_t(b2)) || ch < 0x800 ||
+                        (ch & 0xF800) == 0xD800)
+                    {
+                        wellFormed = false;
+                        break;
+                    }
+                    *target++ = uint16_t(ch);
+                    source += 3;
+                }
+                else
+                {
+                    uint32_t b2 = source[2], b3 = source[3];
+                    uint32_t ch = (b0 & 0x07) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
+                    // Continuation bytes, no overlong form, nothing above U+10FFFF.
+                    if (b0 > 0xF4 || !IsContinuation(uint8_t(b1)) || !IsContinuation(uint8_t(b2)) ||
+                        !IsContinuation(uint8_t(b3)) || ch < 0x10000 || ch > 0x10FFFF)
+                    {
+                        wellFormed = false;
+                        break;
+                    }
+                    target[0] = uint16_t((ch >> 10) + 0xD7C0);
+                    target[1] = uint16_t((ch & 0x3FF) | kSurrogateLowStart);
+                    target += 2;
+                    source += 4;
+                }
+            }
+            if (!wellFormed || sourceEnd - source < 4 || targetEnd - target < 2)
+                break;
         }
         if (source >= sourceEnd)
             break;
 
-        uint8_t lead = *source;
+        uint32_t lead = *source;
         if (lead < 0x80)
         {
+            size_t n = WidenASCII(source, sourceEnd, target, targetEnd);
+            if (n > 0)
+            {
+                source += n;
+                target += n;
+                continue;
+            }
             if (target >= targetEnd)
             {
                 result = kTargetExhausted;
                 break;
             }
-            *target++ = lead;
+            *target++ = uint16_t(lead);
             ++source;
             continue;
         }
-
-        int extra = kTrailingBytes.count[lead];
-        if (extra >= sourceEnd - source)
+        ptrdiff_t available = sourceEnd - source;
+        if (lead < 0xE0)
         {
-            result = kSourceExhausted;
-            break;
-        }
-        if (!IsLegalUTF8(source, extra + 1))
-        {
-            result = kSourceIllegal;
-            break;
-        }
-        uint32_t ch = 0;
-        for (int i = 0; i <= extra; ++i)
-            ch = (ch << 6) + source[i];
-        ch -= kOffsetsFromUTF8[extra];
-
-        if (ch <= kMaxBMP || ch > kMaxUTF16)
-        {
-            bool unencodable = ch > kMaxUTF16 || (ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd);
-            if (unencodable)
+            if (lead < 0xC0) // a continuation byte as a lead
             {
-                if (!lenient)
-                {
-                    result = kSourceIllegal;
-                    break;
-                }
-                ch = kReplacementCharacter;
+                result = kSourceIllegal;
+                break;
+            }
+            if (available < 2)
+            {
+                result = kSourceExhausted;
+                break;
+            }
+            uint8_t b1 = source[1];
+            if (lead < 0xC2 || !IsContinuation(b1))
+            {
+                result = kSourceIllegal;
+                break;
             }
             if (target >= targetEnd)
             {
                 result = kTargetExhausted;
                 break;
             }
-            *target++ = uint16_t(ch);
+            *target++ = uint16_t((lead & 0x1F) << 6 | (b1 & 0x3F));
+            source += 2;
         }
-        else
+        else if (lead < 0xF0)
         {
+            if (available < 3)
+            {
+                result = kSourceExhausted;
+                break;
+            }
+            uint8_t b1 = source[1], b2 = source[2];
+            if (!IsContinuation(b1) || !IsContinuation(b2) || (lead == 0xE0 && b1 < 0xA0) || (lead == 0xED && b1 > 0x9F))
+            {
+                result = kSourceIllegal;
+                break;
+            }
+            if (target >= targetEnd)
+            {
+                result = kTargetExhausted;
+                break;
+            }
+            *target++ = uint16_t((lead & 0x0F) << 12 | uint32_t(b1 & 0x3F) << 6 | (b2 & 0x3F));
+            source += 3;
+        }
+        else if (lead < 0xF8)
+        {
+            if (available < 4)
+            {
+                result = kSourceExhausted;
+                break;
+            }
+            uint8_t b1 = source[1], b2 = source[2], b3 = source[3];
+            if (lead > 0xF4 || !IsContinuation(b1) || !IsContinuation(b2) || !IsContinuation(b3) ||
+                (lead == 0xF0 && b1 < 0x90) || (lead == 0xF4 && b1 > 0x8F))
+            {
+                result = kSourceIllegal;
+                break;
+            }
             if (targetEnd - target < 2)
             {
                 result = kTargetExhausted;
                 break;
             }
-            *target++ = uint16_t((ch >> 10) + 0xD7C0);
-            *target++ = uint16_t((ch & 0x3FF) | kSurrogateLowStart);
+            uint32_t ch = (lead & 0x07) << 18 | uint32_t(b1 & 0x3F) << 12 | uint32_t(b2 & 0x3F) << 6 | (b3 & 0x3F);
+            target[0] = uint16_t((ch >> 10) + 0xD7C0);
+            target[1] = uint16_t((ch & 0x3FF) | kSurrogateLowStart);
+            target += 2;
+            source += 4;
         }
-        source += extra + 1;
+        else
+        {
+            // Five- and six-byte forms (leads 0xF8-0xFF) are never UTF-8, but
+            // one cut off by the end reads as cut off.
+            ptrdiff_t length = lead < 0xFC ? 5 : 6;
+            result = available < length ? kSourceExhausted : kSourceIllegal;
+            break;
+        }
     }
     *sourceStart = source;
     *targetStart = target;
@@ -191,60 +390,100 @@ ConversionResult ConvertUTF16toUTF8(const uint16_t** sourceStart, const uint16_t
     uint8_t* target = *targetStart;
     while (source < sourceEnd)
     {
-        while (sourceEnd - source >= 4 && targetEnd - target >= 4 && FourASCII(source))
+        if (sourceEnd - source >= kBlockUnits && targetEnd - target >= kBlockBytesNeeded)
         {
-            for (int i = 0; i < 4; ++i)
-                target[i] = uint8_t(source[i]);
-            source += 4;
-            target += 4;
+            size_t written = 0;
+            size_t taken = EncodeBlock(source, target, &written);
+            source += taken;
+            target += written;
+            if (taken == size_t(kBlockUnits))
+                continue;
         }
-        if (source >= sourceEnd)
-            break;
-
-        const uint16_t* start = source;
-        uint32_t ch = *source++;
-        if (ch >= kSurrogateHighStart && ch <= kSurrogateHighEnd)
+        uint32_t ch = *source;
+        if (ch < 0x80)
         {
-            // A high surrogate as the last unit is passed through in both modes.
-            if (source < sourceEnd)
+            size_t n = NarrowASCII(source, sourceEnd, target, targetEnd);
+            if (n > 0)
             {
-                uint32_t low = *source;
-                if (low >= kSurrogateLowStart && low <= kSurrogateLowEnd)
+                source += n;
+                target += n;
+                continue;
+            }
+            if (target >= targetEnd)
+            {
+                result = kTargetExhausted;
+                break;
+            }
+            *target++ = uint8_t(ch);
+            ++source;
+            continue;
+        }
+        if (ch < 0x800)
+        {
+            if (targetEnd - target < 2)
+            {
+                result = kTargetExhausted;
+                break;
+            }
+            target[0] = uint8_t(0xC0 | ch >> 6);
+            target[1] = uint8_t(0x80 | (ch & 0x3F));
+            target += 2;
+            ++source;
+            continue;
+        }
+        size_t units = 1;
+        if (ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd)
+        {
+            if (ch <= kSurrogateHighEnd)
+            {
+                // A high surrogate as the last unit is passed through in both modes.
+                if (sourceEnd - source > 1)
                 {
-                    ch = (ch << 10) + low - 0x35FDC00u;
-                    ++source;
-                }
-                else if (!lenient)
-                {
-                    source = start;
-                    result = kSourceIllegal;
-                    break;
+                    uint32_t low = source[1];
+                    if (low >= kSurrogateLowStart && low <= kSurrogateLowEnd)
+                    {
+                        ch = (ch << 10) + low - 0x35FDC00u;
+                        units = 2;
+                    }
+                    else if (!lenient)
+                    {
+                        result = kSourceIllegal;
+                        break;
+                    }
                 }
             }
+            else if (!lenient)
+            {
+                result = kSourceIllegal;
+                break;
+            }
         }
-        else if (!lenient && ch >= kSurrogateLowStart && ch <= kSurrogateLowEnd)
+        if (ch > 0xFFFF)
         {
-            source = start;
-            result = kSourceIllegal;
-            break;
+            if (targetEnd - target < 4)
+            {
+                result = kTargetExhausted;
+                break;
+            }
+            target[0] = uint8_t(0xF0 | ch >> 18);
+            target[1] = uint8_t(0x80 | ((ch >> 12) & 0x3F));
+            target[2] = uint8_t(0x80 | ((ch >> 6) & 0x3F));
+            target[3] = uint8_t(0x80 | (ch & 0x3F));
+            target += 4;
         }
-
-        int bytes = ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch > 0xFFFF ? 4 : 3;
-        if (targetEnd - target < bytes)
+        else
         {
-            source = start;
-            result = kTargetExhausted;
-            break;
+            if (targetEnd - target < 3)
+            {
+                result = kTargetExhausted;
+                break;
+            }
+            target[0] = uint8_t(0xE0 | ch >> 12);
+            target[1] = uint8_t(0x80 | ((ch >> 6) & 0x3F));
+            target[2] = uint8_t(0x80 | (ch & 0x3F));
+            target += 3;
         }
-        target += bytes;
-        uint8_t* out = target;
-        switch (bytes)
-        {
-            case 4: *--out = uint8_t((ch | 0x80) & 0xBF); ch >>= 6; [[fallthrough]];
-            case 3: *--out = uint8_t((ch | 0x80) & 0xBF); ch >>= 6; [[fallthrough]];
-            case 2: *--out = uint8_t((ch | 0x80) & 0xBF); ch >>= 6; [[fallthrough]];
-            case 1: *--out = uint8_t(ch | kFirstByteMark[bytes]);
-        }
+        source += units;
     }
     *sourceStart = source;
     *targetStart = target;
