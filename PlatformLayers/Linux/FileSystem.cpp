@@ -66,7 +66,10 @@ bool IsIgnoredFolderEntry(const char* name)
     return n >= 4 && strcasecmp(name + n - 4, ".tmp") == 0;
 }
 
-bool ListFolder(const std::string& path, std::set<std::string>& out, bool recursive)
+// Calls visit(name, full path) for every entry but "." and ".."; false when
+// the folder cannot be read or a visit failed (the walk goes on regardless).
+template <typename Visit>
+bool ForEachFolderEntry(const std::string& path, Visit visit)
 {
     if (path.empty())
         return false;
@@ -78,20 +81,26 @@ bool ListFolder(const std::string& path, std::set<std::string>& out, bool recurs
     errno = 0;
     while (struct dirent* entry = readdir(dir))
     {
-        if (IsIgnoredFolderEntry(entry->d_name))
-            continue;
-        std::string full = prefix + entry->d_name;
-        if (GetFileFlags(full) & kFileFlagHidden)
-            continue;
-        if (recursive && DirectoryExists(full) && !ListFolder(full, out, true))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+            !visit(entry->d_name, prefix + entry->d_name))
             ok = false;
-        out.insert(full);
         errno = 0;
     }
     if (errno != 0)
         ok = false;
     closedir(dir);
     return ok;
+}
+
+bool ListFolder(const std::string& path, std::set<std::string>& out, bool recursive)
+{
+    return ForEachFolderEntry(path, [&](const char* name, const std::string& full) {
+        if (IsIgnoredFolderEntry(name) || (GetFileFlags(full) & kFileFlagHidden))
+            return true;
+        bool ok = !(recursive && DirectoryExists(full)) || ListFolder(full, out, true);
+        out.insert(full);
+        return ok;
+    });
 }
 } // namespace
 
@@ -361,34 +370,16 @@ bool CreateDirectoryIfMissing(const std::string& path)
 
 bool DeleteDirectoryTree(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr)
-        return false;
-    const std::string prefix = path.back() == '/' ? path : path + "/";
-    bool ok = true;
-    while (struct dirent* entry = readdir(dir))
-    {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        std::string full = prefix + entry->d_name;
+    bool ok = ForEachFolderEntry(path, [](const char*, const std::string& full) {
         struct stat st;
         if (lstat(full.c_str(), &st) != 0)
-        {
-            ok = false;
-            continue;
-        }
+            return false;
         if (S_ISDIR(st.st_mode))
-        {
-            if (!DeleteDirectoryTree(full))
-                ok = false;
-        }
-        else if (IsFileOrDirectoryInUse(full) || unlink(full.c_str()) != 0)
-            ok = false; // an open file is kept, as a locked file would be
-    }
-    closedir(dir);
-    return rmdir(path.c_str()) == 0 && ok;
+            return DeleteDirectoryTree(full);
+        // An open file is kept, as a locked file would be.
+        return !IsFileOrDirectoryInUse(full) && unlink(full.c_str()) == 0;
+    });
+    return ok && rmdir(path.c_str()) == 0;
 }
 
 bool DeleteFileOrDirectory(const std::string& path)

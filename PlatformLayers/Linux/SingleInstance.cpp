@@ -85,29 +85,36 @@ bool SingleInstance::IsAnotherInstanceRunning()
     return false;
 }
 
-bool SingleInstance::FindOtherInstanceWindow()
+// A datagram socket connected to the running instance's message socket, or -1.
+int SingleInstance::ConnectToOtherInstance() const
 {
     sockaddr_un address;
     if (!MakeAddress(m_Folder + "/" + m_Identity + "IdentityMessage", address))
-        return false;
+        return -1;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool SingleInstance::FindOtherInstanceWindow()
+{
+    int fd = ConnectToOtherInstance();
     if (fd < 0)
         return false;
-    bool found = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     close(fd);
-    return found;
+    return true;
 }
 
 bool SingleInstance::ActivateOtherInstance(const std::string& text)
 {
-    sockaddr_un address;
-    if (!MakeAddress(m_Folder + "/" + m_Identity + "IdentityMessage", address))
-        return false;
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int fd = ConnectToOtherInstance();
     if (fd < 0)
         return false;
-    bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
-                ssize_t(text.size());
+    bool sent = send(fd, text.data(), text.size(), 0) == ssize_t(text.size());
     close(fd);
     return sent;
 }

@@ -29,6 +29,8 @@ public:
     const std::string& GetIdentity() const { return m_Identity; }
 
 private:
+    int ConnectToOtherInstance() const;
+
     std::string m_Identity;
     std::string m_Folder;
     int m_LockFile = -1;
