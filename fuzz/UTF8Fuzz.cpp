@@ -108,7 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckUTF16toUTF8(units.get(), unitCount, capacity, true);
     }
 
-    // The allocating forms and the path form.
+    std::unique_ptr<uint16_t[]> wide(new uint16_t[(control & 15u) + 1]);
+    ToWindowsWidePath(reinterpret_cast<const char*>(text.get()), wide.get(), (control & 15u) + 1);
+
+    // The allocating forms go through the engine's memory manager, which is
+    // far slower per call than the converters under the sanitizers: one input
+    // in eight takes them, so the raw converters keep most of the time.
+    if ((control & 0xE0) != 0xE0)
+        return 0;
     dynamic_array<uint16_t> array;
     bool ok = UTF8ToUTF16Array(reinterpret_cast<const char*>(text.get()), textSize, array);
     FUZZ_CHECK(array.size() <= textSize);
@@ -117,8 +124,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string utf8;
     FUZZ_CHECK(UTF16ArrayToUTF8(array, utf8));
     FUZZ_CHECK(utf8.size() <= textSize);
-
-    std::unique_ptr<uint16_t[]> wide(new uint16_t[(control & 15u) + 1]);
-    ToWindowsWidePath(reinterpret_cast<const char*>(text.get()), wide.get(), (control & 15u) + 1);
     return 0;
 }
