@@ -19,6 +19,8 @@
 
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferHelpers.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -147,6 +149,14 @@ public:
                 return;
             }
         }
+        else
+        {
+            if (size_t(count) >= kStreamedElementThreshold && TryReadElementsStreamed(data))
+            {
+                EndArrayTransfer();
+                return;
+            }
+        }
         for (auto& element : data)
             Transfer(element, "data");
         EndArrayTransfer();
@@ -185,6 +195,51 @@ public:
     static bool IsTypeAlias(const char* storedType, const char* expectedType);
 
 private:
+    // Long arrays of structures whose stored element layout equals the one the
+    // element type generates now are read by a streamed reader over the same
+    // bytes: equal trees mean equal byte layouts, so the result is the same as
+    // reading every field by name, at streamed speed.
+    enum { kStreamedElementThreshold = 16 };
+
+    template <class C>
+    bool TryReadElementsStreamed(C& data)
+    {
+        typedef typename ContainerElement<C>::type E;
+        const TypeTree& arrayNode = *m_Fields.back().node;
+        const TypeTree& storedElement = arrayNode.m_Children.back();
+        if (storedElement.m_Type != SerializeTraits<E>::GetTypeString())
+            return false;
+        E prototype{};
+        TypeTree expected;
+        GenerateTypeTree(prototype, expected, m_Flags);
+        expected.m_Name = storedElement.m_Name;
+        if (!TypeTreesEqual(expected, storedElement))
+            return false;
+        size_t start = m_Fields.back().position;
+        MeasureStoredNode(arrayNode.m_Children.front(), m_Cache, start, ConvertEndianess());
+        size_t rangeEnd = m_Cache.GetRangeEnd();
+        if (start > rangeEnd)
+            return false;
+        if (ConvertEndianess())
+            ReadElementsStreamed<true>(data, start, rangeEnd - start);
+        else
+            ReadElementsStreamed<false>(data, start, rangeEnd - start);
+        return true;
+    }
+
+    template <bool kSwap, class C>
+    void ReadElementsStreamed(C& data, size_t start, size_t size)
+    {
+        StreamedBinaryRead<kSwap> reader(m_Flags, m_UserData);
+        reader.Init(*m_Cache.GetProvider(), start, size);
+        for (auto& element : data)
+            reader.Transfer(element, "data");
+        bool outOfBounds = reader.GetCachedReader().IsOutOfBounds();
+        size_t end = reader.End();
+        if (!outOfBounds)
+            m_Cache.SetPosition(end);
+    }
+
     struct FieldRecord
     {
         const TypeTree* node;

@@ -273,3 +273,47 @@ TEST_F(SafeBinaryReadTest, TypelessDataByName)
     SafeReadFromBytes(bytes, tree, read);
     EXPECT_EQ(stored.m_Bytes, read.m_Bytes);
 }
+
+TEST_F(SafeBinaryReadTest, LongArraysOfEqualAndOfChangedElements)
+{
+    // Twenty elements: equal element layouts take the streamed path, changed
+    // ones are read field by field; both give the same values.
+    std::vector<TestInner> items;
+    for (SInt32 i = 0; i < 20; ++i)
+        items.push_back(TestInner{i, std::string(size_t(i % 5), 'a')});
+    TypeTree tree;
+    GenerateTypeTree(items, tree);
+    for (bool bigEndian : {false, true})
+    {
+        std::vector<UInt8> bytes;
+        {
+            MemoryStreamWriter provider(bytes);
+            StreamedBinaryWrite<true> bigWriter;
+            StreamedBinaryWrite<false> littleWriter;
+            if (bigEndian)
+            {
+                bigWriter.Init(provider);
+                bigWriter.Transfer(items, "Base");
+                bigWriter.FinishWriting();
+            }
+            else
+            {
+                littleWriter.Init(provider);
+                littleWriter.Transfer(items, "Base");
+                littleWriter.FinishWriting();
+            }
+        }
+        std::vector<TestInner> read;
+        EXPECT_EQ(bytes.size(), SafeReadFromBytes(bytes, tree, read, bigEndian ? kTransferSwapEndian : 0));
+        EXPECT_EQ(items, read);
+    }
+
+    std::vector<Single<SInt32>> ints(20);
+    for (SInt32 i = 0; i < 20; ++i)
+        ints[size_t(i)].m_Value = i * 3;
+    GenerateTypeTree(ints, tree);
+    std::vector<Single<float>> floats;
+    SafeReadFromBytes(WriteToBytes(ints), tree, floats);
+    ASSERT_EQ(20u, floats.size());
+    EXPECT_EQ(57.0f, floats[19].m_Value);
+}
