@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#define KAVIO_MATH_SSE 1
-#else
-#define KAVIO_MATH_SSE 0
+#if KAVIO_MATH_SSE
+#include <emmintrin.h>
 #endif
+
 
 Matrix4x4f::Matrix4x4f(const float data[16])
 {
@@ -58,26 +57,6 @@ Matrix4x4f& Matrix4x4f::Translate(const Vector3f& t)
 {
     for (int r = 0; r < 4; ++r)
         Get(r, 3) += Get(r, 0) * t.x + Get(r, 1) * t.y + Get(r, 2) * t.z;
-    return *this;
-}
-
-Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& position, const Quaternionf& rotation)
-{
-    QuaternionToMatrix(rotation, *this);
-    SetPosition(position);
-    return *this;
-}
-
-Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
-{
-    QuaternionToMatrix(rotation, *this);
-    for (int r = 0; r < 3; ++r)
-    {
-        Get(r, 0) *= scale.x;
-        Get(r, 1) *= scale.y;
-        Get(r, 2) *= scale.z;
-    }
-    SetPosition(position);
     return *this;
 }
 
@@ -281,45 +260,6 @@ void MultiplyMatrices4x4Scalar(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4
     std::memcpy(out->m_Data, tmp, sizeof(tmp));
 }
 
-#if KAVIO_MATH_SSE
-// Each output column is the sum of the four left columns scaled by the
-// broadcast elements of the right column. Every input is loaded before the
-// first store, so out may alias either operand; loads are unaligned.
-static inline void MultiplyMatrices4x4Kernel(const float* left, const float* right, float* out)
-{
-    const __m128 l0 = _mm_loadu_ps(left + 0);
-    const __m128 l1 = _mm_loadu_ps(left + 4);
-    const __m128 l2 = _mm_loadu_ps(left + 8);
-    const __m128 l3 = _mm_loadu_ps(left + 12);
-    __m128 res[4];
-    for (int c = 0; c < 4; ++c)
-    {
-        const __m128 rc = _mm_loadu_ps(right + c * 4);
-        __m128 s = _mm_mul_ps(l0, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(0, 0, 0, 0)));
-        s = _mm_add_ps(s, _mm_mul_ps(l1, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(1, 1, 1, 1))));
-        s = _mm_add_ps(s, _mm_mul_ps(l2, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(2, 2, 2, 2))));
-        s = _mm_add_ps(s, _mm_mul_ps(l3, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(3, 3, 3, 3))));
-        res[c] = s;
-    }
-    for (int c = 0; c < 4; ++c)
-        _mm_storeu_ps(out + c * 4, res[c]);
-}
-#endif
-
-void MultiplyMatrices4x4(const Matrix4x4f* right, const Matrix4x4f* left, Matrix4x4f* out)
-{
-#if KAVIO_MATH_SSE
-    MultiplyMatrices4x4Kernel(left->m_Data, right->m_Data, out->m_Data);
-#else
-    MultiplyMatrices4x4Scalar(left, right, out);
-#endif
-}
-
-void MultiplyMatrices4x4Fast(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
-{
-    MultiplyMatrices4x4(b, a, out);
-}
-
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
     float tmp[16];
@@ -381,7 +321,7 @@ void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst)
 // ---------------------------------------------------------------------------
 // Inverses.
 
-bool InvertMatrix4x4Full(const float* in, float* out)
+bool InvertMatrix4x4FullScalar(const float* in, float* out)
 {
     // Gauss-Jordan on the augmented rows [M | I]. Partial pivoting: before
     // each of the first three eliminations the remaining rows are bubbled so
@@ -499,17 +439,152 @@ bool InvertMatrix4x4Full(const float* in, float* out)
     return true;
 }
 
+#if KAVIO_MATH_SSE
+namespace
+{
+inline float Lane0(__m128 v) { return _mm_cvtss_f32(v); }
+inline float Lane1(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))); }
+inline float Lane2(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))); }
+inline float Lane3(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3))); }
+
+// row - m * pivotRow, keeping row's lanes where the pivot row holds an exact
+// zero (the scalar code skips those columns of the identity half).
+inline __m128 EliminateSkippingZeros(__m128 row, __m128 pivotRow, __m128 m)
+{
+    const __m128 updated = _mm_sub_ps(row, _mm_mul_ps(m, pivotRow));
+    const __m128 zero = _mm_cmpeq_ps(pivotRow, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(zero, row), _mm_andnot_ps(zero, updated));
+}
+
+struct Row
+{
+    __m128 lo; // columns 0-3: the matrix
+    __m128 hi; // columns 4-7: the identity, becoming the inverse
+};
+
+// Swaps the rows when |lower[col]| > |upper[col]| (strictly). A branch: on
+// typical data the pivot choices repeat, and prediction then takes the swap
+// off the elimination's dependency chain.
+template <int kCol>
+inline void SwapIfGreater(Row& lower, Row& upper)
+{
+    const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 a = _mm_and_ps(lower.lo, signMask);
+    const __m128 b = _mm_and_ps(upper.lo, signMask);
+    if (_mm_movemask_ps(_mm_cmpgt_ps(a, b)) & (1 << kCol))
+        std::swap(lower, upper);
+}
+} // namespace
+
+// The same elimination as InvertMatrix4x4FullScalar with each half row in one
+// register. Every lane sees the same operations in the same order as the
+// scalar code; lanes the scalar code leaves alone (already eliminated
+// columns) are computed too but never read again.
+bool InvertMatrix4x4Full(const float* in, float* out)
+{
+    __m128 c0 = _mm_loadu_ps(in + 0), c1 = _mm_loadu_ps(in + 4), c2 = _mm_loadu_ps(in + 8), c3 = _mm_loadu_ps(in + 12);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    Row r0 = {c0, _mm_setr_ps(1, 0, 0, 0)};
+    Row r1 = {c1, _mm_setr_ps(0, 1, 0, 0)};
+    Row r2 = {c2, _mm_setr_ps(0, 0, 1, 0)};
+    Row r3 = {c3, _mm_setr_ps(0, 0, 0, 1)};
+    auto fail = [out]() {
+        const __m128 z = _mm_setzero_ps();
+        _mm_storeu_ps(out + 0, z);
+        _mm_storeu_ps(out + 4, z);
+        _mm_storeu_ps(out + 8, z);
+        _mm_storeu_ps(out + 12, z);
+        return false;
+    };
+
+    // First variable.
+    SwapIfGreater<0>(r3, r2);
+    SwapIfGreater<0>(r2, r1);
+    SwapIfGreater<0>(r1, r0);
+    const float p0 = Lane0(r0.lo);
+    if (p0 == 0.0f)
+        return fail();
+    {
+        const __m128 m1 = _mm_set1_ps(Lane0(r1.lo) / p0), m2 = _mm_set1_ps(Lane0(r2.lo) / p0), m3 = _mm_set1_ps(Lane0(r3.lo) / p0);
+        r1.lo = _mm_sub_ps(r1.lo, _mm_mul_ps(m1, r0.lo));
+        r2.lo = _mm_sub_ps(r2.lo, _mm_mul_ps(m2, r0.lo));
+        r3.lo = _mm_sub_ps(r3.lo, _mm_mul_ps(m3, r0.lo));
+        r1.hi = EliminateSkippingZeros(r1.hi, r0.hi, m1);
+        r2.hi = EliminateSkippingZeros(r2.hi, r0.hi, m2);
+        r3.hi = EliminateSkippingZeros(r3.hi, r0.hi, m3);
+    }
+
+    // Second variable.
+    SwapIfGreater<1>(r3, r2);
+    SwapIfGreater<1>(r2, r1);
+    const float p1 = Lane1(r1.lo);
+    if (p1 == 0.0f)
+        return fail();
+    {
+        const __m128 m2 = _mm_set1_ps(Lane1(r2.lo) / p1), m3 = _mm_set1_ps(Lane1(r3.lo) / p1);
+        r2.lo = _mm_sub_ps(r2.lo, _mm_mul_ps(m2, r1.lo));
+        r3.lo = _mm_sub_ps(r3.lo, _mm_mul_ps(m3, r1.lo));
+        r2.hi = EliminateSkippingZeros(r2.hi, r1.hi, m2);
+        r3.hi = EliminateSkippingZeros(r3.hi, r1.hi, m3);
+    }
+
+    // Third variable.
+    SwapIfGreater<2>(r3, r2);
+    const float p2 = Lane2(r2.lo);
+    if (p2 == 0.0f)
+        return fail();
+    {
+        const __m128 m3 = _mm_set1_ps(Lane2(r3.lo) / p2);
+        r3.lo = _mm_sub_ps(r3.lo, _mm_mul_ps(m3, r2.lo));
+        r3.hi = _mm_sub_ps(r3.hi, _mm_mul_ps(m3, r2.hi));
+    }
+    const float p3 = Lane3(r3.lo);
+    if (p3 == 0.0f)
+        return fail();
+
+    // Back substitution.
+    r3.hi = _mm_mul_ps(r3.hi, _mm_set1_ps(1.0f / p3));
+    r2.hi = _mm_mul_ps(_mm_set1_ps(1.0f / p2), _mm_sub_ps(r2.hi, _mm_mul_ps(r3.hi, _mm_set1_ps(Lane3(r2.lo)))));
+    r1.hi = _mm_sub_ps(r1.hi, _mm_mul_ps(r3.hi, _mm_set1_ps(Lane3(r1.lo))));
+    r0.hi = _mm_sub_ps(r0.hi, _mm_mul_ps(r3.hi, _mm_set1_ps(Lane3(r0.lo))));
+    r1.hi = _mm_mul_ps(_mm_set1_ps(1.0f / p1), _mm_sub_ps(r1.hi, _mm_mul_ps(r2.hi, _mm_set1_ps(Lane2(r1.lo)))));
+    r0.hi = _mm_sub_ps(r0.hi, _mm_mul_ps(r2.hi, _mm_set1_ps(Lane2(r0.lo))));
+    r0.hi = _mm_mul_ps(_mm_set1_ps(1.0f / p0), _mm_sub_ps(r0.hi, _mm_mul_ps(r1.hi, _mm_set1_ps(Lane1(r0.lo)))));
+
+    // The right halves are the inverse's rows; store its columns.
+    _MM_TRANSPOSE4_PS(r0.hi, r1.hi, r2.hi, r3.hi);
+    _mm_storeu_ps(out + 0, r0.hi);
+    _mm_storeu_ps(out + 4, r1.hi);
+    _mm_storeu_ps(out + 8, r2.hi);
+    _mm_storeu_ps(out + 12, r3.hi);
+    return true;
+}
+#else
+bool InvertMatrix4x4Full(const float* in, float* out)
+{
+    return InvertMatrix4x4FullScalar(in, out);
+}
+#endif
+
 bool InvertMatrix3x4(const float* in, float* out)
 {
     auto M = [in](int r, int c) { return in[c * 4 + r]; };
     // Determinant of the 3x3 part with the positive and negative products
     // accumulated apart, which keeps cancellation visible to the caller.
+    // Branch-free: the signs of the products are unpredictable. A NaN term
+    // lands in the negative sum and makes the determinant NaN.
     float pos = 0.0f, neg = 0.0f;
     auto acc = [&](float t) {
-        if (t >= 0.0f)
-            pos += t;
-        else
-            neg += t;
+#if KAVIO_MATH_SSE
+        const __m128 v = _mm_set_ss(t);
+        const __m128 positive = _mm_cmpge_ss(v, _mm_setzero_ps());
+        pos += _mm_cvtss_f32(_mm_and_ps(positive, v));
+        neg += _mm_cvtss_f32(_mm_andnot_ps(positive, v));
+#else
+        const bool positive = t >= 0.0f;
+        pos += positive ? t : 0.0f;
+        neg += positive ? 0.0f : t;
+#endif
     };
     acc(M(0, 0) * M(1, 1) * M(2, 2));
     acc(M(1, 0) * M(2, 1) * M(0, 2));
@@ -526,22 +601,25 @@ bool InvertMatrix3x4(const float* in, float* out)
         return false;
     }
     const float invDet = 1.0f / det;
-    float r[16];
-    auto R = [&r](int row, int c) -> float& { return r[c * 4 + row]; };
-    R(0, 0) = (M(1, 1) * M(2, 2) - M(2, 1) * M(1, 2)) * invDet;
-    R(0, 1) = -(M(0, 1) * M(2, 2) - M(2, 1) * M(0, 2)) * invDet;
-    R(0, 2) = (M(0, 1) * M(1, 2) - M(1, 1) * M(0, 2)) * invDet;
-    R(1, 0) = -(M(1, 0) * M(2, 2) - M(2, 0) * M(1, 2)) * invDet;
-    R(1, 1) = (M(0, 0) * M(2, 2) - M(2, 0) * M(0, 2)) * invDet;
-    R(1, 2) = -(M(0, 0) * M(1, 2) - M(1, 0) * M(0, 2)) * invDet;
-    R(2, 0) = (M(1, 0) * M(2, 1) - M(2, 0) * M(1, 1)) * invDet;
-    R(2, 1) = -(M(0, 0) * M(2, 1) - M(2, 0) * M(0, 1)) * invDet;
-    R(2, 2) = (M(0, 0) * M(1, 1) - M(1, 0) * M(0, 1)) * invDet;
-    for (int row = 0; row < 3; ++row)
-        R(row, 3) = -(R(row, 0) * M(0, 3) + R(row, 1) * M(1, 3) + R(row, 2) * M(2, 3));
-    R(3, 0) = R(3, 1) = R(3, 2) = 0.0f;
-    R(3, 3) = 1.0f;
-    std::memcpy(out, r, sizeof(r));
+    // Everything is read into locals before out is written, so out may alias
+    // in (and no partial stores are reloaded as vectors).
+    const float i00 = (M(1, 1) * M(2, 2) - M(2, 1) * M(1, 2)) * invDet;
+    const float i01 = -(M(0, 1) * M(2, 2) - M(2, 1) * M(0, 2)) * invDet;
+    const float i02 = (M(0, 1) * M(1, 2) - M(1, 1) * M(0, 2)) * invDet;
+    const float i10 = -(M(1, 0) * M(2, 2) - M(2, 0) * M(1, 2)) * invDet;
+    const float i11 = (M(0, 0) * M(2, 2) - M(2, 0) * M(0, 2)) * invDet;
+    const float i12 = -(M(0, 0) * M(1, 2) - M(1, 0) * M(0, 2)) * invDet;
+    const float i20 = (M(1, 0) * M(2, 1) - M(2, 0) * M(1, 1)) * invDet;
+    const float i21 = -(M(0, 0) * M(2, 1) - M(2, 0) * M(0, 1)) * invDet;
+    const float i22 = (M(0, 0) * M(1, 1) - M(1, 0) * M(0, 1)) * invDet;
+    const float tx = M(0, 3), ty = M(1, 3), tz = M(2, 3);
+    const float i03 = -(i00 * tx + i01 * ty + i02 * tz);
+    const float i13 = -(i10 * tx + i11 * ty + i12 * tz);
+    const float i23 = -(i20 * tx + i21 * ty + i22 * tz);
+    out[0] = i00; out[1] = i10; out[2] = i20; out[3] = 0.0f;
+    out[4] = i01; out[5] = i11; out[6] = i21; out[7] = 0.0f;
+    out[8] = i02; out[9] = i12; out[10] = i22; out[11] = 0.0f;
+    out[12] = i03; out[13] = i13; out[14] = i23; out[15] = 1.0f;
     return true;
 }
 

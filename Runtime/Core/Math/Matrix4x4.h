@@ -2,6 +2,13 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#define KAVIO_MATH_SSE 1
+#else
+#define KAVIO_MATH_SSE 0
+#endif
+
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -46,8 +53,38 @@ public:
     Matrix4x4f& SetTranslate(const Vector3f& t);
     // this = this * Translation(t).
     Matrix4x4f& Translate(const Vector3f& t);
-    Matrix4x4f& SetTR(const Vector3f& position, const Quaternionf& rotation);
-    Matrix4x4f& SetTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    Matrix4x4f& SetTR(const Vector3f& position, const Quaternionf& rotation)
+    {
+        return SetTRS(position, rotation, Vector3f(1.0f, 1.0f, 1.0f));
+    }
+    // Rotation matrix of the quaternion with columns 0, 1, 2 scaled by
+    // scale.x, .y, .z; translation = position.
+    Matrix4x4f& SetTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+    {
+        const Quaternionf& q = rotation;
+        const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
+        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+        float* m = m_Data;
+        m[0] = (1.0f - (yy + zz)) * scale.x;
+        m[1] = (xy + wz) * scale.x;
+        m[2] = (xz - wy) * scale.x;
+        m[3] = 0.0f;
+        m[4] = (xy - wz) * scale.y;
+        m[5] = (1.0f - (xx + zz)) * scale.y;
+        m[6] = (yz + wx) * scale.y;
+        m[7] = 0.0f;
+        m[8] = (xz + wy) * scale.z;
+        m[9] = (yz - wx) * scale.z;
+        m[10] = (1.0f - (xx + yy)) * scale.z;
+        m[11] = 0.0f;
+        m[12] = position.x;
+        m[13] = position.y;
+        m[14] = position.z;
+        m[15] = 1.0f;
+        return *this;
+    }
     // Inverse of SetTR for a unit quaternion.
     Matrix4x4f& SetTRInverse(const Vector3f& position, const Quaternionf& rotation);
     Matrix4x4f& SetFromMatrix3x3(const Matrix3x3f& m);
@@ -92,12 +129,57 @@ inline constexpr Matrix4x4f Matrix4x4f::identity = MakeIdentityMatrix4x4();
 
 // out = a * b; scalar code. out may alias a or b.
 void MultiplyMatrices4x4Scalar(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+#if KAVIO_MATH_SSE
+// The SSE kernel: each output column is the sum of the four left columns
+// scaled by the broadcast elements of the right column, summed in the same
+// order as the scalar product (so both give identical results). Every input is
+// loaded before the first store, so out may alias either operand; loads and
+// stores are unaligned.
+inline __m128 MultiplyMatrices4x4Column(__m128 l0, __m128 l1, __m128 l2, __m128 l3, __m128 rc)
+{
+    __m128 s = _mm_mul_ps(l0, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(0, 0, 0, 0)));
+    s = _mm_add_ps(s, _mm_mul_ps(l1, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(1, 1, 1, 1))));
+    s = _mm_add_ps(s, _mm_mul_ps(l2, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(2, 2, 2, 2))));
+    s = _mm_add_ps(s, _mm_mul_ps(l3, _mm_shuffle_ps(rc, rc, _MM_SHUFFLE(3, 3, 3, 3))));
+    return s;
+}
+inline void MultiplyMatrices4x4Kernel(const float* left, const float* right, float* out)
+{
+    const __m128 l0 = _mm_loadu_ps(left + 0);
+    const __m128 l1 = _mm_loadu_ps(left + 4);
+    const __m128 l2 = _mm_loadu_ps(left + 8);
+    const __m128 l3 = _mm_loadu_ps(left + 12);
+    const __m128 r0 = _mm_loadu_ps(right + 0);
+    const __m128 r1 = _mm_loadu_ps(right + 4);
+    const __m128 r2 = _mm_loadu_ps(right + 8);
+    const __m128 r3 = _mm_loadu_ps(right + 12);
+    const __m128 o0 = MultiplyMatrices4x4Column(l0, l1, l2, l3, r0);
+    const __m128 o1 = MultiplyMatrices4x4Column(l0, l1, l2, l3, r1);
+    const __m128 o2 = MultiplyMatrices4x4Column(l0, l1, l2, l3, r2);
+    const __m128 o3 = MultiplyMatrices4x4Column(l0, l1, l2, l3, r3);
+    _mm_storeu_ps(out + 0, o0);
+    _mm_storeu_ps(out + 4, o1);
+    _mm_storeu_ps(out + 8, o2);
+    _mm_storeu_ps(out + 12, o3);
+}
+#endif
+
 // out = left * right; SSE code where available. NOTE the argument order: the
 // first argument is the right-hand factor. Unaligned matrices are accepted and
 // out may alias either input.
-void MultiplyMatrices4x4(const Matrix4x4f* right, const Matrix4x4f* left, Matrix4x4f* out);
+inline void MultiplyMatrices4x4(const Matrix4x4f* right, const Matrix4x4f* left, Matrix4x4f* out)
+{
+#if KAVIO_MATH_SSE
+    MultiplyMatrices4x4Kernel(left->m_Data, right->m_Data, out->m_Data);
+#else
+    MultiplyMatrices4x4Scalar(left, right, out);
+#endif
+}
 // The fastest available product, out = a * b (what operator*= uses).
-void MultiplyMatrices4x4Fast(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+inline void MultiplyMatrices4x4Fast(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+{
+    MultiplyMatrices4x4(b, a, out);
+}
 // out = a * b with both bottom rows taken as (0, 0, 0, 1); out's bottom row is
 // written (0, 0, 0, 1). out may alias a or b.
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
@@ -115,8 +197,10 @@ void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
 void TransposeMatrix4x4Scalar(const Matrix4x4f* src, Matrix4x4f* dst);
 
 // Gauss-Jordan inverse with partial pivoting. Any zero pivot writes 16 zeros
-// and returns false. out may alias in.
+// and returns false. out may alias in. SSE code where available; the scalar
+// twin gives identical results.
 bool InvertMatrix4x4Full(const float* in, float* out);
+bool InvertMatrix4x4FullScalar(const float* in, float* out);
 // Inverse of an affine matrix (the bottom row of in is ignored). When the
 // squared determinant of the 3x3 part is below 1e-25 out becomes 16 zeros and
 // the result is false. out may alias in.

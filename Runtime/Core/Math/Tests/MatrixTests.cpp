@@ -29,12 +29,6 @@ std::vector<Matrix4x4f> ProductCases()
     return cases;
 }
 
-Matrix4x4f EigenToOurs(const Eigen::Matrix4f& e)
-{
-    Matrix4x4f m;
-    Eigen::Map<Eigen::Matrix4f>(m.m_Data) = e;
-    return m;
-}
 } // namespace
 
 TEST(Matrix4x4, ProductMatchesEigenAndSseEqualsScalarBitForBit)
@@ -74,6 +68,37 @@ TEST(Matrix4x4, ProductAcceptsAliasedAndUnalignedOperands)
     Matrix4x4f s1 = a, s2 = b;
     MultiplyMatrices4x4Scalar(&s1, &s2, &s2); // out aliases the right factor
     EXPECT_EQ(0, std::memcmp(&s2, &expected, sizeof expected));
+}
+
+TEST(Matrix4x4, InverseSseEqualsScalarBitForBit)
+{
+    Random rnd;
+    std::vector<Matrix4x4f> cases = ProductCases();
+    Matrix4x4f m;
+    for (int i = 0; i < 20; ++i)
+        cases.push_back(m.SetTRS(rnd.Vec(-9, 9), rnd.Rotation(), rnd.Vec(-3, 3)));
+    Matrix4x4f pivots; // needs row swaps at every step; signed zeros on the way
+    pivots.m_Data[1] = 2;
+    pivots.m_Data[6] = -0.0f;
+    pivots.m_Data[4] = 3;
+    pivots.m_Data[14] = -1;
+    pivots.m_Data[11] = 5;
+    cases.push_back(pivots);
+    Matrix4x4f dup = rnd.Matrix(-1, 1);
+    for (int c = 0; c < 4; ++c)
+        dup.Get(3, c) = dup.Get(0, c);
+    cases.push_back(dup);
+    Matrix4x4f withNaN = rnd.Matrix(-1, 1);
+    withNaN.m_Data[5] = std::nanf("");
+    cases.push_back(withNaN);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Matrix4x4f sse, scalar;
+        const bool a = InvertMatrix4x4Full(cases[i].m_Data, sse.m_Data);
+        const bool b = InvertMatrix4x4FullScalar(cases[i].m_Data, scalar.m_Data);
+        EXPECT_EQ(a, b) << "case " << i;
+        EXPECT_EQ(0, std::memcmp(&sse, &scalar, sizeof sse)) << "case " << i;
+    }
 }
 
 TEST(Matrix4x4, TransposeSseEqualsScalar)
