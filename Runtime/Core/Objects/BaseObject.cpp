@@ -138,12 +138,7 @@ int Object::GetRuntimeMemorySize() const { return 0; }
 int Object::GetClassID() const { return kClassID; }
 bool Object::HasPerInstanceTypeTree() const { return false; }
 void Object::ReservedVirtualSlot(void*) {}
-void Object::VirtualRedirectTransfer(SafeBinaryRead&) {}
-void Object::VirtualRedirectTransfer(StreamedBinaryRead<true>&) {}
-void Object::VirtualRedirectTransfer(ProxyTransfer&) {}
-void Object::VirtualRedirectTransfer(RemapPPtrTransfer&) {}
-void Object::VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
-void Object::VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
+// The six transfer redirects are in TransferRedirects.cpp.
 
 EditorExtension::~EditorExtension() {}
 

@@ -130,9 +130,11 @@ public:
     virtual int GetClassID() const;
     virtual bool HasPerInstanceTypeTree() const;
     virtual void ReservedVirtualSlot(void* argument);
-    // Transfer redirects, one per transfer kind. Object's own do nothing; a
-    // class that serializes fields overrides all six in a translation unit
-    // that sees the transfer kinds, each calling its Transfer template.
+    // Transfer redirects, one per transfer kind. A class that serializes
+    // fields overrides all six in a translation unit that sees the transfer
+    // kinds, each calling its Transfer template. Object's own forward to the
+    // record installed for the object's class (TransferRedirects.h) and do
+    // nothing without one: Object itself contributes no fields.
     virtual void VirtualRedirectTransfer(SafeBinaryRead& transfer);
     virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer);
     virtual void VirtualRedirectTransfer(ProxyTransfer& transfer);
@@ -145,6 +147,7 @@ public:
     void Transfer(TransferFunction&) {}
 
     static constexpr int kClassID = 0;
+    static const char* GetClassStringStatic() { return "Object"; }
 
     // Fields.
     int GetInstanceID() const { return m_InstanceID; }
@@ -282,6 +285,7 @@ class EditorExtension : public Object
 {
 public:
     static constexpr int kClassID = 18;
+    static const char* GetClassStringStatic() { return "EditorExtension"; }
     EditorExtension(MemoryLabel label, int creationMode) : Object(label, creationMode) {}
     ~EditorExtension() override;
     int GetClassID() const override { return kClassID; }

@@ -2,20 +2,26 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
-// Nodes are fixed-size blocks; they are taken under the pool label so that
-// listener bookkeeping is accounted apart from the objects themselves.
+#include <new>
+
 static EventManager* s_EventManager = nullptr;
+
+enum { kEventNodeBubbleSize = 4096 };
+
+EventManager::EventManager() : m_Pool(false, "EventManager", int(sizeof(EventEntry)), kEventNodeBubbleSize)
+{
+}
 
 EventEntry* EventManager::AllocateNode()
 {
     ++m_LiveNodes;
-    return KAVIO_NEW(EventEntry, kMemPoolAlloc);
+    return new (m_Pool.Allocate()) EventEntry {};
 }
 
 void EventManager::FreeNode(EventEntry* node)
 {
     --m_LiveNodes;
-    KAVIO_DELETE(node, kMemPoolAlloc);
+    m_Pool.Deallocate(node);
 }
 
 EventEntry* EventManager::AddEvent(ObjectEventCallback callback, void* userData, EventEntry* head)

@@ -10,6 +10,7 @@
 //
 // Main thread only: neither the node store nor the lists are locked.
 
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 
 struct EventEntry
@@ -21,9 +22,13 @@ struct EventEntry
 // 12 bytes with 4-byte pointers; 24 here.
 static_assert(sizeof(EventEntry) == 24, "event node layout");
 
+// The single owner of every event node: a pool "EventManager" of one block
+// per node, taken from 4096-byte bubbles, with no thread-ownership check.
 class EventManager
 {
 public:
+    EventManager();
+
     // Takes a node, links it before head and returns it as the new head.
     EventEntry* AddEvent(ObjectEventCallback callback, void* userData, EventEntry* head);
     // Unlinks and frees the first node matching both values; the new head.
@@ -43,6 +48,7 @@ private:
     EventEntry* AllocateNode();
     void FreeNode(EventEntry* node);
 
+    MemoryPool m_Pool;
     int m_LiveNodes = 0;
 };
 

@@ -16,7 +16,9 @@ class NamedObject : public EditorExtension
 {
 public:
     static constexpr int kClassID = 130;
-    enum { kNameMetaFlags = 1 };
+    static const char* GetClassStringStatic() { return "NamedObject"; }
+    // Meta flag 1 on "m_Name".
+    static constexpr uint32_t kNameMetaFlags = 1;
 
     NamedObject(MemoryLabel label, int creationMode);
     ~NamedObject() override;
@@ -38,7 +40,7 @@ public:
         std::string name;
         if (!transfer.IsReading())
             name = m_Name.c_str();
-        transfer.Transfer(name, "m_Name", kNameMetaFlags);
+        transfer.Transfer(name, "m_Name", TransferMetaFlags(kNameMetaFlags));
         if (transfer.IsReading())
             m_Name.Assign(name.c_str(), GetMemoryLabel());
     }
