@@ -1,0 +1,189 @@
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+
+#include <algorithm>
+
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+namespace
+{
+enum
+{
+    kComponentClassID = 2,
+    kGameObjectClassID = 1,
+    kGameManagerClassID = 9,
+    kRigidbody2DClassID = 50,
+    kRigidbodyClassID = 54,
+    kAnimatorClassID = 95,
+    kMonoBehaviourClassID = 114,
+    kTerrainDataClassID = 156,
+    kCanvasClassID = 223
+};
+
+AwakeAfterLoadQueue::ExecutionOrderFunction s_ExecutionOrder = nullptr;
+} // namespace
+
+AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label)
+{
+    for (dynamic_array<Item>& bucket : m_Buckets)
+        bucket.set_memory_label(label);
+}
+
+int AwakeAfterLoadQueue::BucketForClassID(int classID)
+{
+    switch (classID)
+    {
+    case kGameObjectClassID: return kGameObjectsAndComponentsQueue;
+    case kRigidbody2DClassID:
+    case kRigidbodyClassID: return kPhysicsBodiesQueue;
+    case kAnimatorClassID: return kAnimatorQueue;
+    case kMonoBehaviourClassID: return kScriptBehavioursQueue;
+    case kTerrainDataClassID: return kTerrainDataQueue;
+    case kCanvasClassID: return kCanvasQueue;
+    default: break;
+    }
+    if (Object::IsClassDerivedFrom(classID, kComponentClassID))
+        return kGameObjectsAndComponentsQueue;
+    if (Object::IsClassDerivedFrom(classID, kGameManagerClassID))
+        return kManagersQueue;
+    return kAssetsQueue;
+}
+
+void AwakeAfterLoadQueue::Add(Object& object)
+{
+    const int classID = object.GetClassID();
+    dynamic_array<Item>& bucket = m_Buckets[BucketForClassID(classID)];
+    if (bucket.size() == bucket.capacity())
+        bucket.reserve(bucket.capacity() == 0 ? 1 : bucket.capacity() * 2);
+    bucket.push_back(Item {&object, object.GetInstanceID(), classID});
+}
+
+void AwakeAfterLoadQueue::Reserve(size_t n)
+{
+    for (int i = 1; i < kBucketCount; ++i)
+    {
+        dynamic_array<Item>& bucket = m_Buckets[i];
+        if (!bucket.owns_data())
+        {
+            // Foreign memory is copied into an owned block.
+            dynamic_array<Item> owned(bucket.get_memory_label());
+            owned.reserve(std::max(n, bucket.size()));
+            owned.assign(bucket.begin(), bucket.end());
+            bucket.swap(owned);
+        }
+        bucket.reserve(n);
+    }
+}
+
+size_t AwakeAfterLoadQueue::GetItemCount() const
+{
+    size_t count = 0;
+    for (const dynamic_array<Item>& bucket : m_Buckets)
+        count += bucket.size();
+    return count;
+}
+
+void AwakeAfterLoadQueue::RegisterAllInstanceIDs()
+{
+    LockObjectRegistry();
+    for (dynamic_array<Item>& bucket : m_Buckets)
+        for (Item& item : bucket)
+            if (item.object)
+                Object::RegisterInstanceIDUnlocked(item.object);
+    UnlockObjectRegistry();
+}
+
+void AwakeAfterLoadQueue::AwakeObject(Object& object, int awakeMode)
+{
+    object.AwakeAfterLoad(awakeMode);
+}
+
+void AwakeAfterLoadQueue::AwakeBucket(int bucket, int awakeMode)
+{
+    // Indexed: an awakening may add to other queues but never to this one.
+    dynamic_array<Item>& items = m_Buckets[bucket];
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const int instanceID = items[i].instanceID;
+        if (instanceID == 0)
+            continue;
+        Object* object = Object::FindByInstanceID(instanceID);
+        if (object == nullptr)
+            object = LoadPersistentObject(instanceID);
+        if (object)
+            object->AwakeAfterLoad(awakeMode);
+    }
+}
+
+void AwakeAfterLoadQueue::AwakeAll(int awakeMode)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        if (bucket == kScriptBehavioursQueue)
+        {
+            dynamic_array<Item>& items = m_Buckets[bucket];
+            std::vector<std::pair<int, Item>> keyed;
+            keyed.reserve(items.size());
+            for (const Item& item : items)
+                keyed.emplace_back(GetScriptExecutionOrder(item.instanceID), item);
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+                if (a.first != b.first)
+                    return a.first < b.first;
+                return a.second.instanceID > b.second.instanceID;
+            });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                items[i] = keyed[i].second;
+        }
+        AwakeBucket(bucket, awakeMode);
+    }
+}
+
+void AwakeAfterLoadQueue::AwakeBucketSortedByInstanceID(int bucket, int awakeMode)
+{
+    dynamic_array<Item>& items = m_Buckets[bucket];
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    AwakeBucket(bucket, awakeMode);
+}
+
+void AwakeAfterLoadQueue::AwakeAllSortedByInstanceID(int awakeMode)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        AwakeBucketSortedByInstanceID(bucket, awakeMode);
+}
+
+void AwakeAfterLoadQueue::ClearBucket(int bucket)
+{
+    m_Buckets[bucket].free_and_clear();
+}
+
+void AwakeAfterLoadQueue::ClearAll()
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        ClearBucket(bucket);
+}
+
+void AwakeAfterLoadQueue::SetExecutionOrderFunction(ExecutionOrderFunction function)
+{
+    s_ExecutionOrder = function;
+}
+
+int AwakeAfterLoadQueue::GetScriptExecutionOrder(int instanceID)
+{
+    if (s_ExecutionOrder == nullptr || InstanceIDToMonoBehaviourLoading(instanceID) == nullptr)
+        return 0;
+    return s_ExecutionOrder(instanceID);
+}
+
+bool AwakeAfterLoadQueue::CompareByExecutionOrderThenLowerID(int a, int b)
+{
+    const int orderA = GetScriptExecutionOrder(a), orderB = GetScriptExecutionOrder(b);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a < b;
+}
+
+Object* InstanceIDToMonoBehaviourLoading(int instanceID)
+{
+    Object* object = ResolveInstanceID(instanceID);
+    return object && object->IsDerivedFrom(kMonoBehaviourClassID) ? object : nullptr;
+}

@@ -1,0 +1,854 @@
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+
+// Streams open lazily: GetStream opens a slot's file on first use and leaves
+// the slot empty when the file is missing or refused, so the next request
+// tries again. A stream loaded into a slot that already holds one replaces
+// it only once the new one has opened; the old stream is then deleted (never
+// leaked) and its file-id maps are rebuilt from the new one.
+//
+// Instance ids survive their streams: closing a file keeps the remapper's
+// entries, so reopening it gives every object the id it had.
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+
+namespace
+{
+enum
+{
+    kAwakeLoadedOnDemand = 1,
+    kAwakeFromLoadOperation = 3,
+    kStreamOptions = 0x100
+};
+
+PersistentObjectManager* s_Manager = nullptr;
+
+void ConvertToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+{
+    fileID = pathID = 0;
+    if (s_Manager)
+        s_Manager->InstanceIDToLocalReference(instanceID, fileID, pathID);
+}
+
+SInt32 ConvertToInstanceID(SInt32 fileID, SInt32 pathID)
+{
+    return s_Manager ? s_Manager->LocalReferenceToInstanceID(fileID, pathID) : 0;
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline char LowerASCII(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+} // namespace
+
+std::string ToLowerASCII(const std::string& text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = LowerASCII(c);
+    return lowered;
+}
+
+void LoadProgress::Step()
+{
+    done = std::min(done + 1.0f, total);
+    if (target)
+        *target = total == 0.0f ? 1.0f : share * done / total;
+}
+
+bool PersistentObjectManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return UInt8(LowerASCII(x)) < UInt8(LowerASCII(y)); });
+}
+
+// Construction and globals ----------------------------------------------------
+
+PersistentObjectManager::PersistentObjectManager(unsigned cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
+{
+    m_BaseFolder = GetBasePath();
+    s_Manager = this;
+    SafeBinaryRead::RegisterBuiltinConversions();
+    SetPersistentObjectLoader(this);
+    SetFileReferenceConverters(ConvertToFileReference, ConvertToInstanceID);
+}
+
+PersistentObjectManager::~PersistentObjectManager()
+{
+    Lock();
+    m_Streams.clear();
+    Unlock();
+    SafeBinaryRead::ClearConversions();
+    if (GetPersistentObjectLoader() == this)
+        SetPersistentObjectLoader(nullptr);
+    SetFileReferenceConverters(nullptr, nullptr);
+    if (s_Manager == this)
+        s_Manager = nullptr;
+}
+
+void CreatePersistentObjectManager()
+{
+    DestroyPersistentObjectManager();
+    new PlayerPersistentObjectManager(2);
+}
+
+PersistentObjectManager* GetPersistentObjectManager()
+{
+    return s_Manager;
+}
+
+void DestroyPersistentObjectManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+void PersistentObjectManager::AddStreamSlot()
+{
+    m_Streams.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+// Path table ------------------------------------------------------------------
+
+int PlayerPersistentObjectManager::FileIndexForIdentifier(const FileIdentifier& reference, bool create)
+{
+    return FileIndexForPath(reference.pathName, create);
+}
+
+int PlayerPersistentObjectManager::FileIndexForPath(const std::string& path, bool create)
+{
+    Mutex::AutoLock lock(GetManagerLock());
+    const std::string key = ToLowerASCII(path);
+    auto found = m_IndexByPath.find(key);
+    if (found != m_IndexByPath.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int index = int(m_Paths.size());
+    m_IndexByPath[key] = index;
+    m_Paths.push_back(path);
+    AddStreamSlot();
+    return index;
+}
+
+std::string PlayerPersistentObjectManager::PathForFileIndex(int index)
+{
+    Mutex::AutoLock lock(GetManagerLock());
+    return index >= 0 && size_t(index) < m_Paths.size() ? m_Paths[size_t(index)] : std::string();
+}
+
+FileIdentifier PlayerPersistentObjectManager::IdentifierForFileIndex(int index)
+{
+    FileIdentifier identifier;
+    identifier.pathName = PathForFileIndex(index);
+    return identifier;
+}
+
+// Streams ---------------------------------------------------------------------
+
+void PersistentObjectManager::SetBaseFolder(const std::string& folder)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    m_BaseFolder = folder;
+}
+
+bool PersistentObjectManager::IsBuiltinResourcePath(const std::string& pathName)
+{
+    const std::string lowered = ToLowerASCII(pathName);
+    return lowered == "library/kavio default resources" || lowered == "library/kavio_web_old" ||
+           lowered == "library/kavio editor resources";
+}
+
+void PersistentObjectManager::SetPathRemap(const std::string& pathName, const std::string& replacement)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (replacement.empty())
+        m_PathRemap.erase(pathName);
+    else
+        m_PathRemap.emplace(pathName, replacement);
+}
+
+std::string PersistentObjectManager::RemapToAbsolutePath(const std::string& pathName)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    auto found = m_PathRemap.find(pathName);
+    if (found != m_PathRemap.end())
+        return found->second;
+    if (pathName.empty() || pathName[0] == '/' || pathName[0] == '\\' || (pathName.size() > 1 && pathName[1] == ':'))
+        return pathName;
+    if (m_BaseFolder.empty())
+        return pathName;
+    if (m_BaseFolder.back() == '/')
+        return m_BaseFolder + pathName;
+    return m_BaseFolder + "/" + pathName;
+}
+
+void PersistentObjectManager::RegisterExternalReferences(int index)
+{
+    SerializedFile& file = *m_Streams[size_t(index)];
+    // Indices made here grow the map arrays; index them afresh each time.
+    for (size_t i = 0; i < file.GetExternalReferenceCount(); ++i)
+    {
+        const int global = FileIndexForIdentifier(file.GetExternalReference(i), true);
+        m_GlobalToLocal[size_t(index)][global] = int(i + 1);
+        m_LocalToGlobal[size_t(index)][int(i + 1)] = global;
+    }
+    m_GlobalToLocal[size_t(index)][index] = 0;
+    m_LocalToGlobal[size_t(index)][0] = index;
+}
+
+void PersistentObjectManager::DeleteStream(int index)
+{
+    m_Streams[size_t(index)].reset();
+    m_GlobalToLocal[size_t(index)].clear();
+    m_LocalToGlobal[size_t(index)].clear();
+}
+
+void PersistentObjectManager::InstallStream(int index, SerializedFile* file)
+{
+    DeleteStream(index);
+    m_Streams[size_t(index)].reset(file);
+    RegisterExternalReferences(index);
+}
+
+bool PersistentObjectManager::ReadStreamFromFile(int index, const std::string& filePath,
+                                                 ResourceImage* images[kResourceImageCount], UInt32 options,
+                                                 size_t offset, bool keptLoaded)
+{
+    std::unique_ptr<SerializedFile> file(new SerializedFile());
+    if (!file->OpenFromFile(filePath, images, kSerializedFileCacheBlockSize, m_CacheBlockCount, options, offset))
+        return false;
+    file->SetKeptLoaded(keptLoaded);
+    InstallStream(index, file.release());
+    return true;
+}
+
+SerializedFile* PersistentObjectManager::GetStream(int fileIndex)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
+        return nullptr;
+    if (m_Streams[size_t(fileIndex)])
+        return m_Streams[size_t(fileIndex)].get();
+    const std::string name = PathForFileIndex(fileIndex);
+    if (name.empty())
+        return nullptr;
+    const std::string path = RemapToAbsolutePath(name);
+    if (!FileExists(path) || DirectoryExists(path))
+        return nullptr;
+    const UInt32 options = IsBuiltinResourcePath(name) ? UInt32(kTransferBuiltinResource) : 0u;
+
+    static const char* const kImageExtensions[kResourceImageCount] = {".resG", ".res", ".resS"};
+    ResourceImage* images[kResourceImageCount] = {nullptr, nullptr, nullptr};
+    for (int slot = 0; slot < kResourceImageCount; ++slot)
+    {
+        const std::string imagePath = path + kImageExtensions[slot];
+        if (FileExists(imagePath) && !DirectoryExists(imagePath))
+            images[slot] = new ResourceImage(imagePath, slot == kResourceImageStreamed);
+    }
+    ReadStreamFromFile(fileIndex, path, images, options, 0, false);
+    return m_Streams[size_t(fileIndex)].get();
+}
+
+SerializedFile* PersistentObjectManager::GetStreamByPath(const std::string& path)
+{
+    return GetStream(FileIndexForPath(path, true));
+}
+
+bool PersistentObjectManager::IsStreamLoaded(const std::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(path, false);
+    return index != -1 && m_Streams[size_t(index)] != nullptr;
+}
+
+void PersistentObjectManager::AddExplicitName(const std::string& path)
+{
+    Mutex::AutoLock names(m_NamesLock);
+    m_ExplicitNames.insert(path);
+}
+
+bool PersistentObjectManager::IsExplicitlyLoadedStream(const std::string& path)
+{
+    Mutex::AutoLock names(m_NamesLock);
+    return m_ExplicitNames.count(path) != 0;
+}
+
+bool PersistentObjectManager::LoadExternalStream(const std::string& pathName, const std::string& filePath)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(pathName, true);
+    if (m_Streams[size_t(index)])
+        ErrorString("Tryng to load a stream which is already loaded.");
+    if (!FileExists(filePath))
+        return false;
+    if (!ReadStreamFromFile(index, filePath, nullptr, kStreamOptions, 0, true))
+        return false;
+    AddExplicitName(pathName);
+    return true;
+}
+
+bool PersistentObjectManager::LoadMemoryStream(const std::string& pathName, const UInt8* data, size_t offset,
+                                               size_t size)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(pathName, true);
+    const UInt32 options = IsBuiltinResourcePath(pathName) ? 0x1000100u : UInt32(kStreamOptions);
+    std::unique_ptr<SerializedFile> file(new SerializedFile());
+    if (!file->OpenFromContiguousMemory(data, size, offset, options))
+        return false;
+    InstallStream(index, file.release());
+    AddExplicitName(pathName);
+    return true;
+}
+
+bool PersistentObjectManager::LoadFileStreamAtOffset(const std::string& pathName, const std::string& filePath,
+                                                     UInt32 options, size_t offset)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(pathName, true);
+    if (m_Streams[size_t(index)] || !FileExists(filePath))
+        return false;
+    if (!ReadStreamFromFile(index, filePath, nullptr, options, offset, true))
+        return false;
+    AddExplicitName(pathName);
+    return true;
+}
+
+void PersistentObjectManager::UnloadStream(const std::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(path, false);
+    if (index != -1)
+        DeleteStream(index);
+    Mutex::AutoLock names(m_NamesLock);
+    m_ExplicitNames.erase(path);
+}
+
+void PersistentObjectManager::UnloadUnusedStreams()
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    int unloaded = 0, kept = 0;
+    for (size_t index = 0; index < m_Streams.size(); ++index)
+    {
+        SerializedFile* file = m_Streams[index].get();
+        if (file == nullptr)
+            continue;
+        if (file->IsInMemory() || file->IsKeptLoaded())
+            ++kept;
+        else
+        {
+            DeleteStream(int(index));
+            ++unloaded;
+        }
+    }
+    PrintToLog("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+               unloaded, kept, 0);
+}
+
+// Reference conversion ----------------------------------------------------------
+
+void PersistentObjectManager::PushActiveFile(int fileIndex)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    m_ActiveFiles.push_back(fileIndex);
+}
+
+void PersistentObjectManager::PopActiveFile()
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (!m_ActiveFiles.empty())
+        m_ActiveFiles.pop_back();
+}
+
+int PersistentObjectManager::LocalReferenceToInstanceID(SInt32 fileID, SInt32 pathID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int active = GetActiveFile();
+    if (pathID == 0 || active == -1)
+        return 0;
+    int index = active;
+    if (fileID != 0)
+    {
+        const std::map<int, int>& localToGlobal = m_LocalToGlobal[size_t(active)];
+        auto found = localToGlobal.find(fileID);
+        if (found == localToGlobal.end())
+            return 0;
+        index = found->second;
+    }
+    return m_Remapper.GetOrCreateInstanceID(FileObjectID {index, pathID});
+}
+
+void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32& fileID, SInt32& pathID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    fileID = pathID = 0;
+    const int active = GetActiveFile();
+    FileObjectID identifier;
+    if (instanceID == 0 || active == -1 || !m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return;
+    std::map<int, int>& globalToLocal = m_GlobalToLocal[size_t(active)];
+    auto found = globalToLocal.find(identifier.serializedFileIndex);
+    if (found != globalToLocal.end())
+    {
+        fileID = found->second;
+        pathID = identifier.localID;
+        return;
+    }
+    SerializedFile* file = m_Streams[size_t(active)].get();
+    if (file == nullptr)
+        return;
+    file->AppendExternalReference(IdentifierForFileIndex(identifier.serializedFileIndex));
+    const int n = int(file->GetExternalReferenceCount());
+    m_GlobalToLocal[size_t(active)][identifier.serializedFileIndex] = n;
+    m_LocalToGlobal[size_t(active)][n] = identifier.serializedFileIndex;
+    fileID = n;
+    pathID = identifier.localID;
+}
+
+int PersistentObjectManager::ResolveFileReferenceToInstanceID(int fileID, long long pathID)
+{
+    if (pathID < INT_MIN || pathID > INT_MAX)
+        return 0;
+    return LocalReferenceToInstanceID(fileID, SInt32(pathID));
+}
+
+void PersistentObjectManager::InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
+{
+    SInt32 file = 0, path = 0;
+    InstanceIDToLocalReference(instanceID, file, path);
+    fileID = file;
+    pathID = path;
+}
+
+// Identities ----------------------------------------------------------------------
+
+int PersistentObjectManager::GetInstanceIDFromPathAndLocalID(const std::string& path, SInt32 localID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    return m_Remapper.GetOrCreateInstanceID(FileObjectID {FileIndexForPath(path, true), localID});
+}
+
+bool PersistentObjectManager::ForgetInstanceIDsOfFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(path, false);
+    if (index == -1)
+        return false;
+    std::vector<int> ids;
+    m_Remapper.RemoveFile(index, ids);
+    return true;
+}
+
+void PersistentObjectManager::GetLoadedInstanceIDsOfFile(const std::string& path, std::set<int>& ids)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(path, false);
+    if (index != -1)
+        m_Remapper.GetLoadedInstanceIDsOfFile(index, ids);
+}
+
+bool PersistentObjectManager::InstanceIDToIdentifier(int instanceID, FileObjectID& identifier)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    return m_Remapper.InstanceIDToIdentifier(instanceID, identifier);
+}
+
+void PersistentObjectManager::RaiseInstanceIDCounters()
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    m_Remapper.SetHighestInstanceIDAtLeast(10000);
+    Object::ReserveInstanceIDRange();
+}
+
+int PersistentObjectManager::GetClassIDFromPathAndLocalID(const std::string& path, SInt32 localID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    SerializedFile* file = GetStream(FileIndexForPath(path, true));
+    return file && file->FindObject(localID) ? file->StoredClassID(localID) : -1;
+}
+
+bool PersistentObjectManager::IsObjectAvailable(int instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    {
+        Mutex::AutoLock integration(m_IntegrationLock);
+        if (m_IntegrationMap.count(instanceID) || m_LoadingSet.count(instanceID))
+            return true;
+    }
+    FileObjectID identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return false;
+    SerializedFile* file = GetStream(identifier.serializedFileIndex);
+    if (file == nullptr || !file->HasLiveObject(identifier.localID))
+        return false;
+    const ClassInfo* info = Object::ClassIDToClassInfo(file->StoredClassID(identifier.localID));
+    return info && info->factory && !info->isAbstract;
+}
+
+void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, int mode)
+{
+    Object* object = Object::FindByInstanceIDLocked(instanceID);
+    if (object && !object->IsPersistent())
+        return;
+    Mutex::AutoLock lock(m_ManagerLock);
+    FileObjectID identifier;
+    if (mode == 1 && m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        if (SerializedFile* file = GetStream(identifier.serializedFileIndex))
+            file->FlagObjectDestroyed(identifier.localID);
+    m_Remapper.Remove(instanceID);
+    if (object)
+        object->SetPersistent(false);
+}
+
+// Loading objects -------------------------------------------------------------------
+
+Object* PersistentObjectManager::ActivateQueuedObject(int instanceID)
+{
+    m_IntegrationLock.Lock();
+    auto found = m_IntegrationMap.find(instanceID);
+    if (found == m_IntegrationMap.end())
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    if (!found->second->completed)
+    {
+        m_IntegrationLock.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    const IntegrationEntry entry = *found->second;
+    m_IntegrationList.erase(found->second);
+    m_IntegrationMap.erase(found);
+    m_IntegrationLock.Unlock();
+    if (entry.object)
+    {
+        Object::RegisterInstanceID(entry.object);
+        entry.object->AwakeAfterLoad(kAwakeFromLoadOperation);
+    }
+    return entry.object;
+}
+
+Object* PersistentObjectManager::LoadObject(int instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    if (Object* queued = ActivateQueuedObject(instanceID))
+        return queued;
+    FileObjectID identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier) || identifier.serializedFileIndex == -1)
+        return nullptr;
+    SerializedFile* file = GetStream(identifier.serializedFileIndex);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    PushActiveFile(identifier.serializedFileIndex);
+    file->ReadStoredObject(identifier.localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
+    PopActiveFile();
+    if (object)
+        object->AwakeAfterLoad(kAwakeLoadedOnDemand);
+    return object;
+}
+
+bool PersistentObjectManager::ReloadFromDisk(Object& object)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    FileObjectID identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(object.GetInstanceID(), identifier))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = identifier.serializedFileIndex != -1 ? GetStream(identifier.serializedFileIndex) : nullptr;
+    if (file == nullptr || !file->HasLiveObject(identifier.localID))
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    Object* target = &object;
+    PushActiveFile(identifier.serializedFileIndex);
+    file->ReadStoredObject(identifier.localID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, nullptr,
+                           target);
+    PopActiveFile();
+    object.AwakeAfterLoad(kAwakeLoadedOnDemand);
+    return true;
+}
+
+PersistentObjectManager::IntegrationList::iterator PersistentObjectManager::AppendIntegrationEntry(int instanceID)
+{
+    Mutex::AutoLock integration(m_IntegrationLock);
+    IntegrationEntry entry;
+    entry.instanceID = instanceID;
+    auto inserted = m_IntegrationList.insert(m_IntegrationList.end(), entry);
+    m_IntegrationMap[instanceID] = inserted;
+    return inserted;
+}
+
+void PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
+                                           IntegrationList::iterator entry)
+{
+    SerializedFile* file = GetStream(fileIndex);
+    Object* object = nullptr;
+    const TypeTree* storedTree = nullptr;
+    bool readByName = false;
+    if (file)
+    {
+        PushActiveFile(fileIndex);
+        file->ReadStoredObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &storedTree,
+                               &readByName, object);
+        PopActiveFile();
+    }
+    if (object)
+        object->AwakeOnLoadingThread();
+    Mutex::AutoLock integration(m_IntegrationLock);
+    entry->object = object;
+    entry->storedTree = storedTree;
+    entry->readByName = readByName;
+    entry->completed = true;
+}
+
+Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    {
+        Mutex::AutoLock integration(m_IntegrationLock);
+        auto found = m_IntegrationMap.find(instanceID);
+        if (found != m_IntegrationMap.end() && found->second->object)
+            return found->second->object;
+    }
+    FileObjectID identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier) || identifier.serializedFileIndex == -1 ||
+        GetStream(identifier.serializedFileIndex) == nullptr)
+        return nullptr;
+    IntegrationList::iterator entry = AppendIntegrationEntry(instanceID);
+    {
+        Mutex::AutoLock integration(m_IntegrationLock);
+        m_LoadingSet.insert(instanceID);
+    }
+    ReadThreaded(identifier.serializedFileIndex, identifier.localID, instanceID,
+                 !m_Remapper.IsInReservedRange(instanceID), entry);
+    Mutex::AutoLock integration(m_IntegrationLock);
+    m_LoadingSet.erase(instanceID);
+    return entry->object;
+}
+
+void PersistentObjectManager::DropLoadedOrQueuedIDs(int* ids, int count)
+{
+    {
+        Mutex::AutoLock integration(m_IntegrationLock);
+        for (int i = 0; i < count; ++i)
+            if (m_IntegrationMap.count(ids[i]))
+                ids[i] = 0;
+    }
+    LockObjectRegistry();
+    for (int i = 0; i < count; ++i)
+        if (ids[i] != 0 && Object::FindByInstanceID(ids[i]))
+            ids[i] = 0;
+    UnlockObjectRegistry();
+}
+
+void PersistentObjectManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_ManagerLock);
+    std::vector<int> ids(instanceIDs, instanceIDs + count);
+    DropLoadedOrQueuedIDs(ids.data(), count);
+    for (int id : ids)
+    {
+        bool loading;
+        {
+            Mutex::AutoLock integration(m_IntegrationLock);
+            loading = m_LoadingSet.count(id) != 0;
+        }
+        FileObjectID identifier;
+        if (id == 0 || loading || !m_Remapper.InstanceIDToIdentifier(id, identifier) ||
+            identifier.serializedFileIndex == -1 || GetStream(identifier.serializedFileIndex) == nullptr)
+        {
+            if (progress)
+                progress->Step();
+            continue;
+        }
+        ReadThreaded(identifier.serializedFileIndex, identifier.localID, id, true, AppendIntegrationEntry(id));
+        if (progress)
+            progress->Step();
+    }
+    Mutex::AutoLock integration(m_IntegrationLock);
+    m_LoadingSet.clear();
+}
+
+int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path, const SInt32* localIDs,
+                                                        int* outInstanceIDs, int count, bool reserveRange,
+                                                        LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_ManagerLock);
+    const int index = FileIndexForPath(path, true);
+    SerializedFile* file = GetStream(index);
+    if (file == nullptr)
+        return 1;
+    std::vector<SInt32> listed;
+    std::vector<int> internalIDs;
+    if (count == -1)
+    {
+        file->ListReadableObjects(listed);
+        localIDs = listed.data();
+        count = int(listed.size());
+        if (progress)
+            progress->total += float(count);
+        internalIDs.resize(size_t(count));
+        outInstanceIDs = internalIDs.data();
+    }
+    if (count < 0 || (count > 0 && (localIDs == nullptr || outInstanceIDs == nullptr)))
+        return 1;
+
+    bool reserved = false;
+    if (reserveRange)
+    {
+        SInt32 highest = 0;
+        for (int i = 0; i < count; ++i)
+            highest = std::max(highest, localIDs[i]);
+        // A range that would pass the highest id refuses the load.
+        if (!m_Remapper.BeginReservedRange(index, highest))
+            return 1;
+        reserved = true;
+        for (int i = 0; i < count; ++i)
+            outInstanceIDs[i] = localIDs[i] < 0 ? 0 : m_Remapper.GetReservedRangeFirst() + 2 * localIDs[i];
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            outInstanceIDs[i] = m_Remapper.GetOrCreateInstanceID(FileObjectID {index, localIDs[i]});
+        DropLoadedOrQueuedIDs(outInstanceIDs, count);
+    }
+
+    PushActiveFile(index);
+    for (int i = 0; i < count; ++i)
+    {
+        const int id = outInstanceIDs[i];
+        bool loading;
+        {
+            Mutex::AutoLock integration(m_IntegrationLock);
+            loading = m_LoadingSet.count(id) != 0;
+        }
+        if (id == 0 || loading)
+        {
+            if (progress)
+                progress->Step();
+            continue;
+        }
+        IntegrationList::iterator entry = AppendIntegrationEntry(id);
+        ReadThreaded(index, localIDs[i], id, !reserved, entry);
+        if (progress)
+            progress->Step();
+    }
+    PopActiveFile();
+    {
+        Mutex::AutoLock integration(m_IntegrationLock);
+        m_LoadingSet.clear();
+    }
+    if (reserved)
+        m_Remapper.EndReservedRange();
+    return 0;
+}
+
+// Integration --------------------------------------------------------------------
+
+double PersistentObjectManager::Now() const
+{
+    return m_Clock ? m_Clock() : SteadySeconds();
+}
+
+void PersistentObjectManager::SetIntegrationAllowed(bool allowed)
+{
+    Mutex::AutoLock integration(m_IntegrationLock);
+    m_IntegrationAllowed = allowed;
+}
+
+bool PersistentObjectManager::HasObjectsToIntegrate()
+{
+    Mutex::AutoLock integration(m_IntegrationLock);
+    return !m_IntegrationList.empty();
+}
+
+void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
+{
+    if (!m_IntegrationLock.TryLock())
+        return;
+    if (!m_IntegrationAllowed)
+    {
+        m_IntegrationLock.Unlock();
+        return;
+    }
+    const double start = Now();
+    while (!m_IntegrationList.empty())
+    {
+        IntegrationEntry& first = m_IntegrationList.front();
+        if (!first.completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            break;
+        }
+        const IntegrationEntry entry = first;
+        m_IntegrationMap.erase(entry.instanceID);
+        m_IntegrationList.pop_front();
+        m_IntegrationLock.Unlock();
+        if (entry.object)
+        {
+            Object::RegisterInstanceID(entry.object);
+            entry.object->AwakeAfterLoad(kAwakeFromLoadOperation);
+        }
+        if (!m_IntegrationLock.TryLock())
+            return;
+        if (!m_IntegrationAllowed || Now() - start > budgetSeconds)
+            break;
+    }
+    m_IntegrationLock.Unlock();
+}
+
+void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue& queue)
+{
+    Mutex::AutoLock integration(m_IntegrationLock);
+    queue.Reserve(m_IntegrationList.size());
+    for (const IntegrationEntry& entry : m_IntegrationList)
+        if (entry.object)
+            queue.Add(*entry.object);
+    m_IntegrationList.clear();
+    m_IntegrationMap.clear();
+}
+
+void PersistentObjectManager::AwakeLoadedObjects(AwakeAfterLoadQueue& queue)
+{
+    queue.AwakeAll(kAwakeFromLoadOperation);
+}
+
+void PersistentObjectManager::IntegrateAllThreadedObjects()
+{
+    AwakeAfterLoadQueue queue(kMemSerialization);
+    MoveQueuedObjectsToAwakeQueue(queue);
+    queue.RegisterAllInstanceIDs();
+    queue.AwakeAll(kAwakeFromLoadOperation);
+}
+
+void PersistentObjectManager::WaitForIntegration()
+{
+    SetIntegrationAllowed(true);
+    while (HasObjectsToIntegrate())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SetIntegrationAllowed(false);
+}
