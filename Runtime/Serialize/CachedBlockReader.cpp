@@ -93,6 +93,17 @@ bool CachedBlockReader::BoundsCheck(size_t position, size_t size)
 
 void CachedBlockReader::SetPosition(size_t position)
 {
+    // Strictly inside the locked block (which never extends past the range
+    // end); the block's end itself belongs to the next block.
+    if (m_Locked && !m_OutOfBounds && position >= m_RangeStart)
+    {
+        size_t blockStart = m_Block * m_BlockSize;
+        if (position >= blockStart && position - blockStart < size_t(m_End - m_Begin))
+        {
+            m_Cur = m_Begin + (position - blockStart);
+            return;
+        }
+    }
     if (!BoundsCheck(position, 0))
         return;
     size_t block = position / m_BlockSize;

@@ -36,9 +36,11 @@ void SafeBinaryRead::PushField(const TypeTree& node, const char* expectedType, s
     m_Fields.push_back(record);
 }
 
-static bool NameEquals(const std::string& stored, const char* name)
+// Names never hold a zero byte (stored names end at one), so strcmp decides
+// equality of length and bytes.
+static inline bool NameEquals(const std::string& stored, const char* name)
 {
-    return strcmp(stored.c_str(), name) == 0 && strlen(name) == stored.size();
+    return stored.c_str()[0] == name[0] && strcmp(stored.c_str(), name) == 0;
 }
 
 int SafeBinaryRead::EnterField(const char* name, const char* typeName, ConversionFunction* conversion)

@@ -55,6 +55,39 @@ struct SmallObjects
     }
 };
 
+// An older layout of SmallObject with one more field: reading it into
+// SmallObject takes the field-by-field path of SafeBinaryRead.
+struct SmallObjectV1
+{
+    SInt32 m_Id = 0;
+    float m_Weight = 0;
+    Vector3f m_Position = Vector3f(0, 0, 0);
+    UInt8 m_Flags = 0;
+    SInt32 m_Extra = 0;
+    static const char* GetTypeString() { return "SmallObject"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Id, "m_Id");
+        transfer.Transfer(m_Weight, "m_Weight");
+        transfer.Transfer(m_Position, "m_Position");
+        transfer.Transfer(m_Flags, "m_Flags");
+        transfer.Align();
+        transfer.Transfer(m_Extra, "m_Extra");
+    }
+};
+
+struct SmallObjectsV1
+{
+    std::vector<SmallObjectV1> m_Objects;
+    static const char* GetTypeString() { return "SmallObjects"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Objects, "m_Objects");
+    }
+};
+
 const size_t kFloatBytes = 100u << 20; // 100 MB of floats
 const size_t kArrayCount = 100;
 const size_t kSmallObjectCount = 1000000;
@@ -92,6 +125,18 @@ const std::vector<UInt8>& SmallData()
     return s_Bytes;
 }
 
+const std::vector<UInt8>& SmallDataV1()
+{
+    static std::vector<UInt8> s_Bytes = [] {
+        SmallObjectsV1 objects;
+        objects.m_Objects.resize(kSmallObjectCount);
+        for (size_t i = 0; i < kSmallObjectCount; ++i)
+            objects.m_Objects[i].m_Id = SInt32(i);
+        return WriteToBytes(objects);
+    }();
+    return s_Bytes;
+}
+
 void Memcpy(benchmark::State& state, const std::vector<UInt8>& source)
 {
     std::vector<UInt8> destination(source.size());
@@ -116,12 +161,14 @@ void Streamed(benchmark::State& state, const std::vector<UInt8>& bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-template <class T>
+// Reads data stored under the layout of S into a T.
+template <class T, class S = T>
 void Safe(benchmark::State& state, const std::vector<UInt8>& bytes)
 {
     T object;
+    S stored;
     TypeTree tree;
-    GenerateTypeTree(object, tree);
+    GenerateTypeTree(stored, tree);
     for (auto _ : state)
     {
         SafeReadFromBytes(bytes, tree, object);
@@ -136,6 +183,8 @@ void BM_SafeFloatArrays(benchmark::State& state) { Safe<FloatArrays>(state, Floa
 void BM_MemcpySmallObjects(benchmark::State& state) { Memcpy(state, SmallData()); }
 void BM_StreamedSmallObjects(benchmark::State& state) { Streamed<SmallObjects>(state, SmallData()); }
 void BM_SafeSmallObjects(benchmark::State& state) { Safe<SmallObjects>(state, SmallData()); }
+void BM_StreamedSmallObjectsV1(benchmark::State& state) { Streamed<SmallObjectsV1>(state, SmallDataV1()); }
+void BM_SafeSmallObjectsFromV1(benchmark::State& state) { Safe<SmallObjects, SmallObjectsV1>(state, SmallDataV1()); }
 }
 
 BENCHMARK(BM_MemcpyFloatArrays)->Unit(benchmark::kMillisecond);
@@ -144,4 +193,6 @@ BENCHMARK(BM_SafeFloatArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySmallObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedSmallObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeSmallObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedSmallObjectsV1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeSmallObjectsFromV1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
