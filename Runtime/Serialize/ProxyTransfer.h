@@ -96,7 +96,7 @@ private:
 // Fills `tree` (reset first) with the layout of `object`, whose root node is
 // "Base" typed with the class's type name.
 template <class T>
-void GenerateTypeTree(T& object, TypeTree& tree, UInt32 flags = kNoTransferInstructionFlags)
+void BuildTypeTree(T& object, TypeTree& tree, UInt32 flags = kNoTransferInstructionFlags)
 {
     tree.Reset();
     ProxyTransfer proxy(tree, flags, &object, sizeof(T));

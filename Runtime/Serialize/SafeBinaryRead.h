@@ -211,7 +211,7 @@ private:
             return false;
         E prototype{};
         TypeTree expected;
-        GenerateTypeTree(prototype, expected, m_Flags);
+        BuildTypeTree(prototype, expected, m_Flags);
         expected.m_Name = storedElement.m_Name;
         if (!TypeTreesEqual(expected, storedElement))
             return false;

@@ -24,7 +24,7 @@ std::string TreeOf(UInt32 flags)
 {
     T object;
     TypeTree tree;
-    GenerateTypeTree(object, tree, flags);
+    BuildTypeTree(object, tree, flags);
     return TypeTreeToString(tree);
 }
 

@@ -168,7 +168,7 @@ void Safe(benchmark::State& state, const std::vector<UInt8>& bytes)
     T object;
     S stored;
     TypeTree tree;
-    GenerateTypeTree(stored, tree);
+    BuildTypeTree(stored, tree);
     for (auto _ : state)
     {
         SafeReadFromBytes(bytes, tree, object);

@@ -188,3 +188,28 @@ TEST(FileBlockReader, MissingFileHasNoData)
     EXPECT_EQ(0, value);
     EXPECT_EQ(1u, log.Count("corrupted"));
 }
+
+TEST(MemoryBlockReader, ReadsAcrossItsBlocks)
+{
+    const size_t blockSize = MemoryBlockReader::kBlockSize;
+    std::vector<UInt8> first(blockSize), second(100);
+    std::iota(first.begin(), first.end(), UInt8(0));
+    std::iota(second.begin(), second.end(), UInt8(first.size() % 256));
+    UInt8* blocks[2] = {first.data(), second.data()};
+    MemoryBlockReader provider(blocks, blockSize + second.size());
+    EXPECT_EQ(first.data(), provider.GetAddressOfMemory());
+
+    CachedBlockReader reader;
+    reader.InitRead(provider, blockSize - 2, 50);
+    UInt32 across = 0;
+    reader.Read(across);
+    UInt8 expected[4] = {UInt8((blockSize - 2) % 256), UInt8((blockSize - 1) % 256), second[0], second[1]};
+    UInt32 expectedValue;
+    memcpy(&expectedValue, expected, 4);
+    EXPECT_EQ(expectedValue, across);
+
+    std::vector<UInt8> range(8);
+    provider.ReadRange(range.data(), blockSize - 4, 8);
+    EXPECT_EQ(first[blockSize - 4], range[0]);
+    EXPECT_EQ(second[3], range[7]);
+}

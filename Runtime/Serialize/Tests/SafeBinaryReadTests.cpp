@@ -37,7 +37,7 @@ D StoreAndRead(S value, D initial)
     Single<S> stored;
     stored.m_Value = value;
     TypeTree tree;
-    GenerateTypeTree(stored, tree);
+    BuildTypeTree(stored, tree);
     std::vector<UInt8> bytes = WriteToBytes(stored);
     Single<D> read;
     read.m_Value = initial;
@@ -76,7 +76,7 @@ TEST_F(SafeBinaryReadTest, ReadsDataOfAnOlderLayoutByName)
 {
     TestVersion1 v1 = MakeVersion1();
     TypeTree oldTree;
-    GenerateTypeTree(v1, oldTree);
+    BuildTypeTree(v1, oldTree);
     EXPECT_EQ("PPtr<FileTexture>", FindNodeByPath(oldTree, "m_Texture")->m_Type);
 
     for (bool bigEndian : {false, true})
@@ -114,7 +114,7 @@ TEST_F(SafeBinaryReadTest, SameTreeReadsLikeTheStreamedReader)
     original.m_Tint = PackedColorRGBA(1, 2, 3, 4);
     original.m_Color = ColorRGBA(0.25f, 0.5f, 0.75f, 1);
     TypeTree tree;
-    GenerateTypeTree(original, tree);
+    BuildTypeTree(original, tree);
 
     std::vector<UInt8> little = WriteToBytes(original);
     TestAllFields fromLittle;
@@ -184,7 +184,7 @@ TEST_F(SafeBinaryReadTest, ScriptReferencesAcceptAnyStoredReference)
     ScriptReference stored;
     stored.m_Script = PPtr<Object>(24);
     TypeTree tree;
-    GenerateTypeTree(stored, tree);
+    BuildTypeTree(stored, tree);
     std::vector<UInt8> bytes = WriteToBytes(stored);
     ScriptReference read;
     read.m_StoredType = "PPtr<$MyBehaviour>";
@@ -193,7 +193,7 @@ TEST_F(SafeBinaryReadTest, ScriptReferencesAcceptAnyStoredReference)
 
     IntNamedScript storedInt;
     storedInt.m_Script = 24;
-    GenerateTypeTree(storedInt, tree);
+    BuildTypeTree(storedInt, tree);
     bytes = WriteToBytes(storedInt);
     ScriptReference fromInt;
     fromInt.m_StoredType = "PPtr<$MyBehaviour>";
@@ -207,7 +207,7 @@ TEST_F(SafeBinaryReadTest, RootNameMismatchIsReportedAndReadingGoesOn)
     Single<SInt32> stored;
     stored.m_Value = 3;
     TypeTree tree;
-    GenerateTypeTree(stored, tree);
+    BuildTypeTree(stored, tree);
     tree.m_Name = "Other";
     std::vector<UInt8> bytes = WriteToBytes(stored);
     Single<SInt32> read;
@@ -220,7 +220,7 @@ TEST_F(SafeBinaryReadTest, TruncatedAndLyingDataStaysInsideTheBuffer)
 {
     TestVersion1 v1 = MakeVersion1();
     TypeTree oldTree;
-    GenerateTypeTree(v1, oldTree);
+    BuildTypeTree(v1, oldTree);
     std::vector<UInt8> bytes = Write<false>(v1);
     {
         LogCapture log;
@@ -267,7 +267,7 @@ TEST_F(SafeBinaryReadTest, TypelessDataByName)
     Blob stored;
     stored.m_Bytes = {1, 2, 3, 4, 5};
     TypeTree tree;
-    GenerateTypeTree(stored, tree);
+    BuildTypeTree(stored, tree);
     std::vector<UInt8> bytes = WriteToBytes(stored);
     Blob read;
     SafeReadFromBytes(bytes, tree, read);
@@ -282,7 +282,7 @@ TEST_F(SafeBinaryReadTest, LongArraysOfEqualAndOfChangedElements)
     for (SInt32 i = 0; i < 20; ++i)
         items.push_back(TestInner{i, std::string(size_t(i % 5), 'a')});
     TypeTree tree;
-    GenerateTypeTree(items, tree);
+    BuildTypeTree(items, tree);
     for (bool bigEndian : {false, true})
     {
         std::vector<UInt8> bytes;
@@ -311,7 +311,7 @@ TEST_F(SafeBinaryReadTest, LongArraysOfEqualAndOfChangedElements)
     std::vector<Single<SInt32>> ints(20);
     for (SInt32 i = 0; i < 20; ++i)
         ints[size_t(i)].m_Value = i * 3;
-    GenerateTypeTree(ints, tree);
+    BuildTypeTree(ints, tree);
     std::vector<Single<float>> floats;
     SafeReadFromBytes(WriteToBytes(ints), tree, floats);
     ASSERT_EQ(20u, floats.size());

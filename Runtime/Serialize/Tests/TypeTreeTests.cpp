@@ -49,7 +49,7 @@ TEST(TypeTree, ProxyTransferBuildsTheTreeOfAClass)
 {
     TestTreeClass object;
     TypeTree tree;
-    GenerateTypeTree(object, tree);
+    BuildTypeTree(object, tree);
     EXPECT_EQ(kTestTreeClassTree, TypeTreeToString(tree));
 
     // Byte offsets point into the object; nodes outside it have none.
@@ -106,7 +106,7 @@ TEST(TypeTree, AlignmentMakesTheRootSizeUntrusted)
 {
     IntBoolFloat object;
     TypeTree tree;
-    GenerateTypeTree(object, tree);
+    BuildTypeTree(object, tree);
     EXPECT_EQ(9, tree.m_ByteSize);
     EXPECT_EQ(UInt32(kMetaAnyChildAligns), tree.m_MetaFlag);
     EXPECT_EQ(UInt32(kMetaAlignBytes), FindNodeByPath(tree, "m_B")->m_MetaFlag);
@@ -119,7 +119,7 @@ TEST(TypeTree, MeasuringArrays)
 {
     std::vector<float> values = {1, 2, 3};
     TypeTree tree;
-    GenerateTypeTree(values, tree);
+    BuildTypeTree(values, tree);
     const TypeTree* array = FindNodeByPath(tree, "Array");
     ASSERT_TRUE(array);
     EXPECT_EQ(-1, array->m_ByteSize);
@@ -129,7 +129,7 @@ TEST(TypeTree, MeasuringArrays)
 
     // Variable-size elements are measured one by one (strings align each).
     std::vector<std::string> words = {"a", "bcdef", ""};
-    GenerateTypeTree(words, tree);
+    BuildTypeTree(words, tree);
     EXPECT_EQ(4u + 8 + 12 + 4, Measure(tree, WriteToBytes(words), 0));
 
     // A stored count that cannot fit moves the position past the data.
@@ -141,8 +141,8 @@ TEST(TypeTree, EqualityIgnoresIndexArrayFlagAndOtherMetaBits)
 {
     TestTreeClass object;
     TypeTree a, b;
-    GenerateTypeTree(object, a);
-    GenerateTypeTree(object, b);
+    BuildTypeTree(object, a);
+    BuildTypeTree(object, b);
     EXPECT_TRUE(TypeTreesEqual(a, b));
 
     TypeTree& count = const_cast<TypeTree&>(*FindNodeByPath(b, "m_Count"));
@@ -169,7 +169,7 @@ TEST(TypeTree, FindNodeByPathMatchesWholeNames)
 {
     TestTreeClass object;
     TypeTree tree;
-    GenerateTypeTree(object, tree);
+    BuildTypeTree(object, tree);
     const TypeTree* fileID = FindNodeByPath(tree, "m_Target.m_FileID");
     ASSERT_TRUE(fileID);
     EXPECT_EQ("int", fileID->m_Type);
@@ -182,11 +182,11 @@ TEST(TypeTree, UnnumberedNodesUnderFlag0x20)
 {
     DebugIndexed object;
     TypeTree tree;
-    GenerateTypeTree(object, tree, kTransferTypeTreeNoDebugIndex);
+    BuildTypeTree(object, tree, kTransferTypeTreeNoDebugIndex);
     EXPECT_EQ(1, FindNodeByPath(tree, "m_A")->m_Index);
     EXPECT_EQ(-1, FindNodeByPath(tree, "m_Hidden")->m_Index);
     EXPECT_EQ(2, FindNodeByPath(tree, "m_B")->m_Index);
-    GenerateTypeTree(object, tree);
+    BuildTypeTree(object, tree);
     EXPECT_EQ(2, FindNodeByPath(tree, "m_Hidden")->m_Index);
 }
 
@@ -194,7 +194,7 @@ TEST(TypeTreeIO, StoredFormRoundTripsAndLimitsAreEnforced)
 {
     TestTreeClass object;
     TypeTree tree;
-    GenerateTypeTree(object, tree);
+    BuildTypeTree(object, tree);
     for (bool swap : {false, true})
     {
         std::vector<UInt8> bytes;
