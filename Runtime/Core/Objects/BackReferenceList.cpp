@@ -107,6 +107,10 @@ int IndexPool::Allocate()
 
 void IndexPool::Free(int index)
 {
+    // 0 and indices never handed out would write outside the pool or make 0
+    // allocatable: ignored.
+    if (index <= 0 || index >= int(m_Next.size()))
+        return;
     m_Next[size_t(index)] = m_Head;
     m_Head = index;
 }

@@ -73,8 +73,9 @@ private:
 };
 
 // Integer ids from 1 upward with reuse, last freed first. Index 0 is never
-// handed out. Freeing an index twice, or 0, corrupts the free list: callers
-// free each index they allocated once.
+// handed out. Freeing 0 or an index never handed out is ignored; freeing an
+// index twice corrupts the free list: callers free each index they allocated
+// once.
 class IndexPool
 {
 public:

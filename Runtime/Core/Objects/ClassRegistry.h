@@ -51,6 +51,15 @@ const ClassTableEntry* FindClassTableEntry(int classID);
 // The owner of a class supplies its callbacks; they replace the placeholder
 // the next time RegisterAllClasses (or the module) stores the class's record.
 void RegisterClassImplementation(int classID, const ClassCallbacks& callbacks);
+// Placeholder objects are made by the nearest class up the table's base chain
+// that supplies a placeholder factory, so that a placeholder below, say,
+// Component is a real C++ Component of that owner's making; without one they
+// are EditorExtension or NamedObject objects. The factory must return an
+// object whose GetClassID answers `classID`; instanceSize is what the class
+// record reports. Set before RegisterAllClasses.
+typedef Object* (*PlaceholderFactory)(MemoryLabel label, int creationMode, int classID);
+void RegisterPlaceholderFactory(int baseClassID, PlaceholderFactory factory, int instanceSize);
+
 // True when the class will be (or was) registered as a placeholder.
 bool IsPlaceholderClass(int classID);
 void ResetClassImplementationsForTests();

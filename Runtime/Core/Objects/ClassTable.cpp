@@ -226,9 +226,33 @@ private:
     int m_ClassID;
 };
 
+struct PlaceholderMaker
+{
+    PlaceholderFactory factory;
+    int instanceSize;
+};
+// By base class id; zero-initialised.
+PlaceholderMaker s_PlaceholderMakers[kMaxClassID + 1];
+
+// The nearest class up the table's base chain (the class itself excluded)
+// whose owner supplied a placeholder factory.
+const PlaceholderMaker* FindPlaceholderMaker(int index)
+{
+    for (int id = kClassTable[index].baseClassID; id >= 0;)
+    {
+        if (s_PlaceholderMakers[id].factory)
+            return &s_PlaceholderMakers[id];
+        const int i = FindIndex(id);
+        id = i < 0 ? -1 : kClassTable[i].baseClassID;
+    }
+    return nullptr;
+}
+
 template <int kIndex>
 Object* ProducePlaceholder(MemoryLabel label, int creationMode)
 {
+    if (const PlaceholderMaker* maker = FindPlaceholderMaker(kIndex))
+        return maker->factory(label, creationMode, kClassTable[kIndex].classID);
     typedef PlaceholderObject<std::conditional_t<DerivesFromNamedObject(kIndex), NamedObject, EditorExtension>> Type;
     void* memory = AllocateWithLabel(sizeof(Type), 16, label, kAllocateOptionNone, "", __LINE__);
     return memory ? new (memory) Type(label, creationMode, kClassTable[kIndex].classID) : nullptr;
@@ -241,7 +265,9 @@ void RegisterPlaceholderClass()
     if (entry.baseClassID >= 0)
         EnsureClassRegistered(entry.baseClassID);
     typedef PlaceholderObject<std::conditional_t<DerivesFromNamedObject(kIndex), NamedObject, EditorExtension>> Type;
-    Object::RegisterClass(entry.classID, entry.baseClassID, entry.className, sizeof(Type),
+    const PlaceholderMaker* maker = FindPlaceholderMaker(kIndex);
+    Object::RegisterClass(entry.classID, entry.baseClassID, entry.className,
+                          maker ? maker->instanceSize : int(sizeof(Type)),
                           entry.isAbstract ? ProduceAbstractClass : ProducePlaceholder<kIndex>, entry.isAbstract);
 }
 
@@ -320,6 +346,13 @@ void RegisterClassImplementation(int classID, const ClassCallbacks& callbacks)
     implementations[classID] = callbacks;
 }
 
+void RegisterPlaceholderFactory(int baseClassID, PlaceholderFactory factory, int instanceSize)
+{
+    if (baseClassID < 0 || baseClassID > kMaxClassID)
+        return;
+    s_PlaceholderMakers[baseClassID] = PlaceholderMaker {factory, instanceSize};
+}
+
 bool IsPlaceholderClass(int classID)
 {
     const int index = FindIndex(classID);
@@ -329,6 +362,8 @@ bool IsPlaceholderClass(int classID)
 void ResetClassImplementationsForTests()
 {
     Implementations().clear();
+    for (PlaceholderMaker& maker : s_PlaceholderMakers)
+        maker = PlaceholderMaker {};
 }
 
 void StoreClassCallbacksOfModule(int module)

@@ -454,6 +454,39 @@ TEST_F(ClassRegistryTest, OwnerCallbacksReplaceThePlaceholderAndRunAtTheirPoints
     EXPECT_EQ(GetClassCallbacks(18), nullptr); // the table was freed
 }
 
+// What an owner of Collider would make for the collider classes it has not built.
+class ColliderStandIn : public EditorExtension
+{
+public:
+    ColliderStandIn(MemoryLabel label, int mode, int classID) : EditorExtension(label, mode), m_ClassID(classID) {}
+    int GetClassID() const override { return m_ClassID; }
+    int m_ClassID;
+    int m_Marker = 0x5EED;
+};
+Object* MakeColliderStandIn(MemoryLabel label, int mode, int classID)
+{
+    return new (AllocateWithLabel(sizeof(ColliderStandIn), 16, label, 0, "", __LINE__))
+        ColliderStandIn(label, mode, classID);
+}
+
+TEST_F(ClassRegistryTest, PlaceholdersBelowAClassComeFromItsOwnersFactory)
+{
+    RegisterPlaceholderFactory(56, MakeColliderStandIn, int(sizeof(ColliderStandIn)));
+    RegisterEverything();
+    Object* box = Object::Produce(65, 0, kMemPhysics, kCreateObjectDefault);
+    Object* wheel = Object::Produce(146, 0, kMemPhysics, kCreateObjectDefault);
+    Object* body = Object::Produce(54, 0, kMemPhysics, kCreateObjectDefault); // not below Collider
+    ASSERT_TRUE(box && wheel && body);
+    EXPECT_NE(dynamic_cast<ColliderStandIn*>(box), nullptr);
+    EXPECT_EQ(static_cast<ColliderStandIn*>(wheel)->m_Marker, 0x5EED);
+    EXPECT_EQ(dynamic_cast<ColliderStandIn*>(body), nullptr);
+    EXPECT_EQ(box->GetCachedClassID(), 65);
+    EXPECT_EQ(Object::ClassIDToClassInfo(65)->instanceSize, int(sizeof(ColliderStandIn)));
+    Object::Delete(box);
+    Object::Delete(wheel);
+    Object::Delete(body);
+}
+
 TEST_F(ClassRegistryTest, NamedPlaceholdersCarryAName)
 {
     RegisterEverything();

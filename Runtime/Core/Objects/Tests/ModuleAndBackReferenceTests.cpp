@@ -292,5 +292,10 @@ TEST(IndexPoolTest, HandsOutFromOneAndReusesLastFreedFirst)
     EXPECT_EQ(pool.Allocate(), 3);
     EXPECT_EQ(pool.Allocate(), 1);
     EXPECT_EQ(pool.Allocate(), 5);
+    // 0 and indices never handed out are refused instead of corrupting the pool.
+    pool.Free(0);
+    pool.Free(99);
+    pool.Free(-4);
+    EXPECT_EQ(pool.Allocate(), 6);
 }
 } // namespace
