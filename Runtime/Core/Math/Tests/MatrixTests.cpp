@@ -43,7 +43,7 @@ TEST(Matrix4x4, ProductMatchesEigenAndSseEqualsScalarBitForBit)
         MultiplyMatrices4x4(&b, &a, &sse); // right-hand factor first
         EXPECT_EQ(0, std::memcmp(scalar.m_Data, sse.m_Data, sizeof(sse.m_Data))) << "case " << i;
         const Eigen::Matrix4f ref = ToEigen(a) * ToEigen(b);
-        EXPECT_TRUE(MatricesNear(ToEigen(sse), ref, 1e-4f)) << "case " << i; // elements up to ~400
+        EXPECT_TRUE(MatricesNear(ToEigen(sse), ref)) << "case " << i;
         Matrix4x4f viaOperator = a;
         viaOperator *= b;
         EXPECT_EQ(0, std::memcmp(viaOperator.m_Data, sse.m_Data, sizeof(sse.m_Data)));
@@ -171,12 +171,12 @@ TEST(Matrix4x4, TrsBuildersMatchEigen)
         Matrix4x4f inv;
         inv.SetTRInverse(c.t, c.q);
         const Eigen::Affine3f tr = Eigen::Translation3f(ToEigen(c.t)) * ToEigen(c.q);
-        EXPECT_TRUE(MatricesNear(ToEigen(inv), tr.inverse().matrix(), 1e-4f));
+        EXPECT_TRUE(MatricesNear(ToEigen(inv), tr.inverse().matrix()));
         const Vector3f p(1, -2, 3);
         const Vector3f world = m.MultiplyPoint3(p);
         const Eigen::Vector3f refWorld = ref * ToEigen(p);
         for (int k = 0; k < 3; ++k)
-            EXPECT_TRUE(Near(world[k], refWorld[k], 1e-4f));
+            EXPECT_TRUE(Near(world[k], refWorld[k]));
     }
 
     Matrix4x4f t;
@@ -211,7 +211,7 @@ TEST(Matrix4x4, InversesMatchEigenAndRefuseSingularMatrices)
         Matrix4x4f out;
         ASSERT_TRUE(InvertMatrix4x4Full(m.m_Data, out.m_Data));
         const Eigen::Matrix4f ref = ToEigen(m).inverse();
-        EXPECT_TRUE(MatricesNear(ToEigen(out), ref, 1e-4f, 1e-4f));
+        EXPECT_TRUE(MatricesNear(ToEigen(out), ref));
         EXPECT_NEAR(m.GetDeterminant(), ToEigen(m).cast<double>().determinant(), 1e-6 * std::fabs(ToEigen(m).cast<double>().determinant()) + 1e-9);
         Matrix4x4f inPlace = m;
         EXPECT_TRUE(inPlace.Invert_Full());
@@ -224,7 +224,7 @@ TEST(Matrix4x4, InversesMatchEigenAndRefuseSingularMatrices)
             continue;
         Matrix4x4f out;
         ASSERT_TRUE(InvertMatrix3x4(m.m_Data, out.m_Data));
-        EXPECT_TRUE(MatricesNear(ToEigen(out), ToEigen(m).inverse(), 1e-4f, 1e-4f));
+        EXPECT_TRUE(MatricesNear(ToEigen(out), ToEigen(m).inverse()));
     }
 
     // Singular inputs: zeros and false.

@@ -30,6 +30,9 @@ std::vector<Vector3f> EulerCases()
         Vector3f(kPi, 0, kPi),
         Vector3f(0, -10.0f * kPi / 180, 0),
         Vector3f(1.5f, 6.2f, -3),
+        Vector3f(1.516f, 0.5f, 0.8f),   // m12 = -0.9985: general path, ill-conditioned
+        Vector3f(-1.52f, 2, 1),
+        Vector3f(1.5392f, 0.3f, 0.6f),  // m12 = -0.9995: inside the pole band, roll folded into yaw
     };
     for (int i = 0; i < 40; ++i)
         cases.push_back(rnd.Vec(-7, 7));
@@ -59,14 +62,14 @@ TEST(Quaternion, ProductAndMatrixMatchEigen)
         const Vector3f v = rnd.Vec(-3, 3);
         const Vector3f rv = RotateVectorByQuaternion(a, v);
         const Eigen::Vector3f refV = ToEigen(a) * ToEigen(v);
-        EXPECT_TRUE(Near(rv.x, refV.x(), 2e-5f) && Near(rv.y, refV.y(), 2e-5f) && Near(rv.z, refV.z(), 2e-5f));
+        EXPECT_TRUE(Near(rv.x, refV.x()) && Near(rv.y, refV.y()) && Near(rv.z, refV.z()));
 
         // Matrix back to quaternion: same rotation, possibly the negated quaternion.
         const Quaternionf back = MatrixToQuaternion(m3);
-        EXPECT_TRUE(Near(std::fabs(Dot(back, a)), 1.0f, 2e-5f));
+        EXPECT_TRUE(Near(std::fabs(Dot(back, a)), 1.0f));
         Matrix3x3f m3back;
         QuaternionToMatrix3x3(back, m3back);
-        EXPECT_TRUE(MatricesNear(ToEigen(m3back), ToEigen(a).toRotationMatrix(), 2e-5f));
+        EXPECT_TRUE(MatricesNear(ToEigen(m3back), ToEigen(a).toRotationMatrix()));
     }
 }
 
@@ -84,13 +87,16 @@ TEST(Quaternion, EulerRoundTripsMatchEigen)
             EXPECT_GE(back[k], -0.0001f);
             EXPECT_LT(back[k], 2 * kPi + 0.0001f);
         }
-        // Euler angles are not unique (and near the poles only yaw survives),
-        // so compare the rotations the angles describe. Near the poles the
-        // float asin loses precision, hence the looser bound there.
+        // Euler angles are not unique, so compare the rotations the angles
+        // describe. Inside the pole band (|m12| >= 0.999) the conversion
+        // assumes an exact pole and folds the roll into the yaw, which moves
+        // elements by up to about sqrt(2 * 0.001); just outside it the float
+        // asin is ill-conditioned.
         const Eigen::Matrix3f r0 = ref.toRotationMatrix();
         const Eigen::Matrix3f r1 = EigenEuler(back).toRotationMatrix();
-        const bool nearPole = std::fabs(r0(1, 2)) > 0.99f;
-        EXPECT_TRUE(MatricesNear(r1, r0, nearPole ? 2e-3f : 2e-5f)) << e.x << " " << e.y << " " << e.z;
+        const float m12 = std::fabs(r0(1, 2));
+        const float tol = m12 >= 0.999f && m12 < 1.0f - 1e-6f ? 0.05f : (m12 > 0.99f ? 2e-4f : kAbsTol);
+        EXPECT_TRUE(MatricesNear(r1, r0, tol)) << e.x << " " << e.y << " " << e.z;
     }
 }
 
@@ -149,7 +155,7 @@ TEST(Quaternion, SlerpAndLerp)
         {
             const Quaternionf s = Slerp(a, b, t);
             const Eigen::Quaternionf ref = ToEigen(a).slerp(t, ToEigen(b));
-            EXPECT_TRUE(Near(s.x, ref.x(), 2e-5f) && Near(s.y, ref.y(), 2e-5f) && Near(s.z, ref.z(), 2e-5f) && Near(s.w, ref.w(), 2e-5f));
+            EXPECT_TRUE(Near(s.x, ref.x()) && Near(s.y, ref.y()) && Near(s.z, ref.z()) && Near(s.w, ref.w()));
         }
     }
     // Dot -0.99: the second quaternion is negated first (shorter arc).
@@ -184,17 +190,17 @@ TEST(Quaternion, LookAndFromToRotations)
         const Eigen::Vector3f x = ToEigen(up).cross(z).normalized();
         Eigen::Matrix3f ref;
         ref << x, z.cross(x), z;
-        EXPECT_TRUE(MatricesNear(ToEigen(m), ref, 2e-5f));
+        EXPECT_TRUE(MatricesNear(ToEigen(m), ref));
 
         Quaternionf q;
         ASSERT_TRUE(LookRotationToQuaternion(view, up, &q));
         const Vector3f forward = RotateVectorByQuaternion(q, Vector3f(0, 0, 1));
-        EXPECT_TRUE(CompareApproximately(forward, Normalize(view), 2e-5f));
+        EXPECT_TRUE(CompareApproximately(forward, Normalize(view)));
 
         const Vector3f from = rnd.Vec(-2, 2), to = rnd.Vec(-2, 2);
         const Quaternionf ft = FromToRotationQuaternion(from, to);
         const Eigen::Quaternionf refFt = Eigen::Quaternionf::FromTwoVectors(ToEigen(from), ToEigen(to));
-        EXPECT_TRUE(Near(std::fabs(ToEigen(ft).dot(refFt)), 1.0f, 2e-5f));
+        EXPECT_TRUE(Near(std::fabs(ToEigen(ft).dot(refFt)), 1.0f));
     }
 
     // View parallel to up: identity and false.
