@@ -672,10 +672,11 @@ void PersistentObjectManager::LoadObjectsThreaded(const int* instanceIDs, int co
     DropLoadedOrQueuedIDs(ids.data(), count);
     for (int id : ids)
     {
+        // An id listed twice is read once: its second copy is already queued.
         bool loading;
         {
             Mutex::AutoLock integration(m_IntegrationLock);
-            loading = m_LoadingSet.count(id) != 0;
+            loading = m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0;
         }
         FileObjectID identifier;
         if (id == 0 || loading || !m_Remapper.InstanceIDToIdentifier(id, identifier) ||
@@ -744,7 +745,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         bool loading;
         {
             Mutex::AutoLock integration(m_IntegrationLock);
-            loading = m_LoadingSet.count(id) != 0;
+            loading = m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0;
         }
         if (id == 0 || loading)
         {

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+
+namespace
+{
+// Probes standing in for the classes whose buckets are fixed: GameObject (1),
+// Transform (4, a Component), Material (21, an asset), MonoBehaviour (114),
+// and a GameManager subclass of its own id.
+typedef AwakeProbe<1> GameObjectProbe;
+typedef AwakeProbe<4> TransformProbe;
+typedef AwakeProbe<21> MaterialProbe;
+typedef AwakeProbe<114> BehaviourProbe;
+typedef AwakeProbe<202> ManagerProbe;
+
+template <class T>
+void RegisterProbe(int base, const char* name)
+{
+    EnsureClassRegistered(base);
+    Object::RegisterClass(T::kClassID, base, name, sizeof(T), ProduceObjectOfClass<T>, false);
+}
+
+std::map<int, int>& ExecutionOrders()
+{
+    static std::map<int, int> s_Orders;
+    return s_Orders;
+}
+int OrderOf(int instanceID)
+{
+    auto found = ExecutionOrders().find(instanceID);
+    return found == ExecutionOrders().end() ? 0 : found->second;
+}
+
+class AwakeAfterLoadQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetClassImplementationsForTests();
+        ResetModuleRegistryForTests();
+        Object::ResetForTests();
+        RegisterClassImplementation(1, ClassCallbacks {[] { RegisterProbe<GameObjectProbe>(18, "GameObject"); }});
+        RegisterClassImplementation(4, ClassCallbacks {[] { RegisterProbe<TransformProbe>(2, "Transform"); }});
+        RegisterClassImplementation(21, ClassCallbacks {[] { RegisterProbe<MaterialProbe>(130, "Material"); }});
+        RegisterClassImplementation(114, ClassCallbacks {[] { RegisterProbe<BehaviourProbe>(8, "MonoBehaviour"); }});
+        RegisterAllClasses();
+        RegisterClassCallbacks(202, [] { RegisterProbe<ManagerProbe>(9, "ManagerProbe"); }, nullptr, nullptr, nullptr);
+        Object::InitializeClassRegistry();
+        AwakeLog().clear();
+        ExecutionOrders().clear();
+        AwakeAfterLoadQueue::SetExecutionOrderFunction(OrderOf);
+    }
+    void TearDown() override
+    {
+        AwakeAfterLoadQueue::SetExecutionOrderFunction(nullptr);
+        ResetRegistryForTestsEnd();
+    }
+    Object* Make(int classID) { return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault); }
+    std::vector<int> AwakenedClasses()
+    {
+        std::vector<int> classes;
+        for (const AwakeRecord& record : AwakeLog())
+            classes.push_back(record.classID);
+        return classes;
+    }
+};
+
+TEST_F(AwakeAfterLoadQueueTest, BucketsFollowTheFixedClassOrder)
+{
+    struct Case
+    {
+        int classID;
+        int bucket;
+    } cases[] = {{1, 4}, {50, 2}, {54, 2}, {95, 5}, {114, 7}, {156, 6}, {223, 3}, {4, 4}, {202, 0},
+                 {11, 0}, {21, 1}, {28, 1}, {200, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AwakeAfterLoadQueue::BucketForClassID(c.classID), c.bucket) << c.classID;
+
+    AwakeAfterLoadQueue queue;
+    queue.Add(*Make(4));
+    queue.Add(*Make(1));
+    queue.Add(*Make(21));
+    queue.Add(*Make(202));
+    queue.AwakeAll(3);
+    EXPECT_EQ(AwakenedClasses(), std::vector<int>({202, 21, 4, 1}));
+    EXPECT_EQ(AwakeLog()[0].mode, 3);
+}
+
+TEST_F(AwakeAfterLoadQueueTest, ScriptBehavioursFollowTheirExecutionOrder)
+{
+    Object* a = Make(114);
+    Object* b = Make(114);
+    Object* c = Make(114);
+    ExecutionOrders()[a->GetInstanceID()] = 0;
+    ExecutionOrders()[b->GetInstanceID()] = -100;
+    ExecutionOrders()[c->GetInstanceID()] = 0;
+    {
+        AwakeAfterLoadQueue queue;
+        queue.Add(*a);
+        queue.Add(*b);
+        queue.Add(*c);
+        queue.AwakeAll(0);
+        // -100 first; equal orders: higher instance id first (ids are negative, c's is lowest).
+        const int higher = std::max(a->GetInstanceID(), c->GetInstanceID());
+        const int lower = std::min(a->GetInstanceID(), c->GetInstanceID());
+        ASSERT_EQ(AwakeLog().size(), 3u);
+        EXPECT_EQ(AwakeLog()[0].instanceID, b->GetInstanceID());
+        EXPECT_EQ(AwakeLog()[1].instanceID, higher);
+        EXPECT_EQ(AwakeLog()[2].instanceID, lower);
+    }
+    AwakeLog().clear();
+    AwakeAfterLoadQueue sorted;
+    sorted.Add(*a);
+    sorted.Add(*c);
+    sorted.AwakeAllSortedByInstanceID(0);
+    ASSERT_EQ(AwakeLog().size(), 2u);
+    EXPECT_LT(AwakeLog()[0].instanceID, AwakeLog()[1].instanceID);
+    EXPECT_TRUE(AwakeAfterLoadQueue::CompareByExecutionOrderThenLowerID(b->GetInstanceID(), a->GetInstanceID()));
+}
+
+TEST_F(AwakeAfterLoadQueueTest, DestroyedAndNullItemsAreSkippedAndReserveLeavesBucketZero)
+{
+    Object* first = Make(21);
+    Object* gone = Make(21);
+    AwakeAfterLoadQueue queue;
+    queue.Add(*first);
+    queue.Add(*gone);
+    queue.GetBucket(1).push_back(AwakeAfterLoadQueue::Item {nullptr, 0, 21});
+    Object::DestroyByInstanceID(gone->GetInstanceID());
+    queue.AwakeAll(0);
+    ASSERT_EQ(AwakeLog().size(), 1u);
+    EXPECT_EQ(AwakeLog()[0].instanceID, first->GetInstanceID());
+
+    queue.Reserve(100);
+    EXPECT_EQ(queue.GetBucket(0).capacity(), 0u);
+    for (int bucket = 1; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
+        EXPECT_GE(queue.GetBucket(bucket).capacity(), 100u) << bucket;
+    // Foreign memory is copied into an owned block.
+    AwakeAfterLoadQueue::Item items[2] = {{first, first->GetInstanceID(), 21}, {first, first->GetInstanceID(), 21}};
+    queue.GetBucket(3).assign_external(items, 2);
+    queue.Reserve(4);
+    EXPECT_TRUE(queue.GetBucket(3).owns_data());
+    EXPECT_EQ(queue.GetBucket(3).size(), 2u);
+    queue.ClearAll();
+    EXPECT_EQ(queue.GetItemCount(), 0u);
+    EXPECT_EQ(queue.GetBucket(1).capacity(), 0u);
+}
+} // namespace
