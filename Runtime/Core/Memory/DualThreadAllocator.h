@@ -39,7 +39,7 @@ private:
 // the main heap freed by another thread is never touched by that thread but
 // queued for the main thread (next main-thread allocation through the family,
 // FrameMaintenance, or the main thread's ThreadCleanup).
-class DualThreadAllocator : public BaseAllocator
+class DualThreadAllocator final : public BaseAllocator
 {
 public:
     DualThreadAllocator(const char* name, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator);

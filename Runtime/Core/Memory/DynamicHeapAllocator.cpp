@@ -44,6 +44,11 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLim
     : BaseAllocator(name), m_SmallPoolLimit(smallPoolLimit), m_UseLocking(useLocking), m_BlockSize(blockSize),
       m_FirstLargeAllocation(nullptr)
 {
+    for (CacheClass& c : m_Cache)
+    {
+        c.head = nullptr;
+        c.count = 0;
+    }
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
@@ -59,6 +64,11 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
             pool->~PoolElement();
             SystemFree(pool);
         }
+    }
+    for (CacheClass& c : m_Cache)
+    {
+        c.head = nullptr;
+        c.count = 0;
     }
     // Large allocations stay: their owners may still free them, which then
     // finds no owner and is ignored by the memory manager.
@@ -182,7 +192,22 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
 
     char* raw = nullptr;
     PoolElement* served = nullptr;
-    if (!list.empty())
+    size_t cacheClass = (padded + kCacheClassSize - 1) / kCacheClassSize;
+    if (cacheClass <= size_t(kCacheClasses))
+    {
+        CacheClass& c = m_Cache[cacheClass];
+        if (CachedBlock* cached = c.head)
+        {
+            c.head = cached->next;
+            c.count--;
+            raw = reinterpret_cast<char*>(cached);
+            served = cached->pool;
+        }
+        // Every block of a cacheable size is a whole class, so any cached
+        // block of the class serves any request of it.
+        padded = cacheClass * kCacheClassSize;
+    }
+    if (!raw && !list.empty())
     {
         PoolElement& last = list.back();
         raw = static_cast<char*>(tlsf::Malloc(last.heap, padded));
@@ -256,9 +281,23 @@ void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
     if (pool)
     {
         pool->allocationCount--;
-        tlsf::Free(pool->heap, raw);
         if (pool->allocationCount == 0)
+        {
+            DropCachedBlocksOf(pool);
             ReleasePool(pool);
+            return;
+        }
+        size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
+        if (cacheClass <= size_t(kCacheClasses) && m_Cache[cacheClass].count < kCacheDepth)
+        {
+            CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
+            cached->next = m_Cache[cacheClass].head;
+            cached->pool = pool;
+            m_Cache[cacheClass].head = cached;
+            m_Cache[cacheClass].count++;
+            return;
+        }
+        tlsf::Free(pool->heap, raw);
         return;
     }
     LargeAllocation* previous = nullptr;
@@ -270,6 +309,24 @@ void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
         (previous ? previous->next : m_FirstLargeAllocation) = record->next;
     }
     SystemFree(record);
+}
+
+void DynamicHeapAllocator::DropCachedBlocksOf(PoolElement* pool)
+{
+    for (CacheClass& c : m_Cache)
+    {
+        CachedBlock** link = &c.head;
+        while (*link)
+        {
+            if ((*link)->pool == pool)
+            {
+                *link = (*link)->next;
+                c.count--;
+            }
+            else
+                link = &(*link)->next;
+        }
+    }
 }
 
 void DynamicHeapAllocator::Deallocate(void* p)

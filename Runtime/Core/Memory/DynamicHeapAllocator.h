@@ -17,11 +17,17 @@
 //   (requested size << 1) | offset flag; with the flag set, the word before it
 //   holds the alignment offset. Pool and large allocations share the header.
 //
+// Small blocks freed by their user are kept in per-size-class caches (a few
+// dozen per class) and handed out again without a trip through the TLSF heap;
+// they stay "used" blocks of their pool meanwhile. The pool bookkeeping counts
+// user allocations, so a pool still goes back to the system the moment its
+// last user allocation is freed (its cached blocks are dropped with it).
+//
 // Threads: with locking set, every operation holds the heap's lock. Without it
 // the heap serves one thread (the main thread) without a lock, but changes its
 // pool and large-allocation lists under the lock so that Contains from other
 // threads, which locks, sees consistent lists.
-class DynamicHeapAllocator : public BaseAllocator
+class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
     DynamicHeapAllocator(size_t blockSize, size_t smallPoolLimit, bool useLocking, const char* name);
@@ -64,6 +70,22 @@ private:
     };
     typedef List<PoolElement> PoolList;
 
+    // A cached block: the first words of the free raw block.
+    struct CachedBlock
+    {
+        CachedBlock* next;
+        PoolElement* pool;
+    };
+    static const int kCacheClassSize = 16;
+    static const int kCacheClasses = 32; // blocks of up to 512 bytes
+    static const int kCacheDepth = 32;
+    struct CacheClass
+    {
+        CachedBlock* head;
+        int count;
+    };
+    void DropCachedBlocksOf(PoolElement* pool);
+
     static size_t PaddedSize(size_t size, size_t alignment);
     static char* PlaceUser(char* raw, size_t size, size_t alignment);
     static char* RawFromUser(const void* user);
@@ -83,4 +105,5 @@ private:
     bool m_UseLocking;
     size_t m_BlockSize;
     LargeAllocation* m_FirstLargeAllocation;
+    CacheClass m_Cache[kCacheClasses + 1];
 };

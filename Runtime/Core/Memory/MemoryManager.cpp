@@ -229,8 +229,7 @@ void MemoryManager::Deallocate(void* p, int label)
         return;
     if (IsActive())
     {
-        BaseAllocator* allocator = label == kMemTempAlloc ? m_TempAllocator : GetAllocator(label);
-        if (allocator->TryDeallocate(p))
+        if (label == kMemTempAlloc ? m_TempAllocator->TryDeallocate(p) : GetAllocator(label)->TryDeallocate(p))
             return;
     }
     Deallocate(p);

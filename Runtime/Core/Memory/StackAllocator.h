@@ -16,7 +16,7 @@
 //
 // Threads: used only by the thread that owns it; no locks. The statistics
 // counters may be read from any thread.
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, const char* name);

@@ -6,7 +6,9 @@
 
 namespace
 {
-thread_local StackAllocator* t_StackAllocator = nullptr;
+// Initial-exec: the library is linked into executables, and the general
+// dynamic model would cost a __tls_get_addr call on every temporary request.
+__attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_StackAllocator = nullptr;
 std::atomic<int> s_TLSAllocatorInstances{0};
 } // namespace
 

@@ -16,7 +16,7 @@ class StackAllocator;
 // The table of registered stack allocators holds 128 entries; only it limits
 // the statistics, not the number of threads served. Table writes and the
 // statistics sums take a small lock of their own.
-class TLSAllocator : public BaseAllocator
+class TLSAllocator final : public BaseAllocator
 {
 public:
     static const int kMaxThreads = 128;

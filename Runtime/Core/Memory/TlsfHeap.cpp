@@ -374,7 +374,6 @@ void* Realloc(Heap heap, void* ptr, size_t size)
     return ptr;
 }
 
-size_t BlockSize(void* ptr) { return SizeOf(FromPtr(ptr)); }
 
 void Walk(Heap heap, Walker walker, void* user)
 {

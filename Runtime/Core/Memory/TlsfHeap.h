@@ -31,8 +31,8 @@ void Free(Heap heap, void* ptr);
 // Grows in place into a free following block, shrinks in place by splitting,
 // else allocates, copies and frees. A failed move leaves ptr valid (null).
 void* Realloc(Heap heap, void* ptr, size_t size);
-// Usable bytes of a used block.
-size_t BlockSize(void* ptr);
+// Usable bytes of a used block (the size word in front of it, flags masked).
+inline size_t BlockSize(const void* ptr) { return static_cast<const size_t*>(ptr)[-1] & ~size_t(3); }
 void Walk(Heap heap, Walker walker, void* user);
 // Returns the number of inconsistencies found (0 = sound).
 int Check(Heap heap);

@@ -61,6 +61,9 @@ TEST_F(MemoryThreadTest, ChurnFromSeveralThreadsReturnsEveryFamilyToItsBaseline)
     const int kThreads = 4;
     const int labels[] = {kMemDefault, kMemTexture, kMemThread, kMemGfxThread, kMemSerialization, kMemTypeTree, kMemProfiler, kMemTempAlloc, kMemString};
 
+    // Every standard container of the test lives in this scope: with the
+    // global operator new routed to the Default family they count there too.
+    {
     // Blocks made on the main thread, freed by the workers.
     std::vector<void*> fromMain;
     for (int i = 0; i < 400; ++i)
@@ -133,6 +136,7 @@ TEST_F(MemoryThreadTest, ChurnFromSeveralThreadsReturnsEveryFamilyToItsBaseline)
         t.join();
     for (auto& block : toMain)
         FreeWithLabel(block.first, block.second);
+    }
     mm.FrameMaintenance(true);
 
     Baseline after = Baseline::Take();
@@ -146,20 +150,22 @@ TEST_F(MemoryThreadTest, ChurnFromSeveralThreadsReturnsEveryFamilyToItsBaseline)
 
 TEST_F(MemoryThreadTest, AMainThreadBlockFreedElsewhereIsReleasedAtFrameMaintenance)
 {
-    DynamicHeapAllocator* mainHeap = mm.GetMainThreadAllocator(0);
+    // The graphics family: std::thread's own state (made with new on this
+    // thread, freed by the new thread) goes to the Default family.
+    DynamicHeapAllocator* mainHeap = mm.GetMainThreadAllocator(1);
     // Keep a resident block so the pool survives and the drop is exact.
-    void* resident = KAVIO_MALLOC(kMemDefault, 16);
+    void* resident = KAVIO_MALLOC(kMemTexture, 16);
     size_t before = mainHeap->GetAllocatedMemorySize();
-    void* p = KAVIO_MALLOC(kMemDefault, 300);
-    std::thread([p] { FreeWithLabel(p, kMemDefault); }).join();
+    void* p = KAVIO_MALLOC(kMemTexture, 300);
+    std::thread([p] { FreeWithLabel(p, kMemTexture); }).join();
     // Queued, not freed: still counted and still owned by the family.
     EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), before + 300);
-    EXPECT_TRUE(mm.GetFamily(0)->Contains(p));
-    EXPECT_EQ(mm.GetFamily(0)->GetDelayedFreeCount(), 1u);
+    EXPECT_TRUE(mm.GetFamily(1)->Contains(p));
+    EXPECT_EQ(mm.GetFamily(1)->GetDelayedFreeCount(), 1u);
     mm.FrameMaintenance(false);
     EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), before);
-    EXPECT_EQ(mm.GetFamily(0)->GetDelayedFreeCount(), 0u);
-    KAVIO_FREE(kMemDefault, resident);
+    EXPECT_EQ(mm.GetFamily(1)->GetDelayedFreeCount(), 0u);
+    KAVIO_FREE(kMemTexture, resident);
 }
 
 TEST_F(MemoryThreadTest, TemporaryMemoryOfWorkerThreads)

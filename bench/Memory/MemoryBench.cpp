@@ -1,0 +1,296 @@
+// Allocator speed: the engine heap, temporary allocator and pools against the
+// run-time library's malloc, mimalloc and jemalloc.
+//
+// mimalloc and jemalloc both export malloc/free themselves, so linking them
+// would replace glibc's allocator for the whole binary. They are opened with
+// dlopen(RTLD_LOCAL | RTLD_DEEPBIND) instead and called through their own
+// entry points (mi_malloc/mi_free, mallocx/sdallocx); glibc stays glibc.
+//
+// The engine heap is measured on the main thread (the unlocked main-thread
+// heap of the Default family), with one resident block so that a pool is in
+// use, as in a running player (an emptied pool goes back to the system at once).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+
+namespace
+{
+typedef void* (*MallocFn)(size_t);
+typedef void (*FreeFn)(void*);
+typedef void* (*MallocxFn)(size_t, int);
+typedef void (*SdallocxFn)(void*, size_t, int);
+
+struct External
+{
+    MallocFn miMalloc = nullptr;
+    FreeFn miFree = nullptr;
+    MallocxFn jeMallocx = nullptr;
+    SdallocxFn jeSdallocx = nullptr;
+    External()
+    {
+        if (void* mi = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
+        {
+            miMalloc = reinterpret_cast<MallocFn>(dlsym(mi, "mi_malloc"));
+            miFree = reinterpret_cast<FreeFn>(dlsym(mi, "mi_free"));
+        }
+        if (void* je = dlopen("libjemalloc.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
+        {
+            jeMallocx = reinterpret_cast<MallocxFn>(dlsym(je, "mallocx"));
+            jeSdallocx = reinterpret_cast<SdallocxFn>(dlsym(je, "sdallocx"));
+        }
+    }
+};
+External& Ext()
+{
+    static External s_External;
+    return s_External;
+}
+
+void* s_Resident = nullptr;
+void EnsureEngine()
+{
+    if (!GetMemoryManager().IsActive())
+    {
+        RecordMainThreadID();
+        GetMemoryManager().ThreadInitialize(0);
+        s_Resident = AllocateWithLabel(64, 16, kMemDefault, 0, "", 0);
+    }
+}
+
+struct EngineHeap
+{
+    static void* Alloc(size_t n) { return AllocateWithLabel(n, 16, kMemDefault, 0, "", 0); }
+    static void Free(void* p, size_t) { FreeWithLabel(p, kMemDefault); }
+};
+struct Glibc
+{
+    static void* Alloc(size_t n) { return std::malloc(n); }
+    static void Free(void* p, size_t) { std::free(p); }
+};
+struct Mimalloc
+{
+    static void* Alloc(size_t n) { return Ext().miMalloc(n); }
+    static void Free(void* p, size_t) { Ext().miFree(p); }
+};
+struct Jemalloc
+{
+    static void* Alloc(size_t n) { return Ext().jeMallocx(n, 0); }
+    static void Free(void* p, size_t n) { Ext().jeSdallocx(p, n, 0); }
+};
+
+// Sizes 16..256 bytes in a fixed scrambled order.
+size_t SizeAt(unsigned i) { return 16 + ((i * 2654435761u) >> 8) % 241; }
+
+template <typename A>
+bool Available(benchmark::State& state)
+{
+    EnsureEngine();
+    if constexpr (std::is_same_v<A, Mimalloc>)
+        if (!Ext().miMalloc)
+        {
+            state.SkipWithError("libmimalloc.so.2 not found");
+            return false;
+        }
+    if constexpr (std::is_same_v<A, Jemalloc>)
+        if (!Ext().jeMallocx)
+        {
+            state.SkipWithError("libjemalloc.so.2 not found");
+            return false;
+        }
+    return true;
+}
+
+// One allocate/free pair per iteration.
+template <typename A>
+void BM_SmallPair(benchmark::State& state)
+{
+    if (!Available<A>(state))
+        return;
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        size_t n = SizeAt(i++);
+        void* p = A::Alloc(n);
+        benchmark::DoNotOptimize(p);
+        A::Free(p, n);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// 64 live blocks, freed in a scrambled order: a fragmented working set.
+template <typename A>
+void BM_SmallBatch(benchmark::State& state)
+{
+    if (!Available<A>(state))
+        return;
+    const unsigned kBatch = 64;
+    void* blocks[kBatch];
+    size_t sizes[kBatch];
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        for (unsigned k = 0; k < kBatch; ++k)
+        {
+            sizes[k] = SizeAt(i++);
+            blocks[k] = A::Alloc(sizes[k]);
+        }
+        benchmark::DoNotOptimize(blocks);
+        for (unsigned k = 0; k < kBatch; ++k)
+        {
+            unsigned j = (k * 37) % kBatch;
+            A::Free(blocks[j], sizes[j]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// The main thread allocates batches; a worker frees them (cross-thread frees).
+template <typename A>
+void BM_CrossThreadFree(benchmark::State& state)
+{
+    if (!Available<A>(state))
+        return;
+    const unsigned kBatch = 1024;
+    std::vector<void*> batches[2] = {std::vector<void*>(kBatch), std::vector<void*>(kBatch)};
+    std::vector<size_t> sizes[2] = {std::vector<size_t>(kBatch), std::vector<size_t>(kBatch)};
+    std::atomic<int> ready{-1};
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (true)
+        {
+            int b = ready.load(std::memory_order_acquire);
+            if (b >= 0)
+            {
+                for (unsigned k = 0; k < kBatch; ++k)
+                    A::Free(batches[b][k], sizes[b][k]);
+                ready.store(-1, std::memory_order_release);
+            }
+            else if (stop.load(std::memory_order_acquire))
+                break;
+            else
+                std::this_thread::yield();
+        }
+    });
+    unsigned i = 0;
+    int current = 0;
+    for (auto _ : state)
+    {
+        for (unsigned k = 0; k < kBatch; ++k)
+        {
+            sizes[current][k] = SizeAt(i++);
+            batches[current][k] = A::Alloc(sizes[current][k]);
+        }
+        while (ready.load(std::memory_order_acquire) != -1)
+            std::this_thread::yield();
+        ready.store(current, std::memory_order_release);
+        current ^= 1;
+        if constexpr (std::is_same_v<A, EngineHeap>)
+            GetMemoryManager().FrameMaintenance(false);
+    }
+    while (ready.load(std::memory_order_acquire) != -1)
+        std::this_thread::yield();
+    stop.store(true);
+    worker.join();
+    if constexpr (std::is_same_v<A, EngineHeap>)
+        GetMemoryManager().FrameMaintenance(false);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// Scratch memory: four nested blocks of 16..1024 bytes, freed in reverse.
+template <bool Temp>
+void BM_Scratch(benchmark::State& state)
+{
+    EnsureEngine();
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        void* p[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            p[k] = Temp ? AllocateWithLabel(n, 16, kMemTempAlloc, 0, "", 0) : std::malloc(n);
+        }
+        benchmark::DoNotOptimize(p);
+        for (int k = 3; k >= 0; --k)
+        {
+            if (Temp)
+                FreeWithLabel(p[k], kMemTempAlloc);
+            else
+                std::free(p[k]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
+// Fixed 32-byte blocks: 64 live, freed in a scrambled order.
+template <bool Pool>
+void BM_FixedBlocks(benchmark::State& state)
+{
+    EnsureEngine();
+    MemoryPool pool(false, "bench", 32, 32 * 1024, kMemPoolAlloc);
+    const unsigned kBatch = 64;
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (unsigned k = 0; k < kBatch; ++k)
+            blocks[k] = Pool ? pool.Allocate() : std::malloc(32);
+        benchmark::DoNotOptimize(blocks);
+        for (unsigned k = 0; k < kBatch; ++k)
+        {
+            unsigned j = (k * 37) % kBatch;
+            if (Pool)
+                pool.Deallocate(blocks[j]);
+            else
+                std::free(blocks[j]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+} // namespace
+
+BENCHMARK_TEMPLATE(BM_SmallPair, EngineHeap);
+BENCHMARK_TEMPLATE(BM_SmallPair, Glibc);
+BENCHMARK_TEMPLATE(BM_SmallPair, Mimalloc);
+BENCHMARK_TEMPLATE(BM_SmallPair, Jemalloc);
+BENCHMARK_TEMPLATE(BM_SmallBatch, EngineHeap);
+BENCHMARK_TEMPLATE(BM_SmallBatch, Glibc);
+BENCHMARK_TEMPLATE(BM_SmallBatch, Mimalloc);
+BENCHMARK_TEMPLATE(BM_SmallBatch, Jemalloc);
+BENCHMARK_TEMPLATE(BM_CrossThreadFree, EngineHeap)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CrossThreadFree, Glibc)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CrossThreadFree, Mimalloc)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CrossThreadFree, Jemalloc)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Scratch, true)->Name("BM_Scratch/TempAlloc");
+BENCHMARK_TEMPLATE(BM_Scratch, false)->Name("BM_Scratch/Glibc");
+BENCHMARK_TEMPLATE(BM_FixedBlocks, true)->Name("BM_FixedBlocks/MemoryPool");
+BENCHMARK_TEMPLATE(BM_FixedBlocks, false)->Name("BM_FixedBlocks/Glibc");
+
+// jemalloc uses initial-exec thread-local storage, which a library opened with
+// dlopen may only get from the optional static TLS reserve: the binary
+// restarts itself once with a larger reserve.
+int main(int argc, char** argv)
+{
+    const char* tunables = getenv("GLIBC_TUNABLES");
+    if (!tunables || !strstr(tunables, "optional_static_tls"))
+    {
+        setenv("GLIBC_TUNABLES", "glibc.rtld.optional_static_tls=65536", 1);
+        execv("/proc/self/exe", argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
