@@ -160,8 +160,8 @@ inline void TypeStoredProbeTree(FixtureBytes& out, int format)
     TypeProbeNode(out, format, "int", "size", 4, 4, 0, 1, 0);
     TypeProbeNode(out, format, "char", "data", 1, 5, 0, 1, 0);
     TypeProbeNode(out, format, "PPtr<Object>", "m_Ref", 8, 6, 0, 0, 2);
-    TypeProbeNode(out, format, "int", "m_FileID", 4, 7, 0, 0, 0);
-    TypeProbeNode(out, format, "int", "m_PathID", 4, 8, 0, 0, 0);
+    TypeProbeNode(out, format, "int", "m_FileID", 4, 7, 0, 1, 0);
+    TypeProbeNode(out, format, "int", "m_PathID", 4, 8, 0, 1, 0);
 }
 
 // Object data: value, text length, text, zero padding to 4, file id, path id.

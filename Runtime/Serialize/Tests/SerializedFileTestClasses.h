@@ -13,8 +13,8 @@
 //         int size (4)
 //         char data (1)
 //     PPtr<Object> m_Ref (8)
-//       int m_FileID (4)
-//       int m_PathID (4)
+//       int m_FileID (4, meta 1)
+//       int m_PathID (4, meta 1)
 // It records every AwakeAfterLoad (instance id and mode) in a shared log.
 
 #include <string>

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
+#include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// The writer and the hand-typed fixtures describe the same files; both must
+// open to the same header, tables, trees and object values, so that a
+// misreading shared by writer and reader would show as a difference here.
+namespace
+{
+class SerializedFileWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetRegistryWithStoredProbe(); }
+    void TearDown() override { ResetRegistryForTestsEnd(); }
+    LogCapture m_Log;
+};
+
+FixtureSpec Spec(int format, bool big, bool longIDs)
+{
+    FixtureSpec spec;
+    spec.format = format;
+    spec.big = big;
+    spec.longIDs = longIDs;
+    spec.objects = {FixtureObject {3, 11, "first", 1, 2}, FixtureObject {1, -4, "second one", 0, 3}};
+    spec.externals = {"sharedassets0.assets"};
+    return spec;
+}
+
+std::vector<UInt8> WriteLikeSpec(const FixtureSpec& spec)
+{
+    SerializedFileWriterSettings settings;
+    settings.format = spec.format;
+    settings.bigEndian = spec.big;
+    settings.buildTarget = spec.target;
+    settings.engineVersion = spec.version;
+    settings.longIDs = spec.longIDs;
+    SerializedFileWriter writer(settings);
+    const UInt32 guid[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    for (const std::string& path : spec.externals)
+        writer.AddExternal(path, 3, guid);
+    int fakeID = -500;
+    for (const FixtureObject& object : spec.objects)
+    {
+        StoredProbe probe(kMemBaseObject, kCreateObjectDefault);
+        probe.m_Value = object.value;
+        probe.m_Text = object.text;
+        probe.m_Ref = PPtr<Object>(fakeID);
+        writer.MapReference(fakeID, object.refFileID, object.refPathID);
+        fakeID -= 2;
+        writer.AddObject(SInt32(object.pathID), probe);
+    }
+    return writer.WriteToBytes();
+}
+
+std::unique_ptr<SerializedFile> Open(const std::vector<UInt8>& bytes)
+{
+    std::unique_ptr<SerializedFile> file(new SerializedFile());
+    EXPECT_TRUE(file->OpenFromContiguousMemory(bytes.data(), bytes.size(), 0, 0));
+    return file;
+}
+
+TEST_F(SerializedFileWriterTest, WrittenAndHandTypedFilesOpenAlike)
+{
+    struct Case
+    {
+        int format;
+        bool big;
+        bool longIDs;
+    } cases[] = {{9, true, false}, {9, false, true}, {8, false, false}, {8, true, false}, {7, true, true},
+                 {6, false, false}, {5, true, false}, {4, false, false}, {3, true, false}, {2, false, false}};
+    for (const Case& c : cases)
+    {
+        const FixtureSpec spec = Spec(c.format, c.big, c.longIDs);
+        const std::vector<UInt8> typed = TypeFixtureFile(spec);
+        const std::vector<UInt8> written = WriteLikeSpec(spec);
+        std::unique_ptr<SerializedFile> a = Open(typed), b = Open(written);
+        ASSERT_TRUE(a->GetProvider() && b->GetProvider());
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " big " << c.big);
+        EXPECT_EQ(a->GetFormat(), b->GetFormat());
+        EXPECT_EQ(a->IsBigEndian(), b->IsBigEndian());
+        EXPECT_EQ(a->GetEngineVersion(), b->GetEngineVersion());
+        EXPECT_EQ(a->GetBuildTarget(), b->GetBuildTarget());
+        EXPECT_EQ(a->HasLongIDs(), b->HasLongIDs());
+        ASSERT_EQ(a->GetTypes().size(), 1u);
+        ASSERT_EQ(b->GetTypes().size(), 1u);
+        EXPECT_EQ(TypeTreeToString(*a->GetTypes().at(200).stored), TypeTreeToString(*b->GetTypes().at(200).stored));
+        ASSERT_EQ(a->GetObjects().size(), b->GetObjects().size());
+        for (size_t i = 0; i < a->GetObjects().size(); ++i)
+        {
+            const SerializedObjectInfo& x = a->GetObjects()[i];
+            const SerializedObjectInfo& y = b->GetObjects()[i];
+            EXPECT_EQ(x.pathID, y.pathID);
+            EXPECT_EQ(x.byteSize, y.byteSize);
+            EXPECT_EQ(x.typeID, y.typeID);
+            EXPECT_EQ(x.classID, y.classID);
+            std::vector<UInt8> bytesA(x.byteSize), bytesB(y.byteSize);
+            a->GetProvider()->ReadRange(bytesA.data(), size_t(x.byteStart), x.byteSize);
+            b->GetProvider()->ReadRange(bytesB.data(), size_t(y.byteStart), y.byteSize);
+            EXPECT_EQ(bytesA, bytesB) << "object " << x.pathID;
+
+            Object* readA = nullptr;
+            Object* readB = nullptr;
+            a->ReadStoredObject(x.pathID, 0, kCreateObjectDefault, true, nullptr, nullptr, readA);
+            b->ReadStoredObject(y.pathID, 0, kCreateObjectDefault, true, nullptr, nullptr, readB);
+            ASSERT_TRUE(readA && readB);
+            EXPECT_EQ(static_cast<StoredProbe*>(readA)->m_Text, static_cast<StoredProbe*>(readB)->m_Text);
+            EXPECT_EQ(static_cast<StoredProbe*>(readA)->m_Value, static_cast<StoredProbe*>(readB)->m_Value);
+        }
+        ASSERT_EQ(a->GetExternalReferenceCount(), b->GetExternalReferenceCount());
+        EXPECT_EQ(a->GetExternalReference(0).pathName, b->GetExternalReference(0).pathName);
+        EXPECT_EQ(a->GetExternalReference(0).type, b->GetExternalReference(0).type);
+        EXPECT_EQ(memcmp(a->GetExternalReference(0).guid, b->GetExternalReference(0).guid, 16), 0);
+    }
+    EXPECT_TRUE(m_Log.Messages().empty());
+}
+
+TEST_F(SerializedFileWriterTest, WrittenReferencesResolveThroughTheManager)
+{
+    CreatePersistentObjectManager();
+    PersistentObjectManager& manager = *GetPersistentObjectManager();
+    const std::vector<UInt8> level = WriteLikeSpec(Spec(9, true, false));
+    FixtureSpec sharedSpec = Spec(8, false, false);
+    sharedSpec.objects = {FixtureObject {2, 99, "shared", 0, 0}};
+    const std::vector<UInt8> shared = WriteLikeSpec(sharedSpec);
+    ASSERT_TRUE(manager.LoadMemoryStream("level", level.data(), 0, level.size()));
+    ASSERT_TRUE(manager.LoadMemoryStream("SharedAssets0.assets", shared.data(), 0, shared.size()));
+    StoredProbe* probe = PPtr<StoredProbe>(manager.GetInstanceIDFromPathAndLocalID("level", 3)).Resolve();
+    ASSERT_NE(probe, nullptr);
+    StoredProbe* target = static_cast<StoredProbe*>(probe->m_Ref.Resolve());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->m_Value, 99);
+    EXPECT_TRUE(target->m_Ref.IsNull());
+    DestroyPersistentObjectManager();
+}
+} // namespace
