@@ -1,0 +1,244 @@
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+namespace
+{
+MessageHandler* s_MessageHandler = nullptr;
+// Forwarders collected while classes register, indexed by class id; copied
+// into the registry by BuildMessageTables and emptied.
+std::vector<MessageForwarder>* s_RegisteringForwarders = nullptr;
+int s_HighestComponentClassID = -1;
+
+bool SameText(const char* a, const char* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+int HighestComponentClassID()
+{
+    if (s_HighestComponentClassID < 0)
+    {
+        std::vector<int> derived;
+        Object::FindAllDerivedClasses(2, derived, false);
+        s_HighestComponentClassID = 0;
+        for (int id : derived)
+            s_HighestComponentClassID = std::max(s_HighestComponentClassID, id);
+    }
+    return s_HighestComponentClassID;
+}
+
+MessageForwarder& RegisteringForwarder(int classID)
+{
+    if (!s_RegisteringForwarders)
+        s_RegisteringForwarders = new std::vector<MessageForwarder>();
+    const size_t needed = size_t(std::max(classID, HighestComponentClassID())) + 1;
+    if (s_RegisteringForwarders->size() < needed)
+        s_RegisteringForwarders->resize(needed);
+    return (*s_RegisteringForwarders)[classID];
+}
+} // namespace
+
+void MessageForwarder::Grow(size_t count)
+{
+    if (m_Handlers.size() < count)
+        m_Handlers.resize(count, nullptr);
+    if (m_ParameterKinds.size() < count)
+        m_ParameterKinds.resize(count, 0);
+}
+
+bool MessageHandler::WillHandleMessage(Object* receiver, int classID, int messageID) const
+{
+    if (unsigned(classID) >= m_Forwarders.size() || unsigned(messageID) >= unsigned(m_MessageCount))
+        return false;
+    const MessageForwarder& forwarder = m_Forwarders[classID];
+    if (forwarder.GetHandler(messageID))
+        return true;
+    if (forwarder.m_GeneralHandler && (m_Messages[messageID].options & MessageIdentifier::kSendToScripts))
+    {
+        MessageData empty;
+        return forwarder.m_CanHandle ? forwarder.m_CanHandle(receiver, messageID, empty) : false;
+    }
+    return false;
+}
+
+int MessageHandler::MessageNameToID(const std::string& name) const
+{
+    std::map<std::string, int>::const_iterator found = m_NameToID.find(name);
+    return found == m_NameToID.end() ? -1 : found->second;
+}
+
+void MessageHandler::InitializeMessageIdentifiers()
+{
+    std::map<std::string, MessageIdentifier*> first;
+    for (MessageIdentifier* m = MessageIdentifier::GetFirstDeclaration(); m; m = m->next)
+    {
+        if (m->options & MessageIdentifier::kUseNotificationManager)
+            continue;
+        std::pair<std::map<std::string, MessageIdentifier*>::iterator, bool> inserted =
+            first.insert(std::make_pair(std::string(m->messageName), m));
+        if (inserted.second)
+            continue;
+        const MessageIdentifier& kept = *inserted.first->second;
+        if (kept.parameterKind != m->parameterKind || !SameText(kept.scriptParameterType, m->scriptParameterType))
+        {
+            ErrorString(std::string("There are conflicting definitions of the message: ") + m->messageName +
+                        ". The parameter of one message has to be the same across all definitions of that message.");
+        }
+        if (kept.options != m->options)
+            ErrorString(std::string("There are conflicting options of the message: ") + m->messageName);
+    }
+
+    m_Messages.clear();
+    m_NameToID.clear();
+    m_Messages.resize(first.size());
+    int id = 0;
+    for (const auto& entry : first)
+    {
+        const MessageIdentifier& m = *entry.second;
+        m_Messages[id] = MessageIdentifierFields {m.messageName, m.scriptParameterType, id, m.parameterKind, m.options};
+        m_NameToID[entry.first] = id;
+        ++id;
+    }
+    m_MessageCount = id;
+    for (MessageIdentifier* m = MessageIdentifier::GetFirstDeclaration(); m; m = m->next)
+        m->messageID = MessageNameToID(m->messageName);
+}
+
+void MessageHandler::Initialize(std::vector<MessageForwarder>& forwarders)
+{
+    m_Forwarders = forwarders;
+    m_ClassCount = int(m_Forwarders.size());
+    const size_t bits = size_t(m_MessageCount) * size_t(m_ClassCount);
+    m_SupportedMessages.assign((bits + 31) / 32, 0u);
+    for (int c = 0; c < m_ClassCount; ++c)
+    {
+        MessageForwarder& forwarder = m_Forwarders[c];
+        for (int m = 0; m < m_MessageCount; ++m)
+        {
+            const bool specific = forwarder.GetHandler(m) != nullptr;
+            bool supports = specific ||
+                            (forwarder.m_GeneralHandler && (m_Messages[m].options & MessageIdentifier::kSendToScripts));
+            const int handlerKind = specific ? forwarder.GetParameterKind(m) : 0;
+            if (supports && handlerKind != 0 && handlerKind != m_Messages[m].parameterKind)
+            {
+                ErrorString(Format("The message: %s in the class with classID: %d uses a parameter type that is "
+                                   "different from the message's parameter type: %d != %d.",
+                                   m_Messages[m].messageName, c, handlerKind, m_Messages[m].parameterKind));
+                supports = false;
+            }
+            const unsigned bit = unsigned(m) * unsigned(m_ClassCount) + unsigned(c);
+            if (supports)
+                m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        }
+    }
+}
+
+MessageHandler& GetMessageHandler()
+{
+    if (!s_MessageHandler)
+        CreateMessageHandler();
+    return *s_MessageHandler;
+}
+
+bool HasMessageHandler()
+{
+    return s_MessageHandler != nullptr;
+}
+
+void CreateMessageHandler()
+{
+    DestroyMessageHandler();
+    s_MessageHandler = new MessageHandler();
+    s_RegisteringForwarders = new std::vector<MessageForwarder>();
+    s_MessageHandler->InitializeMessageIdentifiers();
+}
+
+void DestroyMessageHandler()
+{
+    delete s_MessageHandler;
+    s_MessageHandler = nullptr;
+    delete s_RegisteringForwarders;
+    s_RegisteringForwarders = nullptr;
+    s_HighestComponentClassID = -1;
+}
+
+void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
+                            int parameterKind)
+{
+    if (classID < 0 || classID > kMaxClassID || message.messageID < 0)
+        return;
+    MessageForwarder& forwarder = RegisteringForwarder(classID);
+    forwarder.Grow(size_t(message.messageID) + 1);
+    forwarder.m_Handlers[message.messageID] = handler;
+    forwarder.m_ParameterKinds[message.messageID] = parameterKind;
+}
+
+void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, CanHandleMessageCallback canHandle)
+{
+    if (classID < 0 || classID > kMaxClassID)
+        return;
+    MessageForwarder& forwarder = RegisteringForwarder(classID);
+    forwarder.m_GeneralHandler = handler;
+    forwarder.m_CanHandle = canHandle;
+}
+
+void BuildMessageTables()
+{
+    MessageHandler& registry = GetMessageHandler();
+    std::vector<int> registered;
+    Object::GetAllRegisteredClassIDs(registered);
+    int highest = 0;
+    for (int id : registered)
+        highest = std::max(highest, id);
+    if (!s_RegisteringForwarders)
+        s_RegisteringForwarders = new std::vector<MessageForwarder>();
+    std::vector<MessageForwarder>& forwarders = *s_RegisteringForwarders;
+    if (forwarders.size() < size_t(highest) + 1)
+        forwarders.resize(size_t(highest) + 1);
+
+    // Nearer bases win over farther ones, and a class's own handlers over all.
+    for (int id : registered)
+    {
+        MessageForwarder& derived = forwarders[id];
+        const ClassInfo* info = Object::ClassIDToClassInfo(id);
+        for (const ClassInfo* base = info ? info->base : nullptr; base && base->classID != 0; base = base->base)
+        {
+            if (size_t(base->classID) >= forwarders.size())
+                continue;
+            const MessageForwarder& source = forwarders[base->classID];
+            derived.Grow(std::max(derived.m_Handlers.size(), source.m_Handlers.size()));
+            for (size_t m = 0; m < source.m_Handlers.size(); ++m)
+            {
+                if (derived.m_Handlers[m] == nullptr && source.m_Handlers[m] != nullptr)
+                {
+                    derived.m_Handlers[m] = source.m_Handlers[m];
+                    derived.m_ParameterKinds[m] = source.m_ParameterKinds[m];
+                }
+            }
+            if (!derived.m_GeneralHandler && source.m_GeneralHandler)
+            {
+                derived.m_GeneralHandler = source.m_GeneralHandler;
+                derived.m_CanHandle = source.m_CanHandle;
+            }
+        }
+    }
+    registry.Initialize(forwarders);
+    forwarders.clear();
+}
+
+void SendMessageToObject(Object* object, const MessageIdentifier& message, MessageData& data)
+{
+    if (!object || !s_MessageHandler)
+        return;
+    const int classID = object->GetCachedClassID();
+    if (s_MessageHandler->HasMessageCallback(classID, message.messageID))
+        s_MessageHandler->HandleMessage(object, classID, message.messageID, data);
+}

@@ -1,0 +1,302 @@
+#include "Runtime/Core/GameObjects/TagManager.h"
+
+#include <map>
+
+#include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+namespace
+{
+std::map<std::string, int> s_TagNameToID;
+std::map<int, std::string> s_TagIDToName;
+std::map<std::string, int> s_LayerNameToNumber;
+std::string s_LayerNames[TagManager::kLayerCount];
+TagManager* s_TagManager = nullptr;
+
+int TagManagerInstanceID()
+{
+    return s_TagManager ? s_TagManager->GetInstanceID() : 0;
+}
+
+void LogWithTagManager(const std::string& message)
+{
+    LogMessage(message, 0, "", __LINE__, kModeLog, TagManagerInstanceID());
+}
+
+int SortingIndexOf(int value)
+{
+    return s_TagManager ? value + s_TagManager->GetDefaultSortingLayerIndex() : -1;
+}
+
+const SortingLayerEntry* SortingEntryAt(int value)
+{
+    if (!s_TagManager)
+        return nullptr;
+    const int index = SortingIndexOf(value);
+    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    return index >= 0 && index < int(layers.size()) ? &layers[index] : nullptr;
+}
+
+std::string LayerFieldName(int layer)
+{
+    return Format(layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer);
+}
+} // namespace
+
+TagManager::TagManager(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode), m_DefaultLayerIndex(0)
+{
+    s_TagManager = this;
+}
+
+TagManager::~TagManager()
+{
+    if (s_TagManager == this)
+        s_TagManager = nullptr;
+}
+
+TagManager* GetTagManagerPtr()
+{
+    return s_TagManager;
+}
+
+void AddTagName(const std::string& name, int id)
+{
+    std::map<std::string, int>::iterator byName = s_TagNameToID.find(name);
+    if (byName != s_TagNameToID.end())
+    {
+        if (!name.empty())
+            LogWithTagManager("Default GameObject Tag: " + name + " already registered");
+    }
+    else
+        s_TagNameToID.insert(std::make_pair(name, id));
+    if (s_TagIDToName.count(id))
+        LogWithTagManager("Default GameObject Tag for name: " + name + " already registered");
+    else
+        s_TagIDToName.insert(std::make_pair(id, name));
+}
+
+void AddLayerName(int number, const std::string& name)
+{
+    if (number < 0 || number >= TagManager::kLayerCount)
+        return;
+    if (s_LayerNameToNumber.count(name))
+    {
+        if (!name.empty())
+            LogWithTagManager("Default GameObject BitMask: " + name + " already registered");
+    }
+    else
+        s_LayerNameToNumber.insert(std::make_pair(name, number));
+    if (s_LayerNames[number].empty())
+        s_LayerNames[number] = name;
+    else
+        LogWithTagManager("Default GameObject BitMask for name: " + name + " already registered");
+}
+
+void CleanupTagManagerTables()
+{
+    s_TagNameToID.clear();
+    s_TagIDToName.clear();
+    s_LayerNameToNumber.clear();
+    for (std::string& name : s_LayerNames)
+        name.clear();
+}
+
+void TagManager::ResetToDefaults()
+{
+    CleanupTagManagerTables();
+    m_SortingLayers.clear();
+    SortingLayerEntry defaultLayer;
+    defaultLayer.name = "Default";
+    defaultLayer.userID = 0;
+    defaultLayer.uniqueID = 0;
+    m_SortingLayers.push_back(defaultLayer);
+    m_DefaultLayerIndex = 0;
+
+    AddTagName("Untagged", 0);
+    AddTagName("Respawn", 1);
+    AddTagName("Finish", 2);
+    AddTagName("EditorOnly", 3);
+    AddTagName("MainCamera", 5);
+    AddTagName("GameController", 7);
+    AddTagName("Player", 6);
+    AddLayerName(0, "Default");
+    AddLayerName(1, "TransparentFX");
+    AddLayerName(2, "Ignore Raycast");
+    AddLayerName(4, "Water");
+    AddLayerName(5, "UI");
+}
+
+void TagManager::EnsureDefaultSortingLayer()
+{
+    for (const SortingLayerEntry& entry : m_SortingLayers)
+    {
+        if (entry.userID == 0)
+            return;
+    }
+    SortingLayerEntry defaultLayer;
+    defaultLayer.name = "Default";
+    defaultLayer.userID = 0;
+    defaultLayer.uniqueID = 0;
+    m_SortingLayers.insert(m_SortingLayers.begin(), defaultLayer);
+}
+
+template <class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    constexpr bool kSafe = std::is_same_v<TransferFunction, SafeBinaryRead>;
+    auto present = [&transfer](const char* name, const char* typeName) {
+        if constexpr (kSafe)
+        {
+            if (transfer.EnterField(name, typeName, nullptr) == 0)
+                return false;
+            transfer.LeaveField();
+        }
+        return true;
+    };
+
+    if (transfer.IsReading())
+    {
+        ResetToDefaults();
+        std::vector<std::string> tags;
+        const bool hasTags = present("tags", "vector");
+        transfer.Transfer(tags, "tags", TransferMetaFlags(0x800));
+        if (hasTags)
+            for (size_t i = 0; i < tags.size(); ++i)
+                AddTagName(tags[i], kFirstUserTag + int(i));
+        for (int layer = 0; layer < kLayerCount; ++layer)
+        {
+            const std::string field = LayerFieldName(layer);
+            std::string name = s_LayerNames[layer];
+            const bool hasLayer = present(field.c_str(), "string");
+            transfer.Transfer(name, field.c_str(), TransferMetaFlags(layer < 8 ? 0x10 : 0));
+            if (layer >= 8 && hasLayer)
+                AddLayerName(layer, name);
+        }
+        transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+        EnsureDefaultSortingLayer();
+        m_DefaultLayerIndex = 0;
+        for (size_t i = 0; i < m_SortingLayers.size(); ++i)
+        {
+            if (m_SortingLayers[i].userID == 0)
+            {
+                m_DefaultLayerIndex = int(i);
+                break;
+            }
+        }
+        return;
+    }
+
+    std::vector<std::string> tags;
+    for (const auto& entry : s_TagIDToName)
+    {
+        if (entry.first >= kFirstUserTag && entry.first <= kLastWrittenUserTag)
+            tags.push_back(entry.second);
+    }
+    if (tags.empty() || !tags.back().empty())
+        tags.push_back(std::string());
+    transfer.Transfer(tags, "tags", TransferMetaFlags(0x800));
+    for (int layer = 0; layer < kLayerCount; ++layer)
+    {
+        std::string name = s_LayerNames[layer];
+        transfer.Transfer(name, LayerFieldName(layer).c_str(), TransferMetaFlags(layer < 8 ? 0x10 : 0));
+    }
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+}
+
+KAVIO_INSTANTIATE_TRANSFER(TagManager)
+KAVIO_DEFINE_TRANSFER_REDIRECTS(TagManager)
+
+// --- Lookups ----------------------------------------------------------------------------
+
+std::string TagIDToName(int id)
+{
+    std::map<int, std::string>::const_iterator found = s_TagIDToName.find(id);
+    return found == s_TagIDToName.end() ? std::string() : found->second;
+}
+
+int TagNameToID(const std::string& name)
+{
+    std::map<std::string, int>::const_iterator found = s_TagNameToID.find(name);
+    return found == s_TagNameToID.end() ? -1 : found->second;
+}
+
+int LayerNameToNumber(const std::string& name)
+{
+    std::map<std::string, int>::const_iterator found = s_LayerNameToNumber.find(name);
+    return found == s_LayerNameToNumber.end() ? -1 : found->second;
+}
+
+std::string LayerNumberToName(unsigned layer)
+{
+    if (layer >= unsigned(TagManager::kLayerCount))
+    {
+        ErrorString("Layer index out of bounds");
+        return std::string();
+    }
+    return s_LayerNames[layer];
+}
+
+unsigned SortingLayerUniqueIDAt(int value)
+{
+    const SortingLayerEntry* entry = SortingEntryAt(value);
+    return entry ? entry->uniqueID : 0u;
+}
+
+unsigned SortingLayerUserIDAt(int value)
+{
+    const SortingLayerEntry* entry = SortingEntryAt(value);
+    return entry ? entry->userID : 0u;
+}
+
+int SortingLayerValueForUniqueID(unsigned uniqueID)
+{
+    if (uniqueID == 0 || !s_TagManager)
+        return 0;
+    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        if (layers[i].uniqueID == uniqueID)
+            return int(i) - s_TagManager->GetDefaultSortingLayerIndex();
+    }
+    return 0;
+}
+
+unsigned SortingLayerUniqueIDForUserID(unsigned userID)
+{
+    if (!s_TagManager)
+        return 0;
+    for (const SortingLayerEntry& entry : s_TagManager->GetSortingLayers())
+    {
+        if (entry.userID == userID)
+            return entry.uniqueID;
+    }
+    return 0;
+}
+
+int SortingLayerValueForName(const std::string& name)
+{
+    if (name.empty() || !s_TagManager)
+        return 0;
+    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        if (layers[i].name == name)
+            return int(i) - s_TagManager->GetDefaultSortingLayerIndex();
+    }
+    return 0;
+}
+
+std::string SortingLayerNameAt(int value)
+{
+    const SortingLayerEntry* entry = SortingEntryAt(value);
+    return entry ? entry->name : std::string();
+}
+
+void RegisterClass_TagManager()
+{
+    EnsureClassRegistered(6);
+    Object::RegisterClass(TagManager::kClassID, 6, "TagManager", sizeof(TagManager), ProduceObjectOfClass<TagManager>,
+                          false);
+}

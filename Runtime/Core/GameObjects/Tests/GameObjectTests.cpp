@@ -1,0 +1,228 @@
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
+
+namespace gotest
+{
+TEST_F(GameObjectTest, MessagesReachOnlyComponentsWhoseClassHandlesThem)
+{
+    GameObject* go = MakeGameObject("A");
+    MeshFilterProbe* filter = AddProbe<MeshFilterProbe>(*go);
+    AddProbe<MeshRendererProbe>(*go);
+    AddProbe<BoxColliderProbe>(*go);
+    // An entry of a class without a handler for the message, stored lazily:
+    // delivery must neither resolve it nor call it.
+    go->AddComponentInternal(AddProbe<MeshFilterProbe>(*MakeGameObject("Other")));
+    Events().clear();
+
+    MessageData data;
+    go->SendMessageToComponents(kLayersChanged, data);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"A.MeshRenderer:OnLayersChanged(0)", "A.BoxCollider:OnLayersChanged(0)"}));
+    EXPECT_TRUE(go->WillHandleMessage(kLayersChanged));
+    EXPECT_FALSE(go->WillHandleMessage(kBecameVisible));
+    (void)filter;
+}
+
+TEST_F(GameObjectTest, UnsupportedEntriesAreNotResolvedDuringDelivery)
+{
+    GameObject* go = MakeGameObject("A");
+    AddProbe<MeshRendererProbe>(*go);
+    AddProbe<MeshFilterProbe>(*go);
+    MakeEntriesLazy(*go);
+    Events().clear();
+    MessageData data;
+    go->SendMessageToComponents(kLayersChanged, data);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"A.MeshRenderer:OnLayersChanged(0)"}));
+    EXPECT_FALSE(go->GetComponentPairAtIndex(0).component.IsResolved()); // the transform
+    EXPECT_TRUE(go->GetComponentPairAtIndex(1).component.IsResolved());  // the renderer
+    EXPECT_FALSE(go->GetComponentPairAtIndex(2).component.IsResolved()); // the filter
+    EXPECT_EQ(go->CountDerivedComponents(25), 1);
+    EXPECT_FALSE(go->GetComponentPairAtIndex(2).component.IsResolved());
+}
+
+TEST_F(GameObjectTest, ComponentAddedByAHandlerReceivesTheSameMessage)
+{
+    GameObject* go = MakeGameObject("A");
+    AddProbe<MeshRendererProbe>(*go);
+    int added = 0;
+    MeshRendererProbe::s_OnMessage = [&](MeshRendererProbe& self, int messageID) {
+        if (messageID == kLayersChanged.messageID && added++ == 0)
+            AddProbe<BoxColliderProbe>(self.GetGameObject());
+    };
+    Events().clear();
+    MessageData data;
+    go->SendMessageToComponents(kLayersChanged, data);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"A.MeshRenderer:OnLayersChanged(0)", "A.BoxCollider:awake8",
+                                                    "A.BoxCollider:OnLayersChanged(0)"}));
+}
+
+TEST_F(GameObjectTest, AddComponentSendsDidAddAndAwakensByActivity)
+{
+    GameObject* active = MakeGameObject("On");
+    GameObject* inactive = MakeGameObject("Off", false);
+    AddProbe<MeshFilterProbe>(*active);
+    Events().clear();
+    MeshRendererProbe* renderer = AddProbe<MeshRendererProbe>(*active);
+    AddProbe<MeshRendererProbe>(*inactive);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"On.MeshRenderer:awake8",
+                                                    Format("On.MeshFilter:OnDidAddComponent(%d)", int(intptr_t(renderer))),
+                                                    "Off.MeshRenderer:awake0"}));
+    // The renderer handles "OnTransformChanged": the transform now notifies.
+    EXPECT_TRUE(TransformOf(*active).GetNotifyFlag());
+    EXPECT_EQ(active->GetMessageMask(), 8u);
+    active->RemoveComponentAtIndex(active->GetComponentIndex(renderer));
+    EXPECT_EQ(renderer->GetGameObjectPtr(), nullptr);
+    EXPECT_FALSE(TransformOf(*active).GetNotifyFlag());
+}
+
+TEST_F(GameObjectTest, SetLayerRefusesLayersAbove31)
+{
+    GameObject* go = MakeGameObject("A");
+    AddProbe<BoxColliderProbe>(*go);
+    Events().clear();
+    go->SetLayer(31);
+    EXPECT_EQ(go->GetLayer(), 31u);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"A.BoxCollider:OnLayersChanged(0)"}));
+    go->SetLayer(32);
+    EXPECT_EQ(go->GetLayer(), 31u);
+    EXPECT_EQ(CapturedLog::Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"),
+              1u);
+    EXPECT_EQ(Events().size(), 1u);
+}
+
+TEST_F(GameObjectTest, ActivatingTheParentAwakensTheChildsComponents)
+{
+    GameObject* parent = MakeGameObject("P", false);
+    GameObject* child = MakeGameObject("C", true, &TransformOf(*parent));
+    AddProbe<MeshFilterProbe>(*child);
+    EXPECT_TRUE(child->IsSelfActive());
+    EXPECT_FALSE(child->IsActive());
+
+    Events().clear();
+    parent->SetActive(true);
+    EXPECT_TRUE(child->IsActive());
+    // Awake mode 8, child components queued before the parent's.
+    EXPECT_EQ(Events(), (std::vector<std::string> {"C.MeshFilter:awake8"}));
+    EXPECT_TRUE(child->GetActiveGONode().IsInList());
+
+    // Already active: nothing happens.
+    Events().clear();
+    parent->SetActive(true);
+    EXPECT_TRUE(Events().empty());
+
+    // Deactivating the parent deactivates the child's components with mode 0.
+    parent->SetActive(false);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"C.MeshFilter:deactivate0"}));
+    EXPECT_FALSE(child->GetActiveGONode().IsInList());
+
+    // Inactive only through its parent: the own flag is cleared, no Deactivate.
+    Events().clear();
+    child->SetActive(false);
+    EXPECT_FALSE(child->IsSelfActive());
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(GameObjectTest, ReentrantActivationIsReportedAndThePassCompletes)
+{
+    GameObject* go = MakeGameObject("A");
+    AddProbe<MeshFilterProbe>(*go);
+    AddProbe<BoxColliderProbe>(*go);
+    MeshFilterProbe::s_OnDeactivate = [](MeshFilterProbe& self) { self.GetGameObject().SetActive(true); };
+    Events().clear();
+    go->SetActive(false);
+    EXPECT_EQ(CapturedLog::Count("GameObject is already being activated or deactivated."), 1u);
+    EXPECT_EQ(Events(), (std::vector<std::string> {"A.MeshFilter:deactivate0", "A.BoxCollider:deactivate0"}));
+    EXPECT_FALSE(go->IsActivating());
+}
+
+TEST_F(GameObjectTest, PersistentGameObjectsAreNeverActive)
+{
+    GameObject* go = MakeGameObject("Asset", false);
+    go->SetPersistent(true);
+    go->SetActive(true);
+    EXPECT_TRUE(go->IsSelfActive());
+    EXPECT_FALSE(go->IsActive());
+}
+
+TEST_F(GameObjectTest, TagChangesMoveBetweenTheActiveLists)
+{
+    GameObject* a = MakeGameObject("A");
+    GameObject* b = MakeGameObject("B");
+    b->SetTag(5);
+    Kavio::GameObjectManager& manager = GetGameObjectManager();
+    a->SetTag(6);
+    ASSERT_FALSE(manager.m_TaggedNodes.empty());
+    EXPECT_EQ(manager.m_TaggedNodes.front().owner, b);
+    EXPECT_EQ(manager.m_TaggedNodes.back().owner, a);
+    EXPECT_TRUE(manager.m_ActiveNodes.empty());
+}
+
+// Deep hierarchies are walked without recursion: a 100,000-level chain is
+// activated, queried, moved and notified.
+TEST_F(GameObjectTest, DeepHierarchyIsWalkedWithoutRecursion)
+{
+    const int depth = 100000;
+    GameObject* root = MakeGameObject("Root", false);
+    Transform* parent = &TransformOf(*root);
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < depth; ++i)
+    {
+        GameObject* go = MakeGameObject("N");
+        Transform& t = TransformOf(*go);
+        t.SetLocalPosition(Vector3f(1, 0, 0));
+        // Linked directly (SetParent would walk the chain for every link).
+        t.SetParentInstanceIDInternal(parent->GetInstanceID());
+        parent->GetChildrenInternal().push_back(LazyPtr<Transform>(&t));
+        chain.push_back(go);
+        parent = &t;
+    }
+    AddProbe<RigidbodyProbe>(*chain.back());
+    root->SetActive(true);
+    EXPECT_TRUE(chain.back()->IsActive());
+    Matrix4x4f world;
+    TransformOf(*chain.back()).GetWorldMatrix(world);
+    EXPECT_FLOAT_EQ(world[12], float(depth));
+    EXPECT_FLOAT_EQ(TransformOf(*chain.back()).GetPosition().x, float(depth));
+    Events().clear();
+    TransformOf(*root).SetLocalPosition(Vector3f(0, 1, 0));
+    EXPECT_EQ(Events(), (std::vector<std::string> {"N.Rigidbody:OnTransformChanged(1)"}));
+    root->SetActive(false);
+    EXPECT_FALSE(chain.back()->IsActive());
+}
+
+TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
+{
+    // An entry that can neither be found nor loaded, a second transform and
+    // a component owned by another game object.
+    GameObject* go = MakeGameObject("A", false);
+    GameObject* other = MakeGameObject("B", false);
+    MeshFilterProbe* foreign = AddProbe<MeshFilterProbe>(*other);
+    Transform* extra = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    extra->Reset();
+    go->AddComponentInternal(extra);
+    go->AddComponentInternal(foreign);
+    foreign->SetGameObjectInternal(other);
+    // An entry read from a file whose object does not exist.
+    MeshRendererProbe* gone = AddProbe<MeshRendererProbe>(*go);
+    MakeEntriesLazy(*go);
+    Object::DestroyByInstanceID(gone->GetInstanceID());
+    CapturedLog::Messages().clear();
+    go->CheckConsistency();
+    EXPECT_EQ(CapturedLog::Count("Component MeshRenderer could not be loaded when loading game object. Cleaning up!"),
+              1u);
+    EXPECT_EQ(CapturedLog::Count("Failed to load component (MeshFilter)! Removing it!"), 1u);
+    EXPECT_EQ(CapturedLog::Count("Object has multiple transform components. Created dummy GameObject and added "
+                                 "transform to it!"),
+              1u);
+    EXPECT_EQ(go->GetComponentCount(), 1);
+    ASSERT_NE(extra->GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(extra->GetGameObjectPtr()->GetName(), "!! ORPHAN TRANSFORM !!");
+    EXPECT_EQ(foreign->GetHideFlags(), 13);
+
+    // Without a transform: one is added.
+    go->RemoveComponentAtIndex(0);
+    go->CheckConsistency();
+    EXPECT_EQ(CapturedLog::Count("Transform component could not be found on game object. Adding one!"), 1u);
+    EXPECT_NE(go->QueryTransform(), nullptr);
+}
+
+} // namespace gotest

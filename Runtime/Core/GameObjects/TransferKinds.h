@@ -1,0 +1,33 @@
+#pragma once
+
+// The six transfer kinds, for the translation units that instantiate the
+// exported Transfer functions and the virtual redirects. Private to this
+// folder.
+
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializeMath.h"
+#include "Runtime/Serialize/SerializePPtr.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+
+// The type-tree and tolerant-read redirects wrap the fields in a node "Base"
+// typed with the class name; the streamed kinds and the reference visitor run
+// the fields directly.
+#define KAVIO_DEFINE_TRANSFER_REDIRECTS(ClassName)                                                          \
+    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer) { transfer.Transfer(*this, "Base"); } \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }     \
+    void ClassName::VirtualRedirectTransfer(ProxyTransfer& transfer) { transfer.Transfer(*this, "Base"); }  \
+    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }            \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); }    \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); }
+
+// The exported Transfer instances of a class, one per transfer kind.
+#define KAVIO_INSTANTIATE_TRANSFER(ClassName)                                                \
+    template void ClassName::Transfer<SafeBinaryRead>(SafeBinaryRead&);                      \
+    template void ClassName::Transfer<StreamedBinaryRead<true>>(StreamedBinaryRead<true>&);  \
+    template void ClassName::Transfer<ProxyTransfer>(ProxyTransfer&);                        \
+    template void ClassName::Transfer<RemapPPtrTransfer>(RemapPPtrTransfer&);                \
+    template void ClassName::Transfer<StreamedBinaryRead<false>>(StreamedBinaryRead<false>&); \
+    template void ClassName::Transfer<StreamedBinaryWrite<false>>(StreamedBinaryWrite<false>&);
