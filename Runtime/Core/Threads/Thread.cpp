@@ -1,0 +1,198 @@
+// Threads on POSIX.
+//
+// Priorities map to per-thread nice values (Linux schedules threads of the
+// normal class by their own nice value). Raising a priority above normal needs
+// a privilege most players do not have; a refused change keeps the stored
+// priority and costs nothing else. The debugger-name announcement becomes
+// pthread_setname_np, which keeps 15 characters.
+
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+unsigned GetCurrentThreadID()
+{
+    return unsigned(syscall(SYS_gettid));
+}
+
+namespace
+{
+bool IsValidPriority(int priority)
+{
+    return priority == kLowPriority || priority == kBelowNormalPriority || priority == kNormalPriority ||
+           priority == kHighPriority;
+}
+
+// THREAD_PRIORITY_LOWEST (-2) .. THREAD_PRIORITY_HIGHEST (2) as nice values.
+int NiceValueForPriority(int priority)
+{
+    switch (priority)
+    {
+        case kLowPriority: return 10;
+        case kBelowNormalPriority: return 5;
+        case kHighPriority: return -5;
+        default: return 0;
+    }
+}
+} // namespace
+
+Thread::Thread()
+    : m_Handle()
+    , m_HasHandle(false)
+    , m_ThreadID(0)
+    , m_UserData(nullptr)
+    , m_EntryPoint(nullptr)
+    , m_Running(false)
+    , m_QuitRequested(false)
+    , m_Priority(kNormalPriority)
+    , m_Name(nullptr)
+{
+}
+
+Thread::~Thread()
+{
+    if (m_HasHandle)
+    {
+        if (pthread_equal(m_Handle, pthread_self()))
+            pthread_detach(m_Handle);
+        else
+            pthread_join(m_Handle, nullptr);
+        m_HasHandle = false;
+    }
+}
+
+void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int /*processor*/)
+{
+    if (m_HasHandle)
+        Join();
+    m_EntryPoint = entry;
+    m_UserData = userData;
+    m_ThreadID.store(0, std::memory_order_relaxed);
+    m_QuitRequested.store(false, std::memory_order_relaxed);
+    m_Running.store(true, std::memory_order_release);
+    if (!CreateOSThread(stackSize))
+    {
+        // Nothing runs: do not leave owners polling a thread that never started.
+        m_Running.store(false, std::memory_order_release);
+        ErrorString(Format("Failed to create thread '%s'", m_Name ? m_Name : ""));
+    }
+}
+
+bool Thread::CreateOSThread(size_t stackSize)
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    bool ok = true;
+    if (stackSize > 0)
+    {
+        if (stackSize < size_t(PTHREAD_STACK_MIN))
+            stackSize = size_t(PTHREAD_STACK_MIN);
+        ok = pthread_attr_setstacksize(&attr, stackSize) == 0;
+    }
+    if (ok)
+        ok = pthread_create(&m_Handle, &attr, &Thread::ThreadEntryPoint, this) == 0;
+    pthread_attr_destroy(&attr);
+    m_HasHandle = ok;
+    return ok;
+}
+
+void* Thread::ThreadEntryPoint(void* threadPtr)
+{
+    Thread* thread = static_cast<Thread*>(threadPtr);
+    thread->m_ThreadID.store(GetCurrentThreadID());
+
+    GetMemoryManager().ThreadInitialize(0);
+    // Sequentially consistent with SetPriority: either the owner sees the id
+    // and applies the priority, or this thread sees the new value.
+    if (thread->m_Priority.load() != kNormalPriority)
+        thread->ApplyPriority();
+    if (thread->m_Name)
+    {
+        char shortName[16];
+        std::strncpy(shortName, thread->m_Name, sizeof(shortName) - 1);
+        shortName[sizeof(shortName) - 1] = '\0';
+        pthread_setname_np(pthread_self(), shortName);
+    }
+
+    void* result = thread->m_EntryPoint(thread->m_UserData);
+
+    // After this store the owner may re-use or destroy the object only by
+    // joining first, so the clean-up below still runs on a live thread.
+    thread->m_Running.store(false, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    GetMemoryManager().ThreadCleanup();
+    return result;
+}
+
+void Thread::WaitForExit(bool signalQuit)
+{
+    if (IsRunning() && signalQuit)
+        SignalQuit();
+    Join();
+    m_Running.store(false, std::memory_order_release);
+}
+
+void Thread::Join()
+{
+    if (IsCurrentThread())
+    {
+        LogMessage(Format("***Thread '%s' tried to join itself!***", m_Name ? m_Name : "(null)"), 0, "", 79,
+                   kModeError);
+        return;
+    }
+    if (m_HasHandle)
+    {
+        pthread_join(m_Handle, nullptr);
+        m_HasHandle = false;
+    }
+}
+
+bool Thread::IsCurrentThread() const
+{
+    // The id is written by the thread itself as it starts, so on that thread
+    // the comparison never races; a live thread's id is unique.
+    return IsRunning() && GetThreadID() == GetCurrentThreadID();
+}
+
+void Thread::SetPriority(ThreadPriority priority)
+{
+    if (!IsRunning() || !IsValidPriority(priority))
+        return;
+    if (m_Priority.load(std::memory_order_relaxed) == priority)
+        return;
+    m_Priority.store(priority);
+    ApplyPriority();
+}
+
+void Thread::ApplyPriority()
+{
+    // Until the thread has started its id is unknown; it applies the stored
+    // priority itself when it starts.
+    unsigned id = m_ThreadID.load();
+    if (id == 0)
+        return;
+    setpriority(PRIO_PROCESS, id_t(id), NiceValueForPriority(m_Priority.load(std::memory_order_relaxed)));
+}
+
+void Thread::Sleep(double seconds)
+{
+    if (!(seconds > 0.0))
+        return;
+    long long milliseconds = (long long)(seconds * 1000.0);
+    timespec request;
+    request.tv_sec = time_t(milliseconds / 1000);
+    request.tv_nsec = long(milliseconds % 1000) * 1000000L;
+    timespec remaining;
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
+        request = remaining;
+}
