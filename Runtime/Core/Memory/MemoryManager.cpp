@@ -73,8 +73,10 @@ int s_LabelConstants[kMemLabelCount];
 
 inline int RaiseAlignment(int alignment)
 {
-    // At least 16 and a power of two.
+    // At least 16 and a power of two (at most 2^30: nothing larger is real).
     unsigned a = unsigned(alignment) <= 16u ? 16u : unsigned(alignment);
+    if (a > (1u << 30))
+        a = 1u << 30;
     if (a & (a - 1))
         a = 1u << (32 - __builtin_clz(a));
     return int(a);

@@ -17,8 +17,9 @@ namespace
 {
 inline void* NewBlock(size_t size, size_t alignment, const char* file, bool nothrow)
 {
+    // An alignment beyond 2^30 cannot be served: a failed request.
     int align = alignment < 16 ? 16 : int(alignment);
-    void* p = GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0);
+    void* p = alignment <= (size_t(1) << 30) ? GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0) : nullptr;
     if (!p && !nothrow)
         throw std::bad_alloc();
     return p;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 
 // One thread's last-in-first-out block of temporary memory.
 //
@@ -54,3 +57,79 @@ private:
     size_t m_BlockSize;
     char* m_LastAlloc;
 };
+
+// The fast paths (allocate, free of the top) are inline: temporary memory is
+// requested in inner loops.
+namespace stack_detail
+{
+inline uintptr_t AlignUpAddress(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~uintptr_t(alignment - 1); }
+inline size_t AlignUpSize(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
+} // namespace stack_detail
+
+inline char* StackAllocator::EndOfUsedSpace() const
+{
+    return m_LastAlloc ? m_LastAlloc + GetPtrSize(m_LastAlloc) : m_Block;
+}
+
+inline void* StackAllocator::Allocate(size_t size, int alignment)
+{
+    if (size > kMaximumAllocationSize)
+        return nullptr;
+    size_t align = size_t(alignment);
+    char* raw = reinterpret_cast<char*>(stack_detail::AlignUpAddress(reinterpret_cast<uintptr_t>(EndOfUsedSpace()), align));
+    size_t headerSpace = stack_detail::AlignUpSize(kHeaderSize, align);
+    size_t total = stack_detail::AlignUpSize(headerSpace + size, align);
+    bool fits = m_Block && raw >= m_Block && raw < m_Block + m_BlockSize && total < size_t(m_Block + m_BlockSize - raw);
+    if (!fits)
+    {
+        raw = static_cast<char*>(AllocateWithLabel(total, alignment, kMemTempOverflow, kAllocateOptionNone, "", 61));
+        if (!raw)
+            return nullptr;
+    }
+    char* user = raw + headerSpace;
+    size_t* h = Header(user);
+    h[0] = size << 1;
+    h[1] = reinterpret_cast<size_t>(m_LastAlloc);
+    h[2] = reinterpret_cast<size_t>(raw);
+    m_LastAlloc = user;
+    RegisterAllocationData(size, kHeaderSize);
+    return user;
+}
+
+inline void StackAllocator::PopOne()
+{
+    char* p = m_LastAlloc;
+    m_LastAlloc = static_cast<char*>(PrevOf(p));
+    RegisterDeallocationData(GetPtrSize(p), kHeaderSize);
+    if (!InBlock(p))
+        FreeWithLabel(RawOf(p), kMemTempOverflow);
+}
+
+inline void StackAllocator::PopTop()
+{
+    PopOne();
+    while (m_LastAlloc && IsFreed(m_LastAlloc))
+        PopOne();
+}
+
+inline void StackAllocator::Deallocate(void* p)
+{
+    if (!p)
+        return;
+    if (p == m_LastAlloc)
+        PopTop();
+    else
+        Header(p)[0] |= 1;
+}
+
+inline bool StackAllocator::Contains(const void* p)
+{
+    if (!p || !m_LastAlloc)
+        return false;
+    if (p == m_LastAlloc || InBlock(p))
+        return true;
+    for (const char* a = m_LastAlloc; a && !InBlock(a); a = static_cast<const char*>(PrevOf(a)))
+        if (a == p)
+            return true;
+    return false;
+}

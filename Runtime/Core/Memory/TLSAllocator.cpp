@@ -6,9 +6,6 @@
 
 namespace
 {
-// Initial-exec: the library is linked into executables, and the general
-// dynamic model would cost a __tls_get_addr call on every temporary request.
-__attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_StackAllocator = nullptr;
 std::atomic<int> s_TLSAllocatorInstances{0};
 } // namespace
 
@@ -22,17 +19,10 @@ TLSAllocator::TLSAllocator(const char* name) : BaseAllocator(name)
 
 TLSAllocator::~TLSAllocator() { s_TLSAllocatorInstances.fetch_sub(1); }
 
-StackAllocator* TLSAllocator::GetCurrentAllocator() const { return t_StackAllocator; }
-
-void* TLSAllocator::Allocate(size_t size, int alignment)
-{
-    StackAllocator* s = t_StackAllocator;
-    return s ? s->Allocate(size, alignment) : nullptr;
-}
 
 void* TLSAllocator::Reallocate(void* p, size_t size, int alignment)
 {
-    StackAllocator* s = t_StackAllocator;
+    StackAllocator* s = s_Current;
     if (!s || !(s->IsTop(p) || s->Contains(p)))
         return nullptr;
     return s->Reallocate(p, size, alignment);
@@ -40,26 +30,11 @@ void* TLSAllocator::Reallocate(void* p, size_t size, int alignment)
 
 void TLSAllocator::Deallocate(void* p)
 {
-    if (StackAllocator* s = t_StackAllocator)
+    if (StackAllocator* s = s_Current)
         s->Deallocate(p);
 }
 
-bool TLSAllocator::TryDeallocate(void* p)
-{
-    StackAllocator* s = t_StackAllocator;
-    if (!s || !p || !(s->IsTop(p) || s->Contains(p)))
-        return false;
-    s->Deallocate(p);
-    return true;
-}
-
-bool TLSAllocator::Contains(const void* p)
-{
-    StackAllocator* s = t_StackAllocator;
-    return s && p && (s->IsTop(p) || s->Contains(p));
-}
-
-bool TLSAllocator::IsAssigned() const { return t_StackAllocator != nullptr; }
+bool TLSAllocator::IsAssigned() const { return s_Current != nullptr; }
 
 size_t TLSAllocator::GetAllocatedMemorySize() const
 {
@@ -93,14 +68,14 @@ size_t TLSAllocator::GetReservedSizeTotal() const
 
 size_t TLSAllocator::GetPtrSize(const void* p) const
 {
-    StackAllocator* s = t_StackAllocator;
+    StackAllocator* s = s_Current;
     return s ? s->GetPtrSize(p) : 0;
 }
 
 void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 {
     StackAllocator* s = static_cast<StackAllocator*>(allocator);
-    t_StackAllocator = s;
+    s_Current = s;
     if (!s)
         return;
     std::lock_guard<std::mutex> lock(m_TableLock);
@@ -118,10 +93,10 @@ void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 
 void TLSAllocator::ThreadCleanup()
 {
-    StackAllocator* s = t_StackAllocator;
+    StackAllocator* s = s_Current;
     if (!s)
         return;
-    t_StackAllocator = nullptr;
+    s_Current = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_TableLock);
         for (StackAllocator*& entry : m_ThreadTempAllocators)
@@ -136,7 +111,7 @@ bool TLSAllocator::IsInOtherThreadBlock(const void* p) const
 {
     std::lock_guard<std::mutex> lock(m_TableLock);
     for (StackAllocator* s : m_ThreadTempAllocators)
-        if (s && s != t_StackAllocator && s->InBlock(p))
+        if (s && s != s_Current && s->InBlock(p))
             return true;
     return false;
 }

@@ -4,8 +4,7 @@
 #include <mutex>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
-
-class StackAllocator;
+#include "Runtime/Core/Memory/StackAllocator.h"
 
 // The allocator of label TempAlloc: each thread's requests go to that thread's
 // own StackAllocator, found through a thread-local slot. A thread without one
@@ -38,12 +37,38 @@ public:
     void ThreadCleanup() override;
 
     // The calling thread's stack allocator, or null.
-    StackAllocator* GetCurrentAllocator() const;
+    StackAllocator* GetCurrentAllocator() const { return s_Current; }
     // True when p lies in the block of a stack allocator of another
     // registered thread: such memory must be freed by its own thread.
     bool IsInOtherThreadBlock(const void* p) const;
 
 private:
+    // The per-thread link. Initial-exec: the library is linked into
+    // executables, and the general-dynamic model would cost a __tls_get_addr
+    // call on every temporary request.
+    static inline constinit thread_local StackAllocator* s_Current __attribute__((tls_model("initial-exec"))) = nullptr;
+
     StackAllocator* m_ThreadTempAllocators[kMaxThreads];
     mutable std::mutex m_TableLock;
 };
+
+inline void* TLSAllocator::Allocate(size_t size, int alignment)
+{
+    StackAllocator* s = s_Current;
+    return s ? s->Allocate(size, alignment) : nullptr;
+}
+
+inline bool TLSAllocator::TryDeallocate(void* p)
+{
+    StackAllocator* s = s_Current;
+    if (!s || !p || !(s->IsTop(p) || s->Contains(p)))
+        return false;
+    s->Deallocate(p);
+    return true;
+}
+
+inline bool TLSAllocator::Contains(const void* p)
+{
+    StackAllocator* s = s_Current;
+    return s && p && (s->IsTop(p) || s->Contains(p));
+}
