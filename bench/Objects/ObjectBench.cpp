@@ -71,10 +71,13 @@ void BM_PPtrResolve(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// The standard map with its own (identity) hash, and with the registry's hash
+// so that the two containers can be told apart from the two hashes.
+template <class THash>
 void BM_StdUnorderedMapLookup(benchmark::State& state)
 {
     LiveObjects live(int(state.range(0)));
-    std::unordered_map<int, Object*> map;
+    std::unordered_map<int, Object*, THash> map;
     map.reserve(live.objects.size());
     for (Object* object : live.objects)
         map[object->GetInstanceID()] = object;
@@ -117,7 +120,8 @@ void BM_ProduceAndDestroyAmongLiveObjects(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_InstanceIDMapLookup)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_StdUnorderedMapLookup)->Arg(10000)->Arg(1000000);
+BENCHMARK_TEMPLATE(BM_StdUnorderedMapLookup, std::hash<int>)->Arg(10000)->Arg(1000000);
+BENCHMARK_TEMPLATE(BM_StdUnorderedMapLookup, InstanceIDHashFunctor)->Arg(10000)->Arg(1000000);
 BENCHMARK(BM_PPtrResolve)->Arg(10000)->Arg(1000000);
 BENCHMARK(BM_ProduceAndDestroy);
 BENCHMARK(BM_ProduceAndDestroyAmongLiveObjects);
