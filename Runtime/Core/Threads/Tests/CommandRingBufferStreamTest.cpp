@@ -24,8 +24,10 @@ struct Random
     }
 };
 
-// FNV-1a over 64-bit words, then the tail bytes.
-uint64_t Checksum(uint64_t hash, const uint8_t* data, size_t size)
+// FNV-1a over 64-bit words, then the tail bytes. Not instrumented by the
+// thread checker (which would make it the slowest part of the test): the
+// ring bytes it reads are also compared by memcmp, which the checker sees.
+__attribute__((no_sanitize("thread"))) uint64_t Checksum(uint64_t hash, const uint8_t* data, size_t size)
 {
     size_t words = size / 8;
     for (size_t i = 0; i < words; ++i)
