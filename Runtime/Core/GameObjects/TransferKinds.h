@@ -12,19 +12,21 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-// The type-tree and tolerant-read redirects wrap the fields in a node "Base"
-// typed with the class name; the streamed kinds and the reference visitor run
-// the fields directly.
-#define KAVIO_DEFINE_TRANSFER_REDIRECTS(ClassName)                                                          \
-    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer) { transfer.Transfer(*this, "Base"); } \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }     \
-    void ClassName::VirtualRedirectTransfer(ProxyTransfer& transfer) { transfer.Transfer(*this, "Base"); }  \
-    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }            \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); }    \
+// Each redirect runs the class's fields. The node "Base" typed with the class
+// name, which the type tree and the tolerant reader need around them, is
+// opened by the caller (the serialized file), which knows the stored class.
+#define KAVIO_DEFINE_TRANSFER_REDIRECTS(ClassName)                                                       \
+    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer) { Transfer(transfer); }            \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }  \
+    void ClassName::VirtualRedirectTransfer(ProxyTransfer& transfer) { Transfer(transfer); }             \
+    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }         \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); } \
     void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); }
 
-// The exported Transfer instances of a class, one per transfer kind.
+// The exported Transfer instances of a class, one per transfer kind, and the
+// big-endian writer that tools and tests use.
 #define KAVIO_INSTANTIATE_TRANSFER(ClassName)                                                \
+    template void ClassName::Transfer<StreamedBinaryWrite<true>>(StreamedBinaryWrite<true>&); \
     template void ClassName::Transfer<SafeBinaryRead>(SafeBinaryRead&);                      \
     template void ClassName::Transfer<StreamedBinaryRead<true>>(StreamedBinaryRead<true>&);  \
     template void ClassName::Transfer<ProxyTransfer>(ProxyTransfer&);                        \
