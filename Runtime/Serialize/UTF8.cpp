@@ -10,11 +10,18 @@
 // carry a surrogate or a value above U+10FFFF, lenient mode changes nothing
 // in that direction; it matters for unpaired surrogates in UTF-16.
 //
-// Each sequence length has its own straight-line branch (the table-driven
-// form costs a loop and a table load per character). Runs of ASCII, the
-// common case in engine text, are moved 16 characters per step with SSE2
-// (part of the x86-64 baseline) or 8 per step otherwise: a block is widened
-// or narrowed whole and the pointers advance over its leading ASCII part.
+// Speed: engine text is mostly ASCII with runs of other scripts. While both
+// sides have ample room, a bulk loop moves ASCII 16 characters per step with
+// SSE2 (part of the x86-64 baseline; 8 per step without it) and decodes runs
+// of well-formed sequences with one straight-line branch per length. UTF-16
+// to UTF-8 encodes blocks of eight units without surrogates through SSSE3
+// byte shuffles when the processor has them (chosen at run time), else with
+// a branch-free scalar loop. Block steps store whole vectors and advance over
+// what they produced, so they may leave scratch values in the target between
+// the returned target pointer and the target end. Everything irregular (an
+// illegal or cut-off sequence, a surrogate, the last few characters, a nearly
+// full target) goes through the careful one-character step, which is the
+// algorithm as stated above.
 //
 // Every read is preceded by a check against the source end and every write by
 // a check against the target end, whatever the caller promised about sizes.
@@ -155,6 +162,7 @@ const bool s_HasSSSE3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
 }();
+bool s_UseSSSE3 = s_HasSSSE3;
 #endif
 
 inline size_t EncodeBlock(const uint16_t* source, uint8_t* target, size_t* written)
@@ -171,7 +179,7 @@ inline size_t EncodeBlock(const uint16_t* source, uint8_t* target, size_t* writt
     }
     __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(int16_t(0xF800))), _mm_set1_epi16(int16_t(0xD800)));
     unsigned mask = unsigned(_mm_movemask_epi8(surrogates));
-    if (mask == 0 && s_HasSSSE3)
+    if (mask == 0 && s_UseSSSE3)
     {
         *written = EncodeEightSSSE3(units, target);
         return 8;
@@ -488,6 +496,15 @@ ConversionResult ConvertUTF16toUTF8(const uint16_t** sourceStart, const uint16_t
     *sourceStart = source;
     *targetStart = target;
     return result;
+}
+
+void SetUTF8ShuffleEncodingForTests(bool enabled)
+{
+#if defined(__SSE2__)
+    s_UseSSSE3 = enabled && s_HasSSSE3;
+#else
+    (void)enabled;
+#endif
 }
 
 bool UTF8ToUTF16Buffer(const char* utf8, int byteCount, uint16_t* utf16, int* unitCount)

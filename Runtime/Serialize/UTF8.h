@@ -6,7 +6,8 @@
 // - The raw converters never read at or past the source end and never write
 //   at or past the target end; they stop with a result code and leave both
 //   pointers on the first character not converted (a character is converted
-//   whole or not at all).
+//   whole or not at all). Space between the returned target pointer and the
+//   target end may hold scratch values afterwards.
 // - Lenient mode replaces code points UTF-16 cannot carry by U+FFFD (UTF-8 to
 //   UTF-16) or passes unpaired surrogates through as they are (UTF-16 to
 //   UTF-8) instead of failing. Malformed UTF-8 is illegal in both modes.
@@ -57,3 +58,8 @@ bool UTF16ToUTF8(const uint16_t* utf16, size_t unitCount, std::string& utf8);
 // does not fit, or is not UTF-8, leaves an empty string (when capacity > 0)
 // and answers false; nothing is written past buffer + capacity.
 bool ToWindowsWidePath(const char* utf8Path, uint16_t* buffer, size_t capacity);
+
+// Tests only, single-threaded: false makes UTF-16 to UTF-8 use its plain
+// scalar block path even where the processor offers byte shuffles, so both
+// paths can be checked against the same reference.
+void SetUTF8ShuffleEncodingForTests(bool enabled);

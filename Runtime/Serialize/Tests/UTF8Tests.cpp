@@ -227,8 +227,16 @@ TEST(UTF8Paths, ToWindowsWidePath)
 
 // Random text over the whole code space (surrogates excluded) against the C
 // library's converter, both directions, with the fast ASCII path exercised by
-// runs of ASCII.
-TEST(UTF8toUTF16, AgreesWithIconvOnRandomText)
+// runs of ASCII; once with the shuffle encoder and once with its scalar twin.
+class UTF8AgainstIconv : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { SetUTF8ShuffleEncodingForTests(GetParam()); }
+    void TearDown() override { SetUTF8ShuffleEncodingForTests(true); }
+};
+INSTANTIATE_TEST_SUITE_P(ShuffleAndScalar, UTF8AgainstIconv, testing::Bool());
+
+TEST_P(UTF8AgainstIconv, BothDirectionsOnRandomText)
 {
     std::mt19937 rng(1234);
     iconv_t toUtf16 = iconv_open("UTF-16LE", "UTF-8");
