@@ -204,17 +204,26 @@ TEST_F(MemoryThreadTest, TemporaryMemoryOfWorkerThreads)
 TEST_F(MemoryThreadTest, ATemporaryBlockFreedByAnotherThreadNeverReachesTheCLibrary)
 {
     std::atomic<void*> shared{nullptr};
+    std::atomic<void*> sharedOverflow{nullptr};
+    DynamicHeapAllocator* threadHeap = mm.GetOtherThreadAllocator(0);
+    size_t heapBefore = threadHeap->GetAllocatedMemorySize();
     std::atomic<int> phase{0};
     std::thread worker([&] {
         GetMemoryManager().ThreadInitialize(0);
         void* p = KAVIO_MALLOC(kMemTempAlloc, 256);
         strcpy(static_cast<char*>(p), "still mine");
+        // 100 KB does not fit the 64 KB block: it overflows into a heap.
+        void* overflow = KAVIO_MALLOC(kMemTempAlloc, 100 * 1024);
+        strcpy(static_cast<char*>(overflow), "overflow");
         shared.store(p);
+        sharedOverflow.store(overflow);
         phase.store(1);
         while (phase.load() != 2)
             std::this_thread::yield();
         // Untouched by the wrong-thread free.
         EXPECT_STREQ(static_cast<char*>(p), "still mine");
+        EXPECT_STREQ(static_cast<char*>(overflow), "overflow");
+        KAVIO_FREE(kMemTempAlloc, overflow);
         KAVIO_FREE(kMemTempAlloc, p);
         EXPECT_EQ(GetMemoryManager().GetTemporaryAllocator()->GetCurrentAllocator()->GetAllocatedMemorySize(), 0u);
         GetMemoryManager().ThreadCleanup();
@@ -227,7 +236,14 @@ TEST_F(MemoryThreadTest, ATemporaryBlockFreedByAnotherThreadNeverReachesTheCLibr
         FreeWithLabel(shared.load(), kMemTempAlloc);
         FreeWithLabel(shared.load(), kMemDefault);
         EXPECT_TRUE(log.Contains("Temporary memory was freed by a thread that did not allocate it"));
+        LogCapture::Messages().clear();
+        // The overflow block is inside a heap, at an address the heap did not
+        // hand out: it must be refused, not freed.
+        FreeWithLabel(sharedOverflow.load(), kMemTempAlloc);
+        FreeWithLabel(sharedOverflow.load(), kMemDefault);
+        EXPECT_EQ(LogCapture::Messages().size(), 2u);
     }
     phase.store(2);
     worker.join();
+    EXPECT_EQ(threadHeap->GetAllocatedMemorySize(), heapBefore);
 }
