@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <cerrno>
+#include <sys/random.h>
 #include <unistd.h>
 
 int GetProcessorCount()
@@ -73,4 +75,22 @@ void ResetSystemFolderCacheForTests()
     std::lock_guard<std::mutex> lock(s_FolderLock);
     s_LocalAppDataLow.clear();
     s_Temporary.clear();
+}
+
+bool GetRandomBytes(void* buffer, size_t count)
+{
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    size_t filled = 0;
+    while (filled < count)
+    {
+        ssize_t n = getrandom(out + filled, count - filled, 0);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        filled += size_t(n);
+    }
+    return true;
 }

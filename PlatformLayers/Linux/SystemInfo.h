@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Machine and process facts the engine asks of the platform.
@@ -20,6 +21,10 @@ std::string GetTemporaryFolder();
 
 // The running executable's path, '/'-separated.
 std::string GetExecutablePath();
+
+// Fills the buffer from the system's random source (blocks only until the
+// kernel's pool is seeded); false when there is none.
+bool GetRandomBytes(void* buffer, size_t count);
 
 // Drops the cached folders so that tests can point the environment elsewhere.
 void ResetSystemFolderCacheForTests();

@@ -1,14 +1,11 @@
 #include "Runtime/Core/Utilities/Word.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-// The random source for GUIDs. getrandom is a C-library call (not a device
-// or window-system API); it blocks only until the kernel's pool is seeded.
-#include <sys/random.h>
+#include "PlatformLayers/Linux/SystemInfo.h"
 
 static const int kFormatBufferSize = 10240;
 
@@ -308,27 +305,10 @@ std::string BytesToHex(const uint8_t* bytes, size_t count)
     return result;
 }
 
-static bool FillRandomBytes(uint8_t* out, size_t count)
-{
-    size_t filled = 0;
-    while (filled < count)
-    {
-        ssize_t n = getrandom(out + filled, count - filled, 0);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        filled += size_t(n);
-    }
-    return true;
-}
-
 void GenerateGUID(KavioGUID& out)
 {
     uint8_t bytes[16];
-    if (!FillRandomBytes(bytes, sizeof(bytes)))
+    if (!GetRandomBytes(bytes, sizeof(bytes)))
     {
         // No random source: still hand out a distinct, non-zero identifier.
         // Only uniqueness within this process is promised then.
