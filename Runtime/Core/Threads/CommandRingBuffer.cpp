@@ -33,6 +33,17 @@
 
 namespace
 {
+// A side that finds the ring full or empty keeps looking this many times
+// before it sleeps: the other side is usually only a moment away.
+const int kSpinsBeforeWaiting = 256;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 bool TakeFlag(std::atomic<int>& flag)
 {
     int expected = 1;
@@ -171,11 +182,14 @@ void CommandRingBuffer::LockForStateChange()
     m_LockCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The sequentially consistent store is the full barrier between publishing
+// and testing the other side's waiting flag (which that side raises before it
+// re-reads the committed values).
 void CommandRingBuffer::Publish(StateBlock& block, CommandRingBuffer& ring)
 {
     if (block.lap == block.committedLap.load(std::memory_order_relaxed))
     {
-        block.committedPosition.store(block.position);
+        block.committedPosition.store(block.position, std::memory_order_seq_cst);
     }
     else
     {
@@ -184,7 +198,6 @@ void CommandRingBuffer::Publish(StateBlock& block, CommandRingBuffer& ring)
         block.committedLap.store(block.lap);
         ring.m_Lock.Unlock();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void CommandRingBuffer::WriteSubmitData()
@@ -196,7 +209,7 @@ void CommandRingBuffer::WriteSubmitData()
         return;
     }
     Publish(*m_Writer, *this);
-    if (TakeFlag(m_ReaderWaiting))
+    if (m_ReaderWaiting.load() == 1 && TakeFlag(m_ReaderWaiting))
         m_ReaderSemaphore.Signal();
 }
 
@@ -209,7 +222,7 @@ void CommandRingBuffer::ReadReleaseData()
         return;
     }
     Publish(*m_Reader, *this);
-    if (TakeFlag(m_WriterWaiting))
+    if (m_WriterWaiting.load() == 1 && TakeFlag(m_WriterWaiting))
         m_WriterSemaphore.Signal();
 }
 
@@ -237,6 +250,30 @@ bool CommandRingBuffer::GrowForWrite(uint64_t end)
     return true;
 }
 
+bool CommandRingBuffer::RefreshWriteLimit(uint64_t end)
+{
+    StateBlock& w = *m_Writer;
+    StateBlock& r = *m_Reader;
+    unsigned ahead = unsigned(w.lap) - unsigned(r.committedLap.load(std::memory_order_acquire));
+    int readerPosition = r.committedPosition.load(std::memory_order_acquire);
+    if (ahead > 1)
+        return false;
+    w.end = ahead == 0 ? int(m_Size) : readerPosition;
+    return uint64_t(unsigned(w.end)) >= end;
+}
+
+bool CommandRingBuffer::RefreshReadLimit(uint64_t end)
+{
+    StateBlock& r = *m_Reader;
+    StateBlock& w = *m_Writer;
+    unsigned ahead = unsigned(w.committedLap.load(std::memory_order_acquire)) - unsigned(r.lap);
+    int writerPosition = w.committedPosition.load(std::memory_order_acquire);
+    if (ahead > 1)
+        return false;
+    r.end = ahead == 0 ? writerPosition : int(m_Size);
+    return uint64_t(unsigned(r.end)) >= end;
+}
+
 bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
 {
     if (m_Mode == kModeGrowable)
@@ -257,14 +294,13 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
     StateBlock& r = *m_Reader;
     if (end <= m_Size)
     {
-        // No lap change: refresh the limit without the lock (notes above).
-        unsigned ahead = unsigned(w.lap) - unsigned(r.committedLap.load());
-        int readerPosition = r.committedPosition.load();
-        if (ahead <= 1)
+        // No lap change: refresh the limit without the lock (notes above),
+        // for a short while before going to sleep.
+        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
         {
-            w.end = ahead == 0 ? int(m_Size) : readerPosition;
-            if (uint64_t(unsigned(w.end)) >= end)
+            if (RefreshWriteLimit(end))
                 return true;
+            CpuRelax();
         }
     }
     LockForStateChange();
@@ -284,8 +320,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(w.end)) >= end)
             break;
 
-        m_WriterWaiting.fetch_add(1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_WriterWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((r.committedPosition.load() != readerPosition || r.committedLap.load() != readerLap) &&
             TakeFlag(m_WriterWaiting))
@@ -328,13 +363,11 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
     StateBlock& w = *m_Writer;
     if (end <= m_Size)
     {
-        unsigned ahead = unsigned(w.committedLap.load()) - unsigned(r.lap);
-        int writerPosition = w.committedPosition.load();
-        if (ahead <= 1)
+        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
         {
-            r.end = ahead == 0 ? writerPosition : int(m_Size);
-            if (uint64_t(unsigned(r.end)) >= end)
+            if (RefreshReadLimit(end))
                 return true;
+            CpuRelax();
         }
     }
     LockForStateChange();
@@ -354,8 +387,7 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(r.end)) >= end)
             break;
 
-        m_ReaderWaiting.fetch_add(1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_ReaderWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((w.committedPosition.load() != writerPosition || w.committedLap.load() != writerLap) &&
             TakeFlag(m_ReaderWaiting))

@@ -161,6 +161,8 @@ private:
     bool IsThreaded() const { return m_Mode == kModeThreaded || m_Mode == kModeInMemory; }
     unsigned StreamingChunkSize(unsigned chunkSize, unsigned alignment) const;
     bool GrowForWrite(uint64_t end);
+    bool RefreshWriteLimit(uint64_t end);
+    bool RefreshReadLimit(uint64_t end);
     void LockForStateChange();
     static void ResetBlock(StateBlock& block);
     static void Publish(StateBlock& block, CommandRingBuffer& ring);
@@ -171,13 +173,15 @@ private:
     unsigned m_GrowStep;
     StateBlock* m_Reader;
     StateBlock* m_Writer;
-    StateBlock m_ReaderBlock;
-    StateBlock m_WriterBlock;
+    // Each side's block on a cache line of its own: the writer updates its
+    // position on every write, the reader on every read.
+    alignas(64) StateBlock m_ReaderBlock;
+    alignas(64) StateBlock m_WriterBlock;
+    alignas(64) std::atomic<int> m_WriterWaiting;
+    std::atomic<int> m_ReaderWaiting;
     Mutex m_Lock;
     Semaphore m_WriterSemaphore; // a blocked writer sleeps here
     Semaphore m_ReaderSemaphore; // a blocked reader sleeps here
-    std::atomic<int> m_WriterWaiting;
-    std::atomic<int> m_ReaderWaiting;
     std::atomic<double> m_ReadWaitTime;
     std::atomic<double> m_WriteWaitTime;
     std::atomic<int> m_LockCount;

@@ -25,6 +25,16 @@ namespace
 {
 JobScheduler* s_JobScheduler = nullptr;
 
+// An idle worker looks for work this many times before it sleeps.
+const int kSpinsBeforeSleeping = 2000;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 int RoundUpTo256(int n)
 {
     return (n + 255) & ~255;
@@ -65,8 +75,7 @@ JobScheduler::~JobScheduler()
 {
     if (m_WorkerCount > 0)
     {
-        m_Quit.store(true);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_Quit.store(true); // sequentially consistent: a full barrier
         for (int i = 0; i < m_WorkerCount; ++i)
             m_WorkSemaphore.Signal();
         for (int i = 0; i < m_WorkerCount; ++i)
@@ -165,7 +174,10 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
             job.function = function;
             job.userData = userData;
             job.resultSlot = resultSlot;
-            int c = group.jobCount.fetch_add(1);
+            // Only the owner writes the count: a release store publishes the
+            // job as the atomic increment would, without a locked operation.
+            int c = index;
+            group.jobCount.store(index + 1, std::memory_order_release);
 
             int wake = c - group.nextJob.load() + 1;
             for (int i = 0; i < wake && m_SleepingWorkers.load() > 0; ++i)
@@ -206,11 +218,9 @@ bool JobScheduler::ClaimJob(JobGroup& group, Job& job)
 void JobScheduler::RunJob(JobGroup& group, const Job& job)
 {
     int result = job.function(job.userData);
+    // The result is published by the decrement that follows (a full barrier).
     if (job.resultSlot)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         *job.resultSlot = result;
-    }
     if (group.pending.fetch_sub(1) == 1)
         group.doneSemaphore.Signal();
 }
@@ -262,6 +272,14 @@ bool JobScheduler::GetNextJob(int& attachedGroup, JobGroup*& fromGroup, Job& job
     return false;
 }
 
+bool JobScheduler::AnyGroupHasWork() const
+{
+    for (int g = 0; g < m_GroupCount; ++g)
+        if (m_Groups[g].nextJob.load(std::memory_order_relaxed) < m_Groups[g].jobCount.load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
 void* JobScheduler::WorkerLoop(void* schedulerPtr)
 {
     JobScheduler* scheduler = static_cast<JobScheduler*>(schedulerPtr);
@@ -275,6 +293,16 @@ void* JobScheduler::WorkerLoop(void* schedulerPtr)
             scheduler->RunJob(*group, job);
             continue;
         }
+        // Work usually arrives in bursts: look again for a moment (without
+        // the lock) before sleeping.
+        bool found = false;
+        for (int spin = 0; spin < kSpinsBeforeSleeping && !found; ++spin)
+        {
+            CpuRelax();
+            found = scheduler->AnyGroupHasWork() || scheduler->m_Quit.load(std::memory_order_relaxed);
+        }
+        if (found)
+            continue;
         scheduler->m_SleepingWorkers.fetch_add(1);
         scheduler->m_WorkSemaphore.WaitForSignal();
     }

@@ -60,12 +60,14 @@ private:
         int* resultSlot;
     };
 
-    struct JobGroup
+    // The counters every claimer touches sit on cache lines apart from each
+    // other and from the neighbouring groups.
+    struct alignas(64) JobGroup
     {
         std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + unfinished jobs
         int attachedWorkers = 0;      // under the scheduler lock
-        std::atomic<int> nextJob{0};
-        std::atomic<int> jobCount{0};
+        alignas(64) std::atomic<int> nextJob{0};
+        alignas(64) std::atomic<int> jobCount{0};
         dynamic_array<Job> jobs{kMemDynamicArray};
         Semaphore doneSemaphore;
     };
@@ -75,6 +77,7 @@ private:
     bool ClaimJob(JobGroup& group, Job& job);
     void RunJob(JobGroup& group, const Job& job);
     bool GetNextJob(int& attachedGroup, JobGroup*& fromGroup, Job& job);
+    bool AnyGroupHasWork() const;
     void AcquireLock();
     void ReleaseLock();
 
@@ -83,11 +86,11 @@ private:
     int m_WorkerCount;
     Thread* m_Workers;
     std::atomic<bool> m_Quit;
-    std::atomic<int> m_LockCount;
+    alignas(64) std::atomic<int> m_LockCount;
     Semaphore m_LockSemaphore;
-    Semaphore m_WorkSemaphore;
+    alignas(64) Semaphore m_WorkSemaphore;
     std::atomic<int> m_SleepingWorkers;
-    std::atomic<int> m_CurrentGroup;
+    alignas(64) std::atomic<int> m_CurrentGroup;
 };
 
 // The process-wide scheduler: created by the player shell after the graphics

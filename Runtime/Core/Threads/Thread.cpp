@@ -128,8 +128,7 @@ void* Thread::ThreadEntryPoint(void* threadPtr)
 
     // After this store the owner may re-use or destroy the object only by
     // joining first, so the clean-up below still runs on a live thread.
-    thread->m_Running.store(false, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    thread->m_Running.store(false, std::memory_order_seq_cst); // with a full barrier
     GetMemoryManager().ThreadCleanup();
     return result;
 }
