@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
 DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
@@ -116,7 +117,9 @@ bool DualThreadAllocator::TryDeallocate(void* p)
         return true;
     if (mainThread)
         return m_ThreadAllocator->TryDeallocate(p);
-    if (!m_MainAllocator->Contains(p))
+    // Queued only when it is a block the main heap handed out (not the main
+    // thread's overflowed temporary block, which must not be freed here).
+    if (!m_MainAllocator->Contains(p) || StackAllocator::IsOverflowUserPointer(p))
         return false;
     m_DelayedFree.Add(p);
     return true;

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 
 #include <cstdint>
 #include <cstring>
@@ -354,6 +355,10 @@ bool DynamicHeapAllocator::TryDeallocate(void* p)
     OptionalLock lock(m_Lock, m_UseLocking);
     PoolElement* pool = FindPool(p);
     if (!pool && !FindLarge(p, nullptr))
+        return false;
+    // Inside a pool but not handed out by it: another thread's overflowed
+    // temporary block. Left to the memory manager's owner search to refuse.
+    if (pool && StackAllocator::IsOverflowUserPointer(p))
         return false;
     FreeLocked(p, pool);
     return true;

@@ -82,17 +82,6 @@ inline int RaiseAlignment(int alignment)
     return int(a);
 }
 
-// A temporary allocation that overflowed into a heap ends its header with the
-// address of the heap block it lives in, a few dozen bytes below it. A heap
-// allocation's own header word there is (size << 1) | flag, which never looks
-// like that: it would need a size of about half the address space.
-bool IsTemporaryOverflowBlock(const void* p)
-{
-    uintptr_t user = reinterpret_cast<uintptr_t>(p);
-    uintptr_t word = reinterpret_cast<const uintptr_t*>(p)[-1];
-    return word < user && user - word <= 4096 && (word & 15) == 0 && user - word >= StackAllocator::kHeaderSize;
-}
-
 MemoryManager* CreateManager()
 {
     for (int i = 0; i < kMemLabelCount; ++i)
@@ -247,7 +236,7 @@ void MemoryManager::Deallocate(void* p, int label)
             if (m_TempAllocator->TryDeallocate(p))
                 return;
         }
-        else if (!IsTemporaryOverflowBlock(p) && GetAllocator(label)->TryDeallocate(p))
+        else if (GetAllocator(label)->TryDeallocate(p))
             return;
     }
     Deallocate(p);
@@ -259,7 +248,7 @@ void MemoryManager::Deallocate(void* p)
         return;
     if (BaseAllocator* owner = GetAllocatorContainingPtr(p))
     {
-        if (owner != m_TempAllocator && IsActive() && IsTemporaryOverflowBlock(p))
+        if (owner != m_TempAllocator && IsActive() && StackAllocator::IsOverflowUserPointer(p))
         {
             // Another thread's temporary block that overflowed into a heap:
             // the heap holds it under a different address, and only the

@@ -43,6 +43,19 @@ public:
 
     static constexpr size_t kHeaderSize = 3 * sizeof(size_t);
 
+    // Whether p, known to lie inside a heap, is the user pointer of a
+    // temporary allocation that overflowed into that heap (not a pointer the
+    // heap handed out). Such a block ends its header with the address of its
+    // heap block a few dozen bytes below; a heap allocation's own header word
+    // there is (size << 1) | flag, which would need a size of about half the
+    // address space to look like that.
+    static bool IsOverflowUserPointer(const void* p)
+    {
+        uintptr_t user = reinterpret_cast<uintptr_t>(p);
+        uintptr_t word = reinterpret_cast<const uintptr_t*>(p)[-1];
+        return word < user && user - word <= 4096 && (word & 15) == 0 && user - word >= kHeaderSize;
+    }
+
 private:
     static size_t* Header(const void* user) { return reinterpret_cast<size_t*>(const_cast<char*>(static_cast<const char*>(user)) - kHeaderSize); }
     static void* PrevOf(const void* user) { return reinterpret_cast<void*>(Header(user)[1]); }
