@@ -365,9 +365,19 @@ bool SerializedFile::BuildTargetAccepted(int target)
 
 const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
 {
+    // Whole files are read in table order: try the entry after the last hit first.
+    const size_t next = m_LastFound + 1;
+    if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
+    {
+        m_LastFound = next;
+        return &m_Objects[next];
+    }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                   [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
-    return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
+    if (found == m_Objects.end() || found->pathID != pathID)
+        return nullptr;
+    m_LastFound = size_t(found - m_Objects.begin());
+    return &*found;
 }
 
 bool SerializedFile::HasLiveObject(SInt32 pathID) const

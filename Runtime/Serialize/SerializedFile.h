@@ -143,6 +143,7 @@ private:
     size_t m_BaseOffset = 0;
     std::map<SInt32, TypeRecord> m_Types;
     std::vector<SerializedObjectInfo> m_Objects;
+    mutable size_t m_LastFound = size_t(-1); // search hint, an index into m_Objects
     UInt8 m_ByteOrder = 0;
     bool m_Dirty = false;
     bool m_InMemory = false;
