@@ -10,6 +10,7 @@
 // entries, so reopening it gives every object the id it had.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -66,8 +67,9 @@ std::string ToLowerASCII(const std::string& text)
 void LoadProgress::Step()
 {
     done = std::min(done + 1.0f, total);
+    // Read by the main thread while a loading thread steps it.
     if (target)
-        *target = total == 0.0f ? 1.0f : share * done / total;
+        std::atomic_ref<float>(*target).store(total == 0.0f ? 1.0f : share * done / total, std::memory_order_relaxed);
 }
 
 bool PersistentObjectManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
