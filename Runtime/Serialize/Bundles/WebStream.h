@@ -33,6 +33,7 @@ enum { kMaxHeldStreamBlocks = 9 };
 
 // Makes the disk-cache sinks (kinds 1 and 3) for streams with a cache name.
 // Without a factory, or when it answers null, such streams decode into memory.
+// The sink must come from KAVIO_NEW under kMemFile: the stream deletes it so.
 typedef WebStreamSink* (*WebStreamCacheSinkFactory)(bool compressed, const std::string& cacheName, int cacheVersion,
                                                     const AssetBundleFileHeader& header, uint32_t expectedCRC);
 void SetWebStreamCacheSinkFactory(WebStreamCacheSinkFactory factory);
