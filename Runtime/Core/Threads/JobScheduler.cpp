@@ -2,7 +2,9 @@
 //
 // Why it is built this way:
 // - A group's pending count carries the owner's reference (1) plus one per
-//   unfinished job, so whoever drops it to 0 knows the group is complete: a
+//   unfinished job (the owner takes the jobs' references 64 at a time and
+//   gives back what it did not use when it waits), so whoever drops it to 0
+//   knows the group is complete: a
 //   finishing job releases the done semaphore only when the owner is already
 //   waiting (its reference gone), and the owner never waits when it dropped
 //   the count itself. Each wait is therefore ended by exactly one release.
@@ -24,6 +26,9 @@
 namespace
 {
 JobScheduler* s_JobScheduler = nullptr;
+
+// References the owner of a group takes at a time for the jobs it submits.
+const int kSubmitCreditBatch = 64;
 
 // An idle worker looks for work this many times before it sleeps.
 const int kSpinsBeforeSleeping = 2000;
@@ -131,6 +136,7 @@ int JobScheduler::BeginGroup(int maximumJobs)
 
     JobGroup& group = m_Groups[found];
     group.pending.store(1);
+    group.submitCredit = 0;
     // The count before the next index, so that a stale claim can never pair
     // the new next index with the old count.
     group.jobCount.store(0);
@@ -169,7 +175,15 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
         int index = group.jobCount.load(std::memory_order_relaxed); // only the owner writes it
         if (size_t(index) < group.jobs.size())
         {
-            group.pending.fetch_add(1);
+            // The owner takes the jobs' references in batches: pending
+            // never drops to 0 while the owner still holds credit, so the
+            // count means what it did with one increment per job.
+            if (group.submitCredit == 0)
+            {
+                group.pending.fetch_add(kSubmitCreditBatch);
+                group.submitCredit = kSubmitCreditBatch;
+            }
+            group.submitCredit -= 1;
             Job& job = group.jobs[size_t(index)];
             job.function = function;
             job.userData = userData;
@@ -230,7 +244,10 @@ void JobScheduler::WaitForGroup(int groupID)
     if (!IsValidGroup(groupID, 351))
         return;
     JobGroup& group = m_Groups[groupID];
-    if (group.pending.fetch_sub(1) != 1)
+    // Drop the owner's reference together with the unused credit.
+    int drop = 1 + group.submitCredit;
+    group.submitCredit = 0;
+    if (group.pending.fetch_sub(drop) != drop)
     {
         m_CurrentGroup.store(groupID, std::memory_order_relaxed);
         Job job;
@@ -296,10 +313,13 @@ void* JobScheduler::WorkerLoop(void* schedulerPtr)
         // Work usually arrives in bursts: look again for a moment (without
         // the lock) before sleeping.
         bool found = false;
+        // Looking only every few pauses keeps the idle workers from crowding
+        // the cache lines the submitting thread writes.
         for (int spin = 0; spin < kSpinsBeforeSleeping && !found; ++spin)
         {
             CpuRelax();
-            found = scheduler->AnyGroupHasWork() || scheduler->m_Quit.load(std::memory_order_relaxed);
+            if (spin % 8 == 7)
+                found = scheduler->AnyGroupHasWork() || scheduler->m_Quit.load(std::memory_order_relaxed);
         }
         if (found)
             continue;

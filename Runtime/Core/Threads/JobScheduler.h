@@ -64,8 +64,9 @@ private:
     // other and from the neighbouring groups.
     struct alignas(64) JobGroup
     {
-        std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + unfinished jobs
+        std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + credit + unfinished jobs
         int attachedWorkers = 0;      // under the scheduler lock
+        int submitCredit = 0;         // owner only: references taken ahead for jobs
         alignas(64) std::atomic<int> nextJob{0};
         alignas(64) std::atomic<int> jobCount{0};
         dynamic_array<Job> jobs{kMemDynamicArray};
