@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -29,7 +31,15 @@ struct Observed
     unsigned id = 0;
     int nice = 0;
     bool temporaryMemoryServed = false;
+    size_t temporaryBlockSize = 0;
 };
+
+// The calling thread's own temporary allocator, or null.
+StackAllocator* OwnTemporaryAllocator()
+{
+    TLSAllocator* temp = GetMemoryManager().GetTemporaryAllocator();
+    return temp ? temp->GetCurrentAllocator() : nullptr;
+}
 
 void* Observe(void* data)
 {
@@ -40,7 +50,9 @@ void* Observe(void* data)
     o->nice = getpriority(PRIO_PROCESS, id_t(o->id));
     // The thread's own temporary memory, used and handed back on the thread.
     void* block = AllocateWithLabel(1000, 16, kMemTempAlloc, kAllocateOptionNone, "", __LINE__);
-    o->temporaryMemoryServed = block != nullptr && (reinterpret_cast<uintptr_t>(block) & 15) == 0;
+    StackAllocator* own = OwnTemporaryAllocator();
+    o->temporaryBlockSize = own ? own->GetBlockSize() : 0;
+    o->temporaryMemoryServed = block != nullptr && own && own->Contains(block);
     if (block)
     {
         std::memset(block, 0xAB, 1000);
@@ -89,7 +101,13 @@ TEST(Thread, LongNameIsKeptWhole_SystemNameTruncatedTo15)
     EXPECT_EQ(seen.systemName, "KavioGfxDeviceW");
     EXPECT_NE(seen.id, 0u);
     EXPECT_NE(seen.id, GetCurrentThreadID());
+    // Its own 64 KB temporary allocator served the request.
     EXPECT_TRUE(seen.temporaryMemoryServed);
+    EXPECT_EQ(seen.temporaryBlockSize, 64u * 1024u);
+    // A thread not made by the wrapper has none.
+    StackAllocator* plain = reinterpret_cast<StackAllocator*>(1);
+    std::thread([&] { plain = OwnTemporaryAllocator(); }).join();
+    EXPECT_EQ(plain, nullptr);
 }
 
 TEST(Thread, UnnamedThreadKeepsInheritedSystemName)
