@@ -23,13 +23,17 @@ struct Baseline
     static Baseline Take()
     {
         MemoryManager& mm = GetMemoryManager();
-        Baseline b;
+        Baseline b = {};
         for (int i = 0; i < MemoryManager::kFamilyCount; ++i)
         {
-            b.allocated[2 * i] = mm.GetMainThreadAllocator(i)->GetAllocatedMemorySize();
-            b.allocated[2 * i + 1] = mm.GetOtherThreadAllocator(i)->GetAllocatedMemorySize();
-            b.count[2 * i] = mm.GetMainThreadAllocator(i)->GetNumberOfAllocations();
-            b.count[2 * i + 1] = mm.GetOtherThreadAllocator(i)->GetNumberOfAllocations();
+            const DynamicHeapAllocator* heaps[2] = {mm.GetMainThreadAllocator(i), mm.GetOtherThreadAllocator(i)};
+            for (int k = 0; k < 2; ++k)
+            {
+                if (!heaps[k])
+                    continue;
+                b.allocated[2 * i + k] = heaps[k]->GetAllocatedMemorySize();
+                b.count[2 * i + k] = heaps[k]->GetNumberOfAllocations();
+            }
         }
         b.temp = mm.GetTemporaryAllocator()->GetAllocatedMemorySize();
         return b;
