@@ -587,12 +587,15 @@ void Transform::SendTransformChangedOne(int mask)
 void Transform::SendTransformChanged(int mask)
 {
     // Depth first in child order, each child with the position bit added.
+    // A child without children and without receivers only has its flags
+    // rewritten, in place (most transforms of a scene are such leaves).
     struct Pending
     {
         Transform* transform;
         int mask;
     };
     std::vector<Pending> stack;
+    stack.reserve(32);
     stack.push_back(Pending {this, mask});
     while (!stack.empty())
     {
@@ -600,10 +603,20 @@ void Transform::SendTransformChanged(int mask)
         stack.pop_back();
         current.transform->SendTransformChangedOne(current.mask);
         TransformComList& children = current.transform->m_Children;
+        const int childMask = current.mask | kPositionChanged;
+        const bool quietLeaves = !(childMask & kParentingChanged);
         for (size_t i = children.size(); i-- > 0;)
         {
-            if (Transform* child = children[i].Get())
-                stack.push_back(Pending {child, current.mask | kPositionChanged});
+            Transform* child = children[i].Get();
+            if (!child)
+                continue;
+            if (quietLeaves && child->m_Children.empty() && !child->m_HasTransformChangedReceivers)
+            {
+                child->m_HasCachedTransformMatrix = false;
+                child->m_HasChanged = true;
+                continue;
+            }
+            stack.push_back(Pending {child, childMask});
         }
     }
 }

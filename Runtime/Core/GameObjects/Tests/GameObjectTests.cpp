@@ -225,4 +225,47 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
     EXPECT_NE(go->QueryTransform(), nullptr);
 }
 
+TEST_F(GameObjectTest, HierarchyChangesAreRefusedWhileTheParentActivates)
+{
+    GameObject* parent = MakeGameObject("P");
+    GameObject* child = MakeGameObject("C", true, &TransformOf(*parent));
+    AddProbe<MeshFilterProbe>(*child);
+    bool refused = false;
+    MeshFilterProbe::s_OnDeactivate = [&](MeshFilterProbe& self) {
+        refused = !TransformOf(self.GetGameObject()).SetParent(nullptr);
+    };
+    parent->SetActive(false);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(CapturedLog::Count("Cannot change GameObject hierarchy while activating or deactivating the parent."), 1u);
+    EXPECT_EQ(TransformOf(*child).GetParent(), &TransformOf(*parent));
+}
+
+TEST_F(GameObjectTest, ComponentCheckConsistencyRejoinsItsGameObject)
+{
+    GameObject* go = MakeGameObject("A");
+    MeshFilterProbe* filter = static_cast<MeshFilterProbe*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    filter->SetGameObjectInternal(go);
+    filter->CheckConsistency();
+    EXPECT_EQ(CapturedLog::Count("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."), 1u);
+    EXPECT_EQ(go->GetComponentIndex(filter), 1);
+    EXPECT_STREQ(filter->GetName(), "A");
+}
+
+TEST_F(GameObjectTest, TableComponentClassesWithoutOwnersAreComponentShaped)
+{
+    // Camera (20) is a Behaviour in the table, BoxCollider's sibling
+    // MeshCollider (64) a plain component.
+    Object* camera = Object::Produce(20, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* collider = Object::Produce(64, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(collider, nullptr);
+    EXPECT_NE(dynamic_cast<Behaviour*>(camera), nullptr);
+    EXPECT_NE(dynamic_cast<Kavio::Component*>(collider), nullptr);
+    EXPECT_EQ(collider->GetClassID(), 64);
+    GameObject* go = MakeGameObject("A");
+    go->AddComponentInternal(static_cast<Kavio::Component*>(camera));
+    EXPECT_TRUE(static_cast<Behaviour*>(camera)->IsAddedToManager());
+    EXPECT_EQ(go->QueryComponentByClassID(8), camera);
+    EXPECT_EQ(Object::ClassIDToClassInfo(8)->isAbstract, true);
+}
 } // namespace gotest

@@ -173,6 +173,14 @@ TEST_F(GameObjectTest, InverseTransformPointOfAZeroScaleAxisIsZero)
 
 TEST_F(GameObjectTest, CheckConsistencyRepairsChildListsAndBreaksParentCycles)
 {
+    // Infinite and NaN stored values become 0; the rotation is normalised.
+    Transform& broken = TransformOf(*MakeGameObject("X"));
+    broken.SetLocalPositionRotationScale(Vector3f(INFINITY, 1, NAN), Quaternionf(0, 0, 0, 2), Vector3f(1, -INFINITY, 1));
+    broken.CheckConsistency();
+    ExpectNear(broken.GetLocalPosition(), Vector3f(0, 1, 0));
+    ExpectNear(broken.GetLocalScale(), Vector3f(1, 0, 1));
+    EXPECT_EQ(broken.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+
     Transform& parent = TransformOf(*MakeGameObject("P"));
     Transform& child = TransformOf(*MakeGameObject("C", true, &parent));
     parent.GetChildrenInternal().push_back(LazyPtr<Transform>(&child));
