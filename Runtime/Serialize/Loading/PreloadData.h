@@ -1,0 +1,41 @@
+#pragma once
+
+// PreloadData (class 150, "PreloadData", base NamedObject): the stored list
+// of assets a shared-assets file wants loaded before its scene. The scene
+// load reads the object of local id 1 of the shared-assets file; when it is
+// a PreloadData, the instance ids of m_Assets are loaded first.
+//
+// Serialized form: the NamedObject part ("m_Name"), then "m_Assets", a
+// "vector" of PPtr<Object> (an int32 count and the references).
+//
+// The class is made real by RegisterPreloadDataClass, which engine
+// initialisation (and tests) call before the classes are registered.
+
+#include <vector>
+
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class PreloadData : public NamedObject
+{
+public:
+    static constexpr int kClassID = 150;
+    static const char* GetClassStringStatic() { return "PreloadData"; }
+
+    PreloadData(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
+    int GetClassID() const override { return kClassID; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+
+    std::vector<PPtr<Object>> m_Assets;
+};
+
+void RegisterPreloadDataClass();

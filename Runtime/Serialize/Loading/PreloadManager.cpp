@@ -1,0 +1,515 @@
+#include "Runtime/Serialize/Loading/PreloadManager.h"
+
+// Hand-over between the threads, in order for one operation:
+//   main:   AddOperation (queue lock) -> queue semaphore
+//   thread: picks it (queue lock), Perform (operation lock held); loads
+//           queued for the main thread are integrated by the main thread
+//           while the thread waits inside the persistent manager
+//   thread: publishes it as the waiting operation, waits on the integration
+//           semaphore (operation lock released meanwhile)
+//   main:   takes the waiting pointer, IntegrateMainThread, integration
+//           semaphore
+//   thread: moves it to the finished list (queue lock)
+//   main:   releases finished operations, running their completion callbacks
+// The waiting pointer is stored with release and taken with acquire, so the
+// main thread sees everything Perform wrote.
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadData.h"
+
+namespace
+{
+enum
+{
+    kGlobalGameManagerClassID = 6,
+    kLevelGameManagerClassID = 3,
+    kLightmapSettingsClassID = 157,
+    kPreloadThreadStackSize = 0x80000,
+    kAwakeFromLoadOperation = 3
+};
+
+PreloadServiceHooks s_ServiceHooks {};
+SceneIntegrationHooks s_SceneHooks {};
+PreloadManager* s_PreloadManager = nullptr;
+
+void DefaultIntegrate(float budgetSeconds)
+{
+    if (PersistentObjectManager* manager = GetPersistentObjectManager())
+        manager->IntegrateThreadedObjects(budgetSeconds);
+}
+
+// A scene whose installer is missing (or whose mode has none) still has its
+// objects registered and awakened: otherwise they would stay unregistered
+// and owned by nobody once the awake queue is emptied.
+void RegisterAndAwake(AwakeAfterLoadQueue& queue)
+{
+    queue.RegisterAllInstanceIDs();
+    if (PersistentObjectManager* manager = GetPersistentObjectManager())
+        manager->AwakeLoadedObjects(queue);
+    else
+        queue.AwakeAll(kAwakeFromLoadOperation);
+}
+} // namespace
+
+void SetPreloadServiceHooks(const PreloadServiceHooks* hooks)
+{
+    s_ServiceHooks = hooks ? *hooks : PreloadServiceHooks {};
+}
+
+void SetSceneIntegrationHooks(const SceneIntegrationHooks* hooks)
+{
+    s_SceneHooks = hooks ? *hooks : SceneIntegrationHooks {};
+}
+
+int IntegrationBudgetMilliseconds(int priority)
+{
+    switch (priority)
+    {
+    case kLowPriority: return 2;
+    case kBelowNormalPriority: return 4;
+    case kNormalPriority: return 10;
+    case kHighPriority: return 50;
+    default: return 4;
+    }
+}
+
+// LoadSceneOperation --------------------------------------------------------
+
+LoadSceneOperation::LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath,
+                                       int sceneIndex, int loadMode, bool mustCompleteNextFrame)
+    : m_SceneIndex(sceneIndex)
+    , m_ScenePath(scenePath)
+    , m_SharedAssetsPath(sharedAssetsPath)
+    , m_LoadMode(loadMode)
+    , m_MustCompleteNextFrame(mustCompleteNextFrame)
+    , m_AwakeQueue(kMemSerialization)
+{
+}
+
+std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string& scenePath, int loadMode)
+{
+    std::vector<SInt32> result;
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    if (!manager)
+        return result;
+    manager->Lock();
+    if (SerializedFile* file = manager->GetStreamByPath(scenePath))
+    {
+        std::vector<SInt32> readable;
+        file->ListReadableObjects(readable);
+        const bool additive = loadMode == kLoadSceneAdditive || loadMode == kLoadSceneAdditiveSecondForm;
+        for (SInt32 localID : readable)
+        {
+            // Class ids come from the file; the derivation test refuses ids
+            // outside its table.
+            const int classID = file->StoredClassID(localID);
+            if (Object::IsClassDerivedFrom(classID, kGlobalGameManagerClassID))
+                continue;
+            if (additive && classID != kLightmapSettingsClassID &&
+                Object::IsClassDerivedFrom(classID, kLevelGameManagerClassID))
+                continue;
+            result.push_back(localID);
+        }
+    }
+    manager->Unlock();
+    return result;
+}
+
+void LoadSceneOperation::Perform()
+{
+    if (s_ServiceHooks.proceduralBeginLoadingGeneration)
+        s_ServiceHooks.proceduralBeginLoadingGeneration();
+
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    if (manager && !m_SharedAssetsPath.empty())
+    {
+        const int id = manager->GetInstanceIDFromPathAndLocalID(m_SharedAssetsPath, 1);
+        Object* object = Object::FindByInstanceIDLocked(id);
+        if (!object)
+            object = manager->LoadObjectFromOtherThread(id);
+        // The class is tested through the registry's cached id, never by a
+        // cast of an object of another class.
+        if (object && object->IsDerivedFrom(PreloadData::kClassID))
+        {
+            const PreloadData& preload = static_cast<const PreloadData&>(*object);
+            m_PreloadList.clear();
+            m_PreloadList.reserve(preload.m_Assets.size());
+            for (const PPtr<Object>& asset : preload.m_Assets)
+                m_PreloadList.push_back(asset.GetInstanceID());
+        }
+    }
+
+    std::vector<SInt32> sceneIDs;
+    if (!m_ScenePath.empty())
+        sceneIDs = CollectSceneObjectIDs(m_ScenePath, m_LoadMode);
+
+    LoadProgress progress;
+    progress.target = GetProgressTarget();
+    progress.share = 0.9f;
+    progress.total = float(m_PreloadList.size() + sceneIDs.size());
+    progress.done = 0.0f;
+
+    if (manager)
+        manager->LoadObjectsThreaded(m_PreloadList.data(), int(m_PreloadList.size()), &progress);
+
+    if (!m_ScenePath.empty())
+    {
+        if (manager)
+        {
+            // An empty shared-assets path names no file; asking for it would
+            // only add an empty entry to the path table.
+            if (!m_SharedAssetsPath.empty())
+                manager->LoadFileCompletelyThreaded(m_SharedAssetsPath, nullptr, nullptr, -1, false, &progress);
+            manager->WaitForIntegration();
+            manager->Lock();
+            std::vector<int> instanceIDs(sceneIDs.size());
+            manager->LoadFileCompletelyThreaded(m_ScenePath, sceneIDs.data(), instanceIDs.data(),
+                                                int(sceneIDs.size()), true, &progress);
+            manager->MoveQueuedObjectsToAwakeQueue(m_AwakeQueue);
+            manager->Unlock();
+        }
+        if (s_ServiceHooks.proceduralWaitForLoadingGeneration)
+            s_ServiceHooks.proceduralWaitForLoadingGeneration(progress);
+        SetProgress(0.9f);
+        return;
+    }
+
+    if (manager)
+        manager->WaitForIntegration();
+    if (s_ServiceHooks.proceduralWaitForLoadingGeneration)
+        s_ServiceHooks.proceduralWaitForLoadingGeneration(progress);
+    SetProgress(1.0f);
+    SetDone();
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    if (!m_ScenePath.empty())
+    {
+        switch (m_LoadMode)
+        {
+        case kLoadSceneSingle:
+            if (s_SceneHooks.integrateLoadedScene)
+                s_SceneHooks.integrateLoadedScene(m_SceneIndex, m_ScenePath, m_AwakeQueue);
+            else
+                RegisterAndAwake(m_AwakeQueue);
+            break;
+        case kLoadSceneAdditive:
+        case kLoadSceneAdditiveSecondForm:
+            if (s_SceneHooks.integrateAdditiveScene)
+                s_SceneHooks.integrateAdditiveScene(m_ScenePath, m_AwakeQueue);
+            else
+                RegisterAndAwake(m_AwakeQueue);
+            break;
+        case kLoadSceneFirst:
+            if (s_SceneHooks.integrateFirstScene)
+                s_SceneHooks.integrateFirstScene(m_AwakeQueue);
+            else
+                RegisterAndAwake(m_AwakeQueue);
+            break;
+        default:
+            // No scene step for this mode; the objects read are still handed
+            // to the registry rather than dropped unregistered.
+            RegisterAndAwake(m_AwakeQueue);
+            break;
+        }
+    }
+    else if (PersistentObjectManager* manager = GetPersistentObjectManager())
+        manager->IntegrateAllThreadedObjects();
+
+    std::vector<int>().swap(m_PreloadList);
+    m_AwakeQueue.ClearAll();
+    SetProgress(1.0f);
+    SetDone();
+}
+
+void UnloadUnusedAssetsOperation::IntegrateMainThread()
+{
+    if (s_SceneHooks.unloadUnusedAssets)
+        s_SceneHooks.unloadUnusedAssets();
+    SetProgress(1.0f);
+    SetDone();
+}
+
+// PreloadManager ------------------------------------------------------------
+
+PreloadManager::PreloadManager()
+{
+    m_Thread.SetName("KavioPreload");
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+void PreloadManager::AddOperation(PreloadOperation* operation)
+{
+    if (!operation)
+        return;
+    Mutex::AutoLock lock(m_QueueLock);
+    operation->Retain();
+    m_Queue.push_back(operation);
+    m_QueueSemaphore.Signal();
+}
+
+size_t PreloadManager::GetQueuedCount()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return m_Queue.size();
+}
+
+void* PreloadManager::ThreadEntry(void* manager)
+{
+    static_cast<PreloadManager*>(manager)->Run();
+    return nullptr;
+}
+
+void PreloadManager::Run()
+{
+    const bool attached = m_ScriptingDomain && s_ServiceHooks.attachThread;
+    if (attached)
+        s_ServiceHooks.attachThread(m_ScriptingDomain);
+
+    while (!m_Thread.IsQuitSignaled())
+    {
+        m_QueueLock.Lock();
+        if (m_Queue.empty())
+        {
+            // A fresh count of 0: wake-ups of operations taken already are
+            // dropped; anything queued after this adds its own.
+            while (m_QueueSemaphore.TryWaitForSignal())
+            {
+            }
+            m_QueueLock.Unlock();
+            m_QueueSemaphore.WaitForSignal();
+            continue;
+        }
+        size_t best = 0;
+        for (size_t i = 1; i < m_Queue.size(); ++i)
+            if (m_Queue[i]->GetPriority() > m_Queue[best]->GetPriority())
+                best = i;
+        PreloadOperation* operation = m_Queue[best];
+        m_Current = operation;
+        m_Queue.erase(m_Queue.begin() + ptrdiff_t(best));
+        m_QueueLock.Unlock();
+
+        m_OperationLock.Lock();
+        operation->Perform();
+        if (operation->NeedsMainThreadIntegration())
+        {
+            m_Waiting.store(operation, std::memory_order_release);
+            m_OperationLock.Unlock();
+            m_IntegrationSemaphore.WaitForSignal();
+            m_OperationLock.Lock();
+        }
+        m_QueueLock.Lock();
+        m_Finished.push_back(operation);
+        m_Current = nullptr;
+        m_QueueLock.Unlock();
+        m_OperationLock.Unlock();
+    }
+
+    if (attached && s_ServiceHooks.detachThread)
+        s_ServiceHooks.detachThread();
+}
+
+void PreloadManager::UpdatePreloading(bool force)
+{
+    if (!m_Stopping && !m_Thread.IsRunning())
+    {
+        bool work;
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            work = !m_Queue.empty();
+        }
+        if (work)
+        {
+            // Without a current domain the thread runs unattached.
+            m_ScriptingDomain = s_ServiceHooks.getCurrentDomain ? s_ServiceHooks.getCurrentDomain() : nullptr;
+            m_Thread.Run(ThreadEntry, this, kPreloadThreadStackSize);
+        }
+    }
+
+    if (s_ServiceHooks.proceduralHasPendingWork && s_ServiceHooks.proceduralHasPendingWork() &&
+        s_ServiceHooks.proceduralUpdate)
+        s_ServiceHooks.proceduralUpdate(true);
+
+    const int budget = IntegrationBudgetMilliseconds(GetThreadPriority());
+    (m_Integrate ? m_Integrate : DefaultIntegrate)(float(budget) / 1000.0f);
+
+    PreloadOperation* waiting = m_Waiting.load(std::memory_order_acquire);
+    if (waiting && (force || waiting->GetAllowSceneActivation()))
+    {
+        m_Waiting.store(nullptr, std::memory_order_relaxed);
+        waiting->IntegrateMainThread();
+        m_IntegrationSemaphore.Signal();
+    }
+
+    ReleaseFinishedOperations();
+}
+
+void PreloadManager::ReleaseFinishedOperations()
+{
+    std::vector<PreloadOperation*> finished;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        finished.swap(m_Finished);
+    }
+    for (PreloadOperation* operation : finished)
+    {
+        operation->InvokeCompletionCallback();
+        operation->Release();
+    }
+}
+
+void PreloadManager::UpdatePreloadingOrWait()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_Current && m_Current->MustCompleteNextFrame())
+            mustComplete = true;
+        for (size_t i = 0; i < m_Queue.size() && !mustComplete; ++i)
+            mustComplete = m_Queue[i]->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+        WaitForAllOperations();
+    else
+        UpdatePreloading(false);
+}
+
+bool PreloadManager::HasWorkLeftForWait()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    if (!m_Current)
+        return !m_Queue.empty();
+    // An operation whose scene activation is not allowed waits for a script,
+    // and no script runs while the main thread waits here: nothing behind it
+    // can move either.
+    PreloadOperation* waiting = m_Waiting.load(std::memory_order_acquire);
+    return !(waiting == m_Current && !waiting->GetAllowSceneActivation());
+}
+
+void PreloadManager::WaitForAllOperations()
+{
+    for (;;)
+    {
+        UpdatePreloading(false);
+        if (!HasWorkLeftForWait())
+            break;
+        PersistentObjectManager* manager = GetPersistentObjectManager();
+        if (!manager || !manager->HasObjectsToIntegrate())
+            Thread::Sleep(0.02);
+    }
+}
+
+bool PreloadManager::IsLoading()
+{
+    if (m_OperationLock.IsLocked())
+        return true;
+    Mutex::AutoLock lock(m_QueueLock);
+    return m_Current != nullptr || !m_Queue.empty();
+}
+
+void PreloadManager::LockPreloading()
+{
+    while (!m_OperationLock.TryLock())
+    {
+        UpdatePreloading(false);
+        Thread::Sleep(0.004);
+    }
+}
+
+void PreloadManager::UnlockPreloading()
+{
+    m_OperationLock.Unlock();
+}
+
+void PreloadManager::Stop()
+{
+    m_Stopping = true;
+    m_Thread.SignalQuit();
+    while (m_Thread.IsRunning())
+    {
+        UpdatePreloading(true);
+        m_QueueSemaphore.Signal();
+        Thread::Sleep(0.01);
+    }
+    m_Thread.WaitForExit(false);
+    m_Stopping = false;
+
+    ReleaseFinishedOperations();
+    std::vector<PreloadOperation*> queued;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        queued.swap(m_Queue);
+    }
+    for (PreloadOperation* operation : queued)
+    {
+        if (operation->HasCompletionCallback())
+            operation->CleanupCompletionCallback();
+        operation->Release();
+    }
+    m_ScriptingDomain = nullptr;
+}
+
+// Globals ---------------------------------------------------------------------
+
+PreloadManager& GetPreloadQueue()
+{
+    if (!s_PreloadManager)
+        s_PreloadManager = KAVIO_NEW(PreloadManager, kMemManager);
+    return *s_PreloadManager;
+}
+
+PreloadManager* GetPreloadManagerIfExists()
+{
+    return s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager)
+        s_PreloadManager->Stop();
+}
+
+void DestroyPreloadManager()
+{
+    if (!s_PreloadManager)
+        return;
+    PreloadManager* manager = s_PreloadManager;
+    manager->Stop();
+    s_PreloadManager = nullptr;
+    KAVIO_DELETE(manager, kMemManager);
+}
+
+LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath,
+                                   int sceneIndex, int loadMode, bool mustCompleteNextFrame)
+{
+    LoadSceneOperation* operation = KAVIO_NEW(LoadSceneOperation, kMemSerialization, scenePath, sharedAssetsPath,
+                                              sceneIndex, loadMode, mustCompleteNextFrame);
+    GetPreloadQueue().AddOperation(operation);
+    return operation;
+}
+
+UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets()
+{
+    UnloadUnusedAssetsOperation* operation = KAVIO_NEW(UnloadUnusedAssetsOperation, kMemSerialization);
+    GetPreloadQueue().AddOperation(operation);
+    return operation;
+}
+
+AsyncOperation* QueueAssetLoad(const std::vector<int>& preloadList)
+{
+    if (preloadList.empty())
+        return CreateCompletedOperation();
+    LoadSceneOperation* operation =
+        KAVIO_NEW(LoadSceneOperation, kMemSerialization, std::string(), std::string(), -1, kLoadAssets, false);
+    operation->SetPreloadList(preloadList);
+    GetPreloadQueue().AddOperation(operation);
+    return operation;
+}

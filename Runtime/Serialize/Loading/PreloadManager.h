@@ -1,0 +1,228 @@
+#pragma once
+
+// The preload manager: owner of the background-loading thread "KavioPreload"
+// and of its queue of PreloadOperations.
+//
+// Each operation does its heavy part (Perform) on the thread and, when it has
+// one, its main-thread part (IntegrateMainThread) in a frame of the main
+// thread. The thread takes the queued operation of highest priority (the
+// earliest among equals), performs it, publishes it as the waiting operation
+// when it needs the main thread, and waits on the integration semaphore until
+// the main thread has integrated it.
+//
+// Threads and locks: the queue lock guards the queue, the finished list and
+// the current operation; the operation lock is held by the thread for the
+// whole of Perform except while it waits for the main-thread part, and can be
+// taken by the main thread (LockPreloading) to hold the thread off. The
+// waiting operation is one pointer published by the thread and taken by the
+// main thread. Everything else in this header is for the main thread.
+//
+// Per frame the main thread integrates the objects the thread loaded, within
+// a budget given by the thread's priority (IntegrationBudgetMilliseconds),
+// measured by the persistent object manager's clock (tests install their own
+// there); the integration step itself is replaceable for tests.
+//
+// Services of other layers (scripting host, procedural materials, scene
+// installation, unused-asset collection) are reached through hooks that
+// those layers install; without a hook the step is skipped, and a scene
+// without an installer has its objects registered and awakened as they are.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/SerializationTypes.h"
+
+struct LoadProgress;
+
+// Load modes of a LoadSceneOperation.
+enum SceneLoadMode
+{
+    kLoadSceneSingle = 0,
+    kLoadSceneAdditive = 1,
+    kLoadSceneFirst = 2,
+    kLoadAssets = 3,
+    kLoadSceneAdditiveSecondForm = 5
+};
+
+// Installed by the layers that own these services; every member may be null.
+struct PreloadServiceHooks
+{
+    // Scripting host: the current domain (null when there is none: the thread
+    // then runs without attaching), attach and detach of the calling thread.
+    void* (*getCurrentDomain)();
+    void (*attachThread)(void* domain);
+    void (*detachThread)();
+    // Procedural-material service: pending main-thread work and its step; the
+    // loading generation raised at the start of a scene load and waited for
+    // at its end (the wait adds its pending count to the progress total).
+    bool (*proceduralHasPendingWork)();
+    void (*proceduralUpdate)(bool force);
+    void (*proceduralBeginLoadingGeneration)();
+    void (*proceduralWaitForLoadingGeneration)(LoadProgress& progress);
+};
+
+// Installed by scene loading; the main-thread steps of the load modes and the
+// unused-asset collection.
+struct SceneIntegrationHooks
+{
+    void (*integrateLoadedScene)(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue);
+    void (*integrateAdditiveScene)(const std::string& scenePath, AwakeAfterLoadQueue& queue);
+    void (*integrateFirstScene)(AwakeAfterLoadQueue& queue);
+    void (*unloadUnusedAssets)();
+};
+
+// Null clears. The records are copied. Main thread, before loading starts.
+void SetPreloadServiceHooks(const PreloadServiceHooks* hooks);
+void SetSceneIntegrationHooks(const SceneIntegrationHooks* hooks);
+
+// Per-frame integration budget of a thread priority: 0 -> 2, 1 -> 4, 2 -> 10,
+// 4 -> 50, any other value -> 4 milliseconds.
+int IntegrationBudgetMilliseconds(int priority);
+
+// A scene load (a scene path), or an asset load (no scene path): the preload
+// list and the shared-assets file are loaded first and handed to the main
+// thread frame by frame; the scene's own objects go into the awake queue and
+// are installed in one step when scene activation is allowed.
+class LoadSceneOperation : public PreloadOperation
+{
+public:
+    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
+                       int loadMode, bool mustCompleteNextFrame);
+
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_relaxed); }
+
+    void Perform() override;
+    void IntegrateMainThread() override;
+    bool NeedsMainThreadIntegration() override { return !m_ScenePath.empty(); }
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+
+    // Ids loaded before the scene (set before queuing for asset loads).
+    void SetPreloadList(const std::vector<int>& ids) { m_PreloadList = ids; }
+    const std::vector<int>& GetPreloadList() const { return m_PreloadList; }
+    const std::string& GetScenePath() const { return m_ScenePath; }
+    const std::string& GetSharedAssetsPath() const { return m_SharedAssetsPath; }
+    int GetSceneIndex() const { return m_SceneIndex; }
+    int GetLoadMode() const { return m_LoadMode; }
+
+    // The local ids of the scene file's objects that a load in `loadMode`
+    // reads, in file order: every readable object but the global managers,
+    // and for additive modes but the level managers other than
+    // LightmapSettings. Takes the manager lock; empty without the file.
+    static std::vector<SInt32> CollectSceneObjectIDs(const std::string& scenePath, int loadMode);
+
+private:
+    std::atomic<bool> m_AllowSceneActivation {true};
+    std::vector<int> m_PreloadList;
+    int m_SceneIndex;
+    std::string m_ScenePath;
+    std::string m_SharedAssetsPath;
+    int m_LoadMode;
+    bool m_MustCompleteNextFrame;
+    AwakeAfterLoadQueue m_AwakeQueue;
+};
+
+// The unused-asset collection as an operation: nothing on the thread, the
+// collection on the main thread, then progress 1 and done.
+class UnloadUnusedAssetsOperation : public PreloadOperation
+{
+public:
+    void Perform() override {}
+    void IntegrateMainThread() override;
+    bool NeedsMainThreadIntegration() override { return true; }
+};
+
+class PreloadManager
+{
+public:
+    PreloadManager();
+    // Stops the thread first.
+    ~PreloadManager();
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    // Retains the operation, appends it to the queue and wakes the thread.
+    // Any thread.
+    void AddOperation(PreloadOperation* operation);
+
+    // The main thread's per-frame step (force: integrate the waiting
+    // operation even when its scene activation is not allowed).
+    void UpdatePreloading(bool force);
+    // Once per frame: waits for every operation when one of them must
+    // complete next frame, else the per-frame step.
+    void UpdatePreloadingOrWait();
+    // Blocks until the queue is empty and nothing is current, running the
+    // per-frame step in between. Also returns when the only work left is an
+    // operation held back by scene activation, which nothing could release
+    // while the main thread waits here.
+    void WaitForAllOperations();
+    // The operation lock is held, or an operation is current or queued.
+    bool IsLoading();
+    // The main thread holds the thread off until UnlockPreloading.
+    void LockPreloading();
+    void UnlockPreloading();
+    // Stops the thread: forced per-frame steps until it has ended, then the
+    // finished operations are released and the queued ones dropped (their
+    // cleanup run, their reference released). The thread starts again on the
+    // next step that finds work.
+    void Stop();
+
+    // The scripted background-loading priority: the thread's priority value
+    // (2 until set; a value set before the thread runs is not kept).
+    int GetThreadPriority() const { return int(m_Thread.GetPriority()); }
+    void SetThreadPriority(int priority) { m_Thread.SetPriority(ThreadPriority(priority)); }
+    bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // An operation's thread part is over and its main-thread part is due.
+    bool HasWaitingOperation() const { return m_Waiting.load(std::memory_order_acquire) != nullptr; }
+
+    // The integration step, given the budget in seconds. Null restores the
+    // default: the persistent object manager's IntegrateThreadedObjects.
+    typedef void (*IntegrateFunction)(float budgetSeconds);
+    void SetIntegrateFunction(IntegrateFunction function) { m_Integrate = function; }
+
+    size_t GetQueuedCount();
+
+private:
+    static void* ThreadEntry(void* manager);
+    void Run();
+    void ReleaseFinishedOperations();
+    bool HasWorkLeftForWait();
+
+    Thread m_Thread;
+    Semaphore m_IntegrationSemaphore;
+    Semaphore m_QueueSemaphore;
+    Mutex m_QueueLock;
+    Mutex m_OperationLock;
+    std::vector<PreloadOperation*> m_Queue;
+    std::vector<PreloadOperation*> m_Finished;
+    PreloadOperation* m_Current = nullptr;
+    std::atomic<PreloadOperation*> m_Waiting {nullptr};
+    void* m_ScriptingDomain = nullptr;
+    bool m_Stopping = false; // main thread: no restart while stopping
+    IntegrateFunction m_Integrate = nullptr;
+};
+
+// The global manager, created on first use (its thread not started yet).
+PreloadManager& GetPreloadQueue();
+// Null when not created or destroyed.
+PreloadManager* GetPreloadManagerIfExists();
+// Stops the global manager when it exists.
+void StopPreloadManager();
+// Stops and deletes it and clears the global (also the tests' reset path).
+void DestroyPreloadManager();
+
+// A new LoadSceneOperation, queued; the caller owns the returned reference
+// (count 2: the caller's and the queue's).
+LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath,
+                                   int sceneIndex, int loadMode, bool mustCompleteNextFrame);
+// A new UnloadUnusedAssetsOperation, queued (count 2).
+UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets();
+// An asset load (mode 3, no scene) of the given instance ids, queued (count
+// 2); an empty list answers a completed operation (count 1). The asset-bundle
+// loads build their preload range into this.
+AsyncOperation* QueueAssetLoad(const std::vector<int>& preloadList);

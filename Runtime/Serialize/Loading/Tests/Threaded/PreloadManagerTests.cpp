@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadData.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
+#include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+
+namespace
+{
+// The process entry's set-up before any engine thread starts.
+class ProcessEntryEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RecordMainThreadID();
+        InitializeMemory();
+    }
+};
+const testing::Environment* const s_ProcessEntry = testing::AddGlobalTestEnvironment(new ProcessEntryEnvironment);
+
+// Names of performed and integrated operations, in order, from both threads.
+struct Journal
+{
+    Mutex lock;
+    std::vector<std::string> entries;
+    void Add(const std::string& entry)
+    {
+        Mutex::AutoLock hold(lock);
+        entries.push_back(entry);
+    }
+    std::vector<std::string> Take()
+    {
+        Mutex::AutoLock hold(lock);
+        std::vector<std::string> result;
+        result.swap(entries);
+        return result;
+    }
+};
+Journal s_Journal;
+
+// A test operation: records Perform and IntegrateMainThread; optionally
+// waits on a gate in Perform; optionally has a main-thread part.
+class JournalOperation : public PreloadOperation
+{
+public:
+    JournalOperation(const char* name, int priority, bool mainThreadPart, Semaphore* gate = nullptr)
+        : m_Name(name), m_MainThreadPart(mainThreadPart), m_Gate(gate)
+    {
+        SetPriority(priority);
+    }
+    void Perform() override
+    {
+        if (m_Gate)
+            m_Gate->WaitForSignal();
+        s_Journal.Add(std::string("perform ") + m_Name + (CurrentThreadIsMainThread() ? " (main)" : ""));
+        SetProgress(m_MainThreadPart ? 0.5f : 1.0f);
+        if (!m_MainThreadPart)
+            SetDone();
+    }
+    void IntegrateMainThread() override
+    {
+        s_Journal.Add(std::string("integrate ") + m_Name + (CurrentThreadIsMainThread() ? "" : " (thread)"));
+        SetProgress(1.0f);
+        SetDone();
+    }
+    bool NeedsMainThreadIntegration() override { return m_MainThreadPart; }
+    bool GetAllowSceneActivation() override { return m_Allow.load(); }
+    void SetAllowSceneActivation(bool allow) override { m_Allow = allow; }
+
+private:
+    const char* m_Name;
+    bool m_MainThreadPart;
+    Semaphore* m_Gate;
+    std::atomic<bool> m_Allow {true};
+};
+
+JournalOperation* Queue(const char* name, int priority, bool mainThreadPart, Semaphore* gate = nullptr)
+{
+    JournalOperation* operation = KAVIO_NEW(JournalOperation, kMemSerialization, name, priority, mainThreadPart, gate);
+    GetPreloadQueue().AddOperation(operation);
+    return operation;
+}
+
+class PreloadManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Journal.Take();
+        ResetClassImplementationsForTests();
+        ResetModuleRegistryForTests();
+        Object::ResetForTests();
+        RegisterPreloadDataClass();
+        RegisterAllClasses();
+        RegisterClassCallbacks(StoredProbe::kClassID, RegisterStoredProbeClass, nullptr, nullptr, nullptr);
+        Object::InitializeClassRegistry();
+        AwakeLog().clear();
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        SetSceneIntegrationHooks(nullptr);
+        SetPreloadServiceHooks(nullptr);
+        DestroyPersistentObjectManager();
+        ResetRegistryForTestsEnd();
+        if (!m_Folder.empty())
+        {
+            std::string command = "rm -rf '" + m_Folder + "'";
+            EXPECT_EQ(system(command.c_str()), 0);
+        }
+    }
+    void MakeFolderWithManager()
+    {
+        const char* tmp = getenv("TMPDIR");
+        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/preload_XXXXXX";
+        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
+        CreatePersistentObjectManager();
+        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+    }
+    void Write(const std::string& name, const std::vector<UInt8>& bytes)
+    {
+        FILE* file = fopen((m_Folder + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    // A file of `count` StoredProbe objects with local ids 1..count.
+    static std::vector<UInt8> ProbeFile(int count)
+    {
+        FixtureSpec spec;
+        for (int i = 1; i <= count; ++i)
+            spec.objects.push_back(FixtureObject {i, i, "probe", 0, 0});
+        return TypeFixtureFile(spec);
+    }
+
+    LogCapture m_Log;
+    std::string m_Folder;
+};
+
+TEST(PreloadBudget, EachPriorityHasItsBudget)
+{
+    const struct
+    {
+        int priority;
+        int milliseconds;
+    } cases[] = {{0, 2}, {1, 4}, {2, 10}, {3, 4}, {4, 50}, {-1, 4}, {5, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegrationBudgetMilliseconds(c.priority), c.milliseconds) << c.priority;
+}
+
+TEST_F(PreloadManagerTest, HighestPriorityRunsFirstAndEqualPrioritiesInQueueOrder)
+{
+    AsyncOperation* low = Queue("low", 1, false);
+    AsyncOperation* first = Queue("first 3", 3, false);
+    AsyncOperation* second = Queue("second 3", 3, true);
+    EXPECT_EQ(low->GetReferenceCount(), 2);
+    // The thread starts on the first step that finds work, not before.
+    EXPECT_FALSE(GetPreloadQueue().IsThreadRunning());
+    EXPECT_TRUE(GetPreloadQueue().IsLoading());
+
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(GetPreloadQueue().IsThreadRunning());
+    EXPECT_FALSE(GetPreloadQueue().IsLoading());
+    const std::vector<std::string> expected = {"perform first 3", "perform second 3", "integrate second 3",
+                                               "perform low"};
+    EXPECT_EQ(s_Journal.Take(), expected);
+    EXPECT_TRUE(low->IsDone());
+    EXPECT_FLOAT_EQ(second->GetProgress(), 1.0f);
+    // Released from the finished list on a later step; the callers' references remain.
+    GetPreloadQueue().UpdatePreloading(false);
+    EXPECT_EQ(low->GetReferenceCount(), 1);
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+    EXPECT_EQ(second->GetReferenceCount(), 1);
+    low->Release();
+    first->Release();
+    second->Release();
+}
+
+struct CallbackRecord
+{
+    Object* owner = nullptr;
+    int calls = 0;
+    int cleanups = 0;
+};
+void RecordCompletion(Object* owner, void* userData)
+{
+    static_cast<CallbackRecord*>(userData)->owner = owner;
+    ++static_cast<CallbackRecord*>(userData)->calls;
+}
+void RecordCleanup(void* userData)
+{
+    ++static_cast<CallbackRecord*>(userData)->cleanups;
+}
+
+TEST_F(PreloadManagerTest, ActivationHeldBackKeepsTheOperationWaitingUntilAllowed)
+{
+    Object* owner = Object::Produce(StoredProbe::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(owner, nullptr);
+    CallbackRecord withOwner, ownerGone;
+
+    JournalOperation* held = Queue("held", 0, true);
+    held->SetAllowSceneActivation(false);
+    held->SetCompletionCallback(RecordCompletion, RecordCleanup, &withOwner, owner->GetInstanceID());
+    JournalOperation* behind = Queue("behind", 0, false);
+    behind->SetCompletionCallback(RecordCompletion, RecordCleanup, &ownerGone, 123456);
+
+    // Waiting for everything returns once only the script could release the
+    // held operation (it would otherwise never return).
+    GetPreloadQueue().WaitForAllOperations();
+    for (int frame = 0; frame < 5; ++frame)
+        GetPreloadQueue().UpdatePreloadingOrWait();
+    EXPECT_EQ(s_Journal.Take(), std::vector<std::string> {"perform held"});
+    EXPECT_FALSE(held->IsDone());
+    EXPECT_FLOAT_EQ(held->GetProgress(), 0.5f);
+    EXPECT_TRUE(GetPreloadQueue().IsLoading());
+    EXPECT_EQ(withOwner.calls, 0);
+
+    held->SetAllowSceneActivation(true);
+    GetPreloadQueue().WaitForAllOperations();
+    GetPreloadQueue().UpdatePreloading(false);
+    const std::vector<std::string> expected = {"integrate held", "perform behind"};
+    EXPECT_EQ(s_Journal.Take(), expected);
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_FALSE(GetPreloadQueue().IsLoading());
+    EXPECT_EQ(withOwner.calls, 1);
+    EXPECT_EQ(withOwner.owner, owner);
+    EXPECT_EQ(withOwner.cleanups, 1);
+    // An owner that no longer exists: no call, the cleanup still runs.
+    EXPECT_EQ(ownerGone.calls, 0);
+    EXPECT_EQ(ownerGone.cleanups, 1);
+    held->Release();
+    behind->Release();
+}
+
+TEST_F(PreloadManagerTest, StoppingForcesTheWaitingOperationAndDropsTheQueuedOnes)
+{
+    Semaphore gate;
+    JournalOperation* gated = Queue("gated", 5, true, &gate);
+    gated->SetAllowSceneActivation(false);
+    GetPreloadQueue().UpdatePreloading(false);
+    ASSERT_TRUE(GetPreloadQueue().IsThreadRunning());
+    // Taken by the thread; its held activation keeps it current until the
+    // forced step inside the stop, which comes after the stop request.
+    while (GetPreloadQueue().GetQueuedCount() != 0)
+        Thread::Sleep(0.001);
+    CallbackRecord dropped;
+    JournalOperation* queued = Queue("queued", 0, false);
+    queued->SetCompletionCallback(RecordCompletion, RecordCleanup, &dropped, 0);
+    gate.Signal();
+
+    StopPreloadManager();
+    EXPECT_FALSE(GetPreloadQueue().IsThreadRunning());
+    const std::vector<std::string> expected = {"perform gated", "integrate gated"};
+    EXPECT_EQ(s_Journal.Take(), expected);
+    EXPECT_TRUE(gated->IsDone());
+    EXPECT_FALSE(queued->IsDone());
+    EXPECT_EQ(dropped.calls, 0);
+    EXPECT_EQ(dropped.cleanups, 1);
+    EXPECT_EQ(gated->GetReferenceCount(), 1);
+    EXPECT_EQ(queued->GetReferenceCount(), 1);
+    EXPECT_EQ(GetPreloadQueue().GetQueuedCount(), 0u);
+    gated->Release();
+    queued->Release();
+
+    // The thread starts again for new work.
+    AsyncOperation* again = Queue("again", 0, false);
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(again->IsDone());
+    again->Release();
+}
+
+std::vector<float> s_Budgets;
+void RecordBudget(float seconds)
+{
+    s_Budgets.push_back(seconds);
+}
+
+TEST_F(PreloadManagerTest, TheBudgetFollowsTheRunningThreadsPriority)
+{
+    PreloadManager& manager = GetPreloadQueue();
+    manager.SetIntegrateFunction(RecordBudget);
+    s_Budgets.clear();
+    EXPECT_EQ(manager.GetThreadPriority(), 2);
+    manager.SetThreadPriority(kLowPriority); // not running: not kept
+    EXPECT_EQ(manager.GetThreadPriority(), 2);
+    manager.UpdatePreloading(false);
+
+    Semaphore gate;
+    AsyncOperation* gated = Queue("gated", 0, false, &gate);
+    manager.UpdatePreloading(false);
+    for (ThreadPriority priority : {kLowPriority, kBelowNormalPriority, kHighPriority})
+    {
+        manager.SetThreadPriority(priority);
+        manager.UpdatePreloading(false);
+    }
+    gate.Signal();
+    manager.WaitForAllOperations();
+    ASSERT_GE(s_Budgets.size(), 5u);
+    const float expected[] = {0.010f, 0.010f, 0.002f, 0.004f, 0.050f};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(s_Budgets[size_t(i)], expected[i]) << i;
+    gated->Release();
+}
+
+// The persistent manager's clock advances 3 ms on every reading, so a budget
+// of B ms integrates floor(B / 3) + 1 objects per frame whatever the machine.
+std::atomic<int> s_ClockTicks {0};
+double SteppingClock()
+{
+    return 0.003 * s_ClockTicks.fetch_add(1);
+}
+
+struct SceneRecord
+{
+    int calls = 0;
+    int index = -1;
+    std::string path;
+    size_t queued = 0;
+    size_t awakeLogBefore = 0;
+};
+SceneRecord s_Scene;
+void InstallLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue)
+{
+    ++s_Scene.calls;
+    s_Scene.index = sceneIndex;
+    s_Scene.path = scenePath;
+    s_Scene.queued = queue.GetItemCount();
+    s_Scene.awakeLogBefore = AwakeLog().size();
+    queue.RegisterAllInstanceIDs();
+    queue.AwakeAll(3);
+}
+
+TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenInstallsTheScene)
+{
+    MakeFolderWithManager();
+    GetPersistentObjectManager()->SetClock(SteppingClock);
+    SceneIntegrationHooks hooks {};
+    hooks.integrateLoadedScene = InstallLoadedScene;
+    SetSceneIntegrationHooks(&hooks);
+    s_Scene = SceneRecord();
+
+    const struct
+    {
+        ThreadPriority priority;
+        std::vector<size_t> perFrame;
+    } cases[] = {{kNormalPriority, {4, 4, 4, 4, 4}}, {kHighPriority, {17, 3}}, {kLowPriority, std::vector<size_t>(20, 1)}};
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.priority));
+        // Fresh files each round: objects of earlier rounds stay loaded.
+        ++round;
+        const std::string level = "level" + std::to_string(round);
+        const std::string shared = "sharedassets" + std::to_string(round) + ".assets";
+        Write(level, ProbeFile(3));
+        Write(shared, ProbeFile(20));
+        // A gate holds the thread until the priority is set.
+        Semaphore gate;
+        AsyncOperation* gated = Queue("gate", 10, false, &gate);
+        LoadSceneOperation* load = QueueSceneLoad(level, shared, round, kLoadSceneSingle, false);
+        EXPECT_EQ(load->GetReferenceCount(), 2);
+        load->SetAllowSceneActivation(false);
+        GetPreloadQueue().UpdatePreloading(false);
+        GetPreloadQueue().SetThreadPriority(c.priority);
+        AwakeLog().clear();
+        s_Scene = SceneRecord();
+        gate.Signal();
+
+        std::vector<size_t> perFrame;
+        size_t seen = 0;
+        for (int frame = 0; frame < 100000 && !GetPreloadQueue().HasWaitingOperation(); ++frame)
+        {
+            GetPreloadQueue().UpdatePreloading(false);
+            if (AwakeLog().size() > seen)
+                perFrame.push_back(AwakeLog().size() - seen);
+            seen = AwakeLog().size();
+            Thread::Sleep(0.001);
+        }
+        // Object 1 of the shared file was read for the preload list first; all
+        // 20 were then handed over while the thread waited.
+        EXPECT_EQ(perFrame, c.perFrame);
+        EXPECT_FLOAT_EQ(load->GetProgress(), 0.9f);
+        for (int frame = 0; frame < 3; ++frame)
+            GetPreloadQueue().UpdatePreloading(false);
+        EXPECT_FALSE(load->IsDone());
+        EXPECT_EQ(s_Scene.calls, 0);
+        EXPECT_TRUE(GetPreloadQueue().IsLoading());
+
+        load->SetAllowSceneActivation(true);
+        GetPreloadQueue().WaitForAllOperations();
+        EXPECT_TRUE(load->IsDone());
+        EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+        EXPECT_EQ(s_Scene.calls, 1);
+        EXPECT_EQ(s_Scene.index, round);
+        EXPECT_EQ(s_Scene.path, level);
+        EXPECT_EQ(s_Scene.queued, 3u);
+        EXPECT_EQ(s_Scene.awakeLogBefore, 20u);
+        EXPECT_EQ(AwakeLog().size(), 23u);
+        GetPreloadQueue().UpdatePreloading(false);
+        EXPECT_EQ(load->GetReferenceCount(), 1);
+        load->Release();
+        gated->Release();
+    }
+    EXPECT_TRUE(m_Log.Messages().empty());
+}
+} // namespace
