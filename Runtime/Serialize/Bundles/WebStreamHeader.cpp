@@ -16,6 +16,8 @@ bool ReadBigEndianU32(const uint8_t*& cursor, const uint8_t* end, uint32_t& valu
 
 bool ReadNulTerminatedString(const uint8_t*& cursor, const uint8_t* end, std::string& value)
 {
+    if (cursor >= end)
+        return false;
     const void* nul = std::memchr(cursor, 0, size_t(end - cursor));
     if (nul == nullptr)
         return false;

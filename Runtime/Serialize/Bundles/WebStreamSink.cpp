@@ -105,7 +105,9 @@ const uint8_t* WebStreamMemoryBlocks::GetDirectoryBytes(uint32_t& size) const
     size = GetProcessedSize();
     if (size > kWebStreamDirectoryLimit)
         size = kWebStreamDirectoryLimit;
-    if (m_Blocks == nullptr || m_Blocks[0] == nullptr)
+    // Nothing published yet: the table may be in the making on the decoder
+    // thread, so it is not looked at.
+    if (size == 0 || m_Blocks == nullptr || m_Blocks[0] == nullptr)
     {
         size = 0;
         return nullptr;
