@@ -435,6 +435,10 @@ TEST_F(WebRequestTest, BrokenTransfersEndWithAClearErrorAndNoHang)
     server.Route("/short-length", [](TestHttpConnection& c, const TestHttpRequest&) {
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123456789abcdefghij");
     });
+    // A redirect loop ends after a bounded number of hops.
+    server.Route("/loop", [](TestHttpConnection& c, const TestHttpRequest&) {
+        c.Send(TestHttpServer::Response(302, "Found", "", "Location: /loop\r\n"));
+    });
     const int closedPort = ClosedLoopbackPort();
 
     struct Case
@@ -448,6 +452,7 @@ TEST_F(WebRequestTest, BrokenTransfersEndWithAClearErrorAndNoHang)
         {server.Url("/stall"), CURLE_OPERATION_TIMEDOUT, 1000},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/", CURLE_COULDNT_CONNECT, 0},
         {server.Url("/short-length"), CURLE_OK, 10},
+        {server.Url("/loop"), CURLE_TOO_MANY_REDIRECTS, 0},
     };
     for (const Case& c : cases)
     {
