@@ -257,8 +257,16 @@ void WWWDirect::FeedWebStream(bool isLast)
         return;
     Mutex::AutoLock lock(m_Lock);
     const uint32_t size = m_Size.load(std::memory_order_relaxed);
-    stream->Feed(m_Buffer + m_BytesFed, int(size - m_BytesFed), isLast);
-    m_BytesFed = size;
+    // The stream takes int counts: a body buffered before the header was
+    // complete may exceed them, so it goes in pieces.
+    const uint32_t kMaxPiece = 1u << 30;
+    do
+    {
+        const uint32_t piece = std::min(size - m_BytesFed, kMaxPiece);
+        const bool last = isLast && m_BytesFed + piece == size;
+        stream->Feed(m_Buffer + m_BytesFed, int(piece), last);
+        m_BytesFed += piece;
+    } while (m_BytesFed < size);
 }
 
 // ---------------------------------------------------------------- callbacks

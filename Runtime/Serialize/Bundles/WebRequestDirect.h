@@ -26,7 +26,7 @@ public:
     void Cancel() override;
     float GetProgress() const override { return m_Progress.load(std::memory_order_acquire); }
     float GetUploadProgress() const override { return m_UploadProgress.load(std::memory_order_acquire); }
-    const char* GetUrl() const override { return m_Url; }
+    const char* GetUrl() const override { return m_Url ? m_Url : ""; }
     void BlockUntilDone() override;
     int GetType() const override { return kWWWTypeDirect; }
     void SetThreadPriority(int priority) override;

@@ -346,6 +346,12 @@ TEST_F(WebRequestTest, ProgressAndDoneArePolledWhileBytesArrive)
     server.Route("/slow", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 160000\r\nConnection: close\r\n\r\n", body,
                                   8000, 10));
     Request request(server.Url("/slow"));
+    // Far from done (the body takes 200 ms to trickle in).
+    EXPECT_FALSE(request->HasDownloadedOrMayBlock());
+    std::vector<std::string> messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "You are trying to load data from a www stream which has not completed the download "
+                           "yet.\nYou need to yield the download or wait until isDone returns true.");
     float last = 0.0f;
     bool sawPartial = false;
     bool partialConsistent = true;
