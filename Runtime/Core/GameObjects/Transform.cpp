@@ -321,11 +321,26 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
-    std::vector<const Transform*> chain;
+    // Root first: the chain on the stack for ordinary depths, on the heap
+    // beyond.
+    const Transform* inlineChain[64];
+    std::vector<const Transform*> deepChain;
+    size_t count = 0;
     for (const Transform* a = this; a; a = a->GetParent())
-        chain.push_back(a);
+    {
+        if (count < 64)
+            inlineChain[count] = a;
+        else
+        {
+            if (deepChain.empty())
+                deepChain.assign(inlineChain, inlineChain + 64);
+            deepChain.push_back(a);
+        }
+        ++count;
+    }
+    const Transform* const* chain = deepChain.empty() ? inlineChain : deepChain.data();
     Vector3f p = point;
-    for (size_t i = chain.size(); i-- > 0;)
+    for (size_t i = count; i-- > 0;)
     {
         const Transform& t = *chain[i];
         p = Conjugate(t.m_LocalRotation) * (p - t.m_LocalPosition);

@@ -185,6 +185,9 @@ TEST_F(GameObjectTest, DeepHierarchyIsWalkedWithoutRecursion)
     Events().clear();
     TransformOf(*root).SetLocalPosition(Vector3f(0, 1, 0));
     EXPECT_EQ(Events(), (std::vector<std::string> {"N.Rigidbody:OnTransformChanged(1)"}));
+    const Vector3f local = TransformOf(*chain.back()).InverseTransformPoint(Vector3f(float(depth) + 1.0f, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(local.x, 1.0f);
+    EXPECT_FLOAT_EQ(local.y, 0.0f);
     root->SetActive(false);
     EXPECT_FALSE(chain.back()->IsActive());
 }

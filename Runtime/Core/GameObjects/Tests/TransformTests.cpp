@@ -281,4 +281,22 @@ TEST_F(GameObjectTest, GameObjectTypeTreeAndStreamedLayout)
     EXPECT_EQ(bytes[28], 7);
     EXPECT_EQ(bytes[30], 1);
 }
+TEST_F(GameObjectTest, OldPersistentGameObjectsReadActive)
+{
+    // Stored with version 3 and m_IsActive false: a persistent game object
+    // reads active; a current version keeps the stored flag.
+    GameObject* source = MakeGameObject("Old", false);
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    std::vector<UInt8> bytes = WriteToBytes(*source);
+    for (int version : {3, 4})
+    {
+        tree.m_Version = version;
+        GameObject* target = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+        target->SetPersistent(true);
+        SafeReadFromBytes(bytes, tree, *target);
+        EXPECT_STREQ(target->GetName(), "Old");
+        EXPECT_EQ(target->IsSelfActive(), version == 3) << version;
+    }
+}
 } // namespace gotest
