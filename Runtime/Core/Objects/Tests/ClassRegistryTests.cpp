@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -485,6 +488,27 @@ TEST_F(ClassRegistryTest, PlaceholdersBelowAClassComeFromItsOwnersFactory)
     Object::Delete(box);
     Object::Delete(wheel);
     Object::Delete(body);
+}
+
+TEST(ObjectStartupTest, RegistryPoolAndConstantStringsRegisterTheirCallbacksInOrder)
+{
+    // Registered by a static initialiser of the registry's own translation unit.
+    const StartupCallbackRegistry& registry = GetStartupCallbackRegistry();
+    int first = -1;
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        if (registry.GetEntry(i).startup == Object::StaticInitialize)
+            first = i;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_LE(first + 2, registry.GetCount() - 1);
+    EXPECT_EQ(registry.GetEntry(first).cleanup, Object::StaticDestroy);
+    EXPECT_EQ(registry.GetEntry(first + 1).startup, EventManager::StaticInitialize);
+    EXPECT_EQ(registry.GetEntry(first + 1).cleanup, EventManager::StaticDestroy);
+    EXPECT_EQ(registry.GetEntry(first + 2).startup, InitializeConstantStringTable);
+    EXPECT_EQ(registry.GetEntry(first + 2).cleanup, CleanupConstantStringTable);
+    for (int i = first; i < first + 3; ++i)
+        EXPECT_EQ(registry.GetEntry(i).priority, 0);
 }
 
 TEST_F(ClassRegistryTest, NamedPlaceholdersCarryAName)
