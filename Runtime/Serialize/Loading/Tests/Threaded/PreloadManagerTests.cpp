@@ -150,6 +150,81 @@ protected:
     std::string m_Folder;
 };
 
+// A format-9 little-endian file without type trees (objects are read in the
+// current layout), objects of any class with their raw data.
+struct RawObject
+{
+    SInt32 pathID;
+    SInt16 classID;
+    std::vector<UInt8> data;
+};
+std::vector<UInt8> UntypedFile(const std::vector<RawObject>& objects)
+{
+    FixtureBytes file;
+    file.BE32(0); // metadata size, patched
+    file.BE32(0); // file size, patched
+    file.BE32(9);
+    file.BE32(0); // data offset, patched
+    file.U8(0);
+    file.U8(0);
+    file.U8(0);
+    file.U8(0);
+    file.Str("4.5.1f3");
+    file.I32(5); // build target
+    file.I32(0); // no type trees
+    file.I32(0); // 32-bit path ids
+    file.I32(SInt32(objects.size()));
+    size_t at = 0;
+    for (const RawObject& object : objects)
+    {
+        file.I32(object.pathID);
+        file.I32(SInt32(at));
+        file.I32(SInt32(object.data.size()));
+        file.I32(object.classID);
+        file.I16(object.classID);
+        file.I16(0);
+        at += (object.data.size() + 3) / 4 * 4;
+    }
+    file.I32(0); // no externals
+    file.Str("");
+    const size_t metadataSize = file.Size() - 20;
+    file.PadTo(16);
+    const size_t dataOffset = file.Size();
+    for (const RawObject& object : objects)
+    {
+        file.bytes.insert(file.bytes.end(), object.data.begin(), object.data.end());
+        file.PadTo(4);
+    }
+    file.PatchBE32(0, UInt32(metadataSize));
+    file.PatchBE32(4, UInt32(file.Size()));
+    file.PatchBE32(12, UInt32(dataOffset));
+    return file.bytes;
+}
+// PreloadData: "m_Name", then "m_Assets" as a count and (file id, path id) pairs.
+std::vector<UInt8> PreloadDataBytes(const std::string& name, const std::vector<SInt32>& localIDs)
+{
+    FixtureBytes out;
+    out.I32(SInt32(name.size()));
+    out.bytes.insert(out.bytes.end(), name.begin(), name.end());
+    out.PadTo(4);
+    out.I32(SInt32(localIDs.size()));
+    for (SInt32 id : localIDs)
+    {
+        out.I32(0);
+        out.I32(id);
+    }
+    return out.bytes;
+}
+std::vector<UInt8> StoredProbeBytes(SInt32 value)
+{
+    FixtureBytes out;
+    FixtureObject object;
+    object.value = value;
+    object.text = "p";
+    TypeStoredProbeData(out, object);
+    return out.bytes;
+}
+
 TEST(PreloadBudget, EachPriorityHasItsBudget)
 {
     const struct
@@ -415,5 +490,102 @@ TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenIns
         gated->Release();
     }
     EXPECT_TRUE(m_Log.Messages().empty());
+}
+
+TEST_F(PreloadManagerTest, AnAssetLoadReadsThePreloadListOnTheThreadAndNeedsNoMainThreadPart)
+{
+    MakeFolderWithManager();
+    Write("sharedassets0.assets", UntypedFile({{1, PreloadData::kClassID, PreloadDataBytes("preload", {2, 3})},
+                                              {2, StoredProbe::kClassID, StoredProbeBytes(20)},
+                                              {3, StoredProbe::kClassID, StoredProbeBytes(30)},
+                                              {4, StoredProbe::kClassID, StoredProbeBytes(40)}}));
+    SceneIntegrationHooks hooks {};
+    hooks.integrateLoadedScene = InstallLoadedScene;
+    SetSceneIntegrationHooks(&hooks);
+    s_Scene = SceneRecord();
+    PersistentObjectManager& objects = *GetPersistentObjectManager();
+
+    LoadSceneOperation* load = QueueSceneLoad("", "sharedassets0.assets", -1, kLoadAssets, false);
+    EXPECT_FALSE(load->NeedsMainThreadIntegration());
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+    EXPECT_EQ(s_Scene.calls, 0);
+
+    const int preloadID = objects.GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 1);
+    Object* preload = Object::FindByInstanceID(preloadID);
+    ASSERT_NE(preload, nullptr);
+    EXPECT_EQ(preload->GetClassID(), PreloadData::kClassID);
+    ASSERT_EQ(static_cast<PreloadData*>(preload)->m_Assets.size(), 2u);
+    EXPECT_STREQ(preload->GetName(), "preload");
+    const std::vector<int> expected = {objects.GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 2),
+                                       objects.GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 3)};
+    EXPECT_EQ(load->GetPreloadList(), expected);
+    ASSERT_EQ(AwakeLog().size(), 2u);
+    EXPECT_EQ(AwakeLog()[0].instanceID, expected[0]);
+    EXPECT_EQ(AwakeLog()[1].instanceID, expected[1]);
+    EXPECT_EQ(AwakeLog()[1].mode, 3);
+    EXPECT_EQ(Object::FindByInstanceID(objects.GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 4)), nullptr);
+    GetPreloadQueue().UpdatePreloading(false);
+    EXPECT_EQ(load->GetReferenceCount(), 1);
+    load->Release();
+
+    // Nothing to load: done from the start.
+    AsyncOperation* nothing = QueueAssetLoad({});
+    EXPECT_TRUE(nothing->IsDone());
+    EXPECT_FLOAT_EQ(nothing->GetProgress(), 1.0f);
+    EXPECT_EQ(nothing->GetReferenceCount(), 1);
+    nothing->Release();
+    EXPECT_TRUE(m_Log.Messages().empty());
+}
+
+TEST_F(PreloadManagerTest, SceneObjectsLeaveOutGlobalManagersAndForAdditiveLoadsLevelManagers)
+{
+    MakeFolderWithManager();
+    // 1 a stored probe, 2 TimeManager (a global manager), 3 SceneSettings and
+    // 4 LightmapSettings (level managers), 5 a game object, 6 a class id no
+    // table knows.
+    Write("level", UntypedFile({{1, StoredProbe::kClassID, StoredProbeBytes(1)},
+                                {2, 5, {}},
+                                {3, 29, {}},
+                                {4, 157, {}},
+                                {5, 1, {}},
+                                {6, 30000, {}}}));
+    const struct
+    {
+        int mode;
+        std::vector<SInt32> ids;
+    } cases[] = {{kLoadSceneSingle, {1, 3, 4, 5}},
+                 {kLoadSceneFirst, {1, 3, 4, 5}},
+                 {kLoadSceneAdditive, {1, 4, 5}},
+                 {kLoadSceneAdditiveSecondForm, {1, 4, 5}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadSceneOperation::CollectSceneObjectIDs("level", c.mode), c.ids) << c.mode;
+    EXPECT_TRUE(LoadSceneOperation::CollectSceneObjectIDs("absent", kLoadSceneSingle).empty());
+}
+
+TEST_F(PreloadManagerTest, LockingPreloadingHoldsTheThreadOff)
+{
+    PreloadManager& manager = GetPreloadQueue();
+    manager.LockPreloading();
+    AsyncOperation* held = Queue("held", 0, false);
+    manager.UpdatePreloading(false);
+    ASSERT_TRUE(manager.IsThreadRunning());
+    // The thread takes the operation off the queue, then waits for the lock.
+    while (manager.GetQueuedCount() != 0)
+        Thread::Sleep(0.001);
+    EXPECT_TRUE(manager.IsLoading());
+    EXPECT_TRUE(s_Journal.Take().empty());
+    manager.UnlockPreloading();
+    manager.WaitForAllOperations();
+    EXPECT_EQ(s_Journal.Take(), std::vector<std::string> {"perform held"});
+
+    // The scripted priority refuses negative values.
+    SetAsyncOperationPriorityFromScript(*held, 7);
+    EXPECT_EQ(held->GetPriority(), 7);
+    SetAsyncOperationPriorityFromScript(*held, -1);
+    EXPECT_EQ(held->GetPriority(), 0);
+    EXPECT_EQ(m_Log.Count("Priority can't be set to negative value"), 1u);
+    held->Release();
 }
 } // namespace
