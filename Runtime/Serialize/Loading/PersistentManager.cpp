@@ -93,6 +93,16 @@ PersistentObjectManager::~PersistentObjectManager()
 {
     Lock();
     m_Streams.clear();
+    {
+        // Objects read on a loading thread and never handed over are not
+        // registered anywhere: they die with the list instead of leaking.
+        Mutex::AutoLock integration(m_IntegrationLock);
+        for (IntegrationEntry& entry : m_IntegrationList)
+            if (entry.object)
+                Object::DestructAndFree(entry.object);
+        m_IntegrationList.clear();
+        m_IntegrationMap.clear();
+    }
     Unlock();
     SafeBinaryRead::ClearConversions();
     if (GetPersistentObjectLoader() == this)

@@ -57,7 +57,13 @@ class StoredProbe : public EditorExtension
 public:
     static constexpr int kClassID = 200;
     static const char* GetClassStringStatic() { return "StoredProbe"; }
-    StoredProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    StoredProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) { ++LiveCount(); }
+    ~StoredProbe() override { --LiveCount(); }
+    static int& LiveCount()
+    {
+        static int s_Live = 0;
+        return s_Live;
+    }
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int mode) override { AwakeLog().push_back({GetInstanceID(), mode, kClassID}); }
     void AwakeOnLoadingThread() override { ++m_ThreadAwakes; }

@@ -292,5 +292,15 @@ TEST_F(PersistentManagerTest, ThreadedLoadsAreIntegratedOnTheMainThread)
     EXPECT_EQ(AwakeLog().size(), 2u);
     EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
     EXPECT_TRUE(Object::FindByInstanceID(ids[1])->IsPersistent());
+
+    // Objects still queued when the manager goes are freed with it.
+    m_Manager->LoadObjectsThreaded(&ids[0], 1, nullptr);
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate()); // alive already: dropped
+    const int fresh = m_Manager->GetInstanceIDFromPathAndLocalID("level0", 2);
+    m_Manager->LoadObjectsThreaded(&fresh, 1, nullptr);
+    EXPECT_TRUE(m_Manager->HasObjectsToIntegrate());
+    const int live = StoredProbe::LiveCount();
+    DestroyPersistentObjectManager();
+    EXPECT_EQ(StoredProbe::LiveCount(), live - 1);
 }
 } // namespace
