@@ -5,26 +5,43 @@
 
 namespace
 {
-std::atomic<bool> s_Recorded{false};
+// 0: not recorded; 1: being recorded; 2: recorded.
+std::atomic<int> s_State{0};
 pthread_t s_MainThread;
+
+void Record(pthread_t thread)
+{
+    s_MainThread = thread;
+    s_State.store(2, std::memory_order_release);
+}
 } // namespace
 
 void RecordMainThreadID()
 {
-    s_MainThread = pthread_self();
-    s_Recorded.store(true, std::memory_order_release);
+    s_State.store(1, std::memory_order_relaxed);
+    Record(pthread_self());
 }
 
 bool CurrentThreadIsMainThread()
 {
-    // Before the process entry records it, the only thread that runs engine
-    // code is the one that will become the main thread.
-    if (!s_Recorded.load(std::memory_order_acquire))
-        return true;
+    // Until the process entry records it, the first thread that asks is taken
+    // as the main thread: that is the thread running the static initialisers
+    // and the entry routine, and it keeps a worker started early (a test, a
+    // static initialiser) from being counted as main as well.
+    int state = s_State.load(std::memory_order_acquire);
+    if (state != 2)
+    {
+        int expected = 0;
+        if (state == 0 && s_State.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+            Record(pthread_self());
+        while (s_State.load(std::memory_order_acquire) != 2)
+        {
+        }
+    }
     return pthread_equal(pthread_self(), s_MainThread) != 0;
 }
 
 void ResetMainThreadIDForTests()
 {
-    s_Recorded.store(false, std::memory_order_release);
+    s_State.store(0, std::memory_order_release);
 }

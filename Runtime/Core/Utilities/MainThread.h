@@ -5,6 +5,7 @@
 
 void RecordMainThreadID();
 bool CurrentThreadIsMainThread();
-// Clears the record (tests only): afterwards every thread counts as main until
-// RecordMainThreadID runs again.
+// Until RecordMainThreadID runs, the first thread that asks counts as main.
+// Clears the record (tests only): the next thread that asks, or records,
+// becomes the main thread.
 void ResetMainThreadIDForTests();
