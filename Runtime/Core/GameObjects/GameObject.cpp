@@ -74,12 +74,18 @@ void GameObject::AwakeAfterLoad(int awakeMode)
 
 // --- Component queries ------------------------------------------------------
 
+// The stored class id of an entry comes from the file; a component whose real
+// class does not match it is skipped by the queries (a caller would cast it to
+// the wrong class) and receives messages under its real class.
 Component* GameObject::QueryComponentByClassID(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        if (Object::IsClassDerivedFrom(m_Component[i].classID, classID))
-            return m_Component[i].component.Get();
+        if (!Object::IsClassDerivedFrom(m_Component[i].classID, classID))
+            continue;
+        Component* component = m_Component[i].component.Get();
+        if (!component || component->IsDerivedFrom(classID))
+            return component;
     }
     return nullptr;
 }
@@ -88,8 +94,11 @@ Component* GameObject::QueryComponentExactClassID(int classID) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        if (m_Component[i].classID == classID)
-            return m_Component[i].component.Get();
+        if (m_Component[i].classID != classID)
+            continue;
+        Component* component = m_Component[i].component.Get();
+        if (!component || component->GetCachedClassID() == classID)
+            return component;
     }
     return nullptr;
 }
@@ -157,8 +166,14 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         const int classID = m_Component[i].classID;
         if (!handler.HasMessageCallback(classID, messageID))
             continue;
-        if (Component* component = m_Component[i].component.Get())
+        Component* component = m_Component[i].component.Get();
+        if (!component)
+            continue;
+        const int realClassID = component->GetCachedClassID();
+        if (realClassID == classID)
             handler.HandleMessage(component, classID, messageID, data);
+        else if (handler.HasMessageCallback(realClassID, messageID))
+            handler.HandleMessage(component, realClassID, messageID, data);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace gotest
 {
@@ -270,5 +271,43 @@ TEST_F(GameObjectTest, TableComponentClassesWithoutOwnersAreComponentShaped)
     EXPECT_TRUE(static_cast<Behaviour*>(camera)->IsAddedToManager());
     EXPECT_EQ(go->QueryComponentByClassID(8), camera);
     EXPECT_EQ(Object::ClassIDToClassInfo(8)->isAbstract, true);
+}
+// A stored class id that does not match the component (a damaged file) must
+// not hand the component to code of another class.
+TEST_F(GameObjectTest, StoredClassIDsThatLieAreNotTrusted)
+{
+    GameObject* holder = MakeGameObject("Holder", false);
+    MeshFilterProbe* filter = AddProbe<MeshFilterProbe>(*holder);
+    // count 2, (class 4, filter), (class 23, filter), layer 0, empty name,
+    // tag 0, active 0.
+    std::vector<UInt8> bytes;
+    auto word = [&bytes](int32_t v) {
+        const UInt8* p = reinterpret_cast<const UInt8*>(&v);
+        bytes.insert(bytes.end(), p, p + 4);
+    };
+    word(2);
+    word(4);
+    word(filter->GetInstanceID());
+    word(0);
+    word(23);
+    word(filter->GetInstanceID());
+    word(0);
+    word(0);
+    word(0);
+    word(0);
+    GameObject* go = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadFromBytes<false>(bytes, *go);
+    ASSERT_EQ(go->GetComponentCount(), 2);
+    EXPECT_EQ(go->GetComponentClassIDAtIndex(0), 4);
+    EXPECT_EQ(go->QueryTransform(), nullptr);
+    EXPECT_EQ(go->QueryComponentByClassID(4), nullptr);
+    EXPECT_EQ(go->QueryComponentByClassID(25), nullptr);
+    EXPECT_FALSE(go->IsActive());
+    // The renderer's handler never sees the filter.
+    Events().clear();
+    MessageData data;
+    go->SendMessageToComponents(kLayersChanged, data);
+    go->SendMessageToComponents(kTransformChanged, data);
+    EXPECT_TRUE(Events().empty());
 }
 } // namespace gotest
