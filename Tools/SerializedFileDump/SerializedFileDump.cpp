@@ -1,5 +1,6 @@
 // serialized_file_dump: prints a serialized file as JSON: header fields,
-// engine version, build target, type trees, the object table and the
+// engine version, build target, type trees, the object table (byte start as
+// stored, relative to the data offset, and the absolute start) and the
 // external references; with --fields every object's fields decoded through
 // its stored type tree.
 //
@@ -307,8 +308,10 @@ int main(int argc, char** argv)
         out += first ? "\n" : ",\n";
         first = false;
         snprintf(line, sizeof(line),
-                 "    {\"pathID\": %d, \"byteStart\": %" PRIu64 ", \"byteSize\": %u, \"typeID\": %d, \"classID\": %d, \"destroyed\": %d",
-                 info.pathID, info.byteStart, info.byteSize, info.typeID, info.classID, info.destroyed);
+                 "    {\"pathID\": %d, \"byteStart\": %" PRIu64 ", \"absoluteStart\": %" PRIu64
+                 ", \"byteSize\": %u, \"typeID\": %d, \"classID\": %d, \"destroyed\": %d",
+                 info.pathID, info.byteStart - file.GetDataOffset(), info.byteStart, info.byteSize, info.typeID,
+                 info.classID, info.destroyed);
         out += line;
         if (fields)
         {
