@@ -126,6 +126,23 @@ TEST(WebStreamThreads, HandTypedStreamDecodes)
     ASSERT_FALSE(stream->HasError()) << stream->GetErrorText();
     EXPECT_EQ(stream->GetCompletedLevels(), 2);
     EXPECT_EQ(List(*stream.s), (FileList {{"a.txt", "hello"}, {"b", "xyz"}}));
+
+    // "KavioWeb" version 2, typed by hand around an LZMA data region that
+    // holds the same 36-byte directory and files.
+    Bytes region;
+    region.u32(2).str("a.txt").u32(28).u32(5).str("b").u32(33).u32(3).raw("hello").raw("xyz");
+    std::vector<uint8_t> lzma = EncodeLzmaAlone(region.data(), region.size(), 5, 1u << 16);
+    Bytes web;
+    web.str("KavioWeb").u32(2).str("").str("");
+    const uint32_t headerSize = 9 + 4 + 1 + 1 + 16 + 8 + 4; // 43
+    const uint32_t total = headerSize + uint32_t(lzma.size());
+    web.u32(total).u32(headerSize).u32(1).u32(1).u32(uint32_t(lzma.size())).u32(36).u32(total).raw(lzma);
+    StreamRef compressed;
+    compressed->Feed(web.data(), int(web.size()), true);
+    compressed->WaitAndUpdate();
+    ASSERT_FALSE(compressed->HasError()) << compressed->GetErrorText();
+    EXPECT_EQ(compressed->GetCompletedLevels(), 1);
+    EXPECT_EQ(List(*compressed.s), (FileList {{"a.txt", "hello"}, {"b", "xyz"}}));
 }
 
 TEST(WebStreamThreads, LevelsCompleteInOrderWithOnlyTheirFiles)
