@@ -8,13 +8,6 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-template <class TransferFunction>
-void PreloadData::Transfer(TransferFunction& transfer)
-{
-    NamedObject::Transfer(transfer);
-    transfer.Transfer(m_Assets, "m_Assets");
-}
-
 void PreloadData::VirtualRedirectTransfer(SafeBinaryRead& transfer) { Transfer(transfer); }
 void PreloadData::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }
 void PreloadData::VirtualRedirectTransfer(ProxyTransfer& transfer) { Transfer(transfer); }

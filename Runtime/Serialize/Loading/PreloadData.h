@@ -15,18 +15,25 @@
 
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Serialize/SerializePPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 class PreloadData : public NamedObject
 {
 public:
     static constexpr int kClassID = 150;
     static const char* GetClassStringStatic() { return "PreloadData"; }
+    static const char* GetTypeString() { return "PreloadData"; }
 
     PreloadData(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
     int GetClassID() const override { return kClassID; }
 
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        NamedObject::Transfer(transfer);
+        transfer.Transfer(m_Assets, "m_Assets");
+    }
 
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
@@ -587,5 +588,24 @@ TEST_F(PreloadManagerTest, LockingPreloadingHoldsTheThreadOff)
     EXPECT_EQ(held->GetPriority(), 0);
     EXPECT_EQ(m_Log.Count("Priority can't be set to negative value"), 1u);
     held->Release();
+}
+
+TEST_F(PreloadManagerTest, PreloadDataTypeTreeNamesItsAssetList)
+{
+    Object* object = Object::Produce(PreloadData::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Object::ClassIDToString(PreloadData::kClassID), "PreloadData");
+    EXPECT_TRUE(object->IsDerivedFrom(130));
+    TypeTree tree;
+    BuildTypeTree(*static_cast<PreloadData*>(object), tree);
+    EXPECT_EQ(tree.m_Type, "PreloadData");
+    EXPECT_EQ(tree.m_Name, "Base");
+    ASSERT_EQ(tree.m_Children.size(), 2u);
+    const TypeTree& name = tree.m_Children.front();
+    const TypeTree& assets = tree.m_Children.back();
+    EXPECT_EQ(name.m_Name, "m_Name");
+    EXPECT_EQ(name.m_Type, "string");
+    EXPECT_EQ(assets.m_Name, "m_Assets");
+    EXPECT_EQ(assets.m_Type, "vector");
 }
 } // namespace
