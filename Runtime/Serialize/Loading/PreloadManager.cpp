@@ -513,3 +513,30 @@ AsyncOperation* QueueAssetLoad(const std::vector<int>& preloadList)
     GetPreloadQueue().AddOperation(operation);
     return operation;
 }
+
+namespace
+{
+bool RangeInTable(const std::vector<int>& table, int index, int size)
+{
+    return index >= 0 && size >= 0 && size_t(index) <= table.size() && size_t(size) <= table.size() - size_t(index);
+}
+} // namespace
+
+AsyncOperation* LoadAssetRangeAsync(const std::vector<int>& preloadTable, int preloadIndex, int preloadSize,
+                                    int assetInstanceID)
+{
+    if (Object::FindByInstanceID(assetInstanceID) || preloadSize == 0 ||
+        !RangeInTable(preloadTable, preloadIndex, preloadSize))
+        return CreateCompletedOperation();
+    const std::vector<int> range(preloadTable.begin() + preloadIndex,
+                                 preloadTable.begin() + preloadIndex + preloadSize);
+    return QueueAssetLoad(range);
+}
+
+void LoadAssetRangeNow(const std::vector<int>& preloadTable, int preloadIndex, int preloadSize, int assetInstanceID)
+{
+    if (Object::FindByInstanceID(assetInstanceID) || !RangeInTable(preloadTable, preloadIndex, preloadSize))
+        return;
+    for (int i = 0; i < preloadSize; ++i)
+        InstanceIDToObject(preloadTable[size_t(preloadIndex + i)]);
+}

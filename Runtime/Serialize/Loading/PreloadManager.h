@@ -226,3 +226,18 @@ UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets();
 // 2); an empty list answers a completed operation (count 1). The asset-bundle
 // loads build their preload range into this.
 AsyncOperation* QueueAssetLoad(const std::vector<int>& preloadList);
+
+// The asset-bundle loads of one asset, once the bundle has found the asset's
+// preload range (preloadIndex, preloadSize) in its container and the asset's
+// instance id: `preloadTable` holds the instance ids of the bundle's preload
+// table. The range comes from the bundle file and is checked against the
+// table first: a range outside it loads nothing.
+// Asynchronous: a completed operation (count 1) when the asset is in memory,
+// the range is empty or invalid; otherwise a queued asset load of the range
+// (count 2).
+AsyncOperation* LoadAssetRangeAsync(const std::vector<int>& preloadTable, int preloadIndex, int preloadSize,
+                                    int assetInstanceID);
+// Synchronous: nothing when the asset is in memory or the range is invalid;
+// else every entry of the range is dereferenced in order on the calling
+// thread (loaded on demand). Main thread.
+void LoadAssetRangeNow(const std::vector<int>& preloadTable, int preloadIndex, int preloadSize, int assetInstanceID);

@@ -608,4 +608,48 @@ TEST_F(PreloadManagerTest, PreloadDataTypeTreeNamesItsAssetList)
     EXPECT_EQ(assets.m_Name, "m_Assets");
     EXPECT_EQ(assets.m_Type, "vector");
 }
+
+TEST_F(PreloadManagerTest, AssetRangesLoadOnlyValidRangesOfAbsentAssets)
+{
+    MakeFolderWithManager();
+    Write("bundle", ProbeFile(4));
+    PersistentObjectManager& objects = *GetPersistentObjectManager();
+    std::vector<int> table;
+    for (int local = 1; local <= 4; ++local)
+        table.push_back(objects.GetInstanceIDFromPathAndLocalID("bundle", local));
+
+    // Ranges that lie outside the table, or are empty, load nothing.
+    const int bad[][2] = {{-1, 1}, {0, -1}, {4, 1}, {3, 2}, {2, 0}, {0x7fffffff, 0x7fffffff}};
+    for (const auto& range : bad)
+    {
+        AsyncOperation* operation = LoadAssetRangeAsync(table, range[0], range[1], table[0]);
+        EXPECT_TRUE(operation->IsDone()) << range[0] << " " << range[1];
+        EXPECT_EQ(operation->GetReferenceCount(), 1);
+        operation->Release();
+        LoadAssetRangeNow(table, range[0], range[1], table[0]);
+    }
+    EXPECT_EQ(GetPreloadQueue().GetQueuedCount(), 0u);
+    EXPECT_TRUE(AwakeLog().empty());
+
+    AsyncOperation* load = LoadAssetRangeAsync(table, 1, 2, table[1]);
+    EXPECT_EQ(load->GetReferenceCount(), 2);
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(load->IsDone());
+    ASSERT_EQ(AwakeLog().size(), 2u);
+    EXPECT_EQ(AwakeLog()[0].instanceID, table[1]);
+    EXPECT_EQ(AwakeLog()[1].instanceID, table[2]);
+    load->Release();
+
+    // The asset is now in memory: nothing more is loaded, either way.
+    AsyncOperation* again = LoadAssetRangeAsync(table, 0, 4, table[1]);
+    EXPECT_TRUE(again->IsDone());
+    again->Release();
+    LoadAssetRangeNow(table, 0, 4, table[1]);
+    EXPECT_EQ(AwakeLog().size(), 2u);
+    // Synchronously, in order, on this thread (awakened as loaded on demand).
+    LoadAssetRangeNow(table, 2, 2, table[3]);
+    ASSERT_EQ(AwakeLog().size(), 3u);
+    EXPECT_EQ(AwakeLog()[2].instanceID, table[3]);
+    EXPECT_EQ(AwakeLog()[2].mode, 1);
+}
 } // namespace
