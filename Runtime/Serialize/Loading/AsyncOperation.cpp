@@ -4,9 +4,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
-AsyncOperation::AsyncOperation(MemoryLabel label) : m_ReferenceCount(1), m_Label(label)
-{
-}
+AsyncOperation::AsyncOperation(MemoryLabel label) : m_ReferenceCount(1), m_Label(label) {}
 
 AsyncOperation::~AsyncOperation() = default;
 

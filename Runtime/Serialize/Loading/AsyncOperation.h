@@ -101,8 +101,8 @@ protected:
     float* GetProgressTarget() { return &m_Progress; }
 
 private:
-    std::atomic<int> m_Priority {0};
-    std::atomic<bool> m_Done {false};
+    std::atomic<int> m_Priority{0};
+    std::atomic<bool> m_Done{false};
     alignas(std::atomic_ref<float>::required_alignment) float m_Progress = 0.0f;
 };
 

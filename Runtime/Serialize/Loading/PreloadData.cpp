@@ -8,12 +8,30 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-void PreloadData::VirtualRedirectTransfer(SafeBinaryRead& transfer) { Transfer(transfer); }
-void PreloadData::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }
-void PreloadData::VirtualRedirectTransfer(ProxyTransfer& transfer) { Transfer(transfer); }
-void PreloadData::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }
-void PreloadData::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); }
-void PreloadData::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); }
+void PreloadData::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
+{
+    Transfer(transfer);
+}
+void PreloadData::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
+{
+    Transfer(transfer);
+}
 
 namespace
 {
@@ -27,5 +45,6 @@ void RegisterClass_PreloadData()
 
 void RegisterPreloadDataClass()
 {
-    RegisterClassImplementation(PreloadData::kClassID, ClassCallbacks {RegisterClass_PreloadData, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(PreloadData::kClassID,
+                                ClassCallbacks{RegisterClass_PreloadData, nullptr, nullptr, nullptr});
 }

@@ -28,8 +28,7 @@ public:
     PreloadData(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         NamedObject::Transfer(transfer);
         transfer.Transfer(m_Assets, "m_Assets");

@@ -31,8 +31,8 @@ enum
     kAwakeFromLoadOperation = 3
 };
 
-PreloadServiceHooks s_ServiceHooks {};
-SceneIntegrationHooks s_SceneHooks {};
+PreloadServiceHooks s_ServiceHooks{};
+SceneIntegrationHooks s_SceneHooks{};
 PreloadManager* s_PreloadManager = nullptr;
 
 void DefaultIntegrate(float budgetSeconds)
@@ -56,23 +56,28 @@ void RegisterAndAwake(AwakeAfterLoadQueue& queue)
 
 void SetPreloadServiceHooks(const PreloadServiceHooks* hooks)
 {
-    s_ServiceHooks = hooks ? *hooks : PreloadServiceHooks {};
+    s_ServiceHooks = hooks ? *hooks : PreloadServiceHooks{};
 }
 
 void SetSceneIntegrationHooks(const SceneIntegrationHooks* hooks)
 {
-    s_SceneHooks = hooks ? *hooks : SceneIntegrationHooks {};
+    s_SceneHooks = hooks ? *hooks : SceneIntegrationHooks{};
 }
 
 int IntegrationBudgetMilliseconds(int priority)
 {
     switch (priority)
     {
-    case kLowPriority: return 2;
-    case kBelowNormalPriority: return 4;
-    case kNormalPriority: return 10;
-    case kHighPriority: return 50;
-    default: return 4;
+    case kLowPriority:
+        return 2;
+    case kBelowNormalPriority:
+        return 4;
+    case kNormalPriority:
+        return 10;
+    case kHighPriority:
+        return 50;
+    default:
+        return 4;
     }
 }
 
@@ -80,12 +85,8 @@ int IntegrationBudgetMilliseconds(int priority)
 
 LoadSceneOperation::LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath,
                                        int sceneIndex, int loadMode, bool mustCompleteNextFrame)
-    : m_SceneIndex(sceneIndex)
-    , m_ScenePath(scenePath)
-    , m_SharedAssetsPath(sharedAssetsPath)
-    , m_LoadMode(loadMode)
-    , m_MustCompleteNextFrame(mustCompleteNextFrame)
-    , m_AwakeQueue(kMemSerialization)
+    : m_SceneIndex(sceneIndex), m_ScenePath(scenePath), m_SharedAssetsPath(sharedAssetsPath), m_LoadMode(loadMode),
+      m_MustCompleteNextFrame(mustCompleteNextFrame), m_AwakeQueue(kMemSerialization)
 {
 }
 
@@ -166,8 +167,8 @@ void LoadSceneOperation::Perform()
             manager->WaitForIntegration();
             manager->Lock();
             std::vector<int> instanceIDs(sceneIDs.size());
-            manager->LoadFileCompletelyThreaded(m_ScenePath, sceneIDs.data(), instanceIDs.data(),
-                                                int(sceneIDs.size()), true, &progress);
+            manager->LoadFileCompletelyThreaded(m_ScenePath, sceneIDs.data(), instanceIDs.data(), int(sceneIDs.size()),
+                                                true, &progress);
             manager->MoveQueuedObjectsToAwakeQueue(m_AwakeQueue);
             manager->Unlock();
         }
@@ -487,8 +488,8 @@ void DestroyPreloadManager()
     KAVIO_DELETE(manager, kMemManager);
 }
 
-LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath,
-                                   int sceneIndex, int loadMode, bool mustCompleteNextFrame)
+LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
+                                   int loadMode, bool mustCompleteNextFrame)
 {
     LoadSceneOperation* operation = KAVIO_NEW(LoadSceneOperation, kMemSerialization, scenePath, sharedAssetsPath,
                                               sceneIndex, loadMode, mustCompleteNextFrame);

@@ -91,11 +91,14 @@ int IntegrationBudgetMilliseconds(int priority);
 class LoadSceneOperation : public PreloadOperation
 {
 public:
-    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
-                       int loadMode, bool mustCompleteNextFrame);
+    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex, int loadMode,
+                       bool mustCompleteNextFrame);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
-    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_relaxed); }
+    void SetAllowSceneActivation(bool allow) override
+    {
+        m_AllowSceneActivation.store(allow, std::memory_order_relaxed);
+    }
 
     void Perform() override;
     void IntegrateMainThread() override;
@@ -117,7 +120,7 @@ public:
     static std::vector<SInt32> CollectSceneObjectIDs(const std::string& scenePath, int loadMode);
 
 private:
-    std::atomic<bool> m_AllowSceneActivation {true};
+    std::atomic<bool> m_AllowSceneActivation{true};
     std::vector<int> m_PreloadList;
     int m_SceneIndex;
     std::string m_ScenePath;
@@ -201,7 +204,7 @@ private:
     std::vector<PreloadOperation*> m_Queue;
     std::vector<PreloadOperation*> m_Finished;
     PreloadOperation* m_Current = nullptr;
-    std::atomic<PreloadOperation*> m_Waiting {nullptr};
+    std::atomic<PreloadOperation*> m_Waiting{nullptr};
     void* m_ScriptingDomain = nullptr;
     bool m_Stopping = false; // main thread: no restart while stopping
     IntegrateFunction m_Integrate = nullptr;
@@ -218,8 +221,8 @@ void DestroyPreloadManager();
 
 // A new LoadSceneOperation, queued; the caller owns the returned reference
 // (count 2: the caller's and the queue's).
-LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath,
-                                   int sceneIndex, int loadMode, bool mustCompleteNextFrame);
+LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
+                                   int loadMode, bool mustCompleteNextFrame);
 // A new UnloadUnusedAssetsOperation, queued (count 2).
 UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets();
 // An asset load (mode 3, no scene) of the given instance ids, queued (count

@@ -73,8 +73,8 @@ TEST(ApplicationFolderNames, BothSanitisersReplaceWhatIsUnsafe)
         {"Space Game", "Space Game", "Space Game"},
         {"A.B", "A_B", "A._"},
         {"A/B", "A_B", "A/_"},
-        {"a.", "a_", "a."},        // nothing after the last offender
-        {"a..b", "a__b", "a.__"},  // the test reads the name before the pass
+        {"a.", "a_", "a."},       // nothing after the last offender
+        {"a..b", "a__b", "a.__"}, // the test reads the name before the pass
         {"Tab\tOk9", "Tab\tOk9", "Tab\tOk9"},
         {"\xC3\xA9t\xC3\xA9", "__t__", "\xC3__\xC3_"},
         {"", "", ""},

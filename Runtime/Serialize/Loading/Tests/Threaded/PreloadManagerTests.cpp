@@ -85,7 +85,7 @@ private:
     const char* m_Name;
     bool m_MainThreadPart;
     Semaphore* m_Gate;
-    std::atomic<bool> m_Allow {true};
+    std::atomic<bool> m_Allow{true};
 };
 
 JournalOperation* Queue(const char* name, int priority, bool mainThreadPart, Semaphore* gate = nullptr)
@@ -143,7 +143,7 @@ protected:
     {
         FixtureSpec spec;
         for (int i = 1; i <= count; ++i)
-            spec.objects.push_back(FixtureObject {i, i, "probe", 0, 0});
+            spec.objects.push_back(FixtureObject{i, i, "probe", 0, 0});
         return TypeFixtureFile(spec);
     }
 
@@ -298,7 +298,7 @@ TEST_F(PreloadManagerTest, ActivationHeldBackKeepsTheOperationWaitingUntilAllowe
     GetPreloadQueue().WaitForAllOperations();
     for (int frame = 0; frame < 5; ++frame)
         GetPreloadQueue().UpdatePreloadingOrWait();
-    EXPECT_EQ(s_Journal.Take(), std::vector<std::string> {"perform held"});
+    EXPECT_EQ(s_Journal.Take(), std::vector<std::string>{"perform held"});
     EXPECT_FALSE(held->IsDone());
     EXPECT_FLOAT_EQ(held->GetProgress(), 0.5f);
     EXPECT_TRUE(GetPreloadQueue().IsLoading());
@@ -393,7 +393,7 @@ TEST_F(PreloadManagerTest, TheBudgetFollowsTheRunningThreadsPriority)
 
 // The persistent manager's clock advances 3 ms on every reading, so a budget
 // of B ms integrates floor(B / 3) + 1 objects per frame whatever the machine.
-std::atomic<int> s_ClockTicks {0};
+std::atomic<int> s_ClockTicks{0};
 double SteppingClock()
 {
     return 0.003 * s_ClockTicks.fetch_add(1);
@@ -423,7 +423,7 @@ TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenIns
 {
     MakeFolderWithManager();
     GetPersistentObjectManager()->SetClock(SteppingClock);
-    SceneIntegrationHooks hooks {};
+    SceneIntegrationHooks hooks{};
     hooks.integrateLoadedScene = InstallLoadedScene;
     SetSceneIntegrationHooks(&hooks);
     s_Scene = SceneRecord();
@@ -432,7 +432,8 @@ TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenIns
     {
         ThreadPriority priority;
         std::vector<size_t> perFrame;
-    } cases[] = {{kNormalPriority, {4, 4, 4, 4, 4}}, {kHighPriority, {17, 3}}, {kLowPriority, std::vector<size_t>(20, 1)}};
+    } cases[] = {
+        {kNormalPriority, {4, 4, 4, 4, 4}}, {kHighPriority, {17, 3}}, {kLowPriority, std::vector<size_t>(20, 1)}};
     int round = 0;
     for (const auto& c : cases)
     {
@@ -497,10 +498,10 @@ TEST_F(PreloadManagerTest, AnAssetLoadReadsThePreloadListOnTheThreadAndNeedsNoMa
 {
     MakeFolderWithManager();
     Write("sharedassets0.assets", UntypedFile({{1, PreloadData::kClassID, PreloadDataBytes("preload", {2, 3})},
-                                              {2, StoredProbe::kClassID, StoredProbeBytes(20)},
-                                              {3, StoredProbe::kClassID, StoredProbeBytes(30)},
-                                              {4, StoredProbe::kClassID, StoredProbeBytes(40)}}));
-    SceneIntegrationHooks hooks {};
+                                               {2, StoredProbe::kClassID, StoredProbeBytes(20)},
+                                               {3, StoredProbe::kClassID, StoredProbeBytes(30)},
+                                               {4, StoredProbe::kClassID, StoredProbeBytes(40)}}));
+    SceneIntegrationHooks hooks{};
     hooks.integrateLoadedScene = InstallLoadedScene;
     SetSceneIntegrationHooks(&hooks);
     s_Scene = SceneRecord();
@@ -579,7 +580,7 @@ TEST_F(PreloadManagerTest, LockingPreloadingHoldsTheThreadOff)
     EXPECT_TRUE(s_Journal.Take().empty());
     manager.UnlockPreloading();
     manager.WaitForAllOperations();
-    EXPECT_EQ(s_Journal.Take(), std::vector<std::string> {"perform held"});
+    EXPECT_EQ(s_Journal.Take(), std::vector<std::string>{"perform held"});
 
     // The scripted priority refuses negative values.
     SetAsyncOperationPriorityFromScript(*held, 7);
