@@ -1,0 +1,350 @@
+#include "Runtime/Core/GameObjects/GameManager.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Runtime/Core/GameObjects/ComponentRequirements.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+
+namespace
+{
+ManagerContext s_ManagerContext = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+
+const char* const kSlotClassNames[kManagerCount] = {
+    "PlayerSettings", "InputManager",     "TagManager",          "AudioManager",    "ScriptMapper",
+    "MonoManager",    "GraphicsSettings", "TimeManager",         "DelayedCallManager", "PhysicsManager",
+    "BuildSettings",  "QualitySettings",  "ResourceManager",     "NetworkManager",  "MasterServerInterface",
+    "NavMeshLayers",  "Physics2DSettings", "SceneSettings",      "RenderSettings",  "HaloManager",
+    "LightmapSettings", "NavMeshSettings"};
+
+// The start-up managers, in the order they are preloaded.
+const int kStartupSlots[5] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
+                              kQualitySettingsSlot};
+
+bool IsValidSlot(int slot)
+{
+    return slot >= 0 && slot < kManagerCount;
+}
+
+// Placeholder objects of manager classes: the class id comes from the table.
+template <class TBase>
+class PlaceholderManager : public TBase
+{
+public:
+    PlaceholderManager(MemoryLabel label, int creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID)
+    {
+    }
+    int GetClassID() const override { return m_ClassID; }
+
+private:
+    int m_ClassID;
+};
+
+template <class TBase>
+Object* ProducePlaceholderManager(MemoryLabel label, int creationMode, int classID)
+{
+    typedef PlaceholderManager<TBase> Type;
+    void* memory = AllocateWithLabel(sizeof(Type), 16, label, kAllocateOptionNone, "", __LINE__);
+    return memory ? new (memory) Type(label, creationMode, classID) : nullptr;
+}
+
+void RegisterClass_GameManager()
+{
+    EnsureClassRegistered(0);
+    Object::RegisterClass(GameManager::kClassID, 0, "GameManager", sizeof(GameManager), ProduceAbstractClass, true);
+}
+
+void RegisterClass_GlobalGameManager()
+{
+    if (!Object::ClassIDToClassInfo(GameManager::kClassID))
+        RegisterClass_GameManager();
+    Object::RegisterClass(GlobalGameManager::kClassID, GameManager::kClassID, "GlobalGameManager",
+                          sizeof(GlobalGameManager), ProduceAbstractClass, true);
+}
+
+void RegisterClass_LevelGameManager()
+{
+    if (!Object::ClassIDToClassInfo(GameManager::kClassID))
+        RegisterClass_GameManager();
+    Object::RegisterClass(LevelGameManager::kClassID, GameManager::kClassID, "LevelGameManager",
+                          sizeof(LevelGameManager), ProduceAbstractClass, true);
+}
+
+// The class clean-up of GameManager also frees the game-object utilities'
+// process-wide tables, which are built from the class registry.
+void CleanupGameManagerClass()
+{
+    ResetManagerContext();
+    CleanupComponentRequirementTables();
+}
+
+// The object of the id when it is loaded or can be loaded; null otherwise.
+Object* ResolveManager(int instanceID)
+{
+    Object* object = Object::FindByInstanceID(instanceID);
+    if (!object)
+        object = LoadPersistentObject(instanceID);
+    return object;
+}
+
+Object* FindManagerInList(const ManagerPairList& list, int classID)
+{
+    ManagerPairList::const_iterator found =
+        std::lower_bound(list.begin(), list.end(), std::make_pair(classID, INT32_MIN));
+    if (found == list.end() || found->first != classID)
+        return nullptr;
+    return ResolveManager(found->second);
+}
+
+Object* ProduceManagerFromCode(int classID)
+{
+    Object* manager = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (!manager)
+        return nullptr;
+    manager->Reset();
+    manager->AwakeAfterLoad(0);
+    manager->SetName(Object::ClassIDToString(classID).c_str());
+    return manager;
+}
+} // namespace
+
+// --- The three base classes ----------------------------------------------------
+
+GameManager::~GameManager()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        if (s_ManagerContext.m_Managers[slot] == this)
+            s_ManagerContext.m_Managers[slot] = nullptr;
+    }
+}
+
+const char* GlobalGameManager::GetName() const
+{
+    return GetClassName().c_str();
+}
+
+const char* LevelGameManager::GetName() const
+{
+    return GetClassName().c_str();
+}
+
+void RegisterGameManagerClasses()
+{
+    RegisterClassImplementation(GameManager::kClassID, ClassCallbacks {RegisterClass_GameManager, InitializeManagerContext,
+                                                                       nullptr, CleanupGameManagerClass});
+    RegisterClassImplementation(GlobalGameManager::kClassID,
+                                ClassCallbacks {RegisterClass_GlobalGameManager, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(LevelGameManager::kClassID,
+                                ClassCallbacks {RegisterClass_LevelGameManager, nullptr, nullptr, nullptr});
+    RegisterPlaceholderFactory(GlobalGameManager::kClassID, ProducePlaceholderManager<GlobalGameManager>,
+                               int(sizeof(PlaceholderManager<GlobalGameManager>)));
+    RegisterPlaceholderFactory(LevelGameManager::kClassID, ProducePlaceholderManager<LevelGameManager>,
+                               int(sizeof(PlaceholderManager<LevelGameManager>)));
+}
+
+// --- The table -------------------------------------------------------------------
+
+const char* GetManagerSlotClassName(int slot)
+{
+    return IsValidSlot(slot) ? kSlotClassNames[slot] : "";
+}
+
+void InitializeManagerContext()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        s_ManagerContext.m_ManagerClassIDs[slot] = -1;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        s_ManagerContext.m_ManagerClassIDs[slot] = Object::StringToClassID(kSlotClassNames[slot]);
+}
+
+ManagerContext& GetManagerContext()
+{
+    return s_ManagerContext;
+}
+
+void ResetManagerContext()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        s_ManagerContext.m_Managers[slot] = nullptr;
+        s_ManagerContext.m_ManagerClassIDs[slot] = -1;
+    }
+}
+
+Object* GetGameManagerSlot(int slot)
+{
+    return IsValidSlot(slot) ? s_ManagerContext.m_Managers[slot] : nullptr;
+}
+
+Object* GetGameManagerAt(int slot)
+{
+    return GetGameManagerSlot(slot);
+}
+
+void SetGameManagerAt(int slot, Object* manager)
+{
+    if (IsValidSlot(slot))
+        s_ManagerContext.m_Managers[slot] = manager;
+}
+
+// --- Loading ------------------------------------------------------------------------
+
+void FindGlobalManagersInFile(const std::string& path, ManagerPairList& list)
+{
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    if (!manager)
+        return;
+    manager->Lock();
+    SerializedFile* file = manager->GetStreamByPath(path);
+    if (!file)
+    {
+        manager->Unlock();
+        return;
+    }
+    for (const SerializedObjectInfo& info : file->GetObjects())
+    {
+        const int classID = file->StoredClassID(info.pathID);
+        if (Object::IsClassDerivedFrom(classID, GlobalGameManager::kClassID))
+            list.push_back(std::make_pair(classID, manager->GetInstanceIDFromPathAndLocalID(path, info.pathID)));
+    }
+    std::sort(list.begin(), list.end(),
+              [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    manager->Unlock();
+}
+
+std::string PreloadStartupManagers(const char* path)
+{
+    ManagerPairList list;
+    FindGlobalManagersInFile(path ? path : "", list);
+    for (int position = 0; position < 5; ++position)
+    {
+        const int slot = kStartupSlots[position];
+        const int classID = s_ManagerContext.m_ManagerClassIDs[slot];
+        Object* object = classID == -1 ? nullptr : FindManagerInList(list, classID);
+        SetGameManagerAt(slot, object);
+        if (!object || classID == -1 || !object->IsDerivedFrom(classID))
+            return Format("Could..... not preload global game manager #%i   i=%i", slot, position);
+    }
+    return std::string();
+}
+
+std::string PlayerLoadGlobalManagers(const char* path)
+{
+    ManagerPairList list;
+    FindGlobalManagersInFile(path ? path : "", list);
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        const int classID = s_ManagerContext.m_ManagerClassIDs[slot];
+        if (classID == -1)
+        {
+            SetGameManagerAt(slot, nullptr);
+            continue;
+        }
+        Object* object = FindManagerInList(list, classID);
+        if (!object)
+        {
+            object = ProduceManagerFromCode(classID);
+            PrintToLog("Loading manager failed, creating from code %d\n", classID);
+        }
+        SetGameManagerAt(slot, object);
+    }
+
+    const std::string errors = ValidateManagers();
+    if (!errors.empty())
+        return Format("PlayerLoadGlobalManagers: %s\n", errors.c_str());
+    if (PersistentObjectManager* manager = GetPersistentObjectManager())
+        manager->RaiseInstanceIDCounters();
+    else
+        Object::ReserveInstanceIDRange();
+    return std::string();
+}
+
+std::string ValidateManagers()
+{
+    std::vector<Object*> managers;
+    Object::FindObjectsOfType(GameManager::kClassID, &managers, false);
+    std::string errors;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        SetGameManagerAt(slot, nullptr);
+        const int classID = s_ManagerContext.m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        Object* found = nullptr;
+        int count = 0;
+        for (Object* manager : managers)
+        {
+            if (manager->IsDerivedFrom(classID))
+            {
+                found = manager;
+                ++count;
+            }
+        }
+        if (count == 1)
+            SetGameManagerAt(slot, found);
+        else if (slot < kGlobalManagerCount)
+        {
+            errors += count > 1 ? " Too many instances of " : " Missing ";
+            errors += Object::ClassIDToString(classID);
+        }
+    }
+    return errors;
+}
+
+void InstallGameManagersAfterLoad(AwakeAfterLoadQueue& queue)
+{
+    queue.AwakeBucketSortedByInstanceID(AwakeAfterLoadQueue::kManagersQueue, 3);
+    queue.ClearBucket(AwakeAfterLoadQueue::kManagersQueue);
+
+    // Sorted by instance id so that "the first of a group" does not depend on
+    // the registry's map order.
+    std::vector<Object*> managers;
+    Object::FindObjectsOfType(GameManager::kClassID, &managers, true);
+    std::map<int, std::vector<Object*>> byClass;
+    for (Object* manager : managers)
+        byClass[manager->GetCachedClassID()].push_back(manager);
+
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        SetGameManagerAt(slot, nullptr);
+        const int classID = s_ManagerContext.m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        std::map<int, std::vector<Object*>>::const_iterator group = byClass.find(classID);
+        if (group == byClass.end() || group->second.empty())
+        {
+            SetGameManagerAt(slot, ProduceManagerFromCode(classID));
+            continue;
+        }
+        if (group->second.size() > 1)
+            ErrorString("Multiple managers are loaded of type: " + Object::ClassIDToString(classID));
+        SetGameManagerAt(slot, group->second.front());
+    }
+}
+
+void CollectLevelGameManagers(std::vector<int>& instanceIDs)
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        Object* manager = s_ManagerContext.m_Managers[slot];
+        if (manager && manager->IsDerivedFrom(LevelGameManager::kClassID))
+            instanceIDs.push_back(manager->GetInstanceID());
+    }
+}
+
+void DestroyLevelGameManagers()
+{
+    std::vector<int> instanceIDs;
+    CollectLevelGameManagers(instanceIDs);
+    for (int instanceID : instanceIDs)
+    {
+        if (Object* manager = Object::FindByInstanceID(instanceID))
+            DestroyObjectChecked(manager, false);
+    }
+}

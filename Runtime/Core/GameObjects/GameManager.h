@@ -1,0 +1,128 @@
+#pragma once
+
+// Game managers and the manager table.
+//
+// GameManager (9) and its two abstract branches GlobalGameManager (6, one
+// instance per game, stored in "mainData") and LevelGameManager (3, one per
+// loaded scene) carry no fields of their own. The manager table holds the one
+// installed instance of each of 22 manager classes in fixed slots; a manager
+// that is destroyed clears every slot that points to it.
+//
+// Manager classes whose owners have not come forward yet are placeholders
+// made as real GlobalGameManager / LevelGameManager objects (see
+// RegisterGameManagerClasses), so they too leave the table when destroyed.
+//
+// Main thread. FindGlobalManagersInFile holds the persistent object manager's
+// lock while it reads a file's object table (the loading thread may use the
+// same manager).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Core/Objects/BaseObject.h"
+
+class AwakeAfterLoadQueue;
+
+enum ManagerSlot
+{
+    kPlayerSettingsSlot = 0,
+    kInputManagerSlot = 1,
+    kTagManagerSlot = 2,
+    kAudioManagerSlot = 3,
+    kScriptMapperSlot = 4,
+    kMonoManagerSlot = 5,
+    kGraphicsSettingsSlot = 6,
+    kTimeManagerSlot = 7,
+    kDelayedCallManagerSlot = 8,
+    kPhysicsManagerSlot = 9,
+    kBuildSettingsSlot = 10,
+    kQualitySettingsSlot = 11,
+    kResourceManagerSlot = 12,
+    kNetworkManagerSlot = 13,
+    kMasterServerInterfaceSlot = 14,
+    kNavMeshLayersSlot = 15,
+    kPhysics2DSettingsSlot = 16,
+    kSceneSettingsSlot = 17,
+    kRenderSettingsSlot = 18,
+    kHaloManagerSlot = 19,
+    kLightmapSettingsSlot = 20,
+    kNavMeshSettingsSlot = 21,
+    kGlobalManagerCount = 17,
+    kManagerCount = 22
+};
+
+class GameManager : public EditorExtension
+{
+public:
+    static constexpr int kClassID = 9;
+    static const char* GetClassStringStatic() { return "GameManager"; }
+    GameManager(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode) {}
+    // Clears every slot of the manager table that points to this object.
+    ~GameManager() override;
+    int GetClassID() const override { return kClassID; }
+    // The two operations GameManager adds; only network managers override them.
+    virtual void NetworkUpdate() {}
+    virtual void NetworkOnApplicationQuit() {}
+};
+
+class GlobalGameManager : public GameManager
+{
+public:
+    static constexpr int kClassID = 6;
+    static const char* GetClassStringStatic() { return "GlobalGameManager"; }
+    static const char* GetTypeString() { return "GlobalGameManager"; }
+    GlobalGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}
+    int GetClassID() const override { return kClassID; }
+    // The registered name of the object's class.
+    const char* GetName() const override;
+    // Transfers nothing beyond Object (which transfers nothing).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Object::Transfer(transfer); }
+};
+
+class LevelGameManager : public GameManager
+{
+public:
+    static constexpr int kClassID = 3;
+    static const char* GetClassStringStatic() { return "LevelGameManager"; }
+    static const char* GetTypeString() { return "LevelGameManager"; }
+    LevelGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}
+    int GetClassID() const override { return kClassID; }
+    const char* GetName() const override;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Object::Transfer(transfer); }
+};
+
+struct ManagerContext
+{
+    Object* m_Managers[kManagerCount];
+    // The class id expected in each slot; -1 when the class is not registered.
+    int m_ManagerClassIDs[kManagerCount];
+};
+
+// Hands GameManager, GlobalGameManager and LevelGameManager to the class
+// table and makes placeholders of manager classes real global / level
+// managers. Call before RegisterAllClasses, after RegisterGameObjectClasses.
+void RegisterGameManagerClasses();
+
+// The registered class name each slot expects.
+const char* GetManagerSlotClassName(int slot);
+
+void InitializeManagerContext();
+ManagerContext& GetManagerContext();
+// Every slot null and every class id -1 (tests, engine clean-up).
+void ResetManagerContext();
+Object* GetGameManagerSlot(int slot);
+Object* GetGameManagerAt(int slot);
+void SetGameManagerAt(int slot, Object* manager);
+
+typedef std::vector<std::pair<int, int>> ManagerPairList; // (class id, instance id), sorted by class id
+void FindGlobalManagersInFile(const std::string& path, ManagerPairList& list);
+// Empty text on success.
+std::string PreloadStartupManagers(const char* path);
+std::string PlayerLoadGlobalManagers(const char* path);
+std::string ValidateManagers();
+void InstallGameManagersAfterLoad(AwakeAfterLoadQueue& queue);
+void CollectLevelGameManagers(std::vector<int>& instanceIDs);
+void DestroyLevelGameManagers();
