@@ -93,6 +93,25 @@ void BM_LzmaDecodeOneCall(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.regionSize));
 }
 
+// The same into one buffer allocated once (its pages already touched): the
+// decoder's own speed without the cost of fresh memory.
+void BM_LzmaDecodeOneCallReusedOutput(benchmark::State& state)
+{
+    const Fixture& f = GetFixture();
+    std::vector<uint8_t> out(f.regionSize);
+    for (auto _ : state)
+    {
+        SizeT destLen = out.size();
+        SizeT srcLen = f.lzma.size() - 13;
+        ELzmaStatus status;
+        SRes result = LzmaDecode(out.data(), &destLen, f.lzma.data() + 13, &srcLen, f.lzma.data(), 5, LZMA_FINISH_END, &status, &s_Alloc);
+        if (result != SZ_OK || destLen != out.size())
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.regionSize));
+}
+
 void BM_WebStreamPipeline(benchmark::State& state)
 {
     const Fixture& f = GetFixture();
@@ -111,6 +130,7 @@ void BM_WebStreamPipeline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LzmaDecodeOneCall)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_LzmaDecodeOneCallReusedOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_WebStreamPipeline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv)
