@@ -187,10 +187,31 @@ Object* GetGameManagerAt(int slot)
     return GetGameManagerSlot(slot);
 }
 
+namespace
+{
+void ClearSlotsOfDestroyedManager(void*, Object* sender, int eventCode)
+{
+    if (eventCode != kWillDestroyEvent)
+        return;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        if (s_ManagerContext.m_Managers[slot] == sender)
+            s_ManagerContext.m_Managers[slot] = nullptr;
+    }
+}
+} // namespace
+
 void SetGameManagerAt(int slot, Object* manager)
 {
-    if (IsValidSlot(slot))
-        s_ManagerContext.m_Managers[slot] = manager;
+    if (!IsValidSlot(slot))
+        return;
+    s_ManagerContext.m_Managers[slot] = manager;
+    // A manager class implemented outside the GameManager hierarchy (its
+    // registered base is a manager class, its C++ base is not) leaves the
+    // table through its destruction event instead of the destructor.
+    if (manager && manager->GetInstanceID() != 0 && !dynamic_cast<GameManager*>(manager) &&
+        !manager->HasEvent(ClearSlotsOfDestroyedManager, nullptr))
+        manager->AddEvent(ClearSlotsOfDestroyedManager, nullptr);
 }
 
 // --- Loading ------------------------------------------------------------------------

@@ -158,7 +158,9 @@ void DestroyComponentChecked(Component& component, bool force)
                           gameObject->GetInstanceID());
         return;
     }
-    if (!force)
+    // Force skips the dependency check only: a game object never loses its
+    // transform, which every hierarchy walk relies on.
+    if (!force || component.GetCachedClassID() == kTransformClassID)
     {
         std::string error;
         if (!CanRemoveComponent(component, error))
