@@ -359,7 +359,7 @@ TEST_F(CacheFixture, WriterKilledMidEntryLeavesItAbsentOrWhole)
         ASSERT_EQ(read(ready[0], &c, 1), 1);
         close(ready[0]);
         close(ready[1]);
-        usleep(useconds_t(round * 3000)); // from the first bytes to past the commit
+        usleep(useconds_t(round * 8000)); // from the first bytes to past the commit
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
