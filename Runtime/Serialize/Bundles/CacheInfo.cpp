@@ -1,9 +1,11 @@
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -115,8 +117,11 @@ bool WriteCacheTextFile(const std::string& folder, const char* name, const std::
     if (folder.empty() || !DirectoryExists(folder))
         return false;
     const std::string path = folder + "/" + name;
-    // The side name ends in ".tmp" so that folder listings skip it.
-    const std::string side = path + ".tmp";
+    // The side name is private to this process and call (scan threads and
+    // other processes may rewrite the same record at once) and ends in ".tmp"
+    // so that folder listings skip it.
+    static std::atomic<unsigned> s_SideCounter {0};
+    const std::string side = Format("%s.%d.%u.tmp", path.c_str(), int(getpid()), s_SideCounter.fetch_add(1));
     if (!WriteBytesToFile(text.data(), int(text.size()), side))
         return false;
     if (rename(side.c_str(), path.c_str()) != 0)

@@ -14,6 +14,7 @@
 // it hands out a shared reference, so a cache replaced by OpenCache lives on
 // for writers and loads still using it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,8 +59,9 @@ public:
     void OpenCache(const std::string& name, uint64_t maximumSpace);
     std::shared_ptr<CacheFolder> GetCurrentCache();
 
-    bool GetEnabled() const { return m_Enabled; }
-    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    // Read by the cache-sink factory on decoder threads.
+    bool GetEnabled() const { return m_Enabled.load(std::memory_order_acquire); }
+    void SetEnabled(bool enabled) { m_Enabled.store(enabled, std::memory_order_release); }
 
     // The `Caching` members.
     bool IsReady();
@@ -88,7 +90,7 @@ private:
 
     Mutex m_Lock; // guards the current cache pointer
     std::shared_ptr<CacheFolder> m_CurrentCache;
-    bool m_Enabled;
+    std::atomic<bool> m_Enabled;
     bool m_HasIndex;
     std::vector<std::shared_ptr<CacheFolder>> m_Index;
 };
