@@ -134,6 +134,8 @@ public:
 class UtilityTest : public ::testing::Test
 {
 protected:
+    // Module set-up of a test world (the built-in modules by default).
+    virtual void BeforeRegisterAllClasses() {}
     virtual void RegisterHandlers()
     {
         RegisterMessageHandler(RecorderComponent::kClassID, kApplicationQuit, RecorderComponent::OnMessage, 0);
@@ -153,6 +155,7 @@ protected:
         RegisterGameManagerClasses();
         RegisterClassImplementation(RecorderComponent::kClassID,
                                     ClassCallbacks {RecorderComponent::Register, nullptr, nullptr, nullptr});
+        BeforeRegisterAllClasses();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
         CreateMessageHandler();
