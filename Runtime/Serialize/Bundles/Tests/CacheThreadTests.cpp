@@ -191,3 +191,23 @@ TEST_F(ManagerFixture, DisabledCachingDecodesIntoMemoryAndCleanCacheEmptiesTheFo
     stream->Release();
     EXPECT_FALSE(manager.IsVersionCached(kUrl, 1));
 }
+
+TEST_F(ManagerFixture, StreamThatDoesNotFitTheCacheGoesOnInMemory)
+{
+    std::vector<WebStreamWriterFile> files = {{"CAB-big", std::vector<uint8_t>(5000, 3)}};
+    CachingManager& manager = Manager();
+    manager.SetMaximumAvailableDiskSpace(100);
+    WebStreamWriterOptions options;
+    const std::vector<uint8_t> bytes = WriteWebStream(files, options);
+    WebStream* stream = new WebStream(kUrl, 1, 0);
+    stream->Retain();
+    stream->Feed(bytes.data(), int(bytes.size()), true);
+    stream->WaitAndUpdate();
+    EXPECT_FALSE(stream->HasError()) << stream->GetErrorText();
+    EXPECT_EQ(stream->GetSink()->GetKind(), kSinkRawMemory);
+    stream->Release();
+    EXPECT_FALSE(manager.IsVersionCached(kUrl, 1));
+    std::set<std::string> temp;
+    GetFolderContents(root + "/Temp", temp);
+    EXPECT_TRUE(temp.empty()); // the refused writer's folder is gone
+}
