@@ -49,9 +49,9 @@ stage "configure release+bench" configure build/release -DCMAKE_BUILD_TYPE=Relea
 stage "build release+bench" ninja -C build/release -j "$jobs"
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
-  stage "configure fuzz" env CC=clang CXX=clang++ bash -c "$(declare -f configure); configure build/fuzz \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
-    -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined"
+  stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
+    -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined
   stage "build fuzz" ninja -C build/fuzz -j "$jobs"
   run_fuzzers() {
     local found=0
@@ -60,7 +60,7 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
       local corpus="build/fuzz/corpus/$(basename "$f")"
       mkdir -p "$corpus"
       "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
-      echo "$(basename "$f"): $(grep -c . "$corpus.log" >/dev/null; grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
+      echo "$(basename "$f"): $(grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
     done
     [ "$found" = 1 ] || echo "no fuzz targets"
   }
