@@ -1,0 +1,43 @@
+#pragma once
+
+// Ready-made game objects of six simple shapes (the managed API's
+// CreatePrimitive): a named, active game object with a transform, a mesh
+// filter holding a built-in mesh, a collider fitted to the shape and a mesh
+// renderer using the default material.
+//
+// The built-in meshes and the default material, and the mesh-filter,
+// renderer and capsule-collider operations, belong to other subsystems; they
+// are reached through PrimitiveServices, which those subsystems install.
+// Without them the game object still gets its components, with no mesh and
+// an empty material slot. Main thread only.
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+
+enum PrimitiveType
+{
+    kPrimitiveSphere = 0,
+    kPrimitiveCapsule = 1,
+    kPrimitiveCylinder = 2,
+    kPrimitiveCube = 3,
+    kPrimitivePlane = 4,
+    kPrimitiveQuad = 5
+};
+
+struct PrimitiveServices
+{
+    // The built-in resource of the class with that name, or null.
+    Object* (*findBuiltinResource)(int classID, const char* name);
+    void (*setSharedMesh)(Kavio::Component& meshFilter, Object* mesh);
+    void (*setCapsuleHeight)(Kavio::Component& capsuleCollider, float height);
+    // The default material, or null.
+    Object* (*getDefaultMaterial)();
+    // Null clears the slot.
+    void (*setMaterial)(Kavio::Component& renderer, int slot, Object* material);
+};
+// Null removes them. The record is copied.
+void SetPrimitiveServices(const PrimitiveServices* services);
+
+// Null for shapes outside 0-5, and nothing is created.
+Kavio::GameObject* CreatePrimitive(int shape);
+// The built-in mesh name of a shape ("" outside 0-5).
+const char* GetPrimitiveMeshName(int shape);
