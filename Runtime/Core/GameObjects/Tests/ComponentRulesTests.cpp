@@ -94,6 +94,17 @@ TEST_F(ComponentRulesTest, AddingByName)
     EXPECT_EQ(AddComponentByName(*go, "Mesh", &error), nullptr);
     EXPECT_EQ(error, "Can't add component because 'Mesh' is not derived from Component.");
 
+    // A generated prefab (persistent, hide-flag bit 3) is never modified.
+    GameObject* prefab = CreateGameObjectWithHideFlags("Prefab", false, 8, "Transform", nullptr);
+    EXPECT_EQ(prefab->GetHideFlags(), 8);
+    EXPECT_FALSE(prefab->IsActive());
+    EXPECT_EQ(prefab->QueryTransform()->GetHideFlags(), 8);
+    prefab->SetPersistent(true);
+    EXPECT_EQ(AddComponentByName(*prefab, "Light", &error), nullptr);
+    EXPECT_EQ(error, "Can't add component 'Light' to Prefab because the game object is a generated prefab and can only "
+                     "be modified through an AssetPostprocessor.");
+    prefab->SetPersistent(false);
+
     // A list logs each failure as an error and goes on.
     AddComponentsByNames(*go, "Nothing", "Camera", nullptr);
     EXPECT_EQ(CapturedLog::Count("Can't add component because class 'Nothing' doesn't exist!"), 1u);

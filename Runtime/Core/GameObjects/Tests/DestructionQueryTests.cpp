@@ -51,6 +51,25 @@ TEST_F(DestructionTest, HierarchyIsAnnouncedFirstThenFreedChildrenFirst)
         EXPECT_EQ(Object::FindByInstanceID(id), nullptr);
 }
 
+TEST_F(DestructionTest, AChildLeavesItsParentAndBatchesFreeEachObjectOnce)
+{
+    GameObject* root = CreateGameObject("Root", "Transform", nullptr);
+    GameObject* child = MakeChild("Child", *root);
+    MakeChild("Grandchild", *child);
+    DestroyObjectChecked(child);
+    EXPECT_EQ(root->QueryTransform()->GetChildCount(), 0);
+    EXPECT_TRUE(root->IsActive());
+
+    // Ids listed twice, and ids of no object, in one batch.
+    Object* a = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* b = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+    const int ids[] = {a->GetInstanceID(), 12345, b->GetInstanceID(), a->GetInstanceID()};
+    const int aID = ids[0], bID = ids[2];
+    DestroyObjectsByInstanceID(ids, 4);
+    EXPECT_EQ(Object::FindByInstanceID(aID), nullptr);
+    EXPECT_EQ(Object::FindByInstanceID(bID), nullptr);
+}
+
 TEST_F(DestructionTest, DependenciesTransformsAndForbiddenStates)
 {
     GameObject* go = CreateGameObject("Door", "HingeJoint", nullptr);
