@@ -169,6 +169,18 @@ TEST_F(ScriptRulesTest, SingleInstanceAndScriptRequirements)
     Component* body = go->QueryComponentByClassID(ID("Rigidbody"));
     EXPECT_FALSE(CanRemoveComponent(*body, error));
     EXPECT_EQ(error, "Can't remove Rigidbody because NeedsBody (Script) depends on it");
+
+    // Looking a behaviour up by its script, and the names messages use.
+    Component* needsBody = GetComponentByScript(*go, 114, m_NeedsBody.script);
+    ASSERT_NE(needsBody, nullptr);
+    EXPECT_EQ(GetComponentTypeName(needsBody), "NeedsBody (Script)");
+    EXPECT_EQ(GetObjectDisplayName(needsBody), "Hero (NeedsBody)");
+    EXPECT_EQ(GetComponentByScript(*go, 114, nullptr), nullptr);
+    EXPECT_EQ(GetComponentByScript(*go, 114, m_Broken.script), nullptr);
+    EXPECT_EQ(GetComponentByScript(*go, ID("Rigidbody"), nullptr), body);
+
+    EXPECT_EQ(TagNameToIDChecked("NoSuchTag"), -1);
+    EXPECT_EQ(m_Host.exceptions, (std::vector<std::string> {"Tag: NoSuchTag is not defined!"}));
 }
 
 TEST_F(ScriptRulesTest, ScriptStatesRefuseWithTheirTexts)
