@@ -25,18 +25,29 @@ using namespace cachetest;
 namespace
 {
 std::atomic<int> s_Registered {0};
+std::atomic<bool> s_Conflict {false};
 int s_Bundle = 0;
-bool RegisterFiles(const std::string&, const std::vector<std::string>&, std::string&, bool&)
+bool RegisterFiles(const std::string&, const std::vector<std::string>&, std::string& error, bool& conflict)
 {
     s_Registered.fetch_add(1);
-    return true;
+    if (!s_Conflict.load())
+        return true;
+    error = "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.";
+    conflict = true;
+    return false;
 }
 void* FindOrCreate(const std::vector<std::string>&, int) { return &s_Bundle; }
 int Integrate(void*) { return 1234; }
 const CachedBundleServices kLoadServices = {RegisterFiles, FindOrCreate, Integrate};
 
 bool Exists(int id) { return id == 1234; }
-bool Compatible(int, const std::string&, std::string&) { return true; }
+std::atomic<bool> s_Incompatible {false};
+bool Compatible(int, const std::string&, std::string& error)
+{
+    if (s_Incompatible.load())
+        error = "incompatible bundle";
+    return !s_Incompatible.load();
+}
 int s_Unloaded = 0;
 void Unload(int id) { s_Unloaded = id; }
 int Extract(WebStream* stream, const char*) { return stream != nullptr ? 99 : 0; }
@@ -162,4 +173,34 @@ TEST_F(CachedRequestFixture, CancelUnloadsABundleNeverHandedOut)
     EXPECT_EQ(s_Unloaded, 1234);
     EXPECT_TRUE(request->IsDone());
     request->Release();
+}
+
+TEST_F(CachedRequestFixture, NameConflictAndIncompatibleBundleEndTheRequestWithTheirError)
+{
+    EXPECT_EQ(Fetch(crc), 1234);
+    struct Case
+    {
+        bool conflict, incompatible;
+        const char* error;
+    } cases[] = {
+        {true, false, "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle."},
+        {false, true, "incompatible bundle"},
+    };
+    for (const Case& c : cases)
+    {
+        s_Conflict = c.conflict;
+        s_Incompatible = c.incompatible;
+        AddLogListener(CaptureErrors);
+        s_Errors.clear();
+        std::string error;
+        EXPECT_EQ(Fetch(crc, &error), 0);
+        ReleaseLogListeners();
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(s_Errors.size(), 1u);
+        EXPECT_EQ(s_Errors[0], std::string("You are trying to load data from a www stream which had the following error "
+                                           "when downloading.\n") + c.error + "\n\n");
+        EXPECT_EQ(server.RequestCount(), 1u); // neither turns into a download
+    }
+    s_Conflict = false;
+    s_Incompatible = false;
 }
