@@ -1,6 +1,7 @@
 #include "Runtime/Core/GameObjects/EngineUtility.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -118,7 +119,16 @@ bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& i
 
 int TruncateFloatPlusHalf(float x)
 {
-    return int(x + 0.5f);
+    // Values outside int's range saturate and NaN gives 0, where the plain
+    // conversion would be undefined.
+    const float shifted = x + 0.5f;
+    if (!(shifted == shifted))
+        return 0;
+    if (shifted >= 2147483648.0f)
+        return INT32_MAX;
+    if (shifted <= -2147483648.0f)
+        return INT32_MIN;
+    return int(shifted);
 }
 
 const float* FloatMinPtr(const float* a, const float* b)

@@ -1,5 +1,7 @@
 // The shared utility routines.
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -36,10 +38,12 @@ TEST(EngineUtilityTest, WeldingMergesEqualPositionsAndRewritesIndices)
 
 TEST(EngineUtilityTest, NumberAndColourConversions)
 {
-    const std::pair<float, int> truncations[] = {{-0.6f, 0}, {-1.7f, -1}, {2.5f, 3}, {0.49f, 0}};
+    const std::pair<float, int> truncations[] = {{-0.6f, 0},    {-1.7f, -1},         {2.5f, 3},
+                                                 {0.49f, 0},    {1e20f, INT32_MAX}, {-1e20f, INT32_MIN},
+                                                 {NAN, 0}};
     for (const auto& t : truncations)
         EXPECT_EQ(TruncateFloatPlusHalf(t.first), t.second) << t.first;
-    const std::pair<float, int> bytes[] = {{0.5f, 128}, {-0.1f, 0}, {1.5f, 255}, {1.0f, 255}, {0.0f, 0}};
+    const std::pair<float, int> bytes[] = {{0.5f, 128}, {-0.1f, 0}, {1.5f, 255}, {1.0f, 255}, {0.0f, 0}, {NAN, 0}};
     for (const auto& b : bytes)
         EXPECT_EQ(NormalizedFloatToByte(b.first), b.second) << b.first;
     ColorRGBA32 packed;
