@@ -7,11 +7,13 @@
 #include <string>
 
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
+#include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
 #include "Runtime/Serialize/Bundles/Tests/WebStreamBytes.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Bundles/WebStreamWriter.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -93,6 +95,8 @@ protected:
     }
     void TearDown() override
     {
+        DestroyPreloadManager();
+        m_Streams.clear();
         DestroyPersistentObjectManager();
         ResetRegistryForTestsEnd();
         ResetAssetBundleFileDataForTests();
@@ -314,5 +318,35 @@ TEST_F(AssetBundleTest, HandTypedStreamFedByteByByteOpens)
     // The same bytes as a bundle file on disk.
     ExpectLoadsAndUnloads(CreateAssetBundleFromFile(WriteFile("hand.kavio3d", s.b)), "CAB-hand");
     EXPECT_TRUE(m_Log.Messages().empty());
+}
+
+TEST_F(AssetBundleTest, BytesInMemoryOpenThroughTheCreateRequest)
+{
+    const std::vector<uint8_t> bytes = BundleStream(true);
+    AssetBundleCreateRequest* request = KAVIO_NEW(AssetBundleCreateRequest, kMemSerialization, bytes.data(), int(bytes.size()));
+    GetPreloadQueue().WaitForAllOperations();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetProgress(), 1.0f);
+    ExpectLoadsAndUnloads(request->GetAssetBundle(), "CAB-swords");
+    request->Release();
+    EXPECT_TRUE(m_Log.Messages().empty()) << (m_Log.Messages().empty() ? "" : m_Log.Messages()[0]);
+
+    // Part of a header, and bytes that are no web stream, complete at once.
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        const char* text;
+    };
+    const Case cases[] = {{std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12), "Asset bundle is incomplete"},
+                          {Bytes().str("KavioZip").fill(60, 0).b, "Error parsing asset bundle"}};
+    for (const Case& c : cases)
+    {
+        AssetBundleCreateRequest* failed = KAVIO_NEW(AssetBundleCreateRequest, kMemSerialization, c.bytes.data(), int(c.bytes.size()));
+        EXPECT_TRUE(failed->IsDone());
+        EXPECT_EQ(failed->GetProgress(), 1.0f);
+        EXPECT_EQ(failed->GetAssetBundle(), nullptr);
+        EXPECT_EQ(m_Log.Count(c.text), 1u) << c.text;
+        failed->Release();
+    }
 }
 } // namespace
