@@ -264,6 +264,46 @@ TEST_F(UnloadUnusedAssetsTest, LargeInstanceIDsGoThroughTheHashMapAndLoadingDuri
               1u);
 }
 
+// Objects of a serialized file (a prefab): the hierarchy stays while
+// something reaches it, through its game object's component list, the
+// transforms' children and the renderer's material; an unreached one goes.
+TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesFollowTheirReferences)
+{
+    auto makePrefab = [](const char* name, MaterialAsset* material) {
+        GameObject* root = CreateGameObject(name, "Transform", nullptr);
+        GameObject* child = MakeChild("Child", *root);
+        AddComponentByName(*child, "MeshRenderer");
+        RendererComponent* renderer = static_cast<RendererComponent*>(child->QueryComponentByClassID(23));
+        renderer->m_Material = material->GetInstanceID();
+        std::vector<int> ids;
+        for (GameObject* go : {root, child})
+        {
+            ids.push_back(go->GetInstanceID());
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                ids.push_back(go->GetComponentPtrAtIndex(i)->GetInstanceID());
+        }
+        for (int id : ids)
+            Object::FindByInstanceID(id)->SetPersistent(true);
+        return ids;
+    };
+    MaterialAsset* usedMaterial = Make<MaterialAsset>();
+    MaterialAsset* unusedMaterial = Make<MaterialAsset>();
+    const std::vector<int> used = makePrefab("Used", usedMaterial);
+    const std::vector<int> unused = makePrefab("Unused", unusedMaterial);
+    ASSERT_EQ(used.size(), 5u);
+    const int unusedMaterialID = unusedMaterial->GetInstanceID();
+    MaterialAsset* holder = Make<MaterialAsset>(used[0]); // reaches the root game object only
+    holder->SetHideFlags(4);
+
+    UnloadUnusedAssets();
+    for (int id : used)
+        EXPECT_TRUE(Alive(id)) << id;
+    EXPECT_TRUE(Alive(usedMaterial->GetInstanceID()));
+    for (int id : unused)
+        EXPECT_FALSE(Alive(id)) << id;
+    EXPECT_FALSE(Alive(unusedMaterialID));
+}
+
 TEST_F(UnloadUnusedAssetsTest, ClassesMarkedButNeverTraversed)
 {
     for (int id : {27, 28, 43, 78, 84, 89, 94, 115, 117, 142, 147, 149, 150, 158, 171})
