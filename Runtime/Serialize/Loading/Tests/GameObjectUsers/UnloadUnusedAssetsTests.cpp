@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 
 using namespace gotest;
 
@@ -302,6 +304,27 @@ TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesFollowTheirReferences)
     for (int id : unused)
         EXPECT_FALSE(Alive(id)) << id;
     EXPECT_FALSE(Alive(unusedMaterialID));
+}
+
+// The scripted operation runs the collection through the scene hooks and
+// is done with progress 1 after its main-thread step.
+TEST_F(UnloadUnusedAssetsTest, TheOperationRunsTheCollectionThroughTheSceneHooks)
+{
+    SceneIntegrationHooks hooks {};
+    hooks.unloadUnusedAssets = UnloadUnusedAssets;
+    SetSceneIntegrationHooks(&hooks);
+    const int lone = Make<TextureAsset>()->GetInstanceID();
+    UnloadUnusedAssetsOperation* operation = KAVIO_NEW(UnloadUnusedAssetsOperation, kMemSerialization);
+    EXPECT_FALSE(operation->IsDone());
+    operation->Perform();
+    EXPECT_TRUE(Alive(lone)) << "nothing happens on the loading thread";
+    ASSERT_TRUE(operation->NeedsMainThreadIntegration());
+    operation->IntegrateMainThread();
+    EXPECT_FALSE(Alive(lone));
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+    SetSceneIntegrationHooks(nullptr);
 }
 
 TEST_F(UnloadUnusedAssetsTest, ClassesMarkedButNeverTraversed)
