@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 using namespace gotest;
@@ -325,6 +326,58 @@ TEST_F(UnloadUnusedAssetsTest, TheOperationRunsTheCollectionThroughTheSceneHooks
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
     SetSceneIntegrationHooks(nullptr);
+}
+
+// Would load any object it is asked for; counts what it is asked.
+class CountingLoader : public PersistentObjectLoader
+{
+public:
+    Object* LoadObject(int instanceID) override
+    {
+        ++loads;
+        return Object::Produce(TextureAsset::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault);
+    }
+    Object* LoadObjectFromOtherThread(int) override
+    {
+        ++loads;
+        return nullptr;
+    }
+    bool IsInstanceIDLoadable(int) override { return true; }
+    void MakeObjectUnpersistent(int, int) override { ++unpersisted; }
+    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
+    void InstanceIDToFileReference(int, int& fileID, long long& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+    }
+    int loads = 0;
+    int unpersisted = 0;
+};
+
+// Marking follows references by id only: an object not in memory is never
+// loaded, and collected file objects are not forgotten by the persistent
+// side (a later reference reloads them).
+TEST_F(UnloadUnusedAssetsTest, MarkingLoadsNothingAndTheFileSideIsNotTold)
+{
+    CountingLoader loader;
+    SetPersistentObjectLoader(&loader);
+    MaterialAsset* flagged = Make<MaterialAsset>(5000); // 5000 is not in memory
+    flagged->SetHideFlags(4);
+    GameObject* holder = CreateGameObject("Holder", "Transform", "MeshRenderer", nullptr);
+    static_cast<RendererComponent*>(holder->QueryComponentByClassID(23))->m_Material = 5001;
+    MaterialAsset* fileAsset = Make<MaterialAsset>(5002);
+    fileAsset->SetPersistent(true);
+    const int fileAssetID = fileAsset->GetInstanceID();
+
+    UnloadUnusedAssets();
+    EXPECT_EQ(loader.loads, 0);
+    EXPECT_FALSE(Alive(5000));
+    EXPECT_FALSE(Alive(fileAssetID));
+    EXPECT_EQ(loader.unpersisted, 0);
+    EXPECT_EQ(CapturedLog::Count(
+                  "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
+              0u);
+    SetPersistentObjectLoader(nullptr);
 }
 
 TEST_F(UnloadUnusedAssetsTest, ClassesMarkedButNeverTraversed)
