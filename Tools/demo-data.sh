@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Makes a small data set with the project's own tools and inspects it.
+# Makes a small data set with the project's own tools and inspects it:
+# two serialized files that refer to each other (big-endian format 9 and
+# little-endian format 8), dumped as JSON with their fields, and the type
+# trees of the serialization test classes.
 # Usage: Tools/demo-data.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build="$1"
 out="$2"
-ran=0
+writer="$build/Tools/SerializedFileWriter/serialized_file_writer"
+dump="$build/Tools/SerializedFileDump/serialized_file_dump"
+trees="$build/Tools/TypeTreeDump/typetree_dump"
 
-if [ -x "$build/Tools/TypeTreeDump/typetree_dump" ]; then
-  echo "--- type trees of the serialization test classes"
-  "$build/Tools/TypeTreeDump/typetree_dump" --all | tee "$out/typetrees.txt"
-  ran=1
-fi
+for tool in "$writer" "$dump" "$trees"; do
+  [ -x "$tool" ] || { echo "missing tool: $tool (build with KAVIO_BUILD_TOOLS=ON)"; exit 1; }
+done
 
-[ "$ran" = 1 ] || echo "no data tools are built yet"
+echo "--- writing $out/level0 and $out/sharedassets0.assets"
+"$writer" --out "$out/level0" --format 9 --big-endian --external sharedassets0.assets \
+  --object 1:49:Readme --object 2:49:Credits
+"$writer" --out "$out/sharedassets0.assets" --format 8 --external level0 --object 1:49:Shared
+
+for f in level0 sharedassets0.assets; do
+  echo "--- $f"
+  "$dump" "$out/$f" --fields | tee "$out/$f.json"
+done
+
+echo "--- type trees of the serialization test classes"
+"$trees" --all | tee "$out/typetrees.txt"
