@@ -11,6 +11,7 @@ writer="$build/Tools/SerializedFileWriter/serialized_file_writer"
 dump="$build/Tools/SerializedFileDump/serialized_file_dump"
 trees="$build/Tools/TypeTreeDump/typetree_dump"
 
+mkdir -p "$out"
 for tool in "$writer" "$dump" "$trees"; do
   [ -x "$tool" ] || { echo "missing tool: $tool (build with KAVIO_BUILD_TOOLS=ON)"; exit 1; }
 done
