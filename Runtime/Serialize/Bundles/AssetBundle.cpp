@@ -28,7 +28,34 @@ void AssetBundle::VirtualRedirectTransfer(SafeBinaryRead& transfer)
 {
     // Data without the field is data of a runtime that predates it.
     m_RuntimeCompatibility = 0;
-    Transfer(transfer);
+    NamedObject::Transfer(transfer);
+    transfer.SetVersion(kTransferVersion);
+    if (transfer.IsOldVersion(1))
+    {
+        // Version 1 offered plain references: no preload ranges, no
+        // compatibility records.
+        std::multimap<std::string, PPtr<Object>> container;
+        PPtr<Object> mainAsset;
+        transfer.Transfer(container, "m_Container");
+        transfer.Transfer(mainAsset, "m_MainAsset");
+        m_Container.clear();
+        for (const auto& entry : container)
+        {
+            AssetInfo info;
+            info.asset = entry.second;
+            m_Container.insert({entry.first, info});
+        }
+        m_MainAsset = AssetInfo();
+        m_MainAsset.asset = mainAsset;
+        return;
+    }
+    transfer.Transfer(m_PreloadTable, "m_PreloadTable");
+    transfer.Transfer(m_Container, "m_Container");
+    transfer.Transfer(m_MainAsset, "m_MainAsset");
+    transfer.Transfer(m_ScriptCompatibility, "m_ScriptCompatibility");
+    transfer.Transfer(m_ClassCompatibility, "m_ClassCompatibility");
+    if (!transfer.IsOldVersion(2))
+        transfer.Transfer(m_RuntimeCompatibility, "m_RuntimeCompatibility");
 }
 void AssetBundle::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }
 void AssetBundle::VirtualRedirectTransfer(ProxyTransfer& transfer) { Transfer(transfer); }
@@ -150,8 +177,71 @@ AssetBundle* GetAssetBundleFromInstanceID(int instanceID)
     return static_cast<AssetBundle*>(InstanceIDToObjectOfClass(instanceID, AssetBundle::kClassID));
 }
 
+namespace
+{
+AssetBundleScriptHashLookup s_ScriptLookup = nullptr;
+AssetBundleClassHashLookup s_ClassLookup = nullptr;
+} // namespace
+
+void SetAssetBundleHashLookups(AssetBundleScriptHashLookup scripts, AssetBundleClassHashLookup classes)
+{
+    s_ScriptLookup = scripts;
+    s_ClassLookup = classes;
+}
+
+bool CheckScriptCompatibility(const AssetBundle& bundle)
+{
+    bool ok = true;
+    for (const AssetBundleScriptInfo& script : bundle.m_ScriptCompatibility)
+    {
+        UInt32 hash = 0;
+        std::string fullName;
+        if (!s_ScriptLookup || !s_ScriptLookup(script.className, script.nameSpace, script.assemblyName, hash, fullName))
+            continue;
+        if (hash != script.hash)
+        {
+            WarningString(Format("AssetBundle loading failed because the %s script serialization hash does not match. "
+                                 "Supported: %08x, loading: %08x\n",
+                                 fullName.c_str(), hash, script.hash));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool CheckClassCompatibility(const AssetBundle& bundle)
+{
+    bool ok = true;
+    for (const std::pair<SInt32, UInt32>& entry : bundle.m_ClassCompatibility)
+    {
+        const UInt32 supported = s_ClassLookup ? s_ClassLookup(entry.first) : 0;
+        if (supported != 0 && supported != entry.second)
+        {
+            WarningString(Format("AssetBundle loading failed because the %s class serialization hash does not match. "
+                                 "Supported: %08x, loading: %08x\n",
+                                 Object::ClassIDToString(entry.first).c_str(), supported, entry.second));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, std::string& error)
 {
+    if (!CheckScriptCompatibility(bundle))
+    {
+        error = Format("The asset bundle '%s' could not be loaded because it references scripts that are not compatible "
+                       "with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+                       name.c_str());
+        return false;
+    }
+    if (!CheckClassCompatibility(bundle))
+    {
+        error = Format("The asset bundle '%s' could not be loaded because it contains run-time classes of incompatible "
+                       "version. Rebuild the AssetBundle to fix this error.",
+                       name.c_str());
+        return false;
+    }
     if (bundle.m_RuntimeCompatibility == 0)
     {
         error = Format("The asset bundle '%s' could not be loaded because it is not compatible with this newer version "

@@ -28,7 +28,7 @@ enum { kSwordID = 1001, kShieldID = 1002, kDependencyID = 1003 };
 
 // One serialized file: the bundle (path id 1) offering "sword" (path id 2,
 // preloading path id 4) and, under one name twice, "shield" (path id 3).
-std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1)
+std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std::pair<SInt32, UInt32>> classes = {})
 {
     SerializedFileWriter writer;
     writer.MapReference(kSwordID, 0, 2);
@@ -46,6 +46,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1)
     bundle.m_Container.insert({"shield", shield});
     bundle.m_MainAsset = sword;
     bundle.m_RuntimeCompatibility = runtimeCompatibility;
+    bundle.m_ClassCompatibility = classes;
     writer.AddObject(1, bundle);
     const char* texts[] = {"sword", "shield", "dependency"};
     for (int i = 0; i < 3; i++)
@@ -55,6 +56,38 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1)
         probe.m_Text = texts[i];
         writer.AddObject(2 + i, probe);
     }
+    std::vector<UInt8> bytes = writer.WriteToBytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The bundle as a runtime of transfer version 1 stored it: plain references.
+struct AssetBundleVersion1
+{
+    static constexpr int kClassID = 142;
+    static const char* GetClassStringStatic() { return "AssetBundle"; }
+    std::string m_Name = "old";
+    std::multimap<std::string, PPtr<Object>> m_Container;
+    PPtr<Object> m_MainAsset;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.SetVersion(1);
+        transfer.Transfer(m_Container, "m_Container");
+        transfer.Transfer(m_MainAsset, "m_MainAsset");
+    }
+};
+
+std::vector<uint8_t> Version1BundleFile()
+{
+    SerializedFileWriter writer;
+    writer.MapReference(kSwordID, 0, 2);
+    AssetBundleVersion1 bundle;
+    bundle.m_Container.insert({"sword", PPtr<Object>(kSwordID)});
+    bundle.m_MainAsset = PPtr<Object>(kSwordID);
+    writer.AddObject(1, bundle);
+    StoredProbe probe(kMemFile, 1);
+    probe.m_Text = "sword";
+    writer.AddObject(2, probe);
     std::vector<UInt8> bytes = writer.WriteToBytes();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
@@ -377,5 +410,46 @@ TEST_F(AssetBundleTest, CachedEntryFilesRegisterAndYieldTheirBundle)
     EXPECT_EQ(bundle->GetCachedFiles()->version, 3);
     EXPECT_TRUE(GetAssetBundleWWWServices().bundleExists(id));
     ExpectLoadsAndUnloads(bundle, "CAB-swords");
+}
+
+TEST_F(AssetBundleTest, Version1BundleLoadsWithEmptyPreloadRanges)
+{
+    AssetBundle* bundle = FromStream(WriteWebStream({{"CAB-old", Version1BundleFile()}}, WebStreamWriterOptions()));
+    // A runtime of version 1 recorded no compatibility: refused unless the
+    // checks are off.
+    EXPECT_EQ(bundle, nullptr);
+    EXPECT_EQ(m_Log.Count("is not compatible with this newer version of the Kavio runtime"), 1u);
+    WebStream* stream = new WebStream(nullptr, 0, 0);
+    stream->Retain();
+    const std::vector<uint8_t> bytes = WriteWebStream({{"CAB-old", Version1BundleFile()}}, WebStreamWriterOptions());
+    stream->Feed(bytes.data(), int(bytes.size()), true);
+    stream->WaitAndUpdate();
+    bundle = ExtractAssetBundle(stream, "old", false);
+    stream->Release();
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_EQ(bundle->m_Container.size(), 1u);
+    EXPECT_EQ(bundle->m_Container.begin()->second.preloadIndex, 0);
+    EXPECT_EQ(bundle->m_Container.begin()->second.preloadSize, 0);
+    EXPECT_EQ(Text(bundle->Load("SWORD", StoredProbe::kClassID)), "sword");
+    EXPECT_EQ(Text(bundle->GetMainAsset()), "sword");
+    EXPECT_EQ(bundle->m_RuntimeCompatibility, 0u);
+    UnloadAssetBundle(bundle, true);
+}
+
+TEST_F(AssetBundleTest, EveryClassHashMismatchIsWarnedAndTheBundleRefused)
+{
+    SetAssetBundleHashLookups(nullptr, [](int classID) -> UInt32 { return classID == 200 ? 0x5678u : 0u; });
+    const std::vector<uint8_t> file = BundleFile(1, {{200, 0x1234u}, {142, 0x9u}, {200, 0xABCDu}});
+    AssetBundle* bundle = FromStream(WriteWebStream({{"CAB-swords", file}}, WebStreamWriterOptions()));
+    SetAssetBundleHashLookups(nullptr, nullptr);
+    EXPECT_EQ(bundle, nullptr);
+    EXPECT_EQ(m_Log.Count("AssetBundle loading failed because the StoredProbe class serialization hash does not match. "
+                          "Supported: 00005678, loading: 00001234"),
+              1u);
+    EXPECT_EQ(m_Log.Count("Supported: 00005678, loading: 0000abcd"), 1u);
+    EXPECT_EQ(m_Log.Count("The asset bundle 'swords' could not be loaded because it contains run-time classes of "
+                          "incompatible version. Rebuild the AssetBundle to fix this error."),
+              1u);
+    EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
 }
 } // namespace
