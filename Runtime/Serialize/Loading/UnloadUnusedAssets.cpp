@@ -156,24 +156,24 @@ bool ClassHoldsReferences(int classID)
 {
     switch (classID)
     {
-        case 27:  // Texture
-        case 28:  // Texture2D
-        case 43:  // Mesh
-        case 78:  // TagManager
-        case 84:  // RenderTexture
-        case 89:  // Cubemap
-        case 94:  // ScriptMapper
-        case 115: // MonoScript
-        case 117: // Texture3D
-        case 142: // AssetBundle
-        case 147: // ResourceManager
-        case 149: // NetworkManager
-        case 150: // PreloadData
-        case 158: // WebCamTexture
-        case 171: // SparseTexture
-            return false;
-        default:
-            return true;
+    case 27:  // Texture
+    case 28:  // Texture2D
+    case 43:  // Mesh
+    case 78:  // TagManager
+    case 84:  // RenderTexture
+    case 89:  // Cubemap
+    case 94:  // ScriptMapper
+    case 115: // MonoScript
+    case 117: // Texture3D
+    case 142: // AssetBundle
+    case 147: // ResourceManager
+    case 149: // NetworkManager
+    case 150: // PreloadData
+    case 158: // WebCamTexture
+    case 171: // SparseTexture
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -227,18 +227,18 @@ void UnusedAssetCollector::FindLiveObjects()
     {
         switch (ClassifyEntry(m_Entries[j]))
         {
-            case kDrop:
-                // The last entry takes this place and is classified next.
-                m_Entries[j] = m_Entries.back();
-                m_Entries.pop_back();
-                continue;
-            case kRoot:
-                m_Entries[j].classWord |= kMarkedBit;
-                if (ClassHoldsReferences(m_Entries[j].ClassID()))
-                    m_MarkStack.push_back(int(j));
-                break;
-            case kCandidate:
-                break;
+        case kDrop:
+            // The last entry takes this place and is classified next.
+            m_Entries[j] = m_Entries.back();
+            m_Entries.pop_back();
+            continue;
+        case kRoot:
+            m_Entries[j].classWord |= kMarkedBit;
+            if (ClassHoldsReferences(m_Entries[j].ClassID()))
+                m_MarkStack.push_back(int(j));
+            break;
+        case kCandidate:
+            break;
         }
         ++j;
     }
@@ -370,8 +370,9 @@ void UnloadUnusedAssets()
     const Tick t4 = Now();
 
     if (LiveObjectCount() != countAtStart)
-        LogMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.",
-                   0, "", __LINE__, kModeError, 0);
+        LogMessage(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.", 0,
+            "", __LINE__, kModeError, 0);
 
     const Tick t5 = Now();
     collector.DeleteObjects();

@@ -113,11 +113,11 @@ protected:
     void BeforeRegisterAllClasses() override
     {
         RegisterClassImplementation(MaterialAsset::kClassID,
-                                    ClassCallbacks {MaterialAsset::Register, nullptr, nullptr, nullptr});
+                                    ClassCallbacks{MaterialAsset::Register, nullptr, nullptr, nullptr});
         RegisterClassImplementation(TextureAsset::kClassID,
-                                    ClassCallbacks {TextureAsset::Register, nullptr, nullptr, nullptr});
+                                    ClassCallbacks{TextureAsset::Register, nullptr, nullptr, nullptr});
         RegisterClassImplementation(RendererComponent::kClassID,
-                                    ClassCallbacks {RendererComponent::Register, nullptr, nullptr, nullptr});
+                                    ClassCallbacks{RendererComponent::Register, nullptr, nullptr, nullptr});
     }
     void SetUp() override
     {
@@ -151,8 +151,7 @@ protected:
         ResetManagerContext();
         UtilityTest::TearDown();
     }
-    template <class T>
-    static T* Make(SInt32 reference = 0)
+    template <class T> static T* Make(SInt32 reference = 0)
     {
         T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         object->m_Reference = reference;
@@ -203,13 +202,12 @@ TEST_F(UnloadUnusedAssetsTest, ReachedAssetsSurviveAndTheRestIsCollected)
     flaggedTexture->m_Reference = 123456;
     managed->m_Reference = -99999;
 
-    const std::vector<int> kept = {rendererTexture->GetInstanceID(), rendererMaterial->GetInstanceID(),
-                                   holder->GetInstanceID(),          renderer->GetInstanceID(),
-                                   managerTexture->GetInstanceID(),  manager->GetInstanceID(),
-                                   flaggedTexture->GetInstanceID(),  flagged->GetInstanceID(),
-                                   managed->GetInstanceID()};
-    const std::vector<int> collected = {lone->GetInstanceID(),          behindGarbage->GetInstanceID(),
-                                        garbage->GetInstanceID(),       behindTexture->GetInstanceID(),
+    const std::vector<int> kept = {
+        rendererTexture->GetInstanceID(), rendererMaterial->GetInstanceID(), holder->GetInstanceID(),
+        renderer->GetInstanceID(),        managerTexture->GetInstanceID(),   manager->GetInstanceID(),
+        flaggedTexture->GetInstanceID(),  flagged->GetInstanceID(),          managed->GetInstanceID()};
+    const std::vector<int> collected = {lone->GetInstanceID(),           behindGarbage->GetInstanceID(),
+                                        garbage->GetInstanceID(),        behindTexture->GetInstanceID(),
                                         strayBehaviour->GetInstanceID(), persistentRenderer->GetInstanceID()};
     const int before = int(Object::GetInstanceIDMap()->size());
 
@@ -219,7 +217,7 @@ TEST_F(UnloadUnusedAssetsTest, ReachedAssetsSurviveAndTheRestIsCollected)
         EXPECT_TRUE(Alive(id)) << id;
     for (int id : collected)
         EXPECT_FALSE(Alive(id)) << id;
-    EXPECT_EQ(m_Liveness.disabled, (std::vector<int> {collected[4]})) << "the stray behaviour is disabled first";
+    EXPECT_EQ(m_Liveness.disabled, (std::vector<int>{collected[4]})) << "the stray behaviour is disabled first";
     EXPECT_EQ(m_Liveness.ended, 1);
     EXPECT_EQ(GetGameManagerSlot(kResourceManagerSlot), manager);
 
@@ -236,9 +234,10 @@ TEST_F(UnloadUnusedAssetsTest, ReachedAssetsSurviveAndTheRestIsCollected)
     EXPECT_NE(timing.find(" ms MarkObjects: "), std::string::npos) << timing;
     EXPECT_NE(timing.find(" ms  DeleteObjects: "), std::string::npos) << timing;
     EXPECT_EQ(timing.substr(timing.size() - 6), " ms)\n\n") << timing;
-    EXPECT_EQ(CapturedLog::Count(
-                  "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
-              0u);
+    EXPECT_EQ(
+        CapturedLog::Count(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
+        0u);
 
     // A second run finds nothing more.
     UnloadUnusedAssets();
@@ -249,8 +248,8 @@ TEST_F(UnloadUnusedAssetsTest, ReachedAssetsSurviveAndTheRestIsCollected)
 TEST_F(UnloadUnusedAssetsTest, LargeInstanceIDsGoThroughTheHashMapAndLoadingDuringTheRunIsReported)
 {
     // An id past the direct table's bound.
-    TextureAsset* far = static_cast<TextureAsset*>(Object::Produce(TextureAsset::kClassID, 70001, kMemBaseObject,
-                                                                   kCreateObjectDefault));
+    TextureAsset* far = static_cast<TextureAsset*>(
+        Object::Produce(TextureAsset::kClassID, 70001, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(far, nullptr);
     MaterialAsset* farLone = static_cast<MaterialAsset*>(
         Object::Produce(MaterialAsset::kClassID, 64001, kMemBaseObject, kCreateObjectDefault));
@@ -262,9 +261,10 @@ TEST_F(UnloadUnusedAssetsTest, LargeInstanceIDsGoThroughTheHashMapAndLoadingDuri
     UnloadUnusedAssets();
     EXPECT_TRUE(Alive(70001));
     EXPECT_FALSE(Alive(64001));
-    EXPECT_EQ(CapturedLog::Count(
-                  "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
-              1u);
+    EXPECT_EQ(
+        CapturedLog::Count(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
+        1u);
 }
 
 // Objects of a serialized file (a prefab): the hierarchy stays while
@@ -272,7 +272,8 @@ TEST_F(UnloadUnusedAssetsTest, LargeInstanceIDsGoThroughTheHashMapAndLoadingDuri
 // transforms' children and the renderer's material; an unreached one goes.
 TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesFollowTheirReferences)
 {
-    auto makePrefab = [](const char* name, MaterialAsset* material) {
+    auto makePrefab = [](const char* name, MaterialAsset* material)
+    {
         GameObject* root = CreateGameObject(name, "Transform", nullptr);
         GameObject* child = MakeChild("Child", *root);
         AddComponentByName(*child, "MeshRenderer");
@@ -311,7 +312,7 @@ TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesFollowTheirReferences)
 // is done with progress 1 after its main-thread step.
 TEST_F(UnloadUnusedAssetsTest, TheOperationRunsTheCollectionThroughTheSceneHooks)
 {
-    SceneIntegrationHooks hooks {};
+    SceneIntegrationHooks hooks{};
     hooks.unloadUnusedAssets = UnloadUnusedAssets;
     SetSceneIntegrationHooks(&hooks);
     const int lone = Make<TextureAsset>()->GetInstanceID();
@@ -374,9 +375,10 @@ TEST_F(UnloadUnusedAssetsTest, MarkingLoadsNothingAndTheFileSideIsNotTold)
     EXPECT_FALSE(Alive(5000));
     EXPECT_FALSE(Alive(fileAssetID));
     EXPECT_EQ(loader.unpersisted, 0);
-    EXPECT_EQ(CapturedLog::Count(
-                  "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
-              0u);
+    EXPECT_EQ(
+        CapturedLog::Count(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
+        0u);
     SetPersistentObjectLoader(nullptr);
 }
 

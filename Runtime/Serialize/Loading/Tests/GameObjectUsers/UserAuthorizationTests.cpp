@@ -59,7 +59,7 @@ TEST_F(UserAuthorizationTest, GrantedRequestAndAlreadyGrantedPermission)
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->GetName(), "");
     EXPECT_EQ(dialog->GetHideFlags(), 1);
-    EXPECT_EQ(ComponentNames(*dialog), (std::vector<std::string> {"Transform", "MonoBehaviour"}));
+    EXPECT_EQ(ComponentNames(*dialog), (std::vector<std::string>{"Transform", "MonoBehaviour"}));
     EXPECT_EQ(manager.UpdateUserAuthorizationDialog(), script) << "made once";
     EXPECT_EQ(CountGameObjects(), 1);
 
