@@ -43,6 +43,13 @@ float Milliseconds(Tick from, Tick to)
     return float(double(nanoseconds) * 1e-9 * 1000.0);
 }
 
+// A behaviour's component side; null for an object whose class does not
+// derive from Component (a class id the table does not know).
+Kavio::Component* AsComponent(Object* object)
+{
+    return object && object->IsDerivedFrom(kComponentClassID) ? static_cast<Kavio::Component*>(object) : nullptr;
+}
+
 int LiveObjectCount()
 {
     const InstanceIDMap* map = Object::GetInstanceIDMap();
@@ -192,7 +199,7 @@ UnusedAssetCollector::Classification UnusedAssetCollector::ClassifyEntry(const C
         if (classID == kMonoBehaviourClassID)
         {
             // The stored id only: a behaviour's game object is never loaded here.
-            if (static_cast<Kavio::Component*>(entry.object)->GetGameObjectInstanceID() != 0)
+            if (AsComponent(entry.object) && AsComponent(entry.object)->GetGameObjectInstanceID() != 0)
                 return kRoot;
         }
         else if (Object::IsClassDerivedFrom(classID, kComponentClassID) || classID == kAssetBundleClassID)
@@ -294,9 +301,9 @@ void UnusedAssetCollector::VisitReferences(int index)
     // Every class's references through its reference transfer: nothing is
     // resolved, so nothing loads.
     object->VirtualRedirectTransfer(m_ReferenceTransfer);
-    if (m_Entries[size_t(index)].ClassID() == kMonoBehaviourClassID)
+    Kavio::Component* behaviour = AsComponent(object);
+    if (m_Entries[size_t(index)].ClassID() == kMonoBehaviourClassID && behaviour)
     {
-        Kavio::Component* behaviour = static_cast<Kavio::Component*>(object);
         MarkReference(behaviour->GetGameObjectInstanceID());
         UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
         if (m_LivenessState)
@@ -349,8 +356,8 @@ void UnusedAssetCollector::DeleteObjects()
     }
     UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
     for (int id : behaviours)
-        if (Object* behaviour = Object::FindByInstanceID(id))
-            services.RunDisableCallbacks(static_cast<Kavio::Component*>(behaviour));
+        if (Kavio::Component* behaviour = AsComponent(Object::FindByInstanceID(id)))
+            services.RunDisableCallbacks(behaviour);
     DestroyObjectsByInstanceID(unused.data(), int(unused.size()));
 }
 
