@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -151,7 +152,13 @@ Object* AssetBundle::GetMainAsset()
 {
     const int id = m_MainAsset.asset.GetInstanceID();
     if (id != 0 && !Object::FindByInstanceID(id))
-        PreloadAssetDependencies(m_MainAsset);
+    {
+        std::vector<int> table;
+        table.reserve(m_PreloadTable.size());
+        for (const PPtr<Object>& entry : m_PreloadTable)
+            table.push_back(entry.GetInstanceID());
+        LoadAssetRangeNow(table, m_MainAsset.preloadIndex, m_MainAsset.preloadSize, id);
+    }
     return InstanceIDToObject(id);
 }
 

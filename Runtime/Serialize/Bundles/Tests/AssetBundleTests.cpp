@@ -328,6 +328,22 @@ TEST_F(AssetBundleTest, RefusedOpensReportTheirTextsAndLeaveNoFileRegistered)
     web.resize(42);
     EXPECT_EQ(CreateAssetBundleFromFile(WriteFile("short.kavio3d", web)), nullptr);
     EXPECT_EQ(m_Log.Count("Error while reading asset bundle header!"), 1u);
+    // No NUL within the first 43 bytes: refused without a message.
+    m_Log.Messages().clear();
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteFile("nonul.kavio3d", std::vector<uint8_t>(100, 'K'))), nullptr);
+    EXPECT_TRUE(m_Log.Messages().empty());
+
+    // "BuildPlayer-" names a bundle only as the first file of a bundle file;
+    // a stream also accepts it second.
+    WebStreamWriterOptions options;
+    const std::vector<WebStreamWriterFile> second = {{"level0", BundleFile()}, {"BuildPlayer-swords", BundleFile()}};
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteFile("second.kavio3d", WriteWebStream(second, options))), nullptr);
+    EXPECT_EQ(m_Log.Count("The kavio3d file is not a valid asset bundle."), 1u);
+    AssetBundle* fromStream = FromStream(WriteWebStream(second, options));
+    ASSERT_NE(fromStream, nullptr);
+    UnloadAssetBundle(fromStream, true);
+    EXPECT_FALSE(manager->IsStreamLoaded("level0"));
+    EXPECT_FALSE(manager->IsStreamLoaded("BuildPlayer-swords"));
 }
 
 TEST_F(AssetBundleTest, HandTypedStreamFedByteByByteOpens)
