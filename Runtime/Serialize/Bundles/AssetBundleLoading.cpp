@@ -249,7 +249,9 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkC
             // The manager reads contiguous memory: the file's bytes are copied
             // out of the stream's blocks and kept until the file is unloaded.
             const std::vector<uint8_t>* data = nullptr;
-            if (entry.blockTable && entry.end >= entry.begin)
+            // Only bytes already decoded are read: an entry reaching beyond
+            // them (a stream still decoding) fails like a bad file.
+            if (entry.blockTable && entry.end >= entry.begin && entry.end <= sink->GetProcessedSize())
                 data = &StoreAssetBundleFileData(entry.name, ReadWebStreamFileData(entry));
             if (!data || !manager->LoadMemoryStream(entry.name, data->data(), 0, data->size()))
             {
