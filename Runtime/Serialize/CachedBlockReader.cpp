@@ -26,6 +26,7 @@ void CachedBlockReader::InitRead(CacheReaderBase& provider, size_t start, size_t
     if (m_RangeEnd < start)
         m_RangeEnd = SIZE_MAX;
     m_OutOfBounds = false;
+    m_AlignOrigin = 0;
     LockAt(start / m_BlockSize);
     m_Cur = m_Begin;
     SetPosition(start);
@@ -125,7 +126,7 @@ void CachedBlockReader::Skip(size_t n)
 void CachedBlockReader::Align()
 {
     size_t position = GetPosition();
-    size_t aligned = (position + 3) & ~size_t(3);
+    size_t aligned = AlignedPosition(position);
     if (aligned != position)
         Skip(aligned - position);
 }

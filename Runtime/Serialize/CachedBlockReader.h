@@ -28,6 +28,11 @@ public:
     void SetPosition(size_t position);
     size_t GetPosition() const { return m_Block * m_BlockSize + size_t(m_Cur - m_Begin); }
     void Skip(size_t n);
+    // Alignment counts from the origin, the first byte of the serialized
+    // file's own data: a file stored inside a bundle at any offset reads as
+    // it was written. InitRead resets the origin to 0.
+    void SetAlignmentOrigin(size_t origin) { m_AlignOrigin = origin; }
+    size_t AlignedPosition(size_t position) const { return position + ((m_AlignOrigin - position) & 3); }
     void Align();
 
     void Read(void* buffer, size_t n)
@@ -82,4 +87,5 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
+    size_t m_AlignOrigin = 0;
 };

@@ -476,7 +476,7 @@ void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creatio
         if (IsBigEndian())
         {
             StreamedBinaryRead<true> reader(flags);
-            reader.Init(*m_Provider, start, size);
+            reader.Init(*m_Provider, start, size).SetAlignmentOrigin(m_BaseOffset);
             object->VirtualRedirectTransfer(reader);
             end = reader.End();
         }
@@ -486,7 +486,7 @@ void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creatio
             ResourceImage* images[kResourceImageCount] = {m_ResourceImages[0].get(), m_ResourceImages[1].get(),
                                                           m_ResourceImages[2].get()};
             reader.SetResourceImages(images);
-            reader.Init(*m_Provider, start, size);
+            reader.Init(*m_Provider, start, size).SetAlignmentOrigin(m_BaseOffset);
             object->VirtualRedirectTransfer(reader);
             end = reader.End();
         }
@@ -498,7 +498,7 @@ void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creatio
     else
     {
         SafeBinaryRead reader(flags);
-        reader.Init(*m_Provider, start, size, *record->stored);
+        reader.Init(*m_Provider, start, size, *record->stored).SetAlignmentOrigin(m_BaseOffset);
         object->Reset();
         if (reader.EnterField("Base", Object::ClassIDToString(entry.classID).c_str(), nullptr) != 0)
         {

@@ -170,7 +170,7 @@ void MeasureStoredNode(const TypeTree& node, CachedBlockReader& reader, size_t& 
         }
     }
     if ((node.m_MetaFlag & kMetaAlignBytes) && position < kBeyondAnyRange)
-        position = (position + 3) & ~size_t(3);
+        position = reader.AlignedPosition(position);
 }
 
 namespace

@@ -19,11 +19,12 @@ protected:
     void SetUp() override { ResetRegistryWithStoredProbe(); }
     void TearDown() override { ResetRegistryForTestsEnd(); }
 
-    bool Open(const std::vector<UInt8>& bytes, UInt32 options = 0)
+    bool Open(const std::vector<UInt8>& bytes, UInt32 options = 0, size_t baseOffset = 0)
     {
-        m_Bytes = bytes;
+        m_Bytes.assign(baseOffset, 0xEE); // whatever precedes the file inside its container
+        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
         m_File.reset(new SerializedFile());
-        return m_File->OpenFromContiguousMemory(m_Bytes.data(), m_Bytes.size(), 0, options);
+        return m_File->OpenFromContiguousMemory(m_Bytes.data(), m_Bytes.size(), baseOffset, options);
     }
     StoredProbe* Read(SInt32 pathID, bool* byName = nullptr)
     {
@@ -78,6 +79,26 @@ TEST_F(SerializedFileTest, Format9BigEndianFileTypedByHandOpensAndReadsEveryFiel
     EXPECT_EQ(second->m_Value, -8);
     EXPECT_EQ(second->m_Text, "selfish");
     EXPECT_TRUE(m_Log.Messages().empty());
+}
+
+// A file inside a bundle may start at any offset; alignment after the
+// string counts from the file's own start, as the writer counted it.
+TEST_F(SerializedFileTest, FileStoredAtAnUnalignedOffsetReadsAsWritten)
+{
+    for (bool big : {true, false})
+        for (size_t offset : {1u, 2u, 3u, 5u})
+        {
+            ASSERT_TRUE(Open(TypeFixtureFile(TwoObjectSpec(9, big)), 0, offset)) << offset;
+            StoredProbe* first = Read(1);
+            ASSERT_NE(first, nullptr) << offset;
+            EXPECT_EQ(first->m_Value, 7);
+            EXPECT_EQ(first->m_Text, "big");
+            StoredProbe* second = Read(2);
+            ASSERT_NE(second, nullptr) << offset;
+            EXPECT_EQ(second->m_Text, "selfish");
+            EXPECT_TRUE(m_Log.Messages().empty()) << "offset " << offset << ": " << m_Log.Messages().front();
+            ResetRegistryWithStoredProbe();
+        }
 }
 
 TEST_F(SerializedFileTest, OlderFormatsReadTheirOwnLayouts)
