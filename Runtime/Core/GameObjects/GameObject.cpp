@@ -246,7 +246,7 @@ void GameObject::SetTag(uint16_t tag)
 
 // --- Activity -------------------------------------------------------------------
 
-// The spec'd recursion up the parents, done with a list: each game object on
+// The recursion up the parents, done with a list: each game object on
 // the way stores its own flag first, so a parent chain that loops back ends at
 // the first game object met twice.
 bool GameObject::IsActive() const

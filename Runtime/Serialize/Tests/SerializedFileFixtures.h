@@ -105,7 +105,7 @@ struct FixtureObject
     SInt32 sizeAdjust = 0; // added to the stored byte size
 };
 
-struct FixtureSpec
+struct FixtureDescription
 {
     int format = 9;
     bool big = false;
@@ -180,31 +180,31 @@ inline size_t StoredProbeDataSize(const FixtureObject& object)
     return 4 + 4 + (object.text.size() + 3) / 4 * 4 + 8;
 }
 
-inline void TypeMetadata(FixtureBytes& out, const FixtureSpec& spec, const std::vector<size_t>& relativeStarts,
+inline void TypeMetadata(FixtureBytes& out, const FixtureDescription& desc, const std::vector<size_t>& relativeStarts,
                          FixtureLayout& layout)
 {
     layout.metadataStart = out.Size();
-    if (spec.format >= 7)
-        out.Str(spec.version);
+    if (desc.format >= 7)
+        out.Str(desc.version);
     layout.targetAt = out.Size();
-    if (spec.format >= 8)
-        out.I32(spec.target);
+    if (desc.format >= 8)
+        out.I32(desc.target);
     layout.typeCountAt = out.Size();
-    out.I32(spec.withTree ? 1 : 0);
-    if (spec.withTree)
+    out.I32(desc.withTree ? 1 : 0);
+    if (desc.withTree)
     {
-        out.I32(spec.typeKey);
-        TypeStoredProbeTree(out, spec.format);
+        out.I32(desc.typeKey);
+        TypeStoredProbeTree(out, desc.format);
     }
-    if (spec.format >= 7)
-        out.I32(spec.longIDs ? 1 : 0);
+    if (desc.format >= 7)
+        out.I32(desc.longIDs ? 1 : 0);
     layout.objectCountAt = out.Size();
-    out.I32(SInt32(spec.objects.size()));
+    out.I32(SInt32(desc.objects.size()));
     layout.firstEntryAt = out.Size();
-    for (size_t i = 0; i < spec.objects.size(); ++i)
+    for (size_t i = 0; i < desc.objects.size(); ++i)
     {
-        const FixtureObject& object = spec.objects[i];
-        if (spec.longIDs)
+        const FixtureObject& object = desc.objects[i];
+        if (desc.longIDs)
             out.I64(object.pathID);
         else
             out.I32(SInt32(object.pathID));
@@ -215,12 +215,12 @@ inline void TypeMetadata(FixtureBytes& out, const FixtureSpec& spec, const std::
         out.I16(0);
     }
     layout.externalCountAt = out.Size();
-    out.I32(SInt32(spec.externals.size()));
-    for (const std::string& path : spec.externals)
+    out.I32(SInt32(desc.externals.size()));
+    for (const std::string& path : desc.externals)
     {
-        if (spec.format >= 6)
+        if (desc.format >= 6)
             out.Str("");
-        if (spec.format >= 5)
+        if (desc.format >= 5)
         {
             for (UInt32 word = 0; word < 4; ++word)
                 out.I32(SInt32(0x11111111u * (word + 1)));
@@ -228,42 +228,42 @@ inline void TypeMetadata(FixtureBytes& out, const FixtureSpec& spec, const std::
         }
         out.Str(path);
     }
-    if (spec.format >= 5)
+    if (desc.format >= 5)
         out.Str("");
 }
 
-inline std::vector<UInt8> TypeFixtureFile(const FixtureSpec& spec, FixtureLayout* layoutOut = nullptr)
+inline std::vector<UInt8> TypeFixtureFile(const FixtureDescription& desc, FixtureLayout* layoutOut = nullptr)
 {
     FixtureLayout layout;
     FixtureBytes file;
-    file.big = spec.big;
+    file.big = desc.big;
     file.BE32(0); // metadata size, patched
     file.BE32(0); // file size, patched
-    file.BE32(UInt32(spec.format));
+    file.BE32(UInt32(desc.format));
     file.BE32(0); // data offset, patched for format 9
-    file.U8(spec.format >= 9 ? (spec.big ? 1 : 0) : (spec.headerByteOrder ? 1 : 0));
+    file.U8(desc.format >= 9 ? (desc.big ? 1 : 0) : (desc.headerByteOrder ? 1 : 0));
     file.U8(0);
     file.U8(0);
     file.U8(0);
 
     std::vector<size_t> relative;
     size_t at = 0;
-    for (const FixtureObject& object : spec.objects)
+    for (const FixtureObject& object : desc.objects)
     {
         relative.push_back(at);
         at += StoredProbeDataSize(object);
     }
 
-    if (spec.format >= 9)
+    if (desc.format >= 9)
     {
-        TypeMetadata(file, spec, relative, layout);
+        TypeMetadata(file, desc, relative, layout);
         const size_t metadataSize = file.Size() - 20;
         file.PadTo(16);
         const size_t dataOffset = file.Size();
-        for (size_t i = 0; i < spec.objects.size(); ++i)
+        for (size_t i = 0; i < desc.objects.size(); ++i)
         {
             layout.objectStarts.push_back(file.Size());
-            TypeStoredProbeData(file, spec.objects[i]);
+            TypeStoredProbeData(file, desc.objects[i]);
         }
         file.PatchBE32(0, UInt32(metadataSize));
         file.PatchBE32(4, UInt32(file.Size()));
@@ -274,14 +274,14 @@ inline std::vector<UInt8> TypeFixtureFile(const FixtureSpec& spec, FixtureLayout
         // Object data right after the header; positions count from 0.
         for (size_t& start : relative)
             start += 20;
-        for (size_t i = 0; i < spec.objects.size(); ++i)
+        for (size_t i = 0; i < desc.objects.size(); ++i)
         {
             layout.objectStarts.push_back(file.Size());
-            TypeStoredProbeData(file, spec.objects[i]);
+            TypeStoredProbeData(file, desc.objects[i]);
         }
         const size_t blockStart = file.Size();
-        file.U8(spec.big ? 1 : 0); // the byte-order byte
-        TypeMetadata(file, spec, relative, layout);
+        file.U8(desc.big ? 1 : 0); // the byte-order byte
+        TypeMetadata(file, desc, relative, layout);
         file.PatchBE32(0, UInt32(file.Size() - blockStart));
         file.PatchBE32(4, UInt32(file.Size()));
     }

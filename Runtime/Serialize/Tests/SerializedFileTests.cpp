@@ -38,19 +38,19 @@ protected:
     LogCapture m_Log;
 };
 
-FixtureSpec TwoObjectSpec(int format, bool big)
+FixtureDescription TwoObjectDescription(int format, bool big)
 {
-    FixtureSpec spec;
-    spec.format = format;
-    spec.big = big;
-    spec.objects = {FixtureObject {1, 7, "big", 1, 2}, FixtureObject {2, -8, "selfish", 0, 1}};
-    spec.externals = {"sharedassets0.assets"};
-    return spec;
+    FixtureDescription desc;
+    desc.format = format;
+    desc.big = big;
+    desc.objects = {FixtureObject {1, 7, "big", 1, 2}, FixtureObject {2, -8, "selfish", 0, 1}};
+    desc.externals = {"sharedassets0.assets"};
+    return desc;
 }
 
 TEST_F(SerializedFileTest, Format9BigEndianFileTypedByHandOpensAndReadsEveryField)
 {
-    ASSERT_TRUE(Open(TypeFixtureFile(TwoObjectSpec(9, true))));
+    ASSERT_TRUE(Open(TypeFixtureFile(TwoObjectDescription(9, true))));
     EXPECT_EQ(m_File->GetFormat(), 9);
     EXPECT_TRUE(m_File->IsBigEndian());
     EXPECT_EQ(m_File->GetEngineVersion(), "4.5.1f3");
@@ -88,7 +88,7 @@ TEST_F(SerializedFileTest, FileStoredAtAnUnalignedOffsetReadsAsWritten)
     for (bool big : {true, false})
         for (size_t offset : {1u, 2u, 3u, 5u})
         {
-            ASSERT_TRUE(Open(TypeFixtureFile(TwoObjectSpec(9, big)), 0, offset)) << offset;
+            ASSERT_TRUE(Open(TypeFixtureFile(TwoObjectDescription(9, big)), 0, offset)) << offset;
             StoredProbe* first = Read(1);
             ASSERT_NE(first, nullptr) << offset;
             EXPECT_EQ(first->m_Value, 7);
@@ -113,11 +113,11 @@ TEST_F(SerializedFileTest, OlderFormatsReadTheirOwnLayouts)
     } cases[] = {{8, false}, {8, true}, {7, true}, {6, false}, {5, true}, {4, false}, {3, true}, {2, false}, {0, false}};
     for (const Case& c : cases)
     {
-        FixtureSpec spec = TwoObjectSpec(c.format, c.big);
-        spec.headerByteOrder = !c.big;
+        FixtureDescription desc = TwoObjectDescription(c.format, c.big);
+        desc.headerByteOrder = !c.big;
         if (c.format < 7)
-            spec.withTree = true; // no version string: trees are required
-        ASSERT_TRUE(Open(TypeFixtureFile(spec))) << c.format;
+            desc.withTree = true; // no version string: trees are required
+        ASSERT_TRUE(Open(TypeFixtureFile(desc))) << c.format;
         EXPECT_EQ(m_File->IsBigEndian(), c.big) << c.format;
         EXPECT_EQ(m_File->GetDataOffset(), 0u);
         EXPECT_EQ(m_File->GetBuildTarget(), c.format >= 8 ? 5 : -2) << c.format;
@@ -135,7 +135,7 @@ TEST_F(SerializedFileTest, OlderFormatsReadTheirOwnLayouts)
 
 TEST_F(SerializedFileTest, RefusedHeadersAreSilent)
 {
-    const std::vector<UInt8> good = TypeFixtureFile(TwoObjectSpec(9, false));
+    const std::vector<UInt8> good = TypeFixtureFile(TwoObjectDescription(9, false));
     std::vector<std::vector<UInt8>> bad;
     bad.push_back(std::vector<UInt8>(good.begin(), good.begin() + 19)); // shorter than a header
     bad.push_back(std::vector<UInt8>(good.begin(), good.end() - 1));    // shorter than its file size
@@ -160,7 +160,7 @@ TEST_F(SerializedFileTest, RefusedHeadersAreSilent)
         patch.PatchBE32(0, UInt32(good.size())); // metadata past the data
         bad.push_back(patch.bytes);
     }
-    const std::vector<UInt8> old = TypeFixtureFile(TwoObjectSpec(8, false));
+    const std::vector<UInt8> old = TypeFixtureFile(TwoObjectDescription(8, false));
     {
         FixtureBytes patch {old};
         patch.PatchBE32(0, 0); // metadata size 0
@@ -180,8 +180,8 @@ TEST_F(SerializedFileTest, RefusedHeadersAreSilent)
 TEST_F(SerializedFileTest, CorruptMetadataIsRefusedWithTheFormatMessages)
 {
     FixtureLayout layout;
-    const FixtureSpec spec = TwoObjectSpec(9, true);
-    const std::vector<UInt8> good = TypeFixtureFile(spec, &layout);
+    const FixtureDescription desc = TwoObjectDescription(9, true);
+    const std::vector<UInt8> good = TypeFixtureFile(desc, &layout);
     struct Case
     {
         const char* what;
@@ -216,7 +216,7 @@ TEST_F(SerializedFileTest, CorruptMetadataIsRefusedWithTheFormatMessages)
     cases.push_back({"too many children", patched(layout.typeCountAt + 8 + 12 + 5 + 20, 5001),
                      "Fatal error while reading file. Header is invalid!"});
     {
-        FixtureSpec deep = spec;
+        FixtureDescription deep = desc;
         deep.withTree = false;
         deep.objects.clear();
         FixtureBytes metadata {{}, true};
@@ -260,11 +260,11 @@ TEST_F(SerializedFileTest, CorruptMetadataIsRefusedWithTheFormatMessages)
 TEST_F(SerializedFileTest, Format8ObjectEndingOneBytePastTheMetadataIsRefused)
 {
     FixtureLayout layout;
-    FixtureSpec spec = TwoObjectSpec(8, false);
-    spec.objects[1].sizeAdjust = 1; // the last object's data ends at the byte-order byte, plus one
-    EXPECT_FALSE(Open(TypeFixtureFile(spec, &layout)));
-    spec.objects[1].sizeAdjust = 0;
-    EXPECT_TRUE(Open(TypeFixtureFile(spec, &layout)));
+    FixtureDescription desc = TwoObjectDescription(8, false);
+    desc.objects[1].sizeAdjust = 1; // the last object's data ends at the byte-order byte, plus one
+    EXPECT_FALSE(Open(TypeFixtureFile(desc, &layout)));
+    desc.objects[1].sizeAdjust = 0;
+    EXPECT_TRUE(Open(TypeFixtureFile(desc, &layout)));
 }
 
 TEST_F(SerializedFileTest, VersionIsCheckedOnlyForFilesWithoutTypeTrees)
@@ -281,10 +281,10 @@ TEST_F(SerializedFileTest, VersionIsCheckedOnlyForFilesWithoutTypeTrees)
     for (const Case& c : cases)
     {
         m_Log.Messages().clear();
-        FixtureSpec spec = TwoObjectSpec(9, false);
-        spec.version = c.version;
-        spec.withTree = c.withTree;
-        EXPECT_EQ(Open(TypeFixtureFile(spec)), c.accepted) << c.version;
+        FixtureDescription desc = TwoObjectDescription(9, false);
+        desc.version = c.version;
+        desc.withTree = c.withTree;
+        EXPECT_EQ(Open(TypeFixtureFile(desc)), c.accepted) << c.version;
         if (!c.accepted)
         {
             ASSERT_EQ(m_Log.Messages().size(), 2u);
@@ -293,10 +293,10 @@ TEST_F(SerializedFileTest, VersionIsCheckedOnlyForFilesWithoutTypeTrees)
         }
     }
     // Built-in resource files are exempt.
-    FixtureSpec spec = TwoObjectSpec(9, false);
-    spec.version = "1.0";
-    spec.withTree = false;
-    EXPECT_TRUE(Open(TypeFixtureFile(spec), 0x1000000));
+    FixtureDescription desc = TwoObjectDescription(9, false);
+    desc.version = "1.0";
+    desc.withTree = false;
+    EXPECT_TRUE(Open(TypeFixtureFile(desc), 0x1000000));
     StoredProbe* probe = Read(1);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->GetHideFlags(), 15);
@@ -304,31 +304,31 @@ TEST_F(SerializedFileTest, VersionIsCheckedOnlyForFilesWithoutTypeTrees)
 
 TEST_F(SerializedFileTest, ObjectTableIsKeptSortedAndLongIDsMustFit)
 {
-    FixtureSpec spec = TwoObjectSpec(9, false);
-    spec.objects[0].pathID = 9; // stored out of order: 9, 2
-    ASSERT_TRUE(Open(TypeFixtureFile(spec)));
+    FixtureDescription desc = TwoObjectDescription(9, false);
+    desc.objects[0].pathID = 9; // stored out of order: 9, 2
+    ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     EXPECT_EQ(m_File->GetObjects()[0].pathID, 2);
     EXPECT_EQ(m_File->HighestPathID(), 9);
     StoredProbe* nine = Read(9);
     ASSERT_NE(nine, nullptr);
     EXPECT_EQ(nine->m_Text, "big");
 
-    spec.longIDs = true;
-    spec.objects[0].pathID = 5;
-    ASSERT_TRUE(Open(TypeFixtureFile(spec)));
+    desc.longIDs = true;
+    desc.objects[0].pathID = 5;
+    ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     EXPECT_TRUE(m_File->HasLiveObject(5));
     // 2^32 + 5 does not fit a 32-bit path id: the file is refused, not truncated to 5.
-    spec.objects[0].pathID = (SInt64(1) << 32) + 5;
-    EXPECT_FALSE(Open(TypeFixtureFile(spec)));
+    desc.objects[0].pathID = (SInt64(1) << 32) + 5;
+    EXPECT_FALSE(Open(TypeFixtureFile(desc)));
 }
 
 TEST_F(SerializedFileTest, LegacyIDs1012AreRead1011)
 {
-    FixtureSpec spec = TwoObjectSpec(9, false);
-    spec.typeKey = 1012;
-    spec.objects[0].typeID = 1012;
-    spec.objects[0].classID = 1012;
-    ASSERT_TRUE(Open(TypeFixtureFile(spec)));
+    FixtureDescription desc = TwoObjectDescription(9, false);
+    desc.typeKey = 1012;
+    desc.objects[0].typeID = 1012;
+    desc.objects[0].classID = 1012;
+    ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     EXPECT_EQ(m_File->GetTypes().count(1011), 1u);
     EXPECT_EQ(m_File->StoredClassID(1), 1011);
     EXPECT_EQ(m_File->GetObjects()[0].typeID, 1011);
@@ -336,9 +336,9 @@ TEST_F(SerializedFileTest, LegacyIDs1012AreRead1011)
 
 TEST_F(SerializedFileTest, ReadMismatchesAreReportedByTheStreamedReaderOnly)
 {
-    FixtureSpec spec = TwoObjectSpec(9, false);
-    spec.objects[0].sizeAdjust = 4; // the stored size claims 4 bytes more than the class reads
-    ASSERT_TRUE(Open(TypeFixtureFile(spec)));
+    FixtureDescription desc = TwoObjectDescription(9, false);
+    desc.objects[0].sizeAdjust = 4; // the stored size claims 4 bytes more than the class reads
+    ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     StoredProbe* probe = Read(1);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->m_Value, 7);
@@ -350,7 +350,7 @@ TEST_F(SerializedFileTest, ReadMismatchesAreReportedByTheStreamedReaderOnly)
     // root child order) goes through the by-name reader, which stays silent
     // about a shortfall.
     m_Log.Messages().clear();
-    std::vector<UInt8> bytes = TypeFixtureFile(spec);
+    std::vector<UInt8> bytes = TypeFixtureFile(desc);
     const std::string from = "m_Value";
     auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
     ASSERT_NE(at, bytes.end());
@@ -368,9 +368,9 @@ TEST_F(SerializedFileTest, ReadMismatchesAreReportedByTheStreamedReaderOnly)
 
 TEST_F(SerializedFileTest, DestroyedAndUnproducibleObjects)
 {
-    FixtureSpec spec = TwoObjectSpec(9, false);
-    spec.objects[1].classID = 7; // no class 7 in the table
-    ASSERT_TRUE(Open(TypeFixtureFile(spec)));
+    FixtureDescription desc = TwoObjectDescription(9, false);
+    desc.objects[1].classID = 7; // no class 7 in the table
+    ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     std::vector<SInt32> readable;
     m_File->ListReadableObjects(readable);
     EXPECT_EQ(readable, std::vector<SInt32>({1}));

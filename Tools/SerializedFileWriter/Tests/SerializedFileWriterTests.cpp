@@ -21,31 +21,31 @@ protected:
     LogCapture m_Log;
 };
 
-FixtureSpec Spec(int format, bool big, bool longIDs)
+FixtureDescription Description(int format, bool big, bool longIDs)
 {
-    FixtureSpec spec;
-    spec.format = format;
-    spec.big = big;
-    spec.longIDs = longIDs;
-    spec.objects = {FixtureObject {3, 11, "first", 1, 2}, FixtureObject {1, -4, "second one", 0, 3}};
-    spec.externals = {"sharedassets0.assets"};
-    return spec;
+    FixtureDescription desc;
+    desc.format = format;
+    desc.big = big;
+    desc.longIDs = longIDs;
+    desc.objects = {FixtureObject {3, 11, "first", 1, 2}, FixtureObject {1, -4, "second one", 0, 3}};
+    desc.externals = {"sharedassets0.assets"};
+    return desc;
 }
 
-std::vector<UInt8> WriteLikeSpec(const FixtureSpec& spec)
+std::vector<UInt8> WriteLikeDescription(const FixtureDescription& desc)
 {
     SerializedFileWriterSettings settings;
-    settings.format = spec.format;
-    settings.bigEndian = spec.big;
-    settings.buildTarget = spec.target;
-    settings.engineVersion = spec.version;
-    settings.longIDs = spec.longIDs;
+    settings.format = desc.format;
+    settings.bigEndian = desc.big;
+    settings.buildTarget = desc.target;
+    settings.engineVersion = desc.version;
+    settings.longIDs = desc.longIDs;
     SerializedFileWriter writer(settings);
     const UInt32 guid[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
-    for (const std::string& path : spec.externals)
+    for (const std::string& path : desc.externals)
         writer.AddExternal(path, 3, guid);
     int fakeID = -500;
-    for (const FixtureObject& object : spec.objects)
+    for (const FixtureObject& object : desc.objects)
     {
         StoredProbe probe(kMemBaseObject, kCreateObjectDefault);
         probe.m_Value = object.value;
@@ -76,9 +76,9 @@ TEST_F(SerializedFileWriterTest, WrittenAndHandTypedFilesOpenAlike)
                  {6, false, false}, {5, true, false}, {4, false, false}, {3, true, false}, {2, false, false}};
     for (const Case& c : cases)
     {
-        const FixtureSpec spec = Spec(c.format, c.big, c.longIDs);
-        const std::vector<UInt8> typed = TypeFixtureFile(spec);
-        const std::vector<UInt8> written = WriteLikeSpec(spec);
+        const FixtureDescription desc = Description(c.format, c.big, c.longIDs);
+        const std::vector<UInt8> typed = TypeFixtureFile(desc);
+        const std::vector<UInt8> written = WriteLikeDescription(desc);
         std::unique_ptr<SerializedFile> a = Open(typed), b = Open(written);
         ASSERT_TRUE(a->GetProvider() && b->GetProvider());
         SCOPED_TRACE(testing::Message() << "format " << c.format << " big " << c.big);
@@ -124,10 +124,10 @@ TEST_F(SerializedFileWriterTest, WrittenReferencesResolveThroughTheManager)
 {
     CreatePersistentObjectManager();
     PersistentObjectManager& manager = *GetPersistentObjectManager();
-    const std::vector<UInt8> level = WriteLikeSpec(Spec(9, true, false));
-    FixtureSpec sharedSpec = Spec(8, false, false);
-    sharedSpec.objects = {FixtureObject {2, 99, "shared", 0, 0}};
-    const std::vector<UInt8> shared = WriteLikeSpec(sharedSpec);
+    const std::vector<UInt8> level = WriteLikeDescription(Description(9, true, false));
+    FixtureDescription sharedDesc = Description(8, false, false);
+    sharedDesc.objects = {FixtureObject {2, 99, "shared", 0, 0}};
+    const std::vector<UInt8> shared = WriteLikeDescription(sharedDesc);
     ASSERT_TRUE(manager.LoadMemoryStream("level", level.data(), 0, level.size()));
     ASSERT_TRUE(manager.LoadMemoryStream("SharedAssets0.assets", shared.data(), 0, shared.size()));
     StoredProbe* probe = PPtr<StoredProbe>(manager.GetInstanceIDFromPathAndLocalID("level", 3)).Resolve();

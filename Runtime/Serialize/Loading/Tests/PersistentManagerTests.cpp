@@ -26,24 +26,24 @@ void WriteBytes(const std::string& path, const std::vector<UInt8>& bytes)
 // external "sharedassets0.assets", object 2 to its own object 1.
 std::vector<UInt8> Level0()
 {
-    FixtureSpec spec;
-    spec.format = 9;
-    spec.big = true;
-    spec.objects = {FixtureObject {1, 7, "big", 1, 2}, FixtureObject {2, 8, "own", 0, 1}};
-    spec.externals = {"sharedassets0.assets"};
-    return TypeFixtureFile(spec);
+    FixtureDescription desc;
+    desc.format = 9;
+    desc.big = true;
+    desc.objects = {FixtureObject {1, 7, "big", 1, 2}, FixtureObject {2, 8, "own", 0, 1}};
+    desc.externals = {"sharedassets0.assets"};
+    return TypeFixtureFile(desc);
 }
 
 // "sharedassets0.assets": format 8, little-endian; object 2 refers back to
 // object 1 of "Level0" (the same file in another letter case).
 std::vector<UInt8> SharedAssets()
 {
-    FixtureSpec spec;
-    spec.format = 8;
-    spec.big = false;
-    spec.objects = {FixtureObject {2, 20, "little", 1, 1}};
-    spec.externals = {"Level0"};
-    return TypeFixtureFile(spec);
+    FixtureDescription desc;
+    desc.format = 8;
+    desc.big = false;
+    desc.objects = {FixtureObject {2, 20, "little", 1, 1}};
+    desc.externals = {"Level0"};
+    return TypeFixtureFile(desc);
 }
 
 class PersistentManagerTest : public ::testing::Test

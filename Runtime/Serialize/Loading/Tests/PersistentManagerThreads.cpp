@@ -21,10 +21,10 @@ TEST(PersistentManagerThreads, ObjectsLoadedOnAThreadAreRegisteredAndAwakenedOnT
     const char* tmp = getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pmt_XXXXXX";
     ASSERT_NE(mkdtemp(&folder[0]), nullptr);
-    FixtureSpec spec;
+    FixtureDescription desc;
     for (int i = 1; i <= 50; ++i)
-        spec.objects.push_back(FixtureObject {i, i, "object", 0, i == 50 ? 1 : i + 1});
-    const std::vector<UInt8> bytes = TypeFixtureFile(spec);
+        desc.objects.push_back(FixtureObject {i, i, "object", 0, i == 50 ? 1 : i + 1});
+    const std::vector<UInt8> bytes = TypeFixtureFile(desc);
     FILE* file = fopen((folder + "/level1").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), file);

@@ -141,10 +141,10 @@ protected:
     // A file of `count` StoredProbe objects with local ids 1..count.
     static std::vector<UInt8> ProbeFile(int count)
     {
-        FixtureSpec spec;
+        FixtureDescription desc;
         for (int i = 1; i <= count; ++i)
-            spec.objects.push_back(FixtureObject{i, i, "probe", 0, 0});
-        return TypeFixtureFile(spec);
+            desc.objects.push_back(FixtureObject{i, i, "probe", 0, 0});
+        return TypeFixtureFile(desc);
     }
 
     LogCapture m_Log;
