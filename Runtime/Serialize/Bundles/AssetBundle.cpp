@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -132,6 +133,18 @@ void AssetBundle::LoadAssets(Range range, int classID, std::vector<Object*>& out
             out.push_back(object);
             if (stopAtFirst)
                 return;
+        }
+        // A game-object asset also answers for a component type it carries.
+        if (object->IsDerivedFrom(Kavio::GameObject::kClassID))
+        {
+            Kavio::Component* component = static_cast<Kavio::GameObject*>(object)->QueryComponentByClassID(classID);
+            if (component)
+            {
+                PreloadAssetDependencies(it->second);
+                out.push_back(component);
+                if (stopAtFirst)
+                    return;
+            }
         }
     }
 }

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectClasses.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
@@ -121,9 +127,11 @@ protected:
         ResetModuleRegistryForTests();
         Object::ResetForTests();
         RegisterAssetBundleClass();
+        RegisterMoreClasses();
         RegisterAllClasses();
         RegisterClassCallbacks(StoredProbe::kClassID, RegisterStoredProbeClass, nullptr, nullptr, nullptr);
         Object::InitializeClassRegistry();
+        AfterClassRegistry();
         CreatePersistentObjectManager();
         const char* tmp = getenv("TMPDIR");
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bundle_XXXXXX";
@@ -156,6 +164,9 @@ protected:
         stream->WaitAndUpdate();
         return ExtractAssetBundle(stream, "swords", true);
     }
+
+    virtual void RegisterMoreClasses() {}
+    virtual void AfterClassRegistry() {}
 
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -467,5 +478,67 @@ TEST_F(AssetBundleTest, EveryClassHashMismatchIsWarnedAndTheBundleRefused)
                           "incompatible version. Rebuild the AssetBundle to fix this error."),
               1u);
     EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
+}
+// Game-object assets answer for the component types they carry.
+class AssetBundleGameObjectTest : public AssetBundleTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        InitializeConstantStringTable();
+        RegisterGameObjectClasses();
+    }
+    void AfterClassRegistry() override
+    {
+        CreateMessageHandler();
+        CallInitializeClassCallbacks();
+        BuildMessageTables();
+    }
+    void TearDown() override
+    {
+        AssetBundleTest::TearDown();
+        DestroyMessageHandler();
+        CallCleanupClassCallbacks();
+        CleanupConstantStringTable();
+    }
+};
+
+TEST_F(AssetBundleGameObjectTest, LoadOfAComponentTypeOnAGameObjectAssetReturnsTheComponent)
+{
+    using namespace Kavio;
+    SerializedFileWriter writer;
+    GameObject* hero = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    hero->Reset();
+    hero->SetName("Hero");
+    Transform* transform = static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    hero->AddComponentInternal(transform);
+    writer.MapReference(hero->GetInstanceID(), 0, 2);
+    writer.MapReference(transform->GetInstanceID(), 0, 3);
+    AssetBundle bundle(kMemFile, 1);
+    AssetInfo info;
+    info.asset = PPtr<Object>(hero->GetInstanceID());
+    bundle.m_Container.insert({"hero", info});
+    writer.AddObject(1, bundle);
+    writer.AddObject(2, *hero);
+    writer.AddObject(3, *transform);
+    const std::vector<UInt8> bytes = writer.WriteToBytes();
+    DestroyGameObjectHierarchy(*hero);
+
+    AssetBundle* loaded = FromStream(WriteWebStream({{"CAB-hero", std::vector<uint8_t>(bytes.begin(), bytes.end())}},
+                                                    WebStreamWriterOptions()));
+    ASSERT_NE(loaded, nullptr);
+    Object* asGameObject = loaded->Load("Hero", GameObject::kClassID);
+    ASSERT_NE(asGameObject, nullptr);
+    Object* asTransform = loaded->Load("hero", Transform::kClassID);
+    ASSERT_NE(asTransform, nullptr);
+    EXPECT_EQ(asTransform->GetClassID(), Transform::kClassID);
+    EXPECT_EQ(static_cast<GameObject*>(asGameObject)->QueryComponentByClassID(Transform::kClassID), asTransform);
+    // Asking for every object of a component type walks the whole container.
+    std::vector<Object*> all;
+    loaded->LoadAll(Transform::kClassID, all);
+    EXPECT_EQ(all, std::vector<Object*>{asTransform});
+    EXPECT_EQ(loaded->Load("hero", StoredProbe::kClassID), nullptr);
+    UnloadAssetBundle(loaded, true);
 }
 } // namespace
