@@ -1,0 +1,162 @@
+#include "Runtime/Serialize/Loading/ResourceManager.h"
+
+// The container is a multimap so that two assets stored under one path are
+// both kept: every reading transfer empties it and inserts each stored entry
+// after the entries of an equal path, so equal paths keep their stored order
+// (SerializeTraits<std::multimap>). The dependency list is searched by the
+// instance id of m_Object; since instance ids are only known once the file's
+// references are resolved, the list is sorted again after every read.
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+
+namespace
+{
+bool DependencyLess(const ResourceManager_Dependency& a, const ResourceManager_Dependency& b)
+{
+    return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
+}
+
+const ResourceManager_Dependency* FindDependency(const ResourceManager::DependencyContainer& list, int instanceID)
+{
+    ResourceManager_Dependency key;
+    key.m_Object = PPtr<Object>(instanceID);
+    ResourceManager::DependencyContainer::const_iterator found =
+        std::lower_bound(list.begin(), list.end(), key, DependencyLess);
+    if (found == list.end() || found->m_Object.GetInstanceID() != instanceID)
+        return nullptr;
+    return &*found;
+}
+
+// Depth first; an id already visited or without an entry ends the visit.
+void VisitDependencies(const ResourceManager::DependencyContainer& list, int instanceID, std::set<int>& visited)
+{
+    if (visited.count(instanceID))
+        return;
+    const ResourceManager_Dependency* entry = FindDependency(list, instanceID);
+    if (!entry)
+        return;
+    visited.insert(instanceID);
+    // The list may not change while it is walked: loading an object never
+    // reads the resource manager again, but copy the ids to stay independent.
+    const std::vector<PPtr<Object>> dependencies = entry->m_Dependencies;
+    for (const PPtr<Object>& dependency : dependencies)
+    {
+        ResolveInstanceID(dependency.GetInstanceID());
+        VisitDependencies(list, dependency.GetInstanceID(), visited);
+    }
+}
+
+void RegisterClass_ResourceManager()
+{
+    EnsureClassRegistered(GlobalGameManager::kClassID);
+    Object::RegisterClass(ResourceManager::kClassID, GlobalGameManager::kClassID, "ResourceManager",
+                          sizeof(ResourceManager), ProduceObjectOfClass<ResourceManager>, false);
+}
+} // namespace
+
+ResourceManager::ResourceManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode)
+{
+}
+
+template <class TransferFunction>
+void ResourceManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_Container, "m_Container");
+    transfer.Transfer(m_DependentAssets, "m_DependentAssets");
+    if (transfer.IsReading() || transfer.IsReadingPPtr())
+        SortDependentAssets();
+}
+
+void ResourceManager::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
+{
+    Transfer(transfer);
+}
+void ResourceManager::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
+{
+    Transfer(transfer);
+}
+
+// The big-endian writer is used by tools and tests only.
+template void ResourceManager::Transfer<StreamedBinaryWrite<true>>(StreamedBinaryWrite<true>&);
+
+ResourceManager::range ResourceManager::GetPathRange(const std::string& path)
+{
+    return m_Container.equal_range(ToLowerASCII(path));
+}
+
+void ResourceManager::PreloadDependencies(int instanceID)
+{
+    std::set<int> visited;
+    VisitDependencies(m_DependentAssets, instanceID, visited);
+}
+
+void ResourceManager::AddResource(const std::string& path, PPtr<Object> object)
+{
+    m_Container.insert(std::make_pair(ToLowerASCII(path), object));
+}
+
+void ResourceManager::AddDependency(const ResourceManager_Dependency& dependency)
+{
+    m_DependentAssets.push_back(dependency);
+    SortDependentAssets();
+}
+
+void ResourceManager::SortDependentAssets()
+{
+    std::stable_sort(m_DependentAssets.begin(), m_DependentAssets.end(), DependencyLess);
+}
+
+ResourceManager* GetResourceManagerPtr()
+{
+    Object* manager = GetGameManagerAt(kResourceManagerSlot);
+    if (!manager || !manager->IsDerivedFrom(ResourceManager::kClassID))
+        return nullptr;
+    return static_cast<ResourceManager*>(manager);
+}
+
+ResourceManager& GetResourceManager()
+{
+    ResourceManager* manager = GetResourceManagerPtr();
+    if (!manager)
+    {
+        // A caller that asks before the global managers are loaded is a
+        // programming error; there is no object to answer with.
+        ErrorString("GetResourceManager: no ResourceManager is installed");
+        std::abort();
+    }
+    return *manager;
+}
+
+void RegisterResourceManagerClass()
+{
+    RegisterClassImplementation(ResourceManager::kClassID,
+                                ClassCallbacks {RegisterClass_ResourceManager, nullptr, nullptr, nullptr});
+}
