@@ -1,0 +1,479 @@
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+// How the folder is made: every object of a file is created in memory as an
+// engine object of its registered class, its references are mapped to
+// (file id, path id) in the file's writer, and it is stored through its own
+// virtual transfer (so placeholders store what placeholders read, and a class
+// a test registers stores its own fields). Path ids count from 1 in creation
+// order; a shared-assets file starts with its PreloadData (local id 1, which
+// the scene load reads first). Scene files name their shared-assets file as
+// external 1.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <type_traits>
+
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectClasses.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/Loading/PreloadData.h"
+#include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#if KAVIO_HAVE_BUILTIN_RESOURCES_WRITER
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#endif
+
+namespace
+{
+const int kComponentClassID = 2;
+const int kRendererClassID = 25;
+const int kMaterialClassID = 21;
+const int kMeshFilterClassID = 33;
+const int kMeshRendererClassID = 23;
+
+// Stores an engine object through its own virtual transfer. The files are
+// little-endian, so the swapped writer (which objects do not redirect) is
+// never used.
+struct ObjectRecord
+{
+    static constexpr int kClassID = 0;
+    static const char* GetClassStringStatic() { return "Object"; }
+    Object* object;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (!std::is_same_v<TransferFunction, StreamedBinaryWrite<true>>)
+            object->VirtualRedirectTransfer(transfer);
+    }
+};
+
+// Brings the class system up when no engine runs, and takes it down again.
+class WriterClassScope
+{
+public:
+    WriterClassScope() : m_Standalone(Object::ClassIDToClassInfo(GameObject::kClassID) == nullptr)
+    {
+        if (!m_Standalone)
+            return;
+        InitializeConstantStringTable();
+        RegisterGameObjectClasses();
+        RegisterGameManagerClasses();
+        RegisterResourceManagerClass();
+        RegisterPreloadDataClass();
+        RegisterAllClasses();
+        Object::InitializeClassRegistry();
+        CreateMessageHandler();
+        CallInitializeClassCallbacks();
+        BuildMessageTables();
+    }
+    ~WriterClassScope()
+    {
+        if (!m_Standalone)
+            return;
+        // Every object first (their destructors still see their classes),
+        // then the class records; the registry is left empty.
+        Object::ResetForTests();
+        CallCleanupClassCallbacks();
+    }
+    bool IsStandalone() const { return m_Standalone; }
+
+private:
+    bool m_Standalone;
+};
+
+// The objects made for one write, destroyed when the write ends (engine
+// mode; a standalone scope resets the whole registry instead).
+class MadeObjects
+{
+public:
+    void AddRoot(Object* object) { m_InstanceIDs.push_back(object->GetInstanceID()); }
+    ~MadeObjects()
+    {
+        for (int instanceID : m_InstanceIDs)
+        {
+            if (Object* object = Object::FindByInstanceID(instanceID))
+                DestroyObjectChecked(object, true);
+        }
+    }
+
+private:
+    std::vector<int> m_InstanceIDs;
+};
+
+bool IsConcreteClassDerivedFrom(int classID, int baseClassID)
+{
+    const ClassInfo* info = Object::ClassIDToClassInfo(classID);
+    return info && !info->isAbstract && Object::IsClassDerivedFrom(classID, baseClassID);
+}
+
+Object* ProduceReset(int classID)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object)
+        object->Reset();
+    return object;
+}
+
+// One serialized file being assembled.
+class FileBuilder
+{
+public:
+    // Maps the object into this file at the next path id and queues it.
+    SInt32 Add(Object& object)
+    {
+        const SInt32 pathID = SInt32(m_Objects.size()) + 1;
+        m_Writer.MapReference(object.GetInstanceID(), 0, pathID);
+        m_Objects.push_back(&object);
+        return pathID;
+    }
+    SerializedFileWriter& Writer() { return m_Writer; }
+    bool Write(const std::string& path)
+    {
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            ObjectRecord record {m_Objects[i]};
+            m_Writer.AddObject(SInt32(i) + 1, record, m_Objects[i]->GetClassID());
+        }
+        if (!m_Writer.WriteToFile(path))
+        {
+            ErrorString(Format("Could not write the data file '%s'", path.c_str()));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    SerializedFileWriter m_Writer;
+    std::vector<Object*> m_Objects;
+};
+
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+        return true;
+    ErrorString(Format("Could not create the folder '%s'", path.c_str()));
+    return false;
+}
+
+bool CheckScene(const SceneSpec& scene, bool engineMode, bool firstScene)
+{
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+    {
+        const GameObjectSpec& spec = scene.gameObjects[i];
+        if (spec.parent >= int(i) || spec.parent < -1)
+        {
+            ErrorString(Format("Data folder: game object %d of '%s' names parent %d, not an earlier entry", int(i),
+                               scene.scenePath.c_str(), spec.parent));
+            return false;
+        }
+        for (int classID : spec.components)
+        {
+            if (!IsConcreteClassDerivedFrom(classID, kComponentClassID))
+            {
+                ErrorString(Format("Data folder: class %d of game object '%s' is no component class", classID,
+                                   spec.name.c_str()));
+                return false;
+            }
+        }
+        for (int asset : spec.materials)
+        {
+            if (asset < 0 || asset >= int(scene.sharedAssets.size()))
+            {
+                ErrorString(Format("Data folder: game object '%s' names asset %d of %d", spec.name.c_str(), asset,
+                                   int(scene.sharedAssets.size())));
+                return false;
+            }
+        }
+    }
+    for (int classID : scene.levelManagers)
+    {
+        if (!IsConcreteClassDerivedFrom(classID, LevelGameManager::kClassID))
+        {
+            ErrorString(Format("Data folder: class %d is no level manager class", classID));
+            return false;
+        }
+    }
+    for (const SharedAssetSpec& asset : scene.sharedAssets)
+    {
+        if (!IsConcreteClassDerivedFrom(asset.classID, NamedObject::kClassID))
+        {
+            ErrorString(Format("Data folder: asset '%s' has class %d, no named-object class", asset.name.c_str(),
+                               asset.classID));
+            return false;
+        }
+    }
+    if (scene.scenePath.empty() || (!scene.sharedAssets.empty() && scene.sharedAssetsPath.empty()))
+    {
+        ErrorString("Data folder: a scene needs a path, and a shared-assets path when it has assets");
+        return false;
+    }
+    if (firstScene && engineMode)
+    {
+        // A second TagManager would take over the running engine's.
+        ErrorString("Data folder: the global managers of \"mainData\" are written only while no engine runs");
+        return false;
+    }
+    return true;
+}
+
+// Makes the shared assets of a scene and writes their file; `assets` gets the
+// objects in the scene's order.
+bool WriteSharedAssets(const std::string& folder, const SceneSpec& scene, MadeObjects& made,
+                       std::vector<Object*>& assets)
+{
+    if (scene.sharedAssetsPath.empty())
+        return true;
+    FileBuilder file;
+    PreloadData* preload = static_cast<PreloadData*>(ProduceReset(PreloadData::kClassID));
+    if (!preload)
+        return false;
+    made.AddRoot(preload);
+    preload->SetName("");
+    file.Add(*preload);
+    for (const SharedAssetSpec& spec : scene.sharedAssets)
+    {
+        Object* asset = ProduceReset(spec.classID);
+        if (!asset)
+            return false;
+        made.AddRoot(asset);
+        asset->SetName(spec.name.c_str());
+        file.Add(*asset);
+        assets.push_back(asset);
+        if (spec.preload)
+            preload->m_Assets.push_back(PPtr<Object>(asset->GetInstanceID()));
+    }
+    return file.Write(folder + "/" + scene.sharedAssetsPath);
+}
+
+void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
+                       const std::vector<Object*>& firstSceneAssets, MadeObjects& made)
+{
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        const int classID = Object::StringToClassID(GetManagerSlotClassName(slot));
+        if (classID == -1 || !IsConcreteClassDerivedFrom(classID, GlobalGameManager::kClassID))
+            continue;
+        Object* manager = ProduceReset(classID);
+        if (!manager)
+            continue;
+        made.AddRoot(manager);
+        if (classID == ResourceManager::kClassID)
+        {
+            ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+            for (const ResourceEntrySpec& entry : description.resources)
+            {
+                if (entry.asset >= 0 && entry.asset < int(firstSceneAssets.size()))
+                    resources.AddResource(entry.path, PPtr<Object>(firstSceneAssets[size_t(entry.asset)]->GetInstanceID()));
+            }
+        }
+        file.Add(*manager);
+    }
+}
+
+bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneSpec& scene,
+                    const std::vector<Object*>& assets, MadeObjects& made)
+{
+    std::vector<Transform*> transforms;
+    transforms.reserve(scene.gameObjects.size());
+    for (const GameObjectSpec& spec : scene.gameObjects)
+    {
+        GameObject* go = static_cast<GameObject*>(ProduceReset(GameObject::kClassID));
+        Transform* transform = static_cast<Transform*>(ProduceReset(Transform::kClassID));
+        if (!go || !transform)
+            return false;
+        go->SetName(spec.name.c_str());
+        // The flag only: nothing is awakened for writing.
+        go->SetActiveRecursively(spec.active);
+        go->AddComponentInternal(transform);
+        transform->SetLocalPosition(Vector3f(spec.localPosition[0], spec.localPosition[1], spec.localPosition[2]));
+        if (spec.parent >= 0)
+            transform->SetParent(transforms[size_t(spec.parent)]);
+        else
+            made.AddRoot(go);
+        transforms.push_back(transform);
+
+        file.Add(*go);
+        file.Add(*transform);
+        bool materialsGiven = false;
+        for (int classID : spec.components)
+        {
+            Object* component = ProduceReset(classID);
+            if (!component)
+                return false;
+            go->AddComponentInternal(static_cast<Kavio::Component*>(component));
+            if (!materialsGiven && description.assignMaterials && !spec.materials.empty() &&
+                component->IsDerivedFrom(kRendererClassID))
+            {
+                std::vector<Object*> materials;
+                for (int asset : spec.materials)
+                    materials.push_back(assets[size_t(asset)]);
+                description.assignMaterials(*component, materials);
+                materialsGiven = true;
+            }
+            file.Add(*component);
+        }
+    }
+    return true;
+}
+
+bool WriteScene(const std::string& folder, const DataFolderDescription& description, size_t index)
+{
+    const SceneSpec& scene = description.scenes[index];
+    MadeObjects made;
+    std::vector<Object*> assets;
+    if (!WriteSharedAssets(folder, scene, made, assets))
+        return false;
+
+    FileBuilder file;
+    if (!scene.sharedAssetsPath.empty())
+    {
+        const int fileID = file.Writer().AddExternal(scene.sharedAssetsPath);
+        for (size_t i = 0; i < assets.size(); ++i)
+            file.Writer().MapReference(assets[i]->GetInstanceID(), fileID, SInt32(i) + 2);
+    }
+    if (index == 0 && description.globalManagers)
+        AddGlobalManagers(file, description, assets, made);
+    for (int classID : scene.levelManagers)
+    {
+        Object* manager = ProduceReset(classID);
+        if (!manager)
+            return false;
+        made.AddRoot(manager);
+        file.Add(*manager);
+    }
+    if (!AddGameObjects(file, description, scene, assets, made))
+        return false;
+    return file.Write(folder + "/" + scene.scenePath);
+}
+} // namespace
+
+std::vector<int> DefaultLevelManagerClassIDs()
+{
+    // SceneSettings, RenderSettings, HaloManager, LightmapSettings, NavMeshSettings.
+    return {29, 104, 127, 157, 196};
+}
+
+namespace
+{
+GameObjectSpec MakeSpec(const char* name, int parent, std::vector<int> components, std::vector<int> materials = {})
+{
+    GameObjectSpec spec;
+    spec.name = name;
+    spec.parent = parent;
+    spec.components = std::move(components);
+    spec.materials = std::move(materials);
+    return spec;
+}
+
+SharedAssetSpec MakeAsset(const std::string& name, int classID, bool preload = true)
+{
+    SharedAssetSpec asset;
+    asset.name = name;
+    asset.classID = classID;
+    asset.preload = preload;
+    return asset;
+}
+} // namespace
+
+DataFolderDescription DefaultDataFolderDescription()
+{
+    const int kCamera = 20, kAudioListener = 81, kLight = 108, kBoxCollider = 65, kTexture2D = 28, kTextAsset = 49;
+    DataFolderDescription description;
+
+    SceneSpec first;
+    first.scenePath = "mainData";
+    first.sharedAssetsPath = "sharedassets0.assets";
+    first.levelManagers = DefaultLevelManagerClassIDs();
+    first.sharedAssets = {MakeAsset("PlayerMaterial", kMaterialClassID), MakeAsset("SurvivorMaterial", kMaterialClassID),
+                          MakeAsset("UnusedTexture0", kTexture2D), MakeAsset("ReadmeText", kTextAsset)};
+    first.gameObjects = {
+        MakeSpec("Main Camera", -1, {kCamera, kAudioListener}),
+        MakeSpec("Player", -1, {kBoxCollider}),
+        MakeSpec("PlayerModel", 1, {kMeshFilterClassID, kMeshRendererClassID}, {0}),
+        MakeSpec("Survivor", -1, {}),
+        MakeSpec("SurvivorModel", 3, {kMeshFilterClassID, kMeshRendererClassID}, {1}),
+        MakeSpec("Sun", -1, {kLight}),
+    };
+    first.gameObjects[2].localPosition[1] = 1.0f;
+    description.scenes.push_back(first);
+    description.resources = {{"texts/readme", 3}};
+
+    for (int level = 1; level <= 2; ++level)
+    {
+        SceneSpec scene;
+        scene.scenePath = Format("level%d", level);
+        scene.sharedAssetsPath = Format("sharedassets%d.assets", level);
+        scene.levelManagers = DefaultLevelManagerClassIDs();
+        scene.sharedAssets = {MakeAsset(Format("Level%dMaterial", level), kMaterialClassID),
+                              MakeAsset(Format("UnusedTexture%d", level), kTexture2D)};
+        const std::string prefix = Format("Level%d", level);
+        scene.gameObjects = {
+            MakeSpec((prefix + "Root").c_str(), -1, {}),
+            MakeSpec((prefix + "Crate").c_str(), 0, {kMeshFilterClassID, kMeshRendererClassID, kBoxCollider}, {0}),
+            MakeSpec((prefix + "Lamp").c_str(), -1, {kLight}),
+        };
+        description.scenes.push_back(scene);
+    }
+    return description;
+}
+
+SceneSpec GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
+                         int depth)
+{
+    SceneSpec scene;
+    scene.scenePath = scenePath;
+    scene.sharedAssetsPath = sharedAssetsPath;
+    scene.levelManagers = DefaultLevelManagerClassIDs();
+    if (!sharedAssetsPath.empty())
+        scene.sharedAssets = {MakeAsset("GeneratedMaterial", kMaterialClassID)};
+    if (depth < 1)
+        depth = 1;
+    scene.gameObjects.reserve(size_t(gameObjectCount > 0 ? gameObjectCount : 0));
+    for (int i = 0; i < gameObjectCount; ++i)
+    {
+        GameObjectSpec spec;
+        spec.name = Format("Object%d", i);
+        spec.parent = i % depth == 0 ? -1 : i - 1;
+        spec.components = {kMeshFilterClassID, kMeshRendererClassID};
+        if (!sharedAssetsPath.empty())
+            spec.materials = {0};
+        spec.localPosition[0] = float(i % 100);
+        spec.localPosition[2] = float(i / 100);
+        scene.gameObjects.push_back(std::move(spec));
+    }
+    return scene;
+}
+
+bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description)
+{
+    if (description.scenes.empty())
+    {
+        ErrorString("Data folder: the description has no first scene");
+        return false;
+    }
+    if (!MakeFolder(folder) || !MakeFolder(folder + "/Resources"))
+        return false;
+
+    bool written = true;
+    {
+        WriterClassScope scope;
+        for (size_t i = 0; i < description.scenes.size() && written; ++i)
+            written = CheckScene(description.scenes[i], !scope.IsStandalone(), i == 0 && description.globalManagers);
+        for (size_t i = 0; i < description.scenes.size() && written; ++i)
+            written = WriteScene(folder, description, i);
+    }
+#if KAVIO_HAVE_BUILTIN_RESOURCES_WRITER
+    if (written && description.builtinResources)
+        written = WriteBuiltinResourceFiles(folder);
+#endif
+    return written;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// Writes a small game's data folder with the project's serialized-file
+// writer: "mainData" (the global managers, the first scene's game objects and
+// its level managers), one scene file per further level ("level1", ...), one
+// shared-assets file per scene ("sharedassets0.assets", ...) whose object of
+// local id 1 is the PreloadData listing what the scene load reads first, and
+// the built-in resource files under "Resources/".
+//
+// Everything the folder holds is described by one DataFolderDescription, so
+// that tests and benchmarks ask for variants (a level with N game objects,
+// another survivor, no built-in resources) instead of writing files by hand.
+//
+// Objects are made as real engine objects of the classes registered at the
+// time of writing and stored through their own transfer functions, so the
+// files carry exactly the layouts the loader expects (including classes a
+// test registers for an id of the class table). When no classes are
+// registered yet, WriteDataFolder brings the class system up for the write
+// and takes it down again afterwards (every object destroyed, the class
+// records and the registry emptied), leaving the process as it found it for
+// a later engine initialisation. When classes are registered (the engine
+// runs), it uses them and destroys only the objects it made.
+//
+// Little-endian format 9 files with type trees. Main thread; not re-entrant.
+
+#include <string>
+#include <vector>
+
+class Object;
+
+// One game object of a scene: a Transform, then the listed components.
+struct GameObjectSpec
+{
+    std::string name;
+    // Index of the parent in the scene's list (an earlier entry); -1: a root.
+    int parent = -1;
+    // Class ids of the components after the Transform.
+    std::vector<int> components;
+    // Indices into the scene's shared assets handed to the first component
+    // that is a Renderer (25), through DataFolderDescription::assignMaterials.
+    std::vector<int> materials;
+    bool active = true;
+    float localPosition[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// One asset of a shared-assets file (a class deriving from NamedObject).
+struct SharedAssetSpec
+{
+    std::string name;
+    int classID = 21; // Material
+    bool preload = true; // listed in the file's PreloadData
+};
+
+// One entry of the ResourceManager's container: a path naming an asset of
+// the first scene's shared-assets file.
+struct ResourceEntrySpec
+{
+    std::string path;
+    int asset = 0; // index into scenes[0].sharedAssets
+};
+
+struct SceneSpec
+{
+    std::string scenePath;        // "mainData" for the first scene, "level%d" for the others
+    std::string sharedAssetsPath; // "sharedassets%d.assets"; empty: none
+    std::vector<GameObjectSpec> gameObjects;
+    // Class ids of the scene's level managers (slots 17-21 by default).
+    std::vector<int> levelManagers;
+    std::vector<SharedAssetSpec> sharedAssets;
+};
+
+// Hands the renderer of a game object its materials (the assets of the
+// scene's shared-assets file, already made). Classes whose renderers store no
+// materials (the placeholders) need none.
+typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Object*>& materials);
+
+struct DataFolderDescription
+{
+    // scenes[0] is the first scene and goes into "mainData" with the global
+    // managers; scene index i is scenes[i].
+    std::vector<SceneSpec> scenes;
+    std::vector<ResourceEntrySpec> resources;
+    // False: scenes[0] is written as a plain scene (the only form allowed
+    // while an engine runs, whose own TagManager a second one would replace).
+    bool globalManagers = true;
+    // Writes "Resources/kavio default resources" and "Resources/kavio_builtin_extra".
+    bool builtinResources = true;
+    AssignMaterialsFunction assignMaterials = nullptr;
+};
+
+// The class ids of the five level managers, in slot order 17-21.
+std::vector<int> DefaultLevelManagerClassIDs();
+
+// The demo game: the first scene ("Main Camera", "Player" with a model child
+// whose renderer uses "PlayerMaterial", "Survivor" with a child whose renderer
+// uses "SurvivorMaterial", "Sun"), "level1" and "level2" (a few game objects
+// each, renderers using their own shared assets), and a shared-assets file
+// per scene with one asset nothing refers to ("UnusedTexture0", ...).
+DataFolderDescription DefaultDataFolderDescription();
+
+// A scene of `gameObjectCount` game objects with a Transform and two more
+// components each (MeshFilter 33 and MeshRenderer 23), in chains of
+// `depth` (1: every one a root), with the five level managers and a
+// shared-assets file holding one material.
+SceneSpec GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
+                         int depth = 4);
+
+// Writes the folder (created when missing, with its "Resources" folder).
+// False, with the reason logged, when a file cannot be written or the
+// description is inconsistent (no first scene, a parent index that is not an
+// earlier entry, an asset index outside the scene's list, a class id that is
+// no registered class of the kind the entry needs).
+bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

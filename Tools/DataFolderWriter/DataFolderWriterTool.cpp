@@ -1,0 +1,63 @@
+// data_folder_writer FOLDER [--generated-level COUNT]
+//
+// Writes the demo game's data folder (see DefaultDataFolderDescription). With
+// --generated-level, one more level ("level3", "sharedassets3.assets") holds
+// COUNT generated game objects of three components each.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Core/Utilities/Word.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+int main(int argc, char** argv)
+{
+    std::string folder;
+    int generated = -1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--generated-level") == 0 && i + 1 < argc)
+        {
+            char* end = nullptr;
+            const long count = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || count < 0 || count > 1000000)
+            {
+                std::fprintf(stderr, "data_folder_writer: bad count '%s'\n", argv[i]);
+                return 2;
+            }
+            generated = int(count);
+        }
+        else if (folder.empty() && argv[i][0] != '-')
+            folder = argv[i];
+        else
+        {
+            std::fprintf(stderr, "usage: data_folder_writer FOLDER [--generated-level COUNT]\n");
+            return 2;
+        }
+    }
+    if (folder.empty())
+    {
+        std::fprintf(stderr, "usage: data_folder_writer FOLDER [--generated-level COUNT]\n");
+        return 2;
+    }
+
+    DataFolderDescription description = DefaultDataFolderDescription();
+    if (generated >= 0)
+    {
+        const int index = int(description.scenes.size());
+        description.scenes.push_back(GeneratedScene(Format("level%d", index), Format("sharedassets%d.assets", index),
+                                                    generated));
+    }
+    if (!WriteDataFolder(folder, description))
+    {
+        std::fprintf(stderr, "data_folder_writer: writing '%s' failed\n", folder.c_str());
+        return 1;
+    }
+    for (const SceneSpec& scene : description.scenes)
+        std::printf("%s/%s (%d game objects)%s%s\n", folder.c_str(), scene.scenePath.c_str(),
+                    int(scene.gameObjects.size()), scene.sharedAssetsPath.empty() ? "" : ", ",
+                    scene.sharedAssetsPath.c_str());
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The data-folder writer: what the files hold (read back as serialized
+// files, ids typed from the manager table and the class table), that a
+// standalone write leaves no classes or objects behind, and that an
+// inconsistent description writes nothing.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+namespace
+{
+class DataFolderWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* tmp = getenv("TMPDIR");
+        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/datafolder_XXXXXX";
+        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + m_Folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+
+    struct OpenFile
+    {
+        std::vector<UInt8> bytes;
+        std::unique_ptr<SerializedFile> file;
+        // class id -> count
+        std::map<int, int> classCounts;
+    };
+    OpenFile Open(const std::string& name)
+    {
+        OpenFile result;
+        std::ifstream in(m_Folder + "/" + name, std::ios::binary);
+        result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        result.file.reset(new SerializedFile());
+        EXPECT_TRUE(result.file->OpenFromContiguousMemory(result.bytes.data(), result.bytes.size(), 0, 0)) << name;
+        for (const SerializedObjectInfo& info : result.file->GetObjects())
+            ++result.classCounts[result.file->StoredClassID(info.pathID)];
+        return result;
+    }
+    bool Exists(const std::string& name) const
+    {
+        struct stat info;
+        return stat((m_Folder + "/" + name).c_str(), &info) == 0;
+    }
+
+    std::string m_Folder;
+};
+
+TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
+{
+    ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
+    // A standalone write leaves the process without classes.
+    EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr);
+
+    for (const char* name : {"mainData", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets",
+                             "sharedassets2.assets", "Resources/kavio default resources",
+                             "Resources/kavio_builtin_extra"})
+        EXPECT_TRUE(Exists(name)) << name;
+
+    OpenFile main = Open("mainData");
+    // The 17 global managers of slots 0-16, one each: PlayerSettings 129,
+    // InputManager 13, TagManager 78, AudioManager 11, ScriptMapper 94,
+    // MonoManager 116, GraphicsSettings 30, TimeManager 5, DelayedCallManager
+    // 98, PhysicsManager 55, BuildSettings 141, QualitySettings 47,
+    // ResourceManager 147, NetworkManager 149, MasterServerInterface 155,
+    // NavMeshLayers 126, Physics2DSettings 19; then the level managers of
+    // slots 17-21: SceneSettings 29, RenderSettings 104, HaloManager 127,
+    // LightmapSettings 157, NavMeshSettings 196.
+    for (int classID : {129, 13, 78, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19, 29, 104, 127, 157, 196})
+        EXPECT_EQ(main.classCounts[classID], 1) << classID;
+    // Six game objects, each with its Transform.
+    EXPECT_EQ(main.classCounts[1], 6);
+    EXPECT_EQ(main.classCounts[4], 6);
+    EXPECT_EQ(main.classCounts[23], 2);
+    ASSERT_EQ(main.file->GetExternalReferenceCount(), 1u);
+    EXPECT_EQ(main.file->GetExternalReference(0).pathName, "sharedassets0.assets");
+
+    OpenFile level = Open("level1");
+    EXPECT_EQ(level.classCounts.count(78), 0u); // no global managers in a level
+    EXPECT_EQ(level.classCounts[157], 1);
+    EXPECT_EQ(level.classCounts[1], 3);
+
+    OpenFile shared = Open("sharedassets0.assets");
+    EXPECT_EQ(shared.file->StoredClassID(1), 150); // PreloadData at local id 1
+    EXPECT_EQ(shared.classCounts[21], 2);          // two materials
+    EXPECT_EQ(shared.classCounts[28], 1);          // the texture nothing refers to
+}
+
+TEST_F(DataFolderWriterTest, GeneratedSceneHasThreeComponentsPerGameObject)
+{
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.builtinResources = false;
+    description.scenes.push_back(GeneratedScene("level3", "sharedassets3.assets", 250));
+    ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+    OpenFile level = Open("level3");
+    EXPECT_EQ(level.classCounts[1], 250);
+    EXPECT_EQ(level.classCounts[4], 250);
+    EXPECT_EQ(level.classCounts[33], 250);
+    EXPECT_EQ(level.classCounts[23], 250);
+    EXPECT_EQ(level.file->GetObjects().size(), 1000u + 5u);
+    EXPECT_FALSE(Exists("Resources/kavio default resources"));
+}
+
+TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(DataFolderDescription&);
+    } cases[] = {
+        {"no scenes", [](DataFolderDescription& d) { d.scenes.clear(); }},
+        {"parent after child", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].parent = 2; }},
+        {"parent is itself", [](DataFolderDescription& d) { d.scenes[1].gameObjects[1].parent = 1; }},
+        {"component of a non-component class", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].components = {21}; }},
+        {"abstract component class", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].components = {25}; }},
+        {"material outside the assets", [](DataFolderDescription& d) { d.scenes[1].gameObjects[1].materials = {2}; }},
+        {"global manager as level manager", [](DataFolderDescription& d) { d.scenes[1].levelManagers = {78}; }},
+        {"asset of a component class", [](DataFolderDescription& d) { d.scenes[1].sharedAssets[0].classID = 4; }},
+        {"assets without a file", [](DataFolderDescription& d) { d.scenes[1].sharedAssetsPath.clear(); }},
+    };
+    for (const Case& c : cases)
+    {
+        DataFolderDescription description = DefaultDataFolderDescription();
+        c.spoil(description);
+        EXPECT_FALSE(WriteDataFolder(m_Folder, description)) << c.what;
+        EXPECT_FALSE(Exists("level1")) << c.what;
+        EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr) << c.what;
+    }
+}
+} // namespace
