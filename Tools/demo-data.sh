@@ -2,7 +2,9 @@
 # Makes a small data set with the project's own tools and inspects it:
 # two serialized files that refer to each other (big-endian format 9 and
 # little-endian format 8), dumped as JSON with their fields, and the type
-# trees of the serialization test classes.
+# trees of the serialization test classes; then the demo game's data folder
+# ("Data": mainData, level files, shared assets, built-in resources) with its
+# mainData dumped.
 # Usage: Tools/demo-data.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build="$1"
@@ -10,9 +12,10 @@ out="$2"
 writer="$build/Tools/SerializedFileWriter/serialized_file_writer"
 dump="$build/Tools/SerializedFileDump/serialized_file_dump"
 trees="$build/Tools/TypeTreeDump/typetree_dump"
+game="$build/Tools/DataFolderWriter/data_folder_writer"
 
 mkdir -p "$out"
-for tool in "$writer" "$dump" "$trees"; do
+for tool in "$writer" "$dump" "$trees" "$game"; do
   [ -x "$tool" ] || { echo "missing tool: $tool (build with KAVIO_BUILD_TOOLS=ON)"; exit 1; }
 done
 
@@ -28,3 +31,9 @@ done
 
 echo "--- type trees of the serialization test classes"
 "$trees" --all | tee "$out/typetrees.txt"
+
+echo "--- writing the game data folder $out/Data"
+rm -rf "$out/Data"
+"$game" "$out/Data"
+echo "--- Data/mainData"
+"$dump" "$out/Data/mainData" --fields | tee "$out/Data/mainData.json"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job, until the player itself exists: installs what is missing,
 # builds everything in the release configuration, makes a small data set with
-# the project's own tools and inspects it with them.
+# the project's own tools (serialized files and the demo game's data folder,
+# build/main/demo/Data) and inspects it with them.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
