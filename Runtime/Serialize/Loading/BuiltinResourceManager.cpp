@@ -22,14 +22,7 @@ const char* const kDefaultResourcesPath = "Library/kavio default resources";
 
 namespace
 {
-struct ResourceTableRow
-{
-    const char* name;
-    const char* className;
-    int localID;
-};
-
-const ResourceTableRow kResourceTable[] = {
+const BuiltinResourceTableRow kResourceTable[] = {
     {"Internal-ErrorShader.shader", "Shader", 17},
     {"Shadow-ScreenBlur.shader", "Shader", 60},
     {"Camera-DepthTexture.shader", "Shader", 61},
@@ -124,7 +117,7 @@ void BuiltinResourceRegistry::InitializeResources()
     m_TableFilled = true;
     PersistentObjectManager* persistent = GetPersistentObjectManager();
     m_Entries.reserve(sizeof(kResourceTable) / sizeof(kResourceTable[0]));
-    for (const ResourceTableRow& row : kResourceTable)
+    for (const BuiltinResourceTableRow& row : kResourceTable)
     {
         BuiltinResourceEntry entry;
         entry.name = row.name;
@@ -158,6 +151,18 @@ Object* BuiltinResourceRegistry::Find(int classID, const char* name)
         return object;
     ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
     return nullptr;
+}
+
+int GetBuiltinResourceTableSize()
+{
+    return int(sizeof(kResourceTable) / sizeof(kResourceTable[0]));
+}
+
+const BuiltinResourceTableRow& GetBuiltinResourceTableRow(int index)
+{
+    if (index < 0 || index >= GetBuiltinResourceTableSize())
+        index = 0;
+    return kResourceTable[index];
 }
 
 BuiltinResourceRegistry& GetBuiltinResourceRegistry()

@@ -76,5 +76,16 @@ Object* FindBuiltinResource(int classID, const char* name);
 // is the type or derives from it; otherwise null.
 void* GetBuiltinResource(void* managedType, const char* path);
 
+// The fixed entry table in the order the entries are added: (name, class
+// name, local id). The built-in resource writer writes one object per row.
+struct BuiltinResourceTableRow
+{
+    const char* name;
+    const char* className;
+    int localID;
+};
+int GetBuiltinResourceTableSize();
+const BuiltinResourceTableRow& GetBuiltinResourceTableRow(int index);
+
 // The file path the registry uses (also the persistent manager's key).
 extern const char* const kDefaultResourcesPath; // "Library/kavio default resources"

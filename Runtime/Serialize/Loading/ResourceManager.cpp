@@ -104,8 +104,14 @@ void ResourceManager::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transf
     Transfer(transfer);
 }
 
-// The big-endian writer is used by tools and tests only.
+// Every transfer kind, and the big-endian writer that tools and tests use.
 template void ResourceManager::Transfer<StreamedBinaryWrite<true>>(StreamedBinaryWrite<true>&);
+template void ResourceManager::Transfer<SafeBinaryRead>(SafeBinaryRead&);
+template void ResourceManager::Transfer<StreamedBinaryRead<true>>(StreamedBinaryRead<true>&);
+template void ResourceManager::Transfer<ProxyTransfer>(ProxyTransfer&);
+template void ResourceManager::Transfer<RemapPPtrTransfer>(RemapPPtrTransfer&);
+template void ResourceManager::Transfer<StreamedBinaryRead<false>>(StreamedBinaryRead<false>&);
+template void ResourceManager::Transfer<StreamedBinaryWrite<false>>(StreamedBinaryWrite<false>&);
 
 ResourceManager::range ResourceManager::GetPathRange(const std::string& path)
 {
