@@ -38,28 +38,51 @@ const ResourceManager_Dependency* FindDependency(const ResourceManager::Dependen
     return &*found;
 }
 
-// Depth first; an id already visited or without an entry ends the visit.
-void VisitDependencies(const ResourceManager::DependencyContainer& list, int instanceID, std::set<int>& visited)
+// Depth first, in list order; an id already visited or without an entry ends
+// its visit. The walk keeps its own stack instead of recursing, so a long
+// chain of dependencies read from a file cannot exhaust the thread's stack.
+// Loading an object never edits the dependency list, so entry indices stay
+// valid while the walk runs.
+void VisitDependencies(const ResourceManager::DependencyContainer& list, int rootID)
 {
-    if (visited.count(instanceID))
-        return;
-    const ResourceManager_Dependency* entry = FindDependency(list, instanceID);
-    if (!entry)
-        return;
-    visited.insert(instanceID);
-    // The list may not change while it is walked: loading an object never
-    // reads the resource manager again, but copy the ids to stay independent.
-    const std::vector<PPtr<Object>> dependencies = entry->m_Dependencies;
-    for (const PPtr<Object>& dependency : dependencies)
+    struct Frame
     {
-        ResolveInstanceID(dependency.GetInstanceID());
-        VisitDependencies(list, dependency.GetInstanceID(), visited);
+        size_t entry;
+        size_t next;
+    };
+    std::set<int> visited;
+    std::vector<Frame> stack;
+    const ResourceManager_Dependency* root = FindDependency(list, rootID);
+    if (!root)
+        return;
+    visited.insert(rootID);
+    stack.push_back({size_t(root - list.data()), 0});
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        const std::vector<PPtr<Object>>& dependencies = list[frame.entry].m_Dependencies;
+        if (frame.next >= dependencies.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = dependencies[frame.next++].GetInstanceID();
+        ResolveInstanceID(id);
+        if (visited.count(id))
+            continue;
+        const ResourceManager_Dependency* entry = FindDependency(list, id);
+        if (!entry)
+            continue;
+        visited.insert(id);
+        stack.push_back({size_t(entry - list.data()), 0});
     }
 }
 
 void RegisterClass_ResourceManager()
 {
     EnsureClassRegistered(GlobalGameManager::kClassID);
+    // The class record reports the native size: 60 bytes with 4-byte
+    // pointers, more here, where the containers hold 8-byte pointers.
     Object::RegisterClass(ResourceManager::kClassID, GlobalGameManager::kClassID, "ResourceManager",
                           sizeof(ResourceManager), ProduceObjectOfClass<ResourceManager>, false);
 }
@@ -120,8 +143,7 @@ ResourceManager::range ResourceManager::GetPathRange(const std::string& path)
 
 void ResourceManager::PreloadDependencies(int instanceID)
 {
-    std::set<int> visited;
-    VisitDependencies(m_DependentAssets, instanceID, visited);
+    VisitDependencies(m_DependentAssets, instanceID);
 }
 
 void ResourceManager::AddResource(const std::string& path, PPtr<Object> object)

@@ -101,14 +101,20 @@ protected:
         dependency.m_Dependencies = {PPtr<Object>(100), PPtr<Object>(200)};
         manager.AddDependency(dependency);
     }
+    // Returns the read's end position.
     template <bool kSwap>
-    void Read(const std::vector<UInt8>& bytes)
+    size_t ReadAt(const std::vector<UInt8>& bytes)
     {
         MemoryStreamReader provider(bytes);
         StreamedBinaryRead<kSwap> reader(kTransferFromSerializedFile | (kSwap ? UInt32(kTransferSwapEndian) : 0u));
         reader.Init(provider, 0, bytes.size());
         m_Manager->VirtualRedirectTransfer(reader);
-        EXPECT_EQ(reader.End(), bytes.size());
+        return reader.End();
+    }
+    template <bool kSwap>
+    void Read(const std::vector<UInt8>& bytes)
+    {
+        EXPECT_EQ(ReadAt<kSwap>(bytes), bytes.size());
     }
 
     ResourceManager* m_Manager = nullptr;
@@ -185,17 +191,19 @@ TEST_F(ResourceManagerTest, StreamedReadInEitherByteOrderReplacesTheContainerAnd
     EXPECT_EQ(m_Manager->GetContainerBegin()->first, "a");
 }
 
-TEST_F(ResourceManagerTest, StoredCountZeroOrLessEmptiesTheContainer)
+TEST_F(ResourceManagerTest, StoredCountZeroOrLessOrBeyondTheDataEmptiesTheContainer)
 {
-    for (SInt32 count : {0, -1})
+    for (SInt32 count : {0, -1, 0x40000000})
     {
         FillSample(*m_Manager);
         Bytes b;
         b.I32(count).I32(0);
-        Read<false>(b.data);
+        ReadAt<false>(b.data);
         EXPECT_TRUE(m_Manager->GetContainer().empty()) << count;
         EXPECT_TRUE(m_Manager->GetDependentAssets().empty()) << count;
     }
+    // Only the count that cannot fit is reported.
+    EXPECT_EQ(CapturedLog::Messages().size(), 1u);
 }
 
 TEST_F(ResourceManagerTest, DependencyListIsSortedByObjectIdAfterARead)
@@ -385,6 +393,32 @@ TEST_F(ResourceManagerTest, PreloadDependenciesLoadsDepthFirstAndEachObjectOfACy
     m_Manager->PreloadDependencies(12345);
     EXPECT_TRUE(loader.loads.empty());
     SetPersistentObjectLoader(nullptr);
+}
+
+TEST_F(ResourceManagerTest, PreloadDependenciesWalksALongChainWithoutRecursing)
+{
+    // 2 -> 4 -> 6 -> ... : deeper than a recursive walk's stack allows.
+    const SInt32 kLength = 300000;
+    Bytes b;
+    b.I32(0).I32(kLength);
+    for (SInt32 i = 1; i <= kLength; ++i)
+        b.Ref(2 * i).I32(1).Ref(2 * i + 2);
+    Read<false>(b.data);
+    ASSERT_EQ(m_Manager->GetDependentAssets().size(), size_t(kLength));
+    struct NullLoader : CountingLoader
+    {
+        Object* LoadObject(int instanceID) override
+        {
+            loads.push_back(instanceID);
+            return nullptr;
+        }
+    } loader;
+    SetPersistentObjectLoader(&loader);
+    m_Manager->PreloadDependencies(2);
+    SetPersistentObjectLoader(nullptr);
+    ASSERT_EQ(loader.loads.size(), size_t(kLength));
+    EXPECT_EQ(loader.loads.front(), 4);
+    EXPECT_EQ(loader.loads.back(), 2 * kLength + 2);
 }
 } // namespace
 } // namespace gotest
