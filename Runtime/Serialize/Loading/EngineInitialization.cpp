@@ -1,0 +1,347 @@
+#include "Runtime/Serialize/Loading/EngineInitialization.h"
+
+// Notes on the shut-down.
+//
+// DestroyAllObjects walks a fresh, sorted list of instance ids in every pass,
+// so an object destroyed by an earlier step (a game object's hierarchy goes
+// with it) is simply not found again. Game objects go first through the
+// checked destroy, so that their components are deactivated and told before
+// anything is freed; everything after that is deleted at once under the
+// object-registry lock.
+//
+// Lock order: the persistent object manager's locks come before the registry
+// lock (BaseObject.h). The managers of slots 21-1 are therefore made
+// unpersistent before the registry lock is taken, and everything deleted
+// under the lock is deleted without the persistence step; nothing under the
+// lock calls into the persistent manager.
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectClasses.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/PrimitiveObjects.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
+#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadData.h"
+#include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+
+namespace
+{
+const char* const kEngineVersion = "4.5.1f3 (73cd57f80e3e)";
+const char* const kErrorShaderName = "Internal-ErrorShader.shader";
+
+enum
+{
+    kDontSaveHideFlag = 4,
+    kGameObjectClassID = 1,
+    kGameManagerClassID = 9,
+    kMaterialClassID = 21,
+    kShaderClassID = 48,
+    kMonoBehaviourClassID = 114,
+    kMonoScriptClassID = 115,
+    kAssetBundleClassID = 142,
+    kHighestDestroyedManagerSlot = 21
+};
+
+EngineServices s_Services = {};
+bool s_EngineInitialized = false;
+bool s_GraphicsInitialized = false;
+bool s_GraphicsDeviceCreated = false;
+bool s_VersionPrinted = false;
+bool s_PostInitializeCallbacksRan = false;
+bool s_GraphicsInitializedCallbacksRan = false;
+// The error shader is kept by instance id, so that a shader destroyed
+// meanwhile is looked up again instead of answered as a dangling pointer.
+int s_ErrorShaderInstanceID = 0;
+
+template <class... Arguments>
+void CallService(void (*service)(Arguments...), Arguments... arguments)
+{
+    if (service)
+        service(arguments...);
+}
+
+bool HasDontSaveFlag(const Object& object)
+{
+    return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
+}
+
+// Every registered object's instance id, ascending.
+std::vector<int> CollectLiveInstanceIDs()
+{
+    std::vector<int> ids;
+    if (const InstanceIDMap* map = Object::GetInstanceIDMap())
+    {
+        ids.reserve(map->size());
+        for (const InstanceIDMap::value_type& entry : *map)
+            ids.push_back(entry.first);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Calls visit(object) for every object registered when the pass starts and
+// still registered when its turn comes.
+template <class Visit>
+void ForEachLiveObject(Visit visit)
+{
+    for (int instanceID : CollectLiveInstanceIDs())
+    {
+        if (Object* object = Object::FindByInstanceID(instanceID))
+            visit(*object);
+    }
+}
+
+void DestroyGameObjectsChecked(bool skipDontSave)
+{
+    ForEachLiveObject([skipDontSave](Object& object) {
+        if (!object.IsDerivedFrom(kGameObjectClassID) || object.IsPersistent())
+            return;
+        if (skipDontSave && HasDontSaveFlag(object))
+            return;
+        DestroyObjectChecked(&object);
+    });
+}
+
+void InstallPrimitiveResourceLookup()
+{
+    PrimitiveServices services = {};
+    services.findBuiltinResource = FindBuiltinResource;
+    SetPrimitiveServices(&services);
+}
+
+// The global list of memory pools is one of the process's start-up globals:
+// created by the start-up callbacks, freed by the clean-up callbacks after
+// every pool user is gone.
+const bool s_MemoryPoolCallbacksRegistered =
+    RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0);
+} // namespace
+
+void SetEngineServices(const EngineServices* services)
+{
+    s_Services = services ? *services : EngineServices {};
+}
+
+bool InitializeEngine()
+{
+    if (s_EngineInitialized)
+        return true;
+
+    RecordMainThreadID();
+
+    // Every class's owner comes forward before the class table is stored.
+    RegisterGameObjectClasses();
+    RegisterGameManagerClasses();
+    RegisterResourceManagerClass();
+    RegisterPreloadDataClass();
+    RegisterAssetBundleClass();
+    InstallAssetBundleServices();
+    RegisterAllClasses();
+    SafeBinaryRead::RegisterBuiltinConversions();
+    InstallPrimitiveResourceLookup();
+
+    Object::InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeManagerContext();
+    CallService(s_Services.createRenderTexturePool);
+    CallService(s_Services.createScreenManager);
+    CallService(s_Services.createGUIState);
+    CallInitializeClassCallbacks();
+
+    s_EngineInitialized = true;
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+
+    if (!s_VersionPrinted)
+    {
+        s_VersionPrinted = true;
+        PrintToLog("Initialize engine version: %s\n", kEngineVersion);
+    }
+
+    if (s_Services.createGraphicsDevice && !s_Services.createGraphicsDevice())
+        return false;
+    s_GraphicsDeviceCreated = true;
+
+    if (!GetJobScheduler())
+    {
+        CreateJobScheduler();
+        CallService(s_Services.jobSchedulerChanged, GetJobScheduler());
+    }
+
+    CallPostInitializeClassCallbacksOnce();
+    BuildMessageTables();
+    GetBuiltinResourceRegistry().InitializeResources();
+    GetErrorShader();
+
+    s_GraphicsInitialized = true;
+    InvokeGraphicsInitializedCallbacksOnce();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (s_GraphicsDeviceCreated)
+        CallService(s_Services.waitForGPU);
+    CallService(s_Services.clearTextMeshCache);
+    DestroyAllObjects(false);
+    DestroyMessageHandler();
+    CallCleanupClassCallbacks();
+
+    s_ErrorShaderInstanceID = 0;
+    GetBuiltinResourceRegistry().ReleaseResources();
+    SetPrimitiveServices(nullptr);
+
+    CallService(s_Services.deleteRenderTexturePool);
+    CallService(s_Services.deleteGUIState);
+    if (GetJobScheduler())
+    {
+        CallService(s_Services.jobSchedulerChanged, static_cast<JobScheduler*>(nullptr));
+        DestroyJobScheduler();
+    }
+    CallService(s_Services.releaseCursors);
+    CallService(s_Services.deleteScreenManager);
+    ReleaseLogListeners();
+
+    s_EngineInitialized = false;
+    s_GraphicsInitialized = false;
+    s_GraphicsDeviceCreated = false;
+    s_PostInitializeCallbacksRan = false;
+    s_GraphicsInitializedCallbacksRan = false;
+}
+
+void DestroyAllObjects(bool keepDontSave)
+{
+    DestroyGameObjectsChecked(true);
+    DestroyGameObjectsChecked(false);
+
+    // Managers leave the persistent manager before the registry lock is
+    // taken (see the lock-order note at the top).
+    PersistentObjectManager* persistent = GetPersistentObjectManager();
+    for (int slot = kHighestDestroyedManagerSlot; slot >= 1 && persistent; --slot)
+    {
+        if (Object* manager = GetGameManagerSlot(slot))
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+    }
+
+    LockObjectRegistry();
+
+    CallService(s_Services.clearTextMeshCache);
+    CallService(s_Services.releaseAllRenderTextures);
+    ForEachLiveObject([](Object& object) {
+        if (!object.IsDerivedFrom(kGameManagerClassID) && !HasDontSaveFlag(object))
+            Object::DestroyUnlocked(&object);
+    });
+
+    ForEachLiveObject([keepDontSave](Object& object) {
+        if (object.IsDerivedFrom(kGameManagerClassID))
+            return;
+        const int classID = object.GetCachedClassID();
+        const bool alwaysDestroyed =
+            classID == kMonoBehaviourClassID || classID == kAssetBundleClassID || classID == kMonoScriptClassID;
+        if (keepDontSave && HasDontSaveFlag(object) && !alwaysDestroyed)
+            return;
+        Object::DestroyUnlocked(&object);
+    });
+
+    for (int slot = kHighestDestroyedManagerSlot; slot >= 1; --slot)
+    {
+        if (Object* manager = GetGameManagerSlot(slot))
+            Object::DestroyUnlocked(manager);
+        SetGameManagerAt(slot, nullptr);
+    }
+
+    ForEachLiveObject([keepDontSave](Object& object) {
+        if (!(keepDontSave && HasDontSaveFlag(object)))
+            Object::DestroyUnlocked(&object);
+    });
+
+    ForEachLiveObject([](Object& object) {
+        if (object.IsDerivedFrom(kMaterialClassID))
+            CallService(s_Services.clearMaterialPropertyCache, &object);
+    });
+
+    if (Thread* writer = s_Services.screenshotWriterThread)
+        writer->WaitForExit(writer->IsRunning());
+
+    UnlockObjectRegistry();
+}
+
+Object* GetErrorShader()
+{
+    if (s_ErrorShaderInstanceID != 0)
+    {
+        if (Object* shader = Object::FindByInstanceID(s_ErrorShaderInstanceID))
+            return shader;
+    }
+    Object* shader = GetBuiltinResourceRegistry().Find(kShaderClassID, kErrorShaderName);
+    s_ErrorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
+    return shader;
+}
+
+bool CallPostInitializeClassCallbacksOnce()
+{
+    if (s_PostInitializeCallbacksRan)
+        return false;
+    s_PostInitializeCallbacksRan = true;
+    CallPostInitializeClassCallbacks();
+    return true;
+}
+
+bool InvokeGraphicsInitializedCallbacksOnce()
+{
+    if (s_GraphicsInitializedCallbacksRan)
+        return false;
+    s_GraphicsInitializedCallbacksRan = true;
+    GetGlobalCallbacks().arrays[5].Invoke();
+    return true;
+}
+
+bool IsEngineInitialized()
+{
+    return s_EngineInitialized;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_GraphicsInitialized;
+}
+
+bool IsGraphicsDeviceCreated()
+{
+    return s_GraphicsDeviceCreated;
+}
+
+void ResetEngineInitializationForTests()
+{
+    DestroyJobScheduler();
+    s_Services = EngineServices {};
+    s_EngineInitialized = false;
+    s_GraphicsInitialized = false;
+    s_GraphicsDeviceCreated = false;
+    s_VersionPrinted = false;
+    s_PostInitializeCallbacksRan = false;
+    s_GraphicsInitializedCallbacksRan = false;
+    s_ErrorShaderInstanceID = 0;
+    (void)s_MemoryPoolCallbacksRegistered;
+}
