@@ -1,6 +1,7 @@
 // The built-in resource registry over a built-in resource file written by the
 // project's own writer and read through the persistent object manager, with
-// "library/kavio default resources" remapped to it as the player does.
+// "library/kavio default resources" remapped to it as the player does; and a
+// resource manager read from a written file.
 
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 
@@ -31,6 +32,12 @@ struct MaterialForm
     {
         transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
     }
+};
+
+struct TextureForm : MaterialForm
+{
+    static constexpr int kClassID = 28;
+    static const char* GetClassStringStatic() { return "Texture2D"; }
 };
 
 class TypeHost : public FakeScriptingHost
@@ -252,6 +259,48 @@ TEST_F(BuiltinResourceTest, ScriptedQueryChecksThePathAndTheScriptingType)
     host.behaviours[skinBehaviour] = &skinClass;
     EXPECT_EQ(GetBuiltinResource(&skinClass, "GameSkin/GameSkin.guiskin"), skin);
     EXPECT_EQ(host.exceptions.size(), 2u);
+}
+TEST_F(BuiltinResourceTest, ResourceManagerReadFromAFileResolvesItsReferencesAndPreloadsDependencies)
+{
+    // Path id 1: the manager; 2 and 3: textures; "icons/a" -> 2, which
+    // depends on 3. In-memory ids 501 and 502 stand for the textures.
+    ResourceManager* manager = static_cast<ResourceManager*>(
+        Object::Produce(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->AddResource("Icons/A", PPtr<Object>(501));
+    ResourceManager_Dependency dependency;
+    dependency.m_Object = PPtr<Object>(501);
+    dependency.m_Dependencies = {PPtr<Object>(502)};
+    manager->AddDependency(dependency);
+    SerializedFileWriter writer;
+    writer.MapReference(501, 0, 2);
+    writer.MapReference(502, 0, 3);
+    writer.AddObject(1, *manager);
+    TextureForm texture;
+    writer.AddObject(2, texture);
+    writer.AddObject(3, texture);
+    ASSERT_TRUE(writer.WriteToFile(m_Folder + "/mainData"));
+    Object::Delete(manager);
+
+    PersistentObjectManager& persistent = *GetPersistentObjectManager();
+    const int managerID = persistent.GetInstanceIDFromPathAndLocalID("mainData", 1);
+    const int iconID = persistent.GetInstanceIDFromPathAndLocalID("mainData", 2);
+    const int dependencyID = persistent.GetInstanceIDFromPathAndLocalID("mainData", 3);
+    Object* loaded = PPtr<Object>(managerID).Resolve();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetClassID(), ResourceManager::kClassID);
+    ResourceManager& read = *static_cast<ResourceManager*>(loaded);
+    ResourceManager::range range = read.GetPathRange("ICONS/a");
+    ASSERT_NE(range.first, range.second);
+    EXPECT_EQ(range.first->second.GetInstanceID(), iconID);
+    ASSERT_EQ(read.GetDependentAssets().size(), 1u);
+    EXPECT_EQ(read.GetDependentAssets()[0].m_Dependencies[0].GetInstanceID(), dependencyID);
+
+    EXPECT_EQ(Object::FindByInstanceID(dependencyID), nullptr);
+    read.PreloadDependencies(iconID);
+    Object* preloaded = Object::FindByInstanceID(dependencyID);
+    ASSERT_NE(preloaded, nullptr);
+    EXPECT_EQ(preloaded->GetClassID(), kTexture2D);
+    EXPECT_TRUE(CapturedLog::Messages().empty());
 }
 } // namespace
 } // namespace gotest
