@@ -17,7 +17,9 @@
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -376,5 +378,20 @@ TEST_F(EngineInitializationTest, ShutDownEmptiesEveryManagerSlot)
     for (int slot = 0; slot < kManagerCount; ++slot)
         EXPECT_EQ(GetGameManagerSlot(slot), nullptr) << slot;
     EXPECT_EQ(Object::GetInstanceIDMap()->size(), 0u);
+}
+TEST(EngineStartupCallbacks, TheMemoryPoolListIsAStartupGlobal)
+{
+    const StartupCallbackRegistry& registry = GetStartupCallbackRegistry();
+    int found = 0;
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        const StartupCallbackEntry& entry = registry.GetEntry(i);
+        if (entry.startup == StaticInitializeMemoryPools && entry.cleanup == CleanupMemoryPools)
+        {
+            ++found;
+            EXPECT_EQ(entry.priority, 0);
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 } // namespace
