@@ -16,8 +16,7 @@ namespace
 {
 // A class name as a template argument, so each stored form names its class
 // without the class registry.
-template <size_t N>
-struct ClassName
+template <size_t N> struct ClassName
 {
     char text[N];
     constexpr ClassName(const char (&name)[N])
@@ -28,14 +27,12 @@ struct ClassName
 };
 
 // The stored form of a NamedObject-derived class: "m_Name" (meta flag 1).
-template <ClassName kName, int kID>
-struct NamedAssetForm
+template <ClassName kName, int kID> struct NamedAssetForm
 {
     static constexpr int kClassID = kID;
     static const char* GetClassStringStatic() { return kName.text; }
     std::string m_Name;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
     }
@@ -49,15 +46,13 @@ struct GameObjectName
 
 // The stored form of a Behaviour-derived class: the owning game object (meta
 // flags of Component's field) and the enabled byte, then alignment.
-template <ClassName kName, int kID>
-struct BehaviourAssetForm
+template <ClassName kName, int kID> struct BehaviourAssetForm
 {
     static constexpr int kClassID = kID;
     static const char* GetClassStringStatic() { return kName.text; }
     PPtr<GameObjectName> m_GameObject;
     UInt8 m_Enabled = 1;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject", TransferMetaFlags(0x10041));
         transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(0x101));
@@ -65,8 +60,7 @@ struct BehaviourAssetForm
     }
 };
 
-template <class Form>
-void AddNamed(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+template <class Form> void AddNamed(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
 {
     Form form;
     form.m_Name = row.name;

@@ -140,7 +140,7 @@ Object* BuiltinResourceRegistry::Find(int classID, const char* name)
 {
     if (!name || m_Entries.empty())
         return nullptr;
-    BuiltinResourceEntry key {name, classID, 0, 0};
+    BuiltinResourceEntry key{name, classID, 0, 0};
     std::vector<BuiltinResourceEntry>::const_iterator found =
         std::lower_bound(m_Entries.begin(), m_Entries.end(), key, EntryLess);
     if (found == m_Entries.end() || found->classID != classID || std::strcmp(found->name, name) != 0)

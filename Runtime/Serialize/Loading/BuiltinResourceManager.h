@@ -29,7 +29,7 @@ struct BuiltinResourceEntry
 {
     const char* name; // constant text of the entry table
     int classID;
-    int localID;      // the object's id inside the built-in resource file
+    int localID; // the object's id inside the built-in resource file
     int instanceID;
 };
 
@@ -44,11 +44,7 @@ public:
 
     // The object of the entry, loaded when needed; null as described above.
     Object* Find(int classID, const char* name);
-    template <class T>
-    T* Find(const char* name)
-    {
-        return static_cast<T*>(Find(T::kClassID, name));
-    }
+    template <class T> T* Find(const char* name) { return static_cast<T*>(Find(T::kClassID, name)); }
 
     // The filled table in (name, class id) order (tests, tools).
     const std::vector<BuiltinResourceEntry>& GetEntries() const { return m_Entries; }

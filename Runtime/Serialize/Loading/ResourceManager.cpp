@@ -88,12 +88,9 @@ void RegisterClass_ResourceManager()
 }
 } // namespace
 
-ResourceManager::ResourceManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode)
-{
-}
+ResourceManager::ResourceManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode) {}
 
-template <class TransferFunction>
-void ResourceManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ResourceManager::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
     transfer.Transfer(m_Container, "m_Container");
@@ -186,5 +183,5 @@ ResourceManager& GetResourceManager()
 void RegisterResourceManagerClass()
 {
     RegisterClassImplementation(ResourceManager::kClassID,
-                                ClassCallbacks {RegisterClass_ResourceManager, nullptr, nullptr, nullptr});
+                                ClassCallbacks{RegisterClass_ResourceManager, nullptr, nullptr, nullptr});
 }

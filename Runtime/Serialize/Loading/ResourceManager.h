@@ -35,8 +35,7 @@ struct ResourceManager_Dependency
     std::vector<PPtr<Object>> m_Dependencies;
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Object, "m_Object");
         transfer.Transfer(m_Dependencies, "m_Dependencies");
@@ -58,8 +57,7 @@ public:
     ResourceManager(MemoryLabel label, int creationMode);
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;

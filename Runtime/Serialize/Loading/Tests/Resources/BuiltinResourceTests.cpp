@@ -27,8 +27,7 @@ struct MaterialForm
     static constexpr int kClassID = 21;
     static const char* GetClassStringStatic() { return "Material"; }
     std::string m_Name = "not a shader";
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
     }
@@ -148,11 +147,16 @@ TEST_F(BuiltinResourceTest, EveryEntryLoadsFromTheWrittenFileWithItsClassAndName
         const char* name;
         int classID;
         int localID;
-    } rows[] = {{"Internal-ErrorShader.shader", kShader, 17},  {"Soft.psd", kTexture2D, 10001},
-                {"Font.shader", kShader, 10101},               {"Cube.fbx", kMesh, 10202},
-                {"Sprites-Default.mat", kMaterial, 10754},     {"GameSkin/GameSkin.guiskin", kMonoBehaviour, 11000},
-                {"GameSkin/box.png", kTexture2D, 11001},       {"GameSkin/slidert humb hover.png", kTexture2D, 11012},
-                {"GameSkin/textfield hover.png", kTexture2D, 11026}, {"GUISkin", kMonoScript, 12001}};
+    } rows[] = {{"Internal-ErrorShader.shader", kShader, 17},
+                {"Soft.psd", kTexture2D, 10001},
+                {"Font.shader", kShader, 10101},
+                {"Cube.fbx", kMesh, 10202},
+                {"Sprites-Default.mat", kMaterial, 10754},
+                {"GameSkin/GameSkin.guiskin", kMonoBehaviour, 11000},
+                {"GameSkin/box.png", kTexture2D, 11001},
+                {"GameSkin/slidert humb hover.png", kTexture2D, 11012},
+                {"GameSkin/textfield hover.png", kTexture2D, 11026},
+                {"GUISkin", kMonoScript, 12001}};
     PersistentObjectManager& persistent = *GetPersistentObjectManager();
     for (const Row& row : rows)
     {
@@ -233,11 +237,11 @@ TEST_F(BuiltinResourceTest, ScriptedQueryChecksThePathAndTheScriptingType)
 {
     WriteAndFill();
     TypeHost host;
-    ScriptingClass objectClass {"Object"};
-    ScriptingClass fontClass {"Font", "", &objectClass};
-    ScriptingClass textureClass {"Texture2D", "", &objectClass};
-    ScriptingClass behaviourClass {"MonoBehaviour", "", &objectClass};
-    ScriptingClass skinClass {"GUISkin", "", &objectClass};
+    ScriptingClass objectClass{"Object"};
+    ScriptingClass fontClass{"Font", "", &objectClass};
+    ScriptingClass textureClass{"Texture2D", "", &objectClass};
+    ScriptingClass behaviourClass{"MonoBehaviour", "", &objectClass};
+    ScriptingClass skinClass{"GUISkin", "", &objectClass};
     host.engineClasses = {{kFont, &fontClass}, {kTexture2D, &textureClass}, {kMonoBehaviour, &behaviourClass}};
     SetScriptingHostServices(&host);
 

@@ -102,8 +102,7 @@ protected:
         manager.AddDependency(dependency);
     }
     // Returns the read's end position.
-    template <bool kSwap>
-    size_t ReadAt(const std::vector<UInt8>& bytes)
+    template <bool kSwap> size_t ReadAt(const std::vector<UInt8>& bytes)
     {
         MemoryStreamReader provider(bytes);
         StreamedBinaryRead<kSwap> reader(kTransferFromSerializedFile | (kSwap ? UInt32(kTransferSwapEndian) : 0u));
@@ -111,11 +110,7 @@ protected:
         m_Manager->VirtualRedirectTransfer(reader);
         return reader.End();
     }
-    template <bool kSwap>
-    void Read(const std::vector<UInt8>& bytes)
-    {
-        EXPECT_EQ(ReadAt<kSwap>(bytes), bytes.size());
-    }
+    template <bool kSwap> void Read(const std::vector<UInt8>& bytes) { EXPECT_EQ(ReadAt<kSwap>(bytes), bytes.size()); }
 
     ResourceManager* m_Manager = nullptr;
 };
@@ -271,8 +266,7 @@ struct SwappedLayout
     static const char* GetTypeString() { return "ResourceManager"; }
     std::vector<ResourceManager_Dependency> m_DependentAssets;
     std::multimap<std::string, PPtr<Object>> m_Container;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_DependentAssets, "m_DependentAssets");
         transfer.Transfer(m_Container, "m_Container");
