@@ -17,6 +17,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 
@@ -101,6 +102,14 @@ std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string&
     {
         std::vector<SInt32> readable;
         file->ListReadableObjects(readable);
+        // Objects of classes this build cannot make (unknown or out-of-range
+        // class ids from the file) are left out of the load; each is named.
+        for (const SerializedObjectInfo& info : file->GetObjects())
+        {
+            const ClassInfo* classInfo = Object::ClassIDToClassInfo(info.classID);
+            if (info.destroyed == 0 && (!classInfo || !classInfo->factory))
+                ErrorStringThread(Format("Could not produce class with ID %d", int(info.classID)));
+        }
         const bool additive = loadMode == kLoadSceneAdditive || loadMode == kLoadSceneAdditiveSecondForm;
         for (SInt32 localID : readable)
         {

@@ -1,0 +1,220 @@
+#include "Runtime/Player/LevelLoading.h"
+
+// Survivors of a single load are protected by hide-flag value 4, the flag
+// UnloadTime leaves alone. The flag is set object by object (never through
+// GameObject::SetHideFlags, which would overwrite its components' own flags
+// with the game object's), only where it was clear, and cleared again on
+// exactly those objects, so flags that were set before the load stay set.
+
+#include <set>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectQueries.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Memory/dynamic_array.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
+
+namespace
+{
+enum
+{
+    kHideFlagDontSave = 4,
+    kLoadedSceneCallbacks = 0
+};
+
+struct LoadedLevelRecord
+{
+    int levelIndex = 0;
+    dynamic_array<int> dontDestroy{kMemDynamicArray};
+};
+LoadedLevelRecord s_Level;
+
+void AddObjectAndComponents(GameObject& gameObject, std::vector<Object*>& out)
+{
+    out.push_back(&gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Kavio::Component* component = gameObject.GetComponentPtrAtIndex(i))
+            out.push_back(component);
+}
+
+// The object and everything of its transform hierarchy: for a game object or
+// a component, every game object at or below that game object's transform,
+// with their components. Iterative; a transform met twice is not walked again.
+void CollectHierarchy(Object& object, std::vector<Object*>& out, std::set<Object*>& visited)
+{
+    GameObject* gameObject = nullptr;
+    if (object.IsDerivedFrom(GameObject::kClassID))
+        gameObject = static_cast<GameObject*>(&object);
+    else if (object.IsDerivedFrom(Kavio::Component::kClassID))
+        gameObject = static_cast<Kavio::Component&>(object).GetGameObjectPtr();
+    if (!gameObject)
+    {
+        out.push_back(&object);
+        return;
+    }
+    Transform* root = gameObject->QueryTransform();
+    if (!root)
+    {
+        AddObjectAndComponents(*gameObject, out);
+        out.push_back(&object);
+        return;
+    }
+    std::vector<Transform*> stack(1, root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (!visited.insert(transform).second)
+            continue;
+        if (GameObject* owner = transform->GetGameObjectPtr())
+            AddObjectAndComponents(*owner, out);
+        else
+            out.push_back(transform);
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+            if (Transform* child = transform->GetChildPtr(i))
+                stack.push_back(child);
+    }
+    // A component outside its game object's list is still the one asked for.
+    out.push_back(&object);
+}
+
+// Flags the survivors; answers the ids whose flag this set.
+std::vector<int> FlagSurvivors()
+{
+    std::vector<Object*> protect;
+    std::set<Object*> visited;
+    for (size_t i = 0; i < s_Level.dontDestroy.size();)
+    {
+        const int instanceID = s_Level.dontDestroy[i];
+        Object* object = Object::FindByInstanceID(instanceID);
+        if (!object)
+            object = LoadPersistentObject(instanceID);
+        if (!object)
+        {
+            // Gone: the last entry takes its place.
+            s_Level.dontDestroy.erase_swap_back(s_Level.dontDestroy.begin() + i);
+            continue;
+        }
+        CollectHierarchy(*object, protect, visited);
+        ++i;
+    }
+    std::vector<int> changed;
+    std::set<int> seen;
+    for (Object* object : protect)
+    {
+        if (!seen.insert(object->GetInstanceID()).second)
+            continue;
+        const int flags = object->GetHideFlags();
+        if (flags & kHideFlagDontSave)
+            continue;
+        object->Object::SetHideFlags(flags | kHideFlagDontSave);
+        changed.push_back(object->GetInstanceID());
+    }
+    return changed;
+}
+
+bool LevelFileExists(const std::string& scenePath)
+{
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    if (!manager)
+        return false;
+    if (manager->IsExplicitlyLoadedStream(scenePath) || manager->IsStreamLoaded(scenePath))
+        return true;
+    const std::string path = manager->RemapToAbsolutePath(scenePath);
+    return FileExists(path) && !DirectoryExists(path);
+}
+} // namespace
+
+void IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue)
+{
+    const std::vector<int> flagged = FlagSurvivors();
+    if (GetSceneLoadingServices().audioLevelUnload)
+        GetSceneLoadingServices().audioLevelUnload();
+    UnloadTime();
+    for (int instanceID : flagged)
+        if (Object* object = Object::FindByInstanceID(instanceID))
+            object->Object::SetHideFlags(object->GetHideFlags() & ~kHideFlagDontSave);
+
+    s_Level.levelIndex = sceneIndex;
+    FinishSceneLoad(scenePath, queue);
+
+    MessageData data = MessageData::Int(sceneIndex);
+    SendMessageToAllActiveGameObjects(kLevelWasLoaded, data);
+    GetGlobalCallbacks().arrays[kLoadedSceneCallbacks].Invoke();
+}
+
+void DontDestroyOnLoad(Object* object)
+{
+    if (!object)
+        return;
+    dynamic_array<int>& list = s_Level.dontDestroy;
+    if (list.size() == list.capacity())
+        list.reserve(list.capacity() == 0 ? 1 : list.capacity() * 2);
+    list.push_back(object->GetInstanceID());
+}
+
+std::vector<int> GetDontDestroyOnLoadList()
+{
+    return std::vector<int>(s_Level.dontDestroy.begin(), s_Level.dontDestroy.end());
+}
+
+void ResetLoadedLevel(int index)
+{
+    s_Level.dontDestroy.free_and_clear();
+    s_Level.levelIndex = index;
+}
+
+int GetLoadedLevel()
+{
+    return s_Level.levelIndex;
+}
+
+std::string GetLevelScenePath(int index)
+{
+    return index == 0 ? std::string("mainData") : Format("level%d", index);
+}
+
+std::string GetLevelSharedAssetsPath(int index)
+{
+    return Format("sharedassets%d.assets", index);
+}
+
+void LoadFirstScene()
+{
+    LoadSceneOperation* operation = QueueSceneLoad("mainData", "sharedassets0.assets", 0, kLoadSceneFirst, true);
+    GetPreloadQueue().WaitForAllOperations();
+    operation->Release();
+}
+
+AsyncOperation* LoadLevelAsync(int index, bool additive)
+{
+    const std::string scenePath = GetLevelScenePath(index);
+    if (index < 0 || !LevelFileExists(scenePath))
+    {
+        ErrorString(Format("Level '%s' (%d) couldn't be loaded because it has not been added to the build "
+                           "settings.\nTo add a level to the build settings use the menu File->Build Settings...",
+                           scenePath.c_str(), index));
+        return nullptr;
+    }
+    return QueueSceneLoad(scenePath, GetLevelSharedAssetsPath(index), index,
+                          additive ? kLoadSceneAdditive : kLoadSceneSingle, false);
+}
+
+void InstallSceneIntegrationHooks()
+{
+    SceneIntegrationHooks hooks{};
+    hooks.integrateLoadedScene = IntegrateLoadedScene;
+    hooks.integrateAdditiveScene = IntegrateAdditiveScene;
+    hooks.integrateFirstScene = IntegrateFirstScene;
+    hooks.unloadUnusedAssets = UnloadUnusedAssets;
+    SetSceneIntegrationHooks(&hooks);
+}

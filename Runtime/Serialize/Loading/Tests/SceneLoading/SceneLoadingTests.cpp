@@ -1,0 +1,400 @@
+// The main-thread steps of scene loads over awake queues built in memory:
+// the unloading of the previous scene, the order of a single load's steps,
+// and the lightmap merge of additive loads against a LightmapSettings double
+// whose contents live in this file's service hooks.
+
+#include "Runtime/Serialize/Loading/SceneLoading.h"
+
+#include <cstdio>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+
+using namespace gotest;
+
+namespace
+{
+enum
+{
+    kMeshRendererClassID = 23,
+    kRenderSettingsClassID = 104,
+    kMonoBehaviourClassID = 114,
+    kMonoScriptClassID = 115,
+    kLightmapSettingsClassID = 157,
+    kInputManagerClassID = 13,
+    kNoLightmap = 255
+};
+
+// The physics manager (slot 9), recording its awakenings.
+class PhysicsManagerProbe : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = 55;
+    PhysicsManagerProbe(MemoryLabel label, int mode) : GlobalGameManager(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void AwakeAfterLoad(int mode) override { Events().push_back(Format("physics:awake%d", mode)); }
+    static void Register()
+    {
+        EnsureClassRegistered(GlobalGameManager::kClassID);
+        Object::RegisterClass(kClassID, GlobalGameManager::kClassID, "PhysicsManager", sizeof(PhysicsManagerProbe),
+                              ProduceObjectOfClass<PhysicsManagerProbe>, false);
+    }
+};
+
+// What the services double knows: lightmap settings by instance id (count,
+// mode), renderer lightmap indices, and each behaviour's script.
+struct LightmapWorld
+{
+    std::map<int, std::pair<int, int>> settings;
+    std::map<int, int> rendererIndex;
+    std::map<int, Object*> behaviourScript;
+    std::vector<std::string> appended;
+};
+LightmapWorld* s_World = nullptr;
+
+SceneLoadingServices MakeServices()
+{
+    SceneLoadingServices services{};
+    services.resetInputAxes = [] { Events().push_back("resetInputAxes"); };
+    services.emptyTextMeshCache = [] { Events().push_back("emptyTextMeshCache"); };
+    services.collectRenderTextures = [](int frame) { Events().push_back(Format("collectRenderTextures(%d)", frame)); };
+    services.invalidateGraphicsState = [] { Events().push_back("invalidateGraphicsState"); };
+    services.collectGarbage = [] { Events().push_back("collectGarbage"); };
+    services.particleSystemsStartFrame = [] { Events().push_back("particlesStart"); };
+    services.particleSystemsFinishFrame = [] { Events().push_back("particlesFinish"); };
+    services.updateAllParticleEmitters = [] { Events().push_back("emitters"); };
+    services.updateAllRenderers = [] { Events().push_back("renderers"); };
+    services.runDelayedCallsAfterLoad = [] { Events().push_back("delayedCalls16"); };
+    services.applyCurrentQualityLevel = [] { Events().push_back("quality"); };
+    services.getLightmapCount = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].first; };
+    services.getLightmapsMode = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].second; };
+    services.appendLightmaps = [](Object* current, Object* loaded) {
+        std::pair<int, int>& into = s_World->settings[current->GetInstanceID()];
+        into.first += s_World->settings[loaded->GetInstanceID()].first;
+        s_World->appended.push_back(Format("append %d", into.first));
+    };
+    services.rendererHasLightmap = [](Object* renderer) {
+        return s_World->rendererIndex[renderer->GetInstanceID()] < 254;
+    };
+    services.getRendererLightmapIndex = [](Object* renderer) {
+        return s_World->rendererIndex[renderer->GetInstanceID()];
+    };
+    services.setRendererLightmapIndex = [](Object* renderer, int index) {
+        s_World->rendererIndex[renderer->GetInstanceID()] = index;
+    };
+    services.behaviourHasScript = [](Object* behaviour, Object* script) {
+        return s_World->behaviourScript[behaviour->GetInstanceID()] == script;
+    };
+    return services;
+}
+
+void RecordSceneUnloaded()
+{
+    Events().push_back("callbacks2");
+}
+
+class SceneLoadingTest : public UtilityTest
+{
+protected:
+    void BeforeRegisterAllClasses() override
+    {
+        RegisterClassImplementation(PhysicsManagerProbe::kClassID,
+                                    ClassCallbacks{PhysicsManagerProbe::Register, nullptr, nullptr, nullptr});
+    }
+    void RegisterHandlers() override
+    {
+        UtilityTest::RegisterHandlers();
+        RegisterMessageHandler(kMonoBehaviourClassID, kShiftLightmapIndex, RecordShift, kMessageInt);
+    }
+    static void RecordShift(Object* receiver, int, MessageData& data)
+    {
+        Events().push_back(Format("shift %d by %d", receiver->GetInstanceID(), data.GetInt()));
+    }
+
+    void SetUp() override
+    {
+        UtilityTest::SetUp();
+        ResetManagerContext();
+        InitializeManagerContext();
+        CreatePersistentObjectManager();
+        // Installed already: a manager made from code would be awakened
+        // on creation.
+        SetGameManagerAt(kPhysicsManagerSlot, Object::Produce(PhysicsManagerProbe::kClassID, 0, kMemBaseObject,
+                                                              kCreateObjectDefault));
+        s_World = &m_World;
+        const SceneLoadingServices services = MakeServices();
+        SetSceneLoadingServices(&services);
+        const char* folder = getenv("TMPDIR");
+        m_LogPath = std::string(folder && *folder ? folder : "/tmp") + "/scene_loading_log.txt";
+        std::remove(m_LogPath.c_str());
+        SetLogFileName(m_LogPath);
+        SetPlayerLogSetting(kPlayerLogOn);
+    }
+    void TearDown() override
+    {
+        CloseLogFile();
+        GetBuiltinResourceRegistry().ReleaseResources();
+        SetSceneLoadingServices(nullptr);
+        s_World = nullptr;
+        ResetManagerContext();
+        UtilityTest::TearDown();
+        DestroyPersistentObjectManager();
+    }
+    std::string Logged()
+    {
+        CloseLogFile();
+        std::string text;
+        if (FILE* file = std::fopen(m_LogPath.c_str(), "rb"))
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        return text;
+    }
+
+    // An object as the loading thread leaves it: made with its id, not yet
+    // registered.
+    Object* Unregistered(int classID)
+    {
+        m_NextID += 2;
+        return Object::Produce(classID, m_NextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+    }
+    static bool Alive(int id) { return Object::FindByInstanceID(id) != nullptr; }
+
+    LightmapWorld m_World;
+    std::string m_LogPath;
+    int m_NextID = 90001;
+};
+
+TEST_F(SceneLoadingTest, UnloadTimeDestroysTheSceneButKeepsFlaggedAndStoredObjects)
+{
+    GameObject* level = CreateGameObject("Level", "Transform", nullptr);
+    GameObject* child = MakeChild("Child", *level);
+    GameObject* kept = CreateGameObject("Kept", "Transform", nullptr);
+    GameObject* keptChild = MakeChild("KeptChild", *kept);
+    GameObject* unflaggedChild = MakeChild("UnflaggedChild", *kept);
+    kept->SetHideFlags(4);
+    keptChild->SetHideFlags(4);
+    GameObject* stored = CreateGameObject("Stored", "Transform", nullptr);
+    stored->SetPersistent(true);
+    Object* levelManager = Object::Produce(kRenderSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* globalManager = Object::Produce(kInputManagerClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetGameManagerAt(kRenderSettingsSlot, levelManager);
+    SetGameManagerAt(kInputManagerSlot, globalManager);
+    const int ids[] = {level->GetInstanceID(), child->GetInstanceID(), kept->GetInstanceID(),
+                       keptChild->GetInstanceID(), unflaggedChild->GetInstanceID(), stored->GetInstanceID()};
+    GetGlobalCallbacks().arrays[2].Register(RecordSceneUnloaded);
+    Events().clear();
+
+    UnloadTime();
+
+    EXPECT_FALSE(Alive(ids[0]));
+    EXPECT_FALSE(Alive(ids[1]));
+    EXPECT_TRUE(Alive(ids[2]));
+    EXPECT_TRUE(Alive(ids[3]));
+    // Flag 4 on a parent does not cover an unflagged child.
+    EXPECT_FALSE(Alive(ids[4]));
+    EXPECT_TRUE(Alive(ids[5]));
+    EXPECT_EQ(GetGameManagerSlot(kRenderSettingsSlot), nullptr);
+    EXPECT_EQ(GetGameManagerSlot(kInputManagerSlot), globalManager);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"callbacks2"}));
+    EXPECT_TRUE(std::regex_search(Logged(), std::regex("(^|\n)UnloadTime: [0-9]+\\.[0-9]{6} ms\n")));
+}
+
+TEST_F(SceneLoadingTest, FinishSceneLoadRunsItsStepsInOrder)
+{
+    AwakeAfterLoadQueue queue;
+    Object* renderSettings = Unregistered(kRenderSettingsClassID);
+    GameObject* bare = static_cast<GameObject*>(Unregistered(GameObject::kClassID));
+    bare->Reset();
+    bare->SetName("Bare");
+    queue.Add(*renderSettings);
+    queue.Add(*bare);
+    const int renderSettingsID = renderSettings->GetInstanceID();
+    SceneLoadingServices services = MakeServices();
+    static int s_QueuedID;
+    s_QueuedID = renderSettingsID;
+    services.resetInputAxes = [] {
+        Events().push_back(Alive(s_QueuedID) ? "resetInputAxes (registered)" : "resetInputAxes");
+    };
+    SetSceneLoadingServices(&services);
+    Events().clear();
+
+    FinishSceneLoad("level1", queue);
+
+    EXPECT_EQ(Events(), (std::vector<std::string>{"resetInputAxes", "emptyTextMeshCache", "collectRenderTextures(0)",
+                                                  "invalidateGraphicsState", "collectGarbage", "particlesStart",
+                                                  "particlesFinish", "emitters", "renderers", "physics:awake0",
+                                                  "delayedCalls16", "quality"}));
+    // The queue's level manager is installed; missing managers come from code.
+    EXPECT_EQ(GetGameManagerSlot(kRenderSettingsSlot), renderSettings);
+    ASSERT_NE(GetGameManagerSlot(kLightmapSettingsSlot), nullptr);
+    // Registered and repaired.
+    EXPECT_EQ(Object::FindByInstanceID(bare->GetInstanceID()), bare);
+    EXPECT_EQ(CapturedLog::Count("Transform component could not be found on game object. Adding one!"), 1u);
+    EXPECT_NE(bare->QueryTransform(), nullptr);
+    // The unused-asset collection ran first.
+    EXPECT_NE(Logged().find("Unloading "), std::string::npos);
+}
+
+TEST_F(SceneLoadingTest, FirstSceneReplacesTheLevelManagersWithoutCollecting)
+{
+    Object* oldSettings = Object::Produce(kRenderSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetGameManagerAt(kRenderSettingsSlot, oldSettings);
+    const int oldID = oldSettings->GetInstanceID();
+    AwakeAfterLoadQueue queue;
+    Object* newSettings = Unregistered(kRenderSettingsClassID);
+    queue.Add(*newSettings);
+    Events().clear();
+
+    IntegrateFirstScene(queue);
+
+    EXPECT_FALSE(Alive(oldID));
+    EXPECT_EQ(GetGameManagerSlot(kRenderSettingsSlot), newSettings);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"resetInputAxes", "physics:awake0", "delayedCalls16", "quality"}));
+    EXPECT_EQ(Logged().find("Unloading "), std::string::npos);
+}
+
+// Additive loads against the current scene's LightmapSettings.
+class AdditiveLightmapTest : public SceneLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneLoadingTest::SetUp();
+        m_Current = Object::Produce(kLightmapSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        SetGameManagerAt(kLightmapSettingsSlot, m_Current);
+    }
+    // A queue with a LightmapSettings of (count, mode), a lightmapped
+    // renderer (index 1), one without lightmap and two behaviours, one
+    // running the built-in terrain script.
+    void FillQueue(AwakeAfterLoadQueue& queue, int count, int mode, Object* terrainScript)
+    {
+        m_Loaded = Unregistered(kLightmapSettingsClassID);
+        m_World.settings[m_Loaded->GetInstanceID()] = {count, mode};
+        queue.Add(*m_Loaded);
+        m_Lit = Unregistered(kMeshRendererClassID);
+        m_Unlit = Unregistered(kMeshRendererClassID);
+        m_World.rendererIndex[m_Lit->GetInstanceID()] = 1;
+        m_World.rendererIndex[m_Unlit->GetInstanceID()] = kNoLightmap;
+        queue.Add(*m_Lit);
+        queue.Add(*m_Unlit);
+        Object* terrain = Unregistered(kMonoBehaviourClassID);
+        Object* other = Unregistered(kMonoBehaviourClassID);
+        m_Terrain = terrain->GetInstanceID();
+        m_World.behaviourScript[terrain->GetInstanceID()] = terrainScript;
+        m_World.behaviourScript[other->GetInstanceID()] = nullptr;
+        queue.Add(*terrain);
+        queue.Add(*other);
+    }
+    // The registry's "Terrain" script, made in memory under the entry's id.
+    Object* MakeTerrainScript()
+    {
+        GetBuiltinResourceRegistry().InitializeResources();
+        for (const BuiltinResourceEntry& entry : GetBuiltinResourceRegistry().GetEntries())
+            if (entry.classID == kMonoScriptClassID && std::string(entry.name) == "Terrain")
+                return Object::Produce(kMonoScriptClassID, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
+        return nullptr;
+    }
+    int Index(Object* renderer) { return m_World.rendererIndex[renderer->GetInstanceID()]; }
+
+    Object* m_Current = nullptr;
+    Object* m_Loaded = nullptr;
+    Object* m_Lit = nullptr;
+    Object* m_Unlit = nullptr;
+    int m_Terrain = 0;
+};
+
+TEST_F(AdditiveLightmapTest, LightmapsAreAppendedAndIndicesShiftedByTheCurrentCount)
+{
+    Object* script = MakeTerrainScript();
+    ASSERT_NE(script, nullptr);
+    m_World.settings[m_Current->GetInstanceID()] = {3, 1};
+    AwakeAfterLoadQueue queue;
+    FillQueue(queue, 2, 2, script);
+    const int loadedID = m_Loaded->GetInstanceID();
+    Events().clear();
+
+    IntegrateAdditiveScene("level2", queue);
+
+    EXPECT_EQ(Index(m_Lit), 4);
+    EXPECT_EQ(Index(m_Unlit), int(kNoLightmap));
+    EXPECT_EQ(m_World.appended, (std::vector<std::string>{"append 5"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{Format("shift %d by 3", m_Terrain)}));
+    EXPECT_EQ(CapturedLog::Count("The loaded level has a different lightmaps mode than the current one. Current: Dual "
+                                 "Lightmaps. Loaded: Directional Lightmaps. Will use: Dual Lightmaps."),
+              1u);
+    EXPECT_FALSE(Alive(loadedID));
+    EXPECT_EQ(GetGameManagerSlot(kLightmapSettingsSlot), m_Current);
+}
+
+TEST_F(AdditiveLightmapTest, EdgeCasesOfTheMerge)
+{
+    struct Case
+    {
+        const char* what;
+        int currentCount;
+        int loadedCount;
+        int expectedLitIndex;
+        std::vector<std::string> appended;
+    };
+    const Case cases[] = {
+        {"loaded scene without lightmaps: nothing changes", 3, 0, 1, {}},
+        {"current scene without lightmaps: indices kept, lightmaps appended", 0, 2, 1, {"append 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_World = LightmapWorld();
+        m_World.settings[m_Current->GetInstanceID()] = {c.currentCount, 0};
+        AwakeAfterLoadQueue queue;
+        FillQueue(queue, c.loadedCount, 0, nullptr);
+        const int loadedID = m_Loaded->GetInstanceID();
+        Events().clear();
+        CapturedLog::Messages().clear();
+
+        IntegrateAdditiveScene("level2", queue);
+
+        EXPECT_EQ(Index(m_Lit), c.expectedLitIndex);
+        EXPECT_EQ(m_World.appended, c.appended);
+        EXPECT_TRUE(Events().empty());
+        EXPECT_TRUE(CapturedLog::Messages().empty());
+        EXPECT_FALSE(Alive(loadedID));
+    }
+}
+
+TEST_F(AdditiveLightmapTest, ModeNamesAndServicesLeftOut)
+{
+    EXPECT_STREQ(GetLightmapsModeName(0), "Single Lightmaps");
+    EXPECT_STREQ(GetLightmapsModeName(1), "Dual Lightmaps");
+    EXPECT_STREQ(GetLightmapsModeName(2), "Directional Lightmaps");
+    EXPECT_STREQ(GetLightmapsModeName(3), "RNM");
+    // A mode read from a file outside 0-3 is named, never used as an index.
+    EXPECT_STREQ(GetLightmapsModeName(4), "Unknown");
+    EXPECT_STREQ(GetLightmapsModeName(-1), "Unknown");
+
+    // Without services the loaded settings are still destroyed and nothing
+    // else is touched; without a filled registry no terrain message goes out.
+    m_World.settings[m_Current->GetInstanceID()] = {3, 0};
+    AwakeAfterLoadQueue queue;
+    FillQueue(queue, 2, 0, nullptr);
+    const int loadedID = m_Loaded->GetInstanceID();
+    SetSceneLoadingServices(nullptr);
+    Events().clear();
+    IntegrateAdditiveScene("level2", queue);
+    EXPECT_FALSE(Alive(loadedID));
+    EXPECT_EQ(Index(m_Lit), 1);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(CapturedLog::Messages().empty());
+}
+} // namespace
