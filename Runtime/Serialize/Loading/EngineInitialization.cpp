@@ -70,8 +70,7 @@ bool s_GraphicsInitializedCallbacksRan = false;
 // meanwhile is looked up again instead of answered as a dangling pointer.
 int s_ErrorShaderInstanceID = 0;
 
-template <class... Arguments>
-void CallService(void (*service)(Arguments...), Arguments... arguments)
+template <class... Arguments> void CallService(void (*service)(Arguments...), Arguments... arguments)
 {
     if (service)
         service(arguments...);
@@ -98,8 +97,7 @@ std::vector<int> CollectLiveInstanceIDs()
 
 // Calls visit(object) for every object registered when the pass starts and
 // still registered when its turn comes.
-template <class Visit>
-void ForEachLiveObject(Visit visit)
+template <class Visit> void ForEachLiveObject(Visit visit)
 {
     for (int instanceID : CollectLiveInstanceIDs())
     {
@@ -110,13 +108,15 @@ void ForEachLiveObject(Visit visit)
 
 void DestroyGameObjectsChecked(bool skipDontSave)
 {
-    ForEachLiveObject([skipDontSave](Object& object) {
-        if (!object.IsDerivedFrom(kGameObjectClassID) || object.IsPersistent())
-            return;
-        if (skipDontSave && HasDontSaveFlag(object))
-            return;
-        DestroyObjectChecked(&object);
-    });
+    ForEachLiveObject(
+        [skipDontSave](Object& object)
+        {
+            if (!object.IsDerivedFrom(kGameObjectClassID) || object.IsPersistent())
+                return;
+            if (skipDontSave && HasDontSaveFlag(object))
+                return;
+            DestroyObjectChecked(&object);
+        });
 }
 
 void InstallPrimitiveResourceLookup()
@@ -135,7 +135,7 @@ const bool s_MemoryPoolCallbacksRegistered =
 
 void SetEngineServices(const EngineServices* services)
 {
-    s_Services = services ? *services : EngineServices {};
+    s_Services = services ? *services : EngineServices{};
 }
 
 bool InitializeEngine()
@@ -248,21 +248,25 @@ void DestroyAllObjects(bool keepDontSave)
 
     CallService(s_Services.clearTextMeshCache);
     CallService(s_Services.releaseAllRenderTextures);
-    ForEachLiveObject([](Object& object) {
-        if (!object.IsDerivedFrom(kGameManagerClassID) && !HasDontSaveFlag(object))
-            Object::DestroyUnlocked(&object);
-    });
+    ForEachLiveObject(
+        [](Object& object)
+        {
+            if (!object.IsDerivedFrom(kGameManagerClassID) && !HasDontSaveFlag(object))
+                Object::DestroyUnlocked(&object);
+        });
 
-    ForEachLiveObject([keepDontSave](Object& object) {
-        if (object.IsDerivedFrom(kGameManagerClassID))
-            return;
-        const int classID = object.GetCachedClassID();
-        const bool alwaysDestroyed =
-            classID == kMonoBehaviourClassID || classID == kAssetBundleClassID || classID == kMonoScriptClassID;
-        if (keepDontSave && HasDontSaveFlag(object) && !alwaysDestroyed)
-            return;
-        Object::DestroyUnlocked(&object);
-    });
+    ForEachLiveObject(
+        [keepDontSave](Object& object)
+        {
+            if (object.IsDerivedFrom(kGameManagerClassID))
+                return;
+            const int classID = object.GetCachedClassID();
+            const bool alwaysDestroyed =
+                classID == kMonoBehaviourClassID || classID == kAssetBundleClassID || classID == kMonoScriptClassID;
+            if (keepDontSave && HasDontSaveFlag(object) && !alwaysDestroyed)
+                return;
+            Object::DestroyUnlocked(&object);
+        });
 
     for (int slot = kHighestDestroyedManagerSlot; slot >= 1; --slot)
     {
@@ -271,15 +275,19 @@ void DestroyAllObjects(bool keepDontSave)
         SetGameManagerAt(slot, nullptr);
     }
 
-    ForEachLiveObject([keepDontSave](Object& object) {
-        if (!(keepDontSave && HasDontSaveFlag(object)))
-            Object::DestroyUnlocked(&object);
-    });
+    ForEachLiveObject(
+        [keepDontSave](Object& object)
+        {
+            if (!(keepDontSave && HasDontSaveFlag(object)))
+                Object::DestroyUnlocked(&object);
+        });
 
-    ForEachLiveObject([](Object& object) {
-        if (object.IsDerivedFrom(kMaterialClassID))
-            CallService(s_Services.clearMaterialPropertyCache, &object);
-    });
+    ForEachLiveObject(
+        [](Object& object)
+        {
+            if (object.IsDerivedFrom(kMaterialClassID))
+                CallService(s_Services.clearMaterialPropertyCache, &object);
+        });
 
     if (Thread* writer = s_Services.screenshotWriterThread)
         writer->WaitForExit(writer->IsRunning());
@@ -335,7 +343,7 @@ bool IsGraphicsDeviceCreated()
 void ResetEngineInitializationForTests()
 {
     DestroyJobScheduler();
-    s_Services = EngineServices {};
+    s_Services = EngineServices{};
     s_EngineInitialized = false;
     s_GraphicsInitialized = false;
     s_GraphicsDeviceCreated = false;

@@ -57,7 +57,8 @@ std::string EngineState()
 EngineServices RecordingServices()
 {
     EngineServices services = {};
-    services.createGraphicsDevice = [] {
+    services.createGraphicsDevice = []
+    {
         Record("createGraphicsDevice");
         return s_DeviceCreationSucceeds;
     };
@@ -71,10 +72,10 @@ EngineServices RecordingServices()
     services.deleteGUIState = [] { Record("deleteGUIState"); };
     services.clearTextMeshCache = [] { Record("clearTextMeshCache"); };
     services.releaseCursors = [] { Record("releaseCursors"); };
-    services.clearMaterialPropertyCache = [](Object* material) { s_ClearedMaterials.push_back(material->GetInstanceID()); };
-    services.jobSchedulerChanged = [](JobScheduler* scheduler) {
-        Record(scheduler ? "jobScheduler made" : "jobScheduler going");
-    };
+    services.clearMaterialPropertyCache = [](Object* material)
+    { s_ClearedMaterials.push_back(material->GetInstanceID()); };
+    services.jobSchedulerChanged = [](JobScheduler* scheduler)
+    { Record(scheduler ? "jobScheduler made" : "jobScheduler going"); };
     return services;
 }
 
@@ -88,7 +89,8 @@ void ProbePostInitialize()
 {
     Record("postInitializeClass");
     // Handlers registered here are in the message tables: they are built after.
-    RegisterMessageHandler(kProbeClassID, kLayersChanged, [](Object*, int, MessageData&) {}, 0);
+    RegisterMessageHandler(
+        kProbeClassID, kLayersChanged, [](Object*, int, MessageData&) {}, 0);
 }
 void ProbeCleanup()
 {
@@ -139,7 +141,7 @@ protected:
         const EngineServices services = RecordingServices();
         SetEngineServices(&services);
         RegisterClassImplementation(kProbeClassID,
-                                    ClassCallbacks {ProbeRegister, ProbeInitialize, ProbePostInitialize, ProbeCleanup});
+                                    ClassCallbacks{ProbeRegister, ProbeInitialize, ProbePostInitialize, ProbeCleanup});
     }
 
     void TearDown() override
@@ -172,9 +174,9 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     GetGlobalCallbacks().arrays[5].Register([] { Record("callbackArray5"); });
 
     ASSERT_TRUE(InitializeEngine());
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"createRenderTexturePool: main derivation messages managers",
-                                                  "createScreenManager", "createGUIState",
-                                                  "initializeClass: main derivation messages managers"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"createRenderTexturePool: main derivation messages managers",
+                                                 "createScreenManager", "createGUIState",
+                                                 "initializeClass: main derivation messages managers"}));
     EXPECT_FALSE(GetBuiltinResourceRegistry().IsFilled());
     EXPECT_EQ(GetJobScheduler(), nullptr);
 
@@ -182,8 +184,8 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(InitializeEngineGraphics());
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"createGraphicsDevice", "jobScheduler made", "postInitializeClass",
-                                                  "callbackArray5"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"createGraphicsDevice", "jobScheduler made", "postInitializeClass",
+                                                 "callbackArray5"}));
     EXPECT_TRUE(GetMessageHandler().HasMessageCallback(kProbeClassID, kLayersChanged.messageID));
     EXPECT_TRUE(GetBuiltinResourceRegistry().IsFilled());
     ASSERT_NE(GetJobScheduler(), nullptr);
@@ -196,10 +198,10 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     AddLogListener(CountingListener);
     Calls().clear();
     CleanupEngine();
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"waitForGPU", "clearTextMeshCache", "clearTextMeshCache",
-                                                  "releaseAllRenderTextures", "cleanupClass", "deleteRenderTexturePool",
-                                                  "deleteGUIState", "jobScheduler going", "releaseCursors",
-                                                  "deleteScreenManager"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"waitForGPU", "clearTextMeshCache", "clearTextMeshCache",
+                                                 "releaseAllRenderTextures", "cleanupClass", "deleteRenderTexturePool",
+                                                 "deleteGUIState", "jobScheduler going", "releaseCursors",
+                                                 "deleteScreenManager"}));
     EXPECT_FALSE(HasMessageHandler());
     EXPECT_EQ(GetJobScheduler(), nullptr);
     EXPECT_FALSE(GetBuiltinResourceRegistry().IsFilled());
@@ -218,11 +220,12 @@ TEST_F(EngineInitializationTest, EachStartRoutineRunsOnce)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(InitializeEngineGraphics());
     ASSERT_TRUE(InitializeEngineGraphics());
-    EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)"), 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"createRenderTexturePool: main derivation messages managers",
-                                                  "createScreenManager", "createGUIState",
-                                                  "initializeClass: main derivation messages managers",
-                                                  "createGraphicsDevice", "jobScheduler made", "postInitializeClass"}));
+    EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)"),
+              1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"createRenderTexturePool: main derivation messages managers",
+                                                 "createScreenManager", "createGUIState",
+                                                 "initializeClass: main derivation messages managers",
+                                                 "createGraphicsDevice", "jobScheduler made", "postInitializeClass"}));
 }
 
 TEST_F(EngineInitializationTest, FailedDeviceCreationFailsTheGraphicsStepAndALaterOneMayRetry)
@@ -232,7 +235,7 @@ TEST_F(EngineInitializationTest, FailedDeviceCreationFailsTheGraphicsStepAndALat
     s_DeviceCreationSucceeds = false;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(InitializeEngineGraphics());
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"createGraphicsDevice"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"createGraphicsDevice"}));
     EXPECT_FALSE(IsEngineGraphicsInitialized());
     EXPECT_FALSE(IsGraphicsDeviceCreated());
     EXPECT_EQ(GetJobScheduler(), nullptr);
@@ -240,7 +243,8 @@ TEST_F(EngineInitializationTest, FailedDeviceCreationFailsTheGraphicsStepAndALat
     s_DeviceCreationSucceeds = true;
     EXPECT_TRUE(InitializeEngineGraphics());
     // The version line is printed once in the process, retry or not.
-    EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)"), 1);
+    EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)"),
+              1);
     EXPECT_TRUE(IsEngineGraphicsInitialized());
 }
 
@@ -327,7 +331,7 @@ TEST_F(EngineInitializationTest, DestroyAllObjectsKeepsDontSaveObjectsOnlyWhenAs
         EXPECT_EQ(Object::FindByInstanceID(plainAssetID), nullptr);
         EXPECT_EQ(GetGameManagerSlot(kTagManagerSlot), nullptr);
         EXPECT_EQ(Object::FindByInstanceID(playerSettingsID) != nullptr, keepDontSave);
-        EXPECT_EQ(s_ClearedMaterials, keepDontSave ? std::vector<int> {ids[4]} : std::vector<int> {});
+        EXPECT_EQ(s_ClearedMaterials, keepDontSave ? std::vector<int>{ids[4]} : std::vector<int>{});
 
         // Clear what was kept for the next round.
         DestroyAllObjects(false);
@@ -340,10 +344,11 @@ TEST_F(EngineInitializationTest, DestroyAllObjectsWaitsForTheScreenshotWriterWit
 {
     ASSERT_TRUE(InitializeEngine());
     Thread writer;
-    static std::atomic<bool> s_SawQuit {false};
+    static std::atomic<bool> s_SawQuit{false};
     s_SawQuit = false;
     writer.Run(
-        [](void* self) -> void* {
+        [](void* self) -> void*
+        {
             Thread* thread = static_cast<Thread*>(self);
             while (!thread->IsQuitSignaled())
                 Thread::Sleep(0.001);
