@@ -1,0 +1,93 @@
+#include "Runtime/Player/PlayerInit.h"
+
+#include <algorithm>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
+
+namespace
+{
+const char* const kMainData = "mainData";
+const char* const kDefaultResourcesRemap = "library/kavio default resources";
+const char* const kDefaultResourcesFile = "Resources/kavio default resources";
+const char* const kBuiltinExtraFile = "Resources/kavio_builtin_extra";
+
+// The persistent object manager is the player's to delete only when the
+// player made it.
+bool s_PlayerMadePersistentManager = false;
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& resourcesFolder)
+{
+    if (!FileExists(AppendPathName(dataFolder, kMainData)))
+    {
+        PrintToLog("No mainData file was found, quitting player!\n");
+        return false;
+    }
+
+    CreatePersistentObjectManager();
+    s_PlayerMadePersistentManager = true;
+    PersistentObjectManager& persistent = *GetPersistentObjectManager();
+
+    std::string baseFolder = dataFolder;
+    std::replace(baseFolder.begin(), baseFolder.end(), '\\', '/');
+    SetBasePath(baseFolder);
+    persistent.SetBaseFolder(baseFolder);
+
+    persistent.SetPathRemap(kDefaultResourcesRemap, resourcesFolder + "/" + kDefaultResourcesFile);
+    persistent.SetPathRemap(ToLowerASCII(kBuiltinExtraFile), kBuiltinExtraFile);
+
+    if (!InitializeEngine())
+    {
+        PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    InstallSceneIntegrationHooks();
+
+    const std::string error = PreloadStartupManagers(kMainData);
+    if (!error.empty())
+    {
+        PrintToLog("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+        return false;
+
+    const std::string error = PlayerLoadGlobalManagers(kMainData);
+    if (!error.empty())
+    {
+        PrintToLog("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+
+    // The engine's graphics start already ran both lists; these calls are
+    // the shell's fixed points and run them only when it did not.
+    CallPostInitializeClassCallbacksOnce();
+    InvokeGraphicsInitializedCallbacksOnce();
+    return true;
+}
+
+void PlayerShutdownEngine()
+{
+    StopPreloadManager();
+    CleanupEngine();
+    DestroyPreloadManager();
+    CallCleanupClassCallbacks();
+    if (s_PlayerMadePersistentManager)
+    {
+        s_PlayerMadePersistentManager = false;
+        DestroyPersistentObjectManager();
+    }
+}
