@@ -7,6 +7,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/TransferRedirects.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -27,8 +28,7 @@ protected:
         Object::ResetForTests();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
-        const TransferRedirects named = MakeTransferRedirects<NamedObject>();
-        SetClassTransferRedirects(NamedObject::kClassID, &named);
+        InstallCoreClassTransfers();
     }
     void TearDown() override
     {
