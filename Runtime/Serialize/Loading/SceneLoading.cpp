@@ -45,8 +45,7 @@ const char* const kFirstScenePath = "mainData";
 
 SceneLoadingServices s_Services{};
 
-template <class Function, class... Args>
-void CallService(Function function, Args... args)
+template <class Function, class... Args> void CallService(Function function, Args... args)
 {
     if (function)
         function(args...);
@@ -258,8 +257,7 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
                 continue;
             Object* renderer = Object::FindByInstanceID(item.instanceID);
             if (renderer && s_Services.rendererHasLightmap(renderer))
-                s_Services.setRendererLightmapIndex(renderer,
-                                                    s_Services.getRendererLightmapIndex(renderer) + offset);
+                s_Services.setRendererLightmapIndex(renderer, s_Services.getRendererLightmapIndex(renderer) + offset);
         }
     }
 

@@ -258,7 +258,8 @@ TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
 
     AsyncOperation* mode1 = LoadLevelAsync(2, true);
     ASSERT_NE(mode1, nullptr);
-    LoadSceneOperation* mode5 = QueueSceneLoad("level3", "sharedassets3.assets", 3, kLoadSceneAdditiveSecondForm, false);
+    LoadSceneOperation* mode5 =
+        QueueSceneLoad("level3", "sharedassets3.assets", 3, kLoadSceneAdditiveSecondForm, false);
     GetPreloadQueue().WaitForAllOperations();
     mode1->Release();
     mode5->Release();

@@ -75,23 +75,20 @@ SceneLoadingServices MakeServices()
     services.applyCurrentQualityLevel = [] { Events().push_back("quality"); };
     services.getLightmapCount = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].first; };
     services.getLightmapsMode = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].second; };
-    services.appendLightmaps = [](Object* current, Object* loaded) {
+    services.appendLightmaps = [](Object* current, Object* loaded)
+    {
         std::pair<int, int>& into = s_World->settings[current->GetInstanceID()];
         into.first += s_World->settings[loaded->GetInstanceID()].first;
         s_World->appended.push_back(Format("append %d", into.first));
     };
-    services.rendererHasLightmap = [](Object* renderer) {
-        return s_World->rendererIndex[renderer->GetInstanceID()] < 254;
-    };
-    services.getRendererLightmapIndex = [](Object* renderer) {
-        return s_World->rendererIndex[renderer->GetInstanceID()];
-    };
-    services.setRendererLightmapIndex = [](Object* renderer, int index) {
-        s_World->rendererIndex[renderer->GetInstanceID()] = index;
-    };
-    services.behaviourHasScript = [](Object* behaviour, Object* script) {
-        return s_World->behaviourScript[behaviour->GetInstanceID()] == script;
-    };
+    services.rendererHasLightmap = [](Object* renderer)
+    { return s_World->rendererIndex[renderer->GetInstanceID()] < 254; };
+    services.getRendererLightmapIndex = [](Object* renderer)
+    { return s_World->rendererIndex[renderer->GetInstanceID()]; };
+    services.setRendererLightmapIndex = [](Object* renderer, int index)
+    { s_World->rendererIndex[renderer->GetInstanceID()] = index; };
+    services.behaviourHasScript = [](Object* behaviour, Object* script)
+    { return s_World->behaviourScript[behaviour->GetInstanceID()] == script; };
     return services;
 }
 
@@ -126,8 +123,8 @@ protected:
         CreatePersistentObjectManager();
         // Installed already: a manager made from code would be awakened
         // on creation.
-        SetGameManagerAt(kPhysicsManagerSlot, Object::Produce(PhysicsManagerProbe::kClassID, 0, kMemBaseObject,
-                                                              kCreateObjectDefault));
+        SetGameManagerAt(kPhysicsManagerSlot,
+                         Object::Produce(PhysicsManagerProbe::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         s_World = &m_World;
         const SceneLoadingServices services = MakeServices();
         SetSceneLoadingServices(&services);
@@ -191,7 +188,7 @@ TEST_F(SceneLoadingTest, UnloadTimeDestroysTheSceneButKeepsFlaggedAndStoredObjec
     Object* globalManager = Object::Produce(kInputManagerClassID, 0, kMemBaseObject, kCreateObjectDefault);
     SetGameManagerAt(kRenderSettingsSlot, levelManager);
     SetGameManagerAt(kInputManagerSlot, globalManager);
-    const int ids[] = {level->GetInstanceID(), child->GetInstanceID(), kept->GetInstanceID(),
+    const int ids[] = {level->GetInstanceID(),     child->GetInstanceID(),          kept->GetInstanceID(),
                        keptChild->GetInstanceID(), unflaggedChild->GetInstanceID(), stored->GetInstanceID()};
     GetGlobalCallbacks().arrays[2].Register(RecordSceneUnloaded);
     Events().clear();
@@ -224,9 +221,8 @@ TEST_F(SceneLoadingTest, FinishSceneLoadRunsItsStepsInOrder)
     SceneLoadingServices services = MakeServices();
     static int s_QueuedID;
     s_QueuedID = renderSettingsID;
-    services.resetInputAxes = [] {
-        Events().push_back(Alive(s_QueuedID) ? "resetInputAxes (registered)" : "resetInputAxes");
-    };
+    services.resetInputAxes = []
+    { Events().push_back(Alive(s_QueuedID) ? "resetInputAxes (registered)" : "resetInputAxes"); };
     SetSceneLoadingServices(&services);
     Events().clear();
 
