@@ -4,6 +4,7 @@
 
 #include "Runtime/Serialize/Loading/EngineInitialization.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <string>
@@ -257,6 +258,31 @@ TEST_F(EngineInitializationTest, NullDeviceCreatorIsTheHeadlessDevice)
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(IsGraphicsDeviceCreated());
     EXPECT_EQ(GetErrorShader(), nullptr); // no built-in resource file here
+}
+
+TEST_F(EngineInitializationTest, ASecondLifeAfterTheShutDownStartsCleanly)
+{
+    for (int life = 0; life < 2; ++life)
+    {
+        Calls().clear();
+        AddLogListener(CountingListener);
+        ASSERT_TRUE(InitializeEngine());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(InitializeEngineGraphics());
+        testing::internal::GetCapturedStdout();
+        CreateGameObject("object", "Transform", nullptr);
+        EXPECT_TRUE(GetMessageHandler().HasMessageCallback(kProbeClassID, kLayersChanged.messageID)) << life;
+        CleanupEngine();
+        // Only the missing built-in resource file is reported, nothing of
+        // the class or message registries.
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "listener"), 1) << life;
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "postInitializeClass"), 1) << life;
+        EXPECT_EQ(Object::GetInstanceIDMap()->size(), 0u);
+        // The probe's implementation is given again for the next life, as
+        // every owner does before the classes are stored.
+        RegisterClassImplementation(kProbeClassID,
+                                    ClassCallbacks{ProbeRegister, ProbeInitialize, ProbePostInitialize, ProbeCleanup});
+    }
 }
 
 struct KeepCase
