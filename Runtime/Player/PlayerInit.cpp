@@ -85,6 +85,8 @@ void PlayerShutdownEngine()
     CleanupEngine();
     DestroyPreloadManager();
     CallCleanupClassCallbacks();
+    // The survivors' list is the level record's own storage.
+    ResetLoadedLevel();
     if (s_PlayerMadePersistentManager)
     {
         s_PlayerMadePersistentManager = false;

@@ -35,6 +35,7 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
@@ -157,6 +158,7 @@ bool InitializeEngine()
     InstallPrimitiveResourceLookup();
 
     Object::InitializeClassRegistry();
+    InstallCoreClassTransfers();
     CreateMessageHandler();
     InitializeManagerContext();
     CallService(s_Services.createRenderTexturePool);

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Objects/TransferRedirects.h"
+#include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
@@ -53,6 +56,7 @@ protected:
     void SetUp() override
     {
         UtilityTest::SetUp();
+        InstallCoreClassTransfers();
         const char* tmp = getenv("TMPDIR");
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/builtin_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
@@ -63,6 +67,7 @@ protected:
     {
         GetBuiltinResourceRegistry().ReleaseResources();
         DestroyPersistentObjectManager();
+        ClearClassTransferRedirectsForTests();
         UtilityTest::TearDown();
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
@@ -172,6 +177,8 @@ TEST_F(BuiltinResourceTest, EveryEntryLoadsFromTheWrittenFileWithItsClassAndName
         Object* object = FindBuiltinResource(entry.classID, entry.name);
         ASSERT_NE(object, nullptr) << entry.name;
         EXPECT_EQ(object->GetClassID(), entry.classID) << entry.name;
+        if (Object::IsClassDerivedFrom(entry.classID, NamedObject::kClassID))
+            EXPECT_STREQ(object->GetName(), entry.name);
     }
     // The three "Arial.ttf" objects are different ones.
     Object* font = Find(kFont, "Arial.ttf");
