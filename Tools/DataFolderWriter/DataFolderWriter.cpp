@@ -24,12 +24,11 @@
 #include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
-#if KAVIO_HAVE_BUILTIN_RESOURCES_WRITER
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#endif
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -71,6 +70,7 @@ public:
         RegisterPreloadDataClass();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
+        InstallCoreClassTransfers();
         CreateMessageHandler();
         CallInitializeClassCallbacks();
         BuildMessageTables();
@@ -471,9 +471,7 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
         for (size_t i = 0; i < description.scenes.size() && written; ++i)
             written = WriteScene(folder, description, i);
     }
-#if KAVIO_HAVE_BUILTIN_RESOURCES_WRITER
     if (written && description.builtinResources)
         written = WriteBuiltinResourceFiles(folder);
-#endif
     return written;
 }

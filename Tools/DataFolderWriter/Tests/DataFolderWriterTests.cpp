@@ -97,6 +97,17 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
 
     OpenFile shared = Open("sharedassets0.assets");
     EXPECT_EQ(shared.file->StoredClassID(1), 150); // PreloadData at local id 1
+    // A material stores its name: "m_Name", int32 length 14, the bytes, two
+    // bytes of alignment to 4.
+    const SerializedObjectInfo* material = nullptr;
+    for (const SerializedObjectInfo& info : shared.file->GetObjects())
+        if (info.pathID == 2)
+            material = &info;
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->byteSize, 4u + 14u + 2u);
+    const UInt8* data = shared.bytes.data() + material->byteStart;
+    EXPECT_EQ(std::vector<UInt8>(data, data + 4), (std::vector<UInt8> {14, 0, 0, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 4, 14), "PlayerMaterial");
     EXPECT_EQ(shared.classCounts[21], 2);          // two materials
     EXPECT_EQ(shared.classCounts[28], 1);          // the texture nothing refers to
 }

@@ -1,0 +1,214 @@
+// Loading a generated level of 10,000 game objects with three components each
+// (Transform, MeshFilter, MeshRenderer) end to end: queued additively on the
+// "KavioPreload" thread, read there, then registered and awakened on the main
+// thread (QueueSceneLoad through LoadLevelAsync, then WaitForAllOperations),
+// against reading the same file's bytes. Goal: the load within 5x of the
+// read.
+//
+// The player starts once on a data folder the data-folder writer makes in
+// TMPDIR; the level's objects are destroyed between iterations with the
+// timer paused.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/PlayerInit.h"
+#include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+namespace
+{
+enum { kGameObjectCount = 10000, kGeneratedLevel = 3 };
+
+struct BenchPlayer
+{
+    std::string folder;
+    bool ready = false;
+};
+
+// Writes the folder and starts the player once per process.
+BenchPlayer& Player()
+{
+    static BenchPlayer s_Player = [] {
+        BenchPlayer player;
+        InitializeMemory();
+        RecordMainThreadID();
+        const char* tmp = getenv("TMPDIR");
+        player.folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavio_bench_scene_XXXXXX";
+        if (!mkdtemp(&player.folder[0]))
+            return player;
+        DataFolderDescription description = DefaultDataFolderDescription();
+        description.scenes.push_back(
+            GeneratedScene("level3", "sharedassets3.assets", kGameObjectCount));
+        if (!WriteDataFolder(player.folder, description))
+            return player;
+        if (!PlayerInitEngineNoGraphics(player.folder, player.folder) || !PlayerInitEngineGraphics())
+            return player;
+        LoadFirstScene();
+        player.ready = true;
+        return player;
+    }();
+    return s_Player;
+}
+
+std::set<int> GameObjectIDs()
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(Kavio::GameObject::kClassID, &ids, false);
+    return std::set<int>(ids.begin(), ids.end());
+}
+
+// Destroys the root game objects that were not there before (their children
+// go with them).
+void DestroyNewGameObjects(const std::set<int>& before)
+{
+    std::vector<Object*> roots;
+    for (int id : GameObjectIDs())
+    {
+        if (before.count(id))
+            continue;
+        Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::FindByInstanceID(id));
+        Transform* transform = go ? go->QueryTransform() : nullptr;
+        if (go && (!transform || !transform->GetParent()))
+            roots.push_back(go);
+    }
+    for (Object* root : roots)
+        DestroyObjectChecked(root, true);
+}
+
+// The main thread's wait: WaitForAllOperations as designed (rounds with
+// nothing to integrate sleep 20 ms, so the figure includes up to one such
+// sleep after the thread finishes), or per-frame steps every 0.1 ms, which
+// shows the work itself.
+enum WaitKind
+{
+    kWaitForAllOperations,
+    kPollEveryTenthMillisecond
+};
+
+void LoadLevel(benchmark::State& state, WaitKind wait)
+{
+    BenchPlayer& player = Player();
+    if (!player.ready)
+    {
+        state.SkipWithError("the player did not start on the generated folder");
+        return;
+    }
+    const std::set<int> before = GameObjectIDs();
+    double threadSeconds = 0.0, mainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto queued = std::chrono::steady_clock::now();
+        auto waiting = queued;
+        AsyncOperation* operation = LoadLevelAsync(kGeneratedLevel, true);
+        if (!operation)
+        {
+            state.SkipWithError("level3 was refused");
+            return;
+        }
+        if (wait == kWaitForAllOperations)
+            GetPreloadQueue().WaitForAllOperations();
+        else
+        {
+            // The thread's part ends when it hands the operation over.
+            while (!GetPreloadQueue().HasWaitingOperation() && !operation->IsDone())
+                Thread::Sleep(0.0001);
+            waiting = std::chrono::steady_clock::now();
+            while (!operation->IsDone())
+            {
+                GetPreloadQueue().UpdatePreloading(false);
+                if (!operation->IsDone())
+                    Thread::Sleep(0.0001);
+            }
+            const auto done = std::chrono::steady_clock::now();
+            threadSeconds += std::chrono::duration<double>(waiting - queued).count();
+            mainSeconds += std::chrono::duration<double>(done - waiting).count();
+            // The thread lets go of the operation after its main-thread part.
+            while (GetPreloadQueue().IsLoading())
+            {
+                GetPreloadQueue().UpdatePreloading(false);
+                Thread::Sleep(0.0001);
+            }
+        }
+        operation->Release();
+
+        state.PauseTiming();
+        if (GameObjectIDs().size() != before.size() + kGameObjectCount)
+        {
+            state.SkipWithError("the level did not load every game object");
+            state.ResumeTiming();
+            return;
+        }
+        DestroyNewGameObjects(before);
+        state.ResumeTiming();
+    }
+    state.counters["objects/s"] =
+        benchmark::Counter(double(kGameObjectCount) * 4.0, benchmark::Counter::kIsIterationInvariantRate);
+    if (wait == kPollEveryTenthMillisecond && state.iterations() > 0)
+    {
+        state.counters["thread_ms"] = threadSeconds * 1000.0 / double(state.iterations());
+        state.counters["main_ms"] = mainSeconds * 1000.0 / double(state.iterations());
+    }
+}
+void BM_LoadGeneratedLevel(benchmark::State& state)
+{
+    LoadLevel(state, kWaitForAllOperations);
+}
+BENCHMARK(BM_LoadGeneratedLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadGeneratedLevelPolled(benchmark::State& state)
+{
+    LoadLevel(state, kPollEveryTenthMillisecond);
+}
+BENCHMARK(BM_LoadGeneratedLevelPolled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadGeneratedLevelBytes(benchmark::State& state)
+{
+    BenchPlayer& player = Player();
+    if (!player.ready)
+    {
+        state.SkipWithError("the player did not start on the generated folder");
+        return;
+    }
+    const std::string path = player.folder + "/level3";
+    const unsigned size = GetFileLength(path);
+    std::vector<char> buffer(size);
+    for (auto _ : state)
+    {
+        if (!ReadFileRange(path, buffer.data(), 0, int(size)))
+        {
+            state.SkipWithError("level3 could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_ReadGeneratedLevelBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Player().ready)
+        PlayerShutdownEngine();
+    const std::string command = "rm -rf '" + Player().folder + "'";
+    return std::system(command.c_str()) == 0 ? 0 : 1;
+}
