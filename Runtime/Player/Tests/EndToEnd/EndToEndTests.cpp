@@ -239,6 +239,7 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         {
             std::lock_guard<std::mutex> hold(Seen().lock);
             EXPECT_EQ(Seen().creatingThreads, (std::vector<std::string> {"KavioPreload", "KavioPreload"}));
+            EXPECT_TRUE(Seen().levelLoaded.empty()); // the first scene broadcasts nothing
         }
         const int firstSceneManagers[5] = {LevelManagerID(0), LevelManagerID(1), LevelManagerID(2),
                                            LevelManagerID(3), LevelManagerID(4)};
@@ -287,6 +288,13 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(LevelManagerID(i), levelOneManagers[i]) << i;
         EXPECT_EQ(GetLoadedLevel(), 1);
+        // Level 2's LightmapSettings, the one level manager an additive load
+        // reads, was merged and destroyed; no broadcast for additive loads.
+        EXPECT_EQ(Object::FindObjectsOfType(157, nullptr, false), 1);
+        {
+            std::lock_guard<std::mutex> hold(Seen().lock);
+            EXPECT_EQ(Seen().levelLoaded.size(), 2u);
+        }
 
         PlayerShutdownEngine();
         for (int slot = 0; slot < kManagerCount; ++slot)
