@@ -799,6 +799,12 @@ bool PersistentObjectManager::HasObjectsToIntegrate()
     return !m_IntegrationList.empty();
 }
 
+bool PersistentObjectManager::HasObjectsReadyToIntegrate()
+{
+    Mutex::AutoLock integration(m_IntegrationLock);
+    return m_IntegrationAllowed && !m_IntegrationList.empty();
+}
+
 void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
 {
     if (!m_IntegrationLock.TryLock())

@@ -112,6 +112,9 @@ public:
     void AwakeLoadedObjects(AwakeAfterLoadQueue& queue);
     void WaitForIntegration();
     bool HasObjectsToIntegrate();
+    // Objects are queued and the loading thread lets the main thread take
+    // them (it waits in WaitForIntegration).
+    bool HasObjectsReadyToIntegrate();
     // Integration hand-over without waiting (tests; the loading thread sets it
     // in WaitForIntegration).
     void SetIntegrationAllowed(bool allowed);

@@ -414,6 +414,12 @@ void PreloadManager::WaitForAllOperations()
         PersistentObjectManager* manager = GetPersistentObjectManager();
         if (!manager || !manager->HasObjectsToIntegrate())
             Thread::Sleep(0.02);
+        else if (!manager->HasObjectsReadyToIntegrate())
+            // Objects the thread is still reading and holds for itself (a
+            // scene's, bound for its awake queue): polling for them without
+            // a pause only contends with the thread for the integration lock
+            // it takes per object.
+            Thread::Sleep(0.001);
     }
 }
 
