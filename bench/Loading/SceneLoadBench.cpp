@@ -27,6 +27,7 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -124,9 +125,14 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
             GetPreloadQueue().WaitForAllOperations();
         else
         {
-            // The thread's part ends when it hands the operation over.
+            // The thread's part ends when it hands the operation over; until
+            // then the main thread integrates what the thread hands it before
+            // the scene (the shared assets, on the first load).
             while (!GetPreloadQueue().HasWaitingOperation() && !operation->IsDone())
+            {
+                GetPersistentObjectManager()->IntegrateThreadedObjects(0.01f);
                 Thread::Sleep(0.0001);
+            }
             waiting = std::chrono::steady_clock::now();
             while (!operation->IsDone())
             {
