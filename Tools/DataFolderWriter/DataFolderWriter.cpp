@@ -47,8 +47,7 @@ struct ObjectRecord
     static const char* GetClassStringStatic() { return "Object"; }
     Object* object;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         if constexpr (!std::is_same_v<TransferFunction, StreamedBinaryWrite<true>>)
             object->VirtualRedirectTransfer(transfer);
@@ -140,7 +139,7 @@ public:
     {
         for (size_t i = 0; i < m_Objects.size(); ++i)
         {
-            ObjectRecord record {m_Objects[i]};
+            ObjectRecord record{m_Objects[i]};
             m_Writer.AddObject(SInt32(i) + 1, record, m_Objects[i]->GetClassID());
         }
         if (!m_Writer.WriteToFile(path))
@@ -272,7 +271,8 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             for (const ResourceEntrySpec& entry : description.resources)
             {
                 if (entry.asset >= 0 && entry.asset < int(firstSceneAssets.size()))
-                    resources.AddResource(entry.path, PPtr<Object>(firstSceneAssets[size_t(entry.asset)]->GetInstanceID()));
+                    resources.AddResource(entry.path,
+                                          PPtr<Object>(firstSceneAssets[size_t(entry.asset)]->GetInstanceID()));
             }
         }
         file.Add(*manager);
@@ -393,8 +393,9 @@ DataFolderDescription DefaultDataFolderDescription()
     first.scenePath = "mainData";
     first.sharedAssetsPath = "sharedassets0.assets";
     first.levelManagers = DefaultLevelManagerClassIDs();
-    first.sharedAssets = {MakeAsset("PlayerMaterial", kMaterialClassID), MakeAsset("SurvivorMaterial", kMaterialClassID),
-                          MakeAsset("UnusedTexture0", kTexture2D), MakeAsset("ReadmeText", kTextAsset)};
+    first.sharedAssets = {MakeAsset("PlayerMaterial", kMaterialClassID),
+                          MakeAsset("SurvivorMaterial", kMaterialClassID), MakeAsset("UnusedTexture0", kTexture2D),
+                          MakeAsset("ReadmeText", kTextAsset)};
     first.gameObjects = {
         MakeSpec("Main Camera", -1, {kCamera, kAudioListener}),
         MakeSpec("Player", -1, {kBoxCollider}),

@@ -47,7 +47,7 @@ struct GameObjectSpec
 struct SharedAssetSpec
 {
     std::string name;
-    int classID = 21; // Material
+    int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
 };
 

@@ -47,8 +47,8 @@ int main(int argc, char** argv)
     if (generated >= 0)
     {
         const int index = int(description.scenes.size());
-        description.scenes.push_back(GeneratedScene(Format("level%d", index), Format("sharedassets%d.assets", index),
-                                                    generated));
+        description.scenes.push_back(
+            GeneratedScene(Format("level%d", index), Format("sharedassets%d.assets", index), generated));
     }
     if (!WriteDataFolder(folder, description))
     {

@@ -33,7 +33,11 @@
 
 namespace
 {
-enum { kGameObjectCount = 10000, kGeneratedLevel = 3 };
+enum
+{
+    kGameObjectCount = 10000,
+    kGeneratedLevel = 3
+};
 
 struct BenchPlayer
 {
@@ -44,7 +48,8 @@ struct BenchPlayer
 // Writes the folder and starts the player once per process.
 BenchPlayer& Player()
 {
-    static BenchPlayer s_Player = [] {
+    static BenchPlayer s_Player = []
+    {
         BenchPlayer player;
         InitializeMemory();
         RecordMainThreadID();
@@ -53,8 +58,7 @@ BenchPlayer& Player()
         if (!mkdtemp(&player.folder[0]))
             return player;
         DataFolderDescription description = DefaultDataFolderDescription();
-        description.scenes.push_back(
-            GeneratedScene("level3", "sharedassets3.assets", kGameObjectCount));
+        description.scenes.push_back(GeneratedScene("level3", "sharedassets3.assets", kGameObjectCount));
         if (!WriteDataFolder(player.folder, description))
             return player;
         if (!PlayerInitEngineNoGraphics(player.folder, player.folder) || !PlayerInitEngineGraphics())

@@ -67,9 +67,9 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
     // A standalone write leaves the process without classes.
     EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr);
 
-    for (const char* name : {"mainData", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets",
-                             "sharedassets2.assets", "Resources/kavio default resources",
-                             "Resources/kavio_builtin_extra"})
+    for (const char* name :
+         {"mainData", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
+          "Resources/kavio default resources", "Resources/kavio_builtin_extra"})
         EXPECT_TRUE(Exists(name)) << name;
 
     OpenFile main = Open("mainData");
@@ -81,7 +81,8 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
     // NavMeshLayers 126, Physics2DSettings 19; then the level managers of
     // slots 17-21: SceneSettings 29, RenderSettings 104, HaloManager 127,
     // LightmapSettings 157, NavMeshSettings 196.
-    for (int classID : {129, 13, 78, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19, 29, 104, 127, 157, 196})
+    for (int classID :
+         {129, 13, 78, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19, 29, 104, 127, 157, 196})
         EXPECT_EQ(main.classCounts[classID], 1) << classID;
     // Six game objects, each with its Transform.
     EXPECT_EQ(main.classCounts[1], 6);
@@ -106,10 +107,10 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
     ASSERT_NE(material, nullptr);
     ASSERT_EQ(material->byteSize, 4u + 14u + 2u);
     const UInt8* data = shared.bytes.data() + material->byteStart;
-    EXPECT_EQ(std::vector<UInt8>(data, data + 4), (std::vector<UInt8> {14, 0, 0, 0}));
+    EXPECT_EQ(std::vector<UInt8>(data, data + 4), (std::vector<UInt8>{14, 0, 0, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 4, 14), "PlayerMaterial");
-    EXPECT_EQ(shared.classCounts[21], 2);          // two materials
-    EXPECT_EQ(shared.classCounts[28], 1);          // the texture nothing refers to
+    EXPECT_EQ(shared.classCounts[21], 2); // two materials
+    EXPECT_EQ(shared.classCounts[28], 1); // the texture nothing refers to
 }
 
 TEST_F(DataFolderWriterTest, GeneratedSceneHasThreeComponentsPerGameObject)
@@ -137,7 +138,8 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
         {"no scenes", [](DataFolderDescription& d) { d.scenes.clear(); }},
         {"parent after child", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].parent = 2; }},
         {"parent is itself", [](DataFolderDescription& d) { d.scenes[1].gameObjects[1].parent = 1; }},
-        {"component of a non-component class", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].components = {21}; }},
+        {"component of a non-component class",
+         [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].components = {21}; }},
         {"abstract component class", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].components = {25}; }},
         {"material outside the assets", [](DataFolderDescription& d) { d.scenes[1].gameObjects[1].materials = {2}; }},
         {"global manager as level manager", [](DataFolderDescription& d) { d.scenes[1].levelManagers = {78}; }},

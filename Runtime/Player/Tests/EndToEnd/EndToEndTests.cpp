@@ -50,7 +50,7 @@ namespace
 struct Observations
 {
     std::mutex lock;
-    std::vector<std::string> creatingThreads; // renderers made for loading
+    std::vector<std::string> creatingThreads;             // renderers made for loading
     std::vector<std::pair<std::string, int>> levelLoaded; // (game object, level)
     void Clear()
     {
@@ -81,8 +81,7 @@ public:
     }
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Component::Transfer(transfer);
         transfer.Transfer(m_Materials, "m_Materials");
@@ -199,8 +198,9 @@ protected:
         const char* tmp = getenv("TMPDIR");
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-        RegisterClassImplementation(TestRenderer::kClassID,
-                                    ClassCallbacks {TestRenderer::Register, TestRenderer::InitializeClass, nullptr, nullptr});
+        RegisterClassImplementation(
+            TestRenderer::kClassID,
+            ClassCallbacks{TestRenderer::Register, TestRenderer::InitializeClass, nullptr, nullptr});
         DataFolderDescription description = DefaultDataFolderDescription();
         description.assignMaterials = TestRenderer::AssignMaterials;
         ASSERT_TRUE(WriteDataFolder(m_Folder, description));
@@ -212,7 +212,7 @@ protected:
     void TearDown() override
     {
         Seen().Clear();
-        RegisterClassImplementation(TestRenderer::kClassID, ClassCallbacks {});
+        RegisterClassImplementation(TestRenderer::kClassID, ClassCallbacks{});
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
     }
@@ -238,11 +238,11 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
             EXPECT_NE(FindGameObject(name), nullptr) << name;
         {
             std::lock_guard<std::mutex> hold(Seen().lock);
-            EXPECT_EQ(Seen().creatingThreads, (std::vector<std::string> {"KavioPreload", "KavioPreload"}));
+            EXPECT_EQ(Seen().creatingThreads, (std::vector<std::string>{"KavioPreload", "KavioPreload"}));
             EXPECT_TRUE(Seen().levelLoaded.empty()); // the first scene broadcasts nothing
         }
-        const int firstSceneManagers[5] = {LevelManagerID(0), LevelManagerID(1), LevelManagerID(2),
-                                           LevelManagerID(3), LevelManagerID(4)};
+        const int firstSceneManagers[5] = {LevelManagerID(0), LevelManagerID(1), LevelManagerID(2), LevelManagerID(3),
+                                           LevelManagerID(4)};
         Kavio::GameObject* survivor = FindGameObject("Survivor");
         ASSERT_NE(survivor, nullptr);
         const int survivorID = survivor->GetInstanceID();
@@ -276,7 +276,7 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         {
             std::lock_guard<std::mutex> hold(Seen().lock);
             std::set<std::pair<std::string, int>> received(Seen().levelLoaded.begin(), Seen().levelLoaded.end());
-            EXPECT_EQ(received, (std::set<std::pair<std::string, int>> {{"Level1Crate", 1}, {"SurvivorModel", 1}}));
+            EXPECT_EQ(received, (std::set<std::pair<std::string, int>>{{"Level1Crate", 1}, {"SurvivorModel", 1}}));
             EXPECT_EQ(Seen().levelLoaded.size(), 2u);
         }
 
