@@ -36,6 +36,7 @@
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -231,6 +232,18 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         ASSERT_TRUE(PlayerInitEngineGraphics());
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
             EXPECT_EQ(FileOf(GetGameManagerSlot(slot)), "mainData") << GetManagerSlotClassName(slot);
+        // The resource container names an asset of the first scene's shared
+        // assets; it loads on first use, with its stored name.
+        {
+            ResourceManager* resources = GetResourceManagerPtr();
+            ASSERT_NE(resources, nullptr);
+            ResourceManager::range found = resources->GetPathRange("Texts/Readme");
+            ASSERT_NE(found.first, found.second);
+            Object* readme = found.first->second;
+            ASSERT_NE(readme, nullptr);
+            EXPECT_EQ(readme->GetClassID(), 49);
+            EXPECT_STREQ(readme->GetName(), "ReadmeText");
+        }
 
         // First scene: read on the loading thread while LoadFirstScene waited.
         LoadFirstScene();
