@@ -315,9 +315,8 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         Seen().Clear();
     }
     // What lives until the process ends (freed by its exit clean-up): the
-    // class registry, the event manager and the player's level record. The
-    // registry is left as the writer left it before the baseline.
-    ResetLoadedLevel();
+    // class registry and the event manager. The registry is left as the
+    // writer left it before the baseline.
     EventManager::StaticDestroy();
     Object::ResetForTests();
     GetMemoryManager().FrameMaintenance(true);
