@@ -42,6 +42,14 @@ void DefaultIntegrate(float budgetSeconds)
         manager->IntegrateThreadedObjects(budgetSeconds);
 }
 
+// The thread is about to allow the objects it queued to be integrated: a
+// main thread pausing in WaitForAllOperations takes them up at once.
+void SignalIntegrationHandOver()
+{
+    if (s_PreloadManager)
+        s_PreloadManager->SignalHandOver();
+}
+
 // A scene whose installer is missing (or whose mode has none) still has its
 // objects registered and awakened: otherwise they would stay unregistered
 // and owned by nobody once the awake queue is emptied.
@@ -173,6 +181,7 @@ void LoadSceneOperation::Perform()
             // only add an empty entry to the path table.
             if (!m_SharedAssetsPath.empty())
                 manager->LoadFileCompletelyThreaded(m_SharedAssetsPath, nullptr, nullptr, -1, false, &progress);
+            SignalIntegrationHandOver();
             manager->WaitForIntegration();
             manager->Lock();
             std::vector<int> instanceIDs(sceneIDs.size());
@@ -188,7 +197,10 @@ void LoadSceneOperation::Perform()
     }
 
     if (manager)
+    {
+        SignalIntegrationHandOver();
         manager->WaitForIntegration();
+    }
     if (s_ServiceHooks.proceduralWaitForLoadingGeneration)
         s_ServiceHooks.proceduralWaitForLoadingGeneration(progress);
     SetProgress(1.0f);
@@ -312,6 +324,7 @@ void PreloadManager::Run()
         if (operation->NeedsMainThreadIntegration())
         {
             m_Waiting.store(operation, std::memory_order_release);
+            m_HandOverSemaphore.Signal();
             m_OperationLock.Unlock();
             m_IntegrationSemaphore.WaitForSignal();
             m_OperationLock.Lock();
@@ -321,6 +334,7 @@ void PreloadManager::Run()
         m_Current = nullptr;
         m_QueueLock.Unlock();
         m_OperationLock.Unlock();
+        m_HandOverSemaphore.Signal();
     }
 
     if (attached && s_ServiceHooks.detachThread)
@@ -411,15 +425,16 @@ void PreloadManager::WaitForAllOperations()
         UpdatePreloading(false);
         if (!HasWorkLeftForWait())
             break;
+        // The pauses are bounded as before (20 ms with nothing to integrate,
+        // 1 ms while the queued objects are still the thread's own: a
+        // scene's, bound for its awake queue, where polling only contends
+        // for the integration lock), but the thread cuts them short when it
+        // hands work over, so a finished read is taken up at once.
         PersistentObjectManager* manager = GetPersistentObjectManager();
         if (!manager || !manager->HasObjectsToIntegrate())
-            Thread::Sleep(0.02);
+            m_HandOverSemaphore.WaitForSignal(20);
         else if (!manager->HasObjectsReadyToIntegrate())
-            // Objects the thread is still reading and holds for itself (a
-            // scene's, bound for its awake queue): polling for them without
-            // a pause only contends with the thread for the integration lock
-            // it takes per object.
-            Thread::Sleep(0.001);
+            m_HandOverSemaphore.WaitForSignal(1);
     }
 }
 

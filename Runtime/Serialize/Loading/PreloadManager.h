@@ -182,6 +182,11 @@ public:
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
     // An operation's thread part is over and its main-thread part is due.
     bool HasWaitingOperation() const { return m_Waiting.load(std::memory_order_acquire) != nullptr; }
+    // Any thread: cuts short the main thread's pause in WaitForAllOperations
+    // because work was handed over (an operation published as waiting or
+    // finished, objects allowed for integration). A spare signal only costs
+    // the main thread one round without a pause.
+    void SignalHandOver() { m_HandOverSemaphore.Signal(); }
 
     // The integration step, given the budget in seconds. Null restores the
     // default: the persistent object manager's IntegrateThreadedObjects.
@@ -199,6 +204,7 @@ private:
     Thread m_Thread;
     Semaphore m_IntegrationSemaphore;
     Semaphore m_QueueSemaphore;
+    Semaphore m_HandOverSemaphore; // posted by the thread, waited with a time-out by the main thread
     Mutex m_QueueLock;
     Mutex m_OperationLock;
     std::vector<PreloadOperation*> m_Queue;
