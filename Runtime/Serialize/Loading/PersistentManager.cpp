@@ -605,6 +605,12 @@ bool PersistentObjectManager::ReloadFromDisk(Object& object)
 PersistentObjectManager::IntegrationList::iterator PersistentObjectManager::AppendIntegrationEntry(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationLock);
+    return AppendIntegrationEntryLocked(instanceID);
+}
+
+PersistentObjectManager::IntegrationList::iterator
+PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
+{
     IntegrationEntry entry;
     entry.instanceID = instanceID;
     auto inserted = m_IntegrationList.insert(m_IntegrationList.end(), entry);
@@ -612,27 +618,36 @@ PersistentObjectManager::IntegrationList::iterator PersistentObjectManager::Appe
     return inserted;
 }
 
+PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, SInt32 localID,
+                                                                                 int instanceID, bool persistent)
+{
+    ThreadedRead read;
+    if (SerializedFile* file = GetStream(fileIndex))
+    {
+        PushActiveFile(fileIndex);
+        file->ReadStoredObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &read.storedTree,
+                               &read.readByName, read.object);
+        PopActiveFile();
+    }
+    if (read.object)
+        read.object->AwakeOnLoadingThread();
+    return read;
+}
+
+void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationList::iterator entry, const ThreadedRead& read)
+{
+    entry->object = read.object;
+    entry->storedTree = read.storedTree;
+    entry->readByName = read.readByName;
+    entry->completed = true;
+}
+
 void PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
                                            IntegrationList::iterator entry)
 {
-    SerializedFile* file = GetStream(fileIndex);
-    Object* object = nullptr;
-    const TypeTree* storedTree = nullptr;
-    bool readByName = false;
-    if (file)
-    {
-        PushActiveFile(fileIndex);
-        file->ReadStoredObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &storedTree,
-                               &readByName, object);
-        PopActiveFile();
-    }
-    if (object)
-        object->AwakeOnLoadingThread();
+    const ThreadedRead read = ReadObjectThreaded(fileIndex, localID, instanceID, persistent);
     Mutex::AutoLock integration(m_IntegrationLock);
-    entry->object = object;
-    entry->storedTree = storedTree;
-    entry->readByName = readByName;
-    entry->completed = true;
+    CompleteIntegrationEntryLocked(entry, read);
 }
 
 Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
@@ -750,26 +765,33 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         DropLoadedOrQueuedIDs(outInstanceIDs, count);
     }
 
+    // One integration lock per object: the lock that completes an object's
+    // entry also appends the next object's. At most one entry is incomplete
+    // at a time (the one being read), as with separate appends, so a read
+    // that loads a later object of this file on demand still finds it not
+    // queued, and the later object is then skipped here.
     PushActiveFile(index);
+    m_IntegrationLock.Lock();
     for (int i = 0; i < count; ++i)
     {
         const int id = outInstanceIDs[i];
-        bool loading;
-        {
-            Mutex::AutoLock integration(m_IntegrationLock);
-            loading = m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0;
-        }
-        if (id == 0 || loading)
+        // An id listed twice is read once: its second copy finds the first
+        // one's entry.
+        if (id == 0 || m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0)
         {
             if (progress)
                 progress->Step();
             continue;
         }
-        IntegrationList::iterator entry = AppendIntegrationEntry(id);
-        ReadThreaded(index, localIDs[i], id, !reserved, entry);
+        IntegrationList::iterator entry = AppendIntegrationEntryLocked(id);
+        m_IntegrationLock.Unlock();
+        const ThreadedRead read = ReadObjectThreaded(index, localIDs[i], id, !reserved);
         if (progress)
             progress->Step();
+        m_IntegrationLock.Lock();
+        CompleteIntegrationEntryLocked(entry, read);
     }
+    m_IntegrationLock.Unlock();
     PopActiveFile();
     {
         Mutex::AutoLock integration(m_IntegrationLock);

@@ -151,6 +151,16 @@ private:
     void RegisterExternalReferences(int index);
     Object* ActivateQueuedObject(int instanceID);
     IntegrationList::iterator AppendIntegrationEntry(int instanceID);
+    IntegrationList::iterator AppendIntegrationEntryLocked(int instanceID); // integration lock held
+    struct ThreadedRead
+    {
+        Object* object = nullptr;
+        const TypeTree* storedTree = nullptr;
+        bool readByName = false;
+    };
+    // Reads and awakens on the loading thread; no integration lock taken.
+    ThreadedRead ReadObjectThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent);
+    void CompleteIntegrationEntryLocked(IntegrationList::iterator entry, const ThreadedRead& read);
     void ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationList::iterator entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
     void AddExplicitName(const std::string& path);
