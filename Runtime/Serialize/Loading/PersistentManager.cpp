@@ -772,6 +772,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
     // queued, and the later object is then skipped here.
     PushActiveFile(index);
     m_IntegrationLock.Lock();
+    m_IntegrationMap.reserve(m_IntegrationMap.size() + size_t(count));
     for (int i = 0; i < count; ++i)
     {
         const int id = outInstanceIDs[i];
@@ -870,7 +871,9 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
         if (entry.object)
             queue.Add(*entry.object);
     m_IntegrationList.clear();
-    m_IntegrationMap.clear();
+    // Swapped out rather than cleared: a scene's worth of buckets is not
+    // kept for the rest of the run.
+    IntegrationMap().swap(m_IntegrationMap);
 }
 
 void PersistentObjectManager::AwakeLoadedObjects(AwakeAfterLoadQueue& queue)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
@@ -185,7 +186,9 @@ private:
     Mutex m_NamesLock;
     bool m_IntegrationAllowed = false;
     IntegrationList m_IntegrationList;
-    std::map<int, IntegrationList::iterator> m_IntegrationMap;
+    // Looked up per object read (never iterated): hashed, reserved per file.
+    typedef std::unordered_map<int, IntegrationList::iterator> IntegrationMap;
+    IntegrationMap m_IntegrationMap;
     std::set<int> m_LoadingSet;
     ClockFunction m_Clock = nullptr;
 };
