@@ -97,11 +97,11 @@ PersistentObjectManager::~PersistentObjectManager()
         // Objects read on a loading thread and never handed over are not
         // registered anywhere: they die with the list instead of leaking.
         Mutex::AutoLock integration(m_IntegrationLock);
-        for (IntegrationEntry& entry : m_IntegrationList)
+        m_IntegrationQueue.ForEach([](IntegrationEntry& entry) {
             if (entry.object)
                 Object::DestructAndFree(entry.object);
-        m_IntegrationList.clear();
-        m_IntegrationMap.clear();
+        });
+        m_IntegrationQueue.Clear();
     }
     Unlock();
     SafeBinaryRead::ClearConversions();
@@ -501,7 +501,7 @@ bool PersistentObjectManager::IsObjectAvailable(int instanceID)
     Mutex::AutoLock lock(m_ManagerLock);
     {
         Mutex::AutoLock integration(m_IntegrationLock);
-        if (m_IntegrationMap.count(instanceID) || m_LoadingSet.count(instanceID))
+        if (m_IntegrationQueue.Contains(instanceID) || m_LoadingSet.count(instanceID))
             return true;
     }
     FileObjectID identifier;
@@ -534,21 +534,20 @@ void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, int mode)
 Object* PersistentObjectManager::ActivateQueuedObject(int instanceID)
 {
     m_IntegrationLock.Lock();
-    auto found = m_IntegrationMap.find(instanceID);
-    if (found == m_IntegrationMap.end())
+    IntegrationEntry* found = m_IntegrationQueue.Find(instanceID);
+    if (found == nullptr)
     {
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    if (!found->second->completed)
+    if (!found->completed)
     {
         m_IntegrationLock.Unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
-    const IntegrationEntry entry = *found->second;
-    m_IntegrationList.erase(found->second);
-    m_IntegrationMap.erase(found);
+    const IntegrationEntry entry = *found;
+    m_IntegrationQueue.Remove(instanceID);
     m_IntegrationLock.Unlock();
     if (entry.object)
     {
@@ -602,20 +601,16 @@ bool PersistentObjectManager::ReloadFromDisk(Object& object)
     return true;
 }
 
-PersistentObjectManager::IntegrationList::iterator PersistentObjectManager::AppendIntegrationEntry(int instanceID)
+PersistentObjectManager::IntegrationHandle PersistentObjectManager::AppendIntegrationEntry(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationLock);
     return AppendIntegrationEntryLocked(instanceID);
 }
 
-PersistentObjectManager::IntegrationList::iterator
+PersistentObjectManager::IntegrationHandle
 PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
 {
-    IntegrationEntry entry;
-    entry.instanceID = instanceID;
-    auto inserted = m_IntegrationList.insert(m_IntegrationList.end(), entry);
-    m_IntegrationMap[instanceID] = inserted;
-    return inserted;
+    return m_IntegrationQueue.Append(instanceID);
 }
 
 PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, SInt32 localID,
@@ -634,20 +629,22 @@ PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreade
     return read;
 }
 
-void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationList::iterator entry, const ThreadedRead& read)
+void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle handle, const ThreadedRead& read)
 {
-    entry->object = read.object;
-    entry->storedTree = read.storedTree;
-    entry->readByName = read.readByName;
-    entry->completed = true;
+    IntegrationEntry& entry = m_IntegrationQueue.At(handle);
+    entry.object = read.object;
+    entry.storedTree = read.storedTree;
+    entry.readByName = read.readByName;
+    entry.completed = true;
 }
 
-void PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
-                                           IntegrationList::iterator entry)
+Object* PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
+                                              IntegrationHandle entry)
 {
     const ThreadedRead read = ReadObjectThreaded(fileIndex, localID, instanceID, persistent);
     Mutex::AutoLock integration(m_IntegrationLock);
     CompleteIntegrationEntryLocked(entry, read);
+    return read.object;
 }
 
 Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
@@ -655,24 +652,26 @@ Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
     Mutex::AutoLock lock(m_ManagerLock);
     {
         Mutex::AutoLock integration(m_IntegrationLock);
-        auto found = m_IntegrationMap.find(instanceID);
-        if (found != m_IntegrationMap.end() && found->second->object)
-            return found->second->object;
+        IntegrationEntry* found = m_IntegrationQueue.Find(instanceID);
+        if (found && found->object)
+            return found->object;
     }
     FileObjectID identifier;
     if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier) || identifier.serializedFileIndex == -1 ||
         GetStream(identifier.serializedFileIndex) == nullptr)
         return nullptr;
-    IntegrationList::iterator entry = AppendIntegrationEntry(instanceID);
+    IntegrationHandle entry = AppendIntegrationEntry(instanceID);
     {
         Mutex::AutoLock integration(m_IntegrationLock);
         m_LoadingSet.insert(instanceID);
     }
-    ReadThreaded(identifier.serializedFileIndex, identifier.localID, instanceID,
-                 !m_Remapper.IsInReservedRange(instanceID), entry);
+    // The object read is answered from the read itself: once completed, the
+    // entry may be integrated (and gone) before this thread looks again.
+    Object* object = ReadThreaded(identifier.serializedFileIndex, identifier.localID, instanceID,
+                                  !m_Remapper.IsInReservedRange(instanceID), entry);
     Mutex::AutoLock integration(m_IntegrationLock);
     m_LoadingSet.erase(instanceID);
-    return entry->object;
+    return object;
 }
 
 void PersistentObjectManager::DropLoadedOrQueuedIDs(int* ids, int count)
@@ -680,7 +679,7 @@ void PersistentObjectManager::DropLoadedOrQueuedIDs(int* ids, int count)
     {
         Mutex::AutoLock integration(m_IntegrationLock);
         for (int i = 0; i < count; ++i)
-            if (m_IntegrationMap.count(ids[i]))
+            if (m_IntegrationQueue.Contains(ids[i]))
                 ids[i] = 0;
     }
     LockObjectRegistry();
@@ -703,7 +702,7 @@ void PersistentObjectManager::LoadObjectsThreaded(const int* instanceIDs, int co
         bool loading;
         {
             Mutex::AutoLock integration(m_IntegrationLock);
-            loading = m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0;
+            loading = m_LoadingSet.count(id) != 0 || m_IntegrationQueue.Contains(id);
         }
         FileObjectID identifier;
         if (id == 0 || loading || !m_Remapper.InstanceIDToIdentifier(id, identifier) ||
@@ -772,19 +771,19 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
     // queued, and the later object is then skipped here.
     PushActiveFile(index);
     m_IntegrationLock.Lock();
-    m_IntegrationMap.reserve(m_IntegrationMap.size() + size_t(count));
+    m_IntegrationQueue.Reserve(size_t(count));
     for (int i = 0; i < count; ++i)
     {
         const int id = outInstanceIDs[i];
         // An id listed twice is read once: its second copy finds the first
         // one's entry.
-        if (id == 0 || m_LoadingSet.count(id) != 0 || m_IntegrationMap.count(id) != 0)
+        if (id == 0 || m_LoadingSet.count(id) != 0 || m_IntegrationQueue.Contains(id))
         {
             if (progress)
                 progress->Step();
             continue;
         }
-        IntegrationList::iterator entry = AppendIntegrationEntryLocked(id);
+        IntegrationHandle entry = AppendIntegrationEntryLocked(id);
         m_IntegrationLock.Unlock();
         const ThreadedRead read = ReadObjectThreaded(index, localIDs[i], id, !reserved);
         if (progress)
@@ -819,13 +818,13 @@ void PersistentObjectManager::SetIntegrationAllowed(bool allowed)
 bool PersistentObjectManager::HasObjectsToIntegrate()
 {
     Mutex::AutoLock integration(m_IntegrationLock);
-    return !m_IntegrationList.empty();
+    return !m_IntegrationQueue.Empty();
 }
 
 bool PersistentObjectManager::HasObjectsReadyToIntegrate()
 {
     Mutex::AutoLock integration(m_IntegrationLock);
-    return m_IntegrationAllowed && !m_IntegrationList.empty();
+    return m_IntegrationAllowed && !m_IntegrationQueue.Empty();
 }
 
 void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
@@ -838,17 +837,16 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
         return;
     }
     const double start = Now();
-    while (!m_IntegrationList.empty())
+    while (IntegrationEntry* front = m_IntegrationQueue.Front())
     {
-        IntegrationEntry& first = m_IntegrationList.front();
+        const IntegrationEntry& first = *front;
         if (!first.completed)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
         }
         const IntegrationEntry entry = first;
-        m_IntegrationMap.erase(entry.instanceID);
-        m_IntegrationList.pop_front();
+        m_IntegrationQueue.PopFront();
         m_IntegrationLock.Unlock();
         if (entry.object)
         {
@@ -866,14 +864,12 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
 void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue& queue)
 {
     Mutex::AutoLock integration(m_IntegrationLock);
-    queue.Reserve(m_IntegrationList.size());
-    for (const IntegrationEntry& entry : m_IntegrationList)
+    queue.Reserve(m_IntegrationQueue.Size());
+    m_IntegrationQueue.ForEach([&queue](IntegrationEntry& entry) {
         if (entry.object)
             queue.Add(*entry.object);
-    m_IntegrationList.clear();
-    // Swapped out rather than cleared: a scene's worth of buckets is not
-    // kept for the rest of the run.
-    IntegrationMap().swap(m_IntegrationMap);
+    });
+    m_IntegrationQueue.Clear();
 }
 
 void PersistentObjectManager::AwakeLoadedObjects(AwakeAfterLoadQueue& queue)

@@ -19,16 +19,15 @@
 // serialization layer's reference converters while it exists.
 
 #include <deque>
-#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Serialize/Loading/IntegrationQueue.h"
 #include "Runtime/Serialize/Loading/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
@@ -135,15 +134,8 @@ protected:
     Mutex& GetManagerLock() { return m_ManagerLock; }
 
 private:
-    struct IntegrationEntry
-    {
-        int instanceID = 0;
-        const TypeTree* storedTree = nullptr;
-        Object* object = nullptr;
-        bool readByName = false;
-        bool completed = false;
-    };
-    typedef std::list<IntegrationEntry> IntegrationList;
+    typedef IntegrationQueue::Entry IntegrationEntry;
+    typedef IntegrationQueue::Handle IntegrationHandle;
 
     bool ReadStreamFromFile(int index, const std::string& filePath, ResourceImage* images[kResourceImageCount],
                             UInt32 options, size_t offset, bool keptLoaded);
@@ -151,8 +143,8 @@ private:
     void DeleteStream(int index);
     void RegisterExternalReferences(int index);
     Object* ActivateQueuedObject(int instanceID);
-    IntegrationList::iterator AppendIntegrationEntry(int instanceID);
-    IntegrationList::iterator AppendIntegrationEntryLocked(int instanceID); // integration lock held
+    IntegrationHandle AppendIntegrationEntry(int instanceID);
+    IntegrationHandle AppendIntegrationEntryLocked(int instanceID); // integration lock held
     struct ThreadedRead
     {
         Object* object = nullptr;
@@ -161,8 +153,8 @@ private:
     };
     // Reads and awakens on the loading thread; no integration lock taken.
     ThreadedRead ReadObjectThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent);
-    void CompleteIntegrationEntryLocked(IntegrationList::iterator entry, const ThreadedRead& read);
-    void ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationList::iterator entry);
+    void CompleteIntegrationEntryLocked(IntegrationHandle entry, const ThreadedRead& read);
+    Object* ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationHandle entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
     void AddExplicitName(const std::string& path);
     double Now() const;
@@ -185,10 +177,7 @@ private:
     Mutex m_IntegrationLock;
     Mutex m_NamesLock;
     bool m_IntegrationAllowed = false;
-    IntegrationList m_IntegrationList;
-    // Looked up per object read (never iterated): hashed, reserved per file.
-    typedef std::unordered_map<int, IntegrationList::iterator> IntegrationMap;
-    IntegrationMap m_IntegrationMap;
+    IntegrationQueue m_IntegrationQueue;
     std::set<int> m_LoadingSet;
     ClockFunction m_Clock = nullptr;
 };
