@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/BaseObject.h"
@@ -548,6 +547,7 @@ Object* PersistentObjectManager::ActivateQueuedObject(int instanceID)
     }
     const IntegrationEntry entry = *found;
     m_IntegrationQueue.Remove(instanceID);
+    SignalIfDrainedLocked();
     m_IntegrationLock.Unlock();
     if (entry.object)
     {
@@ -847,6 +847,7 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
         }
         const IntegrationEntry entry = first;
         m_IntegrationQueue.PopFront();
+        SignalIfDrainedLocked();
         m_IntegrationLock.Unlock();
         if (entry.object)
         {
@@ -870,6 +871,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
             queue.Add(*entry.object);
     });
     m_IntegrationQueue.Clear();
+    SignalIfDrainedLocked();
 }
 
 void PersistentObjectManager::AwakeLoadedObjects(AwakeAfterLoadQueue& queue)
@@ -887,8 +889,19 @@ void PersistentObjectManager::IntegrateAllThreadedObjects()
 
 void PersistentObjectManager::WaitForIntegration()
 {
+    // Pauses of at most 100 ms, cut short when the main thread empties the
+    // queue; wake-ups left from earlier hand-overs are dropped first.
+    while (m_DrainedSemaphore.TryWaitForSignal())
+    {
+    }
     SetIntegrationAllowed(true);
     while (HasObjectsToIntegrate())
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_DrainedSemaphore.WaitForSignal(100);
     SetIntegrationAllowed(false);
+}
+
+void PersistentObjectManager::SignalIfDrainedLocked()
+{
+    if (m_IntegrationQueue.Empty())
+        m_DrainedSemaphore.Signal();
 }

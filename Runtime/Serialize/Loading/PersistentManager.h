@@ -27,6 +27,7 @@
 
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Serialize/Loading/IntegrationQueue.h"
 #include "Runtime/Serialize/Loading/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -156,6 +157,7 @@ private:
     void CompleteIntegrationEntryLocked(IntegrationHandle entry, const ThreadedRead& read);
     Object* ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationHandle entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
+    void SignalIfDrainedLocked();
     void AddExplicitName(const std::string& path);
     double Now() const;
 
@@ -178,6 +180,7 @@ private:
     Mutex m_NamesLock;
     bool m_IntegrationAllowed = false;
     IntegrationQueue m_IntegrationQueue;
+    Semaphore m_DrainedSemaphore; // posted when the queue is emptied; cuts WaitForIntegration's pause short
     std::set<int> m_LoadingSet;
     ClockFunction m_Clock = nullptr;
 };
