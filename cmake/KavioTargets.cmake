@@ -34,6 +34,11 @@ function(kavio_library name)
   target_link_libraries(kavio_${name} PUBLIC ${deps} ${ARG_SYSTEM_DEPS})
 endfunction()
 
+# The process entry's set-up for test binaries whose tests start engine
+# threads: main thread recorded and allocators made before any other thread
+# asks. Add it to such a test's SOURCES.
+set(KAVIO_PROCESS_ENTRY_SOURCE ${PROJECT_SOURCE_DIR}/Runtime/Core/Threads/Tests/ProcessEntry.cpp)
+
 function(kavio_test name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS;SYSTEM_DEPS;LABELS" ${ARGN})
   if(NOT KAVIO_BUILD_TESTS)

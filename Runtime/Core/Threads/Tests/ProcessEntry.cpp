@@ -1,6 +1,8 @@
 // What the process entry does before any engine thread starts: record the
 // main thread and set up the allocator families on it. Without it the first
-// engine thread to ask for memory would count as the main thread.
+// engine thread to ask for memory (a worker, a decoder, the loading thread)
+// would count as the main thread. Shared by every test binary whose tests
+// start engine threads (KAVIO_PROCESS_ENTRY_SOURCE).
 
 #include <gtest/gtest.h>
 

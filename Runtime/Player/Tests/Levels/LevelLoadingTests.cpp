@@ -22,17 +22,6 @@ using namespace gotest;
 
 namespace
 {
-class ProcessEntryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RecordMainThreadID();
-        InitializeMemory();
-    }
-};
-const testing::Environment* const s_ProcessEntry = testing::AddGlobalTestEnvironment(new ProcessEntryEnvironment);
-
 enum
 {
     kRenderSettingsClassID = 104,

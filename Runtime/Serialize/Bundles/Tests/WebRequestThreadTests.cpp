@@ -28,17 +28,6 @@
 
 namespace
 {
-class ProcessEntryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RecordMainThreadID();
-        InitializeMemory();
-    }
-};
-const testing::Environment* const s_ProcessEntry = testing::AddGlobalTestEnvironment(new ProcessEntryEnvironment);
-
 // Reported messages, from any thread.
 std::mutex s_MessagesLock;
 std::vector<std::string> s_Messages;

@@ -178,7 +178,9 @@ TEST_F(BuiltinResourceTest, EveryEntryLoadsFromTheWrittenFileWithItsClassAndName
         ASSERT_NE(object, nullptr) << entry.name;
         EXPECT_EQ(object->GetClassID(), entry.classID) << entry.name;
         if (Object::IsClassDerivedFrom(entry.classID, NamedObject::kClassID))
+        {
             EXPECT_STREQ(object->GetName(), entry.name);
+        }
     }
     // The three "Arial.ttf" objects are different ones.
     Object* font = Find(kFont, "Arial.ttf");

@@ -20,18 +20,6 @@
 
 namespace
 {
-// The process entry's set-up before any engine thread starts.
-class ProcessEntryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RecordMainThreadID();
-        InitializeMemory();
-    }
-};
-const testing::Environment* const s_ProcessEntry = testing::AddGlobalTestEnvironment(new ProcessEntryEnvironment);
-
 // Names of performed and integrated operations, in order, from both threads.
 struct Journal
 {
