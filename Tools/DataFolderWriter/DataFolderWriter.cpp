@@ -163,31 +163,31 @@ bool MakeFolder(const std::string& path)
     return false;
 }
 
-bool CheckScene(const SceneSpec& scene, bool engineMode, bool firstScene)
+bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene)
 {
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
-        const GameObjectSpec& spec = scene.gameObjects[i];
-        if (spec.parent >= int(i) || spec.parent < -1)
+        const GameObjectDescription& desc = scene.gameObjects[i];
+        if (desc.parent >= int(i) || desc.parent < -1)
         {
             ErrorString(Format("Data folder: game object %d of '%s' names parent %d, not an earlier entry", int(i),
-                               scene.scenePath.c_str(), spec.parent));
+                               scene.scenePath.c_str(), desc.parent));
             return false;
         }
-        for (int classID : spec.components)
+        for (int classID : desc.components)
         {
             if (!IsConcreteClassDerivedFrom(classID, kComponentClassID))
             {
                 ErrorString(Format("Data folder: class %d of game object '%s' is no component class", classID,
-                                   spec.name.c_str()));
+                                   desc.name.c_str()));
                 return false;
             }
         }
-        for (int asset : spec.materials)
+        for (int asset : desc.materials)
         {
             if (asset < 0 || asset >= int(scene.sharedAssets.size()))
             {
-                ErrorString(Format("Data folder: game object '%s' names asset %d of %d", spec.name.c_str(), asset,
+                ErrorString(Format("Data folder: game object '%s' names asset %d of %d", desc.name.c_str(), asset,
                                    int(scene.sharedAssets.size())));
                 return false;
             }
@@ -201,7 +201,7 @@ bool CheckScene(const SceneSpec& scene, bool engineMode, bool firstScene)
             return false;
         }
     }
-    for (const SharedAssetSpec& asset : scene.sharedAssets)
+    for (const SharedAssetDescription& asset : scene.sharedAssets)
     {
         if (!IsConcreteClassDerivedFrom(asset.classID, NamedObject::kClassID))
         {
@@ -226,7 +226,7 @@ bool CheckScene(const SceneSpec& scene, bool engineMode, bool firstScene)
 
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
-bool WriteSharedAssets(const std::string& folder, const SceneSpec& scene, MadeObjects& made,
+bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
                        std::vector<Object*>& assets)
 {
     if (scene.sharedAssetsPath.empty())
@@ -238,16 +238,16 @@ bool WriteSharedAssets(const std::string& folder, const SceneSpec& scene, MadeOb
     made.AddRoot(preload);
     preload->SetName("");
     file.Add(*preload);
-    for (const SharedAssetSpec& spec : scene.sharedAssets)
+    for (const SharedAssetDescription& desc : scene.sharedAssets)
     {
-        Object* asset = ProduceReset(spec.classID);
+        Object* asset = ProduceReset(desc.classID);
         if (!asset)
             return false;
         made.AddRoot(asset);
-        asset->SetName(spec.name.c_str());
+        asset->SetName(desc.name.c_str());
         file.Add(*asset);
         assets.push_back(asset);
-        if (spec.preload)
+        if (desc.preload)
             preload->m_Assets.push_back(PPtr<Object>(asset->GetInstanceID()));
     }
     return file.Write(folder + "/" + scene.sharedAssetsPath);
@@ -268,7 +268,7 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
         if (classID == ResourceManager::kClassID)
         {
             ResourceManager& resources = static_cast<ResourceManager&>(*manager);
-            for (const ResourceEntrySpec& entry : description.resources)
+            for (const ResourceEntryDescription& entry : description.resources)
             {
                 if (entry.asset >= 0 && entry.asset < int(firstSceneAssets.size()))
                     resources.AddResource(entry.path,
@@ -279,24 +279,24 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
     }
 }
 
-bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneSpec& scene,
+bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
                     const std::vector<Object*>& assets, MadeObjects& made)
 {
     std::vector<Transform*> transforms;
     transforms.reserve(scene.gameObjects.size());
-    for (const GameObjectSpec& spec : scene.gameObjects)
+    for (const GameObjectDescription& desc : scene.gameObjects)
     {
         GameObject* go = static_cast<GameObject*>(ProduceReset(GameObject::kClassID));
         Transform* transform = static_cast<Transform*>(ProduceReset(Transform::kClassID));
         if (!go || !transform)
             return false;
-        go->SetName(spec.name.c_str());
+        go->SetName(desc.name.c_str());
         // The flag only: nothing is awakened for writing.
-        go->SetActiveRecursively(spec.active);
+        go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
-        transform->SetLocalPosition(Vector3f(spec.localPosition[0], spec.localPosition[1], spec.localPosition[2]));
-        if (spec.parent >= 0)
-            transform->SetParent(transforms[size_t(spec.parent)]);
+        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
+        if (desc.parent >= 0)
+            transform->SetParent(transforms[size_t(desc.parent)]);
         else
             made.AddRoot(go);
         transforms.push_back(transform);
@@ -304,17 +304,17 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         file.Add(*go);
         file.Add(*transform);
         bool materialsGiven = false;
-        for (int classID : spec.components)
+        for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
             if (!component)
                 return false;
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
-            if (!materialsGiven && description.assignMaterials && !spec.materials.empty() &&
+            if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(kRendererClassID))
             {
                 std::vector<Object*> materials;
-                for (int asset : spec.materials)
+                for (int asset : desc.materials)
                     materials.push_back(assets[size_t(asset)]);
                 description.assignMaterials(*component, materials);
                 materialsGiven = true;
@@ -327,7 +327,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
 
 bool WriteScene(const std::string& folder, const DataFolderDescription& description, size_t index)
 {
-    const SceneSpec& scene = description.scenes[index];
+    const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
     std::vector<Object*> assets;
     if (!WriteSharedAssets(folder, scene, made, assets))
@@ -364,19 +364,19 @@ std::vector<int> DefaultLevelManagerClassIDs()
 
 namespace
 {
-GameObjectSpec MakeSpec(const char* name, int parent, std::vector<int> components, std::vector<int> materials = {})
+GameObjectDescription MakeDescription(const char* name, int parent, std::vector<int> components, std::vector<int> materials = {})
 {
-    GameObjectSpec spec;
-    spec.name = name;
-    spec.parent = parent;
-    spec.components = std::move(components);
-    spec.materials = std::move(materials);
-    return spec;
+    GameObjectDescription desc;
+    desc.name = name;
+    desc.parent = parent;
+    desc.components = std::move(components);
+    desc.materials = std::move(materials);
+    return desc;
 }
 
-SharedAssetSpec MakeAsset(const std::string& name, int classID, bool preload = true)
+SharedAssetDescription MakeAsset(const std::string& name, int classID, bool preload = true)
 {
-    SharedAssetSpec asset;
+    SharedAssetDescription asset;
     asset.name = name;
     asset.classID = classID;
     asset.preload = preload;
@@ -389,7 +389,7 @@ DataFolderDescription DefaultDataFolderDescription()
     const int kCamera = 20, kAudioListener = 81, kLight = 108, kBoxCollider = 65, kTexture2D = 28, kTextAsset = 49;
     DataFolderDescription description;
 
-    SceneSpec first;
+    SceneDescription first;
     first.scenePath = "mainData";
     first.sharedAssetsPath = "sharedassets0.assets";
     first.levelManagers = DefaultLevelManagerClassIDs();
@@ -397,12 +397,12 @@ DataFolderDescription DefaultDataFolderDescription()
                           MakeAsset("SurvivorMaterial", kMaterialClassID), MakeAsset("UnusedTexture0", kTexture2D),
                           MakeAsset("ReadmeText", kTextAsset)};
     first.gameObjects = {
-        MakeSpec("Main Camera", -1, {kCamera, kAudioListener}),
-        MakeSpec("Player", -1, {kBoxCollider}),
-        MakeSpec("PlayerModel", 1, {kMeshFilterClassID, kMeshRendererClassID}, {0}),
-        MakeSpec("Survivor", -1, {}),
-        MakeSpec("SurvivorModel", 3, {kMeshFilterClassID, kMeshRendererClassID}, {1}),
-        MakeSpec("Sun", -1, {kLight}),
+        MakeDescription("Main Camera", -1, {kCamera, kAudioListener}),
+        MakeDescription("Player", -1, {kBoxCollider}),
+        MakeDescription("PlayerModel", 1, {kMeshFilterClassID, kMeshRendererClassID}, {0}),
+        MakeDescription("Survivor", -1, {}),
+        MakeDescription("SurvivorModel", 3, {kMeshFilterClassID, kMeshRendererClassID}, {1}),
+        MakeDescription("Sun", -1, {kLight}),
     };
     first.gameObjects[2].localPosition[1] = 1.0f;
     description.scenes.push_back(first);
@@ -410,7 +410,7 @@ DataFolderDescription DefaultDataFolderDescription()
 
     for (int level = 1; level <= 2; ++level)
     {
-        SceneSpec scene;
+        SceneDescription scene;
         scene.scenePath = Format("level%d", level);
         scene.sharedAssetsPath = Format("sharedassets%d.assets", level);
         scene.levelManagers = DefaultLevelManagerClassIDs();
@@ -418,19 +418,19 @@ DataFolderDescription DefaultDataFolderDescription()
                               MakeAsset(Format("UnusedTexture%d", level), kTexture2D)};
         const std::string prefix = Format("Level%d", level);
         scene.gameObjects = {
-            MakeSpec((prefix + "Root").c_str(), -1, {}),
-            MakeSpec((prefix + "Crate").c_str(), 0, {kMeshFilterClassID, kMeshRendererClassID, kBoxCollider}, {0}),
-            MakeSpec((prefix + "Lamp").c_str(), -1, {kLight}),
+            MakeDescription((prefix + "Root").c_str(), -1, {}),
+            MakeDescription((prefix + "Crate").c_str(), 0, {kMeshFilterClassID, kMeshRendererClassID, kBoxCollider}, {0}),
+            MakeDescription((prefix + "Lamp").c_str(), -1, {kLight}),
         };
         description.scenes.push_back(scene);
     }
     return description;
 }
 
-SceneSpec GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
+SceneDescription GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
                          int depth)
 {
-    SceneSpec scene;
+    SceneDescription scene;
     scene.scenePath = scenePath;
     scene.sharedAssetsPath = sharedAssetsPath;
     scene.levelManagers = DefaultLevelManagerClassIDs();
@@ -441,15 +441,15 @@ SceneSpec GeneratedScene(const std::string& scenePath, const std::string& shared
     scene.gameObjects.reserve(size_t(gameObjectCount > 0 ? gameObjectCount : 0));
     for (int i = 0; i < gameObjectCount; ++i)
     {
-        GameObjectSpec spec;
-        spec.name = Format("Object%d", i);
-        spec.parent = i % depth == 0 ? -1 : i - 1;
-        spec.components = {kMeshFilterClassID, kMeshRendererClassID};
+        GameObjectDescription desc;
+        desc.name = Format("Object%d", i);
+        desc.parent = i % depth == 0 ? -1 : i - 1;
+        desc.components = {kMeshFilterClassID, kMeshRendererClassID};
         if (!sharedAssetsPath.empty())
-            spec.materials = {0};
-        spec.localPosition[0] = float(i % 100);
-        spec.localPosition[2] = float(i / 100);
-        scene.gameObjects.push_back(std::move(spec));
+            desc.materials = {0};
+        desc.localPosition[0] = float(i % 100);
+        desc.localPosition[2] = float(i / 100);
+        scene.gameObjects.push_back(std::move(desc));
     }
     return scene;
 }

@@ -29,7 +29,7 @@
 class Object;
 
 // One game object of a scene: a Transform, then the listed components.
-struct GameObjectSpec
+struct GameObjectDescription
 {
     std::string name;
     // Index of the parent in the scene's list (an earlier entry); -1: a root.
@@ -44,7 +44,7 @@ struct GameObjectSpec
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
-struct SharedAssetSpec
+struct SharedAssetDescription
 {
     std::string name;
     int classID = 21;    // Material
@@ -53,20 +53,20 @@ struct SharedAssetSpec
 
 // One entry of the ResourceManager's container: a path naming an asset of
 // the first scene's shared-assets file.
-struct ResourceEntrySpec
+struct ResourceEntryDescription
 {
     std::string path;
     int asset = 0; // index into scenes[0].sharedAssets
 };
 
-struct SceneSpec
+struct SceneDescription
 {
     std::string scenePath;        // "mainData" for the first scene, "level%d" for the others
     std::string sharedAssetsPath; // "sharedassets%d.assets"; empty: none
-    std::vector<GameObjectSpec> gameObjects;
+    std::vector<GameObjectDescription> gameObjects;
     // Class ids of the scene's level managers (slots 17-21 by default).
     std::vector<int> levelManagers;
-    std::vector<SharedAssetSpec> sharedAssets;
+    std::vector<SharedAssetDescription> sharedAssets;
 };
 
 // Hands the renderer of a game object its materials (the assets of the
@@ -78,8 +78,8 @@ struct DataFolderDescription
 {
     // scenes[0] is the first scene and goes into "mainData" with the global
     // managers; scene index i is scenes[i].
-    std::vector<SceneSpec> scenes;
-    std::vector<ResourceEntrySpec> resources;
+    std::vector<SceneDescription> scenes;
+    std::vector<ResourceEntryDescription> resources;
     // False: scenes[0] is written as a plain scene (the only form allowed
     // while an engine runs, whose own TagManager a second one would replace).
     bool globalManagers = true;
@@ -102,7 +102,7 @@ DataFolderDescription DefaultDataFolderDescription();
 // components each (MeshFilter 33 and MeshRenderer 23), in chains of
 // `depth` (1: every one a root), with the five level managers and a
 // shared-assets file holding one material.
-SceneSpec GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
+SceneDescription GeneratedScene(const std::string& scenePath, const std::string& sharedAssetsPath, int gameObjectCount,
                          int depth = 4);
 
 // Writes the folder (created when missing, with its "Resources" folder).

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "data_folder_writer: writing '%s' failed\n", folder.c_str());
         return 1;
     }
-    for (const SceneSpec& scene : description.scenes)
+    for (const SceneDescription& scene : description.scenes)
         std::printf("%s/%s (%d game objects)%s%s\n", folder.c_str(), scene.scenePath.c_str(),
                     int(scene.gameObjects.size()), scene.sharedAssetsPath.empty() ? "" : ", ",
                     scene.sharedAssetsPath.c_str());
