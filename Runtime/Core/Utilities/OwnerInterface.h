@@ -1,0 +1,47 @@
+#pragma once
+
+// The one shape through which a lower layer calls up into a subsystem that
+// owns a step (input clearing its axes on a scene load, audio pausing, the
+// graphics device waiting for its thread).
+//
+// The owner declares its interface once, as a class whose virtual functions
+// have bodies: those bodies are the null implementation, the headless and
+// absent behaviour (nothing to clear, no sound, no device). A slot always
+// holds an implementation, so no call site tests for null:
+//
+//     class InputInterface { public: virtual ~InputInterface() = default;
+//                            virtual void ResetAxes() {} };
+//     InputInterface& GetInputInterface();            // never null
+//     void SetInputInterface(InputInterface* owner);  // null restores the null one
+//
+// and defines the two functions with OwnerInterfaceSlot in its .cpp:
+//
+//     static OwnerInterfaceSlot<InputInterface> s_Input;
+//     InputInterface& GetInputInterface() { return s_Input.Get(); }
+//     void SetInputInterface(InputInterface* owner) { s_Input.Set(owner); }
+//
+// The owner installs its implementation at start-up and restores null at
+// shut-down; tests install a recording fake and restore null. The installed
+// object is owned by its installer and must outlive its installation.
+//
+// Main thread only, like the start-up and shut-down that install owners;
+// the slot itself takes no lock.
+
+template <class Interface>
+class OwnerInterfaceSlot
+{
+public:
+    Interface& Get() const { return m_Installed ? *m_Installed : NullImplementation(); }
+    void Set(Interface* owner) { m_Installed = owner; }
+    bool IsInstalled() const { return m_Installed != nullptr; }
+
+    // The interface's own bodies, shared by every slot of the type.
+    static Interface& NullImplementation()
+    {
+        static Interface s_Null;
+        return s_Null;
+    }
+
+private:
+    Interface* m_Installed = nullptr;
+};
