@@ -2,8 +2,10 @@
 # The test command: installs what is missing, then builds and runs every test
 #  1. under AddressSanitizer and UndefinedBehaviorSanitizer (every test),
 #  2. under ThreadSanitizer (the tests of thread code),
-# and builds the release configuration with the benchmarks (not run here) and
-# the libFuzzer targets (each run briefly). Prints how long each stage took.
+#  3. in the configuration users build (RelWithDebInfo, no sanitizers: every
+#     test once more), with the benchmarks built but not run,
+# and builds the libFuzzer targets (each run briefly). Prints how long each
+# stage took.
 # Usage: Tools/test.sh        (from anywhere; builds under build/)
 set -euo pipefail
 
@@ -46,9 +48,12 @@ stage "build tsan" ninja -C build/tsan -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads
 
-stage "configure release+bench" configure build/release -DCMAKE_BUILD_TYPE=Release -DKAVIO_BUILD_BENCH=ON \
-  -DKAVIO_BUILD_TESTS=OFF
-stage "build release+bench" ninja -C build/release -j "$jobs"
+# The users' configuration: results must not depend on the sanitizers being
+# there (allocation accounting, lazily made objects, optimised code).
+stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKAVIO_BUILD_BENCH=ON
+stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
+stage "test relwithdebinfo" ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
   stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -79,9 +79,11 @@ public:
         if (!m_Standalone)
             return;
         // Every object first (their destructors still see their classes),
-        // then the class records; the registry is left empty.
+        // then the class records and the message tables made for them; the
+        // registry is left empty and no handler outlives the write.
         Object::ResetForTests();
         CallCleanupClassCallbacks();
+        DestroyMessageHandler();
     }
     bool IsStandalone() const { return m_Standalone; }
 

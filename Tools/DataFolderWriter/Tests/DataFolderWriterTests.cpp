@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -64,8 +65,11 @@ protected:
 TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
 {
     ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
-    // A standalone write leaves the process without classes.
+    // A standalone write leaves the process without classes, and without the
+    // message tables it built for them (a later engine start would free them,
+    // which a memory baseline taken now would count as the engine's).
     EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr);
+    EXPECT_FALSE(HasMessageHandler());
 
     for (const char* name :
          {"mainData", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
