@@ -479,9 +479,9 @@ void RegisterObjectRegistryStartupCallbacks()
     if (s_Done)
         return;
     s_Done = true;
-    RegisterStartupCallback(Object::StaticInitialize, Object::StaticDestroy, 0);
-    RegisterStartupCallback(EventManager::StaticInitialize, EventManager::StaticDestroy, 0);
-    RegisterStartupCallback(InitializeConstantStringTable, CleanupConstantStringTable, 0);
+    RegisterStartupCallback(Object::StaticInitialize, Object::StaticDestroy, 0, kStartupRowObjectRegistry);
+    RegisterStartupCallback(EventManager::StaticInitialize, EventManager::StaticDestroy, 0, kStartupRowEventManagerPool);
+    RegisterStartupCallback(InitializeConstantStringTable, CleanupConstantStringTable, 0, kStartupRowConstantStrings);
 }
 
 // Object registry first among the engine's static initialisers: this file's

@@ -6,7 +6,7 @@
 // Zero-initialised before any dynamic initialiser of any translation unit.
 static StartupCallbackRegistry s_StartupCallbacks;
 
-bool StartupCallbackRegistry::Register(StartupCallback startup, CleanupCallback cleanup, int priority)
+bool StartupCallbackRegistry::Register(StartupCallback startup, CleanupCallback cleanup, int priority, int row)
 {
     if (m_Count >= kMaxStartupCallbacks)
     {
@@ -17,6 +17,7 @@ bool StartupCallbackRegistry::Register(StartupCallback startup, CleanupCallback 
     }
     StartupCallbackEntry& entry = m_Entries[m_Count++];
     entry.priority = priority;
+    entry.row = row;
     entry.startup = startup;
     entry.cleanup = cleanup;
     return true;
@@ -35,7 +36,8 @@ void StartupCallbackRegistry::RunStartup()
     {
         StartupCallbackEntry moving = m_Entries[i];
         int j = i;
-        while (j > 0 && m_Entries[j - 1].priority > moving.priority)
+        while (j > 0 && (m_Entries[j - 1].priority > moving.priority ||
+                         (m_Entries[j - 1].priority == moving.priority && m_Entries[j - 1].row > moving.row)))
         {
             m_Entries[j] = m_Entries[j - 1];
             --j;
@@ -68,9 +70,9 @@ void StartupCallbackRegistry::Reset()
     m_Refused = 0;
 }
 
-bool RegisterStartupCallback(StartupCallback startup, CleanupCallback cleanup, int priority)
+bool RegisterStartupCallback(StartupCallback startup, CleanupCallback cleanup, int priority, int row)
 {
-    return s_StartupCallbacks.Register(startup, cleanup, priority);
+    return s_StartupCallbacks.Register(startup, cleanup, priority, row);
 }
 
 void RunStartupCallbacks()

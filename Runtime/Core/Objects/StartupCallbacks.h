@@ -15,9 +15,12 @@
 // - Registration past the end of the table is refused: nothing is stored, the
 //   call returns false, and the refusal is counted and reported (as an error)
 //   by the next RunStartupCallbacks, when the log can be used.
-// - RunStartupCallbacks sorts by ascending priority, keeping registration order
-//   among equal priorities, then calls every non-null start-up callback in
-//   table order. The count is re-read after each call, so a callback may
+// - RunStartupCallbacks sorts by ascending priority, then by the entry's row
+//   of the engine's start-up table (StartupTableRow), keeping registration
+//   order among equal keys, then calls every non-null start-up callback in
+//   table order. The row stands for the engine's registration order, which
+//   static initialisers spread over several libraries cannot give: the
+//   linker lays them out in link order. The count is re-read after each call, so a callback may
 //   register further entries; they run in the same pass.
 // - RunCleanupCallbacks calls every non-null clean-up callback from the last
 //   entry to the first.
@@ -29,9 +32,24 @@ typedef void (*CleanupCallback)();
 
 enum { kMaxStartupCallbacks = 40 };
 
+// Rows of the engine's start-up table, in the order its pairs are made (and
+// the reverse in which they are freed). Registrations from outside the
+// engine's table (tools, tests) take kStartupRowUnlisted: after the engine's
+// own, in registration order.
+enum StartupTableRow
+{
+    kStartupRowObjectRegistry = 1,
+    kStartupRowEventManagerPool = 2,
+    kStartupRowConstantStrings = 8,
+    kStartupRowMemoryPoolList = 15,
+    kStartupRowWebStreamMemory = 22,
+    kStartupRowUnlisted = 1000
+};
+
 struct StartupCallbackEntry
 {
     int priority;
+    int row;                 // StartupTableRow
     StartupCallback startup; // may be null
     CleanupCallback cleanup; // may be null
 };
@@ -42,7 +60,7 @@ class StartupCallbackRegistry
 {
 public:
     // Appends an entry; false (and nothing stored) when the table is full.
-    bool Register(StartupCallback startup, CleanupCallback cleanup, int priority);
+    bool Register(StartupCallback startup, CleanupCallback cleanup, int priority, int row = kStartupRowUnlisted);
     void RunStartup();
     void RunCleanup();
 
@@ -62,7 +80,8 @@ private:
     int m_Refused;
 };
 
-bool RegisterStartupCallback(StartupCallback startup, CleanupCallback cleanup, int priority);
+bool RegisterStartupCallback(StartupCallback startup, CleanupCallback cleanup, int priority,
+                             int row = kStartupRowUnlisted);
 void RunStartupCallbacks();
 void RunCleanupCallbacks();
 

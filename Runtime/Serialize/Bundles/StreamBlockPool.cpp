@@ -73,6 +73,8 @@ SharedDictionary& GetSharedDictionary()
     return s_Dictionary;
 }
 
+} // namespace
+
 void StartupWebStreamMemory()
 {
     GetStreamBlockPool();
@@ -85,7 +87,9 @@ void CleanupWebStreamMemory()
     FreeLzmaSharedDictionary();
 }
 
-const bool s_Registered = RegisterStartupCallback(StartupWebStreamMemory, CleanupWebStreamMemory, 0);
+namespace
+{
+const bool s_Registered = RegisterStartupCallback(StartupWebStreamMemory, CleanupWebStreamMemory, 0, kStartupRowWebStreamMemory);
 } // namespace
 
 void* LzmaDecoderAlloc(void*, size_t size)

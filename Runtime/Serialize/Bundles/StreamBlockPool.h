@@ -55,3 +55,8 @@ void LzmaDecoderFree(void* allocator, void* address);
 // Frees the shared dictionary when no decoder holds it (clean-up, tests).
 void FreeLzmaSharedDictionary();
 bool IsLzmaSharedDictionaryInUse();
+
+// The start-up pair of the web-stream memory: makes the pool and the shared
+// dictionary record early; frees every kept block and the dictionary at exit.
+void StartupWebStreamMemory();
+void CleanupWebStreamMemory();

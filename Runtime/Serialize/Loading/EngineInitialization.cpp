@@ -131,7 +131,7 @@ void InstallPrimitiveResourceLookup()
 // created by the start-up callbacks, freed by the clean-up callbacks after
 // every pool user is gone.
 const bool s_MemoryPoolCallbacksRegistered =
-    RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0);
+    RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0, kStartupRowMemoryPoolList);
 } // namespace
 
 void SetEngineServices(const EngineServices* services)

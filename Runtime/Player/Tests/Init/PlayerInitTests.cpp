@@ -16,14 +16,17 @@
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Serialize/Bundles/StreamBlockPool.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -203,3 +206,56 @@ TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLab
         EXPECT_EQ(after[label], before[label]) << GetMemoryLabelName(MemoryLabel(label));
 }
 } // namespace
+
+namespace
+{
+// Each entry of a copy of the engine's registry calls a recorder of its own
+// index, so running the copy shows the order the process entry would use.
+std::vector<int> g_StartupCalls;
+std::vector<int> g_CleanupCalls;
+template <int kIndex> void RecordStartup() { g_StartupCalls.push_back(kIndex); }
+template <int kIndex> void RecordCleanup() { g_CleanupCalls.push_back(kIndex); }
+template <int... kIndex>
+void Recorders(std::integer_sequence<int, kIndex...>, StartupCallback* startups, CleanupCallback* cleanups)
+{
+    ((startups[kIndex] = RecordStartup<kIndex>), ...);
+    ((cleanups[kIndex] = RecordCleanup<kIndex>), ...);
+}
+} // namespace
+
+// The engine's own start-up pairs of the linked player run as the engine's
+// table lists them, whatever order the linker laid them out in: object
+// registry (1), event pool (2), constant strings (8), memory-pool list (15),
+// web-stream memory (22); clean-up in the reverse order.
+TEST(PlayerStartupCallbacks, TheEnginesPairsRunInTheTablesOrder)
+{
+    const std::pair<StartupCallback, int> engine[] = {
+        {Object::StaticInitialize, 1}, {EventManager::StaticInitialize, 2}, {InitializeConstantStringTable, 8},
+        {StaticInitializeMemoryPools, 15}, {StartupWebStreamMemory, 22}};
+    StartupCallbackRegistry copy = GetStartupCallbackRegistry();
+    std::vector<StartupCallback> original(copy.GetCount());
+    StartupCallback startups[kMaxStartupCallbacks];
+    CleanupCallback cleanups[kMaxStartupCallbacks];
+    Recorders(std::make_integer_sequence<int, kMaxStartupCallbacks>(), startups, cleanups);
+    for (int i = 0; i < copy.GetCount(); ++i)
+    {
+        StartupCallbackEntry& entry = const_cast<StartupCallbackEntry&>(copy.GetEntry(i));
+        original[i] = entry.startup;
+        entry.startup = startups[i];
+        entry.cleanup = cleanups[i];
+    }
+    auto tableRows = [&](const std::vector<int>& calls) {
+        std::vector<int> rows;
+        for (int index : calls)
+            for (const auto& known : engine)
+                if (original[index] == known.first)
+                    rows.push_back(known.second);
+        return rows;
+    };
+    g_StartupCalls.clear();
+    g_CleanupCalls.clear();
+    copy.RunStartup();
+    copy.RunCleanup();
+    EXPECT_EQ(tableRows(g_StartupCalls), (std::vector<int> {1, 2, 8, 15, 22}));
+    EXPECT_EQ(tableRows(g_CleanupCalls), (std::vector<int> {22, 15, 8, 2, 1}));
+}
