@@ -581,15 +581,15 @@ TransformKind Transform::GetWorldMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& 
 
 // --- Notification ---------------------------------------------------------------------------
 
-void Transform::SendTransformChangedOne(int mask)
+bool Transform::SendTransformChangedOne(int mask)
 {
     m_HasCachedTransformMatrix = false;
     m_HasChanged = true;
     if (!m_HasTransformChangedReceivers && !(mask & kParentingChanged))
-        return;
+        return false;
     GameObject* gameObject = GetGameObjectPtr();
     if (!gameObject)
-        return;
+        return false;
     if (m_HasTransformChangedReceivers)
     {
         MessageData data = MessageData::Int(mask);
@@ -597,6 +597,7 @@ void Transform::SendTransformChangedOne(int mask)
     }
     if (mask & kParentingChanged)
         gameObject->RefreshActivation();
+    return true;
 }
 
 void Transform::SendTransformChanged(int mask)
@@ -604,20 +605,43 @@ void Transform::SendTransformChanged(int mask)
     // Depth first in child order, each child with the position bit added.
     // A child without children and without receivers only has its flags
     // rewritten, in place (most transforms of a scene are such leaves).
+    //
+    // Handlers (and the activation pass of mask 32) may destroy or re-parent
+    // any transform, this one included. Entries waiting on the stack carry
+    // their instance ids and their parent's; once a handler has run, an entry
+    // is taken only when its id still names it and it is still a child of the
+    // transform it was found under, so the walk never follows a freed pointer
+    // and never enters a subtree that left this one.
     struct Pending
     {
         Transform* transform;
+        int instanceID;
+        int parentID;
         int mask;
     };
     std::vector<Pending> stack;
     stack.reserve(32);
-    stack.push_back(Pending {this, mask});
+    stack.push_back(Pending {this, GetInstanceID(), 0, mask});
+    bool handlersRan = false;
     while (!stack.empty())
     {
         const Pending current = stack.back();
         stack.pop_back();
-        current.transform->SendTransformChangedOne(current.mask);
-        TransformComList& children = current.transform->m_Children;
+        Transform* transform = current.transform;
+        if (handlersRan)
+        {
+            if (Object::FindByInstanceID(current.instanceID) != transform)
+                continue;
+            if (current.parentID != 0 && transform->m_Father.GetInstanceID() != current.parentID)
+                continue;
+        }
+        if (transform->SendTransformChangedOne(current.mask))
+        {
+            handlersRan = true;
+            if (Object::FindByInstanceID(current.instanceID) != transform)
+                continue;
+        }
+        TransformComList& children = transform->m_Children;
         const int childMask = current.mask | kPositionChanged;
         const bool quietLeaves = !(childMask & kParentingChanged);
         for (size_t i = children.size(); i-- > 0;)
@@ -631,7 +655,7 @@ void Transform::SendTransformChanged(int mask)
                 child->m_HasChanged = true;
                 continue;
             }
-            stack.push_back(Pending {child, childMask});
+            stack.push_back(Pending {child, child->GetInstanceID(), current.instanceID, childMask});
         }
     }
 }

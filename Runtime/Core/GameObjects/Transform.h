@@ -153,7 +153,9 @@ public:
     static std::string BuildPathFromAncestor(const Transform& transform, const Transform* ancestor);
 
 private:
-    void SendTransformChangedOne(int mask);
+    // True when components were told or the activation refreshed: code of
+    // other owners ran and may have destroyed or moved transforms.
+    bool SendTransformChangedOne(int mask);
     TransformKind ComputeWorldMatrixDeep(Matrix4x4f& matrix) const;
     static int CombineTransformKinds(const Transform* transform, int kind);
     void BreakParentCycle();

@@ -157,6 +157,8 @@ protected:
         ResetLogStateForTests();
         MeshFilterProbe::s_OnDeactivate = nullptr;
         MeshRendererProbe::s_OnMessage = nullptr;
+        RigidbodyProbe::s_OnMessage = nullptr;
+        RigidbodyProbe::s_OnDeactivate = nullptr;
     }
 
     // A game object with a reset transform, named, active flag as given,

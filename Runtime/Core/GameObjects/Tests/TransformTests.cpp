@@ -1,5 +1,7 @@
 #include <cmath>
+#include <map>
 
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
@@ -142,6 +144,66 @@ TEST_F(GameObjectTest, TransformChangedReachesOnlyInterestedComponents)
     TransformOf(*root).SetLocalRotation(EulerToQuaternion(Vector3f(0, 1, 0)));
     EXPECT_EQ(Events(), (std::vector<std::string> {"R.MeshRenderer:OnTransformChanged(2)",
                                                     "L.Rigidbody:OnTransformChanged(3)"}));
+}
+
+// A handler of the walk destroying a transform the walk has not reached yet,
+// or its own game object, during a change and during a re-parent (mask 32):
+// the walk skips what is gone and still reaches every transform left.
+TEST_F(GameObjectTest, TransformChangedWalkSurvivesDestructionByAHandler)
+{
+    struct Case
+    {
+        const char* name;
+        const char* destroyed; // by A's handler
+        bool reparent;         // the walk of a re-parent, else of a rotation
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"later sibling", "B", false, {"A.Rigidbody:OnTransformChanged(3)", "C.Rigidbody:OnTransformChanged(3)"}},
+        {"itself", "A", false, {"A.Rigidbody:OnTransformChanged(3)", "B.Rigidbody:OnTransformChanged(3)",
+                                "C.Rigidbody:OnTransformChanged(3)"}},
+        {"later sibling on re-parent", "B", true,
+         {"A.Rigidbody:OnTransformChanged(33)", "C.Rigidbody:OnTransformChanged(33)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* root = MakeGameObject("R");
+        GameObject* newParent = MakeGameObject("P");
+        std::map<std::string, GameObject*> byName;
+        for (const char* name : {"A", "B", "C"})
+        {
+            byName[name] = MakeGameObject(name, true, &TransformOf(*root));
+            AddProbe<RigidbodyProbe>(*byName[name]);
+        }
+        MakeGameObject("A1", true, &TransformOf(*byName["A"])); // the walk looks below A after its handler
+        const int destroyedID = byName[c.destroyed]->GetInstanceID();
+        const std::string trigger = c.reparent ? "(33)" : "(3)";
+        bool done = false;
+        RigidbodyProbe::s_OnMessage = [&](RigidbodyProbe& self, int) {
+            const std::string& last = Events().back();
+            if (!done && self.GetGameObject().GetName() == std::string("A") &&
+                last.compare(last.size() - trigger.size(), trigger.size(), trigger) == 0)
+            {
+                done = true;
+                DestroyObjectChecked(byName[c.destroyed]);
+            }
+        };
+        Events().clear();
+        if (c.reparent)
+            ASSERT_TRUE(TransformOf(*root).SetParent(&TransformOf(*newParent)));
+        else
+            TransformOf(*root).SetLocalRotation(EulerToQuaternion(Vector3f(0, 1, 0)));
+        RigidbodyProbe::s_OnMessage = nullptr;
+        EXPECT_TRUE(done);
+        EXPECT_EQ(Object::FindByInstanceID(destroyedID), nullptr);
+        std::vector<std::string> seen;
+        for (const std::string& e : Events())
+            if (e.size() > trigger.size() + 18 && e.find("OnTransformChanged" + trigger) != std::string::npos)
+                seen.push_back(e);
+        EXPECT_EQ(seen, c.events);
+        DestroyObjectChecked(newParent);
+    }
 }
 
 TEST_F(GameObjectTest, SiblingOrderOperations)
