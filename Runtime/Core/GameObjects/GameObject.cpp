@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -502,11 +503,13 @@ void GameObject::CheckConsistency()
         component->SetHideFlags(13);
         m_Component.erase(m_Component.begin() + i);
     }
-    // 4. One transform only.
+    // 4. One transform only. The stored class id comes from the file: an
+    // entry is a transform only when its object really is one.
     bool seenTransform = false;
     for (size_t i = 0; i < m_Component.size();)
     {
-        if (m_Component[i].classID != kTransformClassID)
+        Component* stored = m_Component[i].classID == kTransformClassID ? m_Component[i].component.Get() : nullptr;
+        if (!stored || !stored->IsDerivedFrom(kTransformClassID))
         {
             ++i;
             continue;
@@ -523,7 +526,7 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        Transform* extra = static_cast<Transform*>(m_Component[i].component.Get());
+        Transform* extra = static_cast<Transform*>(stored);
         extra->SetParent(nullptr);
         m_Component.erase(m_Component.begin() + i);
         GameObject* orphan =
@@ -542,11 +545,7 @@ void GameObject::CheckConsistency()
     if (!seenTransform)
     {
         ErrorStringObject("Transform component could not be found on game object. Adding one!", instanceID);
-        if (Object* transform = Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateObjectDefault))
-        {
-            transform->Reset();
-            AddComponentInternal(static_cast<Component*>(transform));
-        }
+        AddComponentUnchecked(kTransformClassID, *this, nullptr, nullptr);
     }
     // 6.
     RefreshMessageMask();

@@ -229,6 +229,48 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
     EXPECT_NE(go->QueryTransform(), nullptr);
 }
 
+// Damaged data: an entry stored under the transform's class id whose object is
+// of another class is not a transform (neither the one kept nor a second one
+// to re-parent). A missing transform is added as AddComponentUnchecked adds
+// one: label "BaseObject", reset after attaching, awakened with mode 4.
+TEST_F(GameObjectTest, CheckConsistencyTakesOnlyRealTransformsForTransforms)
+{
+    auto mislabel = [](GameObject& go, int index) {
+        const_cast<Kavio::ComponentPair&>(go.GetComponentPairAtIndex(index)).classID = Transform::kClassID;
+    };
+    GameObject* go = MakeGameObject("A", false);
+    MeshFilterProbe* filter = AddProbe<MeshFilterProbe>(*go);
+    mislabel(*go, 1);
+    go->CheckConsistency();
+    EXPECT_EQ(CapturedLog::Count("Object has multiple transform components. Created dummy GameObject and added "
+                                 "transform to it!"),
+              0u);
+    EXPECT_EQ(go->GetComponentCount(), 2);
+    EXPECT_EQ(filter->GetGameObjectPtr(), go);
+
+    // Only the mislabelled entry: the game object has no transform.
+    GameObject* bare = static_cast<GameObject*>(Object::Produce(1, 0, kMemDefault, kCreateObjectDefault));
+    bare->Reset();
+    bare->SetName("B");
+    AddProbe<MeshFilterProbe>(*bare);
+    AddProbe<RigidbodyProbe>(*bare); // handles "OnTransformChanged"
+    mislabel(*bare, 0);
+    CapturedLog::Messages().clear();
+    Events().clear();
+    bare->CheckConsistency();
+    EXPECT_EQ(CapturedLog::Count("Transform component could not be found on game object. Adding one!"), 1u);
+    Transform* added = bare->QueryTransform();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetMemoryLabel(), kMemBaseObject);
+    std::vector<std::string> told;
+    for (const std::string& e : Events())
+        if (e.find("OnTransformChanged") != std::string::npos)
+            told.push_back(e);
+    // The reset after attaching (43), then the awakening with mode 4 (11).
+    EXPECT_EQ(told, (std::vector<std::string> {"B.Rigidbody:OnTransformChanged(43)",
+                                                "B.Rigidbody:OnTransformChanged(11)"}));
+}
+
 TEST_F(GameObjectTest, HierarchyChangesAreRefusedWhileTheParentActivates)
 {
     GameObject* parent = MakeGameObject("P");
