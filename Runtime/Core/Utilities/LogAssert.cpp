@@ -5,6 +5,10 @@
 // reopened in append mode onto the log file, unbuffered. Until the settings
 // exist every write goes to standard output and the decision stays open, so
 // start-up banners printed before "mainData" is read are not lost.
+//
+// Any thread may write first: the decision (and with it the one redirection
+// of the standard streams) is taken once, under the stream lock; writers that
+// find the stream decided never take the lock.
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -29,7 +33,8 @@ struct ReporterState
 struct LogStreamState
 {
     std::string fileName;
-    FILE* current = nullptr; // null: not decided yet
+    std::atomic<FILE*> current {nullptr}; // null: not decided yet
+    std::mutex decision;                  // opening and closing
     int savedStdout = -1;
     int savedStderr = -1;
     bool redirected = false;
@@ -118,19 +123,28 @@ void PrintToLog(const char* format, ...)
     va_end(args);
 }
 
+static void OpenLogFileLocked();
+
 void WriteToLog(int, const char* format, va_list args)
 {
-    FILE* stream = s_Log.current;
+    FILE* stream = s_Log.current.load(std::memory_order_acquire);
     if (stream == nullptr)
     {
         switch (s_PlayerLogSetting.load(std::memory_order_acquire))
         {
             case kPlayerSettingsNotLoaded: stream = stdout; break;
-            case kPlayerLogOff: s_Log.current = stream = stdout; break;
-            default:
-                OpenLogFile();
-                stream = s_Log.current ? s_Log.current : stdout;
+            case kPlayerLogOff:
+                stream = stdout;
+                s_Log.current.store(stream, std::memory_order_release);
                 break;
+            default:
+            {
+                std::lock_guard<std::mutex> hold(s_Log.decision);
+                if (s_Log.current.load(std::memory_order_acquire) == nullptr)
+                    OpenLogFileLocked();
+                stream = s_Log.current.load(std::memory_order_acquire);
+                break;
+            }
         }
     }
     vfprintf(stream, format, args);
@@ -211,35 +225,55 @@ std::string GetLogFileName()
     return s_Log.fileName;
 }
 
-void OpenLogFile()
+static void CloseLogFileLocked()
 {
-    if (s_Log.fileName.empty())
-    {
-        s_Log.current = stdout;
-        return;
-    }
-    fflush(stdout);
-    fflush(stderr);
-    if (!RedirectStandardStreamsToFile(s_Log.fileName.c_str(), &s_Log.savedStdout, &s_Log.savedStderr))
-    {
-        s_Log.redirected = true; // let CloseLogFile undo whatever part was done
-        CloseLogFile();
-        s_Log.current = stdout;
-        return;
-    }
-    s_Log.redirected = true;
-    s_Log.current = stdout;
-}
-
-void CloseLogFile()
-{
-    s_Log.current = nullptr;
+    s_Log.current.store(nullptr, std::memory_order_release);
     if (s_Log.redirected)
     {
         RestoreStandardStreams(&s_Log.savedStdout, &s_Log.savedStderr);
         s_Log.redirected = false;
     }
     s_Log.fileName.clear();
+}
+
+// Caller holds the decision lock. A stream already redirected is kept: the
+// saved descriptors are those of the original streams and must not be
+// replaced by the log's own.
+static void OpenLogFileLocked()
+{
+    if (s_Log.redirected)
+    {
+        s_Log.current.store(stdout, std::memory_order_release);
+        return;
+    }
+    if (s_Log.fileName.empty())
+    {
+        s_Log.current.store(stdout, std::memory_order_release);
+        return;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    if (!RedirectStandardStreamsToFile(s_Log.fileName.c_str(), &s_Log.savedStdout, &s_Log.savedStderr))
+    {
+        s_Log.redirected = true; // let the close undo whatever part was done
+        CloseLogFileLocked();
+        s_Log.current.store(stdout, std::memory_order_release);
+        return;
+    }
+    s_Log.redirected = true;
+    s_Log.current.store(stdout, std::memory_order_release);
+}
+
+void OpenLogFile()
+{
+    std::lock_guard<std::mutex> hold(s_Log.decision);
+    OpenLogFileLocked();
+}
+
+void CloseLogFile()
+{
+    std::lock_guard<std::mutex> hold(s_Log.decision);
+    CloseLogFileLocked();
 }
 
 void SetCleanedLogFile(FILE* stream)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -247,4 +250,58 @@ TEST_F(LogTest, CleanedLogGetsMessagesWithoutFileAndLine)
     fclose(g_Cleaned);
     EXPECT_EQ(ReadFile(cleaned), "one\n\ntwo (Error: 3)\n\n");
     std::remove(cleaned.c_str());
+}
+
+namespace
+{
+int OpenDescriptorCount()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+        count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+}
+struct StreamIdentity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const StreamIdentity&) const = default;
+};
+StreamIdentity IdentityOf(int fd)
+{
+    struct stat info {};
+    fstat(fd, &info);
+    return {info.st_dev, info.st_ino};
+}
+} // namespace
+
+// Two threads writing first once the settings are known: the log is opened
+// once, nothing leaks, and closing it puts the original streams back.
+TEST_F(LogTest, FirstWritesFromTwoThreadsOpenTheLogOnce)
+{
+    const StreamIdentity out = IdentityOf(1);
+    const StreamIdentity err = IdentityOf(2);
+    const int descriptors = OpenDescriptorCount();
+    for (int round = 0; round < 20; ++round)
+    {
+        std::remove(m_Path.c_str());
+        LogToFile();
+        std::atomic<int> ready {0};
+        auto writer = [&](const char* text) {
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+            {
+            }
+            PrintToLog("%s", text);
+        };
+        std::thread a(writer, "a\n");
+        std::thread b(writer, "b\n");
+        a.join();
+        b.join();
+        const std::string logged = Logged();
+        EXPECT_TRUE(logged == "a\nb\n" || logged == "b\na\n") << logged;
+        EXPECT_TRUE(IdentityOf(1) == out);
+        EXPECT_TRUE(IdentityOf(2) == err);
+        EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    }
 }
