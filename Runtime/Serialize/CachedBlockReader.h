@@ -32,6 +32,7 @@ public:
     // file's own data: a file stored inside a bundle at any offset reads as
     // it was written. InitRead resets the origin to 0.
     void SetAlignmentOrigin(size_t origin) { m_AlignOrigin = origin; }
+    size_t GetAlignmentOrigin() const { return m_AlignOrigin; }
     size_t AlignedPosition(size_t position) const { return position + ((m_AlignOrigin - position) & 3); }
     void Align();
 

@@ -9,7 +9,7 @@
 // order are therefore found at the cursor or one step after it; a field read
 // out of order fails the cursor search and is looked for again from the first
 // child, where old names from the rename table also match. Children passed
-// over are measured with MeasureStoredNode.
+// over are measured by the reader's StoredNodeMeasurer.
 
 const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName);
 
@@ -19,6 +19,7 @@ CachedBlockReader& SafeBinaryRead::Init(CacheReaderBase& provider, size_t start,
     m_BasePosition = start;
     m_Size = size;
     m_OldBaseType = &oldBase;
+    m_Measurer.Clear();
     m_Fields.clear();
     m_Arrays.clear();
     return m_Cache;
@@ -70,7 +71,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
             hit = it;
             break;
         }
-        MeasureStoredNode(*it, m_Cache, position, swap);
+        m_Measurer.Measure(*it, m_Cache, position, swap);
     }
     if (hit == father.m_Children.end())
     {
@@ -83,7 +84,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
                 hit = it;
                 break;
             }
-            MeasureStoredNode(*it, m_Cache, position, swap);
+            m_Measurer.Measure(*it, m_Cache, position, swap);
         }
     }
     if (hit == father.m_Children.end())
@@ -112,7 +113,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
             }
             size_t rangeEnd = m_Cache.GetRangeEnd();
             for (; i < n && walk <= rangeEnd; ++i)
-                MeasureStoredNode(*hit, m_Cache, walk, swap);
+                m_Measurer.Measure(*hit, m_Cache, walk, swap);
             array.cachedIndex = n;
             array.cachedPosition = walk;
             position = walk;
@@ -159,10 +160,13 @@ bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& 
 
 bool SafeBinaryRead::CheckStoredCount(SInt32 count)
 {
-    // Every element takes at least one stored byte (or its fixed size).
+    // Every element takes at least the fewest bytes its stored layout
+    // allows, and at least one: the container is never made larger than the
+    // bytes present can describe.
     const FieldRecord& arrayField = m_Fields.back();
     const TypeTree& element = arrayField.node->m_Children.back();
-    size_t minimum = element.IsFixedSize() && element.m_ByteSize > 1 ? size_t(element.m_ByteSize) : 1;
+    const size_t stored = m_Measurer.MinimumSize(element);
+    const size_t minimum = stored > 1 ? stored : 1;
     m_Cache.SetPosition(arrayField.position + 4);
     return m_Cache.CheckCount(count, minimum);
 }

@@ -216,7 +216,7 @@ private:
         if (!TypeTreesEqual(expected, storedElement))
             return false;
         size_t start = m_Fields.back().position;
-        MeasureStoredNode(arrayNode.m_Children.front(), m_Cache, start, ConvertEndianess());
+        m_Measurer.Measure(arrayNode.m_Children.front(), m_Cache, start, ConvertEndianess());
         size_t rangeEnd = m_Cache.GetRangeEnd();
         if (start > rangeEnd)
             return false;
@@ -231,7 +231,8 @@ private:
     void ReadElementsStreamed(C& data, size_t start, size_t size)
     {
         StreamedBinaryRead<kSwap> reader(m_Flags, m_UserData);
-        reader.Init(*m_Cache.GetProvider(), start, size);
+        // Same bytes, same alignment: padding counts from the file's origin.
+        reader.Init(*m_Cache.GetProvider(), start, size).SetAlignmentOrigin(m_Cache.GetAlignmentOrigin());
         for (auto& element : data)
             reader.Transfer(element, "data");
         bool outOfBounds = reader.GetCachedReader().IsOutOfBounds();
@@ -263,6 +264,7 @@ private:
     UInt32 m_Flags;
     void* m_UserData;
     CachedBlockReader m_Cache;
+    StoredNodeMeasurer m_Measurer;
     size_t m_BasePosition = 0;
     size_t m_Size = 0;
     const TypeTree* m_OldBaseType = nullptr;

@@ -11,10 +11,12 @@
 // a container is resized; a count that cannot fit empties the container and
 // marks the cursor out of bounds. Not thread-safe; one object read at a time.
 
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferHelpers.h"
@@ -150,7 +152,7 @@ public:
                 return;
             }
         }
-        if (!m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+        if (!CheckElementCount<E>(count))
         {
             data.clear();
             return;
@@ -182,7 +184,7 @@ public:
         SInt32 count = 0;
         TransferBasicData(count);
         data.clear();
-        if (count <= 0 || !m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+        if (count <= 0 || !CheckElementCount<E>(count))
             return;
         E element{};
         for (SInt32 i = 0; i < count; ++i)
@@ -200,7 +202,7 @@ public:
         SInt32 count = 0;
         TransferBasicData(count);
         data.clear();
-        if (count <= 0 || !m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+        if (count <= 0 || !CheckElementCount<E>(count))
             return;
         E element{};
         for (SInt32 i = 0; i < count; ++i)
@@ -211,8 +213,45 @@ public:
     }
 
 private:
+    // Whether `count` stored elements of E can lie in the bytes left; reports
+    // the corruption when not. The bound is the fewest bytes one element is
+    // stored in: the traits' value first, and, when the elements would take
+    // more memory than the bytes left, the one of E's layout (so a count can
+    // never make the container larger than a constant times the data).
+    template <class E>
+    bool CheckElementCount(SInt32 count)
+    {
+        if (!m_Cache.CheckCount(count, SerializeTraits<E>::kMinimumStoredSize))
+            return false;
+        if constexpr (!SerializeTraits<E>::kIsBasic)
+        {
+            if (count > 0 && UInt64(count) * sizeof(E) > m_Cache.GetRemaining())
+                return m_Cache.CheckCount(count, MinimumStoredElementSize<E>(m_Flags));
+        }
+        return true;
+    }
+    // The fewest stored bytes of one E under these transfer flags, from the
+    // layout its Transfer routine generates; kept for the last flags seen.
+    template <class E>
+    static size_t MinimumStoredElementSize(UInt32 flags)
+    {
+        thread_local UInt32 t_Flags = 0;
+        thread_local size_t t_Size = 0;
+        if (t_Size == 0 || t_Flags != flags)
+        {
+            E prototype {};
+            TypeTree tree;
+            BuildTypeTree(prototype, tree, flags);
+            const size_t size = MinimumStoredSize(tree);
+            t_Size = size > 1 ? size : 1;
+            t_Flags = flags;
+        }
+        return t_Size;
+    }
+
     // A large array living in a resource image: (count, byte offset) in the
-    // data; the array is pointed at the image's memory without copying.
+    // data. The array gets its own copy of the bytes: the image belongs to
+    // the serialized file, which may be unloaded while the object lives on.
     template <class C>
     void ReadResourceImageArray(C& data, SInt32 count, ResourceImage* image)
     {
@@ -230,7 +269,9 @@ private:
             m_Cache.GetResourceImageData(nullptr, 0); // reports the image as unusable
             return;
         }
-        data.assign_external(reinterpret_cast<E*>(base), size_t(count));
+        data.resize_uninitialized(size_t(count));
+        if (count > 0)
+            std::memcpy(static_cast<void*>(data.data()), base, size_t(count) * sizeof(E));
     }
 
     UInt32 m_Flags;

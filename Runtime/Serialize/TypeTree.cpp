@@ -118,7 +118,137 @@ void Advance(size_t& position, UInt64 n)
 }
 }
 
-void MeasureStoredNode(const TypeTree& node, CachedBlockReader& reader, size_t& position, bool bigEndian)
+namespace
+{
+typedef UInt64 RunBytes[4];
+
+void AddBytes(RunBytes& run, UInt64 n)
+{
+    for (UInt64& bytes : run)
+        bytes = bytes >= kBeyondAnyRange || n >= kBeyondAnyRange - bytes ? UInt64(kBeyondAnyRange) : bytes + n;
+}
+
+void AddAlignment(RunBytes& run)
+{
+    for (UInt64 phase = 0; phase < 4; ++phase)
+        if (run[phase] < kBeyondAnyRange)
+            run[phase] += (4 - ((phase + run[phase]) & 3)) & 3;
+}
+
+bool IsMeasuredAsOneSize(const TypeTree& node)
+{
+    return node.m_ByteSize != -1 && (node.m_MetaFlag & kMetaAnyChildAligns) == 0;
+}
+
+// Position relative to the alignment origin, modulo 4.
+size_t PhaseOf(const CachedBlockReader& reader, size_t position)
+{
+    return (4 - (reader.AlignedPosition(position) - position)) & 3;
+}
+} // namespace
+
+const StoredNodeMeasurer::Shape& StoredNodeMeasurer::ShapeOf(const TypeTree& node)
+{
+    auto found = m_Shapes.find(&node);
+    if (found != m_Shapes.end())
+        return found->second;
+    Shape shape;
+    Step current {{0, 0, 0, 0}, nullptr};
+    // Iterative walk of the node's subtree, arrays not entered.
+    struct Pending
+    {
+        const TypeTree* node;
+        TypeTree::const_iterator next;
+    };
+    auto enter = [&](const TypeTree& at, std::vector<Pending>& stack) {
+        if (IsMeasuredAsOneSize(at))
+            AddBytes(current.bytes, UInt64(UInt32(at.m_ByteSize)));
+        else if (at.m_IsArray && !at.m_Children.empty())
+        {
+            current.array = &at;
+            shape.push_back(current);
+            current = Step {{0, 0, 0, 0}, nullptr};
+        }
+        else
+        {
+            stack.push_back(Pending {&at, at.m_Children.begin()});
+            return;
+        }
+        if (at.m_MetaFlag & kMetaAlignBytes)
+            AddAlignment(current.bytes);
+    };
+    std::vector<Pending> stack;
+    enter(node, stack);
+    while (!stack.empty())
+    {
+        Pending& top = stack.back();
+        if (top.next == top.node->m_Children.end())
+        {
+            const TypeTree* done = top.node;
+            stack.pop_back();
+            if (done->m_MetaFlag & kMetaAlignBytes)
+                AddAlignment(current.bytes);
+            continue;
+        }
+        const TypeTree& child = *top.next++;
+        enter(child, stack);
+    }
+    shape.push_back(current);
+    return m_Shapes.emplace(&node, std::move(shape)).first->second;
+}
+
+void StoredNodeMeasurer::MeasureShape(const Shape& shape, CachedBlockReader& reader, size_t& position, bool bigEndian)
+{
+    for (const Step& step : shape)
+    {
+        if (position >= kBeyondAnyRange)
+            return;
+        Advance(position, step.bytes[PhaseOf(reader, position)]);
+        if (!step.array)
+            continue;
+        if (position >= reader.GetRangeEnd())
+        {
+            Advance(position, 1); // no count can be stored here
+            return;
+        }
+        MeasureArray(*step.array, reader, position, bigEndian);
+    }
+}
+
+void StoredNodeMeasurer::MeasureArray(const TypeTree& array, CachedBlockReader& reader, size_t& position, bool bigEndian)
+{
+    SInt32 count = 0;
+    reader.SetPosition(position);
+    reader.Read(count);
+    if (bigEndian)
+        SwapEndianBytes(count);
+    const TypeTree& element = array.m_Children.back();
+    size_t dataStart = position;
+    Advance(dataStart, 4);
+    const size_t rangeEnd = reader.GetRangeEnd();
+    const size_t remaining = rangeEnd > dataStart ? rangeEnd - dataStart : 0;
+    if (count < 0 || (count > 0 && UInt64(count) > remaining && !element.IsFixedSize()))
+    {
+        position = kBeyondAnyRange;
+        return;
+    }
+    position = dataStart;
+    if (element.IsFixedSize())
+    {
+        Advance(position, UInt64(UInt32(element.m_ByteSize)) * UInt64(count));
+        return;
+    }
+    const Shape& shape = ShapeOf(element);
+    for (SInt32 i = 0; i < count && position <= rangeEnd; ++i)
+    {
+        const size_t before = position;
+        MeasureShape(shape, reader, position, bigEndian);
+        if (position == before)
+            break; // the element occupies nothing at this phase: nor will the rest
+    }
+}
+
+void StoredNodeMeasurer::Measure(const TypeTree& node, CachedBlockReader& reader, size_t& position, bool bigEndian)
 {
     if (position >= reader.GetRangeEnd())
     {
@@ -128,49 +258,45 @@ void MeasureStoredNode(const TypeTree& node, CachedBlockReader& reader, size_t& 
             Advance(position, node.m_ByteSize > 0 ? UInt64(node.m_ByteSize) : 1);
         return;
     }
-    if (node.m_ByteSize != -1 && (node.m_MetaFlag & kMetaAnyChildAligns) == 0)
+    if (IsMeasuredAsOneSize(node))
     {
         Advance(position, UInt64(UInt32(node.m_ByteSize)));
+        if ((node.m_MetaFlag & kMetaAlignBytes) && position < kBeyondAnyRange)
+            position = reader.AlignedPosition(position);
+        return;
     }
-    else if (node.m_IsArray && !node.m_Children.empty())
+    MeasureShape(ShapeOf(node), reader, position, bigEndian);
+}
+
+size_t MinimumStoredSize(const TypeTree& node)
+{
+    if (node.m_IsArray)
+        return 4;
+    if (node.m_ByteSize != -1)
+        return size_t(UInt32(node.m_ByteSize));
+    size_t sum = 0;
+    for (const TypeTree& child : node.m_Children)
     {
-        SInt32 count = 0;
-        reader.SetPosition(position);
-        reader.Read(count);
-        if (bigEndian)
-            SwapEndianBytes(count);
-        const TypeTree& element = node.m_Children.back();
-        size_t dataStart = position;
-        Advance(dataStart, 4);
-        size_t rangeEnd = reader.GetRangeEnd();
-        size_t remaining = rangeEnd > dataStart ? rangeEnd - dataStart : 0;
-        if (count < 0 || (count > 0 && UInt64(count) > remaining && !element.IsFixedSize()))
-        {
-            position = kBeyondAnyRange;
-        }
-        else if (element.IsFixedSize())
-        {
-            position = dataStart;
-            Advance(position, UInt64(UInt32(element.m_ByteSize)) * UInt64(count));
-        }
-        else
-        {
-            position = dataStart;
-            for (SInt32 i = 0; i < count && position <= rangeEnd; ++i)
-                MeasureStoredNode(element, reader, position, bigEndian);
-        }
+        const size_t part = MinimumStoredSize(child);
+        sum = part >= kBeyondAnyRange - sum ? kBeyondAnyRange : sum + part;
     }
-    else
-    {
-        for (const TypeTree& child : node.m_Children)
-        {
-            MeasureStoredNode(child, reader, position, bigEndian);
-            if (position >= kBeyondAnyRange)
-                break;
-        }
-    }
-    if ((node.m_MetaFlag & kMetaAlignBytes) && position < kBeyondAnyRange)
-        position = reader.AlignedPosition(position);
+    return sum;
+}
+
+size_t StoredNodeMeasurer::MinimumSize(const TypeTree& node)
+{
+    auto found = m_MinimumSizes.find(&node);
+    if (found != m_MinimumSizes.end())
+        return found->second;
+    const size_t size = MinimumStoredSize(node);
+    m_MinimumSizes.emplace(&node, size);
+    return size;
+}
+
+void MeasureStoredNode(const TypeTree& node, CachedBlockReader& reader, size_t& position, bool bigEndian)
+{
+    StoredNodeMeasurer measurer;
+    measurer.Measure(node, reader, position, bigEndian);
 }
 
 namespace

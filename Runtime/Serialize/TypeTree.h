@@ -10,6 +10,8 @@
 
 #include <list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Serialize/SerializationTypes.h"
@@ -94,6 +96,48 @@ const TypeTree* FindNodeByPath(const TypeTree& root, const char* path);
 // caller's next read reports the corruption; the walk never loops longer
 // than the data allows.
 void MeasureStoredNode(const TypeTree& node, CachedBlockReader& reader, size_t& position, bool bigEndian);
+
+// The fewest bytes data of this node can be stored in: its size when fixed,
+// a count's 4 for an array, else the sum over its children (padding left out).
+size_t MinimumStoredSize(const TypeTree& node);
+
+// MeasureStoredNode with the shapes of the nodes it measured kept for the next
+// call. The work of a measure is proportional to the bytes it covers, however
+// the stored tree and counts are made: the parts of a node outside its arrays
+// are folded once into a table of their size by alignment phase, and an array
+// whose element occupies no bytes stops after the first element (every
+// further one starts at the same phase and occupies none either). The trees
+// measured must outlive the measurer or its next Clear. Not thread-safe.
+class StoredNodeMeasurer
+{
+public:
+    void Measure(const TypeTree& node, CachedBlockReader& reader, size_t& position, bool bigEndian);
+    // MinimumStoredSize, kept per node.
+    size_t MinimumSize(const TypeTree& node);
+    void Clear()
+    {
+        m_Shapes.clear();
+        m_MinimumSizes.clear();
+    }
+
+private:
+    // Bytes of a run of fixed parts and alignments, by the run's starting
+    // phase (position minus alignment origin, modulo 4); then an array node
+    // (null for the last run).
+    struct Step
+    {
+        UInt64 bytes[4];
+        const TypeTree* array;
+    };
+    typedef std::vector<Step> Shape;
+
+    const Shape& ShapeOf(const TypeTree& node);
+    void MeasureShape(const Shape& shape, CachedBlockReader& reader, size_t& position, bool bigEndian);
+    void MeasureArray(const TypeTree& array, CachedBlockReader& reader, size_t& position, bool bigEndian);
+
+    std::unordered_map<const TypeTree*, Shape> m_Shapes;
+    std::unordered_map<const TypeTree*, size_t> m_MinimumSizes;
+};
 
 // One line per node: indentation by depth, then
 // "<type> <name> // ByteSize <n>, Index <n>, IsArray <n>, Version <n>, MetaFlag 0x<hex>".

@@ -317,3 +317,51 @@ TEST_F(SafeBinaryReadTest, LongArraysOfEqualAndOfChangedElements)
     ASSERT_EQ(20u, floats.size());
     EXPECT_EQ(57.0f, floats[19].m_Value);
 }
+
+// A serialized file inside a bundle starts at any offset: alignment counts
+// from the file's first byte. The streamed fast path for long arrays of
+// structures (strings inside are padded to 4) must count from there too.
+TEST_F(SafeBinaryReadTest, LongArraysOfStructuresReadAtAnyFileOffset)
+{
+    std::vector<TestInner> items;
+    for (SInt32 i = 0; i < 20; ++i)
+        items.push_back(TestInner{i, std::string(size_t(i % 5), char('a' + i))});
+    TypeTree tree;
+    BuildTypeTree(items, tree);
+    const std::vector<UInt8> written = WriteToBytes(items);
+    for (size_t offset : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(offset);
+        std::vector<UInt8> stored(offset, 0xEE);
+        stored.insert(stored.end(), written.begin(), written.end());
+        LogCapture log;
+        MemoryStreamReader provider(stored);
+        SafeBinaryRead reader;
+        reader.Init(provider, offset, written.size(), tree).SetAlignmentOrigin(offset);
+        std::vector<TestInner> read;
+        reader.Transfer(read, "Base");
+        EXPECT_EQ(reader.End(), stored.size());
+        EXPECT_EQ(items, read);
+        EXPECT_EQ(0u, log.Count("corrupted"));
+    }
+}
+
+// The tolerant reader bounds a stored count by the stored element's fewest
+// bytes too (here an int and a string's count: 8).
+TEST_F(SafeBinaryReadTest, StoredCountsAreBoundedByTheStoredElementsMinimumSize)
+{
+    std::vector<TestInner> prototype;
+    TypeTree tree;
+    BuildTypeTree(prototype, tree);
+    for (UInt32 count : {1000u, 125u})
+    {
+        SCOPED_TRACE(count);
+        std::vector<UInt8> bytes = {UInt8(count), UInt8(count >> 8), 0, 0};
+        bytes.resize(1004, 0);
+        LogCapture log;
+        std::vector<TestInner> read;
+        SafeReadFromBytes(bytes, tree, read);
+        EXPECT_EQ(read.size(), count == 125u ? 125u : 0u);
+        EXPECT_EQ(log.Count("corrupted"), count == 125u ? 0u : 1u);
+    }
+}

@@ -312,6 +312,39 @@ TEST(StreamedBinary, StoredCountsAreCheckedBeforeAllocating)
     }
 }
 
+// A count is bounded by the fewest bytes one element can be stored in, not by
+// one byte: a TestInner (an int, then a string's count) takes at least 8, so
+// 1,000 bytes hold at most 125 of them, however large each is in memory.
+TEST(StreamedBinary, StoredCountsAreBoundedByTheElementsMinimumStoredSize)
+{
+    auto countThenZeros = [](UInt32 count, size_t zeros) {
+        std::vector<UInt8> bytes = {UInt8(count), UInt8(count >> 8), UInt8(count >> 16), UInt8(count >> 24)};
+        bytes.resize(bytes.size() + zeros, 0);
+        return bytes;
+    };
+    {
+        LogCapture log;
+        std::vector<TestInner> items;
+        ReadContainer(countThenZeros(1000, 1000), items);
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(1u, log.Count("corrupted"));
+    }
+    {
+        LogCapture log;
+        std::vector<TestInner> items;
+        EXPECT_EQ(1004u, ReadContainer(countThenZeros(125, 1000), items));
+        EXPECT_EQ(125u, items.size());
+        EXPECT_EQ(0u, log.Count("corrupted"));
+    }
+    {
+        LogCapture log;
+        std::multimap<std::string, SInt32> table;
+        ReadContainer(countThenZeros(1000, 1000), table);
+        EXPECT_TRUE(table.empty());
+        EXPECT_EQ(1u, log.Count("corrupted"));
+    }
+}
+
 TEST(StreamedBinary, MultimapKeepsStoredOrderOfEqualKeys)
 {
     std::multimap<std::string, SInt32> table = {{"b", 1}, {"a", 2}, {"b", 3}, {"a", 4}};

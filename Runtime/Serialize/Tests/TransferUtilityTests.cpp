@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
@@ -41,7 +43,10 @@ struct ImageArray
 };
 }
 
-TEST(TransferUtility, ArraysPointIntoTheSelectedResourceImage)
+// The array gets the image's bytes as its own: the image belongs to its
+// serialized file, which may be unloaded (UnloadUnusedStreams) while the
+// object read from it lives on.
+TEST(TransferUtility, ArraysReadFromTheSelectedResourceImageOutliveIt)
 {
     const char* dir = getenv("TMPDIR");
     std::string path = std::string(dir ? dir : "/tmp") + "/image.res";
@@ -49,7 +54,8 @@ TEST(TransferUtility, ArraysPointIntoTheSelectedResourceImage)
     ASSERT_TRUE(f);
     fwrite("abcdefgh", 1, 8, f);
     fclose(f);
-    ResourceImage image(path, false);
+    std::unique_ptr<ResourceImage> owned(new ResourceImage(path, false));
+    ResourceImage& image = *owned;
     ASSERT_EQ(8u, image.GetSize());
 
     // (count 3, offset 2) in the object's data.
@@ -63,9 +69,10 @@ TEST(TransferUtility, ArraysPointIntoTheSelectedResourceImage)
     reader.Transfer(object, "Base");
     EXPECT_EQ(8u, reader.End());
     ASSERT_EQ(3u, object.m_Pixels.size());
-    EXPECT_FALSE(object.m_Pixels.owns_data());
-    EXPECT_EQ(image.GetData() + 2, object.m_Pixels.data());
     EXPECT_EQ(nullptr, reader.GetSelectedResourceImage()); // cleared by the array
+    owned.reset(); // the file and its image unloaded
+    EXPECT_EQ(std::string(object.m_Pixels.begin(), object.m_Pixels.end()), "cde");
+    owned.reset(new ResourceImage(path, false));
 
     // A streamed image (no data in memory), and a range past the image's end:
     // empty, reported.
@@ -76,7 +83,7 @@ TEST(TransferUtility, ArraysPointIntoTheSelectedResourceImage)
         ImageArray other;
         MemoryStreamReader p(data);
         StreamedBinaryRead<false> r;
-        ResourceImage* slots[kResourceImageCount] = {nullptr, data[0] == 7 ? &image : &streamed, nullptr};
+        ResourceImage* slots[kResourceImageCount] = {nullptr, data[0] == 7 ? owned.get() : &streamed, nullptr};
         r.SetResourceImages(slots);
         r.Init(p, 0, data.size());
         r.Transfer(other, "Base");

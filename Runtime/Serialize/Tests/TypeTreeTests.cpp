@@ -247,3 +247,71 @@ TEST(TypeTreeIO, StoredFormRoundTripsAndLimitsAreEnforced)
     }
     EXPECT_EQ(4u, log.Count("Fatal error while reading file. Header is invalid!"));
 }
+
+namespace
+{
+// An array node as trees store one: a "size" count, then the element.
+TypeTree& AddArray(TypeTree& father, const char* elementType)
+{
+    TypeTree& array = father.AddChild();
+    array.m_Type = "Array";
+    array.m_Name = "Array";
+    array.m_IsArray = 1;
+    TypeTree& size = array.AddChild();
+    size.m_Type = "int";
+    size.m_Name = "size";
+    size.m_ByteSize = 4;
+    TypeTree& element = array.AddChild();
+    element.m_Type = elementType;
+    element.m_Name = "data";
+    return element;
+}
+struct OnlyAfter
+{
+    SInt32 m_After = 0;
+    static const char* GetTypeString() { return "Base"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+} // namespace
+
+// A crafted tree: an array whose elements each hold an array of elements that
+// occupy no bytes, every inner count as large as the bytes left allow. The
+// measure must take time in proportion to the bytes, not to the counts'
+// product (which here would be billions of steps).
+TEST(TypeTree, MeasuringCraftedCountsTakesTimeInProportionToTheBytes)
+{
+    TypeTree root;
+    root.m_Type = "Base";
+    root.m_Name = "Base";
+    root.m_MetaFlag = kMetaAnyChildAligns;
+    TypeTree& outer = AddArray(root, "Outer");
+    outer.m_MetaFlag = kMetaAnyChildAligns;
+    TypeTree& empty = AddArray(outer, "Empty");
+    empty.m_MetaFlag = kMetaAlignBytes; // variable in principle, nothing in fact
+    const UInt32 outerCount = 200000;
+    std::vector<UInt8> bytes;
+    auto put = [&](UInt32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(UInt8(value >> (8 * i)));
+    };
+    put(outerCount);
+    for (UInt32 i = 0; i < outerCount; ++i)
+        put(4 * (outerCount - i - 1)); // every byte still to come
+    EXPECT_EQ(bytes.size(), Measure(root, bytes, 0));
+
+    // The same through the tolerant reader skipping the field.
+    TypeTree withAfter = root;
+    withAfter.m_Children.front().m_Name = "m_Skipped";
+    TypeTree& after = withAfter.AddChild();
+    after.m_Type = "int";
+    after.m_Name = "m_After";
+    after.m_ByteSize = 4;
+    put(77);
+    OnlyAfter read;
+    EXPECT_EQ(bytes.size(), SafeReadFromBytes(bytes, withAfter, read));
+    EXPECT_EQ(77, read.m_After);
+}
