@@ -12,8 +12,8 @@
 // Every member is called with the owner's integration lock held. A Handle
 // stays valid until its entry is popped, removed or the queue cleared, even
 // while other threads append or pop (positions are absolute; the array is
-// compacted from the front only). Entry pointers and references are valid
-// only until the next append.
+// compacted from the front only); At answers null for a handle no longer
+// valid. Entry pointers are valid only until the next append.
 
 #include <cstddef>
 #include <vector>
@@ -74,7 +74,14 @@ public:
         return handle;
     }
 
-    Entry& At(Handle handle) { return m_Entries[handle - m_Base]; }
+    // The entry of a handle; null once it was popped, removed or cleared.
+    Entry* At(Handle handle)
+    {
+        if (handle < m_Base + m_Head || handle - m_Base >= m_Entries.size())
+            return nullptr;
+        Entry& entry = m_Entries[handle - m_Base];
+        return entry.removed ? nullptr : &entry;
+    }
 
     bool Contains(int instanceID) const { return IsKey(instanceID) && m_Lookup.find(instanceID) != m_Lookup.end(); }
 
@@ -84,7 +91,7 @@ public:
         if (!IsKey(instanceID))
             return nullptr;
         auto found = m_Lookup.find(instanceID);
-        return found == m_Lookup.end() ? nullptr : &At(found->second);
+        return found == m_Lookup.end() ? nullptr : &m_Entries[found->second - m_Base];
     }
 
     // The entry the id is looked up as, taken out of the queue.
@@ -95,7 +102,7 @@ public:
         auto found = m_Lookup.find(instanceID);
         if (found == m_Lookup.end())
             return;
-        At(found->second).removed = true;
+        m_Entries[found->second - m_Base].removed = true;
         m_Lookup.erase(found);
         --m_Live;
         SkipRemoved();

@@ -631,11 +631,15 @@ PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreade
 
 void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle handle, const ThreadedRead& read)
 {
-    IntegrationEntry& entry = m_IntegrationQueue.At(handle);
-    entry.object = read.object;
-    entry.storedTree = read.storedTree;
-    entry.readByName = read.readByName;
-    entry.completed = true;
+    // Entries leave the queue only completed, and the hand-overs that take
+    // them all wait for the reads (the manager lock): the entry is there.
+    IntegrationEntry* entry = m_IntegrationQueue.At(handle);
+    if (!entry)
+        return;
+    entry->object = read.object;
+    entry->storedTree = read.storedTree;
+    entry->readByName = read.readByName;
+    entry->completed = true;
 }
 
 Object* PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
@@ -864,13 +868,34 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
 
 void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue& queue)
 {
+    // Every read runs under the manager lock: holding it, no entry is still
+    // being read, so none is taken away from a reader about to complete it.
+    Mutex::AutoLock lock(m_ManagerLock);
     Mutex::AutoLock integration(m_IntegrationLock);
     queue.Reserve(m_IntegrationQueue.Size());
-    m_IntegrationQueue.ForEach([&queue](IntegrationEntry& entry) {
-        if (entry.object)
-            queue.Add(*entry.object);
-    });
-    m_IntegrationQueue.Clear();
+    bool allCompleted = true;
+    m_IntegrationQueue.ForEach([&allCompleted](IntegrationEntry& entry) { allCompleted = allCompleted && entry.completed; });
+    if (allCompleted)
+    {
+        m_IntegrationQueue.ForEach([&queue](IntegrationEntry& entry) {
+            if (entry.object)
+                queue.Add(*entry.object);
+        });
+        m_IntegrationQueue.Clear();
+    }
+    else
+    {
+        // Only the completed entries before the first incomplete one move;
+        // the rest stay queued for the integration that follows their reads.
+        while (IntegrationEntry* front = m_IntegrationQueue.Front())
+        {
+            if (!front->completed)
+                break;
+            if (front->object)
+                queue.Add(*front->object);
+            m_IntegrationQueue.PopFront();
+        }
+    }
     SignalIfDrainedLocked();
 }
 

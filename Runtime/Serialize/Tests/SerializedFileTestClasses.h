@@ -17,6 +17,7 @@
 //       int m_PathID (4, meta 1)
 // It records every AwakeAfterLoad (instance id and mode) in a shared log.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,18 @@ public:
     }
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int mode) override { AwakeLog().push_back({GetInstanceID(), mode, kClassID}); }
-    void AwakeOnLoadingThread() override { ++m_ThreadAwakes; }
+    void AwakeOnLoadingThread() override
+    {
+        ++m_ThreadAwakes;
+        if (OnLoadingThreadAwake())
+            OnLoadingThreadAwake()();
+    }
+    // Runs on the loading thread inside a read (tests hold a read open with it).
+    static std::function<void()>& OnLoadingThreadAwake()
+    {
+        static std::function<void()> s_Hook;
+        return s_Hook;
+    }
     void Reset() override { ++m_Resets; }
 
     template <class TransferFunction>

@@ -51,9 +51,10 @@ TEST(IntegrationQueue, HandlesSurviveCompactionAndClear)
         handles.push_back(queue.Append(2 * (i + 1)));
     for (int i = 0; i < count - 1; ++i)
         queue.PopFront();
-    IntegrationQueue::Entry& last = queue.At(handles.back());
-    EXPECT_EQ(last.instanceID, 2 * count);
-    last.completed = true;
+    IntegrationQueue::Entry* last = queue.At(handles.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->instanceID, 2 * count);
+    last->completed = true;
     EXPECT_TRUE(queue.Find(2 * count)->completed);
     EXPECT_EQ(queue.Size(), 1u);
 
@@ -62,7 +63,28 @@ TEST(IntegrationQueue, HandlesSurviveCompactionAndClear)
     EXPECT_FALSE(queue.Contains(2 * count));
     const IntegrationQueue::Handle again = queue.Append(7);
     EXPECT_NE(again, handles.back());
-    EXPECT_EQ(queue.At(again).instanceID, 7);
+    ASSERT_NE(queue.At(again), nullptr);
+    EXPECT_EQ(queue.At(again)->instanceID, 7);
+}
+
+// A handle that no longer names a queued entry (popped, removed, cleared, or
+// never handed out) answers null instead of reaching outside the array.
+TEST(IntegrationQueue, HandlesOfEntriesNoLongerQueuedNameNothing)
+{
+    IntegrationQueue queue;
+    const IntegrationQueue::Handle popped = queue.Append(2);
+    const IntegrationQueue::Handle removed = queue.Append(4);
+    const IntegrationQueue::Handle kept = queue.Append(6);
+    queue.PopFront();
+    queue.Remove(4);
+    EXPECT_EQ(queue.At(popped), nullptr);
+    EXPECT_EQ(queue.At(removed), nullptr);
+    ASSERT_NE(queue.At(kept), nullptr);
+    EXPECT_EQ(queue.At(kept + 1), nullptr);
+    queue.Clear();
+    EXPECT_EQ(queue.At(kept), nullptr);
+    queue.Append(8);
+    EXPECT_EQ(queue.At(kept), nullptr);
 }
 
 TEST(IntegrationQueue, SecondAppendOfAnIdIsTheOneLookedUpAndTheFirstStaysQueued)
@@ -70,11 +92,11 @@ TEST(IntegrationQueue, SecondAppendOfAnIdIsTheOneLookedUpAndTheFirstStaysQueued)
     IntegrationQueue queue;
     const IntegrationQueue::Handle first = queue.Append(40);
     const IntegrationQueue::Handle second = queue.Append(40);
-    queue.At(second).completed = true;
+    queue.At(second)->completed = true;
     EXPECT_TRUE(queue.Find(40)->completed);
     EXPECT_EQ(queue.Size(), 2u);
     // Popping the older entry leaves the newer one findable.
-    EXPECT_FALSE(queue.At(first).completed);
+    EXPECT_FALSE(queue.At(first)->completed);
     queue.PopFront();
     ASSERT_NE(queue.Find(40), nullptr);
     EXPECT_TRUE(queue.Find(40)->completed);

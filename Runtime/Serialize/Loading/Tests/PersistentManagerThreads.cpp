@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
@@ -58,6 +60,58 @@ TEST(PersistentManagerThreads, ObjectsLoadedOnAThreadAreRegisteredAndAwakenedOnT
         EXPECT_TRUE(probe->IsPersistent());
         EXPECT_NE(probe->m_Ref.Resolve(), nullptr);
     }
+    DestroyPersistentObjectManager();
+    ResetRegistryForTestsEnd();
+    EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+// The main thread moves the queued objects into its awake queue while a
+// loading thread is still inside the read of one: the move waits for the read
+// (the manager lock) instead of clearing the entry the reader then completes.
+TEST(PersistentManagerThreads, MovingQueuedObjectsWaitsForAReadInProgress)
+{
+    ResetRegistryWithStoredProbe();
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pmt_XXXXXX";
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    FixtureDescription desc;
+    desc.objects.push_back(FixtureObject {1, 5, "read slowly", 0, 0});
+    const std::vector<UInt8> bytes = TypeFixtureFile(desc);
+    FILE* file = fopen((folder + "/level1").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+
+    CreatePersistentObjectManager();
+    PersistentObjectManager& manager = *GetPersistentObjectManager();
+    manager.SetBaseFolder(folder);
+    const int instanceID = manager.GetInstanceIDFromPathAndLocalID("level1", 1);
+    Semaphore reading;
+    Semaphore proceed;
+    StoredProbe::OnLoadingThreadAwake() = [&] {
+        reading.Signal();
+        proceed.WaitForSignal();
+    };
+    Object* read = nullptr;
+    std::thread loader([&] { read = manager.LoadObjectFromOtherThread(instanceID); });
+    reading.WaitForSignal();
+    // Lets the read finish a little later, whether or not the move waits.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        proceed.Signal();
+    });
+    AwakeAfterLoadQueue queue;
+    manager.MoveQueuedObjectsToAwakeQueue(queue);
+    loader.join();
+    releaser.join();
+    StoredProbe::OnLoadingThreadAwake() = nullptr;
+
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(queue.GetItemCount(), 1u);
+    EXPECT_FALSE(manager.HasObjectsToIntegrate());
+    queue.RegisterAllInstanceIDs();
+    queue.AwakeAll(3);
+    EXPECT_EQ(Object::FindByInstanceID(instanceID), read);
     DestroyPersistentObjectManager();
     ResetRegistryForTestsEnd();
     EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
