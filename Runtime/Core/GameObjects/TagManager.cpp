@@ -12,11 +12,14 @@ std::map<std::string, int> s_TagNameToID;
 std::map<int, std::string> s_TagIDToName;
 std::map<std::string, int> s_LayerNameToNumber;
 std::string s_LayerNames[TagManager::kLayerCount];
-TagManager* s_TagManager = nullptr;
+// The tag manager being read (its registrations report with its id) while
+// its Transfer runs.
+const TagManager* s_Reading = nullptr;
 
 int TagManagerInstanceID()
 {
-    return s_TagManager ? s_TagManager->GetInstanceID() : 0;
+    const Object* manager = s_Reading ? s_Reading : GetTagManagerPtr();
+    return manager ? manager->GetInstanceID() : 0;
 }
 
 void LogWithTagManager(const std::string& message)
@@ -24,17 +27,13 @@ void LogWithTagManager(const std::string& message)
     LogMessage(message, 0, "", __LINE__, kModeLog, TagManagerInstanceID());
 }
 
-int SortingIndexOf(int value)
-{
-    return s_TagManager ? value + s_TagManager->GetDefaultSortingLayerIndex() : -1;
-}
-
 const SortingLayerEntry* SortingEntryAt(int value)
 {
-    if (!s_TagManager)
+    const TagManager* manager = GetTagManagerPtr();
+    if (!manager)
         return nullptr;
-    const int index = SortingIndexOf(value);
-    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    const int index = value + manager->GetDefaultSortingLayerIndex();
+    const std::vector<SortingLayerEntry>& layers = manager->GetSortingLayers();
     return index >= 0 && index < int(layers.size()) ? &layers[index] : nullptr;
 }
 
@@ -44,20 +43,21 @@ std::string LayerFieldName(int layer)
 }
 } // namespace
 
-TagManager::TagManager(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode), m_DefaultLayerIndex(0)
+TagManager::TagManager(MemoryLabel label, int creationMode)
+    : GlobalGameManager(label, creationMode), m_DefaultLayerIndex(0)
 {
-    s_TagManager = this;
 }
 
 TagManager::~TagManager()
 {
-    if (s_TagManager == this)
-        s_TagManager = nullptr;
+    if (s_Reading == this)
+        s_Reading = nullptr;
 }
 
 TagManager* GetTagManagerPtr()
 {
-    return s_TagManager;
+    Object* manager = GetGameManagerSlot(kTagManagerSlot);
+    return manager && manager->IsDerivedFrom(TagManager::kClassID) ? static_cast<TagManager*>(manager) : nullptr;
 }
 
 void AddTagName(const std::string& name, int id)
@@ -144,7 +144,7 @@ void TagManager::EnsureDefaultSortingLayer()
 template <class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
-    EditorExtension::Transfer(transfer);
+    GlobalGameManager::Transfer(transfer);
     constexpr bool kSafe = std::is_same_v<TransferFunction, SafeBinaryRead>;
     auto present = [&transfer](const char* name, const char* typeName) {
         if constexpr (kSafe)
@@ -158,6 +158,12 @@ void TagManager::Transfer(TransferFunction& transfer)
 
     if (transfer.IsReading())
     {
+        struct ReadingScope
+        {
+            const TagManager* previous;
+            explicit ReadingScope(const TagManager* manager) : previous(s_Reading) { s_Reading = manager; }
+            ~ReadingScope() { s_Reading = previous; }
+        } reading(this);
         ResetToDefaults();
         std::vector<std::string> tags;
         const bool hasTags = present("tags", "vector");
@@ -252,22 +258,24 @@ unsigned SortingLayerUserIDAt(int value)
 
 int SortingLayerValueForUniqueID(unsigned uniqueID)
 {
-    if (uniqueID == 0 || !s_TagManager)
+    const TagManager* manager = GetTagManagerPtr();
+    if (uniqueID == 0 || !manager)
         return 0;
-    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    const std::vector<SortingLayerEntry>& layers = manager->GetSortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
     {
         if (layers[i].uniqueID == uniqueID)
-            return int(i) - s_TagManager->GetDefaultSortingLayerIndex();
+            return int(i) - manager->GetDefaultSortingLayerIndex();
     }
     return 0;
 }
 
 unsigned SortingLayerUniqueIDForUserID(unsigned userID)
 {
-    if (!s_TagManager)
+    const TagManager* manager = GetTagManagerPtr();
+    if (!manager)
         return 0;
-    for (const SortingLayerEntry& entry : s_TagManager->GetSortingLayers())
+    for (const SortingLayerEntry& entry : manager->GetSortingLayers())
     {
         if (entry.userID == userID)
             return entry.uniqueID;
@@ -277,13 +285,14 @@ unsigned SortingLayerUniqueIDForUserID(unsigned userID)
 
 int SortingLayerValueForName(const std::string& name)
 {
-    if (name.empty() || !s_TagManager)
+    const TagManager* manager = GetTagManagerPtr();
+    if (name.empty() || !manager)
         return 0;
-    const std::vector<SortingLayerEntry>& layers = s_TagManager->GetSortingLayers();
+    const std::vector<SortingLayerEntry>& layers = manager->GetSortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
     {
         if (layers[i].name == name)
-            return int(i) - s_TagManager->GetDefaultSortingLayerIndex();
+            return int(i) - manager->GetDefaultSortingLayerIndex();
     }
     return 0;
 }

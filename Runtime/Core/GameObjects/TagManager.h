@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 
 struct SortingLayerEntry
 {
@@ -34,10 +34,9 @@ struct SortingLayerEntry
     }
 };
 
-// The game-manager layer is not part of this folder: TagManager registers
-// with GlobalGameManager (6) as its base class and derives here from
-// EditorExtension, which has the same (empty) serialized form.
-class TagManager : public EditorExtension
+// A global game manager (its name is its class's); the lookups below use the
+// one in manager slot 2.
+class TagManager : public GlobalGameManager
 {
 public:
     static constexpr int kClassID = 78;
@@ -81,7 +80,7 @@ private:
     int m_DefaultLayerIndex;
 };
 
-// The tag manager the lookups use (the most recently made one), or null.
+// The tag manager the lookups use (manager slot 2), or null.
 TagManager* GetTagManagerPtr();
 
 std::string TagIDToName(int id);

@@ -1,3 +1,4 @@
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
@@ -46,11 +47,19 @@ SortingLayerEntry Entry(const char* name, unsigned user, unsigned unique)
 class TagManagerTest : public GameObjectTest
 {
 protected:
+    void TearDown() override
+    {
+        ResetManagerContext();
+        GameObjectTest::TearDown();
+    }
+    // Read into a new tag manager, installed in its manager slot as the
+    // engine's start-up does.
     TagManager* Read(StoredTagManager& stored)
     {
         std::vector<UInt8> bytes = WriteToBytes(stored);
         TagManager* manager = static_cast<TagManager*>(Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault));
         ReadFromBytes<false>(bytes, *manager);
+        SetGameManagerAt(kTagManagerSlot, manager);
         return manager;
     }
 };
@@ -145,5 +154,30 @@ TEST_F(TagManagerTest, SafeReadKeepsDefaultsForAbsentFields)
     EXPECT_EQ(LayerNumberToName(4), "Water");
     ASSERT_EQ(manager->GetSortingLayers().size(), 2u);
     EXPECT_EQ(manager->GetSortingLayers()[1].name, "Only");
+}
+
+// The tag manager is a global game manager (its name is its class's), and the
+// sorting-layer lookups follow manager slot 2, not whichever tag manager was
+// made last: one made and destroyed meanwhile changes nothing.
+TEST_F(TagManagerTest, LookupsFollowTheManagerSlotAndTheManagerIsAGlobalManager)
+{
+    StoredTagManager stored;
+    stored.sortingLayers = {Entry("Back", 5, 50), Entry("Middle", 0, 0), Entry("Front", 7, 70)};
+    TagManager* manager = Read(stored);
+    EXPECT_STREQ(manager->GetName(), "TagManager");
+    EXPECT_NE(dynamic_cast<GlobalGameManager*>(static_cast<Object*>(manager)), nullptr);
+
+    Object* other = Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_EQ(GetTagManagerPtr(), manager);
+    EXPECT_EQ(SortingLayerValueForUniqueID(70), 1);
+    Object::DestroyByInstanceID(other->GetInstanceID());
+    EXPECT_EQ(GetTagManagerPtr(), manager);
+    EXPECT_EQ(SortingLayerValueForUniqueID(70), 1);
+    EXPECT_EQ(SortingLayerNameAt(-1), "Back");
+
+    // Destroyed, the slot empties and the lookups answer their failure values.
+    Object::DestroyByInstanceID(manager->GetInstanceID());
+    EXPECT_EQ(GetTagManagerPtr(), nullptr);
+    EXPECT_EQ(SortingLayerValueForUniqueID(70), 0);
 }
 } // namespace gotest
