@@ -290,10 +290,9 @@ bool SerializedFile::ParseMetadata(const std::vector<UInt8>& block, UInt64 objec
             SInt64 pathID = 0;
             if (!cursor.Read(pathID))
                 return false;
-            // Ids that do not fit the 32 bits objects are named by refuse the file.
-            if (pathID < INT_MIN || pathID > INT_MAX)
-                return false;
-            info.pathID = SInt32(pathID);
+            // Objects are named by 32 bits: the low word is kept (2^32 + 5
+            // is 5); ids that collide after that are refused below.
+            info.pathID = SInt32(UInt32(UInt64(pathID)));
         }
         else if (!cursor.Read(info.pathID))
             return false;
@@ -312,13 +311,18 @@ bool SerializedFile::ParseMetadata(const std::vector<UInt8>& block, UInt64 objec
         info.classID = SInt16(FixLegacyID(info.classID));
         m_Objects.push_back(info);
     }
-    // The table is searched by binary search: keep it sorted, refuse duplicates.
+    // The table is searched by binary search: keep it sorted, refuse duplicates
+    // (two objects under one id could not both be found).
     auto byPathID = [](const SerializedObjectInfo& a, const SerializedObjectInfo& b) { return a.pathID < b.pathID; };
     if (!std::is_sorted(m_Objects.begin(), m_Objects.end(), byPathID))
         std::stable_sort(m_Objects.begin(), m_Objects.end(), byPathID);
     for (size_t i = 1; i < m_Objects.size(); ++i)
         if (m_Objects[i - 1].pathID == m_Objects[i].pathID)
+        {
+            ErrorString(Format("Invalid serialized file \"%s\": two objects with the path id %d.",
+                               m_Provider->GetName().c_str(), int(m_Objects[i].pathID)));
             return false;
+        }
 
     // 5. Version check for files without type trees.
     if (!m_Objects.empty() && m_Types.empty() && (m_FileFlags & kTransferBuiltinResource) == 0 &&

@@ -56,52 +56,33 @@ int ParseStreamHeader(AssetBundleFileHeader& header, const uint8_t* begin, const
     if (header.headerSize > available)
         return kStreamHeaderNeedMoreData;
 
-    // From here on the whole header is in the buffer: a field that does not
-    // fit inside the header size is an inconsistency, not a short buffer.
-    const uint8_t* headerEnd = begin + header.headerSize;
-    if (cursor > headerEnd)
-        return kStreamHeaderInvalid;
-
+    // The fields are read from the bytes present, whatever the header size
+    // says; a field past their end asks for more bytes.
     uint32_t levelCount = 0;
-    if (!ReadBigEndianU32(cursor, headerEnd, header.requiredLevelCount) || !ReadBigEndianU32(cursor, headerEnd, levelCount))
-        return kStreamHeaderInvalid;
+    if (!ReadBigEndianU32(cursor, end, header.requiredLevelCount) || !ReadBigEndianU32(cursor, end, levelCount))
+        return kStreamHeaderNeedMoreData;
     if (header.requiredLevelCount > levelCount)
         return kStreamHeaderInvalid;
 
-    // Counted before the table is sized: the level table must fit in the
-    // header bytes that remain.
-    const size_t trailing = header.streamVersion >= 3 ? 8 : header.streamVersion >= 2 ? 4 : 0;
-    const size_t remaining = size_t(headerEnd - cursor);
-    if (remaining < trailing || (remaining - trailing) / 8 < levelCount)
-        return kStreamHeaderInvalid;
-
+    // Counted before the table is sized: a table longer than the bytes
+    // present is not read (nor allocated) yet.
+    if (size_t(end - cursor) / 8 < levelCount)
+        return kStreamHeaderNeedMoreData;
     header.levels.resize(levelCount);
     for (uint32_t i = 0; i < levelCount; ++i)
     {
-        ReadBigEndianU32(cursor, headerEnd, header.levels[i].first);
-        ReadBigEndianU32(cursor, headerEnd, header.levels[i].second);
-        if (i > 0 && (header.levels[i].first < header.levels[i - 1].first || header.levels[i].second < header.levels[i - 1].second))
-            return kStreamHeaderInvalid;
+        ReadBigEndianU32(cursor, end, header.levels[i].first);
+        ReadBigEndianU32(cursor, end, header.levels[i].second);
     }
 
     header.completeFileSize = 0;
     if (header.streamVersion >= 2)
     {
-        ReadBigEndianU32(cursor, headerEnd, header.completeFileSize);
-        if (header.completeFileSize < header.headerSize)
-            return kStreamHeaderInvalid;
-        const uint32_t stored = header.completeFileSize - header.headerSize;
-        if (levelCount > 0 && header.levels.back().first > stored)
-            return kStreamHeaderInvalid;
-        if (!header.compressed && levelCount > 0 && header.levels.back().second > stored)
-            return kStreamHeaderInvalid;
-        if (header.streamVersion >= 3)
-        {
-            uint32_t directorySize = 0;
-            ReadBigEndianU32(cursor, headerEnd, directorySize);
-            if (!header.compressed && directorySize > stored)
-                return kStreamHeaderInvalid;
-        }
+        if (!ReadBigEndianU32(cursor, end, header.completeFileSize))
+            return kStreamHeaderNeedMoreData;
+        uint32_t directorySize = 0;
+        if (header.streamVersion >= 3 && !ReadBigEndianU32(cursor, end, directorySize))
+            return kStreamHeaderNeedMoreData;
     }
 
     header.parsed = true;

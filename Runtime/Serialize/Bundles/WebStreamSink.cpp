@@ -45,10 +45,9 @@ bool WebStreamSink::ParseDirectory(const uint8_t* data, uint32_t size, bool quie
         uint32_t offset = 0, length = 0;
         ok = ReadNulTerminatedString(cursor, end, name) && ReadBigEndianU32(cursor, end, offset) && ReadBigEndianU32(cursor, end, length);
         // An entry whose end does not fit in 32 bits cannot lie in the data
-        // region: the offset + size sum must not wrap to a small end.
-        if (ok && uint64_t(offset) + length > 0xFFFFFFFFull)
-            ok = false;
-        if (ok)
+        // region: it is no complete file and stays out of the list (its sum
+        // must not wrap to a small end); the other entries are kept.
+        if (ok && uint64_t(offset) + length <= 0xFFFFFFFFull)
             AddFile(name, offset, offset + length);
     }
     if (!ok && !quiet)

@@ -233,9 +233,12 @@ void LoadSceneOperation::IntegrateMainThread()
                 RegisterAndAwake(m_AwakeQueue);
             break;
         default:
-            // No scene step for this mode; the objects read are still handed
-            // to the registry rather than dropped unregistered.
-            RegisterAndAwake(m_AwakeQueue);
+            // No scene step for this mode: nothing is integrated. The objects
+            // read are in no registry and owned by nobody once the queue is
+            // emptied, so they are freed here rather than leaked.
+            for (int bucket = 0; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
+                for (const AwakeAfterLoadQueue::Item& item : m_AwakeQueue.GetBucket(bucket))
+                    Object::DestructAndFree(item.object);
             break;
         }
     }

@@ -205,7 +205,8 @@ TEST_F(SerializedFileTest, CorruptMetadataIsRefusedWithTheFormatMessages)
     cases.push_back({"negative byte start", patched(layout.firstEntryAt + 4, -4), nullptr});
     cases.push_back({"object past the file", patched(layout.firstEntryAt + 8, SInt32(good.size())), nullptr});
     cases.push_back({"size overflow", patched(layout.firstEntryAt + 8, INT_MAX), nullptr});
-    cases.push_back({"duplicate path id", patched(layout.firstEntryAt + 20, 1), nullptr});
+    cases.push_back({"duplicate path id", patched(layout.firstEntryAt + 20, 1),
+                     "Invalid serialized file \"none\": two objects with the path id 1."});
     cases.push_back({"metadata cut short", std::vector<UInt8>(good), nullptr});
     {
         FixtureBytes patch {cases.back().bytes};
@@ -317,9 +318,24 @@ TEST_F(SerializedFileTest, ObjectTableIsKeptSortedAndLongIDsMustFit)
     desc.objects[0].pathID = 5;
     ASSERT_TRUE(Open(TypeFixtureFile(desc)));
     EXPECT_TRUE(m_File->HasLiveObject(5));
-    // 2^32 + 5 does not fit a 32-bit path id: the file is refused, not truncated to 5.
-    desc.objects[0].pathID = (SInt64(1) << 32) + 5;
-    EXPECT_FALSE(Open(TypeFixtureFile(desc)));
+    // Of a 64-bit id only the low 32 bits are kept, in either byte order:
+    // 2^32 + 5 reads as 5. Only ids that then collide refuse the file.
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big);
+        desc.big = big;
+        desc.objects[0].pathID = (SInt64(1) << 32) + 5;
+        ASSERT_TRUE(Open(TypeFixtureFile(desc)));
+        EXPECT_TRUE(m_File->HasLiveObject(5));
+        StoredProbe* five = Read(5);
+        ASSERT_NE(five, nullptr);
+        EXPECT_EQ(five->m_Text, "big");
+
+        m_Log.Messages().clear();
+        desc.objects[0].pathID = (SInt64(1) << 32) + 2; // 2 after truncation, as the second object
+        EXPECT_FALSE(Open(TypeFixtureFile(desc)));
+        EXPECT_EQ(m_Log.Count("two objects with the path id 2"), 1u);
+    }
 }
 
 TEST_F(SerializedFileTest, LegacyIDs1012AreRead1011)

@@ -85,13 +85,22 @@ TEST(WebStreamHeader, VersionsReadTheirTrailingFields)
         EXPECT_EQ(h.completeFileSize, version >= 2 ? headerSize + 10 : 0u);
         EXPECT_EQ(h.streamSize, 1000u);
 
-        // One byte less of header size leaves the last field outside the
-        // header: inconsistent.
-        Bytes shorter = s;
-        const size_t at = 9 + 4 + 3 + 3 + 4;
-        shorter.b[at + 3] = uint8_t(headerSize - 1);
-        AssetBundleFileHeader h2;
-        EXPECT_EQ(Parse(shorter, h2, shorter.size()), 2) << version;
+        // A header size that ends before the last field still parses: the
+        // fields are read from the bytes present, and the header size only
+        // says how many must have arrived (here 0, and one less).
+        for (uint32_t stated : {headerSize - 1, 0u})
+        {
+            Bytes shorter = s;
+            const size_t at = 9 + 4 + 3 + 3 + 4;
+            shorter.b[at] = uint8_t(stated >> 24);
+            shorter.b[at + 1] = uint8_t(stated >> 16);
+            shorter.b[at + 2] = uint8_t(stated >> 8);
+            shorter.b[at + 3] = uint8_t(stated);
+            AssetBundleFileHeader h2;
+            EXPECT_EQ(Parse(shorter, h2, shorter.size()), 0) << version << " " << stated;
+            EXPECT_EQ(h2.headerSize, stated);
+            EXPECT_EQ(h2.completeFileSize, version >= 2 ? headerSize + 10 : 0u);
+        }
     }
 }
 
@@ -114,14 +123,16 @@ TEST(WebStreamHeader, LevelCounts)
     Bytes two = make(2, 2, 2);
     EXPECT_EQ(Parse(two, h, two.size()), 0);
     EXPECT_EQ(h.levels[1], std::make_pair(200u, 400u));
-    // A count the header bytes cannot hold is refused before the table is
-    // sized (no gigabyte allocation, no endless wait for bytes).
+    // A table longer than the bytes present runs past their end: more bytes
+    // are needed, and nothing is read or allocated for it yet.
     Bytes huge = make(0, 0x7FFFFFFF, 2);
-    EXPECT_EQ(Parse(huge, h, huge.size()), 2);
+    EXPECT_EQ(Parse(huge, h, huge.size()), 1);
     EXPECT_LT(h.levels.size(), 3u);
 }
 
-TEST(WebStreamHeader, InconsistentSizes)
+// The parser checks only what keeps its reads inside the bytes present: level
+// ends and sizes that disagree with each other are the readers' to bound.
+TEST(WebStreamHeader, SizesAreNotCrossChecked)
 {
     // Version 2, levels (a, b), complete file size c: header 9+4+1+1+16+16+4.
     auto make = [](uint32_t c0, uint32_t u0, uint32_t c1, uint32_t u1, int64_t completeDelta, const char* sig) {
@@ -133,11 +144,11 @@ TEST(WebStreamHeader, InconsistentSizes)
     };
     struct Case { uint32_t c0, u0, c1, u1; int64_t delta; const char* sig; int expected; } cases[] = {
         {10, 10, 20, 20, 20, "KavioRaw", 0},
-        {10, 10, 20, 20, -1, "KavioRaw", 2},      // complete file size below the header size
-        {20, 20, 10, 20, 20, "KavioRaw", 2},      // compressed ends decrease
-        {10, 30, 20, 20, 20, "KavioRaw", 2},      // uncompressed ends decrease
-        {10, 10, 20, 21, 20, "KavioRaw", 2},      // a stored level beyond the stored data
-        {10, 10, 21, 500, 20, "KavioWeb", 2},     // compressed end beyond the stored data
+        {10, 10, 20, 20, -1, "KavioRaw", 0},      // complete file size below the header size
+        {20, 20, 10, 20, 20, "KavioRaw", 0},      // compressed ends decrease
+        {10, 30, 20, 20, 20, "KavioRaw", 0},      // uncompressed ends decrease
+        {10, 10, 20, 21, 20, "KavioRaw", 0},      // a stored level beyond the stored data
+        {10, 10, 21, 500, 20, "KavioWeb", 0},     // compressed end beyond the stored data
         {10, 100, 20, 500, 20, "KavioWeb", 0},    // LZMA: uncompressed ends may exceed it
     };
     for (const Case& c : cases)

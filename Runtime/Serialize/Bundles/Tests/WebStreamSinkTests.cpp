@@ -84,15 +84,13 @@ TEST(RawMemorySink, BadDirectories)
 {
     Bytes longName;
     longName.u32(1).fill(kWebStreamDirectoryLimit, 'n').u32(0);
-    Bytes wraps; // offset + size wraps past 2^32 to a small end
-    wraps.u32(1).str("w").u32(0xFFFFFFF0u).u32(0x20).fill(16, 0);
     Bytes noSize;
     noSize.u32(1).str("x").u32(9).raw("ab");
     Bytes noNul;
     noNul.u32(1).raw("abc");
     Bytes tooShort;
     tooShort.raw("\x00\x00");
-    for (Bytes* region : {&longName, &wraps, &noSize, &noNul, &tooShort})
+    for (Bytes* region : {&longName, &noSize, &noNul, &tooShort})
     {
         RawMemorySink sink(uint32_t(region->size()), 0);
         sink.Feed(region->data(), int(region->size()));
@@ -109,6 +107,22 @@ TEST(RawMemorySink, BadDirectories)
     sink.Feed(empty.data(), 4);
     sink.Finish();
     EXPECT_FALSE(sink.HasError());
+}
+
+// An entry whose offset plus size does not fit in 32 bits (it would wrap to a
+// small end) is no complete file: it stays out of the list, and the stream's
+// other files stay readable.
+TEST(RawMemorySink, AnEntryEndingPast32BitsIsLeftOutOfTheList)
+{
+    Bytes region;
+    region.u32(2).str("w").u32(0xFFFFFFF0u).u32(0x20).str("b").u32(24).u32(3).raw("xyz");
+    ASSERT_EQ(region.size(), 27u);
+    RawMemorySink sink(uint32_t(region.size()), 0);
+    sink.Feed(region.data(), int(region.size()));
+    EXPECT_TRUE(sink.ReadDirectory(true));
+    sink.Finish();
+    EXPECT_FALSE(sink.HasError());
+    EXPECT_EQ(List(sink), (std::vector<Listed> {{"b", "xyz"}}));
 }
 
 TEST(RawMemorySink, BytesBeyondTheTotalAreDroppedAndReported)

@@ -554,6 +554,30 @@ TEST_F(PreloadManagerTest, SceneObjectsLeaveOutGlobalManagersAndForAdditiveLoads
     EXPECT_TRUE(LoadSceneOperation::CollectSceneObjectIDs("absent", kLoadSceneSingle).empty());
 }
 
+// A scene load under a mode with no scene step (4 is none of single,
+// additive, first scene or asset load) integrates nothing: no scene step, no
+// object registered or awakened; the objects it read are freed, not leaked.
+TEST_F(PreloadManagerTest, AnUnknownLoadModeIntegratesNothing)
+{
+    MakeFolderWithManager();
+    Write("odd level", ProbeFile(3));
+    SceneIntegrationHooks hooks{};
+    hooks.integrateLoadedScene = InstallLoadedScene;
+    SetSceneIntegrationHooks(&hooks);
+    s_Scene = SceneRecord();
+    AwakeLog().clear();
+    const int live = StoredProbe::LiveCount();
+    LoadSceneOperation* load = QueueSceneLoad("odd level", "", 7, 4, false);
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+    EXPECT_EQ(s_Scene.calls, 0);
+    EXPECT_TRUE(AwakeLog().empty());
+    EXPECT_EQ(StoredProbe::LiveCount(), live);
+    GetPreloadQueue().UpdatePreloading(false);
+    load->Release();
+}
+
 TEST_F(PreloadManagerTest, LockingPreloadingHoldsTheThreadOff)
 {
     PreloadManager& manager = GetPreloadQueue();
