@@ -25,7 +25,8 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Bundles/StreamBlockPool.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/EngineInitialization.h"
@@ -84,8 +85,8 @@ protected:
         Object::ResetForTests();
         CallCleanupClassCallbacks();
         GetBuiltinResourceRegistry().ReleaseResources();
-        RemoveAssetBundleServices();
-        SetSceneIntegrationHooks(nullptr);
+        RemoveAssetBundleModule();
+        SetSceneIntegrationInterface(nullptr);
         CleanupConstantStringTable();
         ResetManagerContext();
         ResetModuleRegistryForTests();
