@@ -569,9 +569,7 @@ TEST_F(PreloadManagerTest, AnUnknownLoadModeIntegratesNothing)
 {
     MakeFolderWithManager();
     Write("odd level", ProbeFile(3));
-    SceneIntegrationHooks hooks{};
-    hooks.integrateLoadedScene = InstallLoadedScene;
-    SetSceneIntegrationHooks(&hooks);
+    SetSceneIntegrationInterface(&s_SceneSteps);
     s_Scene = SceneRecord();
     AwakeLog().clear();
     const int live = StoredProbe::LiveCount();
