@@ -5,6 +5,7 @@
 
 #include "Runtime/Player/PlayerInit.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -45,15 +46,17 @@ struct EmptyManagerData
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
-// (bytes, allocations) of the allocator of every memory label.
-typedef std::vector<std::pair<size_t, int>> LabelCounters;
+// (bytes, allocations) of the allocator of every memory label. Taking them
+// allocates nothing: where operator new is routed through the memory manager
+// (builds without sanitizers) the snapshot's own storage would count.
+typedef std::array<std::pair<size_t, int>, kMemLabelCount> LabelCounters;
 LabelCounters TakeLabelCounters()
 {
     LabelCounters counters;
     for (int label = 0; label < kMemLabelCount; ++label)
     {
         BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
-        counters.emplace_back(allocator->GetAllocatedMemorySize(), allocator->GetNumberOfAllocations());
+        counters[size_t(label)] = {allocator->GetAllocatedMemorySize(), allocator->GetNumberOfAllocations()};
     }
     return counters;
 }
