@@ -7,28 +7,19 @@
 // Header-only so the lowest layers (memory, objects) can lock without a link
 // dependency on the thread library.
 
-#include <pthread.h>
+#include "PlatformLayers/Linux/PlatformThreads.h"
 
 class Mutex
 {
 public:
-    Mutex()
-    {
-        pthread_mutexattr_t attr;
-        pthread_mutexattr_init(&attr);
-        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-        pthread_mutex_init(&m_Mutex, &attr);
-        pthread_mutexattr_destroy(&attr);
-    }
-    ~Mutex() { pthread_mutex_destroy(&m_Mutex); }
-
+    Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Lock() { pthread_mutex_lock(&m_Mutex); }
-    void Unlock() { pthread_mutex_unlock(&m_Mutex); }
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
     // True when acquired (always true for the thread that already holds it).
-    bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+    bool TryLock() { return m_Mutex.TryLock(); }
     // Tries to acquire: on success releases at once and answers false,
     // otherwise true. The owner itself therefore sees false.
     bool IsLocked()
@@ -55,5 +46,5 @@ public:
     };
 
 private:
-    pthread_mutex_t m_Mutex;
+    PlatformMutex m_Mutex;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
 
 namespace

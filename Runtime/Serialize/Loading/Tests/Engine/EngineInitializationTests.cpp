@@ -2,6 +2,7 @@
 // services record and class callbacks, the graphics step's once-only parts,
 // and what the shut-down destroys and keeps.
 
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/EngineInitialization.h"
 
 #include <algorithm>

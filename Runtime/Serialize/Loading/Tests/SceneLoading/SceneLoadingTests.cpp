@@ -13,7 +13,7 @@
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 
