@@ -16,28 +16,29 @@ fuzz_seconds="${KAVIO_FUZZ_SECONDS:-5}"
 # The sanitizer builds carry line tables only (-g1): enough for every stack
 # trace a sanitizer prints, and cheaper to compile and link than full -g.
 debug_flags="${KAVIO_SANITIZER_DEBUG_FLAGS:--g1 -O1}"
+# The tests' own sources are compiled without optimisation there; the
+# libraries they test keep -O1.
+test_flags="${KAVIO_SANITIZER_TEST_FLAGS:--O0}"
 summary=()
 
-# CPU seconds (user + system) of every finished child process so far.
-children_cpu() {
+# CPU seconds (user + system) of every finished child process so far. The
+# shell builtin 'times' must run in this shell, not in a command substitution.
+children_cpu() { # children_cpu VARIABLE
   local shell_times child_times
   times >build/.times
   { read -r shell_times; read -r child_times; } <build/.times
-  python3 -c 'import sys
-def seconds(t):
-    m, s = t.rstrip("s").split("m")
-    return float(m) * 60 + float(s)
-print("%.1f" % sum(seconds(t) for t in sys.argv[1:]))' $child_times
+  printf -v "$1" '%s' "$(echo "$child_times" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.1f", t }')"
 }
 
 stage() { # stage NAME COMMAND...
   local name="$1"; shift
-  local start=$SECONDS cpu_start cpu
-  cpu_start=$(children_cpu)
+  local start=$SECONDS cpu_start cpu_end cpu
+  children_cpu cpu_start
   echo "=== $name"
   "$@"
   local took=$((SECONDS - start))
-  cpu=$(python3 -c "print('%.0f' % ($(children_cpu) - $cpu_start))")
+  children_cpu cpu_end
+  cpu=$(awk -v a="$cpu_start" -v b="$cpu_end" 'BEGIN { printf "%.0f", b - a }')
   summary+=("$(printf '%-36s %5ds wall %6s CPU-s' "$name" "$took" "$cpu")")
   echo "=== $name took ${took}s (${cpu} CPU-s)"
 }
@@ -52,7 +53,7 @@ stage "check include layers" python3 Tools/check-layers.py
 stage "install dependencies" bash Tools/install-deps.sh
 
 stage "configure asan+ubsan" configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DKAVIO_SANITIZE=address,undefined
+  -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -61,7 +62,7 @@ stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failu
 # The tools stay on: the thread tests of asset bundles and of the player make
 # their data folders with the project's writers.
 stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON
+  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads

@@ -35,6 +35,10 @@ option(KAVIO_USE_LLD "Link with lld when the compiler can use it" ON)
 option(KAVIO_TEST_PCH "Precompile the test framework's and standard headers once for all test binaries" ON)
 option(KAVIO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 set(KAVIO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# Extra compile options for the test binaries' own sources, after the
+# configuration's (Tools/test.sh gives -O0 in the sanitizer builds: the code
+# under test, the libraries, keeps the configuration's optimisation).
+set(KAVIO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test sources (e.g. -O0)")
 if(KAVIO_USE_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld KAVIO_HAVE_LLD)
@@ -69,7 +73,7 @@ function(kavio_test name)
     return()
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
-  target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS})
+  target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS} ${KAVIO_TEST_COMPILE_OPTIONS})
   set_property(GLOBAL APPEND PROPERTY KAVIO_TEST_TARGETS test_${name})
   if(KAVIO_TEST_PCH)
     # The first test binary made hosts the precompiled header; the others
