@@ -4,12 +4,8 @@
 #include <utility>
 #include <vector>
 
-<<<<<<< HEAD
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
-#include "Runtime/Core/GameObjects/GameObjectUtility.h"
-=======
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
->>>>>>> main
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
