@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Semaphore.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
