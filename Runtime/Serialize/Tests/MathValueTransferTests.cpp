@@ -7,29 +7,11 @@
 #include <limits>
 
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
-#include "Runtime/Serialize/SerializeMath.h"
 
 namespace
 {
-struct TestMathValues
-{
-    AABB m_Bounds;
-    AnimationCurve m_Curve;
-    Gradient m_Gradient;
-    BitField m_Mask;
-
-    static const char* GetTypeString() { return "TestMathValues"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Bounds, "m_Bounds");
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_Gradient, "m_Gradient");
-        transfer.Transfer(m_Mask, "m_Mask");
-    }
-};
-
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 TestMathValues MakeValues()
