@@ -34,4 +34,26 @@ void ParseGfxDeviceOptions()
     for (const auto& r : kRenderers)
         if (HasCommandLineArgument(r.option))
             setup.forcedRenderer = r.renderer;
+    InstallGraphicsDeviceKind();
+}
+
+int GetCurrentGfxDeviceRenderer()
+{
+    const int forced = GetGfxDeviceSetup().forcedRenderer;
+    return forced >= 0 ? forced : kGfxRendererNull;
+}
+
+namespace
+{
+class CommandLineGraphicsDeviceKind : public GraphicsDeviceKindInterface
+{
+public:
+    int GetRenderer() const override { return GetCurrentGfxDeviceRenderer(); }
+};
+} // namespace
+
+void InstallGraphicsDeviceKind()
+{
+    static CommandLineGraphicsDeviceKind s_Kind;
+    SetGraphicsDeviceKindInterface(&s_Kind);
 }

@@ -4,15 +4,7 @@
 // threading mode, read from the command line and, for batch mode, set by the
 // player. -1 means "not forced".
 
-enum GfxDeviceRenderer : int
-{
-    kGfxRendererOpenGL = 0,
-    kGfxRendererD3D9 = 1,
-    kGfxRendererD3D11 = 2,
-    kGfxRendererNull = 4,
-    kGfxRendererOpenGLES20 = 8,
-    kGfxRendererOpenGLES30 = 11
-};
+#include "Runtime/Core/Utilities/GraphicsDeviceKind.h"
 
 enum GfxThreadingMode : int
 {
@@ -31,3 +23,11 @@ GfxDeviceSetup& GetGfxDeviceSetup();
 // Reads "force-gfx-direct", "force-gfx-st", "force-gfx-mt", "force-d3d9",
 // "force-opengl", "force-d3d11", "force-gles20" and "force-gles30".
 void ParseGfxDeviceOptions();
+
+// The kind of the current device as the layers below ask for it
+// (GraphicsDeviceKindInterface): until devices are made here, the kind the
+// command line forces, and the null device when none is forced. Installed
+// by ParseGfxDeviceOptions; it reads the setup live, so later changes (batch
+// mode, resets) are seen.
+int GetCurrentGfxDeviceRenderer();
+void InstallGraphicsDeviceKind();

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/RectTransformInterface.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Utilities/OwnerInterface.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 namespace
 {
+const int kRectTransformClassID = 224;
+
+OwnerInterfaceSlot<RectTransformInterface> s_RectTransformOwner;
+
 bool IsGameObjectDestroying(const Transform& transform)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -36,6 +42,16 @@ void RemoveChildEntry(Transform::TransformComList& children, int index)
     children.erase(children.begin() + index);
 }
 } // namespace
+
+RectTransformInterface& GetRectTransformInterface()
+{
+    return s_RectTransformOwner.Get();
+}
+
+void SetRectTransformInterface(RectTransformInterface* owner)
+{
+    s_RectTransformOwner.Set(owner);
+}
 
 // --- Hierarchy --------------------------------------------------------------------
 
@@ -81,6 +97,16 @@ bool Transform::SetParent(Transform* parent)
     const Quaternionf worldRotation = GetRotation();
     const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
+    // A rect transform beside this one records its state first. It is found
+    // again by id afterwards: the notifications below run handlers that may
+    // destroy it.
+    GameObject* gameObject = GetGameObjectPtr();
+    Kavio::Component* rect = gameObject ? gameObject->QueryComponentByClassID(kRectTransformClassID) : nullptr;
+    const int rectID = rect ? rect->GetInstanceID() : 0;
+    RectTransformReparentState rectState;
+    if (rect)
+        GetRectTransformInterface().BeforeReparent(*rect, rectState);
+
     if (current)
     {
         const int slot = current->FindChildSlot(this);
@@ -98,6 +124,13 @@ bool Transform::SetParent(Transform* parent)
     SetRotation(worldRotation);
     SetPosition(worldPosition);
     SetWorldRotationAndScale(worldRotationAndScale);
+    if (rectID != 0)
+    {
+        Object* still = Object::FindByInstanceID(rectID);
+        GameObject* owner = GetGameObjectPtr();
+        if (still && owner && owner->QueryComponentByClassID(kRectTransformClassID) == still)
+            GetRectTransformInterface().AfterReparent(static_cast<Kavio::Component&>(*still), rectState);
+    }
     SendTransformChanged(kParentingChanged);
     InvalidateHierarchy();
     return true;

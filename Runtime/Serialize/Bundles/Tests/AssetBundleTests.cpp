@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Core/Utilities/GraphicsDeviceKind.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
@@ -225,6 +226,57 @@ TEST_F(AssetBundleTest, DecodedStreamsOfBothKindsOpenLoadByNameAndTypeAndUnload)
     }
 }
 
+TEST_F(AssetBundleTest, AssetPreloadRangesLoadByNameSynchronouslyAndOnTheLoadingThread)
+{
+    AssetBundle* bundle = FromStream(BundleStream(false));
+    ASSERT_NE(bundle, nullptr);
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    const int sword = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 2);
+    const int dependency = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 4);
+    auto loaded = [](int id) { return Object::FindByInstanceID(id) != nullptr; };
+    auto unloadDependency = [&] { Object::DestroyByInstanceID(dependency); };
+
+    // The asset's own object is left to the caller's dereference.
+    LoadAssetPreloadRange(*bundle, "helmet");
+    EXPECT_FALSE(loaded(dependency));
+    LoadAssetPreloadRange(*bundle, "SWORD");
+    EXPECT_TRUE(loaded(dependency));
+    EXPECT_FALSE(loaded(sword));
+    unloadDependency();
+    LoadAssetPreloadRange(*bundle, ""); // the main asset's range
+    EXPECT_TRUE(loaded(dependency));
+    unloadDependency();
+
+    // Names that need no loading answer operations already done.
+    for (const char* name : {"helmet", "shield"})
+    {
+        AsyncOperation* operation = LoadAssetAsync(*bundle, name);
+        EXPECT_TRUE(operation->IsDone()) << name;
+        EXPECT_EQ(operation->GetProgress(), 1.0f) << name;
+        operation->Release();
+    }
+    for (const char* name : {"Sword", ""})
+    {
+        AsyncOperation* operation = LoadAssetAsync(*bundle, name);
+        EXPECT_FALSE(operation->IsDone()) << name;
+        GetPreloadQueue().WaitForAllOperations();
+        EXPECT_TRUE(operation->IsDone()) << name;
+        EXPECT_TRUE(loaded(dependency)) << name;
+        EXPECT_FALSE(loaded(sword)) << name;
+        operation->Release();
+        unloadDependency();
+    }
+
+    // With the asset in memory nothing of its range is loaded again.
+    ASSERT_NE(InstanceIDToObject(sword), nullptr);
+    LoadAssetPreloadRange(*bundle, "sword");
+    AsyncOperation* operation = LoadAssetAsync(*bundle, "sword");
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_FALSE(loaded(dependency));
+    UnloadAssetBundle(bundle, true);
+}
+
 TEST_F(AssetBundleTest, BundleFileOpensWhateverTheLengthOfItsVersionStrings)
 {
     // 12 characters together is the usual prefix; longer strings move every
@@ -288,6 +340,30 @@ TEST_F(AssetBundleTest, UnloadWithoutDestroyingKeepsLoadedObjectsButForgetsTheir
     EXPECT_EQ(shield->m_Text, "shield");
     // Another object of the closed file no longer loads.
     EXPECT_EQ(InstanceIDToObject(notLoaded), nullptr);
+    EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
+}
+
+TEST_F(AssetBundleTest, UnloadKeepingObjectsIsRefusedUnderTheDesktopOpenGLDevice)
+{
+    struct OpenGL : GraphicsDeviceKindInterface
+    {
+        OpenGL() { SetGraphicsDeviceKindInterface(this); }
+        ~OpenGL() override { SetGraphicsDeviceKindInterface(nullptr); }
+        int GetRenderer() const override { return kGfxRendererOpenGL; }
+    } openGL;
+    AssetBundle* bundle = FromStream(BundleStream(false));
+    ASSERT_NE(bundle, nullptr);
+    const int bundleID = bundle->GetInstanceID();
+    UnloadAssetBundle(bundle, false);
+    EXPECT_EQ(m_Log.Count("AssetBundle.Unload(false) shouldn't be called because used assets might have to be "
+                          "reloaded at any point in time. If no assets are used, call AssetBundle.Unload(true)."),
+              1u);
+    // Nothing else happened: the bundle and its file are still there.
+    EXPECT_EQ(Object::FindByInstanceID(bundleID), bundle);
+    EXPECT_TRUE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
+    EXPECT_EQ(Text(bundle->Load("sword", StoredProbe::kClassID)), "sword");
+    // Unloading with the objects is allowed.
+    UnloadAssetBundle(bundle, true);
     EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
 }
 
