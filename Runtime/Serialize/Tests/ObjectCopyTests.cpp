@@ -27,7 +27,12 @@ public:
     {
         EditorExtension::Transfer(transfer);
         transfer.Transfer(m_Number, "m_Number");
+        // The reference walk sees a field's meta flags through a push.
+        if constexpr (requires { transfer.PushFlags(0u); })
+            transfer.PushFlags(kMetaStrongReference);
         transfer.Transfer(m_Strong, "m_Strong", kMetaStrongReference);
+        if constexpr (requires { transfer.PushFlags(0u); })
+            transfer.PopFlags();
         transfer.Transfer(m_Weak, "m_Weak");
         if (m_Extra)
             transfer.Transfer(m_Number, "m_Extra");
@@ -65,7 +70,7 @@ protected:
     template <class T>
     T* Make()
     {
-        return static_cast<T*>(Object::AssignNewInstanceID(Object::Produce(T::kClassID, 0, kMemBaseObject, 0)));
+        return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     }
     LogCapture m_Log;
 };

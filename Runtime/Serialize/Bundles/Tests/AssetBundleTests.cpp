@@ -228,35 +228,49 @@ TEST_F(AssetBundleTest, DecodedStreamsOfBothKindsOpenLoadByNameAndTypeAndUnload)
 
 TEST_F(AssetBundleTest, AssetPreloadRangesLoadByNameSynchronouslyAndOnTheLoadingThread)
 {
-    AssetBundle* bundle = FromStream(BundleStream(false));
-    ASSERT_NE(bundle, nullptr);
-    PersistentObjectManager* manager = GetPersistentObjectManager();
-    const int sword = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 2);
-    const int dependency = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 4);
+    // Each case on a freshly opened bundle: its asset, its dependency.
+    AssetBundle* bundle = nullptr;
+    int sword = 0, dependency = 0;
+    auto open = [&] {
+        bundle = FromStream(BundleStream(false));
+        ASSERT_NE(bundle, nullptr);
+        PersistentObjectManager* manager = GetPersistentObjectManager();
+        sword = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 2);
+        dependency = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 4);
+    };
     auto loaded = [](int id) { return Object::FindByInstanceID(id) != nullptr; };
-    auto unloadDependency = [&] { Object::DestroyByInstanceID(dependency); };
 
-    // The asset's own object is left to the caller's dereference.
-    LoadAssetPreloadRange(*bundle, "helmet");
-    EXPECT_FALSE(loaded(dependency));
-    LoadAssetPreloadRange(*bundle, "SWORD");
-    EXPECT_TRUE(loaded(dependency));
-    EXPECT_FALSE(loaded(sword));
-    unloadDependency();
-    LoadAssetPreloadRange(*bundle, ""); // the main asset's range
-    EXPECT_TRUE(loaded(dependency));
-    unloadDependency();
+    // Synchronous: the range of the named entry, of the main asset for an
+    // empty name, nothing for a missing name. The asset itself is left to
+    // the caller's dereference.
+    struct Case
+    {
+        const char* name;
+        bool loadsDependency;
+    };
+    for (const Case& c : {Case{"helmet", false}, Case{"SWORD", true}, Case{"", true}})
+    {
+        open();
+        LoadAssetPreloadRange(*bundle, c.name);
+        EXPECT_EQ(loaded(dependency), c.loadsDependency) << c.name;
+        EXPECT_FALSE(loaded(sword)) << c.name;
+        UnloadAssetBundle(bundle, true);
+    }
 
-    // Names that need no loading answer operations already done.
+    // Asynchronous: names that need no loading answer operations already
+    // done; the others are asset loads on the loading thread.
     for (const char* name : {"helmet", "shield"})
     {
+        open();
         AsyncOperation* operation = LoadAssetAsync(*bundle, name);
         EXPECT_TRUE(operation->IsDone()) << name;
         EXPECT_EQ(operation->GetProgress(), 1.0f) << name;
         operation->Release();
+        UnloadAssetBundle(bundle, true);
     }
     for (const char* name : {"Sword", ""})
     {
+        open();
         AsyncOperation* operation = LoadAssetAsync(*bundle, name);
         EXPECT_FALSE(operation->IsDone()) << name;
         GetPreloadQueue().WaitForAllOperations();
@@ -264,10 +278,11 @@ TEST_F(AssetBundleTest, AssetPreloadRangesLoadByNameSynchronouslyAndOnTheLoading
         EXPECT_TRUE(loaded(dependency)) << name;
         EXPECT_FALSE(loaded(sword)) << name;
         operation->Release();
-        unloadDependency();
+        UnloadAssetBundle(bundle, true);
     }
 
     // With the asset in memory nothing of its range is loaded again.
+    open();
     ASSERT_NE(InstanceIDToObject(sword), nullptr);
     LoadAssetPreloadRange(*bundle, "sword");
     AsyncOperation* operation = LoadAssetAsync(*bundle, "sword");
