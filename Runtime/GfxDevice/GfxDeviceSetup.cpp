@@ -34,7 +34,7 @@ void ParseGfxDeviceOptions()
     for (const auto& r : kRenderers)
         if (HasCommandLineArgument(r.option))
             setup.forcedRenderer = r.renderer;
-    InstallGraphicsDeviceKind();
+    InstallCommandLineGraphicsDevice();
 }
 
 int GetCurrentGfxDeviceRenderer()
@@ -45,15 +45,15 @@ int GetCurrentGfxDeviceRenderer()
 
 namespace
 {
-class CommandLineGraphicsDeviceKind : public GraphicsDeviceKindInterface
+class CommandLineGraphicsDevice : public GraphicsDeviceInterface
 {
 public:
     int GetRenderer() const override { return GetCurrentGfxDeviceRenderer(); }
 };
 } // namespace
 
-void InstallGraphicsDeviceKind()
+void InstallCommandLineGraphicsDevice()
 {
-    static CommandLineGraphicsDeviceKind s_Kind;
-    SetGraphicsDeviceKindInterface(&s_Kind);
+    static CommandLineGraphicsDevice s_Device;
+    SetGraphicsDeviceInterface(&s_Device);
 }

@@ -4,7 +4,7 @@
 // threading mode, read from the command line and, for batch mode, set by the
 // player. -1 means "not forced".
 
-#include "Runtime/Core/Utilities/GraphicsDeviceKind.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 
 enum GfxThreadingMode : int
 {
@@ -24,10 +24,11 @@ GfxDeviceSetup& GetGfxDeviceSetup();
 // "force-opengl", "force-d3d11", "force-gles20" and "force-gles30".
 void ParseGfxDeviceOptions();
 
-// The kind of the current device as the layers below ask for it
-// (GraphicsDeviceKindInterface): until devices are made here, the kind the
-// command line forces, and the null device when none is forced. Installed
-// by ParseGfxDeviceOptions; it reads the setup live, so later changes (batch
-// mode, resets) are seen.
+// The kind of the current device, the one accessor the layers below reach
+// through GraphicsDeviceInterface::GetRenderer: until devices are made here,
+// the kind the command line forces, and the null device when none is forced.
+// ParseGfxDeviceOptions installs a graphics-device owner that answers it (and
+// has the null device's other behaviour); it reads the setup live, so later
+// changes (batch mode, resets) are seen.
 int GetCurrentGfxDeviceRenderer();
-void InstallGraphicsDeviceKind();
+void InstallCommandLineGraphicsDevice();

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/GameObjects/RectTransformInterface.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
-#include "Runtime/Core/Utilities/OwnerInterface.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/RectTransformInterface.h"
 
 namespace
 {
 const int kRectTransformClassID = 224;
-
-OwnerInterfaceSlot<RectTransformInterface> s_RectTransformOwner;
 
 bool IsGameObjectDestroying(const Transform& transform)
 {
@@ -42,16 +39,6 @@ void RemoveChildEntry(Transform::TransformComList& children, int index)
     children.erase(children.begin() + index);
 }
 } // namespace
-
-RectTransformInterface& GetRectTransformInterface()
-{
-    return s_RectTransformOwner.Get();
-}
-
-void SetRectTransformInterface(RectTransformInterface* owner)
-{
-    s_RectTransformOwner.Set(owner);
-}
 
 // --- Hierarchy --------------------------------------------------------------------
 

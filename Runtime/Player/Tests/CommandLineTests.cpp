@@ -123,13 +123,13 @@ TEST_F(CommandLineTest, TheLayersBelowSeeTheDeviceKindTheCommandLineForces)
 {
     Set({"-force-opengl"});
     ASSERT_TRUE(ParseCommandLineOptions());
-    EXPECT_EQ(GetGraphicsDeviceKindInterface().GetRenderer(), int(kGfxRendererOpenGL));
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererOpenGL));
     Reset();
     Set({});
     ASSERT_TRUE(ParseCommandLineOptions());
-    EXPECT_EQ(GetGraphicsDeviceKindInterface().GetRenderer(), int(kGfxRendererNull)); // nothing forced
-    SetGraphicsDeviceKindInterface(nullptr);
-    EXPECT_EQ(GetGraphicsDeviceKindInterface().GetRenderer(), int(kGfxRendererNull));
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererNull)); // nothing forced
+    SetGraphicsDeviceInterface(nullptr);
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererNull));
 }
 
 TEST_F(CommandLineTest, CleanedLogFileGetsEveryMessage)

@@ -2,7 +2,7 @@
 // a game object that carries a rect transform (class 224).
 
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
-#include "Runtime/Core/GameObjects/RectTransformInterface.h"
+#include "Runtime/Interfaces/RectTransformInterface.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 
 using namespace gotest;
@@ -17,13 +17,14 @@ public:
     explicit RecordingRectTransformOwner(Transform& transform) : m_Transform(transform) {}
     void BeforeReparent(Kavio::Component& rect, RectTransformReparentState& saved) override
     {
-        saved.worldPosition = m_Transform.GetPosition();
+        const Vector3f position = m_Transform.GetPosition();
+        saved.worldPosition[0] = position.x;
         saved.rectangle[3] = 7;
         Events().push_back(Format("before(%d) at x=%g", rect.GetClassID(), m_Transform.GetPosition().x));
     }
     void AfterReparent(Kavio::Component& rect, const RectTransformReparentState& saved) override
     {
-        Events().push_back(Format("after(%d) saved x=%g rect=%g, at x=%g", rect.GetClassID(), saved.worldPosition.x,
+        Events().push_back(Format("after(%d) saved x=%g rect=%g, at x=%g", rect.GetClassID(), saved.worldPosition[0],
                                   saved.rectangle[3], m_Transform.GetPosition().x));
         if (onAfter)
             onAfter();

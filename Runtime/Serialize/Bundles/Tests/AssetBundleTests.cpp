@@ -12,7 +12,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ConstantString.h"
-#include "Runtime/Core/Utilities/GraphicsDeviceKind.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
@@ -361,10 +361,10 @@ TEST_F(AssetBundleTest, UnloadWithoutDestroyingKeepsLoadedObjectsButForgetsTheir
 
 TEST_F(AssetBundleTest, UnloadKeepingObjectsIsRefusedUnderTheDesktopOpenGLDevice)
 {
-    struct OpenGL : GraphicsDeviceKindInterface
+    struct OpenGL : GraphicsDeviceInterface
     {
-        OpenGL() { SetGraphicsDeviceKindInterface(this); }
-        ~OpenGL() override { SetGraphicsDeviceKindInterface(nullptr); }
+        OpenGL() { SetGraphicsDeviceInterface(this); }
+        ~OpenGL() override { SetGraphicsDeviceInterface(nullptr); }
         int GetRenderer() const override { return kGfxRendererOpenGL; }
     } openGL;
     AssetBundle* bundle = FromStream(BundleStream(false));

@@ -9,8 +9,6 @@
 // Null: no UI module; a rect transform is then a plain component and the
 // hooks do nothing. Main thread only.
 
-#include "Runtime/Core/Math/Vector3.h"
-
 namespace Kavio
 {
 class Component;
@@ -19,7 +17,7 @@ class Component;
 // What the pre-reparent hook records for the post-reparent hook.
 struct RectTransformReparentState
 {
-    Vector3f worldPosition = Vector3f(0, 0, 0);
+    float worldPosition[3] = {0, 0, 0}; // of the game object's Transform
     float rectangle[4] = {0, 0, 0, 0};
 };
 
