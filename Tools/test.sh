@@ -86,7 +86,9 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
       found=1
       local corpus="build/fuzz/corpus/$(basename "$f")"
       mkdir -p "$corpus"
-      "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
+      # The seeds typed from the formats (fuzz/corpus/<target>) are read, never written.
+      "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
+        >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
       echo "$(basename "$f"): $(grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
     done
     [ "$found" = 1 ] || echo "no fuzz targets"

@@ -9,11 +9,13 @@
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace
 {
 bool SetUpOnce()
 {
+    StartFuzzProcess();
     SafeBinaryRead::RegisterBuiltinConversions();
     SafeBinaryRead::RegisterFieldRename("TestVersioned", "m_Velocity", "m_Speed");
     return true;
@@ -30,10 +32,14 @@ void ReadWith(const TypeTree& tree, CacheReaderBase& provider, size_t start, siz
 }
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUpOnce();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool s_Ready = SetUpOnce();
-    (void)s_Ready;
     if (size < 1)
         return 0;
     UInt8 options = data[0];

@@ -9,21 +9,27 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace
 {
 bool SetUpOnce()
 {
+    StartFuzzProcess();
     ResetRegistryWithStoredProbe();
     SafeBinaryRead::RegisterBuiltinConversions();
     return true;
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUpOnce();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool s_Ready = SetUpOnce();
-    (void)s_Ready;
     // An owned copy: the file reads through block pointers into it.
     std::vector<UInt8> bytes(data, data + size);
     SerializedFile file;

@@ -13,13 +13,7 @@
 #include <string>
 
 #include "Runtime/Serialize/UTF8.h"
-
-#define FUZZ_CHECK(condition) \
-    do                        \
-    {                         \
-        if (!(condition))     \
-            abort();          \
-    } while (0)
+#include "fuzz/FuzzSupport.h"
 
 static void CheckUTF8toUTF16(const uint8_t* text, size_t size, size_t capacity, bool lenient)
 {
@@ -80,6 +74,12 @@ static void CheckUTF16toUTF8(const uint16_t* units, size_t count, size_t capacit
     }
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzProcess();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
@@ -111,11 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<uint16_t[]> wide(new uint16_t[(control & 15u) + 1]);
     ToWindowsWidePath(reinterpret_cast<const char*>(text.get()), wide.get(), (control & 15u) + 1);
 
-    // The allocating forms go through the engine's memory manager, which is
-    // far slower per call than the converters under the sanitizers: one input
-    // in eight takes them, so the raw converters keep most of the time.
-    if ((control & 0xE0) != 0xE0)
-        return 0;
+    // The allocating forms, through the engine's memory manager.
     dynamic_array<uint16_t> array;
     bool ok = UTF8ToUTF16Array(reinterpret_cast<const char*>(text.get()), textSize, array);
     FUZZ_CHECK(array.size() <= textSize);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Runtime/Serialize/Bundles/WebStreamHeader.h"
+#include "fuzz/FuzzSupport.h"
 
-#define FUZZ_CHECK(condition) \
-    do                        \
-    {                         \
-        if (!(condition))     \
-            abort();          \
-    } while (0)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzProcess();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -32,4 +32,26 @@ void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name))
     for (const auto& r : kRenderers)
         if (hasArgument(r.option))
             setup.forcedRenderer = r.renderer;
+    InstallCommandLineGraphicsDevice();
+}
+
+int GetCurrentGfxDeviceRenderer()
+{
+    const int forced = GetGfxDeviceSetup().forcedRenderer;
+    return forced >= 0 ? forced : kGfxRendererNull;
+}
+
+namespace
+{
+class CommandLineGraphicsDevice : public GraphicsDeviceInterface
+{
+public:
+    int GetRenderer() const override { return GetCurrentGfxDeviceRenderer(); }
+};
+} // namespace
+
+void InstallCommandLineGraphicsDevice()
+{
+    static CommandLineGraphicsDevice s_Device;
+    SetGraphicsDeviceInterface(&s_Device);
 }

@@ -4,15 +4,7 @@
 // threading mode, read from the command line and, for batch mode, set by the
 // player. -1 means "not forced".
 
-enum GfxDeviceRenderer : int
-{
-    kGfxRendererOpenGL = 0,
-    kGfxRendererD3D9 = 1,
-    kGfxRendererD3D11 = 2,
-    kGfxRendererNull = 4,
-    kGfxRendererOpenGLES20 = 8,
-    kGfxRendererOpenGLES30 = 11
-};
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 
 enum GfxThreadingMode : int
 {
@@ -33,3 +25,12 @@ GfxDeviceSetup& GetGfxDeviceSetup();
 // hasArgument (the command line's own query, which sits above the device
 // layer) whether each was given.
 void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name));
+
+// The kind of the current device, the one accessor the layers below reach
+// through GraphicsDeviceInterface::GetRenderer: until devices are made here,
+// the kind the command line forces, and the null device when none is forced.
+// ParseGfxDeviceOptions installs a graphics-device owner that answers it (and
+// has the null device's other behaviour); it reads the setup live, so later
+// changes (batch mode, resets) are seen.
+int GetCurrentGfxDeviceRenderer();
+void InstallCommandLineGraphicsDevice();

@@ -28,6 +28,7 @@
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RectTransformInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
@@ -57,6 +58,7 @@ KAVIO_OWNER_INTERFACE_SLOT(Material)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
 KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
 KAVIO_OWNER_INTERFACE_SLOT(QualitySettings)
+KAVIO_OWNER_INTERFACE_SLOT(RectTransform)
 KAVIO_OWNER_INTERFACE_SLOT(RenderTexture)
 KAVIO_OWNER_INTERFACE_SLOT(Renderers)
 KAVIO_OWNER_INTERFACE_SLOT(SceneIntegration)

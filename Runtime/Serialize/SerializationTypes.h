@@ -42,7 +42,8 @@ enum TransferMetaFlags : UInt32
     kMetaNoDebugIndex = 0x1000,      // unnumbered under kTransferTypeTreeNoDebugIndex
     kMetaAlignBytes = 0x4000,        // the stream is aligned to 4 after this node
     kMetaAnyChildAligns = 0x8000,    // some node below carries kMetaAlignBytes
-    kMetaFloatGroup = 0x200000       // a plain group of float members
+    kMetaFloatGroup = 0x200000,      // a plain group of float members
+    kMetaLayerMaskBits = 0x400000    // the word of a layer mask
 };
 
 inline TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)

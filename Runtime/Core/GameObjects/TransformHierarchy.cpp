@@ -9,9 +9,12 @@
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/RectTransformInterface.h"
 
 namespace
 {
+const int kRectTransformClassID = 224;
+
 bool IsGameObjectDestroying(const Transform& transform)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -81,6 +84,16 @@ bool Transform::SetParent(Transform* parent)
     const Quaternionf worldRotation = GetRotation();
     const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
+    // A rect transform beside this one records its state first. It is found
+    // again by id afterwards: the notifications below run handlers that may
+    // destroy it.
+    GameObject* gameObject = GetGameObjectPtr();
+    Kavio::Component* rect = gameObject ? gameObject->QueryComponentByClassID(kRectTransformClassID) : nullptr;
+    const int rectID = rect ? rect->GetInstanceID() : 0;
+    RectTransformReparentState rectState;
+    if (rect)
+        GetRectTransformInterface().BeforeReparent(*rect, rectState);
+
     if (current)
     {
         const int slot = current->FindChildSlot(this);
@@ -98,6 +111,13 @@ bool Transform::SetParent(Transform* parent)
     SetRotation(worldRotation);
     SetPosition(worldPosition);
     SetWorldRotationAndScale(worldRotationAndScale);
+    if (rectID != 0)
+    {
+        Object* still = Object::FindByInstanceID(rectID);
+        GameObject* owner = GetGameObjectPtr();
+        if (still && owner && owner->QueryComponentByClassID(kRectTransformClassID) == still)
+            GetRectTransformInterface().AfterReparent(static_cast<Kavio::Component&>(*still), rectState);
+    }
     SendTransformChanged(kParentingChanged);
     InvalidateHierarchy();
     return true;

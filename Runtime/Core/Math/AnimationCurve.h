@@ -127,6 +127,22 @@ public:
     const Cache& GetEvaluationCache() const { return m_Cache; }
     const Cache& GetClampCache() const { return m_ClampCache; }
 
+    // The stored form (type version 2): "m_Curve" (the keys), "m_PreInfinity"
+    // and "m_PostInfinity". Stored modes are taken as they are (unknown ones
+    // behave as repeat); a read leaves both caches invalid. The key type's
+    // own transfer is supplied by the serialization layer.
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+        if (transfer.IsReading())
+            InvalidateCache();
+    }
+
 private:
     T EvaluateCache(const Cache& cache, float t) const;
     void SetConstantCache(Cache& cache, float begin, float end, const T& value) const;

@@ -45,6 +45,7 @@ struct LogStreamState
 ReporterState s_Reporter;
 LogStreamState s_Log;
 std::atomic<int> s_PlayerLogSetting{kPlayerSettingsNotLoaded};
+std::atomic<bool> s_Discarded{false};
 thread_local bool t_Reporting = false;
 } // namespace
 
@@ -83,7 +84,7 @@ void ReportMessage(const char* message, const char* stackTrace, const char* logS
                    int line, int mode, int instanceID, int identifier)
 {
     const int logType = LogTypeFromMode(mode);
-    if (t_Reporting)
+    if (t_Reporting || s_Discarded.load(std::memory_order_relaxed))
         return;
     t_Reporting = true;
 
@@ -128,6 +129,8 @@ static void OpenLogFileLocked();
 
 void WriteToLog(int, const char* format, va_list args)
 {
+    if (s_Discarded.load(std::memory_order_relaxed))
+        return;
     FILE* stream = s_Log.current.load(std::memory_order_acquire);
     if (stream == nullptr)
     {
@@ -303,8 +306,14 @@ PlayerLogSetting GetPlayerLogSetting()
     return PlayerLogSetting(s_PlayerLogSetting.load(std::memory_order_acquire));
 }
 
+void SetLogDiscarded(bool discarded)
+{
+    s_Discarded.store(discarded, std::memory_order_relaxed);
+}
+
 void ResetLogStateForTests()
 {
+    s_Discarded.store(false, std::memory_order_relaxed);
     CloseLogFile();
     ReleaseLogListeners();
     s_Reporter.managedCallback = nullptr;

@@ -92,6 +92,12 @@ enum PlayerLogSetting : int
 void SetPlayerLogSetting(PlayerLogSetting setting);
 PlayerLogSetting GetPlayerLogSetting();
 
+// Drops every report and every log write of the process while set: nothing
+// reaches the listeners, the managed callback or the log stream. For fuzz
+// targets, which do not check the log and would otherwise spend most of their
+// time writing it.
+void SetLogDiscarded(bool discarded);
+
 // Resets every piece of reporter and log state (tests only).
 void ResetLogStateForTests();
 

@@ -119,6 +119,19 @@ TEST_F(CommandLineTest, AdapterPopupDialogsAndDeviceOptions)
     EXPECT_EQ(GetD3D9AdapterIndex(), -1);
 }
 
+TEST_F(CommandLineTest, TheLayersBelowSeeTheDeviceKindTheCommandLineForces)
+{
+    Set({"-force-opengl"});
+    ASSERT_TRUE(ParseCommandLineOptions());
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererOpenGL));
+    Reset();
+    Set({});
+    ASSERT_TRUE(ParseCommandLineOptions());
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererNull)); // nothing forced
+    SetGraphicsDeviceInterface(nullptr);
+    EXPECT_EQ(GetGraphicsDeviceInterface().GetRenderer(), int(kGfxRendererNull));
+}
+
 TEST_F(CommandLineTest, CleanedLogFileGetsEveryMessage)
 {
     std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/cleaned.txt";

@@ -165,14 +165,41 @@ Object* AssetBundle::GetMainAsset()
 {
     const int id = m_MainAsset.asset.GetInstanceID();
     if (id != 0 && !Object::FindByInstanceID(id))
-    {
-        std::vector<int> table;
-        table.reserve(m_PreloadTable.size());
-        for (const PPtr<Object>& entry : m_PreloadTable)
-            table.push_back(entry.GetInstanceID());
-        LoadAssetRangeNow(table, m_MainAsset.preloadIndex, m_MainAsset.preloadSize, id);
-    }
+        LoadAssetRangeNow(GetPreloadTableInstanceIDs(), m_MainAsset.preloadIndex, m_MainAsset.preloadSize, id);
     return InstanceIDToObject(id);
+}
+
+std::vector<int> AssetBundle::GetPreloadTableInstanceIDs() const
+{
+    std::vector<int> table;
+    table.reserve(m_PreloadTable.size());
+    for (const PPtr<Object>& entry : m_PreloadTable)
+        table.push_back(entry.GetInstanceID());
+    return table;
+}
+
+const AssetInfo* AssetBundle::FindAssetInfo(const std::string& name) const
+{
+    if (name.empty())
+        return &m_MainAsset;
+    Range range = GetPathRange(name);
+    return range.first == range.second ? nullptr : &range.first->second;
+}
+
+AsyncOperation* LoadAssetAsync(AssetBundle& bundle, const std::string& name)
+{
+    const AssetInfo* info = bundle.FindAssetInfo(name);
+    if (!info)
+        return CreateCompletedOperation();
+    return LoadAssetRangeAsync(bundle.GetPreloadTableInstanceIDs(), info->preloadIndex, info->preloadSize,
+                               info->asset.GetInstanceID());
+}
+
+void LoadAssetPreloadRange(AssetBundle& bundle, const std::string& name)
+{
+    if (const AssetInfo* info = bundle.FindAssetInfo(name))
+        LoadAssetRangeNow(bundle.GetPreloadTableInstanceIDs(), info->preloadIndex, info->preloadSize,
+                          info->asset.GetInstanceID());
 }
 
 AssetBundle* FindAssetBundleInFile(const std::string& fileName)

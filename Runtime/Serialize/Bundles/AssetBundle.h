@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
+class AsyncOperation;
 class WebStream;
 
 struct AssetInfo
@@ -110,6 +111,12 @@ public:
     void LoadAll(int classID, std::vector<Object*>& out);
     Object* GetMainAsset();
     void PreloadAssetDependencies(const AssetInfo& info);
+    // The entry an asset load by name works from: the main asset for an
+    // empty name, else the first container entry of the name (lowered);
+    // null when the name is not in the container.
+    const AssetInfo* FindAssetInfo(const std::string& name) const;
+    // The instance ids of m_PreloadTable, in table order.
+    std::vector<int> GetPreloadTableInstanceIDs() const;
 
     // Run-time state.
     WebStream* GetStream() const { return m_Stream; }
@@ -177,6 +184,17 @@ void SetAssetBundleHashLookups(AssetBundleScriptHashLookup scripts, AssetBundleC
 // The directory of an uncompressed bundle file (u32 BE count, then name,
 // offset, size per entry); offsets are made absolute by adding headerSize.
 bool ParseAssetBundleDirectory(const UInt8* data, size_t size, size_t headerSize, AssetBundleFileEntries& entries);
+
+// Loading one asset's preload range by name (FindAssetInfo), before the
+// asset itself is dereferenced. Asynchronous: a completed operation (count
+// 1) for a missing name, an asset already in memory or an empty range;
+// otherwise an asset load (mode 3) of the range queued on the
+// background-loading thread (count 2: the caller's and the queue's).
+// Synchronous: the same look-up; nothing for a missing name or an asset in
+// memory, else every entry of the range is loaded in order on the calling
+// thread. Main thread.
+AsyncOperation* LoadAssetAsync(AssetBundle& bundle, const std::string& name);
+void LoadAssetPreloadRange(AssetBundle& bundle, const std::string& name);
 
 // Unloading: closes the bundle's files, destroying their loaded objects
 // (unloadAllLoadedObjects) or leaving them alive without file identity, and

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
@@ -92,6 +93,14 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
 {
     if (!bundle)
         return;
+    // The desktop OpenGL device may have to reload a used asset at any time
+    // (a lost context), which needs the asset's file.
+    if (!unloadAllLoadedObjects && GetGraphicsDeviceInterface().GetRenderer() == kGfxRendererOpenGL)
+    {
+        ErrorString("AssetBundle.Unload(false) shouldn't be called because used assets might have to be reloaded at "
+                    "any point in time. If no assets are used, call AssetBundle.Unload(true).");
+        return;
+    }
     PersistentObjectManager* manager = GetPersistentObjectManager();
     PreloadManager* preload = GetPreloadManagerIfExists();
     if (preload)

@@ -75,6 +75,11 @@ public:
     bool CleanNamedCache(const std::string& name);
     bool IsVersionCached(const std::string& url, int version);
     bool MarkAsUsed(const std::string& url, int version);
+    // This runtime neither deletes single entries nor looks versions up by
+    // URL: the first always answers false (nothing is deleted) and the
+    // second -1 (no version known), whatever the cache holds.
+    bool DeleteFromCache(const std::string& url) const { (void)url; return false; }
+    int GetVersionFromCache(const std::string& url) const { (void)url; return -1; }
     std::vector<CacheIndex> GetIndex();
 
     // The cached load's preparation, before the files are registered: finds

@@ -256,22 +256,27 @@ void WebStream::DecoderLoop()
         sink->Finish();
 }
 
-WebStreamSink* WebStream::CreateSink(bool allowCache)
+WebStreamSink* CreateWebStreamMemorySink(const AssetBundleFileHeader& header, uint32_t expectedCRC)
 {
-    const uint32_t rawTotal = m_Header.streamVersion >= 2
-                                  ? m_Header.GetStoredDataSize()
+    if (header.compressed)
+        return KAVIO_NEW(LzmaMemorySink, kMemFile, expectedCRC);
+    const uint32_t rawTotal = header.streamVersion >= 2
+                                  ? header.GetStoredDataSize()
                                   // Version 1 states no complete file size: the data region is as
                                   // long as its last level says.
-                                  : (m_Header.levels.empty() ? 0 : m_Header.levels.back().second);
+                                  : (header.levels.empty() ? 0 : header.levels.back().second);
+    return KAVIO_NEW(RawMemorySink, kMemFile, rawTotal, expectedCRC);
+}
+
+WebStreamSink* WebStream::CreateSink(bool allowCache)
+{
     if (allowCache && !m_CacheName.empty())
     {
         if (WebStreamCacheSinkFactory factory = s_CacheSinkFactory.load(std::memory_order_acquire))
             if (WebStreamSink* sink = factory(m_Header.compressed, m_CacheName, m_CacheVersion, m_Header, m_ExpectedCRC))
                 return sink;
     }
-    if (m_Header.compressed)
-        return KAVIO_NEW(LzmaMemorySink, kMemFile, m_ExpectedCRC);
-    return KAVIO_NEW(RawMemorySink, kMemFile, rawTotal, m_ExpectedCRC);
+    return CreateWebStreamMemorySink(m_Header, m_ExpectedCRC);
 }
 
 void WebStream::DestroySink()

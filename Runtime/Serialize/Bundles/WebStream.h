@@ -38,6 +38,10 @@ typedef WebStreamSink* (*WebStreamCacheSinkFactory)(bool compressed, const std::
                                                     const AssetBundleFileHeader& header, uint32_t expectedCRC);
 void SetWebStreamCacheSinkFactory(WebStreamCacheSinkFactory factory);
 
+// The in-memory sink a stream with this parsed header decodes into (LZMA or
+// raw, sized from the header); delete it with KAVIO_DELETE under kMemFile.
+WebStreamSink* CreateWebStreamMemorySink(const AssetBundleFileHeader& header, uint32_t expectedCRC);
+
 class WebStream
 {
 public:

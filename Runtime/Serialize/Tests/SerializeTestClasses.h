@@ -190,3 +190,22 @@ struct TestVersion2
         transfer.Transfer(m_Small, "m_Small");
     }
 };
+
+// Boxes, curves, gradients and layer masks, one field each.
+struct TestMathValues
+{
+    AABB m_Bounds;
+    AnimationCurve m_Curve;
+    Gradient m_Gradient;
+    BitField m_Mask;
+
+    static const char* GetTypeString() { return "TestMathValues"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Bounds, "m_Bounds");
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_Gradient, "m_Gradient");
+        transfer.Transfer(m_Mask, "m_Mask");
+    }
+};

@@ -113,6 +113,20 @@ TEST_F(LogTest, MultiLineMessagesAndPlainTextAndStackTraces)
                         "Boom\nat Frame()\n \n(Filename:  Line: 3)\n\n");
 }
 
+TEST_F(LogTest, DiscardedLogReachesNeitherListenersNorTheFileUntilRestored)
+{
+    LogToFile();
+    AddLogListener(RecordingListener);
+    SetLogDiscarded(true);
+    LogMessage("dropped", 0, "", 1, kModeError);
+    PrintToLog("dropped too\n");
+    EXPECT_TRUE(g_Heard.empty());
+    SetLogDiscarded(false);
+    LogMessage("kept", 0, "", 2, kModeLog);
+    ASSERT_EQ(g_Heard.size(), 1u);
+    EXPECT_EQ(Logged(), "kept\n \n(Filename:  Line: 2)\n\n");
+}
+
 TEST(LogTypes, ModeBitsClassifyInTheirOrder)
 {
     struct Case

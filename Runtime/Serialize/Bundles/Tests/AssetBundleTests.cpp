@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
@@ -226,6 +227,72 @@ TEST_F(AssetBundleTest, DecodedStreamsOfBothKindsOpenLoadByNameAndTypeAndUnload)
     }
 }
 
+TEST_F(AssetBundleTest, AssetPreloadRangesLoadByNameSynchronouslyAndOnTheLoadingThread)
+{
+    // Each case on a freshly opened bundle: its asset, its dependency.
+    AssetBundle* bundle = nullptr;
+    int sword = 0, dependency = 0;
+    auto open = [&] {
+        bundle = FromStream(BundleStream(false));
+        ASSERT_NE(bundle, nullptr);
+        PersistentObjectManager* manager = GetPersistentObjectManager();
+        sword = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 2);
+        dependency = manager->GetInstanceIDFromPathAndLocalID("CAB-swords", 4);
+    };
+    auto loaded = [](int id) { return Object::FindByInstanceID(id) != nullptr; };
+
+    // Synchronous: the range of the named entry, of the main asset for an
+    // empty name, nothing for a missing name. The asset itself is left to
+    // the caller's dereference.
+    struct Case
+    {
+        const char* name;
+        bool loadsDependency;
+    };
+    for (const Case& c : {Case{"helmet", false}, Case{"SWORD", true}, Case{"", true}})
+    {
+        open();
+        LoadAssetPreloadRange(*bundle, c.name);
+        EXPECT_EQ(loaded(dependency), c.loadsDependency) << c.name;
+        EXPECT_FALSE(loaded(sword)) << c.name;
+        UnloadAssetBundle(bundle, true);
+    }
+
+    // Asynchronous: names that need no loading answer operations already
+    // done; the others are asset loads on the loading thread.
+    for (const char* name : {"helmet", "shield"})
+    {
+        open();
+        AsyncOperation* operation = LoadAssetAsync(*bundle, name);
+        EXPECT_TRUE(operation->IsDone()) << name;
+        EXPECT_EQ(operation->GetProgress(), 1.0f) << name;
+        operation->Release();
+        UnloadAssetBundle(bundle, true);
+    }
+    for (const char* name : {"Sword", ""})
+    {
+        open();
+        AsyncOperation* operation = LoadAssetAsync(*bundle, name);
+        EXPECT_FALSE(operation->IsDone()) << name;
+        GetPreloadQueue().WaitForAllOperations();
+        EXPECT_TRUE(operation->IsDone()) << name;
+        EXPECT_TRUE(loaded(dependency)) << name;
+        EXPECT_FALSE(loaded(sword)) << name;
+        operation->Release();
+        UnloadAssetBundle(bundle, true);
+    }
+
+    // With the asset in memory nothing of its range is loaded again.
+    open();
+    ASSERT_NE(InstanceIDToObject(sword), nullptr);
+    LoadAssetPreloadRange(*bundle, "sword");
+    AsyncOperation* operation = LoadAssetAsync(*bundle, "sword");
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_FALSE(loaded(dependency));
+    UnloadAssetBundle(bundle, true);
+}
+
 TEST_F(AssetBundleTest, BundleFileOpensWhateverTheLengthOfItsVersionStrings)
 {
     // 12 characters together is the usual prefix; longer strings move every
@@ -289,6 +356,30 @@ TEST_F(AssetBundleTest, UnloadWithoutDestroyingKeepsLoadedObjectsButForgetsTheir
     EXPECT_EQ(shield->m_Text, "shield");
     // Another object of the closed file no longer loads.
     EXPECT_EQ(InstanceIDToObject(notLoaded), nullptr);
+    EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
+}
+
+TEST_F(AssetBundleTest, UnloadKeepingObjectsIsRefusedUnderTheDesktopOpenGLDevice)
+{
+    struct OpenGL : GraphicsDeviceInterface
+    {
+        OpenGL() { SetGraphicsDeviceInterface(this); }
+        ~OpenGL() override { SetGraphicsDeviceInterface(nullptr); }
+        int GetRenderer() const override { return kGfxRendererOpenGL; }
+    } openGL;
+    AssetBundle* bundle = FromStream(BundleStream(false));
+    ASSERT_NE(bundle, nullptr);
+    const int bundleID = bundle->GetInstanceID();
+    UnloadAssetBundle(bundle, false);
+    EXPECT_EQ(m_Log.Count("AssetBundle.Unload(false) shouldn't be called because used assets might have to be "
+                          "reloaded at any point in time. If no assets are used, call AssetBundle.Unload(true)."),
+              1u);
+    // Nothing else happened: the bundle and its file are still there.
+    EXPECT_EQ(Object::FindByInstanceID(bundleID), bundle);
+    EXPECT_TRUE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
+    EXPECT_EQ(Text(bundle->Load("sword", StoredProbe::kClassID)), "sword");
+    // Unloading with the objects is allowed.
+    UnloadAssetBundle(bundle, true);
     EXPECT_FALSE(GetPersistentObjectManager()->IsStreamLoaded("CAB-swords"));
 }
 

@@ -148,6 +148,10 @@ TEST_F(ManagerFixture, StreamsOfBothKindsAreCachedFoundAgainAndCheckedByCRC)
         EXPECT_TRUE(manager.MarkAsUsed(kUrl, version));
         const std::string entry = Folder() + "/" + GetCacheEntryName(kUrl, version);
         EXPECT_EQ(ReadText(entry + "/CAB-res"), "hello");
+        // Single entries are neither deleted nor versioned by URL.
+        EXPECT_FALSE(manager.DeleteFromCache(kUrl));
+        EXPECT_EQ(manager.GetVersionFromCache(kUrl), -1);
+        EXPECT_TRUE(manager.IsVersionCached(kUrl, version));
 
         std::string folder, error;
         std::vector<std::string> names;
