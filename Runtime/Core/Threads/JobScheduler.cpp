@@ -390,6 +390,10 @@ void* JobScheduler::WorkerLoop(void* schedulerPtr)
             CpuRelax();
             if (spin % 8 == 7)
                 found = scheduler->AnyGroupHasWork() || scheduler->m_Quit.load(std::memory_order_relaxed);
+            // With more threads than free processors, a submitting owner
+            // may be waiting for this one's processor.
+            if (spin % 256 == 255)
+                sched_yield();
         }
         if (found)
             continue;
