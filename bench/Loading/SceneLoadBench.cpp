@@ -8,10 +8,20 @@
 // The player starts once on a data folder the data-folder writer makes in
 // TMPDIR; the level's objects are destroyed between iterations with the
 // timer paused.
+//
+// The floor (BM_ProduceRegisterAwakeFloor): the same 40,000 objects (each
+// game object with its Transform, MeshFilter and MeshRenderer) produced as
+// the loading thread produces them (unregistered), then registered in one
+// batch and awakened through an awake queue on the main thread, as the
+// integration does, without reading any file. The components point at their
+// game object and the transforms carry the level's positions; the game
+// objects' component lists stay empty (they are filled only by reading), so
+// the floor is a little lower than the work a read leaves to do.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -27,6 +37,7 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -185,6 +196,52 @@ void BM_LoadGeneratedLevelPolled(benchmark::State& state)
     LoadLevel(state, kPollEveryTenthMillisecond);
 }
 BENCHMARK(BM_LoadGeneratedLevelPolled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProduceRegisterAwakeFloor(benchmark::State& state)
+{
+    BenchPlayer& player = Player();
+    if (!player.ready)
+    {
+        state.SkipWithError("the player did not start on the generated folder");
+        return;
+    }
+    // Ids far above the ones the persistent manager hands out in this run.
+    const int kFirstID = 1 << 28;
+    const int kClasses[4] = {Kavio::GameObject::kClassID, Transform::kClassID, 33 /* MeshFilter */, 23 /* MeshRenderer */};
+    std::vector<Object*> objects(size_t(kGameObjectCount) * 4);
+    for (auto _ : state)
+    {
+        AwakeAfterLoadQueue queue;
+        queue.Reserve(objects.size());
+        int id = kFirstID;
+        for (int i = 0; i < kGameObjectCount; ++i)
+        {
+            Object** group = &objects[size_t(i) * 4];
+            for (int c = 0; c < 4; ++c, id += 2)
+                group[c] = Object::Produce(kClasses[c], id, kMemBaseObject, kCreateObjectFromNonMainThread);
+            Kavio::GameObject* go = static_cast<Kavio::GameObject*>(group[0]);
+            char name[32];
+            snprintf(name, sizeof(name), "Object%d", i);
+            go->SetName(name);
+            for (int c = 1; c < 4; ++c)
+                static_cast<Kavio::Component*>(group[c])->SetGameObjectInternal(go);
+            static_cast<Transform*>(group[1])->SetLocalPosition(Vector3f(float(i % 100), 0.0f, float(i / 100)));
+            for (int c = 0; c < 4; ++c)
+                queue.Add(*group[c]);
+        }
+        queue.RegisterAllInstanceIDs();
+        queue.AwakeAll(3);
+
+        state.PauseTiming();
+        // Components before their game object.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            Object::DestroyByInstanceID((*it)->GetInstanceID());
+        state.ResumeTiming();
+    }
+    state.counters["objects/s"] =
+        benchmark::Counter(double(kGameObjectCount) * 4.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ProduceRegisterAwakeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadGeneratedLevelBytes(benchmark::State& state)
 {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Utilities/MainThread.h"
@@ -73,6 +74,26 @@ struct EngineHeap
     static void* Alloc(size_t n) { return AllocateWithLabel(n, 16, kMemDefault, 0, "", 0); }
     static void Free(void* p, size_t) { FreeWithLabel(p, kMemDefault); }
 };
+// The same main-thread heap without the label routing (the label's family,
+// the main-thread test, the check for blocks other threads freed): what the
+// engine costs without the work its peers do not do.
+struct EngineHeapNoLabel
+{
+    static DynamicHeapAllocator* Heap() { return GetMemoryManager().GetMainThreadAllocator(0); }
+    static void* Alloc(size_t n)
+    {
+        DynamicHeapAllocator* heap = Heap();
+        if (void* p = heap->AllocateCached(n))
+            return p;
+        return heap->Allocate(n, 16);
+    }
+    static void Free(void* p, size_t)
+    {
+        DynamicHeapAllocator* heap = Heap();
+        if (!heap->TryDeallocateOwn(p))
+            heap->Deallocate(p);
+    }
+};
 struct Glibc
 {
     static void* Alloc(size_t n) { return std::malloc(n); }
@@ -96,6 +117,12 @@ template <typename A>
 bool Available(benchmark::State& state)
 {
     EnsureEngine();
+    if constexpr (std::is_same_v<A, EngineHeapNoLabel>)
+        if (!CurrentThreadIsMainThread())
+        {
+            state.SkipWithError("the main-thread heap needs the main thread");
+            return false;
+        }
     if constexpr (std::is_same_v<A, Mimalloc>)
         if (!Ext().miMalloc)
         {
@@ -260,10 +287,12 @@ void BM_FixedBlocks(benchmark::State& state)
 } // namespace
 
 BENCHMARK_TEMPLATE(BM_SmallPair, EngineHeap);
+BENCHMARK_TEMPLATE(BM_SmallPair, EngineHeapNoLabel);
 BENCHMARK_TEMPLATE(BM_SmallPair, Glibc);
 BENCHMARK_TEMPLATE(BM_SmallPair, Mimalloc);
 BENCHMARK_TEMPLATE(BM_SmallPair, Jemalloc);
 BENCHMARK_TEMPLATE(BM_SmallBatch, EngineHeap);
+BENCHMARK_TEMPLATE(BM_SmallBatch, EngineHeapNoLabel);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Glibc);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Mimalloc);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Jemalloc);

@@ -7,8 +7,8 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 
 DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
-    : m_Pointers(nullptr), m_Count(0), m_Capacity(0), m_Pending(false), m_MainAllocator(mainAllocator),
-      m_ThreadAllocator(threadAllocator)
+    : m_Pointers(nullptr), m_Count(0), m_Capacity(0), m_Spare(nullptr), m_SpareCapacity(0), m_MainAllocator(mainAllocator),
+      m_ThreadAllocator(threadAllocator), m_Pending(false)
 {
 }
 
@@ -27,16 +27,32 @@ void DelayedFreeList::Add(void* p)
         m_Capacity = capacity;
     }
     m_Pointers[m_Count++] = p;
-    m_Pending.store(true, std::memory_order_release);
+    // Written only when it changes: the main thread reads it on every
+    // allocation through the family.
+    if (!m_Pending.load(std::memory_order_relaxed))
+        m_Pending.store(true, std::memory_order_release);
 }
 
 void DelayedFreeList::Flush()
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_Pending.store(false, std::memory_order_relaxed);
-    for (size_t i = 0; i < m_Count; ++i)
-        m_MainAllocator->Deallocate(m_Pointers[i]);
-    m_Count = 0;
+    void** taken;
+    size_t count;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Pending.store(false, std::memory_order_relaxed);
+        taken = m_Pointers;
+        count = m_Count;
+        const size_t capacity = m_Capacity;
+        m_Pointers = m_Spare;
+        m_Capacity = m_SpareCapacity;
+        m_Count = 0;
+        m_Spare = taken;
+        m_SpareCapacity = capacity;
+    }
+    // Only the main thread flushes, so the taken array stays untouched
+    // until the next flush hands it back to the adds.
+    for (size_t i = 0; i < count; ++i)
+        m_MainAllocator->Deallocate(taken[i]);
 }
 
 void DelayedFreeList::ReleaseArray()
@@ -44,9 +60,13 @@ void DelayedFreeList::ReleaseArray()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Pointers)
         m_ThreadAllocator->Deallocate(m_Pointers);
+    if (m_Spare)
+        m_ThreadAllocator->Deallocate(m_Spare);
     m_Pointers = nullptr;
     m_Count = 0;
     m_Capacity = 0;
+    m_Spare = nullptr;
+    m_SpareCapacity = 0;
 }
 
 size_t DelayedFreeList::GetCount()
@@ -112,6 +132,15 @@ bool DualThreadAllocator::TryDeallocate(void* p)
     if (!p)
         return false;
     bool mainThread = CurrentThreadIsMainThread();
+    // Another thread's free of a block of the main heap's pools: queued
+    // without searching either heap under its lock (the pool table answers).
+    if (!mainThread && m_MainAllocator->QueryMembership(p) == DynamicHeapAllocator::kInPool)
+    {
+        if (StackAllocator::IsOverflowUserPointer(p))
+            return false;
+        m_DelayedFree.Add(p);
+        return true;
+    }
     DynamicHeapAllocator* own = mainThread ? m_MainAllocator : m_ThreadAllocator;
     if (own->TryDeallocate(p))
         return true;

@@ -28,10 +28,17 @@ private:
     void** m_Pointers;
     size_t m_Count;
     size_t m_Capacity;
-    std::atomic<bool> m_Pending;
+    // The array of the previous flush, kept for the next one: a flush swaps
+    // the arrays under the lock and frees the taken pointers after releasing
+    // it, so other threads' adds never wait for the frees.
+    void** m_Spare;
+    size_t m_SpareCapacity;
     DynamicHeapAllocator* m_MainAllocator;
     DynamicHeapAllocator* m_ThreadAllocator;
     std::mutex m_Lock;
+    // Read by every main-thread allocation through the family: on a line of
+    // its own, away from the lock and the array that adds write.
+    alignas(64) std::atomic<bool> m_Pending;
 };
 
 // One allocator family: an unlocked heap for the main thread and a locked heap
@@ -65,6 +72,7 @@ public:
     DynamicHeapAllocator* GetMainAllocator() const { return m_MainAllocator; }
     DynamicHeapAllocator* GetThreadAllocator() const { return m_ThreadAllocator; }
     size_t GetDelayedFreeCount() { return m_DelayedFree.GetCount(); }
+    bool HasPendingDelayedFrees() const { return m_DelayedFree.IsPending(); }
 
 private:
     DynamicHeapAllocator* OwnAllocator() const;

@@ -43,7 +43,7 @@ inline int FloorLog2(size_t v) { return 63 - __builtin_clzll(v); }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLimit, bool useLocking, const char* name)
     : BaseAllocator(name), m_SmallPoolLimit(smallPoolLimit), m_UseLocking(useLocking), m_BlockSize(blockSize),
-      m_FirstLargeAllocation(nullptr)
+      m_FirstLargeAllocation(nullptr), m_LastFreedPool(nullptr)
 {
     for (CacheClass& c : m_Cache)
     {
@@ -166,16 +166,74 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& li
     {
         OptionalLock lock(m_Lock, !m_UseLocking);
         list.push_back(*pool);
+        AddPoolRange(pool);
     }
     Add(m_ReservedBytes, e);
     return pool;
 }
 
+void DynamicHeapAllocator::AddPoolRange(const PoolElement* pool)
+{
+    for (PoolRange& range : m_PoolRanges)
+    {
+        if (range.begin.load(std::memory_order_relaxed) == 0)
+        {
+            // End first: a reader that sees the begin sees a whole range.
+            range.end.store(reinterpret_cast<uintptr_t>(pool->memory + pool->size), std::memory_order_relaxed);
+            range.begin.store(reinterpret_cast<uintptr_t>(pool->memory), std::memory_order_release);
+            return;
+        }
+    }
+    m_UnlistedPools.fetch_add(1, std::memory_order_release);
+}
+
+void DynamicHeapAllocator::RemovePoolRange(const PoolElement* pool)
+{
+    for (PoolRange& range : m_PoolRanges)
+    {
+        if (range.begin.load(std::memory_order_relaxed) == reinterpret_cast<uintptr_t>(pool->memory))
+        {
+            range.begin.store(0, std::memory_order_release);
+            return;
+        }
+    }
+    m_UnlistedPools.fetch_sub(1, std::memory_order_release);
+}
+
+DynamicHeapAllocator::Membership DynamicHeapAllocator::QueryMembership(const void* p) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    for (const PoolRange& range : m_PoolRanges)
+    {
+        uintptr_t begin = range.begin.load(std::memory_order_acquire);
+        while (begin != 0 && address >= begin)
+        {
+            const uintptr_t end = range.end.load(std::memory_order_acquire);
+            // The entry may have been given to another pool between the two
+            // reads: the range counts only when its begin is still the same.
+            const uintptr_t again = range.begin.load(std::memory_order_acquire);
+            if (again == begin)
+            {
+                if (address < end)
+                    return kInPool;
+                break;
+            }
+            begin = again;
+        }
+    }
+    if (m_UnlistedPools.load(std::memory_order_acquire) != 0 || m_LargeAllocationCount.load(std::memory_order_acquire) != 0)
+        return kUnknown;
+    return kNotHere;
+}
+
 void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
 {
+    if (pool == m_LastFreedPool)
+        m_LastFreedPool = nullptr;
     {
         OptionalLock lock(m_Lock, !m_UseLocking);
         pool->RemoveFromList();
+        RemovePoolRange(pool);
     }
     Sub(m_ReservedBytes, pool->size);
     SystemFree(pool->memory);
@@ -268,6 +326,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
             OptionalLock listLock(m_Lock, !m_UseLocking);
             record->next = m_FirstLargeAllocation;
             m_FirstLargeAllocation = record;
+            m_LargeAllocationCount.fetch_add(1, std::memory_order_release);
         }
         Add(m_ReservedBytes, padded);
     }
@@ -308,6 +367,7 @@ void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
     {
         OptionalLock listLock(m_Lock, !m_UseLocking);
         (previous ? previous->next : m_FirstLargeAllocation) = record->next;
+        m_LargeAllocationCount.fetch_sub(1, std::memory_order_release);
     }
     SystemFree(record);
 }
@@ -363,6 +423,10 @@ bool DynamicHeapAllocator::TryDeallocate(void* p)
     FreeLocked(p, pool);
     return true;
 }
+
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolOwn(const void* p) { return FindPool(p); }
+
+void DynamicHeapAllocator::FreeOwn(void* p, PoolElement* pool) { FreeLocked(p, pool); }
 
 void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
 {

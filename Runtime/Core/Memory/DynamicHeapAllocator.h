@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/List.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TlsfHeap.h"
 
 // A general-purpose heap: pools obtained from the system, each carved with a
@@ -45,6 +48,26 @@ public:
     void* GetAllocationHeader(void* p) override { return p; }
 
     size_t GetBlockSize() const { return m_BlockSize; }
+
+    // The largest request the small-block cache serves (16-byte alignment).
+    static constexpr size_t kMaxCachedRequest = 496;
+    // Fast paths of an unlocked (main-thread) heap, used by its own thread
+    // only. AllocateCached serves a request of at most kMaxCachedRequest
+    // bytes at 16-byte alignment from the small-block cache, counted exactly
+    // as Allocate counts it, or returns null when the size's cache is empty
+    // (the caller then takes Allocate). TryDeallocateOwn frees p when it lies
+    // in one of the heap's pools (the pool of the previous free is tried
+    // first) and is not a temporary block; false leaves p untouched.
+    inline void* AllocateCached(size_t size);
+    inline bool TryDeallocateOwn(void* p);
+
+    // Any thread, without the lock: whether p lies in one of the heap's
+    // pools (kInPool), certainly not in the heap (kNotHere), or whether only
+    // the locked search can tell (kUnknown: more pools than the range table
+    // holds, or large allocations exist). A pool released meanwhile can only
+    // be answered for a pointer that is no longer live.
+    enum Membership { kNotHere, kInPool, kUnknown };
+    Membership QueryMembership(const void* p) const;
     // Inspection for tests and reports (takes the lock).
     int GetPoolCount();
     int GetLargeAllocationCount();
@@ -76,7 +99,8 @@ private:
         CachedBlock* next;
         PoolElement* pool;
     };
-    static const int kCacheClassSize = 16;
+    static const size_t kCacheClassSize = 16;
+    static const size_t kHeaderWordSize = sizeof(size_t);
     static const int kCacheClasses = 32; // blocks of up to 512 bytes
     static const int kCacheDepth = 32;
     struct CacheClass
@@ -106,4 +130,90 @@ private:
     size_t m_BlockSize;
     LargeAllocation* m_FirstLargeAllocation;
     CacheClass m_Cache[kCacheClasses + 1];
+    // The pools' address ranges for QueryMembership, written under the lock
+    // (pool creation and release), read by any thread. Begin 0: a free entry.
+    static const int kRangeSlots = 16;
+    struct PoolRange
+    {
+        std::atomic<uintptr_t> begin{0};
+        std::atomic<uintptr_t> end{0};
+    };
+    PoolRange m_PoolRanges[kRangeSlots];
+    std::atomic<int> m_UnlistedPools{0};     // pools without a range entry
+    std::atomic<int> m_LargeAllocationCount{0};
+    void AddPoolRange(const PoolElement* pool);
+    void RemovePoolRange(const PoolElement* pool);
+
+    // Out of line parts of TryDeallocateOwn.
+    PoolElement* FindPoolOwn(const void* p);
+    void FreeOwn(void* p, PoolElement* pool);
+    // Unlocked heaps: the pool of the last own free (owner thread only).
+    PoolElement* m_LastFreedPool;
 };
+
+inline void* DynamicHeapAllocator::AllocateCached(size_t size)
+{
+    // The class Allocate gives the request: padded size size + 16 (header
+    // word and the worst 16-byte offset), rounded up to whole classes.
+    const size_t cacheClass = (size + 2 * kHeaderWordSize + kCacheClassSize - 1) / kCacheClassSize;
+    static_assert((kMaxCachedRequest + 2 * kHeaderWordSize + kCacheClassSize - 1) / kCacheClassSize <= size_t(kCacheClasses),
+                  "cached requests stay within the cache classes");
+    CacheClass& c = m_Cache[cacheClass];
+    CachedBlock* cached = c.head;
+    if (!cached)
+        return nullptr;
+    c.head = cached->next;
+    c.count--;
+    cached->pool->allocationCount++;
+    // The header (PlaceUser at alignment 16): blocks are 8-byte aligned, so
+    // the offset is 0 or 8.
+    char* raw = reinterpret_cast<char*>(cached);
+    const size_t offset = (reinterpret_cast<uintptr_t>(raw) + kHeaderWordSize) & 15;
+    char* user = raw + kHeaderWordSize + offset;
+    // Without a branch on the offset (it alternates with the block address):
+    // with offset 0 the offset word is not written (it would be the heap's
+    // block header), a scratch word is.
+    size_t scratch;
+    *(offset ? &reinterpret_cast<size_t*>(user)[-2] : &scratch) = offset;
+    reinterpret_cast<size_t*>(user)[-1] = (size << 1) | (offset >> 3);
+    RegisterAllocationData(size, kAllocationOverhead);
+    return user;
+}
+
+inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
+{
+    PoolElement* pool = m_LastFreedPool;
+    if (!pool || !pool->ContainsAddress(p))
+    {
+        pool = FindPoolOwn(p);
+        if (!pool)
+            return false;
+    }
+    // Inside a pool but not handed out by it: another thread's overflowed
+    // temporary block, which the memory manager refuses.
+    if (StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    m_LastFreedPool = pool;
+    // FreeLocked's common case inline: the pool stays, the block is cached.
+    if (pool->allocationCount > 1)
+    {
+        // RawFromUser without a branch on the offset flag: the word before
+        // the header word lies inside the pool either way.
+        const size_t* words = static_cast<const size_t*>(p);
+        char* raw = static_cast<char*>(p) - kHeaderWordSize - (words[-2] & (size_t(0) - (words[-1] & 1)));
+        const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
+        if (cacheClass <= size_t(kCacheClasses) && m_Cache[cacheClass].count < kCacheDepth)
+        {
+            RegisterDeallocationData(words[-1] >> 1, kAllocationOverhead);
+            pool->allocationCount--;
+            CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
+            cached->next = m_Cache[cacheClass].head;
+            cached->pool = pool;
+            m_Cache[cacheClass].head = cached;
+            m_Cache[cacheClass].count++;
+            return true;
+        }
+    }
+    FreeOwn(p, pool);
+    return true;
+}

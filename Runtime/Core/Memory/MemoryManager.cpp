@@ -90,10 +90,25 @@ MemoryManager* CreateManager()
 }
 } // namespace
 
-MemoryManager& GetMemoryManager()
+namespace
+{
+// Constant-initialised, so valid before any dynamic initialiser runs: every
+// request after the first reads it without the function-local guard.
+std::atomic<MemoryManager*> s_ManagerPointer{nullptr};
+
+__attribute__((noinline)) MemoryManager& CreateManagerOnce()
 {
     static MemoryManager* s_Manager = CreateManager();
+    s_ManagerPointer.store(s_Manager, std::memory_order_release);
     return *s_Manager;
+}
+} // namespace
+
+MemoryManager& GetMemoryManager()
+{
+    if (MemoryManager* manager = s_ManagerPointer.load(std::memory_order_acquire))
+        return *manager;
+    return CreateManagerOnce();
 }
 
 MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Active(false), m_TempAllocator(nullptr)
@@ -106,7 +121,10 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
         m_ThreadAllocators[i] = nullptr;
     }
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_LabelTable[i] = m_FallbackAllocator;
+        m_LabelFamily[i] = -1;
+    }
 }
 
 void MemoryManager::InitializeAllocators()
@@ -144,6 +162,10 @@ void MemoryManager::InitializeAllocators()
     m_LabelTable[kMemMemoryProfiler] = m_Families[4];
     m_LabelTable[kMemMemoryProfilerString] = m_Families[4];
     m_LabelTable[kMemTypeTree] = m_Families[3];
+    for (int label = 0; label < kMemLabelCount; ++label)
+        for (int i = 0; i < m_FamilyCount; ++i)
+            if (m_LabelTable[label] == m_Families[i])
+                m_LabelFamily[label] = static_cast<signed char>(i);
     m_Initialized = true;
     m_Active.store(true, std::memory_order_release);
 }
@@ -156,7 +178,41 @@ BaseAllocator* MemoryManager::GetAllocator(int label)
     return m_LabelTable[kMemDefault];
 }
 
+inline int MemoryManager::FamilyOfLabel(int label) const
+{
+    return m_LabelFamily[unsigned(label) < unsigned(kMemLabelCount) ? label : int(kMemDefault)];
+}
+
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int alignment, int label, int options,
+                                                                          const char* file, int line)
+{
+    // The main thread's small request of a family: a block of the main
+    // heap's small-block cache, unless blocks other threads freed into the
+    // family wait to be flushed first (Allocate of the family does that).
+    if (alignment <= 16 && IsActive())
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (void* p = m_TempAllocator->Allocate(size, 16))
+                return p;
+            // A thread without temporary memory: served as Default.
+            return AllocateSlow(size, alignment, kMemDefault, options, file, line);
+        }
+        const int family = FamilyOfLabel(label);
+        if (family >= 0 && size <= DynamicHeapAllocator::kMaxCachedRequest && CurrentThreadIsMainThread() &&
+            !m_Families[family]->HasPendingDelayedFrees())
+            if (void* p = m_MainAllocators[family]->AllocateCached(size))
+                return p;
+    }
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
 void* MemoryManager::Allocate(size_t size, int alignment, int label, int options, const char* file, int line)
+{
+    return AllocateInline(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, int alignment, int label, int options, const char* file, int line)
 {
     alignment = RaiseAlignment(alignment);
     if (!IsActive())
@@ -225,10 +281,35 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, int label, 
     return fresh;
 }
 
-void MemoryManager::Deallocate(void* p, int label)
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, int label)
 {
     if (!p)
         return;
+    if (IsActive())
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (m_TempAllocator->TryDeallocate(p))
+                return;
+            Deallocate(p);
+            return;
+        }
+        // The main thread's free of a block of the label's family main
+        // heap, without the family's dispatch.
+        const int family = FamilyOfLabel(label);
+        if (family >= 0 && CurrentThreadIsMainThread() && m_MainAllocators[family]->TryDeallocateOwn(p))
+            return;
+    }
+    DeallocateSlow(p, label);
+}
+
+void MemoryManager::Deallocate(void* p, int label)
+{
+    DeallocateInline(p, label);
+}
+
+void MemoryManager::DeallocateSlow(void* p, int label)
+{
     if (IsActive())
     {
         if (label == kMemTempAlloc)
@@ -328,7 +409,10 @@ void MemoryManager::ThreadCleanup()
     }
     m_FamilyCount = 0;
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_LabelTable[i] = m_FallbackAllocator;
+        m_LabelFamily[i] = -1;
+    }
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -405,7 +489,7 @@ void ReleaseMemoryManager() { GetMemoryManager().ThreadCleanup(); }
 
 void* AllocateWithLabel(size_t size, int alignment, int label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int options, const char* file, int line)
@@ -416,7 +500,7 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 void FreeWithLabel(void* ptr, int label)
 {
     if (ptr)
-        GetMemoryManager().Deallocate(ptr, label);
+        GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line)

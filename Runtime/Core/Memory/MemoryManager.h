@@ -77,6 +77,14 @@ public:
 
 private:
     void InitializeAllocators();
+    int FamilyOfLabel(int label) const;
+    friend void* AllocateWithLabel(size_t, int, int, int, const char*, int);
+    friend void FreeWithLabel(void*, int);
+    void* AllocateInline(size_t size, int alignment, int label, int options, const char* file, int line);
+    void DeallocateInline(void* p, int label);
+    // The general paths behind the fast ones of Allocate and Deallocate.
+    __attribute__((noinline)) void* AllocateSlow(size_t size, int alignment, int label, int options, const char* file, int line);
+    __attribute__((noinline)) void DeallocateSlow(void* p, int label);
     void ReportOutOfMemory(size_t size, int alignment, int label, int line, const char* file);
 
     int m_FamilyCount;
@@ -88,6 +96,11 @@ private:
     DynamicHeapAllocator* m_MainAllocators[kMaxFamilies];
     DynamicHeapAllocator* m_ThreadAllocators[kMaxFamilies];
     BaseAllocator* m_LabelTable[kMemLabelCount];
+    // The family serving each label (its index), or -1 where the label's
+    // allocator is not a family (temporary, fallback, a thread heap itself):
+    // the main thread's small requests and frees go straight to the family's
+    // main heap through it.
+    signed char m_LabelFamily[kMemLabelCount];
 };
 
 MemoryManager& GetMemoryManager();

@@ -220,7 +220,7 @@ Object* Object::AssignNewInstanceIDUnlocked(Object* object)
     s_InstanceIDCounter -= 2;
     object->m_InstanceID = s_InstanceIDCounter;
     object->SetClassIDFromVirtual();
-    IDMap()[object->m_InstanceID] = object;
+    IDMap().Set(object->m_InstanceID, object);
     return object;
 }
 
@@ -234,14 +234,14 @@ void Object::RegisterInstanceIDUnlocked(Object* object)
 {
     KAVIO_ASSERT(IsObjectRegistryLockedByCurrentThread());
     object->SetClassIDFromVirtual();
-    // 0 names no object; -1 and -2 are the map's own keys and would corrupt it.
+    // 0 names no object (the map's free-slot mark); -1 and -2 are reserved ids.
     if (!IsRegistrableInstanceID(object->m_InstanceID))
     {
         ErrorString(Format("Object of class '%s' cannot be registered with instance id %d",
                            ClassIDToString(object->GetCachedClassID()).c_str(), object->m_InstanceID));
         return;
     }
-    IDMap()[object->m_InstanceID] = object;
+    IDMap().Set(object->m_InstanceID, object);
 }
 
 void Object::ReserveInstanceIDRange()
@@ -360,9 +360,8 @@ void Object::UnregisterInstance(Object* object)
     }
     if (ms_IDToPointer && object->m_InstanceID != 0)
     {
-        InstanceIDMap::iterator found = ms_IDToPointer->find(object->m_InstanceID);
-        if (found != ms_IDToPointer->end() && found->second == object)
-            ms_IDToPointer->erase(found);
+        if (ms_IDToPointer->Find(object->m_InstanceID) == object)
+            ms_IDToPointer->Erase(object->m_InstanceID);
     }
     object->m_InstanceID = 0;
 }
@@ -427,11 +426,7 @@ void Object::StaticInitialize()
     ObjectRegistryInternal::CreateClassRegistry();
     if (!ms_IDToPointer)
     {
-        // 131072 buckets: the library doubles once more than half are used.
-        InstanceIDMap* map = new InstanceIDMap(kInstanceIDMapInitialBuckets / 2 - 1);
-        map->set_empty_key(kInstanceIDMapEmptyKey);
-        map->set_deleted_key(kInstanceIDMapDeletedKey);
-        ms_IDToPointer = map;
+        ms_IDToPointer = new InstanceIDMap();
     }
 }
 

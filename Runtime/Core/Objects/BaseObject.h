@@ -207,10 +207,7 @@ public:
     // Lookups. FindByInstanceID: main thread, no lock, no loading.
     static Object* FindByInstanceID(int instanceID)
     {
-        if (!ms_IDToPointer)
-            return nullptr;
-        InstanceIDMap::const_iterator found = ms_IDToPointer->find(instanceID);
-        return found == ms_IDToPointer->end() ? nullptr : found->second;
+        return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
     }
     static Object* FindByInstanceIDLocked(int instanceID);
     static bool IsInstanceIDAvailable(int instanceID);

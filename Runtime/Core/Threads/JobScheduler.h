@@ -11,6 +11,9 @@
 // - Jobs are claimed lock-free; the scheduler lock guards group reservation and
 //   the workers' choice of group. Nothing is allocated per job: a group's job
 //   array is reserved once per BeginGroup in steps of 256 jobs.
+// - Submitted jobs become visible to the workers in batches of 1, 2, 4, ...,
+//   32 jobs (the group's first job at once, later ones when their batch is
+//   full) and all of them when the owner waits.
 // - With no workers every job runs inside SubmitJob, in submission order.
 // - Misuse is reported and never corrupts a group: an id that is out of range
 //   or names a group that is not reserved is refused with "Invalid job group
@@ -60,24 +63,45 @@ private:
         int* resultSlot;
     };
 
+    // A run of consecutive jobs published together. Claimers take its jobs
+    // one by one from its own counter, so a worker working through a batch
+    // writes only the batch's line; other claimers touch it only to steal.
+    // Accessed through std::atomic_ref once published.
+    struct alignas(64) Batch
+    {
+        int next;       // the next job index to claim (may run past end)
+        int end;        // one past the batch's last job
+        int unfinished; // jobs of the batch not finished yet
+    };
+
     // The counters every claimer touches sit on cache lines apart from each
     // other and from the neighbouring groups.
     struct alignas(64) JobGroup
     {
-        std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + credit + unfinished jobs
+        std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + published batches not finished
         int attachedWorkers = 0;      // under the scheduler lock
-        int submitCredit = 0;         // owner only: references taken ahead for jobs
-        alignas(64) std::atomic<int> nextJob{0};
-        alignas(64) std::atomic<int> jobCount{0};
+        // Owner only.
+        int submitted = 0;  // jobs written
+        int batchStart = 0; // first job of the batch not published yet
+        int batchSize = 1;  // jobs at which that batch is published
+        int batchCount = 0; // batches published
+        alignas(64) std::atomic<int> publishedBatches{0};
+        alignas(64) std::atomic<int> nextBatch{0};      // first batch no claimer has taken
+        std::atomic<int> firstOpenBatch{0};             // no batch below it has jobs left to claim
         dynamic_array<Job> jobs{kMemDynamicArray};
+        dynamic_array<Batch> batches{kMemDynamicArray};
         Semaphore doneSemaphore;
     };
 
     static void* WorkerLoop(void* scheduler);
     bool IsValidGroup(int group, int line);
-    bool ClaimJob(JobGroup& group, Job& job);
-    void RunJob(JobGroup& group, const Job& job);
-    bool GetNextJob(int& attachedGroup, JobGroup*& fromGroup, Job& job);
+    void PublishBatch(JobGroup& group);
+    // Claims a job of the group: from `batch` (the claimer's current batch,
+    // -1 for none) while it has jobs, else from a batch nobody took, else by
+    // stealing from any published batch. Updates `batch`.
+    bool ClaimJob(JobGroup& group, int& batch, Job& job);
+    void RunJob(JobGroup& group, int batch, const Job& job);
+    bool GetNextJob(int& attachedGroup, int& attachedBatch, JobGroup*& fromGroup, Job& job);
     bool AnyGroupHasWork() const;
     void AcquireLock();
     void ReleaseLock();

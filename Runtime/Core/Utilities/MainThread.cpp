@@ -14,8 +14,12 @@ void Record(PlatformThreadHandle thread)
 {
     s_MainThread = thread;
     s_State.store(2, std::memory_order_release);
+    main_thread_detail::g_RecordNumber.fetch_add(1, std::memory_order_acq_rel);
 }
 } // namespace
+
+// Starts at 1: a thread's cached answer with number 0 is never current.
+std::atomic<unsigned> main_thread_detail::g_RecordNumber{1};
 
 void RecordMainThreadID()
 {
@@ -23,8 +27,11 @@ void RecordMainThreadID()
     Record(PlatformCurrentThread());
 }
 
-bool CurrentThreadIsMainThread()
+bool main_thread_detail::AskAndRemember()
 {
+    // The number is read first: a record made meanwhile makes the stored
+    // answer stale at once, and the next call asks again.
+    const unsigned number = g_RecordNumber.load(std::memory_order_acquire);
     // Until the process entry records it, the first thread that asks is taken
     // as the main thread: that is the thread running the static initialisers
     // and the entry routine, and it keeps a worker started early (a test, a
@@ -39,10 +46,14 @@ bool CurrentThreadIsMainThread()
         {
         }
     }
-    return PlatformIsSameThread(PlatformCurrentThread(), s_MainThread);
+    const bool isMain = PlatformIsSameThread(PlatformCurrentThread(), s_MainThread);
+    if (number == g_RecordNumber.load(std::memory_order_acquire))
+        t_Answer = {number, isMain};
+    return isMain;
 }
 
 void ResetMainThreadIDForTests()
 {
     s_State.store(0, std::memory_order_release);
+    main_thread_detail::g_RecordNumber.fetch_add(1, std::memory_order_acq_rel);
 }
