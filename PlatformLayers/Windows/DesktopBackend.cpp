@@ -1,0 +1,3 @@
+#include "PlatformLayers/Windows/WindowBackend.h"
+
+WindowBackend* CreateDesktopWindowBackend() { return nullptr; }
