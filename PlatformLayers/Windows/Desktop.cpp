@@ -58,7 +58,7 @@ public:
     int ShowMessageBox(const std::string& caption, const std::string& text, UINT type) override
     {
         int answer = (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-        GetHeadlessDialogReports().DialogAnswered(caption, text, answer);
+        GetWindowsLayerReports().DialogAnswered(caption, text, answer);
         return answer;
     }
     bool GetDisplayModes(std::vector<DEVMODEW>& modes, DEVMODEW& current) override
@@ -127,7 +127,7 @@ HeadlessBackend& Headless()
 std::mutex g_BackendLock;
 WindowBackend* g_Backend = nullptr;
 
-HeadlessDialogReports* g_Reports = nullptr;
+WindowsLayerReports* g_Reports = nullptr;
 
 void UpdateDesktopSize()
 {
@@ -164,12 +164,12 @@ void GetDesktopSize(int* width, int* height)
     *height = g_DesktopHeight;
 }
 
-HeadlessDialogReports& GetHeadlessDialogReports()
+WindowsLayerReports& GetWindowsLayerReports()
 {
-    static HeadlessDialogReports s_Null;
+    static WindowsLayerReports s_Null;
     return g_Reports ? *g_Reports : s_Null;
 }
-void SetHeadlessDialogReports(HeadlessDialogReports* reports) { g_Reports = reports; }
+void SetWindowsLayerReports(WindowsLayerReports* reports) { g_Reports = reports; }
 
 bool SelectWindowBackend(const char* name)
 {

@@ -167,3 +167,11 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR out, DWORD capacity);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD capacity);
 HMODULE GetModuleHandleW(LPCWSTR name);
 BOOL PathCanonicalizeW(LPWSTR out, LPCWSTR path);
+
+// The registry (files, RegistryFile.h). Results are Win32 codes.
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY* result);
+LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, HKEY* result);
+LSTATUS RegCloseKey(HKEY key);
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);

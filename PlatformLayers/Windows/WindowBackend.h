@@ -86,19 +86,22 @@ bool SelectWindowBackend(const char* name);
 WindowBackend& GetWindowBackend();
 const char* GetWindowBackendName();
 
-// What the headless backend shows instead of a dialog or message box: the
-// caption and the texts, then it answers OK. The layer reports through this
-// one interface; its bodies are the null behaviour (nothing reported). The
-// engine installs one that logs; tests a recording fake; null restores the
-// null one. The installed object must outlive its installation.
-class HeadlessDialogReports
+// What the layer reports: what the headless backend shows instead of a
+// dialog or message box (the caption and the texts; it then answers), and a
+// damaged registry file (once per damaged state of the file). The layer
+// reports through this one interface; its bodies are the null behaviour
+// (nothing reported). The engine installs one that logs, tests a recording
+// fake; null restores the null one. The installed object must outlive its
+// installation.
+class WindowsLayerReports
 {
 public:
-    virtual ~HeadlessDialogReports() = default;
+    virtual ~WindowsLayerReports() = default;
     virtual void DialogAnswered(const std::string& caption, const std::string& text, int answer) {}
+    virtual void RegistryFileDamaged(const std::string& path, const std::string& problems) {}
 };
-HeadlessDialogReports& GetHeadlessDialogReports();
-void SetHeadlessDialogReports(HeadlessDialogReports* reports);
+WindowsLayerReports& GetWindowsLayerReports();
+void SetWindowsLayerReports(WindowsLayerReports* reports);
 
 // The desktop backend over SDL2, linked in by the library that offers it
 // (platform_windows_desktop); null when that library is not linked.
