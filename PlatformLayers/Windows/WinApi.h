@@ -175,3 +175,29 @@ LSTATUS RegCloseKey(HKEY key);
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+
+// Dialogs (templates as data: Dialogs.h).
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM parameter);
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure, LPARAM parameter);
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC procedure, LPARAM parameter);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR out, int capacity);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+int GetClassNameW(HWND window, LPWSTR out, int capacity);
+
+// Modules: loaded by absolute path only (dlopen). The system library names
+// the engine asks for ("UXTHEME.DLL", "xinput1_3.dll", "dbghelp.dll", ...)
+// are tables of the layer or absent (null, ERROR_MOD_NOT_FOUND); no name is
+// ever looked up along a search path.
+HMODULE LoadLibraryW(LPCWSTR name);
+HMODULE LoadLibraryA(LPCSTR name);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
+
+// Version resources: module files here (ELF) carry none.
+DWORD GetFileVersionInfoSizeW(LPCWSTR path, DWORD* handle);
+BOOL GetFileVersionInfoW(LPCWSTR path, DWORD handle, DWORD size, void* data);

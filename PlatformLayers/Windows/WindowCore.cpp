@@ -821,6 +821,32 @@ bool IsDescendantOf(HWND ancestor, HWND window)
     return IsDescendantLocked(s, ancestor, window);
 }
 
+std::vector<HWND> GetChildWindows(HWND parent)
+{
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return ChildrenLocked(s, parent);
+}
+
+int GetClassNameW(HWND window, LPWSTR out, int capacity)
+{
+    if (!out || capacity <= 0)
+        return 0;
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    Window* w = FindLocked(s, window);
+    if (!w)
+    {
+        out[0] = 0;
+        t_LastError = ERROR_INVALID_WINDOW_HANDLE;
+        return 0;
+    }
+    size_t n = std::min<size_t>(w->className.size(), size_t(capacity - 1));
+    std::wmemcpy(out, w->className.data(), n);
+    out[n] = 0;
+    return int(n);
+}
+
 HWND MakeWindowHandle(DWORD processId, uint32_t serial)
 {
     return reinterpret_cast<HWND>((uintptr_t(processId) << 24) | (serial & 0xFFFFFFu));

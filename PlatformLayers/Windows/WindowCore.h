@@ -32,6 +32,8 @@ void RegisterBuiltinControlClasses();
 std::wstring TakeBackendKeyText(DWORD token);
 
 bool IsDescendantOf(HWND ancestor, HWND window);
+// Child windows of a window, in creation order.
+std::vector<HWND> GetChildWindows(HWND parent);
 HWND TopLevelOf(HWND window);
 bool IsBuiltinClassName(const std::wstring& name);
 // The virtual desktop's current size (lock-free; Desktop.cpp).
