@@ -49,7 +49,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    InstallSceneIntegrationHooks();
+    InstallSceneIntegration();
 
     const std::string error = PreloadStartupManagers(kMainData);
     if (!error.empty())

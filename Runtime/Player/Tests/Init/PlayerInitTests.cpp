@@ -23,7 +23,8 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -81,8 +82,8 @@ protected:
         Object::ResetForTests();
         CallCleanupClassCallbacks();
         GetBuiltinResourceRegistry().ReleaseResources();
-        RemoveAssetBundleServices();
-        SetSceneIntegrationHooks(nullptr);
+        RemoveAssetBundleModule();
+        SetSceneIntegrationInterface(nullptr);
         CleanupConstantStringTable();
         ResetManagerContext();
         ResetModuleRegistryForTests();
