@@ -53,7 +53,7 @@ HWND CreateFromTemplate(const std::wstring& key, HWND parent, DLGPROC procedure,
         dialog = it->second;
     }
     RegisterBuiltinControlClasses();
-    DWORD style = (dialog.style & ~WS_VISIBLE) | ((dialog.style & WS_CHILD) ? 0 : WS_POPUP);
+    DWORD style = (dialog.style & ~WS_VISIBLE) | ((dialog.style & WS_CHILD) ? DWORD(0) : DWORD(WS_POPUP));
     RECT frame = {0, 0, UnitsToX(dialog.cx), UnitsToY(dialog.cy)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     HWND window = CreateWindowExW(0, L"#32770", dialog.caption.c_str(), style, UnitsToX(dialog.x), UnitsToY(dialog.y),
