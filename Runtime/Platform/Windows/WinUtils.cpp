@@ -1,7 +1,5 @@
 #include "Runtime/Platform/Windows/WinUtils.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +146,7 @@ void ShowFatalErrorAndExit(const char* message)
         DialogBoxParamW(g_ModuleInstance, MAKEINTRESOURCEW(kErrorDialog), nullptr, ErrorDialogProc, 0);
     }
     std::fflush(nullptr);
-    _exit(1);
+    std::_Exit(1);
 }
 
 void SetModuleInstance(HINSTANCE instance) { g_ModuleInstance = instance; }
