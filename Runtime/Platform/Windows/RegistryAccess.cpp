@@ -72,8 +72,9 @@ bool WriteRegistryString(const std::string& subKey, const std::string& valueName
     HKEY key;
     if (RegCreateKeyA(HKEY_CURRENT_USER, subKey.c_str(), &key) != ERROR_SUCCESS)
         return false;
-    RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   DWORD(value.size() + 1));
+    // A value that could not be written is reported as such (not as success).
+    LSTATUS status = RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                    DWORD(value.size() + 1));
     RegCloseKey(key);
-    return true;
+    return status == ERROR_SUCCESS;
 }

@@ -393,6 +393,10 @@ TEST_F(RegistryAccessTest, ReadsAndWrites)
     const uint8_t four[4] = {5, 0, 0, 0};
     WriteRegistryFixture(HKEY_CURRENT_USER, "Software\\Vendor", "Four", REG_BINARY, four, 4);
     EXPECT_EQ(ReadRegistryDword("Software\\Vendor", "Four", -1), 5);
+    // A text stored without its terminating zero ends with its bytes.
+    WriteRegistryFixture(HKEY_CURRENT_USER, "Software\\Vendor", "Bare", REG_SZ, "abc", 3);
+    EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Vendor", "Bare", value));
+    EXPECT_EQ(value, "abc");
     // Too long for the 2048-byte buffer.
     std::string longText(3000, 'a');
     WriteRegistryString("Software\\Kavio\\Game", "Long", longText);
@@ -428,4 +432,16 @@ TEST(Modules, LoadedByAbsolutePathOrFromTheLayersTables)
     EXPECT_EQ(LoadLibraryA(notLibrary.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
     DeleteDirectoryTree(folder);
+}
+
+TEST_F(RegistryAccessTest, AFailedWriteIsNotReportedAsSuccess)
+{
+    ASSERT_TRUE(WriteRegistryString("Software\\Kavio", "First", "1"));
+    // The key exists; the value cannot be written (the lock file is a folder).
+    std::string lock = GetRegistryFilePath(HKEY_CURRENT_USER) + ".lock";
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+    EXPECT_FALSE(WriteRegistryString("Software\\Kavio", "Second", "2"));
+    rmdir(lock.c_str());
+    EXPECT_TRUE(WriteRegistryString("Software\\Kavio", "Second", "2"));
 }
