@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <thread>
 
 #include <cstdlib>
@@ -161,8 +163,11 @@ UINT RegisterWindowMessageA(LPCSTR name) { return RegisterWindowMessageW(name ? 
 // ---------------------------------------------------------------------------
 // Windows of other processes
 //
-// A process with top-level windows listens on a sequenced-packet socket
-// "w-<pid>.sock" in its desktop's folder of the session. Another process asks
+// A process with top-level windows listens on a sequenced-packet socket and
+// marks it with the file "w-<pid>.sock" in its desktop's folder of the
+// session. The socket's name is abstract (a hash of the marker's path: file
+// paths of sockets are limited to 107 bytes) and it answers only processes of
+// its own user. Another process asks
 // it for its top-level windows, or to send, post or apply a window operation;
 // the listening thread does so through the ordinary calls, so a sent message
 // runs on the window's own thread. Values travel as they are; WM_COPYDATA
@@ -214,13 +219,18 @@ std::string DesktopFolder()
     return folder;
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address)
+// The abstract socket address standing for a marker file.
+bool MakeAddress(const std::string& marker, sockaddr_un& address, socklen_t& length)
 {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : marker)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[64];
+    int n = std::snprintf(name, sizeof(name), "kavio-window-%016llx", static_cast<unsigned long long>(hash));
     std::memset(&address, 0, sizeof(address));
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
+    std::memcpy(address.sun_path + 1, name, size_t(n)); // sun_path[0] == 0: abstract
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n));
     return true;
 }
 
@@ -323,7 +333,12 @@ void Serve(int listener)
                 continue;
             return;
         }
-        Answer(connection);
+        // Abstract sockets have no file permissions: only this user's
+        // processes are answered.
+        ucred peer = {};
+        socklen_t size = sizeof(peer);
+        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid())
+            Answer(connection);
         close(connection);
     }
 }
@@ -336,25 +351,27 @@ void RemoveSocket()
 
 void StartServer()
 {
-    std::string folder = DesktopFolder();
-    std::string temporary = folder + "/t-" + std::to_string(getpid()) + ".sock";
-    std::string path = folder + "/w-" + std::to_string(getpid()) + ".sock";
+    std::string path = DesktopFolder() + "/w-" + std::to_string(getpid()) + ".sock";
     sockaddr_un address;
-    if (!MakeAddress(path, address) || !MakeAddress(temporary, address))
-        return;
-    unlink(temporary.c_str());
+    socklen_t length;
+    MakeAddress(path, address, length);
     int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return;
-    // Bound and listening under a temporary name first: a client never finds
-    // the final name unanswered while this process lives.
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 16) != 0 ||
-        rename(temporary.c_str(), path.c_str()) != 0)
+    // Listening before the marker exists: a client never finds a marker of a
+    // live process unanswered.
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 16) != 0)
     {
         close(listener);
-        unlink(temporary.c_str());
         return;
     }
+    int marker = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (marker < 0)
+    {
+        close(listener);
+        return;
+    }
+    close(marker);
     g_SocketPath = path;
     std::atexit(RemoveSocket);
     std::thread(Serve, listener).detach();
@@ -365,15 +382,15 @@ bool Ask(const std::string& path, const Request& request, const void* data, UINT
          std::vector<uint64_t>* windows)
 {
     sockaddr_un address;
-    if (!MakeAddress(path, address))
-        return false;
+    socklen_t length;
+    MakeAddress(path, address, length);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
     {
         if (errno == ECONNREFUSED)
-            unlink(path.c_str()); // its process has ended
+            unlink(path.c_str()); // its process has ended: the marker is stale
         close(fd);
         return false;
     }
