@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 

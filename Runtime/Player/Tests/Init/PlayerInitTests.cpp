@@ -26,7 +26,7 @@
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"

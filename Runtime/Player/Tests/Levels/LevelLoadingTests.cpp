@@ -16,7 +16,7 @@
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace gotest;

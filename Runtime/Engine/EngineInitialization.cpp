@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 
 // Notes on the shut-down.
 //

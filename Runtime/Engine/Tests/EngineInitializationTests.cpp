@@ -2,7 +2,7 @@
 // recording owners and class callbacks, the graphics step's once-only parts,
 // and what the shut-down destroys and keeps.
 
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 
 #include <algorithm>
 #include <atomic>

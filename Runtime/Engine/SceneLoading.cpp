@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 
 // Order of the shared steps, and why the repair sits where it does: the
 // queue's objects are registered first, so that references between them

@@ -3,7 +3,7 @@
 // and the lightmap merge of additive loads against a LightmapSettings double
 // whose contents live in this file's recording owners.
 
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 
 #include <cstdio>
 #include <functional>
