@@ -13,6 +13,8 @@ PACKAGES=(
   zlib1g-dev libssl-dev lzma-dev libcurl4-openssl-dev libsparsehash-dev
   libpng-dev libjpeg-dev libfreetype-dev libogg-dev libvorbis-dev libtheora-dev
   libbox2d-dev libstb-dev
+  # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
+  libsdl2-dev libx11-dev libxtst-dev xvfb
   # references used only by tests and benchmarks
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev
 )

@@ -1,0 +1,624 @@
+// Registry functions over the registry files (RegistryFile.h).
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "PlatformLayers/Windows/RegistryFile.h"
+#include "PlatformLayers/Windows/WinApi.h"
+#include "PlatformLayers/Windows/WindowBackend.h"
+
+namespace
+{
+const char kHeader[] = "KAVIO-REGISTRY 1";
+
+std::string Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool MustEncode(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '@' || c == '[' || c == ']'; }
+
+std::string Encode(const std::string& name)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name)
+    {
+        if (MustEncode(c))
+        {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool Decode(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%')
+        {
+            if (i + 2 >= text.size())
+                return false;
+            int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            out += char(high * 16 + low);
+            i += 2;
+        }
+        else if (MustEncode(c))
+            return false;
+        else
+            out += char(c);
+    }
+    return true;
+}
+
+struct Problems
+{
+    bool header = false, syntax = false, orphan = false, truncated = false, duplicateKey = false, duplicateValue = false;
+    std::string Text() const
+    {
+        std::string out;
+        if (header) out += "missing or unknown header line\n";
+        if (syntax) out += "lines that cannot be read were skipped\n";
+        if (orphan) out += "values before any key were skipped\n";
+        if (truncated) out += "the last line is cut off and was skipped\n";
+        if (duplicateKey) out += "a key appears more than once (merged)\n";
+        if (duplicateValue) out += "a value appears more than once (the last kept)\n";
+        return out;
+    }
+};
+
+// The path of a key below a root: '\' separated, no empty parts.
+bool NormalizePath(const std::string& path, std::string& out)
+{
+    out.clear();
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty())
+        {
+            if (part.size() > 255)
+                return false;
+            if (!out.empty())
+                out += '\\';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out.size() <= 4096;
+}
+
+int RootIndex(HKEY root)
+{
+    if (root == HKEY_CLASSES_ROOT)
+        return 0;
+    if (root == HKEY_CURRENT_USER)
+        return 1;
+    if (root == HKEY_LOCAL_MACHINE)
+        return 2;
+    return -1;
+}
+
+const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+
+struct OpenKey
+{
+    uint32_t magic = 0x4B455921;
+    int root = 0;
+    std::string path;
+    bool writable = false;
+};
+
+std::mutex g_Lock;
+std::set<std::string> g_Reported; // damaged files already reported: path + size + time
+std::set<OpenKey*> g_OpenKeys;
+
+bool Resolve(HKEY key, int& root, std::string& path, bool& writable)
+{
+    int index = RootIndex(key);
+    if (index >= 0)
+    {
+        root = index;
+        path.clear();
+        writable = index == 1;
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(g_Lock);
+    OpenKey* open = reinterpret_cast<OpenKey*>(key);
+    if (!g_OpenKeys.count(open))
+        return false;
+    root = open->root;
+    path = open->path;
+    writable = open->writable;
+    return true;
+}
+
+std::string Join(const std::string& base, const std::string& sub)
+{
+    if (base.empty())
+        return sub;
+    if (sub.empty())
+        return base;
+    return base + "\\" + sub;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, struct stat* info)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (info)
+        fstat(fd, info);
+    out.clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof(buffer))) > 0)
+        out.append(buffer, size_t(n));
+    close(fd);
+    return n == 0;
+}
+
+// The contents of a root as they are on disk now; damage is reported once.
+RegistryContents LoadRoot(int root)
+{
+    std::string path = GetRegistryFilePath(reinterpret_cast<HKEY>(uintptr_t(0x80000000u + unsigned(root))));
+    std::string text;
+    struct stat info = {};
+    if (!ReadWholeFile(path, text, &info))
+        return RegistryContents();
+    std::string problems;
+    RegistryContents contents = ParseRegistryFile(text, problems);
+    if (!problems.empty())
+    {
+        std::string stamp = path + "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+                            std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ino);
+        bool report;
+        {
+            std::lock_guard<std::mutex> lock(g_Lock);
+            report = g_Reported.insert(stamp).second;
+        }
+        if (report)
+            GetWindowsLayerReports().RegistryFileDamaged(path, problems);
+    }
+    return contents;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Changes a root's file under its lock: read, change, write a temporary
+// file, rename it over the old one. False (last error set) on failure.
+template <class Change>
+bool UpdateRoot(int root, Change change)
+{
+    std::string folder = GetRegistryFolder();
+    if (folder.empty())
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    // Create the folder and its parents.
+    for (size_t i = 1; i <= folder.size(); ++i)
+        if (i == folder.size() || folder[i] == '/')
+            mkdir(folder.substr(0, i).c_str(), 0700);
+    std::string name = std::string(kRootNames[root]) + ".reg";
+    std::string path = folder + "/" + name;
+    int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0)
+    {
+        if (lockFd >= 0)
+            close(lockFd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // Temporary files are only made under the lock: any left is a dead writer's.
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        std::string prefix = name + ".tmp-";
+        while (dirent* entry = readdir(dir))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                unlink((folder + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    RegistryContents contents = LoadRoot(root);
+    bool ok = change(contents);
+    if (ok)
+    {
+        std::string temporary = path + ".tmp-" + std::to_string(getpid());
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ok = fd >= 0 && WriteAll(fd, SerializeRegistryFile(contents)) && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+        ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+        if (!ok)
+        {
+            unlink(temporary.c_str());
+            SetLastError(ERROR_CANTWRITE);
+        }
+    }
+    flock(lockFd, LOCK_UN);
+    close(lockFd);
+    return ok;
+}
+
+RegistryKey& KeyFor(RegistryContents& contents, const std::string& path)
+{
+    RegistryKey& key = contents.keys[Lower(path)];
+    if (key.path.empty())
+        key.path = path;
+    return key;
+}
+
+bool KeyExists(const RegistryContents& contents, const std::string& path)
+{
+    if (path.empty())
+        return true;
+    std::string lower = Lower(path);
+    auto it = contents.keys.lower_bound(lower);
+    if (it == contents.keys.end())
+        return false;
+    // The key itself, or any key below it (parents exist implicitly).
+    return it->first == lower || (it->first.size() > lower.size() && it->first.compare(0, lower.size(), lower) == 0 &&
+                                  it->first[lower.size()] == '\\');
+}
+} // namespace
+
+RegistryContents ParseRegistryFile(const std::string& text, std::string& problemText)
+{
+    RegistryContents contents;
+    Problems problems;
+    RegistryKey* current = nullptr;
+    std::set<std::string> seenKeys;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            problems.truncated = true; // written without its line break: cut off
+            break;
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first)
+        {
+            first = false;
+            if (line == kHeader)
+                continue;
+            problems.header = true;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+        {
+            std::string decoded, path;
+            if (line.back() != ']' || line.size() < 2 || !Decode(line.substr(1, line.size() - 2), decoded) ||
+                !NormalizePath(decoded, path) || path.empty())
+            {
+                problems.syntax = true;
+                current = nullptr;
+                continue;
+            }
+            if (!seenKeys.insert(Lower(path)).second)
+                problems.duplicateKey = true;
+            current = &KeyFor(contents, path);
+            continue;
+        }
+        size_t equals = line.find('=');
+        size_t colon = equals == std::string::npos ? std::string::npos : line.find(':', equals + 1);
+        if (colon == std::string::npos)
+        {
+            problems.syntax = true;
+            continue;
+        }
+        RegistryValue value;
+        std::string encodedName = line.substr(0, equals);
+        if (encodedName != "@" && (encodedName.empty() || !Decode(encodedName, value.name)))
+        {
+            problems.syntax = true;
+            continue;
+        }
+        std::string typeText = line.substr(equals + 1, colon - equals - 1);
+        std::string hex = line.substr(colon + 1);
+        bool sound = !typeText.empty() && typeText.size() <= 10 && hex.size() % 2 == 0;
+        unsigned long long type = 0;
+        for (char c : typeText)
+        {
+            if (c < '0' || c > '9')
+                sound = false;
+            else
+                type = type * 10 + unsigned(c - '0');
+        }
+        sound = sound && type <= 0xFFFFFFFFull;
+        for (size_t i = 0; sound && i < hex.size(); i += 2)
+        {
+            int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+            if (high < 0 || low < 0)
+                sound = false;
+            else
+                value.bytes.push_back(uint8_t(high * 16 + low));
+        }
+        if (!sound)
+        {
+            problems.syntax = true;
+            continue;
+        }
+        if (!current)
+        {
+            problems.orphan = true;
+            continue;
+        }
+        value.type = DWORD(type);
+        std::string lowerName = Lower(value.name);
+        if (current->values.count(lowerName))
+            problems.duplicateValue = true;
+        current->values[lowerName] = std::move(value);
+    }
+    problemText = problems.Text();
+    return contents;
+}
+
+std::string SerializeRegistryFile(const RegistryContents& contents)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = std::string(kHeader) + "\n";
+    for (const auto& [lower, key] : contents.keys)
+    {
+        out += "[" + Encode(key.path) + "]\n";
+        for (const auto& [lowerName, value] : key.values)
+        {
+            out += value.name.empty() ? std::string("@") : Encode(value.name);
+            out += "=" + std::to_string(value.type) + ":";
+            for (uint8_t b : value.bytes)
+            {
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::string GetRegistryFolder()
+{
+    const char* set = std::getenv("KAVIO_REGISTRY_DIR");
+    if (set && *set == '/')
+        return set;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/')
+        return std::string(config) + "/kavio-registry";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return std::string(home) + "/.config/kavio-registry";
+    return std::string();
+}
+
+std::string GetRegistryFilePath(HKEY root)
+{
+    int index = RootIndex(root);
+    std::string folder = GetRegistryFolder();
+    if (index < 0 || folder.empty())
+        return std::string();
+    return folder + "/" + kRootNames[index] + ".reg";
+}
+
+bool WriteRegistryFixture(HKEY root, const std::string& subKey, const std::string& valueName, DWORD type,
+                          const void* data, size_t size)
+{
+    int index = RootIndex(root);
+    std::string path;
+    if (index < 0 || !NormalizePath(subKey, path) || path.empty())
+        return false;
+    return UpdateRoot(index, [&](RegistryContents& contents) {
+        RegistryValue value;
+        value.name = valueName;
+        value.type = type;
+        value.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        KeyFor(contents, path).values[Lower(valueName)] = value;
+        return true;
+    });
+}
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY* result)
+{
+    if (!result)
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    *result = nullptr;
+    int root;
+    std::string base, path;
+    bool writable;
+    if (!Resolve(key, root, base, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!NormalizePath(Join(base, subKey ? subKey : ""), path))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    bool wantsWrite = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+    if (wantsWrite && root != 1)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    if (!KeyExists(LoadRoot(root), path))
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    OpenKey* open = new OpenKey;
+    open->root = root;
+    open->path = path;
+    open->writable = root == 1 && wantsWrite;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_OpenKeys.insert(open);
+    *result = reinterpret_cast<HKEY>(open);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, HKEY* result)
+{
+    if (!result)
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    *result = nullptr;
+    int root;
+    std::string base, path;
+    bool writable;
+    if (!Resolve(key, root, base, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (root != 1)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    if (!NormalizePath(Join(base, subKey ? subKey : ""), path))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    if (!path.empty() && !KeyExists(LoadRoot(root), path))
+    {
+        bool made = UpdateRoot(root, [&](RegistryContents& contents) {
+            KeyFor(contents, path);
+            return true;
+        });
+        if (!made)
+            return LSTATUS(GetLastError());
+    }
+    OpenKey* open = new OpenKey;
+    open->root = root;
+    open->path = path;
+    open->writable = true;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_OpenKeys.insert(open);
+    *result = reinterpret_cast<HKEY>(open);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key)
+{
+    if (RootIndex(key) >= 0)
+        return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    OpenKey* open = reinterpret_cast<OpenKey*>(key);
+    if (!g_OpenKeys.erase(open))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    delete open;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
+{
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (data && !size)
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    RegistryContents contents = LoadRoot(root);
+    auto k = contents.keys.find(Lower(path));
+    if (k == contents.keys.end())
+        return LSTATUS(KeyExists(contents, path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
+    auto v = k->second.values.find(Lower(valueName ? valueName : ""));
+    if (v == k->second.values.end())
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    const RegistryValue& value = v->second;
+    if (type)
+        *type = value.type;
+    DWORD needed = DWORD(value.bytes.size());
+    if (!size)
+        return ERROR_SUCCESS;
+    if (!data)
+    {
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed)
+    {
+        *size = needed;
+        return LSTATUS(ERROR_MORE_DATA);
+    }
+    if (needed)
+        std::memcpy(data, value.bytes.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!writable)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    if (!data && size)
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    if (path.empty())
+        return LSTATUS(ERROR_ACCESS_DENIED); // values directly under the root are not allowed here
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        RegistryValue value;
+        value.name = valueName ? valueName : "";
+        value.type = type;
+        if (size)
+            value.bytes.assign(data, data + size);
+        KeyFor(contents, path).values[Lower(value.name)] = value;
+        return true;
+    });
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!writable)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    bool found = false;
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        auto k = contents.keys.find(Lower(path));
+        found = k != contents.keys.end() && k->second.values.erase(Lower(valueName ? valueName : "")) > 0;
+        return found;
+    });
+    if (!found)
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The registry as files: one text file per root in the registry folder
+// ($KAVIO_REGISTRY_DIR, else "kavio-registry" in $XDG_CONFIG_HOME, else in
+// $HOME/.config), named after the root ("HKEY_CURRENT_USER.reg", ...).
+//
+//   KAVIO-REGISTRY 1
+//   [Software\Company\Product]
+//   DeviceId=1:7b...00
+//   @=4:01000000
+//
+// A key line holds the key's path; a value line the value's name ("@" the
+// default value), its type number and its bytes in hex, exactly as stored.
+// Names encode '%', '=', '@', '[', ']' and control bytes as "%XX".
+// Writers take the lock file "<root>.reg.lock", read the current file, write
+// the whole new one to a temporary file and rename it over the old one, so a
+// reader never sees half a file and two processes never lose each other's
+// values. HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are read-only to the API;
+// tests and the system-facts code fill them with WriteRegistryFixture.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PlatformLayers/Windows/WinTypes.h"
+
+struct RegistryValue
+{
+    std::string name; // as given (case kept)
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> bytes;
+};
+
+struct RegistryKey
+{
+    std::string path; // as given (case kept), '\' separated
+    std::map<std::string, RegistryValue> values; // by lower-cased name
+};
+
+struct RegistryContents
+{
+    std::map<std::string, RegistryKey> keys; // by lower-cased path
+};
+
+// Reads what is sound of a file's text: lines that cannot be read (bad
+// syntax, bad hex, a value before any key, a last line cut off without its
+// line break) are skipped; a repeated key continues the first, a repeated
+// value replaces the earlier one. problems receives one line per kind of
+// fault found (empty when the file is sound). Never fails.
+RegistryContents ParseRegistryFile(const std::string& text, std::string& problems);
+std::string SerializeRegistryFile(const RegistryContents& contents);
+
+std::string GetRegistryFolder();
+std::string GetRegistryFilePath(HKEY root);
+
+// Sets a value under any root, bypassing the read-only roots (fixtures and
+// system facts). Same atomic write as RegSetValueExA.
+bool WriteRegistryFixture(HKEY root, const std::string& subKey, const std::string& valueName, DWORD type,
+                          const void* data, size_t size);

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PlatformLayers/Windows/DesktopBackend.h"
+#include "PlatformLayers/Windows/Tests/DesktopTestSupport.h"
+#include "PlatformLayers/Windows/WindowBackend.h"
+
+namespace
+{
+// A virtual X server of this test's own, on the first free display number.
+class VirtualDisplay
+{
+public:
+    bool Start()
+    {
+        for (int number = 90 + getpid() % 40; number < 200; ++number)
+        {
+            std::string name = ":" + std::to_string(number);
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (access(lock.c_str(), F_OK) == 0)
+                continue;
+            m_Pid = fork();
+            if (m_Pid == 0)
+            {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int tries = 0; tries < 100; ++tries)
+            {
+                int status;
+                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+                {
+                    m_Pid = -1;
+                    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                        return false; // no Xvfb
+                    break;            // that display was taken: try the next
+                }
+                if (Display* display = XOpenDisplay(name.c_str()))
+                {
+                    XCloseDisplay(display);
+                    m_Name = name;
+                    return true;
+                }
+                usleep(50000);
+            }
+            Stop();
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        m_Pid = -1;
+    }
+    ~VirtualDisplay() { Stop(); }
+    const std::string& Name() const { return m_Name; }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Name;
+};
+} // namespace
+
+TEST(DesktopX11, AWindowOpensTakesKeysAndClosesWithWmClose)
+{
+    VirtualDisplay server;
+    if (!server.Start())
+        GTEST_SKIP() << "no virtual X server could be started";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(SelectWindowBackend("desktop"));
+    HWND window = CreateRecordingWindow();
+    ASSERT_TRUE(window);
+    SDL_Window* sdl = static_cast<SDL_Window*>(GetDesktopNativeWindow(window));
+    ASSERT_TRUE(sdl);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info));
+    ::Window xWindow = info.info.x11.window;
+
+    Display* display = XOpenDisplay(server.Name().c_str());
+    ASSERT_TRUE(display);
+    // Mapped, then given the keyboard (there is no window manager to do it).
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(PumpUntil([&] {
+        XGetWindowAttributes(display, xWindow, &attributes);
+        return attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus(display, xWindow, RevertToParent, CurrentTime);
+    XSync(display, False);
+    PumpUntil([] { return false; }, 200);
+    Recorded().clear();
+
+    KeyCode a = XKeysymToKeycode(display, XK_a);
+    XTestFakeKeyEvent(display, a, True, 0);
+    XTestFakeKeyEvent(display, a, False, 0);
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([] { return IndexOf(WM_KEYUP) >= 0 && IndexOf(WM_CHAR) >= 0; }));
+    EXPECT_TRUE(Saw(WM_KEYDOWN, 'A'));
+    EXPECT_TRUE(Saw(WM_CHAR, 'a'));
+    EXPECT_LT(IndexOf(WM_KEYDOWN), IndexOf(WM_CHAR));
+
+    // A window manager closes a window by asking it to delete itself.
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xWindow;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, xWindow, False, NoEventMask, &close);
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([] { return IndexOf(WM_CLOSE) >= 0; }));
+    EXPECT_FALSE(IsWindow(window));
+    XCloseDisplay(display);
+    SDL_Quit();
+}
