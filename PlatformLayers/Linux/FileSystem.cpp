@@ -460,3 +460,8 @@ bool GetFolderContentsRecursive(const std::string& path, std::set<std::string>& 
 {
     return ListFolder(path, out, true);
 }
+
+bool CreateSymbolicLink(const std::string& target, const std::string& path)
+{
+    return symlink(target.c_str(), path.c_str()) == 0;
+}
