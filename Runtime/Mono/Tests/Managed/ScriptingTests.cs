@@ -99,5 +99,42 @@ namespace KavioTests
         [SerializeField] private int marked;
         public int Marked() { return marked; }
     }
-    [Serializable] public class SerializableClass {}
+    [Serializable, ExecuteInEditMode] public class SerializableClass {}
+}
+
+namespace KavioTests
+{
+    public static class Lists
+    {
+        public static object Make() { return new System.Collections.Generic.List<string>(); }
+    }
+}
+
+namespace KavioTests
+{
+    // An object graph for the liveness calculation: engine objects reachable
+    // through references, arrays, lists, structs, and a static field.
+    public struct Pair { public KavioEngine.Object first; public int number; }
+    public class Node
+    {
+        public Node next;
+        public KavioEngine.Object target;
+        public Pair[] pairs;
+        public System.Collections.Generic.List<KavioEngine.Object> list;
+    }
+    public static class Graph
+    {
+        public static KavioEngine.Object fromStatic;
+        public static Node Make()
+        {
+            Node root = new Node();
+            root.target = new KavioEngine.ScriptableObject();
+            root.next = new Node();
+            root.next.next = root; // a cycle
+            root.next.pairs = new Pair[] { new Pair { first = new KavioEngine.GameObject() } };
+            root.next.list = new System.Collections.Generic.List<KavioEngine.Object> { new KavioEngine.MonoBehaviour() };
+            fromStatic = new KavioEngine.Object();
+            return root;
+        }
+    }
 }
