@@ -25,6 +25,7 @@
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/Interfaces/PersistentObjectLoader.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
@@ -63,3 +64,11 @@ KAVIO_OWNER_INTERFACE_SLOT(ScreenManager)
 KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
 KAVIO_OWNER_INTERFACE_SLOT(ScriptingHost)
 KAVIO_OWNER_INTERFACE_SLOT(Text)
+
+// The persistent manager's interface keeps its established name.
+namespace
+{
+OwnerInterfaceSlot<PersistentObjectLoader> s_PersistentObjectLoader;
+}
+PersistentObjectLoader& GetPersistentObjectLoader() { return s_PersistentObjectLoader.Get(); }
+void SetPersistentObjectLoader(PersistentObjectLoader* loader) { s_PersistentObjectLoader.Set(loader); }

@@ -139,7 +139,10 @@ TEST_F(ObjectLifeTest, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
 TEST_F(ObjectLifeTest, ProduceRegistersByCreationMode)
 {
     Object* loaded = Object::Produce(18, 2, kMemBaseObject, kCreateObjectDefault);
+    // The no-lock mode is for callers that hold the registry lock already.
+    LockObjectRegistry();
     Object* noLock = Object::Produce(18, 4, kMemBaseObject, kCreateObjectDefaultNoLock);
+    UnlockObjectRegistry();
     Object* fromThread = Object::Produce(18, 6, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(fromThread, nullptr);
     EXPECT_EQ(Object::FindByInstanceID(2), loaded);
