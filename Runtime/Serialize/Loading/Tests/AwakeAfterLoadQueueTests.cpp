@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
 
 namespace
@@ -49,13 +50,18 @@ protected:
         Object::InitializeClassRegistry();
         AwakeLog().clear();
         ExecutionOrders().clear();
-        AwakeAfterLoadQueue::SetExecutionOrderFunction(OrderOf);
+        SetScriptingHostInterface(&m_Host);
     }
     void TearDown() override
     {
-        AwakeAfterLoadQueue::SetExecutionOrderFunction(nullptr);
+        SetScriptingHostInterface(nullptr);
         ResetRegistryForTestsEnd();
     }
+    // The scripting host's execution orders come from OrderOf.
+    struct OrderHost : ScriptingHostInterface
+    {
+        int GetScriptExecutionOrder(int instanceID) override { return OrderOf(instanceID); }
+    } m_Host;
     Object* Make(int classID) { return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault); }
     std::vector<int> AwakenedClasses()
     {
