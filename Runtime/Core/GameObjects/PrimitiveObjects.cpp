@@ -5,11 +5,6 @@
 
 namespace
 {
-const int kMeshClassID = 43;
-const int kMeshFilterClassID = 33;
-const int kCapsuleColliderClassID = 136;
-const int kColliderClassID = 56;
-const int kRendererClassID = 25;
 
 enum ColliderSetup
 {
@@ -58,8 +53,8 @@ GameObject* CreatePrimitive(int shape)
     if (!gameObject)
         return nullptr;
 
-    Object* mesh = s_Services.findBuiltinResource ? s_Services.findBuiltinResource(kMeshClassID, row.mesh) : nullptr;
-    if (Component* meshFilter = gameObject->QueryComponentByClassID(kMeshFilterClassID))
+    Object* mesh = s_Services.findBuiltinResource ? s_Services.findBuiltinResource(ClassID::Mesh, row.mesh) : nullptr;
+    if (Component* meshFilter = gameObject->QueryComponentByClassID(ClassID::MeshFilter))
     {
         if (s_Services.setSharedMesh)
             s_Services.setSharedMesh(*meshFilter, mesh);
@@ -67,17 +62,17 @@ GameObject* CreatePrimitive(int shape)
 
     if (row.setup == kCapsuleHeightTwo)
     {
-        Component* capsule = gameObject->QueryComponentByClassID(kCapsuleColliderClassID);
+        Component* capsule = gameObject->QueryComponentByClassID(ClassID::CapsuleCollider);
         if (capsule && s_Services.setCapsuleHeight)
             s_Services.setCapsuleHeight(*capsule, 2.0f);
     }
     else if (row.setup == kResetAndAwakeCollider)
     {
-        if (Component* collider = gameObject->QueryComponentByClassID(kColliderClassID))
+        if (Component* collider = gameObject->QueryComponentByClassID(ClassID::Collider))
             ResetAndAwakeObject(*collider);
     }
 
-    if (Component* renderer = gameObject->QueryComponentByClassID(kRendererClassID))
+    if (Component* renderer = gameObject->QueryComponentByClassID(ClassID::Renderer))
     {
         Object* material = s_Services.getDefaultMaterial ? s_Services.getDefaultMaterial() : nullptr;
         if (s_Services.setMaterial)

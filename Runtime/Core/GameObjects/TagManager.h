@@ -40,7 +40,7 @@ struct SortingLayerEntry
 class TagManager : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 78;
+    static constexpr ClassID kClassID = ClassID::TagManager;
     static const char* GetClassStringStatic() { return "TagManager"; }
     static const char* GetTypeString() { return "TagManager"; }
     enum

@@ -1,6 +1,8 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 
+#include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 // Zero-initialised before any dynamic initialiser of any translation unit.
@@ -91,4 +93,74 @@ StartupCallbackRegistry& GetStartupCallbackRegistry()
 void ResetStartupCallbacksForTests()
 {
     s_StartupCallbacks.Reset();
+}
+
+// --- The one reset path ------------------------------------------------------
+
+namespace
+{
+struct StateResetEntry
+{
+    int rank;
+    StateResetCallback reset;
+};
+
+// Zero-initialised before any dynamic initialiser, like the start-up table.
+struct StateResetTable
+{
+    StateResetEntry entries[kMaxStateResetCallbacks];
+    int count;
+    int refused;
+};
+StateResetTable s_StateResets;
+} // namespace
+
+// The layers below this one cannot reach the registry: their resets are
+// registered here, so every program that has the registry resets them too.
+namespace
+{
+const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(ResetMainThreadIDForTests, kStateResetUtilities);
+} // namespace
+
+bool RegisterStateReset(StateResetCallback reset, int rank)
+{
+    if (!reset)
+        return false;
+    if (s_StateResets.count >= kMaxStateResetCallbacks)
+    {
+        ++s_StateResets.refused;
+        return false;
+    }
+    s_StateResets.entries[s_StateResets.count++] = StateResetEntry {rank, reset};
+    return true;
+}
+
+void ResetEngineStateForTests()
+{
+    if (s_StateResets.refused > 0)
+    {
+        ErrorString(Format("State reset table is full (%d entries): %d registration(s) were refused",
+                           int(kMaxStateResetCallbacks), s_StateResets.refused));
+    }
+    // Highest rank first; among equal ranks the later registration first. The
+    // table is not reordered, so registration order stays as it was.
+    bool done[kMaxStateResetCallbacks] = {};
+    for (int n = 0; n < s_StateResets.count; ++n)
+    {
+        int next = -1;
+        for (int i = s_StateResets.count - 1; i >= 0; --i)
+        {
+            if (!done[i] && (next < 0 || s_StateResets.entries[i].rank > s_StateResets.entries[next].rank))
+                next = i;
+        }
+        done[next] = true;
+        s_StateResets.entries[next].reset();
+    }
+}
+
+int GetStateResetCount()
+{
+    return s_StateResets.count;
 }

@@ -32,11 +32,6 @@ namespace
 {
 enum
 {
-    kRendererClassID = 25,
-    kMonoBehaviourClassID = 114,
-    kMonoScriptClassID = 115,
-    kLightmapSettingsClassID = 157,
-    kAwakeFromLoadOperation = 3,
     kHideFlagDontSave = 4,
     kUnloadedSceneCallbacks = 2
 };
@@ -78,13 +73,13 @@ void AwakeQueue(AwakeAfterLoadQueue& queue)
     if (PersistentObjectManager* manager = GetPersistentObjectManager())
         manager->AwakeLoadedObjects(queue);
     else
-        queue.AwakeAll(kAwakeFromLoadOperation);
+        queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
 void AwakePhysicsManager()
 {
     if (Object* physics = GetGameManagerSlot(kPhysicsManagerSlot))
-        physics->AwakeAfterLoad(0);
+        physics->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
 }
 
 Object* ResolveQueued(const AwakeAfterLoadQueue::Item& item)
@@ -208,7 +203,7 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
     for (size_t i = 0; i < managers.size(); ++i)
     {
         // The class id was taken from the object when it was queued.
-        if (!Object::IsClassDerivedFrom(managers[i].classID, kLightmapSettingsClassID))
+        if (!Object::IsClassDerivedFrom(managers[i].classID, ClassID::LightmapSettings))
             continue;
         Object* loaded = ResolveQueued(managers[i]);
         if (!loaded)
@@ -247,12 +242,12 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
         for (size_t i = 0; i < items.size(); ++i)
         {
             const AwakeAfterLoadQueue::Item& item = items[i];
-            if (Object::IsClassDerivedFrom(item.classID, kMonoBehaviourClassID))
+            if (Object::IsClassDerivedFrom(item.classID, ClassID::MonoBehaviour))
             {
                 behaviours.push_back(item.instanceID);
                 continue;
             }
-            if (!Object::IsClassDerivedFrom(item.classID, kRendererClassID) || !s_Services.rendererHasLightmap ||
+            if (!Object::IsClassDerivedFrom(item.classID, ClassID::Renderer) || !s_Services.rendererHasLightmap ||
                 !s_Services.getRendererLightmapIndex || !s_Services.setRendererLightmapIndex)
                 continue;
             Object* renderer = Object::FindByInstanceID(item.instanceID);
@@ -265,7 +260,7 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
     // about: a look-up of a missing resource reports an error.
     if (behaviours.empty() || !s_Services.behaviourHasScript)
         return;
-    Object* terrainScript = GetBuiltinResourceRegistry().Find(kMonoScriptClassID, "Terrain");
+    Object* terrainScript = GetBuiltinResourceRegistry().Find(ClassID::MonoScript, "Terrain");
     if (!terrainScript)
         return;
     for (int instanceID : behaviours)
