@@ -6,9 +6,10 @@
 // data-folder writer and the other tools, test fixtures) calls
 // RunClassStartup with the ClassStartup of the highest folder it links. Each
 // folder that owns classes derives its own from the one of the folder below
-// and calls the base first in every step, so a folder's steps are written
-// once, in that folder. Tests derive from their folder's to add probe classes
-// and handlers. The steps, in order:
+// and calls the base in every step, so a folder's steps are written once, in
+// that folder. Tests derive from their folder's to add probe classes (after
+// the base's owners, so that they replace them) and handlers (before the
+// base builds the message tables). The steps, in order:
 //
 //   1. the constant-string table is made (when it is not yet);
 //   2. RegisterClassOwners: the owners hand their classes' callbacks to

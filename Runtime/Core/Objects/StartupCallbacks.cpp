@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 // Zero-initialised before any dynamic initialiser of any translation unit.
@@ -117,11 +116,13 @@ StateResetTable s_StateResets;
 
 // The layers below this one cannot reach the registry: their resets are
 // registered here, so every program that has the registry resets them too.
+// The main thread's record is not reset: the process entry makes it once, and
+// a thread that asked first after a reset would take the main thread's place
+// (and its allocator's release at exit).
 namespace
 {
 const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
-                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities) &&
-                                          RegisterStateReset(ResetMainThreadIDForTests, kStateResetUtilities);
+                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities);
 } // namespace
 
 bool RegisterStateReset(StateResetCallback reset, int rank)

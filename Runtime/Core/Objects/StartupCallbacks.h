@@ -84,7 +84,9 @@ void ResetStartupCallbacksForTests();
 // Order: by descending rank, so that higher layers let go of what they hold
 // (objects, managers, streams) before the layers below forget their tables;
 // among equal ranks, the later registration first. The start-up callback
-// table itself and the memory manager are not reset.
+// table itself, the memory manager and the main thread's record are not
+// reset. The log's listeners are released: a test adds its own after the
+// reset.
 //
 // Main thread, with no other engine thread running. Like the start-up table,
 // the reset table is fixed-size zero-initialised storage; a registration past

@@ -125,6 +125,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
+        m_Log.Listen();
         RegisterAssetBundleClass();
         RegisterMoreClasses();
         RegisterAllClasses();

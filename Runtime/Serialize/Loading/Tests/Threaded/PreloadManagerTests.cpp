@@ -91,6 +91,7 @@ protected:
     {
         s_Journal.Take();
         ResetEngineStateForTests();
+        m_Log.Listen();
         RegisterPreloadDataClass();
         RegisterAllClasses();
         RegisterClassCallbacks(StoredProbe::kClassID, RegisterStoredProbeClass, nullptr, nullptr, nullptr);
