@@ -18,9 +18,11 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/AudioInterface.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 #include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
 
 namespace
@@ -137,8 +139,9 @@ bool LevelFileExists(const std::string& scenePath)
 void IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue)
 {
     const std::vector<int> flagged = FlagSurvivors();
-    if (GetSceneLoadingServices().audioLevelUnload)
-        GetSceneLoadingServices().audioLevelUnload();
+    // The module registry's slot: null while no audio module is in.
+    if (AudioInterface* audio = GetAudioInterface())
+        audio->LevelUnload();
     UnloadTime();
     for (int instanceID : flagged)
         if (Object* object = Object::FindByInstanceID(instanceID))
@@ -209,12 +212,32 @@ AsyncOperation* LoadLevelAsync(int index, bool additive)
                           additive ? SceneLoadMode::kAdditive : SceneLoadMode::kSingle, false);
 }
 
-void InstallSceneIntegrationHooks()
+namespace
 {
-    SceneIntegrationHooks hooks{};
-    hooks.integrateLoadedScene = IntegrateLoadedScene;
-    hooks.integrateAdditiveScene = IntegrateAdditiveScene;
-    hooks.integrateFirstScene = IntegrateFirstScene;
-    hooks.unloadUnusedAssets = UnloadUnusedAssets;
-    SetSceneIntegrationHooks(&hooks);
+class SceneLoadSteps : public SceneIntegrationInterface
+{
+public:
+    bool IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue) override
+    {
+        ::IntegrateLoadedScene(sceneIndex, scenePath, queue);
+        return true;
+    }
+    bool IntegrateAdditiveScene(const std::string& scenePath, AwakeAfterLoadQueue& queue) override
+    {
+        ::IntegrateAdditiveScene(scenePath, queue);
+        return true;
+    }
+    bool IntegrateFirstScene(AwakeAfterLoadQueue& queue) override
+    {
+        ::IntegrateFirstScene(queue);
+        return true;
+    }
+    void UnloadUnusedAssets() override { ::UnloadUnusedAssets(); }
+};
+SceneLoadSteps s_SceneLoadSteps;
+} // namespace
+
+void InstallSceneIntegration()
+{
+    SetSceneIntegrationInterface(&s_SceneLoadSteps);
 }

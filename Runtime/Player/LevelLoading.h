@@ -49,7 +49,8 @@ void LoadFirstScene();
 // otherwise the caller owns the returned reference (AsyncOperation::Release).
 AsyncOperation* LoadLevelAsync(int index, bool additive);
 
-// Installs the scene integration hooks of the preload manager: single
-// (IntegrateLoadedScene), additive, first scene, and the unused-asset
-// collection.
-void InstallSceneIntegrationHooks();
+// Installs the scene-load steps as the preload manager's
+// SceneIntegrationInterface: single (IntegrateLoadedScene), additive, first
+// scene, and the unused-asset collection. SetSceneIntegrationInterface(null)
+// removes them.
+void InstallSceneIntegration();

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
@@ -49,7 +49,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    InstallSceneIntegrationHooks();
+    InstallSceneIntegration();
 
     const std::string error = PreloadStartupManagers(kMainData);
     if (!error.empty())

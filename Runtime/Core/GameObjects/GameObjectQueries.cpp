@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Runtime/Core/GameObjects/Behaviour.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/GameObjects/TagManager.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -90,7 +90,7 @@ int TagNameToIDChecked(const std::string& name)
 {
     const int tag = TagNameToID(name);
     if (tag == -1)
-        GetScriptingHostServices().RaiseKavioException(Format("Tag: %s is not defined!", name.c_str()));
+        GetScriptingHostInterface().RaiseKavioException(Format("Tag: %s is not defined!", name.c_str()));
     return tag;
 }
 
@@ -145,7 +145,7 @@ Component* GetComponentByScript(const GameObject& gameObject, int classID, Objec
 {
     if (classID != ClassID::MonoBehaviour)
         return gameObject.QueryComponentByClassID(classID);
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     ScriptingClass* scriptClass = script ? host.GetClassOfScript(script) : nullptr;
     if (!scriptClass)
         return nullptr;
@@ -170,7 +170,7 @@ Object* ToMonoBehaviour(Object* object)
 
 ScriptingClass* ScriptingClassOfComponent(Component& component)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     if (component.IsDerivedFrom(ClassID::MonoBehaviour))
         return host.GetScriptClassOfBehaviour(&component);
     return host.GetScriptingClassForClassID(component.GetCachedClassID());
@@ -179,14 +179,14 @@ ScriptingClass* ScriptingClassOfComponent(Component& component)
 bool IsComponentOfScriptingType(Component& component, ScriptingClass* scriptingClass)
 {
     ScriptingClass* own = ScriptingClassOfComponent(component);
-    return own && scriptingClass && GetScriptingHostServices().IsSubclassOf(own, scriptingClass);
+    return own && scriptingClass && GetScriptingHostInterface().IsSubclassOf(own, scriptingClass);
 }
 
 bool PlanHasScriptingType(const std::vector<PlanEntry>& entries, ScriptingClass* scriptingClass)
 {
     if (!scriptingClass)
         return false;
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     for (const PlanEntry& entry : entries)
     {
         ScriptingClass* own = Object::IsClassDerivedFrom(entry.classID, ClassID::MonoBehaviour)
@@ -235,7 +235,7 @@ std::string GetComponentTypeName(Object* object)
         return std::string();
     if (object->IsDerivedFrom(ClassID::MonoBehaviour))
     {
-        ScriptingHostServices& host = GetScriptingHostServices();
+        ScriptingHostInterface& host = GetScriptingHostInterface();
         return host.GetClassName(host.GetScriptClassOfBehaviour(static_cast<Component*>(object))) + " (Script)";
     }
     return object->GetClassName();
@@ -248,7 +248,7 @@ std::string GetObjectDisplayName(Object* object)
     std::string typeName;
     if (object->IsDerivedFrom(ClassID::MonoBehaviour))
     {
-        ScriptingHostServices& host = GetScriptingHostServices();
+        ScriptingHostInterface& host = GetScriptingHostInterface();
         typeName = host.GetClassName(host.GetScriptClassOfBehaviour(static_cast<Component*>(object)));
     }
     else

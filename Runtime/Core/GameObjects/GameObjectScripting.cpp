@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
@@ -12,7 +12,7 @@ namespace
 void* WrapperOrLog(Component* component, const std::string& error, int contextInstanceID)
 {
     if (component)
-        return GetScriptingHostServices().ScriptingWrapperFor(component);
+        return GetScriptingHostInterface().ScriptingWrapperFor(component);
     LogMessage(error, 0, "", __LINE__, kModeLog, contextInstanceID);
     return nullptr;
 }
@@ -34,7 +34,7 @@ void* AddComponentByNameForScripting(GameObject* gameObject, const char* classNa
 
 void* AddComponentByTypeForScripting(GameObject& gameObject, void* managedType)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     ScriptingClass* klass = host.GetClassFromSystemType(managedType);
     if (!klass)
         return nullptr;

@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/GameObjects/ComponentRequirements.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -61,7 +61,7 @@ bool RequiredComponentIsConcrete(const GameObject& gameObject, int classID, std:
 
 bool ValidateScriptForAdding(Object& script, std::string* error)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     const int state = host.GetScriptState(&script);
     if (state == 0)
         return true;
@@ -88,7 +88,7 @@ bool ValidateScriptForAdding(Object& script, std::string* error)
 bool CollectScriptRequirements(ScriptingClass* scriptingClass, GameObject& gameObject, PlanList& creation,
                                PlanList& pending, std::string* error)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     std::vector<ScriptingClass*> required;
     host.GetRequiredComponents(scriptingClass, required);
     for (ScriptingClass* type : required)
@@ -186,7 +186,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
 
     if (classID == ClassID::MonoBehaviour)
     {
-        ScriptingHostServices& host = GetScriptingHostServices();
+        ScriptingHostInterface& host = GetScriptingHostInterface();
         Object* script = host.FindScriptForClass(scriptingClass);
         if (script && !ValidateScriptForAdding(*script, error))
             return false;
@@ -267,7 +267,7 @@ Component* AddComponentUnchecked(int classID, GameObject& gameObject, ScriptingC
     gameObject.AddComponentInternal(component);
     if (component->IsDerivedFrom(ClassID::MonoBehaviour))
     {
-        ScriptingHostServices& host = GetScriptingHostServices();
+        ScriptingHostInterface& host = GetScriptingHostInterface();
         host.SetScript(component, scriptingClass ? host.FindScriptForClass(scriptingClass) : nullptr, scriptingClass);
         // The script may have destroyed its behaviour while initialising.
         if (Object::FindByInstanceID(instanceID) != component)
@@ -309,7 +309,7 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     const int classID = Object::StringToClassID(name);
     if (classID != -1 && Object::IsClassDerivedFrom(classID, ClassID::Component))
         return AddComponent(gameObject, classID, nullptr, error);
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     if (ScriptingClass* scriptClass = host.FindScriptClassByName(name))
     {
         if (host.FindScriptForClass(scriptClass))

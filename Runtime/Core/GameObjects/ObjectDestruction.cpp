@@ -5,7 +5,7 @@
 #include "Runtime/Core/GameObjects/ComponentRequirements.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -124,7 +124,7 @@ bool StillAlive(int instanceID, const Object* object)
 
 void DestroyComponentChecked(Component& component, bool force)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     if (component.IsDerivedFrom(ClassID::MonoBehaviour) && host.IsBehaviourBeingDestroyed(&component))
     {
         ErrorString(kDestroyedTwice);
@@ -245,7 +245,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
         return false;
     }
 
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     const bool isScript = component.IsDerivedFrom(ClassID::MonoBehaviour);
     ScriptingClass* ownScriptClass = isScript ? host.GetScriptClassOfBehaviour(&component) : nullptr;
     std::string dependents;

@@ -2,6 +2,11 @@
 
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
 
 namespace
 {
@@ -30,14 +35,7 @@ const PrimitiveShape kShapes[] = {
     {"Quad", "MeshCollider", "Quad.fbx", kResetAndAwakeCollider},
 };
 static_assert(sizeof(kShapes) / sizeof(kShapes[0]) == 6, "one row per primitive type");
-
-PrimitiveServices s_Services = {};
 } // namespace
-
-void SetPrimitiveServices(const PrimitiveServices* services)
-{
-    s_Services = services ? *services : PrimitiveServices {};
-}
 
 const char* GetPrimitiveMeshName(int shape)
 {
@@ -53,18 +51,17 @@ GameObject* CreatePrimitive(int shape)
     if (!gameObject)
         return nullptr;
 
-    Object* mesh = s_Services.findBuiltinResource ? s_Services.findBuiltinResource(ClassID::Mesh, row.mesh) : nullptr;
+    Object* mesh = GetBuiltinResourcesInterface().Find(ClassID::Mesh, row.mesh);
     if (Component* meshFilter = gameObject->QueryComponentByClassID(ClassID::MeshFilter))
-    {
-        if (s_Services.setSharedMesh)
-            s_Services.setSharedMesh(*meshFilter, mesh);
-    }
+        GetRenderersInterface().SetSharedMesh(*meshFilter, mesh);
 
     if (row.setup == kCapsuleHeightTwo)
     {
         Component* capsule = gameObject->QueryComponentByClassID(ClassID::CapsuleCollider);
-        if (capsule && s_Services.setCapsuleHeight)
-            s_Services.setCapsuleHeight(*capsule, 2.0f);
+        // The module registry's slot: null while no physics module is in.
+        PhysicsInterface* physics = GetPhysicsInterface();
+        if (capsule && physics)
+            physics->SetCapsuleHeight(*capsule, 2.0f);
     }
     else if (row.setup == kResetAndAwakeCollider)
     {
@@ -74,9 +71,8 @@ GameObject* CreatePrimitive(int shape)
 
     if (Component* renderer = gameObject->QueryComponentByClassID(ClassID::Renderer))
     {
-        Object* material = s_Services.getDefaultMaterial ? s_Services.getDefaultMaterial() : nullptr;
-        if (s_Services.setMaterial)
-            s_Services.setMaterial(*renderer, 0, material);
+        Object* material = GetMaterialInterface().GetDefaultMaterial();
+        GetRenderersInterface().SetMaterial(*renderer, 0, material);
     }
     return gameObject;
 }

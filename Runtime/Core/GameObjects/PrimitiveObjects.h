@@ -5,11 +5,12 @@
 // filter holding a built-in mesh, a collider fitted to the shape and a mesh
 // renderer using the default material.
 //
-// The built-in meshes and the default material, and the mesh-filter,
-// renderer and capsule-collider operations, belong to other subsystems; they
-// are reached through PrimitiveServices, which those subsystems install.
-// Without them the game object still gets its components, with no mesh and
-// an empty material slot. Main thread only.
+// The built-in meshes, the default material and the mesh-filter, renderer
+// and capsule-collider operations belong to their owners' interfaces
+// (BuiltinResourcesInterface, MaterialInterface, RenderersInterface, the
+// physics module's PhysicsInterface). With their null implementations the
+// game object still gets its components, with no mesh and an empty material
+// slot. Main thread only.
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 
@@ -22,20 +23,6 @@ enum PrimitiveType
     kPrimitivePlane = 4,
     kPrimitiveQuad = 5
 };
-
-struct PrimitiveServices
-{
-    // The built-in resource of the class with that name, or null.
-    Object* (*findBuiltinResource)(int classID, const char* name);
-    void (*setSharedMesh)(Kavio::Component& meshFilter, Object* mesh);
-    void (*setCapsuleHeight)(Kavio::Component& capsuleCollider, float height);
-    // The default material, or null.
-    Object* (*getDefaultMaterial)();
-    // Null clears the slot.
-    void (*setMaterial)(Kavio::Component& renderer, int slot, Object* material);
-};
-// Null removes them. The record is copied.
-void SetPrimitiveServices(const PrimitiveServices* services);
 
 // Null for shapes outside 0-5, and nothing is created.
 Kavio::GameObject* CreatePrimitive(int shape);

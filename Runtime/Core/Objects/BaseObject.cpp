@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 
 // Object life and the instance-id map.
 //
@@ -29,7 +30,6 @@ thread_local int s_RegistryLockDepth = 0;
 int s_InstanceIDCounter = kInitialInstanceIDCounter;
 bool s_ImmediateDestroyForbidden = false;
 PersistentObjectLoader* s_PersistentObjectLoader = nullptr;
-const ScriptingObjectHooks* s_ScriptingHooks = nullptr;
 
 class RegistryLockScope
 {
@@ -107,11 +107,6 @@ void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
         s_PersistentObjectLoader->InstanceIDToFileReference(instanceID, fileID, pathID);
 }
 
-void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
-{
-    s_ScriptingHooks = hooks;
-}
-
 // Object ---------------------------------------------------------------------
 
 Object::Object(MemoryLabel label, int)
@@ -164,14 +159,12 @@ void Object::SetScriptingWrapper(void* managedObject)
 {
     if (managedObject)
     {
-        m_ScriptingHandle = s_ScriptingHooks && s_ScriptingHooks->createPinnedHandle
-                                ? s_ScriptingHooks->createPinnedHandle(managedObject)
-                                : 0;
+        m_ScriptingHandle = GetScriptingHostInterface().CreatePinnedHandle(managedObject);
         m_ScriptingWrapper = managedObject;
         return;
     }
-    if (m_ScriptingWrapper && s_ScriptingHooks && s_ScriptingHooks->releaseWrapper)
-        s_ScriptingHooks->releaseWrapper(m_ScriptingWrapper, m_ScriptingHandle);
+    if (m_ScriptingWrapper)
+        GetScriptingHostInterface().ReleaseWrapper(m_ScriptingWrapper, m_ScriptingHandle);
     m_ScriptingHandle = 0;
     m_ScriptingWrapper = nullptr;
 }

@@ -86,16 +86,6 @@ struct ClassCallbacks
     ClassCallback cleanupClass;
 };
 
-// Optional services of the scripting host for managed wrappers.
-struct ScriptingObjectHooks
-{
-    // Creates a pinned garbage-collector handle for a managed object.
-    unsigned (*createPinnedHandle)(void* managedObject);
-    // Clears the wrapper's native pointer and frees the handle.
-    void (*releaseWrapper)(void* managedObject, unsigned handle);
-};
-void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks);
-
 class Object
 {
 public:

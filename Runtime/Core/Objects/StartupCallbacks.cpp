@@ -1,6 +1,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
+#include "Runtime/Interfaces/OwnerInterfaces.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -122,7 +123,8 @@ StateResetTable s_StateResets;
 namespace
 {
 const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
-                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities);
+                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(RestoreNullOwnerInterfacesForTests, kStateResetUtilities + 5);
 } // namespace
 
 bool RegisterStateReset(StateResetCallback reset, int rank)

@@ -24,16 +24,25 @@
 // shut-down; tests install a recording fake and restore null. The installed
 // object is owned by its installer and must outlive its installation.
 //
-// Main thread only, like the start-up and shut-down that install owners;
-// the slot itself takes no lock.
+// Installing is main-thread only, like the start-up and shut-down that
+// install owners. The slot is one atomic pointer, so a thread that reads it
+// (the loading thread asking the asset-bundle module or the scripting host)
+// sees either the old or the new owner; the caller still orders installation
+// before the work that uses it, as start-up does.
+
+#include <atomic>
 
 template <class Interface>
 class OwnerInterfaceSlot
 {
 public:
-    Interface& Get() const { return m_Installed ? *m_Installed : NullImplementation(); }
-    void Set(Interface* owner) { m_Installed = owner; }
-    bool IsInstalled() const { return m_Installed != nullptr; }
+    Interface& Get() const
+    {
+        Interface* installed = m_Installed.load(std::memory_order_acquire);
+        return installed ? *installed : NullImplementation();
+    }
+    void Set(Interface* owner) { m_Installed.store(owner, std::memory_order_release); }
+    bool IsInstalled() const { return m_Installed.load(std::memory_order_acquire) != nullptr; }
 
     // The interface's own bodies, shared by every slot of the type.
     static Interface& NullImplementation()
@@ -43,5 +52,5 @@ public:
     }
 
 private:
-    Interface* m_Installed = nullptr;
+    std::atomic<Interface*> m_Installed{nullptr};
 };

@@ -11,34 +11,15 @@
 // reported. The main thread reads the results only once IsDone answers true.
 //
 // The asset-bundle side (registering files with the persistent manager,
-// finding the bundle object, awakening it) is reached through the services
-// below, installed by the asset-bundle module; without them a load that got
-// past the CRC check fails with "Cannot load cached AssetBundle.".
+// finding the bundle object, awakening it) is the asset-bundle module's
+// (AssetBundleModuleInterface); with the null module a load that got past the
+// CRC check fails with "Cannot load cached AssetBundle.".
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
-
-struct CachedBundleServices
-{
-    // Loading thread: registers every name, in order, as a file read from
-    // folder / name, under the persistent manager's lock. On failure sets
-    // error (and nameConflict when a name was already registered) and
-    // answers false; files registered before the failure stay registered.
-    bool (*registerFiles)(const std::string& folder, const std::vector<std::string>& names, std::string& error,
-                          bool& nameConflict);
-    // Loading thread: the bundle object of the first listed file, loaded or
-    // created (and awoken on this thread), given its cached-file record
-    // {version, names}. Null on failure.
-    void* (*findOrCreateBundle)(const std::vector<std::string>& names, int version);
-    // Main thread: integrates the objects loaded on the loading thread, gives
-    // the bundle an instance id (awakening it as a bundle completed from the
-    // disk cache) when it has none yet, and answers that id.
-    int (*integrateBundle)(void* bundle);
-};
-void SetCachedBundleServices(const CachedBundleServices* services);
 
 class CachedAssetBundleLoad : public PreloadOperation
 {

@@ -1,9 +1,8 @@
 #include "Runtime/Serialize/Bundles/WebRequestCached.h"
 
-#include <atomic>
-
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
@@ -11,13 +10,6 @@
 
 static const char kDataOnlyThroughBundle[] = "WWWCached data can only be accessed using the assetBundle property!";
 static const double kPollSeconds = 0.05;
-
-static std::atomic<const WWWBundleServices*> s_BundleServices {nullptr};
-
-void SetWWWBundleServices(const WWWBundleServices* services)
-{
-    s_BundleServices.store(services, std::memory_order_release);
-}
 
 WWWCached::WWWCached(const char* url, int version, uint32_t crc)
     : WWW(false, version, crc), m_Url(url ? url : ""), m_LoadingAfterDownload(false), m_Finished(false), m_Inner(nullptr),
@@ -72,11 +64,11 @@ bool WWWCached::Update()
             return false;
         if (const int id = m_Load->GetResultInstanceID())
         {
-            const WWWBundleServices* services = s_BundleServices.load(std::memory_order_acquire);
-            if (services == nullptr || services->bundleExists == nullptr || !services->bundleExists(id))
+            AssetBundleModuleInterface& module = GetAssetBundleModuleInterface();
+            if (!module.BundleExists(id))
                 return true;
             std::string error;
-            if (services->checkCompatibility == nullptr || services->checkCompatibility(id, m_Url, error))
+            if (module.CheckCompatibility(id, m_Url, error))
                 return true;
             SetError(error);
             m_Finished = true;
@@ -221,10 +213,8 @@ void WWWCached::Cancel()
             GetPreloadQueue().UpdatePreloadingOrWait();
             Thread::Sleep(kPollSeconds);
         }
-        const WWWBundleServices* services = s_BundleServices.load(std::memory_order_acquire);
         if (const int id = m_Load->GetResultInstanceID())
-            if (services != nullptr && services->unloadBundle != nullptr)
-                services->unloadBundle(id);
+            GetAssetBundleModuleInterface().UnloadBundle(id);
     }
     m_Finished = true;
 }
@@ -243,8 +233,5 @@ int GetAssetBundleOfRequest(WWW& request)
     request.BlockUntilDone();
     if (request.GetType() == kWWWTypeCached)
         return static_cast<WWWCached&>(request).GetAssetBundle();
-    const WWWBundleServices* services = s_BundleServices.load(std::memory_order_acquire);
-    if (services == nullptr || services->extractBundle == nullptr)
-        return 0;
-    return services->extractBundle(request.GetWebStream(), request.GetUrl());
+    return GetAssetBundleModuleInterface().ExtractBundle(request.GetWebStream(), request.GetUrl());
 }

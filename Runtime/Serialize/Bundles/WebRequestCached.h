@@ -13,27 +13,14 @@
 // moving so that a cached load can finish.
 //
 // The asset-bundle side (looking up the bundle object, the compatibility
-// check, unloading, extracting a bundle from a plain download's stream) is
-// reached through WWWBundleServices, installed by the asset-bundle module.
+// check, unloading, extracting a bundle from a plain download's stream) is the
+// asset-bundle module's (AssetBundleModuleInterface).
 
 #include <string>
 
 #include "Runtime/Serialize/Bundles/WebRequest.h"
 
 class CachedAssetBundleLoad;
-
-struct WWWBundleServices
-{
-    // The bundle object of this instance id exists (loading it if needed).
-    bool (*bundleExists)(int instanceID);
-    // The bundle's compatibility check for a download from url; false sets error.
-    bool (*checkCompatibility)(int instanceID, const std::string& url, std::string& error);
-    // Unloads the bundle with all its objects.
-    void (*unloadBundle)(int instanceID);
-    // The bundle of a plain download's web stream (0: none).
-    int (*extractBundle)(WebStream* stream, const char* url);
-};
-void SetWWWBundleServices(const WWWBundleServices* services);
 
 class WWWCached : public WWW
 {

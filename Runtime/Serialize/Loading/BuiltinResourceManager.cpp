@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -177,7 +177,7 @@ Object* FindBuiltinResource(int classID, const char* name)
 
 void* GetBuiltinResource(void* managedType, const char* path)
 {
-    ScriptingHostServices& host = GetScriptingHostServices();
+    ScriptingHostInterface& host = GetScriptingHostInterface();
     if (!path || path[0] == '\0')
     {
         host.RaiseKavioException("Invalid path");

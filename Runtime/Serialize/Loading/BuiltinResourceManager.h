@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+
 class Object;
 
 struct BuiltinResourceEntry
@@ -33,7 +35,9 @@ struct BuiltinResourceEntry
     int instanceID;
 };
 
-class BuiltinResourceRegistry
+// The registry is also the owner's implementation of BuiltinResourcesInterface
+// (installed by the engine start-up, for the layers below this one).
+class BuiltinResourceRegistry : public BuiltinResourcesInterface
 {
 public:
     // Fills the table (graphics initialisation). A second call refills it.
@@ -43,7 +47,7 @@ public:
     bool IsFilled() const { return m_TableFilled; }
 
     // The object of the entry, loaded when needed; null as described above.
-    Object* Find(int classID, const char* name);
+    Object* Find(int classID, const char* name) override;
     template <class T> T* Find(const char* name) { return static_cast<T*>(Find(T::kClassID, name)); }
 
     // The filled table in (name, class id) order (tests, tools).
@@ -59,11 +63,11 @@ private:
 // The process-wide registry.
 BuiltinResourceRegistry& GetBuiltinResourceRegistry();
 
-// The registry's Find as a plain function (for the primitive services' hook).
+// The registry's Find as a plain function.
 Object* FindBuiltinResource(int classID, const char* name);
 
 // The scripted built-in resource query. `managedType` is the scripting
-// runtime's System.Type; the scripting host (ScriptingHostServices) converts
+// runtime's System.Type; the scripting host (ScriptingHostInterface) converts
 // it to a scripting class. An empty or null path raises "Invalid path" through
 // the host and answers null. The class id asked of the registry is the native
 // class of the scripting class's name; a name that is no native class is a

@@ -18,6 +18,9 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/ProceduralMaterialInterface.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
@@ -29,8 +32,6 @@ enum
     kPreloadThreadStackSize = 0x80000
 };
 
-PreloadServiceHooks s_ServiceHooks{};
-SceneIntegrationHooks s_SceneHooks{};
 PreloadManager* s_PreloadManager = nullptr;
 
 void DefaultIntegrate(float budgetSeconds)
@@ -60,15 +61,6 @@ void RegisterAndAwake(AwakeAfterLoadQueue& queue)
 }
 } // namespace
 
-void SetPreloadServiceHooks(const PreloadServiceHooks* hooks)
-{
-    s_ServiceHooks = hooks ? *hooks : PreloadServiceHooks{};
-}
-
-void SetSceneIntegrationHooks(const SceneIntegrationHooks* hooks)
-{
-    s_SceneHooks = hooks ? *hooks : SceneIntegrationHooks{};
-}
 
 int IntegrationBudgetMilliseconds(int priority)
 {
@@ -135,8 +127,7 @@ std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string&
 
 void LoadSceneOperation::Perform()
 {
-    if (s_ServiceHooks.proceduralBeginLoadingGeneration)
-        s_ServiceHooks.proceduralBeginLoadingGeneration();
+    GetProceduralMaterialInterface().BeginLoadingGeneration();
 
     PersistentObjectManager* manager = GetPersistentObjectManager();
     if (manager && !m_SharedAssetsPath.empty())
@@ -187,8 +178,7 @@ void LoadSceneOperation::Perform()
             manager->MoveQueuedObjectsToAwakeQueue(m_AwakeQueue);
             manager->Unlock();
         }
-        if (s_ServiceHooks.proceduralWaitForLoadingGeneration)
-            s_ServiceHooks.proceduralWaitForLoadingGeneration(progress);
+        GetProceduralMaterialInterface().WaitForLoadingGeneration(progress);
         SetProgress(0.9f);
         return;
     }
@@ -198,8 +188,7 @@ void LoadSceneOperation::Perform()
         SignalIntegrationHandOver();
         manager->WaitForIntegration();
     }
-    if (s_ServiceHooks.proceduralWaitForLoadingGeneration)
-        s_ServiceHooks.proceduralWaitForLoadingGeneration(progress);
+    GetProceduralMaterialInterface().WaitForLoadingGeneration(progress);
     SetProgress(1.0f);
     SetDone();
 }
@@ -211,22 +200,16 @@ void LoadSceneOperation::IntegrateMainThread()
         switch (m_LoadMode)
         {
         case SceneLoadMode::kSingle:
-            if (s_SceneHooks.integrateLoadedScene)
-                s_SceneHooks.integrateLoadedScene(m_SceneIndex, m_ScenePath, m_AwakeQueue);
-            else
+            if (!GetSceneIntegrationInterface().IntegrateLoadedScene(m_SceneIndex, m_ScenePath, m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
         case SceneLoadMode::kAdditive:
         case SceneLoadMode::kAdditiveSecondForm:
-            if (s_SceneHooks.integrateAdditiveScene)
-                s_SceneHooks.integrateAdditiveScene(m_ScenePath, m_AwakeQueue);
-            else
+            if (!GetSceneIntegrationInterface().IntegrateAdditiveScene(m_ScenePath, m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
         case SceneLoadMode::kFirst:
-            if (s_SceneHooks.integrateFirstScene)
-                s_SceneHooks.integrateFirstScene(m_AwakeQueue);
-            else
+            if (!GetSceneIntegrationInterface().IntegrateFirstScene(m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
         default:
@@ -247,8 +230,7 @@ void LoadSceneOperation::IntegrateMainThread()
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
-    if (s_SceneHooks.unloadUnusedAssets)
-        s_SceneHooks.unloadUnusedAssets();
+    GetSceneIntegrationInterface().UnloadUnusedAssets();
     SetProgress(1.0f);
     SetDone();
 }
@@ -289,9 +271,9 @@ void* PreloadManager::ThreadEntry(void* manager)
 
 void PreloadManager::Run()
 {
-    const bool attached = m_ScriptingDomain && s_ServiceHooks.attachThread;
+    const bool attached = m_ScriptingDomain != nullptr;
     if (attached)
-        s_ServiceHooks.attachThread(m_ScriptingDomain);
+        GetScriptingHostInterface().AttachThread(m_ScriptingDomain);
 
     while (!m_Thread.IsQuitSignaled())
     {
@@ -334,8 +316,8 @@ void PreloadManager::Run()
         m_HandOverSemaphore.Signal();
     }
 
-    if (attached && s_ServiceHooks.detachThread)
-        s_ServiceHooks.detachThread();
+    if (attached)
+        GetScriptingHostInterface().DetachThread();
 }
 
 void PreloadManager::UpdatePreloading(bool force)
@@ -350,14 +332,14 @@ void PreloadManager::UpdatePreloading(bool force)
         if (work)
         {
             // Without a current domain the thread runs unattached.
-            m_ScriptingDomain = s_ServiceHooks.getCurrentDomain ? s_ServiceHooks.getCurrentDomain() : nullptr;
+            m_ScriptingDomain = GetScriptingHostInterface().GetCurrentDomain();
             m_Thread.Run(ThreadEntry, this, kPreloadThreadStackSize);
         }
     }
 
-    if (s_ServiceHooks.proceduralHasPendingWork && s_ServiceHooks.proceduralHasPendingWork() &&
-        s_ServiceHooks.proceduralUpdate)
-        s_ServiceHooks.proceduralUpdate(true);
+    ProceduralMaterialInterface& procedural = GetProceduralMaterialInterface();
+    if (procedural.HasPendingWork())
+        procedural.Update(true);
 
     const int budget = IntegrationBudgetMilliseconds(GetThreadPriority());
     (m_Integrate ? m_Integrate : DefaultIntegrate)(float(budget) / 1000.0f);

@@ -22,10 +22,11 @@
 // measured by the persistent object manager's clock (tests install their own
 // there); the integration step itself is replaceable for tests.
 //
-// Services of other layers (scripting host, procedural materials, scene
-// installation, unused-asset collection) are reached through hooks that
-// those layers install; without a hook the step is skipped, and a scene
-// without an installer has its objects registered and awakened as they are.
+// Other layers are reached through their owners' interfaces: the scripting
+// host (the thread's attachment), procedural materials, and the scene-load
+// steps with the unused-asset collection (SceneIntegrationInterface). With
+// the null ones the thread runs unattached, there is no procedural work, and
+// a scene has its objects registered and awakened as they are.
 
 #include <string>
 #include <vector>
@@ -40,37 +41,6 @@
 
 struct LoadProgress;
 
-// Installed by the layers that own these services; every member may be null.
-struct PreloadServiceHooks
-{
-    // Scripting host: the current domain (null when there is none: the thread
-    // then runs without attaching), attach and detach of the calling thread.
-    void* (*getCurrentDomain)();
-    void (*attachThread)(void* domain);
-    void (*detachThread)();
-    // Procedural-material service: pending main-thread work and its step; the
-    // loading generation raised at the start of a scene load and waited for
-    // at its end (the wait adds its pending count to the progress total).
-    bool (*proceduralHasPendingWork)();
-    void (*proceduralUpdate)(bool force);
-    void (*proceduralBeginLoadingGeneration)();
-    void (*proceduralWaitForLoadingGeneration)(LoadProgress& progress);
-};
-
-// Installed by scene loading; the main-thread steps of the load modes and the
-// unused-asset collection.
-struct SceneIntegrationHooks
-{
-    void (*integrateLoadedScene)(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue);
-    void (*integrateAdditiveScene)(const std::string& scenePath, AwakeAfterLoadQueue& queue);
-    void (*integrateFirstScene)(AwakeAfterLoadQueue& queue);
-    void (*unloadUnusedAssets)();
-};
-
-// Null clears. The records are copied. Main thread, before loading starts.
-void SetPreloadServiceHooks(const PreloadServiceHooks* hooks);
-void SetSceneIntegrationHooks(const SceneIntegrationHooks* hooks);
-
 // Per-frame integration budget of a thread priority: 0 -> 2, 1 -> 4, 2 -> 10,
 // 4 -> 50, any other value -> 4 milliseconds.
 int IntegrationBudgetMilliseconds(int priority);
@@ -82,8 +52,8 @@ int IntegrationBudgetMilliseconds(int priority);
 class LoadSceneOperation : public PreloadOperation
 {
 public:
-    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex, SceneLoadMode loadMode,
-                       bool mustCompleteNextFrame);
+    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
+                       SceneLoadMode loadMode, bool mustCompleteNextFrame);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
     void SetAllowSceneActivation(bool allow) override

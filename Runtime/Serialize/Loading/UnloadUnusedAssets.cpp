@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 
@@ -24,8 +25,6 @@ const UInt32 kClassIDBits = 0x1FFFFFFFu;
 const UInt32 kMarkedBit = 1u << 29;
 const UInt32 kPersistentEntryBit = 1u << 30;
 
-UnusedAssetScriptingServices s_DefaultServices;
-UnusedAssetScriptingServices* s_Services = nullptr;
 
 typedef std::chrono::steady_clock::time_point Tick;
 Tick Now()
@@ -142,16 +141,6 @@ SInt32 CollectorMarkFunctor::Remap(SInt32 instanceID, TransferMetaFlags)
 {
     m_Collector.MarkReference(instanceID);
     return instanceID;
-}
-
-UnusedAssetScriptingServices& GetUnusedAssetScriptingServices()
-{
-    return s_Services ? *s_Services : s_DefaultServices;
-}
-
-void SetUnusedAssetScriptingServices(UnusedAssetScriptingServices* services)
-{
-    s_Services = services;
 }
 
 bool ClassHoldsReferences(int classID)
@@ -281,7 +270,7 @@ void UnusedAssetCollector::CreateObjectMapping()
 void UnusedAssetCollector::LivenessCallback(void** managedObjects, int count, void* collector)
 {
     UnusedAssetCollector& self = *static_cast<UnusedAssetCollector*>(collector);
-    UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
+    ScriptingHostInterface& services = GetScriptingHostInterface();
     for (int i = 0; managedObjects && i < count; ++i)
     {
         const int id = services.GetInstanceIDFromWrapper(managedObjects[i]);
@@ -300,7 +289,7 @@ void UnusedAssetCollector::VisitReferences(int index)
     if (m_Entries[size_t(index)].ClassID() == ClassID::MonoBehaviour && behaviour)
     {
         MarkReference(behaviour->GetGameObjectInstanceID());
-        UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
+        ScriptingHostInterface& services = GetScriptingHostInterface();
         if (m_LivenessState)
         {
             if (void* wrapper = object->GetScriptingWrapper())
@@ -320,7 +309,7 @@ void UnusedAssetCollector::MarkObjects()
         if (Object* manager = GetGameManagerSlot(slot))
             MarkReference(manager->GetInstanceID());
 
-    UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
+    ScriptingHostInterface& services = GetScriptingHostInterface();
     m_LivenessState = services.BeginLiveness(int(m_Entries.size()), &UnusedAssetCollector::LivenessCallback, this);
     if (m_LivenessState)
         services.LivenessFromStatics(m_LivenessState);
@@ -349,7 +338,7 @@ void UnusedAssetCollector::DeleteObjects()
         if (entry.ClassID() == ClassID::MonoBehaviour)
             behaviours.push_back(entry.object->GetInstanceID());
     }
-    UnusedAssetScriptingServices& services = GetUnusedAssetScriptingServices();
+    ScriptingHostInterface& services = GetScriptingHostInterface();
     for (int id : behaviours)
         if (Kavio::Component* behaviour = AsComponent(Object::FindByInstanceID(id)))
             services.RunDisableCallbacks(behaviour);

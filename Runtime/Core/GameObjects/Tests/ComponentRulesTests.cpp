@@ -117,7 +117,7 @@ protected:
     void SetUp() override
     {
         UtilityTest::SetUp();
-        SetScriptingHostServices(&m_Host);
+        SetScriptingHostInterface(&m_Host);
         m_Collider.name = "Collider";
         m_Collider.nameSpace = "KavioEngine";
         m_Rigidbody.name = "Rigidbody";

@@ -4,6 +4,10 @@
 #include "Runtime/Core/GameObjects/LODGroupForcing.h"
 #include "Runtime/Core/GameObjects/PrimitiveObjects.h"
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
 
 namespace gotest
 {
@@ -34,7 +38,7 @@ TEST_F(ScriptingCreationTest, CreatingAndAddingByType)
     EXPECT_EQ(ComponentNames(*go), (std::vector<std::string> {"Transform"}));
 
     TypeHost host;
-    SetScriptingHostServices(&host);
+    SetScriptingHostInterface(&host);
     ScriptingClass mover;
     mover.name = "Mover";
     mover.base = &host.behaviourBase;
@@ -56,24 +60,24 @@ TEST_F(ScriptingCreationTest, CreatingAndAddingByType)
     EXPECT_EQ(go->GetComponentCount(), 2);
 }
 
-// Records what the primitive set-up asks of the other subsystems.
-struct PrimitiveRecord
+// Records what the primitive set-up asks of the other subsystems' owners.
+struct PrimitiveRecord : BuiltinResourcesInterface, RenderersInterface, PhysicsInterface
 {
-    static inline std::vector<std::string> calls;
-    static Object* Find(int classID, const char* name)
+    std::vector<std::string> calls;
+    Object* Find(int classID, const char* name) override
     {
         calls.push_back(Format("find %d %s", classID, name));
         return nullptr;
     }
-    static void SetMesh(Component& filter, Object* mesh)
+    void SetSharedMesh(Component& filter, Object* mesh) override
     {
         calls.push_back(Format("mesh %s %s", filter.GetClassName().c_str(), mesh ? "set" : "null"));
     }
-    static void SetHeight(Component& capsule, float height)
+    void SetCapsuleHeight(Component& capsule, float height) override
     {
         calls.push_back(Format("height %s %g", capsule.GetClassName().c_str(), height));
     }
-    static void SetMaterial(Component& renderer, int slot, Object* material)
+    void SetMaterial(Component& renderer, int slot, Object* material) override
     {
         calls.push_back(Format("material %s %d %s", renderer.GetClassName().c_str(), slot, material ? "set" : "null"));
     }
@@ -81,10 +85,10 @@ struct PrimitiveRecord
 
 TEST_F(ScriptingCreationTest, EachPrimitiveGetsItsComponentsMeshAndColliderSetUp)
 {
-    PrimitiveRecord::calls.clear();
-    const PrimitiveServices services = {PrimitiveRecord::Find, PrimitiveRecord::SetMesh, PrimitiveRecord::SetHeight,
-                                        nullptr, PrimitiveRecord::SetMaterial};
-    SetPrimitiveServices(&services);
+    PrimitiveRecord record;
+    SetBuiltinResourcesInterface(&record);
+    SetRenderersInterface(&record);
+    SetPhysicsInterface(&record);
     const int before = Object::FindObjectsOfType(0, nullptr, false);
     EXPECT_EQ(CreatePrimitive(6), nullptr);
     EXPECT_EQ(CreatePrimitive(-1), nullptr);
@@ -105,7 +109,7 @@ TEST_F(ScriptingCreationTest, EachPrimitiveGetsItsComponentsMeshAndColliderSetUp
     for (int shape = 0; shape < 6; ++shape)
     {
         SCOPED_TRACE(shapes[shape].name);
-        PrimitiveRecord::calls.clear();
+        record.calls.clear();
         GameObject* go = CreatePrimitive(shape);
         ASSERT_NE(go, nullptr);
         EXPECT_STREQ(go->GetName(), shapes[shape].name);
@@ -118,9 +122,11 @@ TEST_F(ScriptingCreationTest, EachPrimitiveGetsItsComponentsMeshAndColliderSetUp
         if (shapes[shape].height)
             calls.push_back("height CapsuleCollider 2");
         calls.push_back("material MeshRenderer 0 null");
-        EXPECT_EQ(PrimitiveRecord::calls, calls);
+        EXPECT_EQ(record.calls, calls);
     }
-    SetPrimitiveServices(nullptr);
+    SetBuiltinResourcesInterface(nullptr);
+    SetRenderersInterface(nullptr);
+    SetPhysicsInterface(nullptr);
 }
 
 class FakeLODGroup : public LODGroupAccess

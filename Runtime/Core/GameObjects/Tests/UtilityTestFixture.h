@@ -13,7 +13,7 @@
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
-#include "Runtime/Core/GameObjects/ScriptingHostServices.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 
 // A scripting host with a few script classes: each class has a name, an
@@ -68,7 +68,7 @@ public:
     static inline std::function<void(RecorderComponent&)> s_OnMessage;
 };
 
-class FakeScriptingHost : public ScriptingHostServices
+class FakeScriptingHost : public ScriptingHostInterface
 {
 public:
     Object* FindScriptForClass(ScriptingClass* klass) override { return klass ? klass->script : nullptr; }
@@ -171,7 +171,6 @@ protected:
 
     void TearDown() override
     {
-        SetScriptingHostServices(nullptr);
         ResetEngineStateForTests();
         RecorderComponent::s_OnWillBeDestroyed = nullptr;
         RecorderComponent::s_OnMessage = nullptr;

@@ -23,9 +23,10 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -72,7 +73,6 @@ protected:
         if (IsEngineInitialized())
             PlayerShutdownEngine();
         DestroyPreloadManager();
-        SetSceneIntegrationHooks(nullptr);
         ResetEngineStateForTests();
         SetBasePath("");
         const std::string command = "rm -rf '" + m_Folder + "'";

@@ -13,9 +13,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -61,13 +62,13 @@ protected:
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
         CreatePersistentObjectManager();
         GetPersistentObjectManager()->SetBaseFolder(m_Folder);
-        InstallSceneIntegrationHooks();
+        InstallSceneIntegration();
         GetGlobalCallbacks().arrays[0].Register(RecordLoadedSceneCallbacks);
     }
     void TearDown() override
     {
         DestroyPreloadManager();
-        SetSceneIntegrationHooks(nullptr);
+        SetSceneIntegrationInterface(nullptr);
         ResetLoadedLevel(0);
         ResetEngineStateForTests();
         UtilityTest::TearDown();

@@ -15,7 +15,8 @@
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Serialize/Bundles/AssetBundleFileData.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
 #include "Runtime/Serialize/Bundles/WebRequestCached.h"
 #include "Runtime/Serialize/Bundles/Tests/WebStreamBytes.h"
@@ -415,27 +416,27 @@ TEST_F(AssetBundleTest, BytesInMemoryOpenThroughTheCreateRequest)
 
 TEST_F(AssetBundleTest, CachedEntryFilesRegisterAndYieldTheirBundle)
 {
-    const CachedBundleServices& services = GetAssetBundleCachedServices();
+    AssetBundleModuleInterface& module = GetAssetBundleModule();
     WriteFile("CAB-swords", BundleFile());
     std::string error;
     bool conflict = false;
-    ASSERT_TRUE(services.registerFiles(m_Folder, {"CAB-swords"}, error, conflict)) << error;
-    EXPECT_FALSE(services.registerFiles(m_Folder, {"CAB-swords"}, error, conflict));
+    ASSERT_TRUE(module.RegisterCachedFiles(m_Folder, {"CAB-swords"}, error, conflict)) << error;
+    EXPECT_FALSE(module.RegisterCachedFiles(m_Folder, {"CAB-swords"}, error, conflict));
     EXPECT_TRUE(conflict);
     EXPECT_EQ(error, "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
     conflict = false;
-    EXPECT_FALSE(services.registerFiles(m_Folder, {"CAB-missing"}, error, conflict));
+    EXPECT_FALSE(module.RegisterCachedFiles(m_Folder, {"CAB-missing"}, error, conflict));
     EXPECT_FALSE(conflict);
     EXPECT_EQ(error, "Cannot load cached AssetBundle.");
 
-    void* loaded = services.findOrCreateBundle({"CAB-swords"}, 3);
+    void* loaded = module.FindOrCreateCachedBundle({"CAB-swords"}, 3);
     ASSERT_NE(loaded, nullptr);
-    const int id = services.integrateBundle(loaded);
+    const int id = module.IntegrateCachedBundle(loaded);
     AssetBundle* bundle = GetAssetBundleFromInstanceID(id);
     ASSERT_EQ(bundle, loaded);
     ASSERT_NE(bundle->GetCachedFiles(), nullptr);
     EXPECT_EQ(bundle->GetCachedFiles()->version, 3);
-    EXPECT_TRUE(GetAssetBundleWWWServices().bundleExists(id));
+    EXPECT_TRUE(module.BundleExists(id));
     ExpectLoadsAndUnloads(bundle, "CAB-swords");
 }
 

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 #include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
@@ -52,7 +53,22 @@ int Integrate(void* bundle)
 {
     return CurrentThreadIsMainThread() ? *static_cast<int*>(bundle) : -1;
 }
-const CachedBundleServices kServices = {RegisterFiles, FindOrCreate, Integrate};
+// The asset-bundle module as these tests see it.
+class FakeBundleModule : public AssetBundleModuleInterface
+{
+public:
+    bool RegisterCachedFiles(const std::string& folder, const std::vector<std::string>& names, std::string& error,
+                             bool& conflict) override
+    {
+        return RegisterFiles(folder, names, error, conflict);
+    }
+    void* FindOrCreateCachedBundle(const std::vector<std::string>& names, int version) override
+    {
+        return FindOrCreate(names, version);
+    }
+    int IntegrateCachedBundle(void* bundle) override { return Integrate(bundle); }
+};
+FakeBundleModule s_FakeModule;
 
 void NoIntegration(float) {}
 
@@ -64,7 +80,7 @@ struct CachedLoadFixture : testing::Test
     {
         root = MakeTempRoot();
         SetCachingRootForTests(root);
-        SetCachedBundleServices(&kServices);
+        SetAssetBundleModuleInterface(&s_FakeModule);
         s_Record = Record();
         GetPreloadQueue().SetIntegrateFunction(NoIntegration);
         const std::string folder = root + "/" + GetCachingManager().GetCurrentCache()->GetName();
@@ -83,7 +99,7 @@ struct CachedLoadFixture : testing::Test
     {
         DestroyPreloadManager();
         ResetCachingManagerForTests();
-        SetCachedBundleServices(nullptr);
+        SetAssetBundleModuleInterface(nullptr);
         SetCachingRootForTests("");
         DeleteDirectoryTree(root);
     }
@@ -146,7 +162,7 @@ TEST_F(CachedLoadFixture, NameConflictEndsTheLoadWithItsText)
     EXPECT_EQ(load->GetResultInstanceID(), 0);
     load->Release();
 
-    SetCachedBundleServices(nullptr);
+    SetAssetBundleModuleInterface(nullptr);
     load = Run(0);
     EXPECT_EQ(load->GetErrorText(), "Cannot load cached AssetBundle.");
     load->Release();

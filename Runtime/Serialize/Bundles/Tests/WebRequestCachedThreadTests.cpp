@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 #include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
@@ -38,7 +39,6 @@ bool RegisterFiles(const std::string&, const std::vector<std::string>&, std::str
 }
 void* FindOrCreate(const std::vector<std::string>&, int) { return &s_Bundle; }
 int Integrate(void*) { return 1234; }
-const CachedBundleServices kLoadServices = {RegisterFiles, FindOrCreate, Integrate};
 
 bool Exists(int id) { return id == 1234; }
 std::atomic<bool> s_Incompatible {false};
@@ -51,7 +51,29 @@ bool Compatible(int, const std::string&, std::string& error)
 int s_Unloaded = 0;
 void Unload(int id) { s_Unloaded = id; }
 int Extract(WebStream* stream, const char*) { return stream != nullptr ? 99 : 0; }
-const WWWBundleServices kBundleServices = {Exists, Compatible, Unload, Extract};
+// The asset-bundle module as these tests see it.
+class FakeBundleModule : public AssetBundleModuleInterface
+{
+public:
+    bool RegisterCachedFiles(const std::string& folder, const std::vector<std::string>& names, std::string& error,
+                             bool& conflict) override
+    {
+        return RegisterFiles(folder, names, error, conflict);
+    }
+    void* FindOrCreateCachedBundle(const std::vector<std::string>& names, int version) override
+    {
+        return FindOrCreate(names, version);
+    }
+    int IntegrateCachedBundle(void* bundle) override { return Integrate(bundle); }
+    bool BundleExists(int id) override { return Exists(id); }
+    bool CheckCompatibility(int id, const std::string& url, std::string& error) override
+    {
+        return Compatible(id, url, error);
+    }
+    void UnloadBundle(int id) override { Unload(id); }
+    int ExtractBundle(WebStream* stream, const char* url) override { return Extract(stream, url); }
+};
+FakeBundleModule s_FakeModule;
 
 std::vector<std::string> s_Errors;
 bool CaptureErrors(int logType, const char* format, va_list args)
@@ -76,8 +98,7 @@ struct CachedRequestFixture : testing::Test
         setenv("no_proxy", "127.0.0.1", 1);
         root = MakeTempRoot();
         SetCachingRootForTests(root);
-        SetCachedBundleServices(&kLoadServices);
-        SetWWWBundleServices(&kBundleServices);
+        SetAssetBundleModuleInterface(&s_FakeModule);
         GetPreloadQueue().SetIntegrateFunction(NoIntegration);
         WebStreamWriterOptions options;
         options.compressed = true;
@@ -95,8 +116,7 @@ struct CachedRequestFixture : testing::Test
     {
         DestroyPreloadManager();
         ResetCachingManagerForTests();
-        SetCachedBundleServices(nullptr);
-        SetWWWBundleServices(nullptr);
+        SetAssetBundleModuleInterface(nullptr);
         SetCachingRootForTests("");
         DeleteDirectoryTree(root);
     }

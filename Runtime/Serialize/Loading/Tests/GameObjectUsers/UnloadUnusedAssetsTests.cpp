@@ -11,6 +11,7 @@
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 using namespace gotest;
@@ -72,7 +73,7 @@ public:
 
 // A managed runtime double: the statics reach the listed wrappers (objects
 // themselves stand for their wrappers); it can also load an object mid-run.
-class FakeLiveness : public UnusedAssetScriptingServices
+class FakeLiveness : public ScriptingHostInterface
 {
 public:
     void* BeginLiveness(int maxObjects, LivenessCallback callback, void* collector) override
@@ -123,7 +124,7 @@ protected:
     {
         UtilityTest::SetUp();
         ResetManagerContext();
-        SetUnusedAssetScriptingServices(&m_Liveness);
+        SetScriptingHostInterface(&m_Liveness);
         const char* folder = getenv("TMPDIR");
         m_LogPath = std::string(folder && *folder ? folder : "/tmp") + "/unload_unused_assets_log.txt";
         std::remove(m_LogPath.c_str());
@@ -147,7 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        SetUnusedAssetScriptingServices(nullptr);
+        SetScriptingHostInterface(nullptr);
         ResetManagerContext();
         UtilityTest::TearDown();
     }
@@ -308,13 +309,15 @@ TEST_F(UnloadUnusedAssetsTest, PersistentHierarchiesFollowTheirReferences)
     EXPECT_FALSE(Alive(unusedMaterialID));
 }
 
-// The scripted operation runs the collection through the scene hooks and
-// is done with progress 1 after its main-thread step.
+// The scripted operation runs the collection through the scene-load steps'
+// interface and is done with progress 1 after its main-thread step.
 TEST_F(UnloadUnusedAssetsTest, TheOperationRunsTheCollectionThroughTheSceneHooks)
 {
-    SceneIntegrationHooks hooks{};
-    hooks.unloadUnusedAssets = UnloadUnusedAssets;
-    SetSceneIntegrationHooks(&hooks);
+    struct CollectingSteps : SceneIntegrationInterface
+    {
+        void UnloadUnusedAssets() override { ::UnloadUnusedAssets(); }
+    } steps;
+    SetSceneIntegrationInterface(&steps);
     const int lone = Make<TextureAsset>()->GetInstanceID();
     UnloadUnusedAssetsOperation* operation = KAVIO_NEW(UnloadUnusedAssetsOperation, kMemSerialization);
     EXPECT_FALSE(operation->IsDone());
@@ -326,7 +329,7 @@ TEST_F(UnloadUnusedAssetsTest, TheOperationRunsTheCollectionThroughTheSceneHooks
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
-    SetSceneIntegrationHooks(nullptr);
+    SetSceneIntegrationInterface(nullptr);
 }
 
 // Would load any object it is asked for; counts what it is asked.

@@ -29,7 +29,7 @@ protected:
         m_Dialog.nameSpace = "KavioEngine";
         m_Dialog.script = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
         m_Host.classes.push_back(&m_Dialog);
-        SetScriptingHostServices(&m_Host);
+        SetScriptingHostInterface(&m_Host);
     }
     void TearDown() override
     {

@@ -251,7 +251,7 @@ TEST_F(BuiltinResourceTest, ScriptedQueryChecksThePathAndTheScriptingType)
     ScriptingClass behaviourClass{"MonoBehaviour", "", &objectClass};
     ScriptingClass skinClass{"GUISkin", "", &objectClass};
     host.engineClasses = {{kFont, &fontClass}, {kTexture2D, &textureClass}, {kMonoBehaviour, &behaviourClass}};
-    SetScriptingHostServices(&host);
+    SetScriptingHostInterface(&host);
 
     EXPECT_EQ(GetBuiltinResource(&fontClass, ""), nullptr);
     EXPECT_EQ(GetBuiltinResource(&fontClass, nullptr), nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
@@ -101,8 +102,7 @@ protected:
     void TearDown() override
     {
         DestroyPreloadManager();
-        SetSceneIntegrationHooks(nullptr);
-        SetPreloadServiceHooks(nullptr);
+        SetSceneIntegrationInterface(nullptr);
         DestroyPersistentObjectManager();
         ResetRegistryForTestsEnd();
         if (!m_Folder.empty())
@@ -407,13 +407,23 @@ void InstallLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfter
     queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
+// The scene-load steps as these tests see them: only single loads.
+class RecordingSceneSteps : public SceneIntegrationInterface
+{
+public:
+    bool IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfterLoadQueue& queue) override
+    {
+        InstallLoadedScene(sceneIndex, scenePath, queue);
+        return true;
+    }
+};
+RecordingSceneSteps s_SceneSteps;
+
 TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenInstallsTheScene)
 {
     MakeFolderWithManager();
     GetPersistentObjectManager()->SetClock(SteppingClock);
-    SceneIntegrationHooks hooks{};
-    hooks.integrateLoadedScene = InstallLoadedScene;
-    SetSceneIntegrationHooks(&hooks);
+    SetSceneIntegrationInterface(&s_SceneSteps);
     s_Scene = SceneRecord();
 
     const struct
@@ -489,9 +499,7 @@ TEST_F(PreloadManagerTest, AnAssetLoadReadsThePreloadListOnTheThreadAndNeedsNoMa
                                                {2, StoredProbe::kClassID, StoredProbeBytes(20)},
                                                {3, StoredProbe::kClassID, StoredProbeBytes(30)},
                                                {4, StoredProbe::kClassID, StoredProbeBytes(40)}}));
-    SceneIntegrationHooks hooks{};
-    hooks.integrateLoadedScene = InstallLoadedScene;
-    SetSceneIntegrationHooks(&hooks);
+    SetSceneIntegrationInterface(&s_SceneSteps);
     s_Scene = SceneRecord();
     PersistentObjectManager& objects = *GetPersistentObjectManager();
 

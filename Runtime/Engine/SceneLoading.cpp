@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 
 // Order of the shared steps, and why the repair sits where it does: the
 // queue's objects are registered first, so that references between them
@@ -26,6 +26,16 @@
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Interfaces/InputInterface.h"
+#include "Runtime/Interfaces/LightmapSettingsInterface.h"
+#include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
 
 namespace
@@ -37,14 +47,6 @@ enum
 };
 
 const char* const kFirstScenePath = "mainData";
-
-SceneLoadingServices s_Services{};
-
-template <class Function, class... Args> void CallService(Function function, Args... args)
-{
-    if (function)
-        function(args...);
-}
 
 // Registration under the registry lock, then the load-time repair of every
 // queued object that is still there.
@@ -92,21 +94,9 @@ Object* ResolveQueued(const AwakeAfterLoadQueue::Item& item)
 
 int LightmapCount(Object* lightmapSettings)
 {
-    if (!lightmapSettings || !s_Services.getLightmapCount)
-        return 0;
-    return s_Services.getLightmapCount(lightmapSettings);
+    return lightmapSettings ? GetLightmapSettingsInterface().GetLightmapCount(lightmapSettings) : 0;
 }
 } // namespace
-
-void SetSceneLoadingServices(const SceneLoadingServices* services)
-{
-    s_Services = services ? *services : SceneLoadingServices{};
-}
-
-const SceneLoadingServices& GetSceneLoadingServices()
-{
-    return s_Services;
-}
 
 const char* GetLightmapsModeName(int mode)
 {
@@ -116,15 +106,15 @@ const char* GetLightmapsModeName(int mode)
 
 void IntegrateFirstScene(AwakeAfterLoadQueue& queue)
 {
-    CallService(s_Services.resetInputAxes);
+    GetInputInterface().ResetInputAxes();
     DestroyLevelGameManagers();
     RegisterAndRepair(queue);
     InstallGameManagersAfterLoad(queue);
     CloseSceneStream(kFirstScenePath);
     AwakeQueue(queue);
     AwakePhysicsManager();
-    CallService(s_Services.runDelayedCallsAfterLoad);
-    CallService(s_Services.applyCurrentQualityLevel);
+    GetDelayedCallInterface().RunCallsAfterLoad();
+    GetQualitySettingsInterface().ApplyCurrentLevel();
 }
 
 void IntegrateAdditiveScene(const std::string& scenePath, AwakeAfterLoadQueue& queue)
@@ -137,7 +127,7 @@ void IntegrateAdditiveScene(const std::string& scenePath, AwakeAfterLoadQueue& q
 
 void FinishSceneLoad(const std::string& scenePath, AwakeAfterLoadQueue& queue)
 {
-    CallService(s_Services.resetInputAxes);
+    GetInputInterface().ResetInputAxes();
     RegisterAndRepair(queue);
     InstallGameManagersAfterLoad(queue);
     CloseSceneStream(scenePath);
@@ -148,17 +138,18 @@ void FinishSceneLoad(const std::string& scenePath, AwakeAfterLoadQueue& queue)
 void PostLoadSceneUpdate()
 {
     UnloadUnusedAssets();
-    CallService(s_Services.emptyTextMeshCache);
-    CallService(s_Services.collectRenderTextures, 0);
-    CallService(s_Services.invalidateGraphicsState);
-    CallService(s_Services.collectGarbage);
-    CallService(s_Services.particleSystemsStartFrame);
-    CallService(s_Services.particleSystemsFinishFrame);
-    CallService(s_Services.updateAllParticleEmitters);
-    CallService(s_Services.updateAllRenderers);
+    GetTextInterface().EmptyTextMeshCache();
+    GetRenderTextureInterface().CollectTemporary(0);
+    GetGraphicsDeviceInterface().InvalidateState();
+    GetScriptingHostInterface().CollectGarbage();
+    ParticlesInterface& particles = GetParticlesInterface();
+    particles.StartFrame();
+    particles.FinishFrame();
+    particles.UpdateAllEmitters();
+    GetRenderersInterface().UpdateAllRenderers();
     AwakePhysicsManager();
-    CallService(s_Services.runDelayedCallsAfterLoad);
-    CallService(s_Services.applyCurrentQualityLevel);
+    GetDelayedCallInterface().RunCallsAfterLoad();
+    GetQualitySettingsInterface().ApplyCurrentLevel();
 }
 
 void UnloadTime()
@@ -211,15 +202,16 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
         Object* current = GetGameManagerSlot(kLightmapSettingsSlot);
         if (current && current != loaded && LightmapCount(loaded) > 0)
         {
-            const int currentMode = s_Services.getLightmapsMode ? s_Services.getLightmapsMode(current) : 0;
-            const int loadedMode = s_Services.getLightmapsMode ? s_Services.getLightmapsMode(loaded) : 0;
+            LightmapSettingsInterface& lightmaps = GetLightmapSettingsInterface();
+            const int currentMode = lightmaps.GetLightmapsMode(current);
+            const int loadedMode = lightmaps.GetLightmapsMode(loaded);
             if (currentMode != loadedMode)
                 WarningString(Format("The loaded level has a different lightmaps mode than the current one. "
                                      "Current: %s. Loaded: %s. Will use: %s.",
                                      GetLightmapsModeName(currentMode), GetLightmapsModeName(loadedMode),
                                      GetLightmapsModeName(currentMode)));
             OffsetLightmapIndices(queue);
-            CallService(s_Services.appendLightmaps, current, loaded);
+            lightmaps.AppendLightmaps(current, loaded);
         }
         // The current scene's settings stay installed; the loaded ones were
         // only read for their lightmaps.
@@ -235,6 +227,7 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
     if (offset <= 0)
         return;
 
+    RenderersInterface& renderers = GetRenderersInterface();
     std::vector<int> behaviours;
     for (int bucket = 0; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
     {
@@ -247,27 +240,34 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
                 behaviours.push_back(item.instanceID);
                 continue;
             }
-            if (!Object::IsClassDerivedFrom(item.classID, ClassID::Renderer) || !s_Services.rendererHasLightmap ||
-                !s_Services.getRendererLightmapIndex || !s_Services.setRendererLightmapIndex)
+            if (!Object::IsClassDerivedFrom(item.classID, ClassID::Renderer))
                 continue;
             Object* renderer = Object::FindByInstanceID(item.instanceID);
-            if (renderer && s_Services.rendererHasLightmap(renderer))
-                s_Services.setRendererLightmapIndex(renderer, s_Services.getRendererLightmapIndex(renderer) + offset);
+            if (renderer && renderers.HasLightmap(renderer))
+                renderers.SetLightmapIndex(renderer, renderers.GetLightmapIndex(renderer) + offset);
         }
     }
 
-    // The built-in script is looked up only when there are behaviours to ask
-    // about: a look-up of a missing resource reports an error.
-    if (behaviours.empty() || !s_Services.behaviourHasScript)
-        return;
-    Object* terrainScript = GetBuiltinResourceRegistry().Find(ClassID::MonoScript, "Terrain");
-    if (!terrainScript)
-        return;
+    // The built-in script is looked up only once a behaviour runs a script:
+    // a look-up of a missing resource reports an error.
+    ScriptingHostInterface& host = GetScriptingHostInterface();
+    Object* terrainScript = nullptr;
+    bool terrainScriptLookedUp = false;
     for (int instanceID : behaviours)
     {
         // Looked up at its turn: an earlier message may have destroyed it.
         Object* behaviour = Object::FindByInstanceID(instanceID);
-        if (!behaviour || !s_Services.behaviourHasScript(behaviour, terrainScript))
+        Object* script = behaviour ? host.GetScriptOfBehaviour(behaviour) : nullptr;
+        if (!script)
+            continue;
+        if (!terrainScriptLookedUp)
+        {
+            terrainScriptLookedUp = true;
+            terrainScript = GetBuiltinResourceRegistry().Find(ClassID::MonoScript, "Terrain");
+        }
+        if (!terrainScript)
+            return;
+        if (script != terrainScript)
             continue;
         MessageData data = MessageData::Int(offset);
         SendMessageToObject(behaviour, kShiftLightmapIndex, data);

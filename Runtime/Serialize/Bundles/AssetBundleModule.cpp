@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
-#include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
-#include "Runtime/Serialize/Bundles/WebRequestCached.h"
+#include "Runtime/Serialize/Bundles/WebStream.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -108,35 +108,48 @@ int ExtractBundle(WebStream* stream, const char* url)
     return bundle ? bundle->GetInstanceID() : 0;
 }
 
-const CachedBundleServices s_Cached = {RegisterCachedFiles, FindOrCreateCachedBundle, IntegrateCachedBundle};
-const WWWBundleServices s_WWW = {BundleExists, CheckCompatibility, UnloadBundle, ExtractBundle};
+class AssetBundleModule : public AssetBundleModuleInterface
+{
+public:
+    bool RegisterCachedFiles(const std::string& folder, const std::vector<std::string>& names, std::string& error,
+                             bool& nameConflict) override
+    {
+        return ::RegisterCachedFiles(folder, names, error, nameConflict);
+    }
+    void* FindOrCreateCachedBundle(const std::vector<std::string>& names, int version) override
+    {
+        return ::FindOrCreateCachedBundle(names, version);
+    }
+    int IntegrateCachedBundle(void* bundle) override { return ::IntegrateCachedBundle(bundle); }
+    bool BundleExists(int instanceID) override { return ::BundleExists(instanceID); }
+    bool CheckCompatibility(int instanceID, const std::string& url, std::string& error) override
+    {
+        return ::CheckCompatibility(instanceID, url, error);
+    }
+    void UnloadBundle(int instanceID) override { ::UnloadBundle(instanceID); }
+    int ExtractBundle(WebStream* stream, const char* url) override { return ::ExtractBundle(stream, url); }
+};
+AssetBundleModule s_Module;
 } // namespace
 
-void InstallAssetBundleServices()
+void InstallAssetBundleModule()
 {
-    SetCachedBundleServices(&s_Cached);
-    SetWWWBundleServices(&s_WWW);
+    SetAssetBundleModuleInterface(&s_Module);
 }
 
-void RemoveAssetBundleServices()
+void RemoveAssetBundleModule()
 {
-    SetCachedBundleServices(nullptr);
-    SetWWWBundleServices(nullptr);
+    SetAssetBundleModuleInterface(nullptr);
 }
 
-const CachedBundleServices& GetAssetBundleCachedServices()
+AssetBundleModuleInterface& GetAssetBundleModule()
 {
-    return s_Cached;
-}
-
-const WWWBundleServices& GetAssetBundleWWWServices()
-{
-    return s_WWW;
+    return s_Module;
 }
 
 // This file's process-wide state goes back to its start through the one reset
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(RemoveAssetBundleServices, kStateResetBundles);
+const bool s_StateResetRegistered = RegisterStateReset(RemoveAssetBundleModule, kStateResetBundles);
 } // namespace

@@ -1,11 +1,12 @@
 // The main-thread steps of scene loads over awake queues built in memory:
 // the unloading of the previous scene, the order of a single load's steps,
 // and the lightmap merge of additive loads against a LightmapSettings double
-// whose contents live in this file's service hooks.
+// whose contents live in this file's recording owners.
 
-#include "Runtime/Serialize/Loading/SceneLoading.h"
+#include "Runtime/Engine/SceneLoading.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -13,6 +14,16 @@
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Interfaces/InputInterface.h"
+#include "Runtime/Interfaces/LightmapSettingsInterface.h"
+#include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -42,7 +53,7 @@ public:
     }
 };
 
-// What the services double knows: lightmap settings by instance id (count,
+// What the owners' double knows: lightmap settings by instance id (count,
 // mode), renderer lightmap indices, and each behaviour's script.
 struct LightmapWorld
 {
@@ -53,37 +64,87 @@ struct LightmapWorld
 };
 LightmapWorld* s_World = nullptr;
 
-SceneLoadingServices MakeServices()
+// One recording fake for every owner the scene-load steps call; the
+// lightmap and renderer answers come from the world above.
+class RecordingOwners : public InputInterface,
+                        public TextInterface,
+                        public RenderTextureInterface,
+                        public GraphicsDeviceInterface,
+                        public ScriptingHostInterface,
+                        public ParticlesInterface,
+                        public RenderersInterface,
+                        public DelayedCallInterface,
+                        public QualitySettingsInterface,
+                        public LightmapSettingsInterface
 {
-    SceneLoadingServices services{};
-    services.resetInputAxes = [] { Events().push_back("resetInputAxes"); };
-    services.emptyTextMeshCache = [] { Events().push_back("emptyTextMeshCache"); };
-    services.collectRenderTextures = [](int frame) { Events().push_back(Format("collectRenderTextures(%d)", frame)); };
-    services.invalidateGraphicsState = [] { Events().push_back("invalidateGraphicsState"); };
-    services.collectGarbage = [] { Events().push_back("collectGarbage"); };
-    services.particleSystemsStartFrame = [] { Events().push_back("particlesStart"); };
-    services.particleSystemsFinishFrame = [] { Events().push_back("particlesFinish"); };
-    services.updateAllParticleEmitters = [] { Events().push_back("emitters"); };
-    services.updateAllRenderers = [] { Events().push_back("renderers"); };
-    services.runDelayedCallsAfterLoad = [] { Events().push_back("delayedCalls16"); };
-    services.applyCurrentQualityLevel = [] { Events().push_back("quality"); };
-    services.getLightmapCount = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].first; };
-    services.getLightmapsMode = [](Object* settings) { return s_World->settings[settings->GetInstanceID()].second; };
-    services.appendLightmaps = [](Object* current, Object* loaded)
+public:
+    void ResetInputAxes() override
+    {
+        if (onResetInputAxes)
+            onResetInputAxes();
+        else
+            Events().push_back("resetInputAxes");
+    }
+    void EmptyTextMeshCache() override { Events().push_back("emptyTextMeshCache"); }
+    void CollectTemporary(int frame) override { Events().push_back(Format("collectRenderTextures(%d)", frame)); }
+    void InvalidateState() override { Events().push_back("invalidateGraphicsState"); }
+    void CollectGarbage() override { Events().push_back("collectGarbage"); }
+    void StartFrame() override { Events().push_back("particlesStart"); }
+    void FinishFrame() override { Events().push_back("particlesFinish"); }
+    void UpdateAllEmitters() override { Events().push_back("emitters"); }
+    void UpdateAllRenderers() override { Events().push_back("renderers"); }
+    void RunCallsAfterLoad() override { Events().push_back("delayedCalls16"); }
+    void ApplyCurrentLevel() override { Events().push_back("quality"); }
+    int GetLightmapCount(Object* settings) override { return s_World->settings[settings->GetInstanceID()].first; }
+    int GetLightmapsMode(Object* settings) override { return s_World->settings[settings->GetInstanceID()].second; }
+    void AppendLightmaps(Object* current, Object* loaded) override
     {
         std::pair<int, int>& into = s_World->settings[current->GetInstanceID()];
         into.first += s_World->settings[loaded->GetInstanceID()].first;
         s_World->appended.push_back(Format("append %d", into.first));
-    };
-    services.rendererHasLightmap = [](Object* renderer)
-    { return s_World->rendererIndex[renderer->GetInstanceID()] < 254; };
-    services.getRendererLightmapIndex = [](Object* renderer)
-    { return s_World->rendererIndex[renderer->GetInstanceID()]; };
-    services.setRendererLightmapIndex = [](Object* renderer, int index)
-    { s_World->rendererIndex[renderer->GetInstanceID()] = index; };
-    services.behaviourHasScript = [](Object* behaviour, Object* script)
-    { return s_World->behaviourScript[behaviour->GetInstanceID()] == script; };
-    return services;
+    }
+    bool HasLightmap(Object* renderer) override { return s_World->rendererIndex[renderer->GetInstanceID()] < 254; }
+    int GetLightmapIndex(Object* renderer) override { return s_World->rendererIndex[renderer->GetInstanceID()]; }
+    void SetLightmapIndex(Object* renderer, int index) override
+    {
+        s_World->rendererIndex[renderer->GetInstanceID()] = index;
+    }
+    Object* GetScriptOfBehaviour(Object* behaviour) override
+    {
+        return s_World->behaviourScript[behaviour->GetInstanceID()];
+    }
+
+    std::function<void()> onResetInputAxes;
+};
+RecordingOwners s_Owners;
+
+void InstallRecordingOwners()
+{
+    s_Owners.onResetInputAxes = nullptr;
+    SetInputInterface(&s_Owners);
+    SetTextInterface(&s_Owners);
+    SetRenderTextureInterface(&s_Owners);
+    SetGraphicsDeviceInterface(&s_Owners);
+    SetScriptingHostInterface(&s_Owners);
+    SetParticlesInterface(&s_Owners);
+    SetRenderersInterface(&s_Owners);
+    SetDelayedCallInterface(&s_Owners);
+    SetQualitySettingsInterface(&s_Owners);
+    SetLightmapSettingsInterface(&s_Owners);
+}
+
+void RestoreNullOwners()
+{
+    SetInputInterface(nullptr);
+    SetTextInterface(nullptr);
+    SetRenderTextureInterface(nullptr);
+    SetGraphicsDeviceInterface(nullptr);
+    SetScriptingHostInterface(nullptr);
+    SetParticlesInterface(nullptr);
+    SetRenderersInterface(nullptr);
+    SetDelayedCallInterface(nullptr);
+    SetQualitySettingsInterface(nullptr);
+    SetLightmapSettingsInterface(nullptr);
 }
 
 void RecordSceneUnloaded()
@@ -120,8 +181,7 @@ protected:
         SetGameManagerAt(kPhysicsManagerSlot,
                          Object::Produce(PhysicsManagerProbe::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         s_World = &m_World;
-        const SceneLoadingServices services = MakeServices();
-        SetSceneLoadingServices(&services);
+        InstallRecordingOwners();
         const char* folder = getenv("TMPDIR");
         m_LogPath = std::string(folder && *folder ? folder : "/tmp") + "/scene_loading_log.txt";
         std::remove(m_LogPath.c_str());
@@ -132,7 +192,7 @@ protected:
     {
         CloseLogFile();
         GetBuiltinResourceRegistry().ReleaseResources();
-        SetSceneLoadingServices(nullptr);
+        RestoreNullOwners();
         s_World = nullptr;
         ResetManagerContext();
         UtilityTest::TearDown();
@@ -212,12 +272,10 @@ TEST_F(SceneLoadingTest, FinishSceneLoadRunsItsStepsInOrder)
     queue.Add(*renderSettings);
     queue.Add(*bare);
     const int renderSettingsID = renderSettings->GetInstanceID();
-    SceneLoadingServices services = MakeServices();
     static int s_QueuedID;
     s_QueuedID = renderSettingsID;
-    services.resetInputAxes = []
+    s_Owners.onResetInputAxes = []
     { Events().push_back(Alive(s_QueuedID) ? "resetInputAxes (registered)" : "resetInputAxes"); };
-    SetSceneLoadingServices(&services);
     Events().clear();
 
     FinishSceneLoad("level1", queue);
@@ -373,13 +431,13 @@ TEST_F(AdditiveLightmapTest, ModeNamesAndServicesLeftOut)
     EXPECT_STREQ(GetLightmapsModeName(4), "Unknown");
     EXPECT_STREQ(GetLightmapsModeName(-1), "Unknown");
 
-    // Without services the loaded settings are still destroyed and nothing
+    // With the null owners the loaded settings are still destroyed and nothing
     // else is touched; without a filled registry no terrain message goes out.
     m_World.settings[m_Current->GetInstanceID()] = {3, 0};
     AwakeAfterLoadQueue queue;
     FillQueue(queue, 2, 0, nullptr);
     const int loadedID = m_Loaded->GetInstanceID();
-    SetSceneLoadingServices(nullptr);
+    RestoreNullOwners();
     Events().clear();
     IntegrateAdditiveScene("level2", queue);
     EXPECT_FALSE(Alive(loadedID));

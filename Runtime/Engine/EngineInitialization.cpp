@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 
 // Notes on the shut-down.
 //
@@ -23,18 +23,25 @@
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
-#include "Runtime/Core/GameObjects/PrimitiveObjects.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Interfaces/CursorInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Interfaces/ScreenshotWriterInterface.h"
+#include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -54,7 +61,6 @@ enum
     kHighestDestroyedManagerSlot = 21
 };
 
-EngineServices s_Services = {};
 bool s_EngineInitialized = false;
 bool s_GraphicsInitialized = false;
 bool s_GraphicsDeviceCreated = false;
@@ -64,12 +70,6 @@ bool s_GraphicsInitializedCallbacksRan = false;
 // The error shader is kept by instance id, so that a shader destroyed
 // meanwhile is looked up again instead of answered as a dangling pointer.
 int s_ErrorShaderInstanceID = 0;
-
-template <class... Arguments> void CallService(void (*service)(Arguments...), Arguments... arguments)
-{
-    if (service)
-        service(arguments...);
-}
 
 bool HasDontSaveFlag(const Object& object)
 {
@@ -114,13 +114,6 @@ void DestroyGameObjectsChecked(bool skipDontSave)
         });
 }
 
-void InstallPrimitiveResourceLookup()
-{
-    PrimitiveServices services = {};
-    services.findBuiltinResource = FindBuiltinResource;
-    SetPrimitiveServices(&services);
-}
-
 // The global list of memory pools is one of the process's start-up globals:
 // created by the start-up callbacks, freed by the clean-up callbacks after
 // every pool user is gone.
@@ -139,20 +132,15 @@ public:
     void AfterClassRegistry() override
     {
         LoadingClassStartup::AfterClassRegistry();
-        CallService(s_Services.createRenderTexturePool);
-        CallService(s_Services.createScreenManager);
-        CallService(s_Services.createGUIState);
+        GetRenderTextureInterface().CreateTemporaryPool();
+        GetScreenManagerInterface().CreateScreenManager();
+        GetGUIStateInterface().CreateGUIState();
     }
     // The message tables are built by InitializeEngineGraphics, after the
     // classes' post-initialise callbacks.
     void AfterInitializeClasses() override {}
 };
 } // namespace
-
-void SetEngineServices(const EngineServices* services)
-{
-    s_Services = services ? *services : EngineServices{};
-}
 
 bool InitializeEngine()
 {
@@ -161,9 +149,9 @@ bool InitializeEngine()
 
     RecordMainThreadID();
 
-    InstallAssetBundleServices();
+    InstallAssetBundleModule();
     SafeBinaryRead::RegisterBuiltinConversions();
-    InstallPrimitiveResourceLookup();
+    SetBuiltinResourcesInterface(&GetBuiltinResourceRegistry());
     EngineClassStartup startup;
     RunClassStartup(startup);
 
@@ -182,14 +170,14 @@ bool InitializeEngineGraphics()
         PrintToLog("Initialize engine version: %s\n", kEngineVersion);
     }
 
-    if (s_Services.createGraphicsDevice && !s_Services.createGraphicsDevice())
+    if (!GetGraphicsDeviceInterface().CreateDevice())
         return false;
     s_GraphicsDeviceCreated = true;
 
     if (!GetJobScheduler())
     {
         CreateJobScheduler();
-        CallService(s_Services.jobSchedulerChanged, GetJobScheduler());
+        GetJobSchedulerUsersInterface().SchedulerChanged(GetJobScheduler());
     }
 
     CallPostInitializeClassCallbacksOnce();
@@ -205,25 +193,25 @@ bool InitializeEngineGraphics()
 void CleanupEngine()
 {
     if (s_GraphicsDeviceCreated)
-        CallService(s_Services.waitForGPU);
-    CallService(s_Services.clearTextMeshCache);
+        GetGraphicsDeviceInterface().WaitForGPU();
+    GetTextInterface().EmptyTextMeshCache();
     DestroyAllObjects(false);
     DestroyMessageHandler();
     CallCleanupClassCallbacks();
 
     s_ErrorShaderInstanceID = 0;
     GetBuiltinResourceRegistry().ReleaseResources();
-    SetPrimitiveServices(nullptr);
+    SetBuiltinResourcesInterface(nullptr);
 
-    CallService(s_Services.deleteRenderTexturePool);
-    CallService(s_Services.deleteGUIState);
+    GetRenderTextureInterface().DeleteTemporaryPool();
+    GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {
-        CallService(s_Services.jobSchedulerChanged, static_cast<JobScheduler*>(nullptr));
+        GetJobSchedulerUsersInterface().SchedulerChanged(nullptr);
         DestroyJobScheduler();
     }
-    CallService(s_Services.releaseCursors);
-    CallService(s_Services.deleteScreenManager);
+    GetCursorInterface().ReleaseCursors();
+    GetScreenManagerInterface().DeleteScreenManager();
     ReleaseLogListeners();
 
     s_EngineInitialized = false;
@@ -249,8 +237,8 @@ void DestroyAllObjects(bool keepDontSave)
 
     LockObjectRegistry();
 
-    CallService(s_Services.clearTextMeshCache);
-    CallService(s_Services.releaseAllRenderTextures);
+    GetTextInterface().EmptyTextMeshCache();
+    GetRenderTextureInterface().ReleaseAllTemporary();
     ForEachLiveObject(
         [](Object& object)
         {
@@ -285,15 +273,15 @@ void DestroyAllObjects(bool keepDontSave)
                 Object::DestroyUnlocked(&object);
         });
 
+    MaterialInterface& materials = GetMaterialInterface();
     ForEachLiveObject(
-        [](Object& object)
+        [&materials](Object& object)
         {
             if (object.IsDerivedFrom(ClassID::Material))
-                CallService(s_Services.clearMaterialPropertyCache, &object);
+                materials.ClearPropertyCache(&object);
         });
 
-    if (Thread* writer = s_Services.screenshotWriterThread)
-        writer->WaitForExit(writer->IsRunning());
+    GetScreenshotWriterInterface().WaitForWriter();
 
     UnlockObjectRegistry();
 }
@@ -346,7 +334,6 @@ bool IsGraphicsDeviceCreated()
 void ResetEngineInitializationForTests()
 {
     DestroyJobScheduler();
-    s_Services = EngineServices{};
     s_EngineInitialized = false;
     s_GraphicsInitialized = false;
     s_GraphicsDeviceCreated = false;

@@ -10,50 +10,20 @@
 // ends the life; a later InitializeEngine starts a new one (tests do that).
 // The version line of InitializeEngineGraphics is printed once per process.
 //
-// Subsystems that are not part of this layer (graphics device, temporary
-// render-texture pool, screen manager, GUI state, text-mesh cache, cursors,
-// material property caches, the shell's screenshot writer) are reached
-// through EngineServices; every member may be null and a null member is a
-// step with nothing to do. A null device creator stands for the headless null
-// device, whose creation succeeds.
+// Subsystems that are not part of this layer are reached through their
+// owners' interfaces: the graphics device, render textures (the temporary
+// pool), the screen manager, the GUI state, text (the text-mesh cache),
+// cursors, materials (property caches), the job scheduler's users and the
+// shell's screenshot writer. Their null implementations are steps with
+// nothing to do; the null graphics device is the headless one, whose
+// creation succeeds. The start-up installs the built-in resource registry and
+// the asset-bundle module as their interfaces' owners; the shut-down removes
+// the registry.
 //
 // Main thread only, with no other engine thread touching objects while
 // CleanupEngine or DestroyAllObjects run.
 
-class JobScheduler;
 class Object;
-class Thread;
-
-struct EngineServices
-{
-    // Graphics device (creation answers false when no device could be made).
-    bool (*createGraphicsDevice)();
-    void (*waitForGPU)();
-    // The pool of temporary render textures.
-    void (*createRenderTexturePool)();
-    void (*releaseAllRenderTextures)();
-    void (*deleteRenderTexturePool)();
-    // The screen manager (deleted through its virtual destructor by its owner).
-    void (*createScreenManager)();
-    void (*deleteScreenManager)();
-    // The immediate-mode GUI state.
-    void (*createGUIState)();
-    void (*deleteGUIState)();
-    void (*clearTextMeshCache)();
-    void (*releaseCursors)();
-    // A Material (class 21) kept by DestroyAllObjects drops its cached
-    // property data.
-    void (*clearMaterialPropertyCache)(Object* material);
-    // Told of the job scheduler right after it is made, and with null before
-    // it is deleted, so that its users can keep it.
-    void (*jobSchedulerChanged)(JobScheduler* scheduler);
-    // The player shell's screenshot-writer thread; may be null. Waited for
-    // (with a quit request) before the last objects go.
-    Thread* screenshotWriterThread;
-};
-
-// Null removes them. The record is copied. Set before InitializeEngine.
-void SetEngineServices(const EngineServices* services);
 
 // The graphics-independent start. Always true.
 bool InitializeEngine();
@@ -83,7 +53,6 @@ bool IsEngineInitialized();
 bool IsEngineGraphicsInitialized();
 bool IsGraphicsDeviceCreated();
 
-// Forgets every flag of this file and the version-line record, removes the
-// services, and drops the cached shader and the job scheduler (tests). The
+// Forgets every flag of this file and the version-line record, and drops the cached shader and the job scheduler (tests). The
 // job scheduler is the process-wide one of JobScheduler.h.
 void ResetEngineInitializationForTests();

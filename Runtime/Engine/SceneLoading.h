@@ -14,9 +14,10 @@
 // loaded explicitly (asset-bundle scenes stay open) and awakens the queue
 // with mode 3, bucket by bucket. The queue stays owned by the operation.
 //
-// Services of subsystems that are not part of this layer (input, rendering,
-// particles, scripting runtime, quality settings, lightmaps, delayed calls)
-// are reached through SceneLoadingServices; a null member skips its step.
+// The steps of subsystems that are not part of this layer go to their owners'
+// interfaces (input, text, render textures, graphics device, scripting host,
+// particles, renderers, delayed calls, quality settings, lightmap settings);
+// their null implementations have nothing to do.
 //
 // Main thread only.
 
@@ -24,55 +25,6 @@
 
 class AwakeAfterLoadQueue;
 class Object;
-
-// Installed by the subsystems that own these services; every member may be
-// null (the step is then skipped). The lightmap members are called with
-// LightmapSettings (class 157) objects and renderers (class 25 or derived).
-struct SceneLoadingServices
-{
-    // Input manager: every input axis back to rest.
-    void (*resetInputAxes)();
-    // Audio: the level-unload operation, before the previous scene goes.
-    void (*audioLevelUnload)();
-    // Text: empties the cache of generated text meshes.
-    void (*emptyTextMeshCache)();
-    // Temporary render-texture pool: releases textures not used in the given
-    // frame (called with 0).
-    void (*collectRenderTextures)(int frame);
-    // Graphics device: forget the cached render state.
-    void (*invalidateGraphicsState)();
-    // Scripting runtime: full garbage collection of the maximum generation.
-    void (*collectGarbage)();
-    // Particle systems: start and finish one frame update; legacy emitters.
-    void (*particleSystemsStartFrame)();
-    void (*particleSystemsFinishFrame)();
-    void (*updateAllParticleEmitters)();
-    // Renderers: every renderer updated once.
-    void (*updateAllRenderers)();
-    // Delayed-call manager: runs the calls of stage mask 16 (after a load).
-    void (*runDelayedCallsAfterLoad)();
-    // Quality settings: applies the current level again (level -1, 0).
-    void (*applyCurrentQualityLevel)();
-
-    // LightmapSettings contents.
-    int (*getLightmapCount)(Object* lightmapSettings);
-    int (*getLightmapsMode)(Object* lightmapSettings);
-    // Appends the lightmaps of `loaded` to `current`.
-    void (*appendLightmaps)(Object* current, Object* loaded);
-
-    // A renderer's lightmap index: whether it names a lightmap, its value,
-    // setting it.
-    bool (*rendererHasLightmap)(Object* renderer);
-    int (*getRendererLightmapIndex)(Object* renderer);
-    void (*setRendererLightmapIndex)(Object* renderer, int index);
-
-    // Whether a MonoBehaviour (class 114) runs the given MonoScript.
-    bool (*behaviourHasScript)(Object* behaviour, Object* script);
-};
-
-// Null clears the record. The record is copied. Main thread.
-void SetSceneLoadingServices(const SceneLoadingServices* services);
-const SceneLoadingServices& GetSceneLoadingServices();
 
 // Mode 2: installs the first scene into an empty scene (no unused-asset
 // collection, no garbage collection).

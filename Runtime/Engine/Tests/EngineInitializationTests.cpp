@@ -1,8 +1,8 @@
-// Engine start-up and shut-down: the order of the steps as seen through the
-// services record and class callbacks, the graphics step's once-only parts,
+// Engine start-up and shut-down: the order of the steps as seen through
+// recording owners and class callbacks, the graphics step's once-only parts,
 // and what the shut-down destroys and keeps.
 
-#include "Runtime/Serialize/Loading/EngineInitialization.h"
+#include "Runtime/Engine/EngineInitialization.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +26,16 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Serialize/Bundles/AssetBundleServices.h"
+#include "Runtime/Interfaces/CursorInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Interfaces/ScreenshotWriterInterface.h"
+#include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 
 namespace
@@ -55,29 +64,74 @@ std::string EngineState()
     return state;
 }
 
-EngineServices RecordingServices()
+// One recording fake for every owner the start-up and shut-down call.
+class RecordingOwners : public GraphicsDeviceInterface,
+                        public RenderTextureInterface,
+                        public ScreenManagerInterface,
+                        public GUIStateInterface,
+                        public TextInterface,
+                        public CursorInterface,
+                        public MaterialInterface,
+                        public JobSchedulerUsersInterface,
+                        public ScreenshotWriterInterface
 {
-    EngineServices services = {};
-    services.createGraphicsDevice = []
+public:
+    bool CreateDevice() override
     {
         Record("createGraphicsDevice");
         return s_DeviceCreationSucceeds;
-    };
-    services.waitForGPU = [] { Record("waitForGPU"); };
-    services.createRenderTexturePool = [] { Record("createRenderTexturePool: " + EngineState()); };
-    services.releaseAllRenderTextures = [] { Record("releaseAllRenderTextures"); };
-    services.deleteRenderTexturePool = [] { Record("deleteRenderTexturePool"); };
-    services.createScreenManager = [] { Record("createScreenManager"); };
-    services.deleteScreenManager = [] { Record("deleteScreenManager"); };
-    services.createGUIState = [] { Record("createGUIState"); };
-    services.deleteGUIState = [] { Record("deleteGUIState"); };
-    services.clearTextMeshCache = [] { Record("clearTextMeshCache"); };
-    services.releaseCursors = [] { Record("releaseCursors"); };
-    services.clearMaterialPropertyCache = [](Object* material)
-    { s_ClearedMaterials.push_back(material->GetInstanceID()); };
-    services.jobSchedulerChanged = [](JobScheduler* scheduler)
-    { Record(scheduler ? "jobScheduler made" : "jobScheduler going"); };
-    return services;
+    }
+    void WaitForGPU() override { Record("waitForGPU"); }
+    void CreateTemporaryPool() override { Record("createRenderTexturePool: " + EngineState()); }
+    void ReleaseAllTemporary() override { Record("releaseAllRenderTextures"); }
+    void DeleteTemporaryPool() override { Record("deleteRenderTexturePool"); }
+    void CreateScreenManager() override { Record("createScreenManager"); }
+    void DeleteScreenManager() override { Record("deleteScreenManager"); }
+    void CreateGUIState() override { Record("createGUIState"); }
+    void DeleteGUIState() override { Record("deleteGUIState"); }
+    void EmptyTextMeshCache() override { Record("clearTextMeshCache"); }
+    void ReleaseCursors() override { Record("releaseCursors"); }
+    void ClearPropertyCache(Object* material) override { s_ClearedMaterials.push_back(material->GetInstanceID()); }
+    void SchedulerChanged(JobScheduler* scheduler) override
+    {
+        Record(scheduler ? "jobScheduler made" : "jobScheduler going");
+    }
+    // As the player shell's writer does: a quit request when running, then
+    // joined.
+    void WaitForWriter() override
+    {
+        if (screenshotWriter)
+            screenshotWriter->WaitForExit(screenshotWriter->IsRunning());
+    }
+    Thread* screenshotWriter = nullptr;
+};
+RecordingOwners s_Owners;
+
+void InstallRecordingOwners()
+{
+    s_Owners.screenshotWriter = nullptr;
+    SetGraphicsDeviceInterface(&s_Owners);
+    SetRenderTextureInterface(&s_Owners);
+    SetScreenManagerInterface(&s_Owners);
+    SetGUIStateInterface(&s_Owners);
+    SetTextInterface(&s_Owners);
+    SetCursorInterface(&s_Owners);
+    SetMaterialInterface(&s_Owners);
+    SetJobSchedulerUsersInterface(&s_Owners);
+    SetScreenshotWriterInterface(&s_Owners);
+}
+
+void RestoreNullOwners()
+{
+    SetGraphicsDeviceInterface(nullptr);
+    SetRenderTextureInterface(nullptr);
+    SetScreenManagerInterface(nullptr);
+    SetGUIStateInterface(nullptr);
+    SetTextInterface(nullptr);
+    SetCursorInterface(nullptr);
+    SetMaterialInterface(nullptr);
+    SetJobSchedulerUsersInterface(nullptr);
+    SetScreenshotWriterInterface(nullptr);
 }
 
 // Class callbacks of "TextAsset" (49), a class with no owner in this layer.
@@ -134,8 +188,7 @@ protected:
         Calls().clear();
         s_ClearedMaterials.clear();
         s_DeviceCreationSucceeds = true;
-        const EngineServices services = RecordingServices();
-        SetEngineServices(&services);
+        InstallRecordingOwners();
         RegisterClassImplementation(kProbeClassID,
                                     ClassCallbacks{ProbeRegister, ProbeInitialize, ProbePostInitialize, ProbeCleanup});
     }
@@ -236,7 +289,7 @@ TEST_F(EngineInitializationTest, FailedDeviceCreationFailsTheGraphicsStepAndALat
 
 TEST_F(EngineInitializationTest, NullDeviceCreatorIsTheHeadlessDevice)
 {
-    SetEngineServices(nullptr);
+    RestoreNullOwners();
     ASSERT_TRUE(InitializeEngine());
     testing::internal::CaptureStdout();
     EXPECT_TRUE(InitializeEngineGraphics());
@@ -367,14 +420,12 @@ TEST_F(EngineInitializationTest, DestroyAllObjectsWaitsForTheScreenshotWriterWit
             return nullptr;
         },
         &writer);
-    EngineServices services = RecordingServices();
-    services.screenshotWriterThread = &writer;
-    SetEngineServices(&services);
+    s_Owners.screenshotWriter = &writer;
 
     DestroyAllObjects(false);
     EXPECT_TRUE(s_SawQuit);
     EXPECT_FALSE(writer.IsRunning());
-    SetEngineServices(nullptr);
+    RestoreNullOwners();
 }
 
 TEST_F(EngineInitializationTest, ShutDownEmptiesEveryManagerSlot)

@@ -1,0 +1,16 @@
+#pragma once
+
+// Owner: the audio module. Its slot is the module registry's
+// (GetAudioInterface / SetAudioInterface in ModuleRegistry.h), which answers
+// null while no audio module is installed: the module interfaces keep that
+// accessor, so their callers test the slot. The bodies here are still the
+// absent behaviour (no sound), for an audio module that leaves a step out.
+// Main thread only.
+
+class AudioInterface
+{
+public:
+    virtual ~AudioInterface() = default;
+    // The level-unload operation, before the previous scene goes.
+    virtual void LevelUnload() {}
+};

@@ -1,0 +1,91 @@
+// The slots of the owner interfaces.
+//
+// The folder's rule: every interface through which a lower layer calls up
+// into the subsystem that owns a step is declared here, once per owner, in the
+// shape of Runtime/Core/Utilities/OwnerInterface.h. This folder is a layer of
+// its own just above Core/Math and below Core/Objects, so that every layer
+// from Core/Objects up (callers and owners alike) may include it. Its headers
+// include only the standard library and forward-declare every engine type
+// they name; the inline virtual bodies are the null (headless, absent)
+// behaviour; this file, which includes nothing of the engine but the slot
+// template, defines each Get/Set pair. The module registry's interfaces
+// (physics, raycast, terrain, audio, animation state, animator binding) keep
+// their slots in ModuleRegistry.h, which answer null when a module is absent;
+// the classes of those that are called already are defined here too.
+
+#include "Runtime/Interfaces/OwnerInterfaces.h"
+
+#include "Runtime/Core/Utilities/OwnerInterface.h"
+#include "Runtime/Interfaces/AssetBundleModuleInterface.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Interfaces/CursorInterface.h"
+#include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Interfaces/InputInterface.h"
+#include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
+#include "Runtime/Interfaces/LightmapSettingsInterface.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/Interfaces/ProceduralMaterialInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/SceneIntegrationInterface.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Interfaces/ScreenshotWriterInterface.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Interfaces/TextInterface.h"
+
+#define KAVIO_OWNER_INTERFACE_SLOT(Name)                                                                               \
+    namespace                                                                                                          \
+    {                                                                                                                  \
+    OwnerInterfaceSlot<Name##Interface> s_##Name;                                                                      \
+    }                                                                                                                  \
+    Name##Interface& Get##Name##Interface() { return s_##Name.Get(); }                                                 \
+    void Set##Name##Interface(Name##Interface* owner) { s_##Name.Set(owner); }
+
+KAVIO_OWNER_INTERFACE_SLOT(AssetBundleModule)
+KAVIO_OWNER_INTERFACE_SLOT(BuiltinResources)
+KAVIO_OWNER_INTERFACE_SLOT(Cursor)
+KAVIO_OWNER_INTERFACE_SLOT(DelayedCall)
+KAVIO_OWNER_INTERFACE_SLOT(GUIState)
+KAVIO_OWNER_INTERFACE_SLOT(GraphicsDevice)
+KAVIO_OWNER_INTERFACE_SLOT(Input)
+KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
+KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
+KAVIO_OWNER_INTERFACE_SLOT(Material)
+KAVIO_OWNER_INTERFACE_SLOT(Particles)
+KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
+KAVIO_OWNER_INTERFACE_SLOT(QualitySettings)
+KAVIO_OWNER_INTERFACE_SLOT(RenderTexture)
+KAVIO_OWNER_INTERFACE_SLOT(Renderers)
+KAVIO_OWNER_INTERFACE_SLOT(SceneIntegration)
+KAVIO_OWNER_INTERFACE_SLOT(ScreenManager)
+KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
+KAVIO_OWNER_INTERFACE_SLOT(ScriptingHost)
+KAVIO_OWNER_INTERFACE_SLOT(Text)
+
+void RestoreNullOwnerInterfacesForTests()
+{
+    s_AssetBundleModule.Set(nullptr);
+    s_BuiltinResources.Set(nullptr);
+    s_Cursor.Set(nullptr);
+    s_DelayedCall.Set(nullptr);
+    s_GUIState.Set(nullptr);
+    s_GraphicsDevice.Set(nullptr);
+    s_Input.Set(nullptr);
+    s_JobSchedulerUsers.Set(nullptr);
+    s_LightmapSettings.Set(nullptr);
+    s_Material.Set(nullptr);
+    s_Particles.Set(nullptr);
+    s_ProceduralMaterial.Set(nullptr);
+    s_QualitySettings.Set(nullptr);
+    s_RenderTexture.Set(nullptr);
+    s_Renderers.Set(nullptr);
+    s_SceneIntegration.Set(nullptr);
+    s_ScreenManager.Set(nullptr);
+    s_ScreenshotWriter.Set(nullptr);
+    s_ScriptingHost.Set(nullptr);
+    s_Text.Set(nullptr);
+}

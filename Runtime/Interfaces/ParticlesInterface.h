@@ -1,0 +1,19 @@
+#pragma once
+
+// Owner: particles (particle systems and the legacy emitters). Null: no
+// particle system exists, so a frame update has nothing to do. Main thread
+// only.
+
+class ParticlesInterface
+{
+public:
+    virtual ~ParticlesInterface() = default;
+    // One frame update of every particle system: start, then finish.
+    virtual void StartFrame() {}
+    virtual void FinishFrame() {}
+    // Every legacy particle emitter updated once.
+    virtual void UpdateAllEmitters() {}
+};
+
+ParticlesInterface& GetParticlesInterface();
+void SetParticlesInterface(ParticlesInterface* owner);

@@ -1,0 +1,15 @@
+#pragma once
+
+// Owner: the quality settings. Null: there are no quality levels, so there is
+// nothing to apply. Main thread only.
+
+class QualitySettingsInterface
+{
+public:
+    virtual ~QualitySettingsInterface() = default;
+    // Applies the current level again (level -1, 0), after a scene load.
+    virtual void ApplyCurrentLevel() {}
+};
+
+QualitySettingsInterface& GetQualitySettingsInterface();
+void SetQualitySettingsInterface(QualitySettingsInterface* owner);

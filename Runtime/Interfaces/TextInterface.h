@@ -1,0 +1,16 @@
+#pragma once
+
+// Owner: fonts and text. Null: no text meshes are ever generated, so the
+// cache is always empty. Main thread only.
+
+class TextInterface
+{
+public:
+    virtual ~TextInterface() = default;
+    // Empties the cache of generated text meshes (after a scene load, at
+    // clean-up and in the shut-down's object destruction).
+    virtual void EmptyTextMeshCache() {}
+};
+
+TextInterface& GetTextInterface();
+void SetTextInterface(TextInterface* owner);
