@@ -492,7 +492,6 @@ const bool s_StateResetRegistered = RegisterStateReset(
     {
         Object::ResetForTests();
         SetPersistentObjectLoader(nullptr);
-        SetScriptingObjectHooks(nullptr);
     },
     kStateResetObjects + 9);
 } // namespace
