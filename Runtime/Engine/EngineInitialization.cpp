@@ -29,6 +29,7 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Interfaces/CursorInterface.h"
@@ -161,6 +162,7 @@ bool InitializeEngine()
 
 bool InitializeEngineGraphics()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     if (s_GraphicsInitialized)
         return true;
 
@@ -192,6 +194,7 @@ bool InitializeEngineGraphics()
 
 void CleanupEngine()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     if (s_GraphicsDeviceCreated)
         GetGraphicsDeviceInterface().WaitForGPU();
     GetTextInterface().EmptyTextMeshCache();
@@ -223,6 +226,7 @@ void CleanupEngine()
 
 void DestroyAllObjects(bool keepDontSave)
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     DestroyGameObjectsChecked(true);
     DestroyGameObjectsChecked(false);
 

@@ -21,6 +21,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
@@ -106,6 +107,7 @@ const char* GetLightmapsModeName(int mode)
 
 void IntegrateFirstScene(AwakeAfterLoadQueue& queue)
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     GetInputInterface().ResetInputAxes();
     DestroyLevelGameManagers();
     RegisterAndRepair(queue);
@@ -119,6 +121,7 @@ void IntegrateFirstScene(AwakeAfterLoadQueue& queue)
 
 void IntegrateAdditiveScene(const std::string& scenePath, AwakeAfterLoadQueue& queue)
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     RegisterAndRepair(queue);
     CloseSceneStream(scenePath);
     AwakeQueue(queue);
@@ -127,6 +130,7 @@ void IntegrateAdditiveScene(const std::string& scenePath, AwakeAfterLoadQueue& q
 
 void FinishSceneLoad(const std::string& scenePath, AwakeAfterLoadQueue& queue)
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     GetInputInterface().ResetInputAxes();
     RegisterAndRepair(queue);
     InstallGameManagersAfterLoad(queue);
@@ -137,6 +141,7 @@ void FinishSceneLoad(const std::string& scenePath, AwakeAfterLoadQueue& queue)
 
 void PostLoadSceneUpdate()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     UnloadUnusedAssets();
     GetTextInterface().EmptyTextMeshCache();
     GetRenderTextureInterface().CollectTemporary(0);
@@ -154,6 +159,7 @@ void PostLoadSceneUpdate()
 
 void UnloadTime()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     std::vector<Object*> gameObjects;

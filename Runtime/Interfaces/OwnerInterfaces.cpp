@@ -27,6 +27,7 @@
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/Interfaces/PersistentObjectLoader.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
@@ -66,6 +67,14 @@ KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
 KAVIO_OWNER_INTERFACE_SLOT(ScriptingHost)
 KAVIO_OWNER_INTERFACE_SLOT(Text)
 
+// The persistent manager's interface keeps its established name.
+namespace
+{
+OwnerInterfaceSlot<PersistentObjectLoader> s_PersistentObjectLoader;
+}
+PersistentObjectLoader& GetPersistentObjectLoader() { return s_PersistentObjectLoader.Get(); }
+void SetPersistentObjectLoader(PersistentObjectLoader* loader) { s_PersistentObjectLoader.Set(loader); }
+
 void RestoreNullOwnerInterfacesForTests()
 {
     s_AssetBundleModule.Set(nullptr);
@@ -88,4 +97,5 @@ void RestoreNullOwnerInterfacesForTests()
     s_ScreenshotWriter.Set(nullptr);
     s_ScriptingHost.Set(nullptr);
     s_Text.Set(nullptr);
+    s_PersistentObjectLoader.Set(nullptr);
 }

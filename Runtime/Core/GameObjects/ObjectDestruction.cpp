@@ -69,8 +69,7 @@ void AppendForDestruction(Object& object, std::vector<Object*>& batch)
 {
     if (object.IsPersistent())
     {
-        if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
-            loader->MakeObjectUnpersistent(object.GetInstanceID(), 1);
+        GetPersistentObjectLoader().MakeObjectUnpersistent(object.GetInstanceID(), 1);
         object.SetPersistent(false);
     }
     batch.push_back(&object);

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -29,7 +30,6 @@ Mutex s_ObjectRegistryLock;
 thread_local int s_RegistryLockDepth = 0;
 int s_InstanceIDCounter = kInitialInstanceIDCounter;
 bool s_ImmediateDestroyForbidden = false;
-PersistentObjectLoader* s_PersistentObjectLoader = nullptr;
 
 class RegistryLockScope
 {
@@ -77,34 +77,24 @@ bool IsObjectRegistryLockedByCurrentThread()
 
 // Persistent-object hook ----------------------------------------------------
 
-void SetPersistentObjectLoader(PersistentObjectLoader* loader)
-{
-    s_PersistentObjectLoader = loader;
-}
-
-PersistentObjectLoader* GetPersistentObjectLoader()
-{
-    return s_PersistentObjectLoader;
-}
-
 Object* LoadPersistentObject(int instanceID)
 {
-    if (instanceID <= 0 || !s_PersistentObjectLoader)
+    if (instanceID <= 0)
         return nullptr;
-    return s_PersistentObjectLoader->LoadObject(instanceID);
+    return GetPersistentObjectLoader().LoadObject(instanceID);
 }
 
 int ResolveFileReferenceToInstanceID(int fileID, long long pathID)
 {
-    return s_PersistentObjectLoader ? s_PersistentObjectLoader->ResolveFileReferenceToInstanceID(fileID, pathID) : 0;
+    return GetPersistentObjectLoader().ResolveFileReferenceToInstanceID(fileID, pathID);
 }
 
 void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
 {
     fileID = 0;
     pathID = 0;
-    if (instanceID != 0 && s_PersistentObjectLoader)
-        s_PersistentObjectLoader->InstanceIDToFileReference(instanceID, fileID, pathID);
+    if (instanceID != 0)
+        GetPersistentObjectLoader().InstanceIDToFileReference(instanceID, fileID, pathID);
 }
 
 // Object ---------------------------------------------------------------------
@@ -226,6 +216,7 @@ Object* Object::AssignNewInstanceID(Object* object)
 
 Object* Object::AssignNewInstanceIDUnlocked(Object* object)
 {
+    KAVIO_ASSERT(IsObjectRegistryLockedByCurrentThread());
     s_InstanceIDCounter -= 2;
     object->m_InstanceID = s_InstanceIDCounter;
     object->SetClassIDFromVirtual();
@@ -241,6 +232,7 @@ void Object::RegisterInstanceID(Object* object)
 
 void Object::RegisterInstanceIDUnlocked(Object* object)
 {
+    KAVIO_ASSERT(IsObjectRegistryLockedByCurrentThread());
     object->SetClassIDFromVirtual();
     // 0 names no object; -1 and -2 are the map's own keys and would corrupt it.
     if (!IsRegistrableInstanceID(object->m_InstanceID))
@@ -273,7 +265,7 @@ bool Object::IsInstanceIDAvailable(int instanceID)
         return false;
     if (FindByInstanceID(instanceID))
         return true;
-    return s_PersistentObjectLoader && s_PersistentObjectLoader->IsInstanceIDLoadable(instanceID);
+    return GetPersistentObjectLoader().IsInstanceIDLoadable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int* instanceIDs, int count)
@@ -331,8 +323,8 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
     Object* object = Object::FindByInstanceIDLocked(instanceID);
     // The registry lock is released here: the loader may take its own locks,
     // which come before the registry's.
-    if (!object && instanceID > 0 && s_PersistentObjectLoader)
-        object = s_PersistentObjectLoader->LoadObjectFromOtherThread(instanceID);
+    if (!object && instanceID > 0)
+        object = GetPersistentObjectLoader().LoadObjectFromOtherThread(instanceID);
     return object;
 }
 
@@ -387,6 +379,7 @@ void Object::DestructAndFree(Object* object)
 
 void Object::DestroyUnlocked(Object* object)
 {
+    KAVIO_ASSERT(IsObjectRegistryLockedByCurrentThread());
     if (!object)
         return;
     UnregisterInstance(object);
@@ -404,15 +397,14 @@ void Object::Delete(Object* object)
     if (!object)
         return;
     // Before the registry lock: the persistent manager's locks come first.
-    if (object->IsPersistent() && s_PersistentObjectLoader)
-        s_PersistentObjectLoader->MakeObjectUnpersistent(object->m_InstanceID, 1);
+    if (object->IsPersistent())
+        GetPersistentObjectLoader().MakeObjectUnpersistent(object->m_InstanceID, 1);
     DestroyLocked(object);
 }
 
 void Object::DestroyByInstanceID(int instanceID)
 {
-    if (s_PersistentObjectLoader)
-        s_PersistentObjectLoader->MakeObjectUnpersistent(instanceID, 0);
+    GetPersistentObjectLoader().MakeObjectUnpersistent(instanceID, 0);
     RegistryLockScope lock;
     if (Object* object = FindByInstanceID(instanceID))
         DestroyUnlocked(object);

@@ -7,6 +7,8 @@
 // Header-only so the lowest layers (memory, objects) can lock without a link
 // dependency on the thread library.
 
+#include <atomic>
+
 #include <pthread.h>
 
 class Mutex
@@ -25,10 +27,29 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Lock() { pthread_mutex_lock(&m_Mutex); }
-    void Unlock() { pthread_mutex_unlock(&m_Mutex); }
+    void Lock()
+    {
+        pthread_mutex_lock(&m_Mutex);
+        TookLock();
+    }
+    void Unlock()
+    {
+        if (--m_Depth == 0)
+            m_Owner.store(nullptr, std::memory_order_relaxed);
+        pthread_mutex_unlock(&m_Mutex);
+    }
     // True when acquired (always true for the thread that already holds it).
-    bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+    bool TryLock()
+    {
+        if (pthread_mutex_trylock(&m_Mutex) != 0)
+            return false;
+        TookLock();
+        return true;
+    }
+    // The calling thread holds the lock (for the assert tier's lock
+    // preconditions). Only the owner writes the owner mark, so the owner
+    // always reads its own mark and any other thread never reads its own.
+    bool IsLockedByCurrentThread() const { return m_Owner.load(std::memory_order_relaxed) == ThreadMark(); }
     // Tries to acquire: on success releases at once and answers false,
     // otherwise true. The owner itself therefore sees false.
     bool IsLocked()
@@ -55,5 +76,19 @@ public:
     };
 
 private:
+    // An address unique to each live thread.
+    static const void* ThreadMark()
+    {
+        static thread_local const char s_Mark = 0;
+        return &s_Mark;
+    }
+    void TookLock()
+    {
+        if (m_Depth++ == 0)
+            m_Owner.store(ThreadMark(), std::memory_order_relaxed);
+    }
+
     pthread_mutex_t m_Mutex;
+    std::atomic<const void*> m_Owner{nullptr};
+    int m_Depth = 0; // written only by the owner, under the lock
 };

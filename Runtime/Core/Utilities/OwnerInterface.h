@@ -32,6 +32,8 @@
 
 #include <atomic>
 
+#include "Runtime/Core/Utilities/Assert.h"
+
 template <class Interface>
 class OwnerInterfaceSlot
 {
@@ -41,7 +43,11 @@ public:
         Interface* installed = m_Installed.load(std::memory_order_acquire);
         return installed ? *installed : NullImplementation();
     }
-    void Set(Interface* owner) { m_Installed.store(owner, std::memory_order_release); }
+    void Set(Interface* owner)
+    {
+        KAVIO_ASSERT_MAIN_THREAD();
+        m_Installed.store(owner, std::memory_order_release);
+    }
     bool IsInstalled() const { return m_Installed.load(std::memory_order_acquire) != nullptr; }
 
     // The interface's own bodies, shared by every slot of the type.

@@ -15,6 +15,7 @@
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/FileReferences.h"
@@ -103,7 +104,7 @@ PersistentObjectManager::~PersistentObjectManager()
     }
     Unlock();
     SafeBinaryRead::ClearConversions();
-    if (GetPersistentObjectLoader() == this)
+    if (&GetPersistentObjectLoader() == this)
         SetPersistentObjectLoader(nullptr);
     SetFileReferenceConverters(nullptr, nullptr);
     if (s_Manager == this)
@@ -609,6 +610,7 @@ PersistentObjectManager::IntegrationHandle PersistentObjectManager::AppendIntegr
 PersistentObjectManager::IntegrationHandle
 PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
 {
+    KAVIO_ASSERT(m_IntegrationLock.IsLockedByCurrentThread());
     return m_IntegrationQueue.Append(instanceID);
 }
 
@@ -630,6 +632,7 @@ PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreade
 
 void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle handle, const ThreadedRead& read)
 {
+    KAVIO_ASSERT(m_IntegrationLock.IsLockedByCurrentThread());
     IntegrationEntry& entry = m_IntegrationQueue.At(handle);
     entry.object = read.object;
     entry.storedTree = read.storedTree;
@@ -901,6 +904,7 @@ void PersistentObjectManager::WaitForIntegration()
 
 void PersistentObjectManager::SignalIfDrainedLocked()
 {
+    KAVIO_ASSERT(m_IntegrationLock.IsLockedByCurrentThread());
     if (m_IntegrationQueue.Empty())
         m_DrainedSemaphore.Signal();
 }

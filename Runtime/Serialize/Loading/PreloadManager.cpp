@@ -16,6 +16,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
@@ -195,6 +196,7 @@ void LoadSceneOperation::Perform()
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     if (!m_ScenePath.empty())
     {
         switch (m_LoadMode)
@@ -322,6 +324,7 @@ void PreloadManager::Run()
 
 void PreloadManager::UpdatePreloading(bool force)
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     if (!m_Stopping && !m_Thread.IsRunning())
     {
         bool work;
@@ -399,6 +402,7 @@ bool PreloadManager::HasWorkLeftForWait()
 
 void PreloadManager::WaitForAllOperations()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     for (;;)
     {
         UpdatePreloading(false);
@@ -427,6 +431,7 @@ bool PreloadManager::IsLoading()
 
 void PreloadManager::LockPreloading()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     while (!m_OperationLock.TryLock())
     {
         UpdatePreloading(false);
@@ -441,6 +446,7 @@ void PreloadManager::UnlockPreloading()
 
 void PreloadManager::Stop()
 {
+    KAVIO_ASSERT_MAIN_THREAD();
     m_Stopping = true;
     m_Thread.SignalQuit();
     while (m_Thread.IsRunning())

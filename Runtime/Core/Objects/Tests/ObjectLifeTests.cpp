@@ -134,7 +134,10 @@ TEST_F(ObjectLifeTest, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
 TEST_F(ObjectLifeTest, ProduceRegistersByCreationMode)
 {
     Object* loaded = Object::Produce(ClassID::EditorExtension, 2, kMemBaseObject, kCreateObjectDefault);
+    // The no-lock mode is for callers that hold the registry lock already.
+    LockObjectRegistry();
     Object* noLock = Object::Produce(ClassID::EditorExtension, 4, kMemBaseObject, kCreateObjectDefaultNoLock);
+    UnlockObjectRegistry();
     Object* fromThread = Object::Produce(ClassID::EditorExtension, 6, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(fromThread, nullptr);
     EXPECT_EQ(Object::FindByInstanceID(2), loaded);

@@ -252,6 +252,28 @@ TEST(Mutex, ReentrantForOwnerExclusiveForOthers)
     EXPECT_FALSE(otherSeesLocked);
 }
 
+TEST(Mutex, KnowsWhetherTheCallingThreadHoldsIt)
+{
+    Mutex mutex;
+    EXPECT_FALSE(mutex.IsLockedByCurrentThread());
+    mutex.Lock();
+    ASSERT_TRUE(mutex.TryLock());
+    EXPECT_TRUE(mutex.IsLockedByCurrentThread());
+    bool otherHolds = true;
+    std::thread([&] { otherHolds = mutex.IsLockedByCurrentThread(); }).join();
+    EXPECT_FALSE(otherHolds);
+    mutex.Unlock();
+    EXPECT_TRUE(mutex.IsLockedByCurrentThread()) << "still held once";
+    mutex.Unlock();
+    EXPECT_FALSE(mutex.IsLockedByCurrentThread());
+    std::thread([&] {
+        Mutex::AutoLock lock(mutex);
+        otherHolds = mutex.IsLockedByCurrentThread();
+    }).join();
+    EXPECT_TRUE(otherHolds);
+    EXPECT_FALSE(mutex.IsLockedByCurrentThread());
+}
+
 TEST(Mutex, AutoLockExcludesConcurrentUpdates)
 {
     Mutex mutex;
