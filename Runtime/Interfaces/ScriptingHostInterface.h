@@ -59,6 +59,9 @@ public:
     virtual ScriptingClass* GetScriptClassOfBehaviour(Kavio::Component*) { return nullptr; }
     // The MonoScript a MonoBehaviour (class 114) runs, or null.
     virtual Object* GetScriptOfBehaviour(Object* /*behaviour*/) { return nullptr; }
+    // The script execution order of a behaviour (its script's
+    // m_ExecutionOrder), by instance id; lower orders are called first.
+    virtual int GetScriptExecutionOrder(int /*instanceID*/) { return 0; }
     // The managed class bound to a native class id, or null.
     virtual ScriptingClass* GetScriptingClassForClassID(int) { return nullptr; }
     // True when klass is base or derives from it, interfaces included.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 namespace
 {
 
-AwakeAfterLoadQueue::ExecutionOrderFunction s_ExecutionOrder = nullptr;
 } // namespace
 
 AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label)
@@ -150,16 +150,11 @@ void AwakeAfterLoadQueue::ClearAll()
         ClearBucket(bucket);
 }
 
-void AwakeAfterLoadQueue::SetExecutionOrderFunction(ExecutionOrderFunction function)
-{
-    s_ExecutionOrder = function;
-}
-
 int AwakeAfterLoadQueue::GetScriptExecutionOrder(int instanceID)
 {
-    if (s_ExecutionOrder == nullptr || InstanceIDToMonoBehaviourLoading(instanceID) == nullptr)
+    if (InstanceIDToMonoBehaviourLoading(instanceID) == nullptr)
         return 0;
-    return s_ExecutionOrder(instanceID);
+    return GetScriptingHostInterface().GetScriptExecutionOrder(instanceID);
 }
 
 bool AwakeAfterLoadQueue::CompareByExecutionOrderThenLowerID(int a, int b)

@@ -57,11 +57,9 @@ public:
 
     static void AwakeObject(Object& object, AwakeFromLoadMode awakeMode);
 
-    // The script execution order of an instance id: the scripting host
-    // installs the lookup (a behaviour's script's m_ExecutionOrder); without
-    // one every order is 0. Null restores the default.
-    typedef int (*ExecutionOrderFunction)(int instanceID);
-    static void SetExecutionOrderFunction(ExecutionOrderFunction function);
+    // The script execution order of an instance id: the scripting host's
+    // answer for a behaviour (its script's m_ExecutionOrder); 0 for every
+    // other object, and for all with the null host.
     static int GetScriptExecutionOrder(int instanceID);
     // The scripting host's order of script calls: lower orders first, then
     // lower instance ids.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -48,13 +49,18 @@ protected:
         Object::InitializeClassRegistry();
         AwakeLog().clear();
         ExecutionOrders().clear();
-        AwakeAfterLoadQueue::SetExecutionOrderFunction(OrderOf);
+        SetScriptingHostInterface(&m_Host);
     }
     void TearDown() override
     {
-        AwakeAfterLoadQueue::SetExecutionOrderFunction(nullptr);
+        SetScriptingHostInterface(nullptr);
         ResetRegistryForTestsEnd();
     }
+    // The scripting host's execution orders come from OrderOf.
+    struct OrderHost : ScriptingHostInterface
+    {
+        int GetScriptExecutionOrder(int instanceID) override { return OrderOf(instanceID); }
+    } m_Host;
     Object* Make(int classID) { return Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault); }
     std::vector<int> AwakenedClasses()
     {
