@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
+  build-essential cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config python3
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies

@@ -3,7 +3,9 @@
 #  1. under AddressSanitizer and UndefinedBehaviorSanitizer (every test),
 #  2. under ThreadSanitizer (the tests of thread code),
 # and builds the release configuration with the benchmarks (not run here) and
-# the libFuzzer targets (each run briefly). Prints how long each stage took.
+# the libFuzzer targets (each run briefly). Before anything is built it checks
+# the include edges between folders against Tools/layers.txt. Prints how long
+# each stage took: wall time and the CPU time of its processes.
 # Usage: Tools/test.sh        (from anywhere; builds under build/)
 set -euo pipefail
 
@@ -11,16 +13,34 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 jobs="$(nproc 2>/dev/null || echo 2)"
 fuzz_seconds="${KAVIO_FUZZ_SECONDS:-5}"
+# The sanitizer builds carry line tables only (-g1): enough for every stack
+# trace a sanitizer prints, and cheaper to compile and link than full -g.
+debug_flags="${KAVIO_SANITIZER_DEBUG_FLAGS:--g1 -O1}"
+# The tests' own sources are compiled without optimisation there; the
+# libraries they test keep -O1.
+test_flags="${KAVIO_SANITIZER_TEST_FLAGS:--O0}"
 summary=()
+
+# CPU seconds (user + system) of every finished child process so far. The
+# shell builtin 'times' must run in this shell, not in a command substitution.
+children_cpu() { # children_cpu VARIABLE
+  local shell_times child_times
+  times >build/.times
+  { read -r shell_times; read -r child_times; } <build/.times
+  printf -v "$1" '%s' "$(echo "$child_times" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.1f", t }')"
+}
 
 stage() { # stage NAME COMMAND...
   local name="$1"; shift
-  local start=$SECONDS
+  local start=$SECONDS cpu_start cpu_end cpu
+  children_cpu cpu_start
   echo "=== $name"
   "$@"
   local took=$((SECONDS - start))
-  summary+=("$(printf '%-28s %5ds' "$name" "$took")")
-  echo "=== $name took ${took}s"
+  children_cpu cpu_end
+  cpu=$(awk -v a="$cpu_start" -v b="$cpu_end" 'BEGIN { printf "%.0f", b - a }')
+  summary+=("$(printf '%-36s %5ds wall %6s CPU-s' "$name" "$took" "$cpu")")
+  echo "=== $name took ${took}s (${cpu} CPU-s)"
 }
 
 configure() { # configure DIR ARGS...
@@ -29,10 +49,11 @@ configure() { # configure DIR ARGS...
 }
 
 mkdir -p build
+stage "check include layers" python3 Tools/check-layers.py
 stage "install dependencies" bash Tools/install-deps.sh
 
-stage "configure asan+ubsan" configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKAVIO_SANITIZE=address,undefined
+stage "configure asan+ubsan" configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -40,9 +61,9 @@ stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failu
 
 # The tools stay on: the thread tests of asset bundles and of the player make
 # their data folders with the project's writers.
-stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON
-stage "build tsan" ninja -C build/tsan -j "$jobs"
+stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
+stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads
 
@@ -52,9 +73,9 @@ stage "build release+bench" ninja -C build/release -j "$jobs"
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
   stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
     -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined
-  stage "build fuzz" ninja -C build/fuzz -j "$jobs"
+  stage "build fuzz" ninja -C build/fuzz -j "$jobs" kavio_fuzzers
   run_fuzzers() {
     local found=0
     for f in $(find build/fuzz -maxdepth 3 -type f -name 'fuzz_*' -perm -u+x | sort); do
@@ -70,6 +91,6 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
 fi
 
 echo
-echo "Stage times:"
+echo "Stage times (wall, and CPU seconds of the stage's processes):"
 printf '  %s\n' "${summary[@]}"
 echo "All stages passed."

@@ -9,6 +9,10 @@
 #       ThreadSanitizer configuration (KAVIO_TSAN_ONLY), where nothing else is.
 #   kavio_bench(<name> SOURCES ... [DEPS ...])   Google Benchmark binary (bench/).
 #   kavio_fuzz(<name> SOURCES ... [DEPS ...])    libFuzzer target (fuzz/).
+#
+# kavio_tests, kavio_benchmarks and kavio_fuzzers build every binary of their
+# kind and only the libraries those need (the fuzz and benchmark stages of
+# Tools/test.sh build nothing else).
 
 set(KAVIO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 # Results must not depend on the machine: no fused multiply-add contraction, no
@@ -25,9 +29,30 @@ if(KAVIO_SANITIZE)
 endif()
 add_compile_options(${KAVIO_FP_FLAGS})
 
+# Build cost. Each lever can be switched off on its own; none changes what is
+# built or tested, only how fast.
+option(KAVIO_USE_LLD "Link with lld when the compiler can use it" ON)
+option(KAVIO_TEST_PCH "Precompile the test framework's and standard headers once for all test binaries" ON)
+option(KAVIO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
+set(KAVIO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# Extra compile options for the test binaries' own sources, after the
+# configuration's (Tools/test.sh gives -O0 in the sanitizer builds: the code
+# under test, the libraries, keeps the configuration's optimisation).
+set(KAVIO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test sources (e.g. -O0)")
+if(KAVIO_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KAVIO_HAVE_LLD)
+  if(KAVIO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 function(kavio_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
   add_library(kavio_${name} STATIC ${ARG_SOURCES})
+  if(KAVIO_UNITY_BUILD AND NOT name MATCHES "^lzma_")
+    set_target_properties(kavio_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIO_UNITY_BATCH_SIZE})
+  endif()
   target_include_directories(kavio_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(kavio_${name} PRIVATE ${KAVIO_WARNINGS})
   list(TRANSFORM ARG_DEPS PREPEND kavio_ OUTPUT_VARIABLE deps)
@@ -36,8 +61,8 @@ endfunction()
 
 # The process entry's set-up for test binaries whose tests start engine
 # threads: main thread recorded and allocators made before any other thread
-# asks. Add it to such a test's SOURCES.
-set(KAVIO_PROCESS_ENTRY_SOURCE ${PROJECT_SOURCE_DIR}/Runtime/Core/Threads/Tests/ProcessEntry.cpp)
+# asks. Add it to such a test's SOURCES (compiled once, see CMakeLists.txt).
+set(KAVIO_PROCESS_ENTRY_SOURCE $<TARGET_OBJECTS:kavio_test_process_entry>)
 
 function(kavio_test name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS;SYSTEM_DEPS;LABELS" ${ARGN})
@@ -48,7 +73,19 @@ function(kavio_test name)
     return()
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
-  target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS})
+  target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS} ${KAVIO_TEST_COMPILE_OPTIONS})
+  set_property(GLOBAL APPEND PROPERTY KAVIO_TEST_TARGETS test_${name})
+  if(KAVIO_TEST_PCH)
+    # The first test binary made hosts the precompiled header; the others
+    # reuse it (same flags: all are executables of this configuration).
+    get_property(pch_host GLOBAL PROPERTY KAVIO_TEST_PCH_HOST)
+    if(pch_host)
+      target_precompile_headers(test_${name} REUSE_FROM ${pch_host})
+    else()
+      target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TestPrecompiled.h)
+      set_property(GLOBAL PROPERTY KAVIO_TEST_PCH_HOST test_${name})
+    endif()
+  endif()
   list(TRANSFORM ARG_DEPS PREPEND kavio_ OUTPUT_VARIABLE deps)
   target_link_libraries(test_${name} PRIVATE ${deps} ${ARG_SYSTEM_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -71,6 +108,7 @@ function(kavio_bench name)
     return()
   endif()
   add_executable(bench_${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KAVIO_BENCH_TARGETS bench_${name})
   list(TRANSFORM ARG_DEPS PREPEND kavio_ OUTPUT_VARIABLE deps)
   target_link_libraries(bench_${name} PRIVATE ${deps} ${ARG_SYSTEM_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
@@ -81,6 +119,7 @@ function(kavio_fuzz name)
     return()
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KAVIO_FUZZ_TARGETS fuzz_${name})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   list(TRANSFORM ARG_DEPS PREPEND kavio_ OUTPUT_VARIABLE deps)

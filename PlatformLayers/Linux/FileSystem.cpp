@@ -20,7 +20,25 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "Runtime/Core/Utilities/LogAssert.h"
+#include "PlatformLayers/Linux/PlatformLog.h"
+
+namespace
+{
+// The messages go to the engine's log through the platform's log interface.
+void PrintToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void PrintToLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    GetPlatformLogInterface().WriteToLog(format, args);
+    va_end(args);
+}
+
+void ReportError(const std::string& message, int line)
+{
+    GetPlatformLogInterface().Error(message.c_str(), line);
+}
+} // namespace
 
 namespace
 {
@@ -141,7 +159,7 @@ bool File::Open(const std::string& path, FileMode mode, int options)
 bool File::Close()
 {
     if (m_Handle >= 0 && ::close(m_Handle) != 0)
-        ErrorString(("Closing file " + m_Path).c_str());
+        ReportError("Closing file " + m_Path, __LINE__);
     m_Handle = -1;
     m_Path.clear();
     return true;
@@ -164,7 +182,7 @@ int File::Read(void* buffer, int byteCount)
 {
     if (m_Handle < 0)
     {
-        ErrorString("Reading failed because the file was not opened");
+        ReportError("Reading failed because the file was not opened", __LINE__);
         return 0;
     }
     if (byteCount <= 0)
@@ -181,7 +199,7 @@ bool File::Write(const void* buffer, int byteCount)
 {
     if (m_Handle < 0)
     {
-        ErrorString("Writing failed because the file was not opened");
+        ReportError("Writing failed because the file was not opened", __LINE__);
         return false;
     }
     if (byteCount < 0)
@@ -209,7 +227,7 @@ int File::ReadAt(int position, void* buffer, int byteCount)
 {
     if (m_Handle < 0)
     {
-        ErrorString("Reading failed because the file was not opened");
+        ReportError("Reading failed because the file was not opened", __LINE__);
         return 0;
     }
     if (!SeekTo(position))
@@ -230,7 +248,7 @@ bool File::WriteAt(int position, const void* buffer, int byteCount)
 {
     if (m_Handle < 0)
     {
-        ErrorString("Writing failed because the file was not opened");
+        ReportError("Writing failed because the file was not opened", __LINE__);
         return false;
     }
     if (!SeekTo(position))
@@ -459,4 +477,18 @@ bool GetFolderContents(const std::string& path, std::set<std::string>& out)
 bool GetFolderContentsRecursive(const std::string& path, std::set<std::string>& out)
 {
     return ListFolder(path, out, true);
+}
+
+bool MakeDirectoryEntry(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool GetRegularFileSize(const std::string& path, uint64_t& size)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = uint64_t(st.st_size);
+    return true;
 }

@@ -6,11 +6,12 @@
 // Results, not exceptions: every operation reports failure by its result.
 // The only messages are "Closing file " + path, "Reading failed because the
 // file was not opened", "Writing failed because the file was not opened"
-// (errors through LogMessage), "Could not open file %s for read" and
-// "CreateDirectory '%s' failed: %s\n" (printed to the log).
+// (errors), "Could not open file %s for read" and "CreateDirectory '%s'
+// failed: %s\n" (printed to the log), both through PlatformLog.h.
 // Main thread or any thread: there is no shared state but the base path,
 // which is set once during start-up.
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -76,6 +77,9 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Size of an existing file (low 32 bits), 0 on failure.
 unsigned GetFileLength(const std::string& path);
+// The size of a regular file, a symbolic link not followed; false for any
+// other entry or none.
+bool GetRegularFileSize(const std::string& path, uint64_t& size);
 
 bool ReadStringFromFile(std::string& out, const std::string& path);
 bool ReadFileRange(const std::string& path, void* buffer, int position, int byteCount);
@@ -83,6 +87,9 @@ bool WriteBytesToFile(const void* data, int byteCount, const std::string& path);
 
 // False when a file is in the way; true when the folder exists or was made.
 bool CreateDirectoryIfMissing(const std::string& path);
+// Makes one folder (mode 0755); true also when an entry of that name already
+// exists, whatever it is. Logs nothing.
+bool MakeDirectoryEntry(const std::string& path);
 bool DeleteFileOrDirectory(const std::string& path);
 bool DeleteDirectoryTree(const std::string& path);
 // A move that replaces nothing and is flushed to disk.

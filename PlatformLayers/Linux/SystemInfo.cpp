@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <cerrno>
+#include <malloc.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -93,4 +94,14 @@ bool GetRandomBytes(void* buffer, size_t count)
         filled += size_t(n);
     }
     return true;
+}
+
+int GetCurrentProcessID()
+{
+    return int(getpid());
+}
+
+size_t GetSystemAllocationSize(void* block)
+{
+    return malloc_usable_size(block);
 }

@@ -22,6 +22,13 @@ std::string GetTemporaryFolder();
 // The running executable's path, '/'-separated.
 std::string GetExecutablePath();
 
+// The running process's system id.
+int GetCurrentProcessID();
+
+// The usable size of a block the C library's allocator made (at least the
+// size asked for).
+size_t GetSystemAllocationSize(void* block);
+
 // Fills the buffer from the system's random source (blocks only until the
 // kernel's pool is seeded); false when there is none.
 bool GetRandomBytes(void* buffer, size_t count);

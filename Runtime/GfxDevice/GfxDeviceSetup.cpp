@@ -1,14 +1,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
-#include "Runtime/Player/CommandLine.h"
-
 GfxDeviceSetup& GetGfxDeviceSetup()
 {
     static GfxDeviceSetup s_Setup;
     return s_Setup;
 }
 
-void ParseGfxDeviceOptions()
+void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name))
 {
     GfxDeviceSetup& setup = GetGfxDeviceSetup();
     static const struct
@@ -19,7 +17,7 @@ void ParseGfxDeviceOptions()
                       {"force-gfx-st", kGfxThreadingSingleThreaded},
                       {"force-gfx-mt", kGfxThreadingMultiThreaded}};
     for (const auto& t : kThreading)
-        if (HasCommandLineArgument(t.option))
+        if (hasArgument(t.option))
             setup.threadingMode = t.mode;
 
     static const struct
@@ -32,6 +30,6 @@ void ParseGfxDeviceOptions()
                       {"force-gles20", kGfxRendererOpenGLES20},
                       {"force-gles30", kGfxRendererOpenGLES30}};
     for (const auto& r : kRenderers)
-        if (HasCommandLineArgument(r.option))
+        if (hasArgument(r.option))
             setup.forcedRenderer = r.renderer;
 }

@@ -29,5 +29,7 @@ struct GfxDeviceSetup
 
 GfxDeviceSetup& GetGfxDeviceSetup();
 // Reads "force-gfx-direct", "force-gfx-st", "force-gfx-mt", "force-d3d9",
-// "force-opengl", "force-d3d11", "force-gles20" and "force-gles30".
-void ParseGfxDeviceOptions();
+// "force-opengl", "force-d3d11", "force-gles20" and "force-gles30", asking
+// hasArgument (the command line's own query, which sits above the device
+// layer) whether each was given.
+void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name));

@@ -118,7 +118,7 @@ bool ParseCommandLineOptions()
     if (HasCommandLineArgument("adapter"))
         s_CommandLine.d3d11Adapter = std::atoi(GetCommandLineValue("adapter").c_str());
 
-    ParseGfxDeviceOptions();
+    ParseGfxDeviceOptions(HasCommandLineArgument);
 
     if (HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"))
         s_CommandLine.noDialogs = true;

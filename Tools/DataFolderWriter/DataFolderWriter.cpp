@@ -9,12 +9,11 @@
 // the scene load reads first). Scene files name their shared-assets file as
 // external 1.
 
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <iterator>
 #include <type_traits>
 
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -145,7 +144,7 @@ private:
 
 bool MakeFolder(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+    if (MakeDirectoryEntry(path))
         return true;
     ErrorString(Format("Could not create the folder '%s'", path.c_str()));
     return false;

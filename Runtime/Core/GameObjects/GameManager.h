@@ -12,9 +12,8 @@
 // made as real GlobalGameManager / LevelGameManager objects (see
 // RegisterGameManagerClasses), so they too leave the table when destroyed.
 //
-// Main thread. FindGlobalManagersInFile holds the persistent object manager's
-// lock while it reads a file's object table (the loading thread may use the
-// same manager).
+// Main thread. Filling the table from "mainData" is the loading layer's
+// (Runtime/Serialize/Loading/GameManagerLoading.h).
 
 #include <string>
 #include <utility>
@@ -129,11 +128,11 @@ Object* GetGameManagerSlot(int slot);
 Object* GetGameManagerAt(int slot);
 void SetGameManagerAt(int slot, Object* manager);
 
-typedef std::vector<std::pair<int, int>> ManagerPairList; // (class id, instance id), sorted by class id
-void FindGlobalManagersInFile(const std::string& path, ManagerPairList& list);
-// Empty text on success.
-std::string PreloadStartupManagers(const char* path);
-std::string PlayerLoadGlobalManagers(const char* path);
+// A manager of the class made from code: reset, awakened, named after its
+// class; null when the class cannot be produced.
+Object* ProduceManagerFromCode(int classID);
+// Fills every slot from the loaded managers; the missing or doubled global
+// managers as text (empty when none).
 std::string ValidateManagers();
 void InstallGameManagersAfterLoad(AwakeAfterLoadQueue& queue);
 void CollectLevelGameManagers(std::vector<int>& instanceIDs);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
 
+#include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Memory/DualThreadAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
@@ -213,7 +213,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, int label, 
         return nullptr;
     }
     else
-        oldSize = malloc_usable_size(p);
+        oldSize = GetSystemAllocationSize(p);
     void* fresh = Allocate(size, alignment, label, options, file, line);
     if (!fresh)
         return nullptr;

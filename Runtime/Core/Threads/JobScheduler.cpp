@@ -18,8 +18,8 @@
 
 #include "Runtime/Core/Threads/JobScheduler.h"
 
-#include <sched.h>
 
+#include "PlatformLayers/Linux/PlatformThreads.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -123,7 +123,7 @@ int JobScheduler::BeginGroup(int maximumJobs)
         // Attached workers move on at their next look for work. Another
         // caller may reserve the group meanwhile, so look again afterwards.
         ReleaseLock();
-        sched_yield();
+        PlatformYieldThread();
         AcquireLock();
         found = -1;
     }

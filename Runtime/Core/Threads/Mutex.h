@@ -9,39 +9,30 @@
 
 #include <atomic>
 
-#include <pthread.h>
+#include "PlatformLayers/Linux/PlatformThreads.h"
 
 class Mutex
 {
 public:
-    Mutex()
-    {
-        pthread_mutexattr_t attr;
-        pthread_mutexattr_init(&attr);
-        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-        pthread_mutex_init(&m_Mutex, &attr);
-        pthread_mutexattr_destroy(&attr);
-    }
-    ~Mutex() { pthread_mutex_destroy(&m_Mutex); }
-
+    Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
     void Lock()
     {
-        pthread_mutex_lock(&m_Mutex);
+        m_Mutex.Lock();
         TookLock();
     }
     void Unlock()
     {
         if (--m_Depth == 0)
             m_Owner.store(nullptr, std::memory_order_relaxed);
-        pthread_mutex_unlock(&m_Mutex);
+        m_Mutex.Unlock();
     }
     // True when acquired (always true for the thread that already holds it).
     bool TryLock()
     {
-        if (pthread_mutex_trylock(&m_Mutex) != 0)
+        if (!m_Mutex.TryLock())
             return false;
         TookLock();
         return true;
@@ -88,7 +79,7 @@ private:
             m_Owner.store(ThreadMark(), std::memory_order_relaxed);
     }
 
-    pthread_mutex_t m_Mutex;
+    PlatformMutex m_Mutex;
     std::atomic<const void*> m_Owner{nullptr};
     int m_Depth = 0; // written only by the owner, under the lock
 };

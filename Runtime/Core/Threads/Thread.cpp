@@ -1,19 +1,12 @@
-// Threads on POSIX.
+// Threads over the platform layer's system threads.
 //
 // Priorities map to per-thread nice values (Linux schedules threads of the
 // normal class by their own nice value). Raising a priority above normal needs
 // a privilege most players do not have; a refused change keeps the stored
 // priority and costs nothing else. The debugger-name announcement becomes
-// pthread_setname_np, which keeps 15 characters.
+// the platform's thread name, which keeps 15 characters.
 
 #include "Runtime/Core/Threads/Thread.h"
-
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -21,7 +14,7 @@
 
 unsigned GetCurrentThreadID()
 {
-    return unsigned(syscall(SYS_gettid));
+    return PlatformCurrentThreadSystemID();
 }
 
 namespace
@@ -62,10 +55,10 @@ Thread::~Thread()
 {
     if (m_HasHandle)
     {
-        if (pthread_equal(m_Handle, pthread_self()))
-            pthread_detach(m_Handle);
+        if (PlatformIsSameThread(m_Handle, PlatformCurrentThread()))
+            PlatformDetachThread(m_Handle);
         else
-            pthread_join(m_Handle, nullptr);
+            PlatformJoinThread(m_Handle);
         m_HasHandle = false;
     }
 }
@@ -89,19 +82,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int /*pr
 
 bool Thread::CreateOSThread(size_t stackSize)
 {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0)
-        return false;
-    bool ok = true;
-    if (stackSize > 0)
-    {
-        if (stackSize < size_t(PTHREAD_STACK_MIN))
-            stackSize = size_t(PTHREAD_STACK_MIN);
-        ok = pthread_attr_setstacksize(&attr, stackSize) == 0;
-    }
-    if (ok)
-        ok = pthread_create(&m_Handle, &attr, &Thread::ThreadEntryPoint, this) == 0;
-    pthread_attr_destroy(&attr);
+    const bool ok = PlatformCreateThread(m_Handle, stackSize, &Thread::ThreadEntryPoint, this);
     m_HasHandle = ok;
     return ok;
 }
@@ -117,12 +98,7 @@ void* Thread::ThreadEntryPoint(void* threadPtr)
     if (thread->m_Priority.load() != kNormalPriority)
         thread->ApplyPriority();
     if (thread->m_Name)
-    {
-        char shortName[16];
-        std::strncpy(shortName, thread->m_Name, sizeof(shortName) - 1);
-        shortName[sizeof(shortName) - 1] = '\0';
-        pthread_setname_np(pthread_self(), shortName);
-    }
+        PlatformSetCurrentThreadName(thread->m_Name);
 
     void* result = thread->m_EntryPoint(thread->m_UserData);
 
@@ -151,7 +127,7 @@ void Thread::Join()
     }
     if (m_HasHandle)
     {
-        pthread_join(m_Handle, nullptr);
+        PlatformJoinThread(m_Handle);
         m_HasHandle = false;
     }
 }
@@ -180,18 +156,12 @@ void Thread::ApplyPriority()
     unsigned id = m_ThreadID.load();
     if (id == 0)
         return;
-    setpriority(PRIO_PROCESS, id_t(id), NiceValueForPriority(m_Priority.load(std::memory_order_relaxed)));
+    PlatformSetThreadNiceValue(id, NiceValueForPriority(m_Priority.load(std::memory_order_relaxed)));
 }
 
 void Thread::Sleep(double seconds)
 {
     if (!(seconds > 0.0))
         return;
-    long long milliseconds = (long long)(seconds * 1000.0);
-    timespec request;
-    request.tv_sec = time_t(milliseconds / 1000);
-    request.tv_nsec = long(milliseconds % 1000) * 1000000L;
-    timespec remaining;
-    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
-        request = remaining;
+    PlatformSleepMilliseconds((long long)(seconds * 1000.0));
 }

@@ -13,7 +13,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <pthread.h>
+
+#include "PlatformLayers/Linux/PlatformThreads.h"
 
 enum ThreadPriority : int
 {
@@ -76,7 +77,7 @@ private:
     bool CreateOSThread(size_t stackSize);
     void ApplyPriority();
 
-    pthread_t m_Handle;
+    PlatformThreadHandle m_Handle;
     bool m_HasHandle;
     std::atomic<unsigned> m_ThreadID;
     void* m_UserData;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PlatformLayers/Linux/PlatformThreads.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
-#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
 namespace
@@ -17,12 +17,12 @@ struct Identity
     std::string productName;
 };
 
-Mutex s_IdentityLock;
+PlatformMutex s_IdentityLock;
 Identity s_Identity;
 
 Identity CopyIdentity()
 {
-    Mutex::AutoLock lock(s_IdentityLock);
+    PlatformMutex::AutoLock lock(s_IdentityLock);
     return s_Identity;
 }
 
@@ -56,7 +56,7 @@ bool CreateDirectoryWithParents(const std::string& path)
 void SetApplicationIdentity(const std::string& dataFolder, const std::string& companyName,
                             const std::string& productName)
 {
-    Mutex::AutoLock lock(s_IdentityLock);
+    PlatformMutex::AutoLock lock(s_IdentityLock);
     s_Identity.known = true;
     s_Identity.dataFolder = dataFolder;
     s_Identity.companyName = companyName;
@@ -65,7 +65,7 @@ void SetApplicationIdentity(const std::string& dataFolder, const std::string& co
 
 void ResetApplicationFoldersForTests()
 {
-    Mutex::AutoLock lock(s_IdentityLock);
+    PlatformMutex::AutoLock lock(s_IdentityLock);
     s_Identity = Identity();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PlatformLayers/Linux/LogStreams.h"
+#include "PlatformLayers/Linux/PlatformLog.h"
 
 namespace
 {
@@ -277,3 +278,20 @@ void ResetLogStateForTests()
     s_Log.cleanedLog = nullptr;
     s_PlayerLogSetting.store(kPlayerSettingsNotLoaded);
 }
+
+// --- The platform layer's messages ---------------------------------------------
+
+namespace
+{
+// The log owns the platform's log interface: its text and errors join the
+// engine's own. Installed before main, so the platform never reports past it.
+class PlatformLogToEngineLog : public PlatformLogInterface
+{
+public:
+    void WriteToLog(const char* format, va_list args) override { ::WriteToLog(kLogTypePlain, format, args); }
+    void Error(const char* message, int line) override { LogMessage(message, 0, "", line, kModeError); }
+};
+
+PlatformLogToEngineLog s_PlatformLog;
+const bool s_PlatformLogInstalled = (SetPlatformLogInterface(&s_PlatformLog), true);
+} // namespace

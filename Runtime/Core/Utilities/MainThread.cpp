@@ -1,15 +1,16 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 
 #include <atomic>
-#include <pthread.h>
+
+#include "PlatformLayers/Linux/PlatformThreads.h"
 
 namespace
 {
 // 0: not recorded; 1: being recorded; 2: recorded.
 std::atomic<int> s_State{0};
-pthread_t s_MainThread;
+PlatformThreadHandle s_MainThread;
 
-void Record(pthread_t thread)
+void Record(PlatformThreadHandle thread)
 {
     s_MainThread = thread;
     s_State.store(2, std::memory_order_release);
@@ -19,7 +20,7 @@ void Record(pthread_t thread)
 void RecordMainThreadID()
 {
     s_State.store(1, std::memory_order_relaxed);
-    Record(pthread_self());
+    Record(PlatformCurrentThread());
 }
 
 bool CurrentThreadIsMainThread()
@@ -33,12 +34,12 @@ bool CurrentThreadIsMainThread()
     {
         int expected = 0;
         if (state == 0 && s_State.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
-            Record(pthread_self());
+            Record(PlatformCurrentThread());
         while (s_State.load(std::memory_order_acquire) != 2)
         {
         }
     }
-    return pthread_equal(pthread_self(), s_MainThread) != 0;
+    return PlatformIsSameThread(PlatformCurrentThread(), s_MainThread);
 }
 
 void ResetMainThreadIDForTests()

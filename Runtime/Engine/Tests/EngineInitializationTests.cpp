@@ -3,6 +3,7 @@
 // and what the shut-down destroys and keeps.
 
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
 
 #include <algorithm>
 #include <atomic>

@@ -24,7 +24,7 @@
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 

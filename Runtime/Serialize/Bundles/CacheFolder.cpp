@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/Bundles/CacheFolder.h"
 
-#include <sys/stat.h>
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -73,9 +72,9 @@ static uint64_t MeasureFolder(const std::string& path)
     uint64_t size = 0;
     for (const std::string& file : files)
     {
-        struct stat st;
-        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            size += uint64_t(st.st_size);
+        uint64_t fileSize = 0;
+        if (GetRegularFileSize(file, fileSize))
+            size += fileSize;
     }
     return size;
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Bundles/GenerateHash.h"
 
@@ -121,7 +121,7 @@ bool WriteCacheTextFile(const std::string& folder, const char* name, const std::
     // other processes may rewrite the same record at once) and ends in ".tmp"
     // so that folder listings skip it.
     static std::atomic<unsigned> s_SideCounter {0};
-    const std::string side = Format("%s.%d.%u.tmp", path.c_str(), int(getpid()), s_SideCounter.fetch_add(1));
+    const std::string side = Format("%s.%d.%u.tmp", path.c_str(), GetCurrentProcessID(), s_SideCounter.fetch_add(1));
     if (!WriteBytesToFile(text.data(), int(text.size()), side))
         return false;
     if (rename(side.c_str(), path.c_str()) != 0)

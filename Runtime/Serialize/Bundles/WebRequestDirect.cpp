@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <strings.h>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -297,7 +296,7 @@ size_t WWWDirect::HeaderCallback(char* data, size_t size, size_t count, void* re
     // fits the 32-bit size presizes the buffer.
     static const char kContentLength[] = "Content-Length:";
     const size_t prefix = sizeof(kContentLength) - 1;
-    if (length > prefix && strncasecmp(line.c_str(), kContentLength, prefix) == 0)
+    if (length > prefix && StrICmp(line.substr(0, prefix), kContentLength) == 0)
     {
         const char* number = line.c_str() + prefix;
         while (*number == ' ' || *number == '\t')

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 

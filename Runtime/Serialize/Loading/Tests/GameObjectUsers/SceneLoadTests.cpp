@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
