@@ -45,6 +45,7 @@
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -58,13 +59,6 @@ const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 enum
 {
     kDontSaveHideFlag = 4,
-    kGameObjectClassID = 1,
-    kGameManagerClassID = 9,
-    kMaterialClassID = 21,
-    kShaderClassID = 48,
-    kMonoBehaviourClassID = 114,
-    kMonoScriptClassID = 115,
-    kAssetBundleClassID = 142,
     kHighestDestroyedManagerSlot = 21
 };
 
@@ -113,7 +107,7 @@ void DestroyGameObjectsChecked(bool skipDontSave)
     ForEachLiveObject(
         [skipDontSave](Object& object)
         {
-            if (!object.IsDerivedFrom(kGameObjectClassID) || object.IsPersistent())
+            if (!object.IsDerivedFrom(ClassID::GameObject) || object.IsPersistent())
                 return;
             if (skipDontSave && HasDontSaveFlag(object))
                 return;
@@ -126,6 +120,27 @@ void DestroyGameObjectsChecked(bool skipDontSave)
 // every pool user is gone.
 const bool s_MemoryPoolCallbacksRegistered =
     RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0, kStartupRowMemoryPoolList);
+// The engine's class start-up: every class owner the engine links, and the
+// services that must exist before the classes' initialise callbacks run.
+class EngineClassStartup : public LoadingClassStartup
+{
+public:
+    void RegisterClassOwners() override
+    {
+        LoadingClassStartup::RegisterClassOwners();
+        RegisterAssetBundleClass();
+    }
+    void AfterClassRegistry() override
+    {
+        LoadingClassStartup::AfterClassRegistry();
+        GetRenderTextureInterface().CreateTemporaryPool();
+        GetScreenManagerInterface().CreateScreenManager();
+        GetGUIStateInterface().CreateGUIState();
+    }
+    // The message tables are built by InitializeEngineGraphics, after the
+    // classes' post-initialise callbacks.
+    void AfterInitializeClasses() override {}
+};
 } // namespace
 
 bool InitializeEngine()
@@ -135,25 +150,11 @@ bool InitializeEngine()
 
     RecordMainThreadID();
 
-    // Every class's owner comes forward before the class table is stored.
-    RegisterGameObjectClasses();
-    RegisterGameManagerClasses();
-    RegisterResourceManagerClass();
-    RegisterPreloadDataClass();
-    RegisterAssetBundleClass();
     InstallAssetBundleModule();
-    RegisterAllClasses();
     SafeBinaryRead::RegisterBuiltinConversions();
     SetBuiltinResourcesInterface(&GetBuiltinResourceRegistry());
-
-    Object::InitializeClassRegistry();
-    InstallCoreClassTransfers();
-    CreateMessageHandler();
-    InitializeManagerContext();
-    GetRenderTextureInterface().CreateTemporaryPool();
-    GetScreenManagerInterface().CreateScreenManager();
-    GetGUIStateInterface().CreateGUIState();
-    CallInitializeClassCallbacks();
+    EngineClassStartup startup;
+    RunClassStartup(startup);
 
     s_EngineInitialized = true;
     return true;
@@ -245,18 +246,18 @@ void DestroyAllObjects(bool keepDontSave)
     ForEachLiveObject(
         [](Object& object)
         {
-            if (!object.IsDerivedFrom(kGameManagerClassID) && !HasDontSaveFlag(object))
+            if (!object.IsDerivedFrom(ClassID::GameManager) && !HasDontSaveFlag(object))
                 Object::DestroyUnlocked(&object);
         });
 
     ForEachLiveObject(
         [keepDontSave](Object& object)
         {
-            if (object.IsDerivedFrom(kGameManagerClassID))
+            if (object.IsDerivedFrom(ClassID::GameManager))
                 return;
             const int classID = object.GetCachedClassID();
             const bool alwaysDestroyed =
-                classID == kMonoBehaviourClassID || classID == kAssetBundleClassID || classID == kMonoScriptClassID;
+                classID == ClassID::MonoBehaviour || classID == ClassID::AssetBundle || classID == ClassID::MonoScript;
             if (keepDontSave && HasDontSaveFlag(object) && !alwaysDestroyed)
                 return;
             Object::DestroyUnlocked(&object);
@@ -280,7 +281,7 @@ void DestroyAllObjects(bool keepDontSave)
     ForEachLiveObject(
         [&materials](Object& object)
         {
-            if (object.IsDerivedFrom(kMaterialClassID))
+            if (object.IsDerivedFrom(ClassID::Material))
                 materials.ClearPropertyCache(&object);
         });
 
@@ -296,7 +297,7 @@ Object* GetErrorShader()
         if (Object* shader = Object::FindByInstanceID(s_ErrorShaderInstanceID))
             return shader;
     }
-    Object* shader = GetBuiltinResourceRegistry().Find(kShaderClassID, kErrorShaderName);
+    Object* shader = GetBuiltinResourceRegistry().Find(ClassID::Shader, kErrorShaderName);
     s_ErrorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
     return shader;
 }
@@ -346,3 +347,10 @@ void ResetEngineInitializationForTests()
     s_ErrorShaderInstanceID = 0;
     (void)s_MemoryPoolCallbacksRegistered;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetEngineInitializationForTests, kStateResetEngine);
+} // namespace

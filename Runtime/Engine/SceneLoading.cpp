@@ -43,11 +43,6 @@ namespace
 {
 enum
 {
-    kRendererClassID = 25,
-    kMonoBehaviourClassID = 114,
-    kMonoScriptClassID = 115,
-    kLightmapSettingsClassID = 157,
-    kAwakeFromLoadOperation = 3,
     kHideFlagDontSave = 4,
     kUnloadedSceneCallbacks = 2
 };
@@ -81,13 +76,13 @@ void AwakeQueue(AwakeAfterLoadQueue& queue)
     if (PersistentObjectManager* manager = GetPersistentObjectManager())
         manager->AwakeLoadedObjects(queue);
     else
-        queue.AwakeAll(kAwakeFromLoadOperation);
+        queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
 void AwakePhysicsManager()
 {
     if (Object* physics = GetGameManagerSlot(kPhysicsManagerSlot))
-        physics->AwakeAfterLoad(0);
+        physics->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
 }
 
 Object* ResolveQueued(const AwakeAfterLoadQueue::Item& item)
@@ -205,7 +200,7 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
     for (size_t i = 0; i < managers.size(); ++i)
     {
         // The class id was taken from the object when it was queued.
-        if (!Object::IsClassDerivedFrom(managers[i].classID, kLightmapSettingsClassID))
+        if (!Object::IsClassDerivedFrom(managers[i].classID, ClassID::LightmapSettings))
             continue;
         Object* loaded = ResolveQueued(managers[i]);
         if (!loaded)
@@ -246,12 +241,12 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
         for (size_t i = 0; i < items.size(); ++i)
         {
             const AwakeAfterLoadQueue::Item& item = items[i];
-            if (Object::IsClassDerivedFrom(item.classID, kMonoBehaviourClassID))
+            if (Object::IsClassDerivedFrom(item.classID, ClassID::MonoBehaviour))
             {
                 behaviours.push_back(item.instanceID);
                 continue;
             }
-            if (!Object::IsClassDerivedFrom(item.classID, kRendererClassID))
+            if (!Object::IsClassDerivedFrom(item.classID, ClassID::Renderer))
                 continue;
             Object* renderer = Object::FindByInstanceID(item.instanceID);
             if (renderer && renderers.HasLightmap(renderer))
@@ -274,7 +269,7 @@ void OffsetLightmapIndices(AwakeAfterLoadQueue& queue)
         if (!terrainScriptLookedUp)
         {
             terrainScriptLookedUp = true;
-            terrainScript = GetBuiltinResourceRegistry().Find(kMonoScriptClassID, "Terrain");
+            terrainScript = GetBuiltinResourceRegistry().Find(ClassID::MonoScript, "Terrain");
         }
         if (!terrainScript)
             return;

@@ -13,6 +13,8 @@
 // their slots in ModuleRegistry.h, which answer null when a module is absent;
 // the classes of those that are called already are defined here too.
 
+#include "Runtime/Interfaces/OwnerInterfaces.h"
+
 #include "Runtime/Core/Utilities/OwnerInterface.h"
 #include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
@@ -74,3 +76,28 @@ OwnerInterfaceSlot<PersistentObjectLoader> s_PersistentObjectLoader;
 }
 PersistentObjectLoader& GetPersistentObjectLoader() { return s_PersistentObjectLoader.Get(); }
 void SetPersistentObjectLoader(PersistentObjectLoader* loader) { s_PersistentObjectLoader.Set(loader); }
+
+void RestoreNullOwnerInterfacesForTests()
+{
+    s_AssetBundleModule.Set(nullptr);
+    s_BuiltinResources.Set(nullptr);
+    s_Cursor.Set(nullptr);
+    s_DelayedCall.Set(nullptr);
+    s_GUIState.Set(nullptr);
+    s_GraphicsDevice.Set(nullptr);
+    s_Input.Set(nullptr);
+    s_JobSchedulerUsers.Set(nullptr);
+    s_LightmapSettings.Set(nullptr);
+    s_Material.Set(nullptr);
+    s_Particles.Set(nullptr);
+    s_ProceduralMaterial.Set(nullptr);
+    s_QualitySettings.Set(nullptr);
+    s_RenderTexture.Set(nullptr);
+    s_Renderers.Set(nullptr);
+    s_SceneIntegration.Set(nullptr);
+    s_ScreenManager.Set(nullptr);
+    s_ScreenshotWriter.Set(nullptr);
+    s_ScriptingHost.Set(nullptr);
+    s_Text.Set(nullptr);
+    s_PersistentObjectLoader.Set(nullptr);
+}

@@ -8,6 +8,7 @@
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -183,3 +184,10 @@ void ResetCommandLineForTests()
     s_CommandLine = CommandLineStore();
     GetGfxDeviceSetup() = GfxDeviceSetup();
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetCommandLineForTests, kStateResetPlayer);
+} // namespace

@@ -193,7 +193,7 @@ std::string GetLevelSharedAssetsPath(int index)
 
 void LoadFirstScene()
 {
-    LoadSceneOperation* operation = QueueSceneLoad("mainData", "sharedassets0.assets", 0, kLoadSceneFirst, true);
+    LoadSceneOperation* operation = QueueSceneLoad("mainData", "sharedassets0.assets", 0, SceneLoadMode::kFirst, true);
     GetPreloadQueue().WaitForAllOperations();
     operation->Release();
 }
@@ -209,7 +209,7 @@ AsyncOperation* LoadLevelAsync(int index, bool additive)
         return nullptr;
     }
     return QueueSceneLoad(scenePath, GetLevelSharedAssetsPath(index), index,
-                          additive ? kLoadSceneAdditive : kLoadSceneSingle, false);
+                          additive ? SceneLoadMode::kAdditive : SceneLoadMode::kSingle, false);
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -31,3 +32,10 @@ void ResetFileReferenceConvertersForTests()
 {
     SetFileReferenceConverters(nullptr, nullptr);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetFileReferenceConvertersForTests, kStateResetSerialize);
+} // namespace

@@ -27,8 +27,6 @@ namespace
 {
 enum
 {
-    kMeshClassID = 43,
-    kMonoBehaviourClassID = 114,
     kHideAllFlags = 0xF
 };
 
@@ -101,7 +99,7 @@ bool VersionAcceptedWithoutTypeTrees(const std::string& version)
 
 void LogReadMismatch(int classID, size_t read, size_t expected)
 {
-    if (classID == kMonoBehaviourClassID)
+    if (classID == ClassID::MonoBehaviour)
         ErrorString(Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but "
                            "expected %d bytes)\nDid you #ifdef KAVIO_EDITOR a section of your serialized properties "
                            "in any of your scripts?",
@@ -438,7 +436,7 @@ void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creatio
 
     if (object == nullptr)
     {
-        object = Object::Produce(entry.classID, instanceID, kMemBaseObject, creationMode);
+        object = Object::Produce(ClassID(entry.classID), instanceID, kMemBaseObject, creationMode);
         if (object == nullptr)
         {
             ErrorString(Format("Could not produce class with ID %d", int(entry.classID)));
@@ -473,7 +471,7 @@ void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creatio
     // A file with trees that stores none for this type id: the layout cannot
     // be checked, so the object is read streamed like a tree-less file's.
     const bool streamed = !HasTypeTrees() || record == nullptr || !record->stored || record->equal ||
-                          (entry.classID == kMeshClassID && (m_FileFlags & kTransferFileVersion350f5));
+                          (entry.classID == ClassID::Mesh && (m_FileFlags & kTransferFileVersion350f5));
     if (streamed)
     {
         size_t end;

@@ -14,23 +14,18 @@ const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
 
 namespace
 {
-// A class name as a template argument, so each stored form names its class
-// without the class registry.
-template <size_t N> struct ClassName
+// A class's name from the class table (a constant table: no class registry
+// needs to run).
+template <ClassID kID> const char* TableClassName()
 {
-    char text[N];
-    constexpr ClassName(const char (&name)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-            text[i] = name[i];
-    }
-};
+    return FindClassTableEntry(kID)->className;
+}
 
 // The stored form of a NamedObject-derived class: "m_Name" (meta flag 1).
-template <ClassName kName, int kID> struct NamedAssetForm
+template <ClassID kID> struct NamedAssetForm
 {
-    static constexpr int kClassID = kID;
-    static const char* GetClassStringStatic() { return kName.text; }
+    static constexpr ClassID kClassID = kID;
+    static const char* GetClassStringStatic() { return TableClassName<kID>(); }
     std::string m_Name;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -40,16 +35,16 @@ template <ClassName kName, int kID> struct NamedAssetForm
 
 struct GameObjectName
 {
-    static constexpr int kClassID = 1;
+    static constexpr ClassID kClassID = ClassID::GameObject;
     static const char* GetClassStringStatic() { return "GameObject"; }
 };
 
 // The stored form of a Behaviour-derived class: the owning game object (meta
 // flags of Component's field) and the enabled byte, then alignment.
-template <ClassName kName, int kID> struct BehaviourAssetForm
+template <ClassID kID> struct BehaviourAssetForm
 {
-    static constexpr int kClassID = kID;
-    static const char* GetClassStringStatic() { return kName.text; }
+    static constexpr ClassID kClassID = kID;
+    static const char* GetClassStringStatic() { return TableClassName<kID>(); }
     PPtr<GameObjectName> m_GameObject;
     UInt8 m_Enabled = 1;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -71,20 +66,20 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
 {
     const char* name = row.className;
     if (!std::strcmp(name, "Shader"))
-        AddNamed<NamedAssetForm<"Shader", 48>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::Shader>>(writer, row);
     else if (!std::strcmp(name, "Texture2D"))
-        AddNamed<NamedAssetForm<"Texture2D", 28>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::Texture2D>>(writer, row);
     else if (!std::strcmp(name, "Material"))
-        AddNamed<NamedAssetForm<"Material", 21>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::Material>>(writer, row);
     else if (!std::strcmp(name, "Font"))
-        AddNamed<NamedAssetForm<"Font", 128>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::Font>>(writer, row);
     else if (!std::strcmp(name, "Mesh"))
-        AddNamed<NamedAssetForm<"Mesh", 43>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
     else if (!std::strcmp(name, "MonoScript"))
-        AddNamed<NamedAssetForm<"MonoScript", 115>>(writer, row);
+        AddNamed<NamedAssetForm<ClassID::MonoScript>>(writer, row);
     else if (!std::strcmp(name, "MonoBehaviour"))
     {
-        BehaviourAssetForm<"MonoBehaviour", 114> form;
+        BehaviourAssetForm<ClassID::MonoBehaviour> form;
         writer.AddObject(row.localID, form);
     }
     else

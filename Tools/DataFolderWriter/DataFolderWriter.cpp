@@ -10,6 +10,7 @@
 // external 1.
 
 
+#include <iterator>
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
@@ -32,18 +34,13 @@
 
 namespace
 {
-const int kComponentClassID = 2;
-const int kRendererClassID = 25;
-const int kMaterialClassID = 21;
-const int kMeshFilterClassID = 33;
-const int kMeshRendererClassID = 23;
 
 // Stores an engine object through its own virtual transfer. The files are
 // little-endian, so the swapped writer (which objects do not redirect) is
 // never used.
 struct ObjectRecord
 {
-    static constexpr int kClassID = 0;
+    static constexpr ClassID kClassID = ClassID::Object;
     static const char* GetClassStringStatic() { return "Object"; }
     Object* object;
 
@@ -62,17 +59,8 @@ public:
     {
         if (!m_Standalone)
             return;
-        InitializeConstantStringTable();
-        RegisterGameObjectClasses();
-        RegisterGameManagerClasses();
-        RegisterResourceManagerClass();
-        RegisterPreloadDataClass();
-        RegisterAllClasses();
-        Object::InitializeClassRegistry();
-        InstallCoreClassTransfers();
-        CreateMessageHandler();
-        CallInitializeClassCallbacks();
-        BuildMessageTables();
+        LoadingClassStartup startup;
+        RunClassStartup(startup);
     }
     ~WriterClassScope()
     {
@@ -118,7 +106,7 @@ bool IsConcreteClassDerivedFrom(int classID, int baseClassID)
 
 Object* ProduceReset(int classID)
 {
-    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* object = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
     if (object)
         object->Reset();
     return object;
@@ -178,7 +166,7 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene)
         }
         for (int classID : desc.components)
         {
-            if (!IsConcreteClassDerivedFrom(classID, kComponentClassID))
+            if (!IsConcreteClassDerivedFrom(classID, ClassID::Component))
             {
                 ErrorString(Format("Data folder: class %d of game object '%s' is no component class", classID,
                                    desc.name.c_str()));
@@ -313,7 +301,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 return false;
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
-                component->IsDerivedFrom(kRendererClassID))
+                component->IsDerivedFrom(ClassID::Renderer))
             {
                 std::vector<Object*> materials;
                 for (int asset : desc.materials)
@@ -360,8 +348,8 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
 
 std::vector<int> DefaultLevelManagerClassIDs()
 {
-    // SceneSettings, RenderSettings, HaloManager, LightmapSettings, NavMeshSettings.
-    return {29, 104, 127, 157, 196};
+    // The level managers' slots, in slot order.
+    return std::vector<int>(std::begin(kManagerSlotClasses) + kGlobalManagerCount, std::end(kManagerSlotClasses));
 }
 
 namespace
@@ -388,23 +376,22 @@ SharedAssetDescription MakeAsset(const std::string& name, int classID, bool prel
 
 DataFolderDescription DefaultDataFolderDescription()
 {
-    const int kCamera = 20, kAudioListener = 81, kLight = 108, kBoxCollider = 65, kTexture2D = 28, kTextAsset = 49;
     DataFolderDescription description;
 
     SceneDescription first;
     first.scenePath = "mainData";
     first.sharedAssetsPath = "sharedassets0.assets";
     first.levelManagers = DefaultLevelManagerClassIDs();
-    first.sharedAssets = {MakeAsset("PlayerMaterial", kMaterialClassID),
-                          MakeAsset("SurvivorMaterial", kMaterialClassID), MakeAsset("UnusedTexture0", kTexture2D),
-                          MakeAsset("ReadmeText", kTextAsset)};
+    first.sharedAssets = {MakeAsset("PlayerMaterial", ClassID::Material),
+                          MakeAsset("SurvivorMaterial", ClassID::Material), MakeAsset("UnusedTexture0", ClassID::Texture2D),
+                          MakeAsset("ReadmeText", ClassID::TextAsset)};
     first.gameObjects = {
-        MakeDescription("Main Camera", -1, {kCamera, kAudioListener}),
-        MakeDescription("Player", -1, {kBoxCollider}),
-        MakeDescription("PlayerModel", 1, {kMeshFilterClassID, kMeshRendererClassID}, {0}),
+        MakeDescription("Main Camera", -1, {ClassID::Camera, ClassID::AudioListener}),
+        MakeDescription("Player", -1, {ClassID::BoxCollider}),
+        MakeDescription("PlayerModel", 1, {ClassID::MeshFilter, ClassID::MeshRenderer}, {0}),
         MakeDescription("Survivor", -1, {}),
-        MakeDescription("SurvivorModel", 3, {kMeshFilterClassID, kMeshRendererClassID}, {1}),
-        MakeDescription("Sun", -1, {kLight}),
+        MakeDescription("SurvivorModel", 3, {ClassID::MeshFilter, ClassID::MeshRenderer}, {1}),
+        MakeDescription("Sun", -1, {ClassID::Light}),
     };
     first.gameObjects[2].localPosition[1] = 1.0f;
     description.scenes.push_back(first);
@@ -416,13 +403,13 @@ DataFolderDescription DefaultDataFolderDescription()
         scene.scenePath = Format("level%d", level);
         scene.sharedAssetsPath = Format("sharedassets%d.assets", level);
         scene.levelManagers = DefaultLevelManagerClassIDs();
-        scene.sharedAssets = {MakeAsset(Format("Level%dMaterial", level), kMaterialClassID),
-                              MakeAsset(Format("UnusedTexture%d", level), kTexture2D)};
+        scene.sharedAssets = {MakeAsset(Format("Level%dMaterial", level), ClassID::Material),
+                              MakeAsset(Format("UnusedTexture%d", level), ClassID::Texture2D)};
         const std::string prefix = Format("Level%d", level);
         scene.gameObjects = {
             MakeDescription((prefix + "Root").c_str(), -1, {}),
-            MakeDescription((prefix + "Crate").c_str(), 0, {kMeshFilterClassID, kMeshRendererClassID, kBoxCollider}, {0}),
-            MakeDescription((prefix + "Lamp").c_str(), -1, {kLight}),
+            MakeDescription((prefix + "Crate").c_str(), 0, {ClassID::MeshFilter, ClassID::MeshRenderer, ClassID::BoxCollider}, {0}),
+            MakeDescription((prefix + "Lamp").c_str(), -1, {ClassID::Light}),
         };
         description.scenes.push_back(scene);
     }
@@ -437,7 +424,7 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
     scene.sharedAssetsPath = sharedAssetsPath;
     scene.levelManagers = DefaultLevelManagerClassIDs();
     if (!sharedAssetsPath.empty())
-        scene.sharedAssets = {MakeAsset("GeneratedMaterial", kMaterialClassID)};
+        scene.sharedAssets = {MakeAsset("GeneratedMaterial", ClassID::Material)};
     if (depth < 1)
         depth = 1;
     scene.gameObjects.reserve(size_t(gameObjectCount > 0 ? gameObjectCount : 0));
@@ -446,7 +433,7 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
         GameObjectDescription desc;
         desc.name = Format("Object%d", i);
         desc.parent = i % depth == 0 ? -1 : i - 1;
-        desc.components = {kMeshFilterClassID, kMeshRendererClassID};
+        desc.components = {ClassID::MeshFilter, ClassID::MeshRenderer};
         if (!sharedAssetsPath.empty())
             desc.materials = {0};
         desc.localPosition[0] = float(i % 100);

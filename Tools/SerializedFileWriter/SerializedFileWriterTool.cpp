@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -21,7 +22,7 @@ namespace
 // The stored form of a NamedObject: its name with meta flag 1.
 struct NamedObjectData
 {
-    static constexpr int kClassID = 130;
+    static constexpr ClassID kClassID = ClassID::NamedObject;
     static const char* GetClassStringStatic() { return "NamedObject"; }
     std::string m_Name;
     template <class TransferFunction>
@@ -42,9 +43,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    // Class names come from the class table.
-    RegisterAllClasses();
-    Object::InitializeClassRegistry();
+    // Class names come from the class table; no owner comes forward.
+    ClassStartup startup;
+    RunClassStartup(startup);
 
     SerializedFileWriterSettings settings;
     std::string out;

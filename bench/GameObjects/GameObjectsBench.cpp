@@ -21,7 +21,7 @@ int s_Delivered = 0;
 class CountingComponent : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = 23;
+    static constexpr ClassID kClassID = ClassID::MeshRenderer;
     CountingComponent(MemoryLabel label, int mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     int m_Count = 0;
@@ -29,8 +29,8 @@ public:
 
 void RegisterCounting()
 {
-    EnsureClassRegistered(25);
-    Object::RegisterClass(23, 25, "MeshRenderer", sizeof(CountingComponent), ProduceObjectOfClass<CountingComponent>,
+    EnsureClassRegistered(ClassID::Renderer);
+    Object::RegisterClass(ClassID::MeshRenderer, ClassID::Renderer, "MeshRenderer", sizeof(CountingComponent), ProduceObjectOfClass<CountingComponent>,
                           false);
 }
 
@@ -47,20 +47,20 @@ void SetUpEngine()
     s_Done = true;
     InitializeConstantStringTable();
     RegisterGameObjectClasses();
-    RegisterClassImplementation(23, ClassCallbacks {RegisterCounting, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(ClassID::MeshRenderer, ClassCallbacks {RegisterCounting, nullptr, nullptr, nullptr});
     RegisterAllClasses();
     Object::InitializeClassRegistry();
     CreateMessageHandler();
     CallInitializeClassCallbacks();
-    RegisterMessageHandler(23, kLayersChanged, CountMessage, 0);
+    RegisterMessageHandler(ClassID::MeshRenderer, kLayersChanged, CountMessage, 0);
     BuildMessageTables();
 }
 
 GameObject* MakeGameObject(Transform* parent)
 {
-    GameObject* go = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
-    Transform* t = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* t = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     t->Reset();
     go->AddComponentInternal(t);
     if (parent)
@@ -175,9 +175,9 @@ Receivers& GetReceivers()
         for (int j = 0; j < 9; ++j)
         {
             const int classID = (j % 2 == 0) ? 23 : 2;
-            Object* c = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+            Object* c = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
             go->AddComponentInternal(static_cast<Kavio::Component*>(c));
-            if (classID == 23 && s_Receivers.handlers.size() < 5000)
+            if (classID == ClassID::MeshRenderer && s_Receivers.handlers.size() < 5000)
                 s_Receivers.handlers.push_back(static_cast<CountingComponent*>(c));
         }
         s_Receivers.gameObjects.push_back(go);

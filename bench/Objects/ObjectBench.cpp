@@ -32,7 +32,7 @@ struct LiveObjects
         SetUpRegistry();
         objects.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            objects.push_back(Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault));
+            objects.push_back(Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault));
         for (Object* object : objects)
             ids.push_back(object->GetInstanceID());
         std::mt19937 random(12345);
@@ -98,7 +98,7 @@ void BM_ProduceAndDestroy(benchmark::State& state)
     SetUpRegistry();
     for (auto _ : state)
     {
-        Object* object = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
         Object::Delete(object);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -112,7 +112,7 @@ void BM_ProduceAndDestroyAmongLiveObjects(benchmark::State& state)
     LiveObjects live(10000);
     for (auto _ : state)
     {
-        Object* object = Object::Produce(21, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::Produce(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
         Object::Delete(object);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));

@@ -32,7 +32,7 @@ void Behaviour::SetEnabled(bool enabled)
     UpdateEnabledState();
 }
 
-void Behaviour::AwakeAfterLoad(int awakeMode)
+void Behaviour::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     Component::AwakeAfterLoad(awakeMode);
     UpdateEnabledState();

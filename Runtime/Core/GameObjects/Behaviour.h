@@ -11,14 +11,14 @@
 class Behaviour : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = 8;
+    static constexpr ClassID kClassID = ClassID::Behaviour;
     static const char* GetClassStringStatic() { return "Behaviour"; }
     static const char* GetTypeString() { return "Behaviour"; }
 
     Behaviour(MemoryLabel label, int creationMode);
     ~Behaviour() override;
 
-    void AwakeAfterLoad(int awakeMode) override;
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
     void Deactivate(int deactivateMode) override;
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;

@@ -17,7 +17,7 @@ Component::~Component()
 {
 }
 
-void Component::AwakeAfterLoad(int awakeMode)
+void Component::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     m_GameObject.Get();
 }

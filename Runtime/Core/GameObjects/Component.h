@@ -19,7 +19,7 @@ class GameObject;
 class Component : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 2;
+    static constexpr ClassID kClassID = ClassID::Component;
     static const char* GetClassStringStatic() { return "Component"; }
     static const char* GetTypeString() { return "Component"; }
     // Meta flags of the "m_GameObject" reference.
@@ -28,7 +28,7 @@ public:
     Component(MemoryLabel label, int creationMode);
     ~Component() override;
 
-    void AwakeAfterLoad(int awakeMode) override;
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
     const char* GetName() const override;
     void SetName(const char* name) override;

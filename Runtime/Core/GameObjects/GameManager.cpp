@@ -9,17 +9,18 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
 ManagerContext s_ManagerContext = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
 
-const char* const kSlotClassNames[kManagerCount] = {
-    "PlayerSettings", "InputManager",     "TagManager",          "AudioManager",    "ScriptMapper",
-    "MonoManager",    "GraphicsSettings", "TimeManager",         "DelayedCallManager", "PhysicsManager",
-    "BuildSettings",  "QualitySettings",  "ResourceManager",     "NetworkManager",  "MasterServerInterface",
-    "NavMeshLayers",  "Physics2DSettings", "SceneSettings",      "RenderSettings",  "HaloManager",
-    "LightmapSettings", "NavMeshSettings"};
+// The name of the class each slot holds, from the class table.
+const char* SlotClassName(int slot)
+{
+    const ClassTableEntry* entry = FindClassTableEntry(kManagerSlotClasses[slot]);
+    return entry ? entry->className : "";
+}
 
 bool IsValidSlot(int slot)
 {
@@ -50,8 +51,8 @@ Object* ProducePlaceholderManager(MemoryLabel label, int creationMode, int class
 
 void RegisterClass_GameManager()
 {
-    EnsureClassRegistered(0);
-    Object::RegisterClass(GameManager::kClassID, 0, "GameManager", sizeof(GameManager), ProduceAbstractClass, true);
+    EnsureClassRegistered(ClassID::Object);
+    Object::RegisterClass(GameManager::kClassID, ClassID::Object, "GameManager", sizeof(GameManager), ProduceAbstractClass, true);
 }
 
 void RegisterClass_GlobalGameManager()
@@ -119,7 +120,7 @@ void RegisterGameManagerClasses()
 
 const char* GetManagerSlotClassName(int slot)
 {
-    return IsValidSlot(slot) ? kSlotClassNames[slot] : "";
+    return IsValidSlot(slot) ? SlotClassName(slot) : "";
 }
 
 void InitializeManagerContext()
@@ -127,7 +128,7 @@ void InitializeManagerContext()
     for (int slot = 0; slot < kManagerCount; ++slot)
         s_ManagerContext.m_ManagerClassIDs[slot] = -1;
     for (int slot = 0; slot < kManagerCount; ++slot)
-        s_ManagerContext.m_ManagerClassIDs[slot] = Object::StringToClassID(kSlotClassNames[slot]);
+        s_ManagerContext.m_ManagerClassIDs[slot] = Object::StringToClassID(SlotClassName(slot));
 }
 
 ManagerContext& GetManagerContext()
@@ -183,11 +184,11 @@ void SetGameManagerAt(int slot, Object* manager)
 
 Object* ProduceManagerFromCode(int classID)
 {
-    Object* manager = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* manager = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
     if (!manager)
         return nullptr;
     manager->Reset();
-    manager->AwakeAfterLoad(0);
+    manager->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
     manager->SetName(Object::ClassIDToString(classID).c_str());
     return manager;
 }
@@ -226,7 +227,7 @@ std::string ValidateManagers()
 
 void InstallGameManagersAfterLoad(AwakeAfterLoadQueue& queue)
 {
-    queue.AwakeBucketSortedByInstanceID(AwakeAfterLoadQueue::kManagersQueue, 3);
+    queue.AwakeBucketSortedByInstanceID(AwakeAfterLoadQueue::kManagersQueue, AwakeFromLoadMode::kFromLoadOperation);
     queue.ClearBucket(AwakeAfterLoadQueue::kManagersQueue);
 
     // Sorted by instance id so that "the first of a group" does not depend on
@@ -275,3 +276,10 @@ void DestroyLevelGameManagers()
             DestroyObjectChecked(manager, false);
     }
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetManagerContext, kStateResetGameObjects);
+} // namespace

@@ -51,10 +51,22 @@ enum ManagerSlot
     kManagerCount = 22
 };
 
+// The class each slot holds. The level managers are the slots from
+// kGlobalManagerCount on.
+constexpr ClassID kManagerSlotClasses[kManagerCount] = {
+    ClassID::PlayerSettings,   ClassID::InputManager,    ClassID::TagManager,
+    ClassID::AudioManager,     ClassID::ScriptMapper,    ClassID::MonoManager,
+    ClassID::GraphicsSettings, ClassID::TimeManager,     ClassID::DelayedCallManager,
+    ClassID::PhysicsManager,   ClassID::BuildSettings,   ClassID::QualitySettings,
+    ClassID::ResourceManager,  ClassID::NetworkManager,  ClassID::MasterServerInterface,
+    ClassID::NavMeshLayers,    ClassID::Physics2DSettings, ClassID::SceneSettings,
+    ClassID::RenderSettings,   ClassID::HaloManager,     ClassID::LightmapSettings,
+    ClassID::NavMeshSettings};
+
 class GameManager : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 9;
+    static constexpr ClassID kClassID = ClassID::GameManager;
     static const char* GetClassStringStatic() { return "GameManager"; }
     GameManager(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode) {}
     // Clears every slot of the manager table that points to this object.
@@ -68,7 +80,7 @@ public:
 class GlobalGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 6;
+    static constexpr ClassID kClassID = ClassID::GlobalGameManager;
     static const char* GetClassStringStatic() { return "GlobalGameManager"; }
     static const char* GetTypeString() { return "GlobalGameManager"; }
     GlobalGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}
@@ -83,7 +95,7 @@ public:
 class LevelGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 3;
+    static constexpr ClassID kClassID = ClassID::LevelGameManager;
     static const char* GetClassStringStatic() { return "LevelGameManager"; }
     static const char* GetTypeString() { return "LevelGameManager"; }
     LevelGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}

@@ -20,7 +20,6 @@ GameObjectManager* GameObjectManager::s_Instance = nullptr;
 
 namespace
 {
-const int kTransformClassID = 4;
 
 // Activity: 1 active, 0 inactive, 255 not yet computed.
 const uint8_t kActiveUnknown = 255;
@@ -66,7 +65,7 @@ void GameObject::SetHideFlags(int flags)
     }
 }
 
-void GameObject::AwakeAfterLoad(int awakeMode)
+void GameObject::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     EditorExtension::AwakeAfterLoad(awakeMode);
     RefreshMessageMask();
@@ -106,7 +105,7 @@ Component* GameObject::QueryComponentExactClassID(int classID) const
 
 Transform* GameObject::QueryTransform() const
 {
-    return static_cast<Transform*>(QueryComponentExactClassID(kTransformClassID));
+    return static_cast<Transform*>(QueryComponentExactClassID(ClassID::Transform));
 }
 
 int GameObject::GetComponentIndex(const Component* component) const
@@ -136,7 +135,7 @@ void GameObject::AddComponentInternal(Component* component)
     m_Component.push_back(ComponentPair {StoredClassIDOf(*component), LazyPtr<Component>(component)});
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
-    component->AwakeAfterLoad(IsActive() ? 8 : 0);
+    component->AwakeAfterLoad(IsActive() ? AwakeFromLoadMode::kActivateFromHierarchy : AwakeFromLoadMode::kDefault);
     MessageData data = MessageData::ObjectOfClass(Component::kClassID, component);
     SendMessageToComponents(kDidAddComponent, data);
     RefreshMessageMask();
@@ -391,7 +390,7 @@ void RunActivationPass(GameObject& gameObject, int deactivateMode)
 {
     AwakeAfterLoadQueue queue;
     gameObject.ActivateAwakeRecursively(deactivateMode, queue);
-    queue.AwakeAll(8);
+    queue.AwakeAll(AwakeFromLoadMode::kActivateFromHierarchy);
 }
 } // namespace
 
@@ -508,8 +507,8 @@ void GameObject::CheckConsistency()
     bool seenTransform = false;
     for (size_t i = 0; i < m_Component.size();)
     {
-        Component* stored = m_Component[i].classID == kTransformClassID ? m_Component[i].component.Get() : nullptr;
-        if (!stored || !stored->IsDerivedFrom(kTransformClassID))
+        Component* stored = m_Component[i].classID == ClassID::Transform ? m_Component[i].component.Get() : nullptr;
+        if (!stored || !stored->IsDerivedFrom(ClassID::Transform))
         {
             ++i;
             continue;
@@ -534,7 +533,7 @@ void GameObject::CheckConsistency()
         if (orphan)
         {
             orphan->Reset();
-            orphan->AwakeAfterLoad(4);
+            orphan->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
             orphan->SetName("!! ORPHAN TRANSFORM !!");
             orphan->AddComponentInternal(extra);
         }
@@ -545,7 +544,7 @@ void GameObject::CheckConsistency()
     if (!seenTransform)
     {
         ErrorStringObject("Transform component could not be found on game object. Adding one!", instanceID);
-        AddComponentUnchecked(kTransformClassID, *this, nullptr, nullptr);
+        AddComponentUnchecked(ClassID::Transform, *this, nullptr, nullptr);
     }
     // 6.
     RefreshMessageMask();

@@ -44,7 +44,7 @@ struct ComponentPair
 class GameObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 1;
+    static constexpr ClassID kClassID = ClassID::GameObject;
     static const char* GetClassStringStatic() { return "GameObject"; }
     static const char* GetTypeString() { return "GameObject"; }
     static constexpr int kVersion = 4;
@@ -53,7 +53,7 @@ public:
     GameObject(MemoryLabel label, int creationMode);
     ~GameObject() override;
 
-    void AwakeAfterLoad(int awakeMode) override;
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "Runtime/Core/GameObjects/Behaviour.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TagManager.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -94,4 +96,21 @@ void RegisterGameObjectClasses()
             RegisterClassImplementation(entry.classID,
                                         ClassCallbacks {kPlaceholderComponentRegisterFunctions[i], nullptr, nullptr, nullptr});
     }
+}
+
+void GameObjectClassStartup::RegisterClassOwners()
+{
+    RegisterGameObjectClasses();
+    RegisterGameManagerClasses();
+}
+
+void GameObjectClassStartup::AfterClassRegistry()
+{
+    CreateMessageHandler();
+    InitializeManagerContext();
+}
+
+void GameObjectClassStartup::AfterInitializeClasses()
+{
+    BuildMessageTables();
 }

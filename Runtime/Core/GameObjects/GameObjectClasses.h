@@ -9,3 +9,18 @@
 //
 // Call before RegisterAllClasses (engine initialisation, tests). Main thread.
 void RegisterGameObjectClasses();
+
+#include "Runtime/Core/Objects/ClassStartup.h"
+
+// This folder's steps of the class start-up order (ClassStartup.h): the game
+// object and game manager classes come forward; the message handler numbers
+// the messages and the manager table learns its classes once the registry is
+// built; the message tables are built once every class registered its
+// handlers.
+class GameObjectClassStartup : public ClassStartup
+{
+public:
+    void RegisterClassOwners() override;
+    void AfterClassRegistry() override;
+    void AfterInitializeClasses() override;
+};

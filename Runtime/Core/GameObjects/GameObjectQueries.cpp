@@ -10,8 +10,6 @@
 
 namespace
 {
-const int kCameraClassID = 20;
-const int kMonoBehaviourClassID = 114;
 const uint16_t kMainCameraTag = 5;
 
 GameObject* OwnerOf(const Kavio::GameObjectListNode& node)
@@ -81,7 +79,7 @@ Component* FindMainCamera()
         GameObject* gameObject = OwnerOf(node);
         if (!gameObject || gameObject->GetTag() != kMainCameraTag)
             continue;
-        Component* camera = gameObject->QueryComponentExactClassID(kCameraClassID);
+        Component* camera = gameObject->QueryComponentExactClassID(ClassID::Camera);
         if (camera && camera->IsDerivedFrom(Behaviour::kClassID) && static_cast<Behaviour*>(camera)->GetEnabled())
             return camera;
     }
@@ -145,7 +143,7 @@ Component* GetComponentInParents(const GameObject& gameObject, int classID)
 
 Component* GetComponentByScript(const GameObject& gameObject, int classID, Object* script)
 {
-    if (classID != kMonoBehaviourClassID)
+    if (classID != ClassID::MonoBehaviour)
         return gameObject.QueryComponentByClassID(classID);
     ScriptingHostInterface& host = GetScriptingHostInterface();
     ScriptingClass* scriptClass = script ? host.GetClassOfScript(script) : nullptr;
@@ -153,7 +151,7 @@ Component* GetComponentByScript(const GameObject& gameObject, int classID, Objec
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
+        if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
             continue;
         Component* behaviour = gameObject.GetComponentPtrAtIndex(i);
         if (!behaviour || !host.ScriptingWrapperFor(behaviour))
@@ -167,13 +165,13 @@ Component* GetComponentByScript(const GameObject& gameObject, int classID, Objec
 
 Object* ToMonoBehaviour(Object* object)
 {
-    return object && object->IsDerivedFrom(kMonoBehaviourClassID) ? object : nullptr;
+    return object && object->IsDerivedFrom(ClassID::MonoBehaviour) ? object : nullptr;
 }
 
 ScriptingClass* ScriptingClassOfComponent(Component& component)
 {
     ScriptingHostInterface& host = GetScriptingHostInterface();
-    if (component.IsDerivedFrom(kMonoBehaviourClassID))
+    if (component.IsDerivedFrom(ClassID::MonoBehaviour))
         return host.GetScriptClassOfBehaviour(&component);
     return host.GetScriptingClassForClassID(component.GetCachedClassID());
 }
@@ -191,7 +189,7 @@ bool PlanHasScriptingType(const std::vector<PlanEntry>& entries, ScriptingClass*
     ScriptingHostInterface& host = GetScriptingHostInterface();
     for (const PlanEntry& entry : entries)
     {
-        ScriptingClass* own = Object::IsClassDerivedFrom(entry.classID, kMonoBehaviourClassID)
+        ScriptingClass* own = Object::IsClassDerivedFrom(entry.classID, ClassID::MonoBehaviour)
                                   ? entry.scriptingClass
                                   : host.GetScriptingClassForClassID(entry.classID);
         if (own && host.IsSubclassOf(own, scriptingClass))
@@ -235,7 +233,7 @@ std::string GetComponentTypeName(Object* object)
 {
     if (!object)
         return std::string();
-    if (object->IsDerivedFrom(kMonoBehaviourClassID))
+    if (object->IsDerivedFrom(ClassID::MonoBehaviour))
     {
         ScriptingHostInterface& host = GetScriptingHostInterface();
         return host.GetClassName(host.GetScriptClassOfBehaviour(static_cast<Component*>(object))) + " (Script)";
@@ -248,7 +246,7 @@ std::string GetObjectDisplayName(Object* object)
     if (!object)
         return "null";
     std::string typeName;
-    if (object->IsDerivedFrom(kMonoBehaviourClassID))
+    if (object->IsDerivedFrom(ClassID::MonoBehaviour))
     {
         ScriptingHostInterface& host = GetScriptingHostInterface();
         typeName = host.GetClassName(host.GetScriptClassOfBehaviour(static_cast<Component*>(object)));
@@ -262,5 +260,5 @@ void ResetAndAwakeObject(Object& object)
 {
     object.Reset();
     object.ResetWithContext();
-    object.AwakeAfterLoad(0);
+    object.AwakeAfterLoad(AwakeFromLoadMode::kDefault);
 }

@@ -8,7 +8,6 @@
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
 
 void* WrapperOrLog(Component* component, const std::string& error, int contextInstanceID)
 {
@@ -44,7 +43,7 @@ void* AddComponentByTypeForScripting(GameObject& gameObject, void* managedType)
     ScriptingClass* behaviourBase = host.GetScriptBehaviourBaseClass();
     if (behaviourBase && host.IsSubclassOf(klass, behaviourBase))
     {
-        classID = kMonoBehaviourClassID;
+        classID = ClassID::MonoBehaviour;
         scriptClass = klass;
         if (!host.FindScriptForClass(klass))
             host.CreateScriptForClass(klass);

@@ -16,8 +16,6 @@
 
 namespace
 {
-const int kComponentClassID = 2;
-const int kMonoBehaviourClassID = 114;
 // Hide-flag bit 3 of a persistent game object: a generated prefab.
 const uint32_t kGeneratedPrefabFlag = 1u << 18;
 
@@ -112,11 +110,11 @@ bool CollectScriptRequirements(ScriptingClass* scriptingClass, GameObject& gameO
         ScriptingClass* planned = nullptr;
         const int engineClass = Object::StringToClassID(host.GetClassName(type));
         if (host.GetClassNamespace(type) == "KavioEngine" && engineClass != -1 &&
-            Object::IsClassDerivedFrom(engineClass, kComponentClassID))
+            Object::IsClassDerivedFrom(engineClass, ClassID::Component))
             classID = engineClass;
         else if (host.FindScriptForClass(type))
         {
-            classID = kMonoBehaviourClassID;
+            classID = ClassID::MonoBehaviour;
             planned = type;
         }
         else
@@ -132,7 +130,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
                             PlanList& pending, std::string* error)
 {
     const char* goName = gameObject.GetName();
-    if (!Object::IsClassDerivedFrom(classID, kComponentClassID))
+    if (!Object::IsClassDerivedFrom(classID, ClassID::Component))
     {
         SetError(error, Format("Can't add component because '%s' is not derived from Component.", NameOf(classID)));
         return false;
@@ -186,7 +184,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
             return false;
     }
 
-    if (classID == kMonoBehaviourClassID)
+    if (classID == ClassID::MonoBehaviour)
     {
         ScriptingHostInterface& host = GetScriptingHostInterface();
         Object* script = host.FindScriptForClass(scriptingClass);
@@ -196,7 +194,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClass*
         {
             for (int i = 0; i < gameObject.GetComponentCount(); ++i)
             {
-                if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
+                if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::MonoBehaviour))
                     continue;
                 Component* behaviour = gameObject.GetComponentPtrAtIndex(i);
                 ScriptingClass* existing = behaviour ? host.GetScriptClassOfBehaviour(behaviour) : nullptr;
@@ -255,8 +253,8 @@ bool CanAddComponent(const GameObject& gameObject, int classID)
 
 Component* AddComponentUnchecked(int classID, GameObject& gameObject, ScriptingClass* scriptingClass, std::string* error)
 {
-    Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
-    if (!produced || !produced->IsDerivedFrom(kComponentClassID))
+    Object* produced = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
+    if (!produced || !produced->IsDerivedFrom(ClassID::Component))
     {
         if (produced)
             Object::Delete(produced);
@@ -267,7 +265,7 @@ Component* AddComponentUnchecked(int classID, GameObject& gameObject, ScriptingC
     const int instanceID = component->GetInstanceID();
     component->Reset();
     gameObject.AddComponentInternal(component);
-    if (component->IsDerivedFrom(kMonoBehaviourClassID))
+    if (component->IsDerivedFrom(ClassID::MonoBehaviour))
     {
         ScriptingHostInterface& host = GetScriptingHostInterface();
         host.SetScript(component, scriptingClass ? host.FindScriptForClass(scriptingClass) : nullptr, scriptingClass);
@@ -277,7 +275,7 @@ Component* AddComponentUnchecked(int classID, GameObject& gameObject, ScriptingC
     }
     component->Reset();
     component->ResetWithContext();
-    component->AwakeAfterLoad(4);
+    component->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
     return component;
 }
 
@@ -309,13 +307,13 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     if (std::strncmp(name, "KavioEngine.", 12) == 0)
         name += 12;
     const int classID = Object::StringToClassID(name);
-    if (classID != -1 && Object::IsClassDerivedFrom(classID, kComponentClassID))
+    if (classID != -1 && Object::IsClassDerivedFrom(classID, ClassID::Component))
         return AddComponent(gameObject, classID, nullptr, error);
     ScriptingHostInterface& host = GetScriptingHostInterface();
     if (ScriptingClass* scriptClass = host.FindScriptClassByName(name))
     {
         if (host.FindScriptForClass(scriptClass))
-            return AddComponent(gameObject, kMonoBehaviourClassID, scriptClass, error);
+            return AddComponent(gameObject, ClassID::MonoBehaviour, scriptClass, error);
     }
     if (classID == -1)
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", name));
@@ -354,7 +352,7 @@ GameObject* CreateGameObjectWithComponentList(const char* name, bool activate, i
         gameObject->SetHideFlags(hideFlags);
     gameObject->Reset();
     gameObject->SetName(name);
-    gameObject->AwakeAfterLoad(4);
+    gameObject->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
     if (activate)
         gameObject->Activate();
     AddComponentsByNameList(*gameObject, names);

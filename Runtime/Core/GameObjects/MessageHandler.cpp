@@ -6,6 +6,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ int HighestComponentClassID()
     if (s_HighestComponentClassID < 0)
     {
         std::vector<int> derived;
-        Object::FindAllDerivedClasses(2, derived, false);
+        Object::FindAllDerivedClasses(ClassID::Component, derived, false);
         s_HighestComponentClassID = 0;
         for (int id : derived)
             s_HighestComponentClassID = std::max(s_HighestComponentClassID, id);
@@ -242,3 +243,13 @@ void SendMessageToObject(Object* object, const MessageIdentifier& message, Messa
     if (s_MessageHandler->HasMessageCallback(classID, message.messageID))
         s_MessageHandler->HandleMessage(object, classID, message.messageID, data);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h). The objects destroyed
+// by the object registry's reset and the classes' clean-up callbacks may
+// still look messages up, so the handler goes after them, in the object
+// registry's band.
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(DestroyMessageHandler, kStateResetObjects + 7);
+} // namespace

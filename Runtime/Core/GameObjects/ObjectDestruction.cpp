@@ -13,9 +13,6 @@
 
 namespace
 {
-const int kTransformClassID = 4;
-const int kMonoBehaviourClassID = 114;
-const int kAssetBundleClassID = 142;
 
 const char* const kDestroyedTwice =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
@@ -127,7 +124,7 @@ bool StillAlive(int instanceID, const Object* object)
 void DestroyComponentChecked(Component& component, bool force)
 {
     ScriptingHostInterface& host = GetScriptingHostInterface();
-    if (component.IsDerivedFrom(kMonoBehaviourClassID) && host.IsBehaviourBeingDestroyed(&component))
+    if (component.IsDerivedFrom(ClassID::MonoBehaviour) && host.IsBehaviourBeingDestroyed(&component))
     {
         ErrorString(kDestroyedTwice);
         return;
@@ -159,7 +156,7 @@ void DestroyComponentChecked(Component& component, bool force)
     }
     // Force skips the dependency check only: a game object never loses its
     // transform, which every hierarchy walk relies on.
-    if (!force || component.GetCachedClassID() == kTransformClassID)
+    if (!force || component.GetCachedClassID() == ClassID::Transform)
     {
         std::string error;
         if (!CanRemoveComponent(component, error))
@@ -226,7 +223,7 @@ void DestroyObjectChecked(Object* object, bool force)
         DestroyComponentChecked(*static_cast<Component*>(object), force);
     else if (object->IsDerivedFrom(GameObject::kClassID))
         DestroyGameObjectChecked(*static_cast<GameObject*>(object));
-    else if (object->IsDerivedFrom(kAssetBundleClassID))
+    else if (object->IsDerivedFrom(ClassID::AssetBundle))
         ErrorStringObject("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
                           object->GetInstanceID());
     else
@@ -239,7 +236,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
     if (!gameObject || gameObject->GetComponentIndex(&component) == -1)
         return false;
     const int classID = component.GetCachedClassID();
-    if (classID == kTransformClassID)
+    if (classID == ClassID::Transform)
     {
         error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
                        "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
@@ -248,7 +245,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
     }
 
     ScriptingHostInterface& host = GetScriptingHostInterface();
-    const bool isScript = component.IsDerivedFrom(kMonoBehaviourClassID);
+    const bool isScript = component.IsDerivedFrom(ClassID::MonoBehaviour);
     ScriptingClass* ownScriptClass = isScript ? host.GetScriptClassOfBehaviour(&component) : nullptr;
     std::string dependents;
     int sameKind = 0;
@@ -275,7 +272,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
                 break;
             }
         }
-        if (entryClass == kMonoBehaviourClassID && entry && entry != &component)
+        if (entryClass == ClassID::MonoBehaviour && entry && entry != &component)
         {
             ScriptingClass* scriptClass = host.GetScriptClassOfBehaviour(entry);
             std::vector<ScriptingClass*> types;

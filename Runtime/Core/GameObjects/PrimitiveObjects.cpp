@@ -10,11 +10,6 @@
 
 namespace
 {
-const int kMeshClassID = 43;
-const int kMeshFilterClassID = 33;
-const int kCapsuleColliderClassID = 136;
-const int kColliderClassID = 56;
-const int kRendererClassID = 25;
 
 enum ColliderSetup
 {
@@ -56,13 +51,13 @@ GameObject* CreatePrimitive(int shape)
     if (!gameObject)
         return nullptr;
 
-    Object* mesh = GetBuiltinResourcesInterface().Find(kMeshClassID, row.mesh);
-    if (Component* meshFilter = gameObject->QueryComponentByClassID(kMeshFilterClassID))
+    Object* mesh = GetBuiltinResourcesInterface().Find(ClassID::Mesh, row.mesh);
+    if (Component* meshFilter = gameObject->QueryComponentByClassID(ClassID::MeshFilter))
         GetRenderersInterface().SetSharedMesh(*meshFilter, mesh);
 
     if (row.setup == kCapsuleHeightTwo)
     {
-        Component* capsule = gameObject->QueryComponentByClassID(kCapsuleColliderClassID);
+        Component* capsule = gameObject->QueryComponentByClassID(ClassID::CapsuleCollider);
         // The module registry's slot: null while no physics module is in.
         PhysicsInterface* physics = GetPhysicsInterface();
         if (capsule && physics)
@@ -70,11 +65,11 @@ GameObject* CreatePrimitive(int shape)
     }
     else if (row.setup == kResetAndAwakeCollider)
     {
-        if (Component* collider = gameObject->QueryComponentByClassID(kColliderClassID))
+        if (Component* collider = gameObject->QueryComponentByClassID(ClassID::Collider))
             ResetAndAwakeObject(*collider);
     }
 
-    if (Component* renderer = gameObject->QueryComponentByClassID(kRendererClassID))
+    if (Component* renderer = gameObject->QueryComponentByClassID(ClassID::Renderer))
     {
         Object* material = GetMaterialInterface().GetDefaultMaterial();
         GetRenderersInterface().SetMaterial(*renderer, 0, material);

@@ -305,7 +305,7 @@ std::string SortingLayerNameAt(int value)
 
 void RegisterClass_TagManager()
 {
-    EnsureClassRegistered(6);
-    Object::RegisterClass(TagManager::kClassID, 6, "TagManager", sizeof(TagManager), ProduceObjectOfClass<TagManager>,
+    EnsureClassRegistered(ClassID::GlobalGameManager);
+    Object::RegisterClass(TagManager::kClassID, ClassID::GlobalGameManager, "TagManager", sizeof(TagManager), ProduceObjectOfClass<TagManager>,
                           false);
 }

@@ -39,7 +39,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 78;
+    static constexpr ClassID kClassID = ClassID::TagManager;
     static const char* GetClassStringStatic() { return "TagManager"; }
     static const char* GetTypeString() { return "TagManager"; }
     enum

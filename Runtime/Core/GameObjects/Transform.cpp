@@ -101,11 +101,11 @@ void Transform::Reset()
         SendTransformChanged(kPositionRotationScaleChanged | kParentingChanged);
 }
 
-void Transform::AwakeAfterLoad(int awakeMode)
+void Transform::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     Component::AwakeAfterLoad(awakeMode);
     InvalidateHierarchy();
-    if (!(awakeMode & 1))
+    if (!HasAwakeBits(awakeMode, AwakeFromLoadMode::kDidLoadFromDisk))
     {
         UpdateTransformKind();
         SendTransformChanged(kPositionRotationScaleChanged);

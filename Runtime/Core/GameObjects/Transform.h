@@ -37,7 +37,7 @@ enum TransformKind : uint8_t
 class Transform : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = 4;
+    static constexpr ClassID kClassID = ClassID::Transform;
     static const char* GetClassStringStatic() { return "Transform"; }
     static const char* GetTypeString() { return "Transform"; }
     // Chains collected on the stack by GetWorldMatrix before the deep walk.
@@ -49,7 +49,7 @@ public:
     ~Transform() override;
 
     bool ReleaseMainThreadResources() override { return false; }
-    void AwakeAfterLoad(int awakeMode) override;
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
     int GetClassID() const override { return kClassID; }

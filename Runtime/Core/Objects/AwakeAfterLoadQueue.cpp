@@ -8,18 +8,6 @@
 
 namespace
 {
-enum
-{
-    kComponentClassID = 2,
-    kGameObjectClassID = 1,
-    kGameManagerClassID = 9,
-    kRigidbody2DClassID = 50,
-    kRigidbodyClassID = 54,
-    kAnimatorClassID = 95,
-    kMonoBehaviourClassID = 114,
-    kTerrainDataClassID = 156,
-    kCanvasClassID = 223
-};
 
 } // namespace
 
@@ -33,18 +21,18 @@ int AwakeAfterLoadQueue::BucketForClassID(int classID)
 {
     switch (classID)
     {
-    case kGameObjectClassID: return kGameObjectsAndComponentsQueue;
-    case kRigidbody2DClassID:
-    case kRigidbodyClassID: return kPhysicsBodiesQueue;
-    case kAnimatorClassID: return kAnimatorQueue;
-    case kMonoBehaviourClassID: return kScriptBehavioursQueue;
-    case kTerrainDataClassID: return kTerrainDataQueue;
-    case kCanvasClassID: return kCanvasQueue;
+    case ClassID::GameObject: return kGameObjectsAndComponentsQueue;
+    case ClassID::Rigidbody2D:
+    case ClassID::Rigidbody: return kPhysicsBodiesQueue;
+    case ClassID::Animator: return kAnimatorQueue;
+    case ClassID::MonoBehaviour: return kScriptBehavioursQueue;
+    case ClassID::TerrainData: return kTerrainDataQueue;
+    case ClassID::Canvas: return kCanvasQueue;
     default: break;
     }
-    if (Object::IsClassDerivedFrom(classID, kComponentClassID))
+    if (Object::IsClassDerivedFrom(classID, ClassID::Component))
         return kGameObjectsAndComponentsQueue;
-    if (Object::IsClassDerivedFrom(classID, kGameManagerClassID))
+    if (Object::IsClassDerivedFrom(classID, ClassID::GameManager))
         return kManagersQueue;
     return kAssetsQueue;
 }
@@ -93,12 +81,12 @@ void AwakeAfterLoadQueue::RegisterAllInstanceIDs()
     UnlockObjectRegistry();
 }
 
-void AwakeAfterLoadQueue::AwakeObject(Object& object, int awakeMode)
+void AwakeAfterLoadQueue::AwakeObject(Object& object, AwakeFromLoadMode awakeMode)
 {
     object.AwakeAfterLoad(awakeMode);
 }
 
-void AwakeAfterLoadQueue::AwakeBucket(int bucket, int awakeMode)
+void AwakeAfterLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode awakeMode)
 {
     // Indexed: an awakening may add to other queues but never to this one.
     dynamic_array<Item>& items = m_Buckets[bucket];
@@ -115,7 +103,7 @@ void AwakeAfterLoadQueue::AwakeBucket(int bucket, int awakeMode)
     }
 }
 
-void AwakeAfterLoadQueue::AwakeAll(int awakeMode)
+void AwakeAfterLoadQueue::AwakeAll(AwakeFromLoadMode awakeMode)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
@@ -138,14 +126,14 @@ void AwakeAfterLoadQueue::AwakeAll(int awakeMode)
     }
 }
 
-void AwakeAfterLoadQueue::AwakeBucketSortedByInstanceID(int bucket, int awakeMode)
+void AwakeAfterLoadQueue::AwakeBucketSortedByInstanceID(int bucket, AwakeFromLoadMode awakeMode)
 {
     dynamic_array<Item>& items = m_Buckets[bucket];
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
     AwakeBucket(bucket, awakeMode);
 }
 
-void AwakeAfterLoadQueue::AwakeAllSortedByInstanceID(int awakeMode)
+void AwakeAfterLoadQueue::AwakeAllSortedByInstanceID(AwakeFromLoadMode awakeMode)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
         AwakeBucketSortedByInstanceID(bucket, awakeMode);
@@ -180,5 +168,5 @@ bool AwakeAfterLoadQueue::CompareByExecutionOrderThenLowerID(int a, int b)
 Object* InstanceIDToMonoBehaviourLoading(int instanceID)
 {
     Object* object = ResolveInstanceID(instanceID);
-    return object && object->IsDerivedFrom(kMonoBehaviourClassID) ? object : nullptr;
+    return object && object->IsDerivedFrom(ClassID::MonoBehaviour) ? object : nullptr;
 }

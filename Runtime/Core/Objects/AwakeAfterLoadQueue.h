@@ -10,6 +10,7 @@
 // touched.
 
 #include "Runtime/Core/Memory/dynamic_array.h"
+#include "Runtime/Core/Objects/EngineNumbers.h"
 
 class Object;
 
@@ -44,9 +45,9 @@ public:
     void Add(Object& object);
     void Reserve(size_t n);
     void RegisterAllInstanceIDs();
-    void AwakeAll(int awakeMode);
-    void AwakeAllSortedByInstanceID(int awakeMode);
-    void AwakeBucketSortedByInstanceID(int bucket, int awakeMode);
+    void AwakeAll(AwakeFromLoadMode awakeMode);
+    void AwakeAllSortedByInstanceID(AwakeFromLoadMode awakeMode);
+    void AwakeBucketSortedByInstanceID(int bucket, AwakeFromLoadMode awakeMode);
     void ClearBucket(int bucket);
     void ClearAll();
 
@@ -54,7 +55,7 @@ public:
     dynamic_array<Item>& GetBucket(int bucket) { return m_Buckets[bucket]; }
     size_t GetItemCount() const;
 
-    static void AwakeObject(Object& object, int awakeMode);
+    static void AwakeObject(Object& object, AwakeFromLoadMode awakeMode);
 
     // The script execution order of an instance id: the scripting host's
     // answer for a behaviour (its script's m_ExecutionOrder); 0 for every
@@ -65,7 +66,7 @@ public:
     static bool CompareByExecutionOrderThenLowerID(int a, int b);
 
 private:
-    void AwakeBucket(int bucket, int awakeMode);
+    void AwakeBucket(int bucket, AwakeFromLoadMode awakeMode);
 
     dynamic_array<Item> m_Buckets[kBucketCount];
 };

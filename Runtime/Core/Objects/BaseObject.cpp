@@ -111,7 +111,7 @@ Object::Object(MemoryLabel label, int)
 Object::~Object() {}
 
 bool Object::ReleaseMainThreadResources() { return false; }
-void Object::AwakeAfterLoad(int) {}
+void Object::AwakeAfterLoad(AwakeFromLoadMode) {}
 void Object::AwakeOnLoadingThread() {}
 void Object::CheckConsistency() {}
 void Object::Reset() {}
@@ -184,7 +184,7 @@ void Object::InvokeEvent(int eventCode)
 
 // Production and registration -----------------------------------------------
 
-Object* Object::Produce(int classID, int instanceID, MemoryLabel label, int creationMode)
+Object* Object::Produce(ClassID classID, int instanceID, MemoryLabel label, int creationMode)
 {
     const ClassInfo* info = ClassIDToClassInfo(classID);
     if (!info || !info->factory)
@@ -337,15 +337,15 @@ Object* InstanceIDToObject(int instanceID)
     return instanceID > 0 ? LoadPersistentObject(instanceID) : nullptr;
 }
 
-Object* InstanceIDToObjectOfClass(int instanceID, int classID)
+Object* InstanceIDToObjectOfClass(int instanceID, ClassID classID)
 {
     Object* object = InstanceIDToObject(instanceID);
     return object && object->IsDerivedFrom(classID) ? object : nullptr;
 }
 
-Object* GetTextureFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 27); }
-Object* GetTexture2DFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 28); }
-Object* InstanceIDToMonoBehaviour(int instanceID) { return InstanceIDToObjectOfClass(instanceID, 114); }
+Object* GetTextureFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, ClassID::Texture); }
+Object* GetTexture2DFromInstanceID(int instanceID) { return InstanceIDToObjectOfClass(instanceID, ClassID::Texture2D); }
+Object* InstanceIDToMonoBehaviour(int instanceID) { return InstanceIDToObjectOfClass(instanceID, ClassID::MonoBehaviour); }
 
 // Destruction ----------------------------------------------------------------
 
@@ -467,3 +467,18 @@ void RegisterObjectRegistryStartupCallbacks()
 // Object registry first among the engine's static initialisers: this file's
 // object is linked into every program that has objects.
 static const bool s_ObjectRegistryStartupRegistered = (RegisterObjectRegistryStartupCallbacks(), true);
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+// Objects first of this folder's state: their destructors still see their
+// classes, which the registry's other resets forget afterwards.
+const bool s_StateResetRegistered = RegisterStateReset(
+    []
+    {
+        Object::ResetForTests();
+        SetPersistentObjectLoader(nullptr);
+    },
+    kStateResetObjects + 9);
+} // namespace

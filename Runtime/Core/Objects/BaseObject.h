@@ -27,6 +27,7 @@
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/EngineNumbers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/TransferForward.h"
 
@@ -107,7 +108,7 @@ public:
 
     // Virtual operations, in slot order after the destructor.
     virtual bool ReleaseMainThreadResources();
-    virtual void AwakeAfterLoad(int awakeMode);
+    virtual void AwakeAfterLoad(AwakeFromLoadMode awakeMode);
     virtual void AwakeOnLoadingThread();
     virtual void CheckConsistency();
     virtual void Reset();
@@ -136,7 +137,7 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction&) {}
 
-    static constexpr int kClassID = 0;
+    static constexpr ClassID kClassID = ClassID::Object;
     static const char* GetClassStringStatic() { return "Object"; }
 
     // Fields.
@@ -195,7 +196,7 @@ public:
     // Object life ---------------------------------------------------------
 
     // Null when the class is not registered, has no factory or is abstract.
-    static Object* Produce(int classID, int instanceID, MemoryLabel label, int creationMode);
+    static Object* Produce(ClassID classID, int instanceID, MemoryLabel label, int creationMode);
     static Object* AssignNewInstanceID(Object* object);
     static Object* AssignNewInstanceIDUnlocked(Object* object);
     static void RegisterInstanceID(Object* object);
@@ -271,7 +272,7 @@ inline Object* ProduceAbstractClass(MemoryLabel, int)
 class EditorExtension : public Object
 {
 public:
-    static constexpr int kClassID = 18;
+    static constexpr ClassID kClassID = ClassID::EditorExtension;
     static const char* GetClassStringStatic() { return "EditorExtension"; }
     EditorExtension(MemoryLabel label, int creationMode) : Object(label, creationMode) {}
     ~EditorExtension() override;
@@ -301,8 +302,8 @@ bool IsObjectRegistryLockedByCurrentThread();
 Object* InstanceIDToObjectThreadSafe(int instanceID);
 Object* InstanceIDToObject(int instanceID);
 // The object when it is of the class or a derived one; otherwise null. The
-// texture and script lookups name classes 27, 28 and 114.
-Object* InstanceIDToObjectOfClass(int instanceID, int classID);
+// texture and script lookups name Texture, Texture2D and MonoBehaviour.
+Object* InstanceIDToObjectOfClass(int instanceID, ClassID classID);
 Object* GetTextureFromInstanceID(int instanceID);
 Object* GetTexture2DFromInstanceID(int instanceID);
 Object* InstanceIDToMonoBehaviour(int instanceID);

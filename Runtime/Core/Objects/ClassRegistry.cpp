@@ -7,6 +7,7 @@
 #include "Runtime/Core/Objects/ObjectRegistryInternal.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // The class map and name map are ordered maps: iteration in ascending class
 // id is part of the contract (FindAllDerivedClasses, the callback runners),
@@ -244,13 +245,20 @@ void CallCleanupClassCallbacks()
 
 void RegisterClass_Object()
 {
-    Object::RegisterClass(0, -1, "Object", sizeof(Object), nullptr, true);
+    Object::RegisterClass(ClassID::Object, ClassID::Undefined, "Object", sizeof(Object), nullptr, true);
 }
 
 void RegisterClass_EditorExtension()
 {
-    if (!Object::ClassIDToClassInfo(0))
+    if (!Object::ClassIDToClassInfo(ClassID::Object))
         RegisterClass_Object();
-    Object::RegisterClass(EditorExtension::kClassID, 0, "EditorExtension", sizeof(EditorExtension),
+    Object::RegisterClass(EditorExtension::kClassID, ClassID::Object, "EditorExtension", sizeof(EditorExtension),
                           ProduceObjectOfClass<EditorExtension>, false);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(CallCleanupClassCallbacks, kStateResetObjects + 8);
+} // namespace

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -15,164 +16,9 @@ namespace
 // base and abstract flag, and an empty transfer) until their owner hands its
 // callbacks to RegisterClassImplementation; see ClassRegistry.h.
 constexpr ClassTableEntry kClassTable[] = {
-    {0, "Object", -1, true, kModuleCore},
-    {1, "GameObject", 18, false, kModuleCore},
-    {2, "Component", 18, false, kModuleCore},
-    {3, "LevelGameManager", 9, true, kModuleCore},
-    {4, "Transform", 2, false, kModuleCore},
-    {5, "TimeManager", 6, false, kModuleCore},
-    {6, "GlobalGameManager", 9, true, kModuleCore},
-    {8, "Behaviour", 2, true, kModuleCore},
-    {9, "GameManager", 0, true, kModuleCore},
-    {11, "AudioManager", 6, false, kModuleAudio},
-    {12, "ParticleAnimator", 2, false, kModuleCore},
-    {13, "InputManager", 6, false, kModuleCore},
-    {15, "EllipsoidParticleEmitter", 88, false, kModuleCore},
-    {17, "Pipeline", 2, false, kModuleCore},
-    {18, "EditorExtension", 0, false, kModuleCore},
-    {19, "Physics2DSettings", 6, false, kModulePhysics2D},
-    {20, "Camera", 8, false, kModuleCore},
-    {21, "Material", 130, false, kModuleCore},
-    {23, "MeshRenderer", 25, false, kModuleCore},
-    {25, "Renderer", 2, true, kModuleCore},
-    {26, "ParticleRenderer", 25, false, kModuleCore},
-    {27, "Texture", 130, true, kModuleCore},
-    {28, "Texture2D", 27, false, kModuleCore},
-    {29, "SceneSettings", 3, false, kModuleCore},
-    {30, "GraphicsSettings", 6, false, kModuleCore},
-    {33, "MeshFilter", 2, false, kModuleCore},
-    {41, "OcclusionPortal", 2, false, kModuleCore},
-    {43, "Mesh", 130, false, kModuleCore},
-    {45, "Skybox", 8, false, kModuleCore},
-    {47, "QualitySettings", 6, false, kModuleCore},
-    {48, "Shader", 49, false, kModuleCore},
-    {49, "TextAsset", 130, false, kModuleCore},
-    {50, "Rigidbody2D", 2, false, kModulePhysics2D},
-    {53, "Collider2D", 8, true, kModulePhysics2D},
-    {54, "Rigidbody", 2, false, kModulePhysics},
-    {55, "PhysicsManager", 6, false, kModulePhysics},
-    {56, "Collider", 2, true, kModulePhysics},
-    {57, "Joint", 2, true, kModulePhysics},
-    {58, "CircleCollider2D", 53, false, kModulePhysics2D},
-    {59, "HingeJoint", 57, false, kModulePhysics},
-    {60, "PolygonCollider2D", 69, false, kModulePhysics2D},
-    {61, "BoxCollider2D", 53, false, kModulePhysics2D},
-    {62, "PhysicsMaterial2D", 130, false, kModulePhysics2D},
-    {64, "MeshCollider", 56, false, kModulePhysics},
-    {65, "BoxCollider", 56, false, kModulePhysics},
-    {68, "EdgeCollider2D", 53, false, kModulePhysics2D},
-    {69, "PolygonColliderBase2D", 53, true, kModulePhysics2D},
-    {72, "ComputeShader", 130, false, kModuleCore},
-    {74, "AnimationClip", 207, false, kModuleAnimation},
-    {75, "ConstantForce", 8, false, kModulePhysics},
-    {76, "WorldParticleCollider", 2, false, kModuleCore},
-    {78, "TagManager", 6, false, kModuleCore},
-    {81, "AudioListener", 180, false, kModuleAudio},
-    {82, "AudioSource", 180, false, kModuleAudio},
-    {83, "AudioClip", 130, false, kModuleAudio},
-    {84, "RenderTexture", 27, false, kModuleCore},
-    {87, "MeshParticleEmitter", 88, false, kModuleCore},
-    {88, "ParticleEmitter", 2, true, kModuleCore},
-    {89, "Cubemap", 28, false, kModuleCore},
-    {90, "Avatar", 130, false, kModuleAnimation},
-    {91, "AnimatorController", 93, false, kModuleAnimation},
-    {92, "GUILayer", 8, false, kModuleCore},
-    {93, "RuntimeAnimatorController", 130, true, kModuleAnimation},
-    {94, "ScriptMapper", 6, false, kModuleCore},
-    {95, "Animator", 8, false, kModuleAnimation},
-    {96, "TrailRenderer", 25, false, kModuleCore},
-    {98, "DelayedCallManager", 6, false, kModuleCore},
-    {102, "TextMesh", 2, false, kModuleCore},
-    {104, "RenderSettings", 3, false, kModuleCore},
-    {108, "Light", 8, false, kModuleCore},
-    {109, "CGProgram", 49, false, kModuleCore},
-    {111, "Animation", 8, false, kModuleAnimation},
-    {114, "MonoBehaviour", 8, false, kModuleCore},
-    {115, "MonoScript", 49, false, kModuleCore},
-    {116, "MonoManager", 6, false, kModuleCore},
-    {117, "Texture3D", 27, false, kModuleCore},
-    {119, "Projector", 8, false, kModuleCore},
-    {120, "LineRenderer", 25, false, kModuleCore},
-    {121, "Flare", 130, false, kModuleCore},
-    {122, "Halo", 8, false, kModuleCore},
-    {123, "LensFlare", 8, false, kModuleCore},
-    {124, "FlareLayer", 8, false, kModuleCore},
-    {125, "HaloLayer", 8, false, kModuleCore},
-    {126, "NavMeshLayers", 6, false, kModuleNavigation},
-    {127, "HaloManager", 3, false, kModuleCore},
-    {128, "Font", 130, false, kModuleCore},
-    {129, "PlayerSettings", 6, false, kModuleCore},
-    {130, "NamedObject", 18, true, kModuleCore},
-    {131, "GUITexture", 133, false, kModuleCore},
-    {132, "GUIText", 133, false, kModuleCore},
-    {133, "GUIElement", 8, true, kModuleCore},
-    {134, "PhysicMaterial", 130, false, kModulePhysics},
-    {135, "SphereCollider", 56, false, kModulePhysics},
-    {136, "CapsuleCollider", 56, false, kModulePhysics},
-    {137, "SkinnedMeshRenderer", 25, false, kModuleCore},
-    {138, "FixedJoint", 57, false, kModulePhysics},
-    {140, "RaycastCollider", 56, false, kModulePhysics},
-    {141, "BuildSettings", 6, false, kModuleCore},
-    {142, "AssetBundle", 130, false, kModuleCore},
-    {143, "CharacterController", 56, false, kModulePhysics},
-    {144, "CharacterJoint", 57, false, kModulePhysics},
-    {145, "SpringJoint", 57, false, kModulePhysics},
-    {146, "WheelCollider", 56, false, kModulePhysics},
-    {147, "ResourceManager", 6, false, kModuleCore},
-    {148, "NetworkView", 8, false, kModuleCore},
-    {149, "NetworkManager", 6, false, kModuleCore},
-    {150, "PreloadData", 130, false, kModuleCore},
-    {152, "MovieTexture", 27, false, kModuleAudio},
-    {153, "ConfigurableJoint", 57, false, kModulePhysics},
-    {154, "TerrainCollider", 56, false, kModulePhysics},
-    {155, "MasterServerInterface", 6, false, kModuleCore},
-    {156, "TerrainData", 130, false, kModuleTerrain},
-    {157, "LightmapSettings", 3, false, kModuleCore},
-    {158, "WebCamTexture", 27, false, kModuleAudio},
-    {160, "InteractiveCloth", 183, false, kModulePhysics},
-    {161, "ClothRenderer", 25, false, kModulePhysics},
-    {163, "SkinnedCloth", 183, false, kModulePhysics},
-    {164, "AudioReverbFilter", 181, false, kModuleAudio},
-    {165, "AudioHighPassFilter", 181, false, kModuleAudio},
-    {166, "AudioChorusFilter", 181, false, kModuleAudio},
-    {167, "AudioReverbZone", 8, false, kModuleAudio},
-    {168, "AudioEchoFilter", 181, false, kModuleAudio},
-    {169, "AudioLowPassFilter", 181, false, kModuleAudio},
-    {170, "AudioDistortionFilter", 181, false, kModuleAudio},
-    {171, "SparseTexture", 27, false, kModuleCore},
-    {180, "AudioBehaviour", 8, true, kModuleAudio},
-    {181, "AudioFilter", 8, true, kModuleAudio},
-    {182, "WindZone", 8, false, kModuleCore},
-    {183, "Cloth", 8, true, kModulePhysics},
-    {184, "SubstanceArchive", 130, false, kModuleCore},
-    {185, "ProceduralMaterial", 21, false, kModuleCore},
-    {186, "ProceduralTexture", 27, false, kModuleCore},
-    {191, "OffMeshLink", 8, false, kModuleNavigation},
-    {192, "OcclusionArea", 2, false, kModuleCore},
-    {193, "Tree", 2, false, kModuleTerrain},
-    {194, "NavMesh", 130, false, kModuleNavigation},
-    {195, "NavMeshAgent", 8, false, kModuleNavigation},
-    {196, "NavMeshSettings", 3, false, kModuleNavigation},
-    {197, "LightProbes", 130, false, kModuleCore},
-    {198, "ParticleSystem", 2, false, kModuleCore},
-    {199, "ParticleSystemRenderer", 25, false, kModuleCore},
-    {205, "LODGroup", 2, false, kModuleCore},
-    {207, "Motion", 130, true, kModuleAnimation},
-    {208, "NavMeshObstacle", 8, false, kModuleNavigation},
-    {212, "SpriteRenderer", 25, false, kModuleCore},
-    {213, "Sprite", 130, false, kModuleCore},
-    {220, "LightProbeGroup", 8, false, kModuleCore},
-    {221, "AnimatorOverrideController", 93, false, kModuleAnimation},
-    {222, "UIRenderer", 2, false, kModuleUICanvas},
-    {223, "Canvas", 8, false, kModuleUICanvas},
-    {224, "RectTransform", 2, false, kModuleUICanvas},
-    {229, "AnchoredJoint2D", 230, true, kModulePhysics2D},
-    {230, "Joint2D", 8, true, kModulePhysics2D},
-    {231, "SpringJoint2D", 229, false, kModulePhysics2D},
-    {232, "DistanceJoint2D", 229, false, kModulePhysics2D},
-    {233, "HingeJoint2D", 229, false, kModulePhysics2D},
-    {234, "SliderJoint2D", 229, false, kModulePhysics2D},
-    {235, "WheelJoint2D", 229, false, kModulePhysics2D},
+#define KAVIO_CLASS(id, name, base, abstract, module) {id, #name, ClassID::base, abstract, kModule##module},
+#include "Runtime/Core/Objects/ClassTableRows.h"
+#undef KAVIO_CLASS
 };
 static_assert(sizeof(kClassTable) / sizeof(kClassTable[0]) == kClassTableSize, "158 registered classes");
 
@@ -231,8 +77,21 @@ struct PlaceholderMaker
     PlaceholderFactory factory;
     int instanceSize;
 };
-// By base class id; zero-initialised.
-PlaceholderMaker s_PlaceholderMakers[kMaxClassID + 1];
+// This file's process-wide state, reset in one place (ResetClassImplementationsForTests).
+struct ClassTableState
+{
+    // Placeholder factories by base class id.
+    PlaceholderMaker placeholderMakers[kMaxClassID + 1];
+    // Owners' callbacks by class id; empty entries mean "placeholder".
+    // Survives CallCleanupClassCallbacks, so a second engine start sees the
+    // same owners.
+    std::vector<ClassCallbacks> implementations;
+};
+ClassTableState& State()
+{
+    static ClassTableState s_State;
+    return s_State;
+}
 
 // The nearest class up the table's base chain (the class itself excluded)
 // whose owner supplied a placeholder factory.
@@ -240,8 +99,8 @@ const PlaceholderMaker* FindPlaceholderMaker(int index)
 {
     for (int id = kClassTable[index].baseClassID; id >= 0;)
     {
-        if (s_PlaceholderMakers[id].factory)
-            return &s_PlaceholderMakers[id];
+        if (State().placeholderMakers[id].factory)
+            return &State().placeholderMakers[id];
         const int i = FindIndex(id);
         id = i < 0 ? -1 : kClassTable[i].baseClassID;
     }
@@ -279,14 +138,6 @@ constexpr std::array<ClassCallback, kClassTableSize> MakePlaceholderRegisterFunc
 const std::array<ClassCallback, kClassTableSize> kPlaceholderRegisterFunctions =
     MakePlaceholderRegisterFunctions(std::make_integer_sequence<int, kClassTableSize>());
 
-// Owners' callbacks by class id; empty entries mean "placeholder". Survives
-// CallCleanupClassCallbacks, so a second engine start sees the same owners.
-std::vector<ClassCallbacks>& Implementations()
-{
-    static std::vector<ClassCallbacks> s_Implementations;
-    return s_Implementations;
-}
-
 bool HasAnyCallback(const ClassCallbacks& callbacks)
 {
     return callbacks.registerClass || callbacks.initializeClass || callbacks.postInitializeClass ||
@@ -298,7 +149,7 @@ ClassCallbacks OwnCallbacks(int classID)
 {
     switch (classID)
     {
-    case 0: return ClassCallbacks {RegisterClass_Object, nullptr, nullptr, nullptr};
+    case ClassID::Object: return ClassCallbacks {RegisterClass_Object, nullptr, nullptr, nullptr};
     case EditorExtension::kClassID: return ClassCallbacks {RegisterClass_EditorExtension, nullptr, nullptr, nullptr};
     case NamedObject::kClassID: return ClassCallbacks {RegisterClass_NamedObject, nullptr, nullptr, nullptr};
     default: return ClassCallbacks {};
@@ -310,7 +161,7 @@ ClassCallbacks OwnCallbacks(int classID)
 ClassCallbacks CallbacksFor(int index)
 {
     const int classID = kClassTable[index].classID;
-    std::vector<ClassCallbacks>& implementations = Implementations();
+    std::vector<ClassCallbacks>& implementations = State().implementations;
     if (classID < int(implementations.size()) && HasAnyCallback(implementations[classID]))
         return implementations[classID];
     ClassCallbacks own = OwnCallbacks(classID);
@@ -340,7 +191,7 @@ void RegisterClassImplementation(int classID, const ClassCallbacks& callbacks)
 {
     if (classID < 0 || classID > kMaxClassID)
         return;
-    std::vector<ClassCallbacks>& implementations = Implementations();
+    std::vector<ClassCallbacks>& implementations = State().implementations;
     if (int(implementations.size()) <= classID)
         implementations.resize(classID + 1, ClassCallbacks {});
     implementations[classID] = callbacks;
@@ -350,7 +201,7 @@ void RegisterPlaceholderFactory(int baseClassID, PlaceholderFactory factory, int
 {
     if (baseClassID < 0 || baseClassID > kMaxClassID)
         return;
-    s_PlaceholderMakers[baseClassID] = PlaceholderMaker {factory, instanceSize};
+    State().placeholderMakers[baseClassID] = PlaceholderMaker {factory, instanceSize};
 }
 
 bool IsPlaceholderClass(int classID)
@@ -361,9 +212,7 @@ bool IsPlaceholderClass(int classID)
 
 void ResetClassImplementationsForTests()
 {
-    Implementations().clear();
-    for (PlaceholderMaker& maker : s_PlaceholderMakers)
-        maker = PlaceholderMaker {};
+    State() = ClassTableState {};
 }
 
 void StoreClassCallbacksOfModule(int module)
@@ -402,3 +251,10 @@ void EnsureClassRegistered(int classID)
             callbacks.registerClass();
     }
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetClassImplementationsForTests, kStateResetObjects + 5);
+} // namespace

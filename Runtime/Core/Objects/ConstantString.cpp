@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // The table owns copies of its texts; the array of pointers and the copies are
 // taken under the static-string label.
@@ -179,3 +180,19 @@ bool ConstantString::operator==(const char* text) const
 {
     return std::strcmp(c_str(), text) == 0;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+// The table is made by the start-up callbacks; its reset makes it anew, as
+// after start-up, and hands it to the module registry's global callbacks
+// again after that registry's own reset.
+const bool s_StateResetRegistered = RegisterStateReset(
+    []
+    {
+        CleanupConstantStringTable();
+        InitializeConstantStringTable();
+    },
+    kStateResetObjects + 1);
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -193,3 +194,10 @@ void ResetModuleRegistryForTests()
     s_AnimationNetworkStateInterface = nullptr;
     s_AnimatorBindingInterface = nullptr;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetModuleRegistryForTests, kStateResetObjects + 5);
+} // namespace

@@ -15,7 +15,7 @@
 class NamedObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 130;
+    static constexpr ClassID kClassID = ClassID::NamedObject;
     static const char* GetClassStringStatic() { return "NamedObject"; }
     // Meta flag 1 on "m_Name".
     static constexpr uint32_t kNameMetaFlags = 1;

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 
+#include "Runtime/Core/Utilities/ApplicationFolders.h"
+#include "Runtime/Interfaces/OwnerInterfaces.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -93,4 +95,77 @@ StartupCallbackRegistry& GetStartupCallbackRegistry()
 void ResetStartupCallbacksForTests()
 {
     s_StartupCallbacks.Reset();
+}
+
+// --- The one reset path ------------------------------------------------------
+
+namespace
+{
+struct StateResetEntry
+{
+    int rank;
+    StateResetCallback reset;
+};
+
+// Zero-initialised before any dynamic initialiser, like the start-up table.
+struct StateResetTable
+{
+    StateResetEntry entries[kMaxStateResetCallbacks];
+    int count;
+    int refused;
+};
+StateResetTable s_StateResets;
+} // namespace
+
+// The layers below this one cannot reach the registry: their resets are
+// registered here, so every program that has the registry resets them too.
+// The main thread's record is not reset: the process entry makes it once, and
+// a thread that asked first after a reset would take the main thread's place
+// (and its allocator's release at exit).
+namespace
+{
+const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(RestoreNullOwnerInterfacesForTests, kStateResetUtilities + 5);
+} // namespace
+
+bool RegisterStateReset(StateResetCallback reset, int rank)
+{
+    if (!reset)
+        return false;
+    if (s_StateResets.count >= kMaxStateResetCallbacks)
+    {
+        ++s_StateResets.refused;
+        return false;
+    }
+    s_StateResets.entries[s_StateResets.count++] = StateResetEntry {rank, reset};
+    return true;
+}
+
+void ResetEngineStateForTests()
+{
+    if (s_StateResets.refused > 0)
+    {
+        ErrorString(Format("State reset table is full (%d entries): %d registration(s) were refused",
+                           int(kMaxStateResetCallbacks), s_StateResets.refused));
+    }
+    // Highest rank first; among equal ranks the later registration first. The
+    // table is not reordered, so registration order stays as it was.
+    bool done[kMaxStateResetCallbacks] = {};
+    for (int n = 0; n < s_StateResets.count; ++n)
+    {
+        int next = -1;
+        for (int i = s_StateResets.count - 1; i >= 0; --i)
+        {
+            if (!done[i] && (next < 0 || s_StateResets.entries[i].rank > s_StateResets.entries[next].rank))
+                next = i;
+        }
+        done[next] = true;
+        s_StateResets.entries[next].reset();
+    }
+}
+
+int GetStateResetCount()
+{
+    return s_StateResets.count;
 }

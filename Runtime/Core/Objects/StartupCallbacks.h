@@ -89,3 +89,56 @@ StartupCallbackRegistry& GetStartupCallbackRegistry();
 // Clears the process-wide table (tests only). Globals whose callbacks were
 // registered must then be set up by the test itself.
 void ResetStartupCallbacksForTests();
+
+// --- The one reset path ------------------------------------------------------
+//
+// Each file that keeps process-wide state (registries, managers, settings,
+// caches) registers, from a static initialiser next to that state, the one
+// function that puts it back as it was at process start (for state the
+// start-up callbacks make: as right after them). ResetEngineStateForTests
+// runs them all, so a test resets the whole engine with one call and test order
+// never matters. Only files linked into the program register, and so only
+// state that exists is reset.
+//
+// Order: by descending rank, so that higher layers let go of what they hold
+// (objects, managers, streams) before the layers below forget their tables;
+// among equal ranks, the later registration first. The start-up callback
+// table itself, the memory manager and the main thread's record are not
+// reset. The log's listeners are released: a test adds its own after the
+// reset.
+//
+// Main thread, with no other engine thread running. Like the start-up table,
+// the reset table is fixed-size zero-initialised storage; a registration past
+// its end is refused and reported by the next ResetEngineStateForTests.
+
+typedef void (*StateResetCallback)();
+
+enum { kMaxStateResetCallbacks = 64 };
+
+// Ranks: one band per folder, lowest layer lowest; a file may add 1-9 within
+// its band to order itself against a neighbour (higher resets first). In the
+// object registry's band: objects are destroyed (+9), the classes' clean-up
+// callbacks run (+8), the message handler goes (+7), the class and module
+// tables are forgotten (+5), the constant-string table is made anew (+1).
+enum StateResetRank
+{
+    kStateResetPlatform = 0,
+    kStateResetUtilities = 10,
+    kStateResetMemory = 20,
+    kStateResetThreads = 30,
+    kStateResetObjects = 40,
+    kStateResetGameObjects = 50,
+    kStateResetSerialize = 60,
+    kStateResetLoading = 70,
+    kStateResetBundles = 80,
+    kStateResetSubsystems = 90,
+    kStateResetEngine = 100,
+    kStateResetPlayer = 110
+};
+
+// False (and nothing stored) when the table is full or `reset` is null.
+bool RegisterStateReset(StateResetCallback reset, int rank);
+// Resets every registered file's process-wide state (tests).
+void ResetEngineStateForTests();
+// Registered resets (tests of this registry).
+int GetStateResetCount();

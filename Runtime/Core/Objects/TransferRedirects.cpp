@@ -1,4 +1,5 @@
 #include "Runtime/Core/Objects/TransferRedirects.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -74,3 +75,10 @@ void Object::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
 {
     Forward(*this, transfer, &TransferRedirects::streamedBinaryWrite);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ClearClassTransferRedirectsForTests, kStateResetObjects + 5);
+} // namespace

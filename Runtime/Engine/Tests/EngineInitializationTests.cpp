@@ -184,12 +184,7 @@ class EngineInitializationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetLogStateForTests();
-        ResetEngineInitializationForTests();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
-        ResetManagerContext();
+        ResetEngineStateForTests();
         InitializeConstantStringTable();
         Calls().clear();
         s_ClearedMaterials.clear();
@@ -203,23 +198,12 @@ protected:
     {
         if (IsEngineInitialized())
             CleanupEngine();
-        Object::ResetForTests();
-        CallCleanupClassCallbacks();
-        DestroyMessageHandler();
-        GetBuiltinResourceRegistry().ReleaseResources();
-        RemoveAssetBundleModule();
-        RestoreNullOwners();
-        CleanupConstantStringTable();
-        ResetManagerContext();
-        ResetModuleRegistryForTests();
-        ResetClassImplementationsForTests();
-        ResetEngineInitializationForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
     }
 
     static Object* Make(int classID, int hideFlags)
     {
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
         object->SetHideFlags(hideFlags);
         return object;
     }

@@ -34,12 +34,6 @@ namespace
 {
 enum
 {
-    kMeshRendererClassID = 23,
-    kRenderSettingsClassID = 104,
-    kMonoBehaviourClassID = 114,
-    kMonoScriptClassID = 115,
-    kLightmapSettingsClassID = 157,
-    kInputManagerClassID = 13,
     kNoLightmap = 255
 };
 
@@ -47,10 +41,10 @@ enum
 class PhysicsManagerProbe : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 55;
+    static constexpr ClassID kClassID = ClassID::PhysicsManager;
     PhysicsManagerProbe(MemoryLabel label, int mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
-    void AwakeAfterLoad(int mode) override { Events().push_back(Format("physics:awake%d", mode)); }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override { Events().push_back(Format("physics:awake%d", int(mode))); }
     static void Register()
     {
         EnsureClassRegistered(GlobalGameManager::kClassID);
@@ -169,7 +163,7 @@ protected:
     void RegisterHandlers() override
     {
         UtilityTest::RegisterHandlers();
-        RegisterMessageHandler(kMonoBehaviourClassID, kShiftLightmapIndex, RecordShift, kMessageInt);
+        RegisterMessageHandler(ClassID::MonoBehaviour, kShiftLightmapIndex, RecordShift, kMessageInt);
     }
     static void RecordShift(Object* receiver, int, MessageData& data)
     {
@@ -224,7 +218,7 @@ protected:
     Object* Unregistered(int classID)
     {
         m_NextID += 2;
-        return Object::Produce(classID, m_NextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        return Object::Produce(ClassID(classID), m_NextID, kMemBaseObject, kCreateObjectFromNonMainThread);
     }
     static bool Alive(int id) { return Object::FindByInstanceID(id) != nullptr; }
 
@@ -244,8 +238,8 @@ TEST_F(SceneLoadingTest, UnloadTimeDestroysTheSceneButKeepsFlaggedAndStoredObjec
     keptChild->SetHideFlags(4);
     GameObject* stored = CreateGameObject("Stored", "Transform", nullptr);
     stored->SetPersistent(true);
-    Object* levelManager = Object::Produce(kRenderSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    Object* globalManager = Object::Produce(kInputManagerClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* levelManager = Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* globalManager = Object::Produce(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault);
     SetGameManagerAt(kRenderSettingsSlot, levelManager);
     SetGameManagerAt(kInputManagerSlot, globalManager);
     const int ids[] = {level->GetInstanceID(),     child->GetInstanceID(),          kept->GetInstanceID(),
@@ -271,7 +265,7 @@ TEST_F(SceneLoadingTest, UnloadTimeDestroysTheSceneButKeepsFlaggedAndStoredObjec
 TEST_F(SceneLoadingTest, FinishSceneLoadRunsItsStepsInOrder)
 {
     AwakeAfterLoadQueue queue;
-    Object* renderSettings = Unregistered(kRenderSettingsClassID);
+    Object* renderSettings = Unregistered(ClassID::RenderSettings);
     GameObject* bare = static_cast<GameObject*>(Unregistered(GameObject::kClassID));
     bare->Reset();
     bare->SetName("Bare");
@@ -303,11 +297,11 @@ TEST_F(SceneLoadingTest, FinishSceneLoadRunsItsStepsInOrder)
 
 TEST_F(SceneLoadingTest, FirstSceneReplacesTheLevelManagersWithoutCollecting)
 {
-    Object* oldSettings = Object::Produce(kRenderSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* oldSettings = Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault);
     SetGameManagerAt(kRenderSettingsSlot, oldSettings);
     const int oldID = oldSettings->GetInstanceID();
     AwakeAfterLoadQueue queue;
-    Object* newSettings = Unregistered(kRenderSettingsClassID);
+    Object* newSettings = Unregistered(ClassID::RenderSettings);
     queue.Add(*newSettings);
     Events().clear();
 
@@ -326,7 +320,7 @@ protected:
     void SetUp() override
     {
         SceneLoadingTest::SetUp();
-        m_Current = Object::Produce(kLightmapSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Current = Object::Produce(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault);
         SetGameManagerAt(kLightmapSettingsSlot, m_Current);
     }
     // A queue with a LightmapSettings of (count, mode), a lightmapped
@@ -334,17 +328,17 @@ protected:
     // running the built-in terrain script.
     void FillQueue(AwakeAfterLoadQueue& queue, int count, int mode, Object* terrainScript)
     {
-        m_Loaded = Unregistered(kLightmapSettingsClassID);
+        m_Loaded = Unregistered(ClassID::LightmapSettings);
         m_World.settings[m_Loaded->GetInstanceID()] = {count, mode};
         queue.Add(*m_Loaded);
-        m_Lit = Unregistered(kMeshRendererClassID);
-        m_Unlit = Unregistered(kMeshRendererClassID);
+        m_Lit = Unregistered(ClassID::MeshRenderer);
+        m_Unlit = Unregistered(ClassID::MeshRenderer);
         m_World.rendererIndex[m_Lit->GetInstanceID()] = 1;
         m_World.rendererIndex[m_Unlit->GetInstanceID()] = kNoLightmap;
         queue.Add(*m_Lit);
         queue.Add(*m_Unlit);
-        Object* terrain = Unregistered(kMonoBehaviourClassID);
-        Object* other = Unregistered(kMonoBehaviourClassID);
+        Object* terrain = Unregistered(ClassID::MonoBehaviour);
+        Object* other = Unregistered(ClassID::MonoBehaviour);
         m_Terrain = terrain->GetInstanceID();
         m_World.behaviourScript[terrain->GetInstanceID()] = terrainScript;
         m_World.behaviourScript[other->GetInstanceID()] = nullptr;
@@ -356,8 +350,8 @@ protected:
     {
         GetBuiltinResourceRegistry().InitializeResources();
         for (const BuiltinResourceEntry& entry : GetBuiltinResourceRegistry().GetEntries())
-            if (entry.classID == kMonoScriptClassID && std::string(entry.name) == "Terrain")
-                return Object::Produce(kMonoScriptClassID, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
+            if (entry.classID == ClassID::MonoScript && std::string(entry.name) == "Terrain")
+                return Object::Produce(ClassID::MonoScript, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
         return nullptr;
     }
     int Index(Object* renderer) { return m_World.rendererIndex[renderer->GetInstanceID()]; }

@@ -79,7 +79,7 @@ struct CachedAssetBundleFiles
 class AssetBundle : public NamedObject
 {
 public:
-    static constexpr int kClassID = 142;
+    static constexpr ClassID kClassID = ClassID::AssetBundle;
     static const char* GetClassStringStatic() { return "AssetBundle"; }
     static const char* GetTypeString() { return "AssetBundle"; }
     enum { kTransferVersion = 3 };

@@ -296,7 +296,7 @@ AssetBundle* CreateOrFindAssetBundle(const std::string& name, const std::string&
         }
         bundle = static_cast<AssetBundle*>(made);
         bundle->Reset();
-        bundle->AwakeAfterLoad(4);
+        bundle->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
         bundle->m_RuntimeCompatibility = 0;
     }
     if (entries)

@@ -5,6 +5,7 @@
 #include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ int IntegrateCachedBundle(void* loaded)
     if (bundle->GetInstanceID() == 0)
     {
         Object::AssignNewInstanceID(bundle);
-        bundle->AwakeAfterLoad(2);
+        bundle->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadThreaded);
     }
     return bundle->GetInstanceID();
 }
@@ -145,3 +146,10 @@ AssetBundleModuleInterface& GetAssetBundleModule()
 {
     return s_Module;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(RemoveAssetBundleModule, kStateResetBundles);
+} // namespace

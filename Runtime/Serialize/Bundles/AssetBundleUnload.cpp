@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -138,3 +139,10 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
     if (preload)
         preload->UnlockPreloading();
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetAssetBundleFileDataForTests, kStateResetBundles);
+} // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 #include "Runtime/Serialize/Bundles/CacheWriter.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 static const uint64_t kLargestSpace = 9223372036854775807ull;
 
@@ -351,3 +352,10 @@ void ResetCachingManagerForTests()
     s_Manager = nullptr;
     s_RootKnown = false;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetCachingManagerForTests, kStateResetBundles);
+} // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Bundles/WebRequestDirect.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 const char kWWWVersionHeaderName[] = "X-Kavio-Version";
 const char kWWWVersionHeaderValue[] = "4.5.1f3";
@@ -241,3 +242,10 @@ bool WWW::IsDone()
     // request's own error ends the wait.
     return IsRequestDone() && GetError() != nullptr;
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetWWWSettingsForTests, kStateResetBundles);
+} // namespace

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 const char* const kDefaultResourcesPath = "Library/kavio default resources";
 
@@ -97,7 +98,6 @@ const BuiltinResourceTableRow kResourceTable[] = {
 };
 static_assert(sizeof(kResourceTable) / sizeof(kResourceTable[0]) == 44 + 26, "44 named entries and 26 skin images");
 
-const int kMonoBehaviourClassID = 114;
 
 bool EntryLess(const BuiltinResourceEntry& a, const BuiltinResourceEntry& b)
 {
@@ -188,14 +188,14 @@ void* GetBuiltinResource(void* managedType, const char* path)
         return nullptr;
     int classID = Object::StringToClassID(host.GetClassName(klass));
     if (classID < 0)
-        classID = kMonoBehaviourClassID;
+        classID = ClassID::MonoBehaviour;
     Object* object = s_Registry.Find(classID, path);
     if (!object)
         return nullptr;
     // A script behaviour answers with its script's class; other objects with
     // the class bound to their native class.
     ScriptingClass* objectClass = nullptr;
-    if (object->IsDerivedFrom(kMonoBehaviourClassID))
+    if (object->IsDerivedFrom(ClassID::MonoBehaviour))
     {
         if (Kavio::Component* behaviour = dynamic_cast<Kavio::Component*>(object))
             objectClass = host.GetScriptClassOfBehaviour(behaviour);
@@ -206,3 +206,10 @@ void* GetBuiltinResource(void* managedType, const char* path)
         return nullptr;
     return host.ScriptingWrapperFor(object);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset([] { GetBuiltinResourceRegistry().ReleaseResources(); }, kStateResetLoading);
+} // namespace

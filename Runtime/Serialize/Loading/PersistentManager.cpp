@@ -21,13 +21,12 @@
 #include "Runtime/Serialize/FileReferences.h"
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
 enum
 {
-    kAwakeLoadedOnDemand = 1,
-    kAwakeFromLoadOperation = 3,
     kStreamOptions = 0x100
 };
 
@@ -553,7 +552,7 @@ Object* PersistentObjectManager::ActivateQueuedObject(int instanceID)
     if (entry.object)
     {
         Object::RegisterInstanceID(entry.object);
-        entry.object->AwakeAfterLoad(kAwakeFromLoadOperation);
+        entry.object->AwakeAfterLoad(AwakeFromLoadMode::kFromLoadOperation);
     }
     return entry.object;
 }
@@ -574,7 +573,7 @@ Object* PersistentObjectManager::LoadObject(int instanceID)
     file->ReadStoredObject(identifier.localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
     PopActiveFile();
     if (object)
-        object->AwakeAfterLoad(kAwakeLoadedOnDemand);
+        object->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     return object;
 }
 
@@ -598,7 +597,7 @@ bool PersistentObjectManager::ReloadFromDisk(Object& object)
     file->ReadStoredObject(identifier.localID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, nullptr,
                            target);
     PopActiveFile();
-    object.AwakeAfterLoad(kAwakeLoadedOnDemand);
+    object.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     return true;
 }
 
@@ -859,7 +858,7 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
         if (entry.object)
         {
             Object::RegisterInstanceID(entry.object);
-            entry.object->AwakeAfterLoad(kAwakeFromLoadOperation);
+            entry.object->AwakeAfterLoad(AwakeFromLoadMode::kFromLoadOperation);
         }
         if (!m_IntegrationLock.TryLock())
             return;
@@ -904,7 +903,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
 
 void PersistentObjectManager::AwakeLoadedObjects(AwakeAfterLoadQueue& queue)
 {
-    queue.AwakeAll(kAwakeFromLoadOperation);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
 void PersistentObjectManager::IntegrateAllThreadedObjects()
@@ -912,7 +911,7 @@ void PersistentObjectManager::IntegrateAllThreadedObjects()
     AwakeAfterLoadQueue queue(kMemSerialization);
     MoveQueuedObjectsToAwakeQueue(queue);
     queue.RegisterAllInstanceIDs();
-    queue.AwakeAll(kAwakeFromLoadOperation);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
 void PersistentObjectManager::WaitForIntegration()
@@ -934,3 +933,10 @@ void PersistentObjectManager::SignalIfDrainedLocked()
     if (m_IntegrationQueue.Empty())
         m_DrainedSemaphore.Signal();
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(DestroyPersistentObjectManager, kStateResetLoading + 5);
+} // namespace

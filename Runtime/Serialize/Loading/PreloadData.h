@@ -21,7 +21,7 @@
 class PreloadData : public NamedObject
 {
 public:
-    static constexpr int kClassID = 150;
+    static constexpr ClassID kClassID = ClassID::PreloadData;
     static const char* GetClassStringStatic() { return "PreloadData"; }
     static const char* GetTypeString() { return "PreloadData"; }
 

@@ -23,17 +23,14 @@
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 
 namespace
 {
 enum
 {
-    kGlobalGameManagerClassID = 6,
-    kLevelGameManagerClassID = 3,
-    kLightmapSettingsClassID = 157,
-    kPreloadThreadStackSize = 0x80000,
-    kAwakeFromLoadOperation = 3
+    kPreloadThreadStackSize = 0x80000
 };
 
 PreloadManager* s_PreloadManager = nullptr;
@@ -61,7 +58,7 @@ void RegisterAndAwake(AwakeAfterLoadQueue& queue)
     if (PersistentObjectManager* manager = GetPersistentObjectManager())
         manager->AwakeLoadedObjects(queue);
     else
-        queue.AwakeAll(kAwakeFromLoadOperation);
+        queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 } // namespace
 
@@ -86,13 +83,13 @@ int IntegrationBudgetMilliseconds(int priority)
 // LoadSceneOperation --------------------------------------------------------
 
 LoadSceneOperation::LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath,
-                                       int sceneIndex, int loadMode, bool mustCompleteNextFrame)
+                                       int sceneIndex, SceneLoadMode loadMode, bool mustCompleteNextFrame)
     : m_SceneIndex(sceneIndex), m_ScenePath(scenePath), m_SharedAssetsPath(sharedAssetsPath), m_LoadMode(loadMode),
       m_MustCompleteNextFrame(mustCompleteNextFrame), m_AwakeQueue(kMemSerialization)
 {
 }
 
-std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string& scenePath, int loadMode)
+std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string& scenePath, SceneLoadMode loadMode)
 {
     std::vector<SInt32> result;
     PersistentObjectManager* manager = GetPersistentObjectManager();
@@ -111,16 +108,16 @@ std::vector<SInt32> LoadSceneOperation::CollectSceneObjectIDs(const std::string&
             if (info.destroyed == 0 && (!classInfo || !classInfo->factory))
                 ErrorStringThread(Format("Could not produce class with ID %d", int(info.classID)));
         }
-        const bool additive = loadMode == kLoadSceneAdditive || loadMode == kLoadSceneAdditiveSecondForm;
+        const bool additive = loadMode == SceneLoadMode::kAdditive || loadMode == SceneLoadMode::kAdditiveSecondForm;
         for (SInt32 localID : readable)
         {
             // Class ids come from the file; the derivation test refuses ids
             // outside its table.
             const int classID = file->StoredClassID(localID);
-            if (Object::IsClassDerivedFrom(classID, kGlobalGameManagerClassID))
+            if (Object::IsClassDerivedFrom(classID, ClassID::GlobalGameManager))
                 continue;
-            if (additive && classID != kLightmapSettingsClassID &&
-                Object::IsClassDerivedFrom(classID, kLevelGameManagerClassID))
+            if (additive && classID != ClassID::LightmapSettings &&
+                Object::IsClassDerivedFrom(classID, ClassID::LevelGameManager))
                 continue;
             result.push_back(localID);
         }
@@ -204,16 +201,16 @@ void LoadSceneOperation::IntegrateMainThread()
     {
         switch (m_LoadMode)
         {
-        case kLoadSceneSingle:
+        case SceneLoadMode::kSingle:
             if (!GetSceneIntegrationInterface().IntegrateLoadedScene(m_SceneIndex, m_ScenePath, m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
-        case kLoadSceneAdditive:
-        case kLoadSceneAdditiveSecondForm:
+        case SceneLoadMode::kAdditive:
+        case SceneLoadMode::kAdditiveSecondForm:
             if (!GetSceneIntegrationInterface().IntegrateAdditiveScene(m_ScenePath, m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
-        case kLoadSceneFirst:
+        case SceneLoadMode::kFirst:
             if (!GetSceneIntegrationInterface().IntegrateFirstScene(m_AwakeQueue))
                 RegisterAndAwake(m_AwakeQueue);
             break;
@@ -510,7 +507,7 @@ void DestroyPreloadManager()
 }
 
 LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
-                                   int loadMode, bool mustCompleteNextFrame)
+                                   SceneLoadMode loadMode, bool mustCompleteNextFrame)
 {
     LoadSceneOperation* operation = KAVIO_NEW(LoadSceneOperation, kMemSerialization, scenePath, sharedAssetsPath,
                                               sceneIndex, loadMode, mustCompleteNextFrame);
@@ -530,7 +527,7 @@ AsyncOperation* QueueAssetLoad(const std::vector<int>& preloadList)
     if (preloadList.empty())
         return CreateCompletedOperation();
     LoadSceneOperation* operation =
-        KAVIO_NEW(LoadSceneOperation, kMemSerialization, std::string(), std::string(), -1, kLoadAssets, false);
+        KAVIO_NEW(LoadSceneOperation, kMemSerialization, std::string(), std::string(), -1, SceneLoadMode::kAssets, false);
     operation->SetPreloadList(preloadList);
     GetPreloadQueue().AddOperation(operation);
     return operation;
@@ -562,3 +559,11 @@ void LoadAssetRangeNow(const std::vector<int>& preloadTable, int preloadIndex, i
     for (int i = 0; i < preloadSize; ++i)
         InstanceIDToObject(preloadTable[size_t(preloadIndex + i)]);
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h): the loading thread
+// stops before the persistent manager it reads through goes.
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(DestroyPreloadManager, kStateResetLoading + 6);
+} // namespace

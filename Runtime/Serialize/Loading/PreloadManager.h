@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Objects/EngineNumbers.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -39,16 +40,6 @@
 #include "Runtime/Serialize/SerializationTypes.h"
 
 struct LoadProgress;
-
-// Load modes of a LoadSceneOperation.
-enum SceneLoadMode
-{
-    kLoadSceneSingle = 0,
-    kLoadSceneAdditive = 1,
-    kLoadSceneFirst = 2,
-    kLoadAssets = 3,
-    kLoadSceneAdditiveSecondForm = 5
-};
 
 // Per-frame integration budget of a thread priority: 0 -> 2, 1 -> 4, 2 -> 10,
 // 4 -> 50, any other value -> 4 milliseconds.
@@ -61,8 +52,8 @@ int IntegrationBudgetMilliseconds(int priority);
 class LoadSceneOperation : public PreloadOperation
 {
 public:
-    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex, int loadMode,
-                       bool mustCompleteNextFrame);
+    LoadSceneOperation(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
+                       SceneLoadMode loadMode, bool mustCompleteNextFrame);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
     void SetAllowSceneActivation(bool allow) override
@@ -81,13 +72,13 @@ public:
     const std::string& GetScenePath() const { return m_ScenePath; }
     const std::string& GetSharedAssetsPath() const { return m_SharedAssetsPath; }
     int GetSceneIndex() const { return m_SceneIndex; }
-    int GetLoadMode() const { return m_LoadMode; }
+    SceneLoadMode GetLoadMode() const { return m_LoadMode; }
 
     // The local ids of the scene file's objects that a load in `loadMode`
     // reads, in file order: every readable object but the global managers,
     // and for additive modes but the level managers other than
     // LightmapSettings. Takes the manager lock; empty without the file.
-    static std::vector<SInt32> CollectSceneObjectIDs(const std::string& scenePath, int loadMode);
+    static std::vector<SInt32> CollectSceneObjectIDs(const std::string& scenePath, SceneLoadMode loadMode);
 
 private:
     std::atomic<bool> m_AllowSceneActivation{true};
@@ -95,7 +86,7 @@ private:
     int m_SceneIndex;
     std::string m_ScenePath;
     std::string m_SharedAssetsPath;
-    int m_LoadMode;
+    SceneLoadMode m_LoadMode;
     bool m_MustCompleteNextFrame;
     AwakeAfterLoadQueue m_AwakeQueue;
 };
@@ -198,7 +189,7 @@ void DestroyPreloadManager();
 // A new LoadSceneOperation, queued; the caller owns the returned reference
 // (count 2: the caller's and the queue's).
 LoadSceneOperation* QueueSceneLoad(const std::string& scenePath, const std::string& sharedAssetsPath, int sceneIndex,
-                                   int loadMode, bool mustCompleteNextFrame);
+                                   SceneLoadMode loadMode, bool mustCompleteNextFrame);
 // A new UnloadUnusedAssetsOperation, queued (count 2).
 UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets();
 // An asset load (mode 3, no scene) of the given instance ids, queued (count

@@ -45,7 +45,7 @@ struct ResourceManager_Dependency
 class ResourceManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 147;
+    static constexpr ClassID kClassID = ClassID::ResourceManager;
     static const char* GetClassStringStatic() { return "ResourceManager"; }
     static const char* GetTypeString() { return "ResourceManager"; }
 

@@ -16,11 +16,6 @@
 
 namespace
 {
-const int kGameObjectClassID = 1;
-const int kComponentClassID = 2;
-const int kTransformClassID = 4;
-const int kMonoBehaviourClassID = 114;
-const int kAssetBundleClassID = 142;
 const int kDontUnloadHideFlag = 4;
 // Positive ids up to this bound go through the direct table.
 const int kDirectTableLimit = 64000;
@@ -46,7 +41,7 @@ float Milliseconds(Tick from, Tick to)
 // derive from Component (a class id the table does not know).
 Kavio::Component* AsComponent(Object* object)
 {
-    return object && object->IsDerivedFrom(kComponentClassID) ? static_cast<Kavio::Component*>(object) : nullptr;
+    return object && object->IsDerivedFrom(ClassID::Component) ? static_cast<Kavio::Component*>(object) : nullptr;
 }
 
 int LiveObjectCount()
@@ -152,21 +147,21 @@ bool ClassHoldsReferences(int classID)
 {
     switch (classID)
     {
-    case 27:  // Texture
-    case 28:  // Texture2D
-    case 43:  // Mesh
-    case 78:  // TagManager
-    case 84:  // RenderTexture
-    case 89:  // Cubemap
-    case 94:  // ScriptMapper
-    case 115: // MonoScript
-    case 117: // Texture3D
-    case 142: // AssetBundle
-    case 147: // ResourceManager
-    case 149: // NetworkManager
-    case 150: // PreloadData
-    case 158: // WebCamTexture
-    case 171: // SparseTexture
+    case ClassID::Texture:
+    case ClassID::Texture2D:
+    case ClassID::Mesh:
+    case ClassID::TagManager:
+    case ClassID::RenderTexture:
+    case ClassID::Cubemap:
+    case ClassID::ScriptMapper:
+    case ClassID::MonoScript:
+    case ClassID::Texture3D:
+    case ClassID::AssetBundle:
+    case ClassID::ResourceManager:
+    case ClassID::NetworkManager:
+    case ClassID::PreloadData:
+    case ClassID::WebCamTexture:
+    case ClassID::SparseTexture:
         return false;
     default:
         return true;
@@ -178,20 +173,20 @@ UnusedAssetCollector::Classification UnusedAssetCollector::ClassifyEntry(const C
     const int classID = entry.ClassID();
     if (entry.IsPersistent())
     {
-        if (classID == kAssetBundleClassID)
+        if (classID == ClassID::AssetBundle)
             return kRoot;
     }
     else
     {
-        if (classID == kGameObjectClassID || classID == kTransformClassID)
+        if (classID == ClassID::GameObject || classID == ClassID::Transform)
             return kDrop;
-        if (classID == kMonoBehaviourClassID)
+        if (classID == ClassID::MonoBehaviour)
         {
             // The stored id only: a behaviour's game object is never loaded here.
             if (AsComponent(entry.object) && AsComponent(entry.object)->GetGameObjectInstanceID() != 0)
                 return kRoot;
         }
-        else if (Object::IsClassDerivedFrom(classID, kComponentClassID) || classID == kAssetBundleClassID)
+        else if (Object::IsClassDerivedFrom(classID, ClassID::Component) || classID == ClassID::AssetBundle)
             return kRoot;
     }
     if ((entry.object->GetHideFlags() & kDontUnloadHideFlag) != 0)
@@ -291,7 +286,7 @@ void UnusedAssetCollector::VisitReferences(int index)
     // resolved, so nothing loads.
     object->VirtualRedirectTransfer(m_ReferenceTransfer);
     Kavio::Component* behaviour = AsComponent(object);
-    if (m_Entries[size_t(index)].ClassID() == kMonoBehaviourClassID && behaviour)
+    if (m_Entries[size_t(index)].ClassID() == ClassID::MonoBehaviour && behaviour)
     {
         MarkReference(behaviour->GetGameObjectInstanceID());
         ScriptingHostInterface& services = GetScriptingHostInterface();
@@ -340,7 +335,7 @@ void UnusedAssetCollector::DeleteObjects()
         if (entry.IsMarked())
             continue;
         unused.push_back(entry.object->GetInstanceID());
-        if (entry.ClassID() == kMonoBehaviourClassID)
+        if (entry.ClassID() == ClassID::MonoBehaviour)
             behaviours.push_back(entry.object->GetInstanceID());
     }
     ScriptingHostInterface& services = GetScriptingHostInterface();

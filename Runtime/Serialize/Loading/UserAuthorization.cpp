@@ -6,10 +6,10 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
 
 // The pending request. Done once the reply completed it: the flag is the
 // operation's own, so a later request does not turn an answered operation
@@ -90,7 +90,7 @@ Kavio::Component* UserAuthorizationManager::UpdateUserAuthorizationDialog()
         m_DialogInstanceID = dialog->GetInstanceID();
         dialog->SetHideFlags(1);
     }
-    return dialog->QueryComponentByClassID(kMonoBehaviourClassID);
+    return dialog->QueryComponentByClassID(ClassID::MonoBehaviour);
 }
 
 void UserAuthorizationManager::Reset()
@@ -110,3 +110,10 @@ void ResetUserAuthorizationManagerForTests()
 {
     s_UserAuthorizationManager.Reset();
 }
+
+// This file's process-wide state goes back to its start through the one reset
+// path (ResetEngineStateForTests, StartupCallbacks.h).
+namespace
+{
+const bool s_StateResetRegistered = RegisterStateReset(ResetUserAuthorizationManagerForTests, kStateResetLoading);
+} // namespace

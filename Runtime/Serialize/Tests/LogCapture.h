@@ -18,6 +18,12 @@ public:
         Messages().clear();
         AddLogListener(&Listener);
     }
+    // Listens again after ResetEngineStateForTests released the listeners.
+    void Listen()
+    {
+        Messages().clear();
+        AddLogListener(&Listener);
+    }
     ~LogCapture()
     {
         ReleaseLogListeners();

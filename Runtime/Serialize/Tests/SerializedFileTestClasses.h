@@ -56,7 +56,7 @@ inline std::vector<AwakeRecord>& AwakeLog()
 class StoredProbe : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 200;
+    static constexpr ClassID kClassID = ClassID(200);
     static const char* GetClassStringStatic() { return "StoredProbe"; }
     StoredProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) { ++LiveCount(); }
     ~StoredProbe() override { --LiveCount(); }
@@ -66,7 +66,7 @@ public:
         return s_Live;
     }
     int GetClassID() const override { return kClassID; }
-    void AwakeAfterLoad(int mode) override { AwakeLog().push_back({GetInstanceID(), mode, kClassID}); }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog().push_back({GetInstanceID(), int(mode), kClassID}); }
     void AwakeOnLoadingThread() override
     {
         ++m_ThreadAwakes;
@@ -103,10 +103,10 @@ template <int kID>
 class AwakeProbe : public EditorExtension
 {
 public:
-    static constexpr int kClassID = kID;
+    static constexpr ClassID kClassID = ClassID(kID);
     AwakeProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kID; }
-    void AwakeAfterLoad(int mode) override { AwakeLog().push_back({this->GetInstanceID(), mode, kID}); }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog().push_back({this->GetInstanceID(), int(mode), kID}); }
 };
 
 inline void RegisterStoredProbeClass()

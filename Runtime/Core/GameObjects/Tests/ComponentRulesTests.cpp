@@ -125,7 +125,7 @@ protected:
         m_Host.engineClasses[ID("Rigidbody")] = &m_Rigidbody;
         for (ScriptingClass* klass : {&m_Player, &m_Boss, &m_NeedsCollider, &m_NeedsBody, &m_Broken})
         {
-            m_Scripts.push_back(static_cast<Object*>(Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault)));
+            m_Scripts.push_back(static_cast<Object*>(Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault)));
             klass->script = m_Scripts.back();
             m_Host.classes.push_back(klass);
         }

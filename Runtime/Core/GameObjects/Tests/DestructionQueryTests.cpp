@@ -61,8 +61,8 @@ TEST_F(DestructionTest, AChildLeavesItsParentAndBatchesFreeEachObjectOnce)
     EXPECT_TRUE(root->IsActive());
 
     // Ids listed twice, and ids of no object, in one batch.
-    Object* a = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
-    Object* b = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* a = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* b = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
     const int ids[] = {a->GetInstanceID(), 12345, b->GetInstanceID(), a->GetInstanceID()};
     const int aID = ids[0], bID = ids[2];
     DestroyObjectsByInstanceID(ids, 4);
@@ -102,7 +102,7 @@ TEST_F(DestructionTest, DependenciesTransformsAndForbiddenStates)
     EXPECT_EQ(Object::FindByInstanceID(bodyID), nullptr);
     EXPECT_EQ(ComponentNames(*go), (std::vector<std::string> {"Transform", "HingeJoint"}));
 
-    Object* bundle = Object::Produce(142, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* bundle = Object::Produce(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault);
     DestroyObjectChecked(bundle);
     EXPECT_EQ(CapturedLog::Count("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
                                  "destroy an asset bundle."),

@@ -20,6 +20,7 @@
 #include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
@@ -39,13 +40,13 @@ template <int kID>
 class ProbeComponent : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = kID;
+    static constexpr ClassID kClassID = ClassID(kID);
     ProbeComponent(MemoryLabel label, int mode) : Component(label, mode) {}
     int GetClassID() const override { return kID; }
-    void AwakeAfterLoad(int mode) override
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override
     {
         Component::AwakeAfterLoad(mode);
-        Events().push_back(Format("%s:awake%d", Label().c_str(), mode));
+        Events().push_back(Format("%s:awake%d", Label().c_str(), int(mode)));
     }
     void Deactivate(int mode) override
     {
@@ -124,37 +125,37 @@ protected:
 
     void SetUp() override
     {
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         CapturedLog::Messages().clear();
         AddLogListener(CapturedLog::Listener);
         Events().clear();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
-        InitializeConstantStringTable();
-        RegisterGameObjectClasses();
-        RegisterClassImplementation(33, ClassCallbacks {MeshFilterProbe::Register, nullptr, nullptr, nullptr});
-        RegisterClassImplementation(23, ClassCallbacks {MeshRendererProbe::Register, nullptr, nullptr, nullptr});
-        RegisterClassImplementation(65, ClassCallbacks {BoxColliderProbe::Register, nullptr, nullptr, nullptr});
-        RegisterClassImplementation(54, ClassCallbacks {RigidbodyProbe::Register, nullptr, nullptr, nullptr});
-        RegisterAllClasses();
-        Object::InitializeClassRegistry();
-        CreateMessageHandler();
-        CallInitializeClassCallbacks();
-        RegisterHandlers();
-        BuildMessageTables();
+        // The folder's class start-up with the probe components standing in
+        // for their classes, and the test's handlers registered before the
+        // message tables are built.
+        struct Startup : GameObjectClassStartup
+        {
+            GameObjectTest* test;
+            explicit Startup(GameObjectTest* t) : test(t) {}
+            void RegisterClassOwners() override
+            {
+                GameObjectClassStartup::RegisterClassOwners();
+                RegisterClassImplementation(33, ClassCallbacks {MeshFilterProbe::Register, nullptr, nullptr, nullptr});
+                RegisterClassImplementation(23, ClassCallbacks {MeshRendererProbe::Register, nullptr, nullptr, nullptr});
+                RegisterClassImplementation(65, ClassCallbacks {BoxColliderProbe::Register, nullptr, nullptr, nullptr});
+                RegisterClassImplementation(54, ClassCallbacks {RigidbodyProbe::Register, nullptr, nullptr, nullptr});
+            }
+            void AfterInitializeClasses() override
+            {
+                test->RegisterHandlers();
+                GameObjectClassStartup::AfterInitializeClasses();
+            }
+        } startup(this);
+        RunClassStartup(startup);
     }
 
     void TearDown() override
     {
-        ReleaseLogListeners();
-        SetPersistentObjectLoader(nullptr);
-        Object::ResetForTests();
-        CallCleanupClassCallbacks();
-        CleanupConstantStringTable();
-        ResetModuleRegistryForTests();
-        ResetClassImplementationsForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         MeshFilterProbe::s_OnDeactivate = nullptr;
         MeshRendererProbe::s_OnMessage = nullptr;
         RigidbodyProbe::s_OnMessage = nullptr;
@@ -165,10 +166,10 @@ protected:
     // not yet awakened into the active lists unless `awake`.
     static GameObject* MakeGameObject(const char* name, bool active = true, Transform* parent = nullptr)
     {
-        GameObject* go = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+        GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
         go->Reset();
         go->SetName(name);
-        Transform* transform = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+        Transform* transform = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
         transform->Reset();
         go->AddComponentInternal(transform);
         if (parent)

@@ -200,7 +200,7 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
     GameObject* go = MakeGameObject("A", false);
     GameObject* other = MakeGameObject("B", false);
     MeshFilterProbe* foreign = AddProbe<MeshFilterProbe>(*other);
-    Transform* extra = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* extra = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     extra->Reset();
     go->AddComponentInternal(extra);
     go->AddComponentInternal(foreign);
@@ -289,7 +289,7 @@ TEST_F(GameObjectTest, HierarchyChangesAreRefusedWhileTheParentActivates)
 TEST_F(GameObjectTest, ComponentCheckConsistencyRejoinsItsGameObject)
 {
     GameObject* go = MakeGameObject("A");
-    MeshFilterProbe* filter = static_cast<MeshFilterProbe*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    MeshFilterProbe* filter = static_cast<MeshFilterProbe*>(Object::Produce(ClassID::MeshFilter, 0, kMemBaseObject, kCreateObjectDefault));
     filter->SetGameObjectInternal(go);
     filter->CheckConsistency();
     EXPECT_EQ(CapturedLog::Count("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."), 1u);
@@ -301,8 +301,8 @@ TEST_F(GameObjectTest, TableComponentClassesWithoutOwnersAreComponentShaped)
 {
     // Camera (20) is a Behaviour in the table, BoxCollider's sibling
     // MeshCollider (64) a plain component.
-    Object* camera = Object::Produce(20, 0, kMemBaseObject, kCreateObjectDefault);
-    Object* collider = Object::Produce(64, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* camera = Object::Produce(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* collider = Object::Produce(ClassID::MeshCollider, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(collider, nullptr);
     EXPECT_NE(dynamic_cast<Behaviour*>(camera), nullptr);
@@ -337,7 +337,7 @@ TEST_F(GameObjectTest, StoredClassIDsThatLieAreNotTrusted)
     word(0);
     word(0);
     word(0);
-    GameObject* go = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     ReadFromBytes<false>(bytes, *go);
     ASSERT_EQ(go->GetComponentCount(), 2);
     EXPECT_EQ(go->GetComponentClassIDAtIndex(0), 4);

@@ -90,7 +90,7 @@ TEST_F(MessageTableTest, HandlersPropagateToDerivedClassesAndBuildTheBitTable)
     EXPECT_FALSE(registry.HasMessageCallback(2, kLayersChanged.messageID));   // not upward
     EXPECT_FALSE(registry.HasMessageCallback(65, kLayersChanged.messageID));  // unrelated
     // The derived class's own handler replaces the base's for it only.
-    Object* renderer = Object::Produce(23, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* renderer = Object::Produce(ClassID::MeshRenderer, 0, kMemBaseObject, kCreateObjectDefault);
     s_Calls.clear();
     MessageData data;
     SendMessageToObject(renderer, kBecameVisible, data);

@@ -21,7 +21,7 @@ public:
     ScriptingClass* GetScriptBehaviourBaseClass() override { return &behaviourBase; }
     Object* CreateScriptForClass(ScriptingClass* klass) override
     {
-        klass->script = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+        klass->script = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
         ++created;
         return klass->script;
     }

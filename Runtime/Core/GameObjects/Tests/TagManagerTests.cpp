@@ -57,7 +57,7 @@ protected:
     TagManager* Read(StoredTagManager& stored)
     {
         std::vector<UInt8> bytes = WriteToBytes(stored);
-        TagManager* manager = static_cast<TagManager*>(Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault));
+        TagManager* manager = static_cast<TagManager*>(Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
         ReadFromBytes<false>(bytes, *manager);
         SetGameManagerAt(kTagManagerSlot, manager);
         return manager;
@@ -147,7 +147,7 @@ TEST_F(TagManagerTest, SafeReadKeepsDefaultsForAbsentFields)
     TypeTree tree;
     BuildTypeTree(stored, tree);
     std::vector<UInt8> bytes = WriteToBytes(stored);
-    TagManager* manager = static_cast<TagManager*>(Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault));
+    TagManager* manager = static_cast<TagManager*>(Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
     SafeReadFromBytes(bytes, tree, *manager);
     EXPECT_EQ(TagNameToID("MainCamera"), 5);
     EXPECT_EQ(TagIDToName(20000), "");

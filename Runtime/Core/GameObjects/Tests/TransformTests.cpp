@@ -302,7 +302,7 @@ TEST_F(GameObjectTest, TransformStreamedLayout)
     EXPECT_EQ(bytes, expected);
 
     // Read back: references in the lazy form, kind recomputed.
-    Transform* copy = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* copy = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     ReadFromBytes<false>(bytes, *copy);
     EXPECT_EQ(copy->GetChildrenInternal()[0].GetRawValue(), intptr_t(child.GetInstanceID()) | 1);
     EXPECT_EQ(copy->GetChildPtr(0), &child);
@@ -354,7 +354,7 @@ TEST_F(GameObjectTest, OldPersistentGameObjectsReadActive)
     for (int version : {3, 4})
     {
         tree.m_Version = version;
-        GameObject* target = static_cast<GameObject*>(Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault));
+        GameObject* target = static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
         target->SetPersistent(true);
         SafeReadFromBytes(bytes, tree, *target);
         EXPECT_STREQ(target->GetName(), "Old");

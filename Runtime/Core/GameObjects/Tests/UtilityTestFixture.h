@@ -36,7 +36,7 @@ namespace gotest
 class RecorderComponent : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = 33;
+    static constexpr ClassID kClassID = ClassID::MeshFilter;
     RecorderComponent(MemoryLabel label, int mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     std::string Owner() const
@@ -143,39 +143,35 @@ protected:
 
     void SetUp() override
     {
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         CapturedLog::Messages().clear();
         AddLogListener(CapturedLog::Listener);
         Events().clear();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
-        InitializeConstantStringTable();
-        RegisterGameObjectClasses();
-        RegisterGameManagerClasses();
-        RegisterClassImplementation(RecorderComponent::kClassID,
-                                    ClassCallbacks {RecorderComponent::Register, nullptr, nullptr, nullptr});
-        BeforeRegisterAllClasses();
-        RegisterAllClasses();
-        Object::InitializeClassRegistry();
-        CreateMessageHandler();
-        CallInitializeClassCallbacks();
-        RegisterHandlers();
-        BuildMessageTables();
+        // The folder's class start-up with the recorder component, the test's
+        // module set-up and its handlers.
+        struct Startup : GameObjectClassStartup
+        {
+            UtilityTest* test;
+            explicit Startup(UtilityTest* t) : test(t) {}
+            void RegisterClassOwners() override
+            {
+                GameObjectClassStartup::RegisterClassOwners();
+                RegisterClassImplementation(RecorderComponent::kClassID,
+                                            ClassCallbacks {RecorderComponent::Register, nullptr, nullptr, nullptr});
+                test->BeforeRegisterAllClasses();
+            }
+            void AfterInitializeClasses() override
+            {
+                test->RegisterHandlers();
+                GameObjectClassStartup::AfterInitializeClasses();
+            }
+        } startup(this);
+        RunClassStartup(startup);
     }
 
     void TearDown() override
     {
-        SetScriptingHostInterface(nullptr);
-        ReleaseLogListeners();
-        SetPersistentObjectLoader(nullptr);
-        SetImmediateDestroyForbidden(false);
-        Object::ResetForTests();
-        CallCleanupClassCallbacks();
-        CleanupConstantStringTable();
-        ResetModuleRegistryForTests();
-        ResetClassImplementationsForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         RecorderComponent::s_OnWillBeDestroyed = nullptr;
         RecorderComponent::s_OnMessage = nullptr;
     }

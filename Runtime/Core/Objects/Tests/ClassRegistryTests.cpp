@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -217,17 +218,11 @@ class ClassRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetLogStateForTests();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
     }
     void TearDown() override
     {
-        Object::ResetForTests();
-        ResetModuleRegistryForTests();
-        ResetClassImplementationsForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
     }
     static void RegisterEverything()
     {
@@ -256,7 +251,7 @@ TEST_F(ClassRegistryTest, AllClassesRegisterWithTheirIdsNamesBasesAndAbstractFla
             EXPECT_EQ(info->base ? info->base->classID : -1, expected.base) << expected.name;
         EXPECT_EQ(Object::StringToClassID(expected.name), expected.id);
         // Concrete classes produce an object of their own id; abstract ones nothing.
-        Object* made = Object::Produce(expected.id, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* made = Object::Produce(ClassID(expected.id), 0, kMemBaseObject, kCreateObjectDefault);
         if (expected.isAbstract)
             EXPECT_EQ(made, nullptr) << expected.name;
         else
@@ -476,9 +471,9 @@ TEST_F(ClassRegistryTest, PlaceholdersBelowAClassComeFromItsOwnersFactory)
 {
     RegisterPlaceholderFactory(56, MakeColliderStandIn, int(sizeof(ColliderStandIn)));
     RegisterEverything();
-    Object* box = Object::Produce(65, 0, kMemPhysics, kCreateObjectDefault);
-    Object* wheel = Object::Produce(146, 0, kMemPhysics, kCreateObjectDefault);
-    Object* body = Object::Produce(54, 0, kMemPhysics, kCreateObjectDefault); // not below Collider
+    Object* box = Object::Produce(ClassID::BoxCollider, 0, kMemPhysics, kCreateObjectDefault);
+    Object* wheel = Object::Produce(ClassID::WheelCollider, 0, kMemPhysics, kCreateObjectDefault);
+    Object* body = Object::Produce(ClassID::Rigidbody, 0, kMemPhysics, kCreateObjectDefault); // not below Collider
     ASSERT_TRUE(box && wheel && body);
     EXPECT_NE(dynamic_cast<ColliderStandIn*>(box), nullptr);
     EXPECT_EQ(static_cast<ColliderStandIn*>(wheel)->m_Marker, 0x5EED);
@@ -514,7 +509,7 @@ TEST(ObjectStartupTest, RegistryPoolAndConstantStringsRegisterTheirCallbacksInOr
 TEST_F(ClassRegistryTest, NamedPlaceholdersCarryAName)
 {
     RegisterEverything();
-    Object* material = Object::Produce(21, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* material = Object::Produce(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(material, nullptr);
     EXPECT_TRUE(material->IsDerivedFrom(130));
     material->SetName("Brick");
@@ -522,4 +517,26 @@ TEST_F(ClassRegistryTest, NamedPlaceholdersCarryAName)
     EXPECT_EQ(material->GetClassName(), "Material");
     Object::Delete(material);
 }
+} // namespace
+
+namespace
+{
+// The named engine numbers, typed by hand: class ids are stored in files,
+// awake and load modes are passed to scripts and across the loader.
+static_assert(ClassID::Object == 0 && ClassID::GameObject == 1 && ClassID::Component == 2 && ClassID::Transform == 4 &&
+              ClassID::Behaviour == 8 && ClassID::EditorExtension == 18 && ClassID::Material == 21 &&
+              ClassID::Texture2D == 28 && ClassID::MonoBehaviour == 114 && ClassID::MonoScript == 115 &&
+              ClassID::NamedObject == 130 && ClassID::AssetBundle == 142 && ClassID::PreloadData == 150 &&
+              ClassID::WheelJoint2D == 235 && ClassID::Undefined == -1);
+static_assert(int(AwakeFromLoadMode::kDefault) == 0 && int(AwakeFromLoadMode::kDidLoadFromDisk) == 1 &&
+              int(AwakeFromLoadMode::kDidLoadThreaded) == 2 && int(AwakeFromLoadMode::kFromLoadOperation) == 3 &&
+              int(AwakeFromLoadMode::kInstantiateOrCreate) == 4 && int(AwakeFromLoadMode::kActivateFromHierarchy) == 8);
+static_assert(HasAwakeBits(AwakeFromLoadMode::kFromLoadOperation, AwakeFromLoadMode::kDidLoadFromDisk) &&
+              !HasAwakeBits(AwakeFromLoadMode::kDidLoadThreaded, AwakeFromLoadMode::kDidLoadFromDisk));
+static_assert(int(SceneLoadMode::kSingle) == 0 && int(SceneLoadMode::kAdditive) == 1 && int(SceneLoadMode::kFirst) == 2 &&
+              int(SceneLoadMode::kAssets) == 3 && int(SceneLoadMode::kAdditiveSecondForm) == 5);
+
+// A ClassID parameter takes names and explicit conversions, never a bare int.
+static_assert(!std::is_convertible_v<int, ClassID> && std::is_convertible_v<ClassID, int>);
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // Frees made by the objects library are seen here with their label
 // (--wrap on the mangled FreeWithLabel).
@@ -33,21 +34,18 @@ class ObjectFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
         s_Frees.clear();
     }
     void TearDown() override
     {
-        Object::ResetForTests();
-        ResetModuleRegistryForTests();
+        ResetEngineStateForTests();
     }
     static Object* Make(int classID, MemoryLabel label = kMemBaseObject)
     {
-        return Object::Produce(classID, 0, label, kCreateObjectDefault);
+        return Object::Produce(ClassID(classID), 0, label, kCreateObjectDefault);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Objects/BackReferenceList.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -19,14 +20,12 @@ class ModuleRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetModuleRegistryForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         s_Calls.clear();
     }
     void TearDown() override
     {
-        ResetModuleRegistryForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
     }
 };
 

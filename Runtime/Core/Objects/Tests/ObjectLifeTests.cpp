@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // This binary links with --wrap on FreeWithLabel (mangled name), so every free
 // the registry makes is seen here with its label before it reaches the memory
@@ -35,7 +36,7 @@ namespace
 class DestructionProbe : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 201;
+    static constexpr ClassID kClassID = ClassID(201);
     DestructionProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
     ~DestructionProbe() override
     {
@@ -61,7 +62,7 @@ public:
     Object* LoadObject(int instanceID) override
     {
         Note("load", instanceID);
-        Object* object = Object::Produce(18, instanceID, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::Produce(ClassID::EditorExtension, instanceID, kMemBaseObject, kCreateObjectDefault);
         if (object)
             object->SetPersistent(true);
         return object;
@@ -98,10 +99,7 @@ class ObjectLifeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetLogStateForTests();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
         RegisterAllClasses();
         RegisterClassCallbacks(DestructionProbe::kClassID, RegisterProbeClass, nullptr, nullptr, nullptr);
         Object::InitializeClassRegistry();
@@ -110,12 +108,9 @@ protected:
     }
     void TearDown() override
     {
-        SetPersistentObjectLoader(nullptr);
-        Object::ResetForTests();
-        ResetModuleRegistryForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
     }
-    static Object* Make(int classID = 18) { return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault); }
+    static Object* Make(int classID = 18) { return Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault); }
 };
 
 TEST_F(ObjectLifeTest, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
@@ -138,12 +133,12 @@ TEST_F(ObjectLifeTest, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
 
 TEST_F(ObjectLifeTest, ProduceRegistersByCreationMode)
 {
-    Object* loaded = Object::Produce(18, 2, kMemBaseObject, kCreateObjectDefault);
+    Object* loaded = Object::Produce(ClassID::EditorExtension, 2, kMemBaseObject, kCreateObjectDefault);
     // The no-lock mode is for callers that hold the registry lock already.
     LockObjectRegistry();
-    Object* noLock = Object::Produce(18, 4, kMemBaseObject, kCreateObjectDefaultNoLock);
+    Object* noLock = Object::Produce(ClassID::EditorExtension, 4, kMemBaseObject, kCreateObjectDefaultNoLock);
     UnlockObjectRegistry();
-    Object* fromThread = Object::Produce(18, 6, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* fromThread = Object::Produce(ClassID::EditorExtension, 6, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(fromThread, nullptr);
     EXPECT_EQ(Object::FindByInstanceID(2), loaded);
     EXPECT_EQ(Object::FindByInstanceID(4), noLock);
@@ -154,9 +149,9 @@ TEST_F(ObjectLifeTest, ProduceRegistersByCreationMode)
     Object::RegisterInstanceID(fromThread);
     EXPECT_EQ(Object::FindByInstanceID(6), fromThread);
 
-    EXPECT_EQ(Object::Produce(130, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // abstract
-    EXPECT_EQ(Object::Produce(7, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // no class
-    EXPECT_EQ(Object::Produce(0, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // no factory
+    EXPECT_EQ(Object::Produce(ClassID::NamedObject, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // abstract
+    EXPECT_EQ(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // no class
+    EXPECT_EQ(Object::Produce(ClassID::Object, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // no factory
 }
 
 TEST_F(ObjectLifeTest, ReservedIdsNeverEnterTheMap)
@@ -164,7 +159,7 @@ TEST_F(ObjectLifeTest, ReservedIdsNeverEnterTheMap)
     ResetLogStateForTests();
     for (int id : {0, -1, -2})
     {
-        Object* object = Object::Produce(18, 0, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectFromNonMainThread);
         Object::UnregisterInstance(object); // back to id 0, out of the map
         object->SetInstanceID(id);
         Object::RegisterInstanceID(object);
@@ -289,7 +284,7 @@ TEST_F(ObjectLifeTest, PersistenceStepsComeBeforeTheLockAndByVariant)
 
 TEST_F(ObjectLifeTest, FlagsWordKeepsLabelHideFlagsPersistenceAndClassId)
 {
-    Object* object = Object::Produce(28, 0, MemoryLabel(kMemTexture), kCreateObjectDefault);
+    Object* object = Object::Produce(ClassID::Texture2D, 0, MemoryLabel(kMemTexture), kCreateObjectDefault);
     ASSERT_NE(object, nullptr);
     // Label 13 in bits 0-12, class 28 in bits 20-31.
     EXPECT_EQ(object->GetFlagsWord(), 0x01C0000Du);
@@ -307,7 +302,7 @@ TEST_F(ObjectLifeTest, FlagsWordKeepsLabelHideFlagsPersistenceAndClassId)
     EXPECT_EQ(object->GetClassName(), "Texture2D");
 
     // A custom label above 85 and the highest class id fit their fields.
-    Object* high = Object::Produce(235, 0, MemoryLabel(4000), kCreateObjectDefault);
+    Object* high = Object::Produce(ClassID::WheelJoint2D, 0, MemoryLabel(4000), kCreateObjectDefault);
     ASSERT_NE(high, nullptr);
     EXPECT_EQ(high->GetFlagsWord(), (235u << 20) | 4000u);
     Object::Delete(high);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -50,19 +51,14 @@ class ObjectThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ResetEngineStateForTests();
         RecordMainThreadID();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
     }
     void TearDown() override
     {
-        SetPersistentObjectLoader(nullptr);
-        Object::ResetForTests();
-        ResetModuleRegistryForTests();
-        ResetMainThreadIDForTests();
+        ResetEngineStateForTests();
     }
 };
 
@@ -93,7 +89,7 @@ TEST_F(ObjectThreadTest, OtherThreadsLookUpUnderTheRegistryLockWhileTheMainThrea
     {
         for (int i = 0; i < 10; ++i)
         {
-            Object* object = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+            Object* object = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
             object->SetPersistent(i % 2 == 0);
             live.push_back(object);
         }

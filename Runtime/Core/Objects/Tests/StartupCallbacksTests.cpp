@@ -125,4 +125,25 @@ TEST_F(StartupCallbacksTest, ProcessWideRegistryRunsAndResets)
     global = saved;
     EXPECT_EQ(global.GetCount(), before);
 }
+// The one reset path: every registered reset runs, highest rank first and,
+// among equal ranks, the later registration first; a null reset is refused.
+std::vector<std::string> s_Resets;
+TEST(StateResetTest, ResetsRunByDescendingRankLaterRegistrationFirstAmongEquals)
+{
+    const int before = GetStateResetCount();
+    EXPECT_GT(before, 0); // the folders linked here registered theirs
+    EXPECT_FALSE(RegisterStateReset(nullptr, kStateResetObjects));
+    ASSERT_TRUE(RegisterStateReset([] { s_Resets.push_back("objects, first"); }, kStateResetObjects));
+    ASSERT_TRUE(RegisterStateReset([] { s_Resets.push_back("player"); }, kStateResetPlayer));
+    ASSERT_TRUE(RegisterStateReset([] { s_Resets.push_back("objects, second"); }, kStateResetObjects));
+    ASSERT_TRUE(RegisterStateReset([] { s_Resets.push_back("utilities"); }, kStateResetUtilities));
+    EXPECT_EQ(GetStateResetCount(), before + 4);
+
+    ResetEngineStateForTests();
+    EXPECT_EQ(s_Resets, (std::vector<std::string> {"player", "objects, second", "objects, first", "utilities"}));
+    // The table is kept: a second call runs the same resets in the same order.
+    s_Resets.clear();
+    ResetEngineStateForTests();
+    EXPECT_EQ(s_Resets, (std::vector<std::string> {"player", "objects, second", "objects, first", "utilities"}));
+}
 } // namespace

@@ -19,6 +19,12 @@ public:
         Messages().clear();
         AddLogListener(&LogCapture::Listener);
     }
+    // Listens again after ResetEngineStateForTests released the listeners.
+    void Listen()
+    {
+        Messages().clear();
+        AddLogListener(&Listener);
+    }
     ~LogCapture() { ResetLogStateForTests(); }
 
     std::vector<std::string> Take()

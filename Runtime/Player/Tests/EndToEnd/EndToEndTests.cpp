@@ -69,7 +69,7 @@ Observations& Seen()
 class TestRenderer : public Kavio::Component
 {
 public:
-    static constexpr int kClassID = 23;
+    static constexpr ClassID kClassID = ClassID::MeshRenderer;
     TestRenderer(MemoryLabel label, int creationMode) : Component(label, creationMode)
     {
         if (creationMode == kCreateObjectFromNonMainThread)

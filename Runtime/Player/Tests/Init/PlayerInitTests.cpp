@@ -33,6 +33,7 @@
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -41,7 +42,7 @@ namespace
 // A manager without fields, written under any manager class id.
 struct EmptyManagerData
 {
-    static constexpr int kClassID = 6;
+    static constexpr ClassID kClassID = ClassID::GlobalGameManager;
     static const char* GetClassStringStatic() { return "GlobalGameManager"; }
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
@@ -67,13 +68,7 @@ protected:
     void SetUp() override
     {
         EnsureMemoryManagerActive();
-        ResetLogStateForTests();
-        ResetEngineInitializationForTests();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
-        ResetManagerContext();
-        InitializeConstantStringTable();
+        ResetEngineStateForTests();
         const char* tmp = getenv("TMPDIR");
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_init_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
@@ -84,18 +79,7 @@ protected:
         if (IsEngineInitialized())
             PlayerShutdownEngine();
         DestroyPreloadManager();
-        DestroyPersistentObjectManager();
-        Object::ResetForTests();
-        CallCleanupClassCallbacks();
-        GetBuiltinResourceRegistry().ReleaseResources();
-        RemoveAssetBundleModule();
-        SetSceneIntegrationInterface(nullptr);
-        CleanupConstantStringTable();
-        ResetManagerContext();
-        ResetModuleRegistryForTests();
-        ResetClassImplementationsForTests();
-        ResetEngineInitializationForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         SetBasePath("");
         const std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);

@@ -17,17 +17,13 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Engine/SceneLoading.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace gotest;
 
 namespace
 {
-enum
-{
-    kRenderSettingsClassID = 104,
-    kLightmapSettingsClassID = 157
-};
 
 void RecordLevelLoaded(Object* receiver, int, MessageData& data)
 {
@@ -74,8 +70,7 @@ protected:
         DestroyPreloadManager();
         SetSceneIntegrationInterface(nullptr);
         ResetLoadedLevel(0);
-        ResetManagerContext();
-        DestroyPersistentObjectManager();
+        ResetEngineStateForTests();
         UtilityTest::TearDown();
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
@@ -142,7 +137,7 @@ protected:
         GameObject* byComponent = Make("ByComponent", true);
         GameObject* flagged = Make("Flagged");
         WriteScene("mainData", {root, child, keeper, keeperChild, byComponent, flagged},
-                   {kRenderSettingsClassID, kLightmapSettingsClassID});
+                   {ClassID::RenderSettings, ClassID::LightmapSettings});
     }
     static bool StreamLoaded(const std::string& path) { return GetPersistentObjectManager()->IsStreamLoaded(path); }
 
@@ -152,7 +147,7 @@ protected:
 TEST_F(LevelLoadingTest, FirstSceneLoadsInModeTwoAndClosesItsFile)
 {
     WriteFirstScene();
-    Object* oldSettings = Object::Produce(kRenderSettingsClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* oldSettings = Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault);
     SetGameManagerAt(kRenderSettingsSlot, oldSettings);
     const int oldID = oldSettings->GetInstanceID();
 
@@ -175,7 +170,7 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
 {
     WriteFirstScene();
     GameObject* level1 = Make("Level1Object", true);
-    WriteScene("level1", {level1}, {kRenderSettingsClassID});
+    WriteScene("level1", {level1}, {ClassID::RenderSettings});
     LoadFirstScene();
     Object* firstSettings = GetGameManagerSlot(kRenderSettingsSlot);
     const int firstSettingsID = firstSettings->GetInstanceID();
@@ -239,8 +234,8 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
 TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
 {
     WriteFirstScene();
-    WriteScene("level2", {Make("Level2Object", true)}, {kRenderSettingsClassID, kLightmapSettingsClassID});
-    WriteScene("level3", {Make("Level3Object", true)}, {kRenderSettingsClassID, kLightmapSettingsClassID});
+    WriteScene("level2", {Make("Level2Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
+    WriteScene("level3", {Make("Level3Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
     LoadFirstScene();
     Object* settings = GetGameManagerSlot(kRenderSettingsSlot);
     Object* lightmaps = GetGameManagerSlot(kLightmapSettingsSlot);
@@ -249,7 +244,7 @@ TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
     AsyncOperation* mode1 = LoadLevelAsync(2, true);
     ASSERT_NE(mode1, nullptr);
     LoadSceneOperation* mode5 =
-        QueueSceneLoad("level3", "sharedassets3.assets", 3, kLoadSceneAdditiveSecondForm, false);
+        QueueSceneLoad("level3", "sharedassets3.assets", 3, SceneLoadMode::kAdditiveSecondForm, false);
     GetPreloadQueue().WaitForAllOperations();
     mode1->Release();
     mode5->Release();
@@ -260,8 +255,8 @@ TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
     // and destroyed, their other level managers never read.
     EXPECT_EQ(GetGameManagerSlot(kRenderSettingsSlot), settings);
     EXPECT_EQ(GetGameManagerSlot(kLightmapSettingsSlot), lightmaps);
-    EXPECT_EQ(Object::FindObjectsOfType(kRenderSettingsClassID, nullptr, false), 1);
-    EXPECT_EQ(Object::FindObjectsOfType(kLightmapSettingsClassID, nullptr, false), 1);
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID::RenderSettings, nullptr, false), 1);
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID::LightmapSettings, nullptr, false), 1);
     EXPECT_FALSE(StreamLoaded("level2"));
     EXPECT_FALSE(StreamLoaded("level3"));
     EXPECT_EQ(GetLoadedLevel(), 0);
@@ -272,7 +267,7 @@ TEST_F(LevelLoadingTest, AnExplicitlyLoadedSceneKeepsItsStream)
 {
     WriteScene("bundle-scene", {Make("FromBundle", true)}, {});
     ASSERT_TRUE(GetPersistentObjectManager()->LoadExternalStream("BuildPlayer-Bundled", m_Folder + "/bundle-scene"));
-    LoadSceneOperation* operation = QueueSceneLoad("BuildPlayer-Bundled", "", -1, kLoadSceneAdditive, false);
+    LoadSceneOperation* operation = QueueSceneLoad("BuildPlayer-Bundled", "", -1, SceneLoadMode::kAdditive, false);
     GetPreloadQueue().WaitForAllOperations();
     operation->Release();
 
@@ -301,7 +296,7 @@ TEST_F(LevelLoadingTest, AMissingLevelIsRefusedAndNothingIsQueued)
 TEST_F(LevelLoadingTest, ObjectsOfUnknownClassIDsAreLeftOutAndNamed)
 {
     // Class ids 9999 and -3 come from the file; neither may index a table.
-    WriteScene("level1", {Make("Readable", true)}, {9999, -3, kRenderSettingsClassID});
+    WriteScene("level1", {Make("Readable", true)}, {9999, -3, ClassID::RenderSettings});
     AsyncOperation* operation = LoadLevelAsync(1, false);
     ASSERT_NE(operation, nullptr);
     GetPreloadQueue().WaitForAllOperations();

@@ -27,6 +27,7 @@
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -71,7 +72,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std
 // The bundle as a runtime of transfer version 1 stored it: plain references.
 struct AssetBundleVersion1
 {
-    static constexpr int kClassID = 142;
+    static constexpr ClassID kClassID = ClassID::AssetBundle;
     static const char* GetClassStringStatic() { return "AssetBundle"; }
     std::string m_Name = "old";
     std::multimap<std::string, PPtr<Object>> m_Container;
@@ -125,9 +126,8 @@ class AssetBundleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
+        m_Log.Listen();
         RegisterAssetBundleClass();
         RegisterMoreClasses();
         RegisterAllClasses();
@@ -589,9 +589,7 @@ protected:
     void TearDown() override
     {
         AssetBundleTest::TearDown();
-        DestroyMessageHandler();
-        CallCleanupClassCallbacks();
-        CleanupConstantStringTable();
+        ResetEngineStateForTests();
     }
 };
 

@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/Bundles/WebRequestDirect.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Bundles/WebStreamWriter.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -136,15 +137,13 @@ class WebRequestTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetWWWSettingsForTests();
-        ResetLogStateForTests();
+        ResetEngineStateForTests();
         TakeMessages();
         AddLogListener(&CaptureListener);
     }
     void TearDown() override
     {
-        ResetLogStateForTests();
-        ResetWWWSettingsForTests();
+        ResetEngineStateForTests();
     }
 };
 } // namespace

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -38,9 +39,7 @@ class AwakeAfterLoadQueueTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
         RegisterClassImplementation(1, ClassCallbacks {[] { RegisterProbe<GameObjectProbe>(18, "GameObject"); }});
         RegisterClassImplementation(4, ClassCallbacks {[] { RegisterProbe<TransformProbe>(2, "Transform"); }});
         RegisterClassImplementation(21, ClassCallbacks {[] { RegisterProbe<MaterialProbe>(130, "Material"); }});
@@ -62,7 +61,7 @@ protected:
     {
         int GetScriptExecutionOrder(int instanceID) override { return OrderOf(instanceID); }
     } m_Host;
-    Object* Make(int classID) { return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault); }
+    Object* Make(int classID) { return Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault); }
     std::vector<int> AwakenedClasses()
     {
         std::vector<int> classes;
@@ -88,7 +87,7 @@ TEST_F(AwakeAfterLoadQueueTest, BucketsFollowTheFixedClassOrder)
     queue.Add(*Make(1));
     queue.Add(*Make(21));
     queue.Add(*Make(202));
-    queue.AwakeAll(3);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
     EXPECT_EQ(AwakenedClasses(), std::vector<int>({202, 21, 4, 1}));
     EXPECT_EQ(AwakeLog()[0].mode, 3);
 }
@@ -106,7 +105,7 @@ TEST_F(AwakeAfterLoadQueueTest, ScriptBehavioursFollowTheirExecutionOrder)
         queue.Add(*a);
         queue.Add(*b);
         queue.Add(*c);
-        queue.AwakeAll(0);
+        queue.AwakeAll(AwakeFromLoadMode::kDefault);
         // -100 first; equal orders: higher instance id first (ids are negative, c's is lowest).
         const int higher = std::max(a->GetInstanceID(), c->GetInstanceID());
         const int lower = std::min(a->GetInstanceID(), c->GetInstanceID());
@@ -119,7 +118,7 @@ TEST_F(AwakeAfterLoadQueueTest, ScriptBehavioursFollowTheirExecutionOrder)
     AwakeAfterLoadQueue sorted;
     sorted.Add(*a);
     sorted.Add(*c);
-    sorted.AwakeAllSortedByInstanceID(0);
+    sorted.AwakeAllSortedByInstanceID(AwakeFromLoadMode::kDefault);
     ASSERT_EQ(AwakeLog().size(), 2u);
     EXPECT_LT(AwakeLog()[0].instanceID, AwakeLog()[1].instanceID);
     EXPECT_TRUE(AwakeAfterLoadQueue::CompareByExecutionOrderThenLowerID(b->GetInstanceID(), a->GetInstanceID()));
@@ -134,7 +133,7 @@ TEST_F(AwakeAfterLoadQueueTest, DestroyedAndNullItemsAreSkippedAndReserveLeavesB
     queue.Add(*gone);
     queue.GetBucket(1).push_back(AwakeAfterLoadQueue::Item {nullptr, 0, 21});
     Object::DestroyByInstanceID(gone->GetInstanceID());
-    queue.AwakeAll(0);
+    queue.AwakeAll(AwakeFromLoadMode::kDefault);
     ASSERT_EQ(AwakeLog().size(), 1u);
     EXPECT_EQ(AwakeLog()[0].instanceID, first->GetInstanceID());
 

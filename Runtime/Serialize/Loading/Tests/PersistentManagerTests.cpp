@@ -170,7 +170,7 @@ TEST_F(PersistentManagerTest, RefusedFilesLoadNothingAndAreTriedAgain)
     EXPECT_NE(PPtr<StoredProbe>(id).Resolve(), nullptr);
     Object* loaded = Object::FindByInstanceID(id);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_FALSE(m_Manager->ReloadFromDisk(*Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault)));
+    EXPECT_FALSE(m_Manager->ReloadFromDisk(*Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault)));
     EXPECT_EQ(m_Log.Count("Trying to reload asset from disk that is not stored on disk"), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // The serialization layer installs NamedObject's redirects from above; the
 // placeholders below NamedObject find them through their base chain.
@@ -23,24 +24,20 @@ class TransferRedirectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
         RegisterAllClasses();
         Object::InitializeClassRegistry();
         InstallCoreClassTransfers();
     }
     void TearDown() override
     {
-        ClearClassTransferRedirectsForTests();
-        Object::ResetForTests();
-        ResetModuleRegistryForTests();
+        ResetEngineStateForTests();
     }
 };
 
 TEST_F(TransferRedirectTest, PlaceholderBelowNamedObjectWritesAndReadsItsName)
 {
-    Object* material = Object::Produce(21, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* material = Object::Produce(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
     material->SetName("Gem");
     std::vector<UInt8> bytes;
     {
@@ -55,7 +52,7 @@ TEST_F(TransferRedirectTest, PlaceholderBelowNamedObjectWritesAndReadsItsName)
 
     // Big-endian data: the length is byte-swapped.
     const std::vector<UInt8> swapped = {0, 0, 0, 5, 'S', 't', 'o', 'n', 'e', 0, 0, 0};
-    Object* mesh = Object::Produce(43, 0, kMemGeometry, kCreateObjectDefault);
+    Object* mesh = Object::Produce(ClassID::Mesh, 0, kMemGeometry, kCreateObjectDefault);
     {
         MemoryStreamReader provider(swapped);
         StreamedBinaryRead<true> reader(kTransferSwapEndian);
@@ -66,7 +63,7 @@ TEST_F(TransferRedirectTest, PlaceholderBelowNamedObjectWritesAndReadsItsName)
     EXPECT_EQ(static_cast<NamedObject*>(mesh)->GetNameString().GetBlockLabel(), kMemGeometry);
 
     // A class outside NamedObject's chain finds no record: nothing is written.
-    Object* plain = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* plain = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
     std::vector<UInt8> none;
     {
         MemoryStreamWriter provider(none);

@@ -16,7 +16,7 @@ namespace
 // A manager without fields of its own, written under any manager class id.
 struct EmptyManagerData
 {
-    static constexpr int kClassID = 6;
+    static constexpr ClassID kClassID = ClassID::GlobalGameManager;
     static const char* GetClassStringStatic() { return "GlobalGameManager"; }
     template <class TransferFunction>
     void Transfer(TransferFunction&)
@@ -62,7 +62,7 @@ protected:
                 continue;
             if (classID == TagManager::kClassID)
             {
-                TagManager* tags = static_cast<TagManager*>(Object::Produce(classID, 0, kMemBaseObject, 0));
+                TagManager* tags = static_cast<TagManager*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, 0));
                 tags->Reset();
                 writer.AddObject(pathID++, *tags);
                 Object::Delete(tags);
@@ -106,7 +106,7 @@ TEST_F(ManagerTableTest, GlobalManagersFillFromMainDataAndMissingOnesAreMadeFrom
     EXPECT_EQ(GetGameManagerAt(kRenderSettingsSlot), nullptr);
 
     // The id counters: run-time ids now at most -10002, file ids from 10002.
-    Object* made = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* made = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
     EXPECT_LE(made->GetInstanceID(), -10002);
     EXPECT_EQ(made->GetInstanceID() % 2, 0);
     const int fileID = GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID("another.assets", 1);
@@ -132,7 +132,7 @@ TEST_F(ManagerTableTest, StartupManagerMissingStopsWithItsSlotAndPosition)
 TEST_F(ManagerTableTest, ValidationReportsTwoLiveManagersForOneSlot)
 {
     WriteMainData({});
-    Object* extra = Object::Produce(Object::StringToClassID("TimeManager"), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* extra = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(PlayerLoadGlobalManagers("mainData"), "PlayerLoadGlobalManagers:  Too many instances of TimeManager\n");
     EXPECT_EQ(GetGameManagerAt(kTimeManagerSlot), nullptr);
@@ -142,8 +142,8 @@ TEST_F(ManagerTableTest, AfterASceneLoadMissingSceneManagersAreMadeAndDuplicates
 {
     const int render = Object::StringToClassID("RenderSettings");
     const int lightmap = Object::StringToClassID("LightmapSettings");
-    Object* first = Object::Produce(lightmap, 0, kMemBaseObject, kCreateObjectDefault);
-    Object* second = Object::Produce(lightmap, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* first = Object::Produce(ClassID(lightmap), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* second = Object::Produce(ClassID(lightmap), 0, kMemBaseObject, kCreateObjectDefault);
     AwakeAfterLoadQueue queue;
     InstallGameManagersAfterLoad(queue);
     Object* renderSettings = GetGameManagerAt(kRenderSettingsSlot);
@@ -189,3 +189,24 @@ TEST_F(NoNavigationTest, SlotsOfAnAbsentModuleStayEmptyWithoutErrors)
 }
 } // namespace
 } // namespace gotest
+
+namespace
+{
+// Slot names and the level managers' class ids, typed by hand.
+static_assert(kManagerSlotClasses[kSceneSettingsSlot] == 29 && kManagerSlotClasses[kRenderSettingsSlot] == 104 &&
+              kManagerSlotClasses[kHaloManagerSlot] == 127 && kManagerSlotClasses[kLightmapSettingsSlot] == 157 &&
+              kManagerSlotClasses[kNavMeshSettingsSlot] == 196 && kManagerCount - kGlobalManagerCount == 5);
+TEST(ManagerSlotNamesTest, EverySlotNamesItsClass)
+{
+    const char* const names[kManagerCount] = {
+        "PlayerSettings", "InputManager",     "TagManager",         "AudioManager",       "ScriptMapper",
+        "MonoManager",    "GraphicsSettings", "TimeManager",        "DelayedCallManager", "PhysicsManager",
+        "BuildSettings",  "QualitySettings",  "ResourceManager",    "NetworkManager",     "MasterServerInterface",
+        "NavMeshLayers",  "Physics2DSettings", "SceneSettings",     "RenderSettings",     "HaloManager",
+        "LightmapSettings", "NavMeshSettings"};
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        EXPECT_STREQ(GetManagerSlotClassName(slot), names[slot]) << slot;
+    EXPECT_STREQ(GetManagerSlotClassName(kManagerCount), "");
+    EXPECT_STREQ(GetManagerSlotClassName(-1), "");
+}
+} // namespace

@@ -103,7 +103,7 @@ TEST_F(SceneLoadTest, WrittenSceneLoadsRepairsAndActivates)
     TransformOf(*mid).GetChildrenInternal().push_back(LazyPtr<Transform>(&TransformOf(*leaf)));
 
     GameObject* twice = MakeGameObject("Twice", false);
-    Transform* second = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* second = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     second->Reset();
     twice->AddComponentInternal(second);
     GameObject* bare = MakeGameObject("Bare", false);
@@ -178,7 +178,7 @@ TEST_F(SceneLoadTest, WrittenSceneLoadsRepairsAndActivates)
     // Awakening: objects of a file are persistent and therefore inactive;
     // made non-persistent (a scene's objects), activating the root awakens
     // the leaf's components with mode 8.
-    queue.AwakeAll(3);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
     for (size_t i = 0; i < ids.size(); ++i)
         if (Object* object = LoadedObject(ids[i]))
             object->SetPersistent(false);
@@ -199,7 +199,7 @@ TEST_F(SceneLoadTest, OrphanTransformsOfSceneObjectsMoveToANewGameObject)
 {
     // The same repair on a game object that is not persistent.
     GameObject* twice = MakeGameObject("Twice", false);
-    Transform* second = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* second = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     second->Reset();
     twice->AddComponentInternal(second);
     AddGameObject(*twice);

@@ -22,7 +22,7 @@ namespace
 class MaterialAsset : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 21;
+    static constexpr ClassID kClassID = ClassID::Material;
     MaterialAsset(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override { transfer.TransferPPtr(m_Reference); }
@@ -39,7 +39,7 @@ public:
 class TextureAsset : public MaterialAsset
 {
 public:
-    static constexpr int kClassID = 28;
+    static constexpr ClassID kClassID = ClassID::Texture2D;
     TextureAsset(MemoryLabel label, int mode) : MaterialAsset(label, mode) {}
     int GetClassID() const override { return kClassID; }
     static void Register()
@@ -54,7 +54,7 @@ public:
 class RendererComponent : public Component
 {
 public:
-    static constexpr int kClassID = 23;
+    static constexpr ClassID kClassID = ClassID::MeshRenderer;
     RendererComponent(MemoryLabel label, int mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override
@@ -193,7 +193,7 @@ TEST_F(UnloadUnusedAssetsTest, ReachedAssetsSurviveAndTheRestIsCollected)
     MaterialAsset* garbage = Make<MaterialAsset>(behindGarbage->GetInstanceID());
     MaterialAsset* behindTexture = Make<MaterialAsset>();
     rendererTexture->m_Reference = behindTexture->GetInstanceID();
-    Object* strayBehaviour = Object::Produce(114, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* strayBehaviour = Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(strayBehaviour, nullptr);
     RendererComponent* persistentRenderer = static_cast<RendererComponent*>(
         Object::Produce(RendererComponent::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

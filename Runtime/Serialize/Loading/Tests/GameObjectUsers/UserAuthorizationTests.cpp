@@ -27,7 +27,7 @@ protected:
         s_Completions = 0;
         m_Dialog.name = "UserAuthorizationDialog";
         m_Dialog.nameSpace = "KavioEngine";
-        m_Dialog.script = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Dialog.script = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
         m_Host.classes.push_back(&m_Dialog);
         SetScriptingHostInterface(&m_Host);
     }

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -27,7 +28,7 @@ const int kMaterial = 21, kTexture2D = 28, kMesh = 43, kShader = 48, kMonoBehavi
 
 struct MaterialForm
 {
-    static constexpr int kClassID = 21;
+    static constexpr ClassID kClassID = ClassID::Material;
     static const char* GetClassStringStatic() { return "Material"; }
     std::string m_Name = "not a shader";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -38,7 +39,7 @@ struct MaterialForm
 
 struct TextureForm : MaterialForm
 {
-    static constexpr int kClassID = 28;
+    static constexpr ClassID kClassID = ClassID::Texture2D;
     static const char* GetClassStringStatic() { return "Texture2D"; }
 };
 
@@ -65,9 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        GetBuiltinResourceRegistry().ReleaseResources();
-        DestroyPersistentObjectManager();
-        ClearClassTransferRedirectsForTests();
+        ResetEngineStateForTests();
         UtilityTest::TearDown();
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);

@@ -347,7 +347,7 @@ public:
     Object* LoadObject(int instanceID) override
     {
         loads.push_back(instanceID);
-        return Object::Produce(18, instanceID, kMemBaseObject, kCreateObjectDefault);
+        return Object::Produce(ClassID::EditorExtension, instanceID, kMemBaseObject, kCreateObjectDefault);
     }
     Object* LoadObjectFromOtherThread(int instanceID) override { return LoadObject(instanceID); }
     bool IsInstanceIDLoadable(int) override { return true; }

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -90,9 +91,8 @@ protected:
     void SetUp() override
     {
         s_Journal.Take();
-        ResetClassImplementationsForTests();
-        ResetModuleRegistryForTests();
-        Object::ResetForTests();
+        ResetEngineStateForTests();
+        m_Log.Listen();
         RegisterPreloadDataClass();
         RegisterAllClasses();
         RegisterClassCallbacks(StoredProbe::kClassID, RegisterStoredProbeClass, nullptr, nullptr, nullptr);
@@ -404,7 +404,7 @@ void InstallLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAfter
     s_Scene.queued = queue.GetItemCount();
     s_Scene.awakeLogBefore = AwakeLog().size();
     queue.RegisterAllInstanceIDs();
-    queue.AwakeAll(3);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 }
 
 // The scene-load steps as these tests see them: only single loads.
@@ -445,7 +445,7 @@ TEST_F(PreloadManagerTest, SceneLoadIntegratesSharedAssetsWithinTheBudgetThenIns
         // A gate holds the thread until the priority is set.
         Semaphore gate;
         AsyncOperation* gated = Queue("gate", 10, false, &gate);
-        LoadSceneOperation* load = QueueSceneLoad(level, shared, round, kLoadSceneSingle, false);
+        LoadSceneOperation* load = QueueSceneLoad(level, shared, round, SceneLoadMode::kSingle, false);
         EXPECT_EQ(load->GetReferenceCount(), 2);
         load->SetAllowSceneActivation(false);
         GetPreloadQueue().UpdatePreloading(false);
@@ -503,7 +503,7 @@ TEST_F(PreloadManagerTest, AnAssetLoadReadsThePreloadListOnTheThreadAndNeedsNoMa
     s_Scene = SceneRecord();
     PersistentObjectManager& objects = *GetPersistentObjectManager();
 
-    LoadSceneOperation* load = QueueSceneLoad("", "sharedassets0.assets", -1, kLoadAssets, false);
+    LoadSceneOperation* load = QueueSceneLoad("", "sharedassets0.assets", -1, SceneLoadMode::kAssets, false);
     EXPECT_FALSE(load->NeedsMainThreadIntegration());
     GetPreloadQueue().WaitForAllOperations();
     EXPECT_TRUE(load->IsDone());
@@ -551,15 +551,15 @@ TEST_F(PreloadManagerTest, SceneObjectsLeaveOutGlobalManagersAndForAdditiveLoads
                                 {6, 30000, {}}}));
     const struct
     {
-        int mode;
+        SceneLoadMode mode;
         std::vector<SInt32> ids;
-    } cases[] = {{kLoadSceneSingle, {1, 3, 4, 5}},
-                 {kLoadSceneFirst, {1, 3, 4, 5}},
-                 {kLoadSceneAdditive, {1, 4, 5}},
-                 {kLoadSceneAdditiveSecondForm, {1, 4, 5}}};
+    } cases[] = {{SceneLoadMode::kSingle, {1, 3, 4, 5}},
+                 {SceneLoadMode::kFirst, {1, 3, 4, 5}},
+                 {SceneLoadMode::kAdditive, {1, 4, 5}},
+                 {SceneLoadMode::kAdditiveSecondForm, {1, 4, 5}}};
     for (const auto& c : cases)
-        EXPECT_EQ(LoadSceneOperation::CollectSceneObjectIDs("level", c.mode), c.ids) << c.mode;
-    EXPECT_TRUE(LoadSceneOperation::CollectSceneObjectIDs("absent", kLoadSceneSingle).empty());
+        EXPECT_EQ(LoadSceneOperation::CollectSceneObjectIDs("level", c.mode), c.ids) << int(c.mode);
+    EXPECT_TRUE(LoadSceneOperation::CollectSceneObjectIDs("absent", SceneLoadMode::kSingle).empty());
 }
 
 // A scene load under a mode with no scene step (4 is none of single,
