@@ -8,11 +8,6 @@
 
 namespace
 {
-enum
-{
-    kAwakeFromCode = 4
-};
-
 // Remembers, without writing back, the strongly referenced ids not yet in
 // the set; the walk takes them up one by one.
 class StrongReferenceCollector : public ReferenceFunctor
@@ -65,7 +60,7 @@ void CopySerialized(Object& source, Object& destination)
     std::vector<UInt8> bytes;
     WriteObjectToBytes(source, bytes, kTransferCopyOrCompare);
     ReadObjectFromBytes(destination, bytes, kTransferCopyOrCompare);
-    destination.AwakeAfterLoad(kAwakeFromCode);
+    destination.AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
 }
 
 void CollectReferencedObjects(Object& object, std::set<int>& ids)
