@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "PlatformLayers/Linux/SingleInstance.h"
+#include "PlatformLayers/Linux/SingleInstanceLock.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -26,7 +26,7 @@ struct CommandLineStore
     bool popupWindow = false;
     bool noDialogs = false;
 
-    std::unique_ptr<SingleInstance> singleInstance;
+    std::unique_ptr<SingleInstanceLock> singleInstance;
     FILE* cleanedLog = nullptr;
 };
 
@@ -153,8 +153,8 @@ std::string SingleInstanceIdentity(const std::string& executablePath)
 
 bool CheckSingleInstance(const std::string& executablePath)
 {
-    s_CommandLine.singleInstance = std::make_unique<SingleInstance>(SingleInstanceIdentity(executablePath));
-    SingleInstance& instance = *s_CommandLine.singleInstance;
+    s_CommandLine.singleInstance = std::make_unique<SingleInstanceLock>(SingleInstanceIdentity(executablePath));
+    SingleInstanceLock& instance = *s_CommandLine.singleInstance;
     if (!instance.IsAnotherInstanceRunning())
         return false;
     if (!instance.FindOtherInstanceWindow())
@@ -163,7 +163,7 @@ bool CheckSingleInstance(const std::string& executablePath)
     return true;
 }
 
-SingleInstance* GetSingleInstance()
+SingleInstanceLock* GetSingleInstance()
 {
     return s_CommandLine.singleInstance.get();
 }

@@ -7,6 +7,7 @@
 
 #include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/WindowBackend.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 
@@ -14,7 +15,6 @@ namespace
 {
 HINSTANCE g_ModuleInstance = nullptr;
 bool g_DialogsDisabled = false;
-std::string g_ErrorDetails;
 std::string g_FatalMessage;
 TabPages* g_CurrentTabPages = nullptr;
 
@@ -47,7 +47,7 @@ INT_PTR ErrorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SetDlgItemTextA(dialog, kErrorMessage, g_FatalMessage.c_str());
         {
             std::wstring details;
-            Utf8ToWide(g_ErrorDetails.c_str(), int(g_ErrorDetails.size()), details);
+            Utf8ToWide(GetCollectedErrorDetails().c_str(), int(GetCollectedErrorDetails().size()), details);
             SetDlgItemTextW(dialog, kErrorDetails, details.c_str());
         }
         return TRUE;
@@ -95,23 +95,9 @@ std::string WinErrorToString(int code)
     return result;
 }
 
-void PrintfAndCollectErrorDetails(const char* format, ...)
-{
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    PrintToLog("%s\n", buffer);
-    if (!g_ErrorDetails.empty())
-        g_ErrorDetails += "\r\n";
-    g_ErrorDetails += buffer;
-}
-
-const std::string& GetErrorDetails() { return g_ErrorDetails; }
 void ResetErrorDetailsForTests()
 {
-    g_ErrorDetails.clear();
+    ClearCollectedErrorDetails();
     g_FatalMessage.clear();
 }
 

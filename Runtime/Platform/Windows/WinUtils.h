@@ -17,10 +17,10 @@
 // ends it with), or "Unknown error [<code>]".
 std::string WinErrorToString(int code);
 
-// Formats into 2048 bytes (longer output is cut), prints "%s\n" to the log
-// and appends the text to the error details ("\r\n" between entries).
-void PrintfAndCollectErrorDetails(const char* format, ...) __attribute__((format(printf, 1, 2)));
-const std::string& GetErrorDetails();
+// The collected error details (PrintfAndCollectErrorDetails) that the
+// fatal-error dialog shows.
+#include "Runtime/Core/Utilities/ErrorDetails.h"
+// Clears the collected details and the last fatal message.
 void ResetErrorDetailsForTests();
 
 // Ends the process with exit code 1: at once when dialogs are disabled,

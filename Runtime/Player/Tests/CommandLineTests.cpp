@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformLayers/Linux/SingleInstance.h"
+#include "PlatformLayers/Linux/SingleInstanceLock.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/CommandLine.h"
@@ -160,16 +160,16 @@ TEST(SingleInstanceIdentity, LastThirtyCharactersWithPunctuationFolded)
 
 TEST(SingleInstanceLock, SecondInstanceFindsTheFirstAndTellsIt)
 {
-    SingleInstance first("kavio-test-identity");
+    SingleInstanceLock first("kavio-test-identity");
     EXPECT_FALSE(first.IsAnotherInstanceRunning());
-    SingleInstance second("kavio-test-identity");
+    SingleInstanceLock second("kavio-test-identity");
     EXPECT_TRUE(second.IsAnotherInstanceRunning());
     EXPECT_TRUE(second.FindOtherInstanceWindow());
     EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
     EXPECT_EQ(first.ReceiveActivation(), "dummy");
     EXPECT_EQ(first.ReceiveActivation(), "");
 
-    SingleInstance other("kavio-other-identity");
+    SingleInstanceLock other("kavio-other-identity");
     EXPECT_FALSE(other.FindOtherInstanceWindow());
     EXPECT_FALSE(other.IsAnotherInstanceRunning());
 }

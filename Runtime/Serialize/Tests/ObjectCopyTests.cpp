@@ -21,7 +21,7 @@ public:
     LinkProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kClassID; }
     bool HasPerInstanceTypeTree() const override { return true; }
-    void AwakeAfterLoad(int mode) override { AwakeLog().push_back({GetInstanceID(), mode, kClassID}); }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog().push_back({GetInstanceID(), int(mode), kClassID}); }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -70,7 +70,7 @@ protected:
     template <class T>
     T* Make()
     {
-        return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::Produce(ClassID(T::kClassID), 0, kMemBaseObject, kCreateObjectDefault));
     }
     LogCapture m_Log;
 };

@@ -249,7 +249,7 @@ TEST_F(GameObjectTest, CheckConsistencyTakesOnlyRealTransformsForTransforms)
     EXPECT_EQ(filter->GetGameObjectPtr(), go);
 
     // Only the mislabelled entry: the game object has no transform.
-    GameObject* bare = static_cast<GameObject*>(Object::Produce(1, 0, kMemDefault, kCreateObjectDefault));
+    GameObject* bare = static_cast<GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemDefault, kCreateObjectDefault));
     bare->Reset();
     bare->SetName("B");
     AddProbe<MeshFilterProbe>(*bare);

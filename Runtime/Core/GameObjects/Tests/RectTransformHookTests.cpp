@@ -51,7 +51,7 @@ TEST_F(RectTransformHooks, SetParentCallsTheHooksAroundTheRestoredWorldPoseAndBe
     parent.SetPosition(Vector3f(10, 0, 0));
     GameObject* ui = MakeGameObject("U");
     AddProbe<MeshRendererProbe>(*ui); // listens to OnTransformChanged
-    Kavio::Component* rect = static_cast<Kavio::Component*>(Object::Produce(224, 0, kMemBaseObject, kCreateObjectDefault));
+    Kavio::Component* rect = static_cast<Kavio::Component*>(Object::Produce(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault));
     ui->AddComponentInternal(rect);
     Transform& moved = TransformOf(*ui);
     moved.SetPosition(Vector3f(3, 0, 0));
@@ -84,7 +84,7 @@ TEST_F(RectTransformHooks, ARectTransformDestroyedDuringTheReparentGetsNoSecondH
     Transform& parent = TransformOf(*MakeGameObject("P"));
     GameObject* ui = MakeGameObject("U");
     AddProbe<MeshRendererProbe>(*ui);
-    Kavio::Component* rect = static_cast<Kavio::Component*>(Object::Produce(224, 0, kMemBaseObject, kCreateObjectDefault));
+    Kavio::Component* rect = static_cast<Kavio::Component*>(Object::Produce(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault));
     ui->AddComponentInternal(rect);
     Transform& moved = TransformOf(*ui);
     RecordingRectTransformOwner owner(moved);

@@ -167,7 +167,7 @@ TEST_F(TagManagerTest, LookupsFollowTheManagerSlotAndTheManagerIsAGlobalManager)
     EXPECT_STREQ(manager->GetName(), "TagManager");
     EXPECT_NE(dynamic_cast<GlobalGameManager*>(static_cast<Object*>(manager)), nullptr);
 
-    Object* other = Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* other = Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault);
     EXPECT_EQ(GetTagManagerPtr(), manager);
     EXPECT_EQ(SortingLayerValueForUniqueID(70), 1);
     Object::DestroyByInstanceID(other->GetInstanceID());

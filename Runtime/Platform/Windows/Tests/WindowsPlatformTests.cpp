@@ -74,12 +74,12 @@ TEST(ErrorDetails, CollectedEntriesAreJoinedAndEachPrinted)
                       PrintfAndCollectErrorDetails("first %d", 1);
                       PrintfAndCollectErrorDetails("second");
                       PrintfAndCollectErrorDetails("third");
-                      if (GetErrorDetails() != "first 1\r\nsecond\r\nthird")
+                      if (GetCollectedErrorDetails() != "first 1\r\nsecond\r\nthird")
                           _exit(3);
                       std::string longText(3000, 'x');
                       ResetErrorDetailsForTests();
                       PrintfAndCollectErrorDetails("%s", longText.c_str());
-                      if (GetErrorDetails() != std::string(2047, 'x'))
+                      if (GetCollectedErrorDetails() != std::string(2047, 'x'))
                           _exit(4);
                   },
                   output),

@@ -110,7 +110,7 @@ TEST(PersistentManagerThreads, MovingQueuedObjectsWaitsForAReadInProgress)
     EXPECT_EQ(queue.GetItemCount(), 1u);
     EXPECT_FALSE(manager.HasObjectsToIntegrate());
     queue.RegisterAllInstanceIDs();
-    queue.AwakeAll(3);
+    queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
     EXPECT_EQ(Object::FindByInstanceID(instanceID), read);
     DestroyPersistentObjectManager();
     ResetRegistryForTestsEnd();

@@ -573,7 +573,7 @@ TEST_F(PreloadManagerTest, AnUnknownLoadModeIntegratesNothing)
     s_Scene = SceneRecord();
     AwakeLog().clear();
     const int live = StoredProbe::LiveCount();
-    LoadSceneOperation* load = QueueSceneLoad("odd level", "", 7, 4, false);
+    LoadSceneOperation* load = QueueSceneLoad("odd level", "", 7, SceneLoadMode(4), false);
     GetPreloadQueue().WaitForAllOperations();
     EXPECT_TRUE(load->IsDone());
     EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);

@@ -1,4 +1,4 @@
-#include "PlatformLayers/Linux/SingleInstance.h"
+#include "PlatformLayers/Linux/SingleInstanceLock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +42,9 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
 }
 } // namespace
 
-SingleInstance::SingleInstance(const std::string& identity) : m_Identity(identity), m_Folder(RuntimeFolder()) {}
+SingleInstanceLock::SingleInstanceLock(const std::string& identity) : m_Identity(identity), m_Folder(RuntimeFolder()) {}
 
-SingleInstance::~SingleInstance()
+SingleInstanceLock::~SingleInstanceLock()
 {
     if (m_Socket >= 0)
     {
@@ -55,7 +55,7 @@ SingleInstance::~SingleInstance()
         close(m_LockFile);
 }
 
-bool SingleInstance::IsAnotherInstanceRunning()
+bool SingleInstanceLock::IsAnotherInstanceRunning()
 {
     if (m_LockFile >= 0)
         return false;
@@ -86,7 +86,7 @@ bool SingleInstance::IsAnotherInstanceRunning()
 }
 
 // A datagram socket connected to the running instance's message socket, or -1.
-int SingleInstance::ConnectToOtherInstance() const
+int SingleInstanceLock::ConnectToOtherInstance() const
 {
     sockaddr_un address;
     if (!MakeAddress(m_Folder + "/" + m_Identity + "IdentityMessage", address))
@@ -100,7 +100,7 @@ int SingleInstance::ConnectToOtherInstance() const
     return fd;
 }
 
-bool SingleInstance::FindOtherInstanceWindow()
+bool SingleInstanceLock::FindOtherInstanceWindow()
 {
     int fd = ConnectToOtherInstance();
     if (fd < 0)
@@ -109,7 +109,7 @@ bool SingleInstance::FindOtherInstanceWindow()
     return true;
 }
 
-bool SingleInstance::ActivateOtherInstance(const std::string& text)
+bool SingleInstanceLock::ActivateOtherInstance(const std::string& text)
 {
     int fd = ConnectToOtherInstance();
     if (fd < 0)
@@ -119,7 +119,7 @@ bool SingleInstance::ActivateOtherInstance(const std::string& text)
     return sent;
 }
 
-std::string SingleInstance::ReceiveActivation()
+std::string SingleInstanceLock::ReceiveActivation()
 {
     if (m_Socket < 0)
         return std::string();

@@ -9,13 +9,13 @@
 // which a second instance sends its text.
 //
 // Main thread only. The object keeps its lock and socket for its lifetime.
-class SingleInstance
+class SingleInstanceLock
 {
 public:
-    explicit SingleInstance(const std::string& identity);
-    ~SingleInstance();
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
+    explicit SingleInstanceLock(const std::string& identity);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
     // False when this process now holds the lock (and has bound its socket).
     bool IsAnotherInstanceRunning();
