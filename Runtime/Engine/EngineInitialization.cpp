@@ -352,5 +352,5 @@ void ResetEngineInitializationForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetEngineInitializationForTests, kStateResetEngine);
+const bool s_EngineInitializationStateResetRegistered = RegisterStateReset(ResetEngineInitializationForTests, kStateResetEngine);
 } // namespace

@@ -189,5 +189,5 @@ void ResetCommandLineForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetCommandLineForTests, kStateResetPlayer);
+const bool s_CommandLineStateResetRegistered = RegisterStateReset(ResetCommandLineForTests, kStateResetPlayer);
 } // namespace

@@ -37,5 +37,5 @@ void ResetFileReferenceConvertersForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetFileReferenceConvertersForTests, kStateResetSerialize);
+const bool s_FileReferencesStateResetRegistered = RegisterStateReset(ResetFileReferenceConvertersForTests, kStateResetSerialize);
 } // namespace

@@ -281,5 +281,5 @@ void DestroyLevelGameManagers()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetManagerContext, kStateResetGameObjects);
+const bool s_GameManagerStateResetRegistered = RegisterStateReset(ResetManagerContext, kStateResetGameObjects);
 } // namespace

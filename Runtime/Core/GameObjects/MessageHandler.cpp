@@ -251,5 +251,5 @@ void SendMessageToObject(Object* object, const MessageIdentifier& message, Messa
 // registry's band.
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(DestroyMessageHandler, kStateResetObjects + 7);
+const bool s_MessageHandlerStateResetRegistered = RegisterStateReset(DestroyMessageHandler, kStateResetObjects + 7);
 } // namespace

@@ -479,7 +479,7 @@ namespace
 {
 // Objects first of this folder's state: their destructors still see their
 // classes, which the registry's other resets forget afterwards.
-const bool s_StateResetRegistered = RegisterStateReset(
+const bool s_BaseObjectStateResetRegistered = RegisterStateReset(
     []
     {
         Object::ResetForTests();

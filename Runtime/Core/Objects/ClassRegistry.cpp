@@ -260,5 +260,5 @@ void RegisterClass_EditorExtension()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(CallCleanupClassCallbacks, kStateResetObjects + 8);
+const bool s_ClassRegistryStateResetRegistered = RegisterStateReset(CallCleanupClassCallbacks, kStateResetObjects + 8);
 } // namespace

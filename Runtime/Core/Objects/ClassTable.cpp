@@ -256,5 +256,5 @@ void EnsureClassRegistered(int classID)
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetClassImplementationsForTests, kStateResetObjects + 5);
+const bool s_ClassTableStateResetRegistered = RegisterStateReset(ResetClassImplementationsForTests, kStateResetObjects + 5);
 } // namespace

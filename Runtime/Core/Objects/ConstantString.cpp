@@ -188,7 +188,7 @@ namespace
 // The table is made by the start-up callbacks; its reset makes it anew, as
 // after start-up, and hands it to the module registry's global callbacks
 // again after that registry's own reset.
-const bool s_StateResetRegistered = RegisterStateReset(
+const bool s_ConstantStringStateResetRegistered = RegisterStateReset(
     []
     {
         CleanupConstantStringTable();

@@ -199,5 +199,5 @@ void ResetModuleRegistryForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetModuleRegistryForTests, kStateResetObjects + 5);
+const bool s_ModuleRegistryStateResetRegistered = RegisterStateReset(ResetModuleRegistryForTests, kStateResetObjects + 5);
 } // namespace

@@ -80,5 +80,5 @@ void Object::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ClearClassTransferRedirectsForTests, kStateResetObjects + 5);
+const bool s_TransferRedirectsStateResetRegistered = RegisterStateReset(ClearClassTransferRedirectsForTests, kStateResetObjects + 5);
 } // namespace

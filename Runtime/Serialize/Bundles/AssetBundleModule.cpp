@@ -151,5 +151,5 @@ AssetBundleModuleInterface& GetAssetBundleModule()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(RemoveAssetBundleModule, kStateResetBundles);
+const bool s_AssetBundleModuleStateResetRegistered = RegisterStateReset(RemoveAssetBundleModule, kStateResetBundles);
 } // namespace

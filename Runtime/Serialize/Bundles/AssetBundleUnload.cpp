@@ -135,5 +135,5 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetAssetBundleFileDataForTests, kStateResetBundles);
+const bool s_AssetBundleUnloadStateResetRegistered = RegisterStateReset(ResetAssetBundleFileDataForTests, kStateResetBundles);
 } // namespace

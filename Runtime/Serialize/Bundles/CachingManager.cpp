@@ -357,5 +357,5 @@ void ResetCachingManagerForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetCachingManagerForTests, kStateResetBundles);
+const bool s_CachingManagerStateResetRegistered = RegisterStateReset(ResetCachingManagerForTests, kStateResetBundles);
 } // namespace

@@ -247,5 +247,5 @@ bool WWW::IsDone()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetWWWSettingsForTests, kStateResetBundles);
+const bool s_WebRequestStateResetRegistered = RegisterStateReset(ResetWWWSettingsForTests, kStateResetBundles);
 } // namespace

@@ -211,5 +211,5 @@ void* GetBuiltinResource(void* managedType, const char* path)
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset([] { GetBuiltinResourceRegistry().ReleaseResources(); }, kStateResetLoading);
+const bool s_BuiltinResourceManagerStateResetRegistered = RegisterStateReset([] { GetBuiltinResourceRegistry().ReleaseResources(); }, kStateResetLoading);
 } // namespace

@@ -913,5 +913,5 @@ void PersistentObjectManager::SignalIfDrainedLocked()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(DestroyPersistentObjectManager, kStateResetLoading + 5);
+const bool s_PersistentManagerStateResetRegistered = RegisterStateReset(DestroyPersistentObjectManager, kStateResetLoading + 5);
 } // namespace

@@ -562,5 +562,5 @@ void LoadAssetRangeNow(const std::vector<int>& preloadTable, int preloadIndex, i
 // stops before the persistent manager it reads through goes.
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(DestroyPreloadManager, kStateResetLoading + 6);
+const bool s_PreloadManagerStateResetRegistered = RegisterStateReset(DestroyPreloadManager, kStateResetLoading + 6);
 } // namespace

@@ -115,5 +115,5 @@ void ResetUserAuthorizationManagerForTests()
 // path (ResetEngineStateForTests, StartupCallbacks.h).
 namespace
 {
-const bool s_StateResetRegistered = RegisterStateReset(ResetUserAuthorizationManagerForTests, kStateResetLoading);
+const bool s_UserAuthorizationStateResetRegistered = RegisterStateReset(ResetUserAuthorizationManagerForTests, kStateResetLoading);
 } // namespace
