@@ -492,3 +492,8 @@ bool GetRegularFileSize(const std::string& path, uint64_t& size)
     size = uint64_t(st.st_size);
     return true;
 }
+
+bool CreateSymbolicLink(const std::string& target, const std::string& path)
+{
+    return symlink(target.c_str(), path.c_str()) == 0;
+}

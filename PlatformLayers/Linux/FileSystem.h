@@ -97,6 +97,8 @@ bool MoveFileOrDirectory(const std::string& from, const std::string& to);
 bool SetFileFlags(const std::string& path, int mask, int flags);
 int GetFileFlags(const std::string& path);
 bool IsFileOrDirectoryInUse(const std::string& path);
+// A symbolic link at `path` naming `target`; false when `path` exists.
+bool CreateSymbolicLink(const std::string& target, const std::string& path);
 
 // Entries of a folder as full engine paths, skipping hidden and temporary
 // entries (names beginning with '.', "cvs", ending in '~' or ".tmp").

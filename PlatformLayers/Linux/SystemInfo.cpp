@@ -1,6 +1,7 @@
 #include "PlatformLayers/Linux/SystemInfo.h"
 
 #include <chrono>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -104,4 +105,32 @@ int GetCurrentProcessID()
 size_t GetSystemAllocationSize(void* block)
 {
     return malloc_usable_size(block);
+}
+
+std::vector<std::string> GetProcessArgumentWords()
+{
+    std::vector<std::string> words;
+    FILE* file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return words;
+    std::string word;
+    bool inWord = false;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+    {
+        if (c == 0)
+        {
+            words.push_back(word);
+            word.clear();
+            inWord = false;
+        }
+        else
+        {
+            word += char(c);
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    std::fclose(file);
+    return words;
 }

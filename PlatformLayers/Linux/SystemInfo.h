@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Machine and process facts the engine asks of the platform.
 
@@ -35,3 +36,7 @@ bool GetRandomBytes(void* buffer, size_t count);
 
 // Drops the cached folders so that tests can point the environment elsewhere.
 void ResetSystemFolderCacheForTests();
+
+// The process's argument words as it was started, word 0 being the program
+// (from /proc/self/cmdline); empty when they cannot be read.
+std::vector<std::string> GetProcessArgumentWords();

@@ -22,6 +22,7 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
@@ -460,5 +461,51 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
     }
     if (written && description.builtinResources)
         written = WriteBuiltinResourceFiles(folder);
+    if (written && !description.scriptingRuntime.runtimeLibrary.empty())
+        written = WriteScriptingRuntimeFiles(folder, description.scriptingRuntime);
     return written;
+}
+
+namespace
+{
+bool CopyFileInto(const std::string& source, const std::string& folder)
+{
+    std::string bytes;
+    const size_t slash = source.rfind('/');
+    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    if (!ReadStringFromFile(bytes, source) || !WriteBytesToFile(bytes.data(), int(bytes.size()), folder + "/" + name))
+    {
+        ErrorString("Data folder: cannot copy " + source + " into " + folder);
+        return false;
+    }
+    return true;
+}
+
+bool LinkIfMissing(const std::string& target, const std::string& path)
+{
+    if (FileExists(path) || DirectoryExists(path) || CreateSymbolicLink(target, path))
+        return true;
+    ErrorString("Data folder: cannot link " + path + " to " + target);
+    return false;
+}
+}
+
+bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntimeFilesDescription& description)
+{
+    const std::string mono = folder + "/Mono";
+    const std::string managed = folder + "/Managed";
+    if (!MakeFolder(folder) || !MakeFolder(mono) || !MakeFolder(mono + "/etc") || !MakeFolder(managed))
+        return false;
+    std::string library;
+    if (!ReadStringFromFile(library, description.runtimeLibrary) ||
+        !WriteBytesToFile(library.data(), int(library.size()), mono + "/libmono.so"))
+    {
+        ErrorString("Data folder: cannot copy the scripting runtime library " + description.runtimeLibrary);
+        return false;
+    }
+    for (const std::string& assembly : description.managedAssemblies)
+        if (!CopyFileInto(assembly, managed))
+            return false;
+    return LinkIfMissing(description.systemClassLibraries, managed + "/mono") &&
+           LinkIfMissing(description.systemConfiguration, mono + "/etc/mono");
 }

@@ -74,8 +74,27 @@ struct SceneDescription
 // materials (the placeholders) need none.
 typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Object*>& materials);
 
+// The scripting runtime's files of a data folder: the runtime library as
+// "Mono/libmono.so", managed assemblies (the engine's "KavioEngine.dll", game
+// scripts) in "Managed", and the system Mono's class libraries and
+// configuration reached through links: "Managed/mono" (where the runtime
+// looks for its core library and assembly cache under the assembly root) and
+// "Mono/etc/mono" (the configuration root's "mono" folder).
+struct ScriptingRuntimeFilesDescription
+{
+    std::string runtimeLibrary; // empty: no scripting runtime files at all
+    std::vector<std::string> managedAssemblies;
+    std::string systemClassLibraries = "/usr/lib/mono";
+    std::string systemConfiguration = "/etc/mono";
+};
+
+// Writes only the scripting runtime's files (folders made when missing);
+// false, with the reason logged, when a file cannot be read or written.
+bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntimeFilesDescription& description);
+
 struct DataFolderDescription
 {
+    ScriptingRuntimeFilesDescription scriptingRuntime;
     // scenes[0] is the first scene and goes into "mainData" with the global
     // managers; scene index i is scenes[i].
     std::vector<SceneDescription> scenes;

@@ -1,0 +1,235 @@
+// Classes the host looks up once after this assembly loads, and the methods
+// it calls.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.InteropServices;
+
+namespace KavioEngine
+{
+    // Attributes of script fields and classes.
+    [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
+    public sealed class SerializePrivateVariables : Attribute {}
+    [AttributeUsage(AttributeTargets.Method)] public sealed class ImageEffectOpaque : Attribute {}
+    [AttributeUsage(AttributeTargets.Method)] public sealed class ImageEffectTransformsToLDR : Attribute {}
+    [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
+    public sealed class RequireComponent : Attribute
+    {
+        public Type m_Type0, m_Type1, m_Type2;
+        public RequireComponent(Type requiredComponent) { m_Type0 = requiredComponent; }
+        public RequireComponent(Type requiredComponent, Type requiredComponent2) { m_Type0 = requiredComponent; m_Type1 = requiredComponent2; }
+    }
+    [AttributeUsage(AttributeTargets.Class)] public sealed class DisallowMultipleComponent : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed class ExecuteInEditMode : Attribute {}
+
+    public interface ISerializationCallbackReceiver
+    {
+        void OnBeforeSerialize();
+        void OnAfterDeserialize();
+    }
+
+    // Yield instructions and asynchronous operations.
+    public class YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed class WaitForFixedUpdate : YieldInstruction {}
+    public sealed class WaitForEndOfFrame : YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)]
+    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed class AssetBundleRequest : AsyncOperation {}
+    public sealed class WWW : IDisposable { internal IntPtr m_Ptr; public void Dispose() {} }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collision { internal Vector3 m_RelativeVelocity; internal Component m_Rigidbody, m_Collider; internal ContactPoint[] m_Contacts; }
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collision2D { internal Component m_Rigidbody, m_Collider; internal ContactPoint2D[] m_Contacts; }
+    [StructLayout(LayoutKind.Sequential)]
+    public class ControllerColliderHit { internal Component m_Controller, m_Collider; internal Vector3 m_Point, m_Normal, m_MoveDirection; internal float m_MoveLength; internal int m_Push; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+        internal IntPtr m_Ptr;
+        static Event s_Current, s_MasterEvent;
+        public static Event current { get { return s_Current; } }
+        static void Internal_MakeMasterEventCurrent()
+        {
+            if (s_MasterEvent == null)
+                s_MasterEvent = new Event();
+            s_Current = s_MasterEvent;
+        }
+    }
+
+    public sealed class DetailPrototype {}
+    public sealed class TreePrototype {}
+    public sealed class SplatPrototype {}
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationEvent { internal IntPtr m_Ptr; }
+    public sealed class CachedFile {}
+    public sealed class ProceduralPropertyDescription {}
+
+    public sealed class Display
+    {
+        public static Display[] displays = new Display[] { new Display() };
+        public static event Action<Display[]> onDisplaysUpdated;
+        static void RecreateDisplayList(IntPtr[] nativeDisplays)
+        {
+            displays = new Display[nativeDisplays.Length];
+            for (int i = 0; i < nativeDisplays.Length; ++i)
+                displays[i] = new Display();
+        }
+        static void FireDisplaysUpdated()
+        {
+            if (onDisplaysUpdated != null)
+                onDisplaysUpdated(displays);
+        }
+    }
+
+    // Called once by the host after this assembly has loaded.
+    public static class ClassLibraryInitializer
+    {
+        public static bool initialized;
+        static void Init() { initialized = true; }
+    }
+
+    public static class Application
+    {
+        public delegate void LogCallback(string condition, string stackTrace, int type);
+        static LogCallback s_LogCallback;
+        public static void RegisterLogCallback(LogCallback handler) { s_LogCallback = handler; }
+        static void CallLogCallback(string logString, string stackTrace, int type)
+        {
+            if (s_LogCallback != null)
+                s_LogCallback(logString, stackTrace, type);
+        }
+    }
+
+    // Messages and coroutines the host starts by name.
+    public static class SetupCoroutine
+    {
+        const BindingFlags kFlags = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod;
+        public static object InvokeMember(object behaviour, string name, object variable)
+        {
+            object[] args = variable != null ? new object[] { variable } : null;
+            return behaviour.GetType().InvokeMember(name, kFlags, null, behaviour, args, null, null, null);
+        }
+        public static object InvokeStatic(Type klass, string name, object variable)
+        {
+            object[] args = variable != null ? new object[] { variable } : null;
+            return klass.InvokeMember(name, BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod, null, null, args, null, null, null);
+        }
+    }
+
+    public static class AttributeHelperEngine
+    {
+        static bool CheckIsEditorScript(Type klass) { return false; }
+
+        static Type[] GetRequiredComponents(Type klass)
+        {
+            List<Type> required = null;
+            for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType)
+            {
+                foreach (RequireComponent attribute in t.GetCustomAttributes(typeof(RequireComponent), false))
+                {
+                    if (required == null)
+                        required = new List<Type>();
+                    if (attribute.m_Type0 != null) required.Add(attribute.m_Type0);
+                    if (attribute.m_Type1 != null) required.Add(attribute.m_Type1);
+                    if (attribute.m_Type2 != null) required.Add(attribute.m_Type2);
+                }
+            }
+            return required == null ? null : required.ToArray();
+        }
+
+        static Type GetParentTypeDisallowingMultipleInclusion(Type type)
+        {
+            Type result = null;
+            for (; type != null && type != typeof(MonoBehaviour); type = type.BaseType)
+                if (Attribute.IsDefined(type, typeof(DisallowMultipleComponent), false))
+                    result = type;
+            return result;
+        }
+    }
+
+    public static class StackTraceUtility
+    {
+        static string s_ProjectFolder = "";
+
+        static void SetProjectFolder(string folder) { s_ProjectFolder = folder ?? ""; }
+
+        public static string ExtractStackTrace() { return PostprocessStacktrace(Environment.StackTrace, false); }
+
+        // The text the host logs for a managed exception: "Type: message" (inner
+        // exceptions follow, each on its own line) and the stack trace.
+        static string ExtractStringFromExceptionInternal(object exceptiono, out string message)
+        {
+            Exception exception = exceptiono as Exception;
+            if (exception == null)
+            {
+                message = "";
+                return "";
+            }
+            string text = exception.GetType().Name;
+            if (!string.IsNullOrEmpty(exception.Message))
+                text += ": " + exception.Message;
+            string trace = exception.StackTrace ?? "";
+            for (Exception inner = exception.InnerException; inner != null; inner = inner.InnerException)
+            {
+                text += "\n" + inner.GetType().Name + ": " + inner.Message;
+                trace = (inner.StackTrace ?? "") + "\nRethrow as " + exception.GetType().Name + "\n" + trace;
+            }
+            message = text;
+            return PostprocessStacktrace(trace, false);
+        }
+
+        static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
+        {
+            if (oldString == null)
+                return "";
+            if (s_ProjectFolder.Length > 0)
+                oldString = oldString.Replace(s_ProjectFolder, "");
+            return oldString;
+        }
+    }
+
+    public static class GUIUtility
+    {
+        static int s_SkinMode, s_OwnerInstanceID, s_Depth;
+        static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+            s_SkinMode = skinMode;
+            s_OwnerInstanceID = instanceID;
+            ++s_Depth;
+        }
+        static void EndGUI(int layoutType) { if (s_Depth > 0) --s_Depth; }
+        // True when the exception is the GUI's own exit and needs no report.
+        static bool EndGUIFromException(Exception exception)
+        {
+            if (s_Depth > 0)
+                --s_Depth;
+            return exception is ExitGUIException;
+        }
+    }
+    public sealed class ExitGUIException : Exception {}
+
+    public static class GUI
+    {
+        public delegate void WindowFunction(int id);
+        static Dictionary<int, WindowFunction> s_Windows = new Dictionary<int, WindowFunction>();
+        static void CallWindowDelegate(WindowFunction func, int id, int instanceID, GUIStyle style, int width, int height)
+        {
+            if (func != null)
+                func(id);
+        }
+    }
+
+    public static class SendMouseEvents
+    {
+        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
+    }
+}

@@ -1,0 +1,80 @@
+// The engine-object base classes and the value wrappers. The native side reads
+// their fields directly: an engine object's wrapper holds the instance id and
+// then the cached native pointer right after the managed object header; a
+// value wrapper holds the pointer to its native value right after the header.
+// Sequential layout keeps that order (the runtime's automatic layout would put
+// the pointer first); the native side still asks the runtime for the offsets.
+using System;
+using System.Runtime.InteropServices;
+
+namespace KavioEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public class Object
+    {
+        private int m_InstanceID;
+        private IntPtr m_CachedPtr;
+
+        public int GetInstanceID() { return m_InstanceID; }
+
+        public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
+        public override int GetHashCode() { return m_InstanceID; }
+
+        static bool CompareBaseObjects(Object a, Object b)
+        {
+            bool aNull = (object)a == null || (a.m_InstanceID == 0 && a.m_CachedPtr == IntPtr.Zero);
+            bool bNull = (object)b == null || (b.m_InstanceID == 0 && b.m_CachedPtr == IntPtr.Zero);
+            if (aNull || bNull)
+                return aNull && bNull;
+            return a.m_InstanceID == b.m_InstanceID;
+        }
+
+        public static bool operator ==(Object a, Object b) { return CompareBaseObjects(a, b); }
+        public static bool operator !=(Object a, Object b) { return !CompareBaseObjects(a, b); }
+        public static implicit operator bool(Object exists) { return !CompareBaseObjects(exists, null); }
+    }
+
+    public class Component : Object {}
+    public class Behaviour : Component {}
+    public class MonoBehaviour : Behaviour {}
+    public class ScriptableObject : Object {}
+    public sealed class GameObject : Object {}
+    public class Transform : Component {}
+    public sealed class Camera : Behaviour {}
+    public class Collider : Component {}
+    public sealed class Mesh : Object {}
+    public class Texture : Object {}
+    public sealed class RenderTexture : Texture {}
+    public sealed class Terrain : Behaviour {}
+    public sealed class AnimationState : Object {}
+
+    public sealed class Font : Object
+    {
+        public static event Action<Font> textureRebuilt;
+        static void InvokeFontTextureRebuildCallback_Internal(Font font)
+        {
+            if (textureRebuilt != null)
+                textureRebuilt(font);
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class RectOffset { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyle { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve { IntPtr m_Ptr; }
+#if !KAVIO_WITHOUT_GRADIENT
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Gradient { IntPtr m_Ptr; }
+#endif
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class TextGenerator { IntPtr m_Ptr; }
+
+    // The engine's own exception, raised by native code for engine errors.
+    public class KavioException : Exception
+    {
+        public KavioException() {}
+        public KavioException(string message) : base(message) {}
+    }
+}
