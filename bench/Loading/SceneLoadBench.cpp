@@ -37,7 +37,7 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -207,7 +207,7 @@ void BM_ProduceRegisterAwakeFloor(benchmark::State& state)
     }
     // Ids far above the ones the persistent manager hands out in this run.
     const int kFirstID = 1 << 28;
-    const int kClasses[4] = {Kavio::GameObject::kClassID, Transform::kClassID, 33 /* MeshFilter */, 23 /* MeshRenderer */};
+    const ClassID kClasses[4] = {ClassID::GameObject, ClassID::Transform, ClassID::MeshFilter, ClassID::MeshRenderer};
     std::vector<Object*> objects(size_t(kGameObjectCount) * 4);
     for (auto _ : state)
     {
@@ -230,7 +230,7 @@ void BM_ProduceRegisterAwakeFloor(benchmark::State& state)
                 queue.Add(*group[c]);
         }
         queue.RegisterAllInstanceIDs();
-        queue.AwakeAll(3);
+        queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
 
         state.PauseTiming();
         // Components before their game object.
