@@ -1,5 +1,6 @@
 #include "PlatformLayers/Linux/SingleInstanceLock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -31,14 +32,26 @@ std::string DesktopName()
     return name;
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address)
+// The message socket: the file "<folder>/<identity>IdentityMessage", or,
+// where that path does not fit a socket address (deep temporary folders), a
+// name in the abstract namespace made from a 64-bit hash of the path, so both
+// instances still meet. Fills the address; the empty string for the abstract
+// form (nothing to unlink).
+std::string MakeMessageAddress(const std::string& folder, const std::string& identity, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof(address));
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    return true;
+    std::string path = folder + "/" + identity + "IdentityMessage";
+    if (path.size() < sizeof(address.sun_path))
+    {
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        return path;
+    }
+    unsigned long long hash = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : path)
+        hash = (hash ^ c) * 1099511628211ull;
+    std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "kavio-%016llx-IdentityMessage", hash);
+    return std::string();
 }
 } // namespace
 
@@ -49,7 +62,10 @@ SingleInstanceLock::~SingleInstanceLock()
     if (m_Socket >= 0)
     {
         close(m_Socket);
-        unlink((m_Folder + "/" + m_Identity + "IdentityMessage").c_str());
+        sockaddr_un address;
+        std::string path = MakeMessageAddress(m_Folder, m_Identity, address);
+        if (!path.empty())
+            unlink(path.c_str());
     }
     if (m_LockFile >= 0)
         close(m_LockFile);
@@ -70,17 +86,15 @@ bool SingleInstanceLock::IsAnotherInstanceRunning()
     }
     m_LockFile = fd;
 
-    std::string socketPath = m_Folder + "/" + m_Identity + "IdentityMessage";
     sockaddr_un address;
-    if (MakeAddress(socketPath, address))
-    {
+    std::string socketPath = MakeMessageAddress(m_Folder, m_Identity, address);
+    if (!socketPath.empty())
         unlink(socketPath.c_str()); // left by an instance that died; we hold the lock
-        m_Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        {
-            close(m_Socket);
-            m_Socket = -1;
-        }
+    m_Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        close(m_Socket);
+        m_Socket = -1;
     }
     return false;
 }
@@ -89,8 +103,7 @@ bool SingleInstanceLock::IsAnotherInstanceRunning()
 int SingleInstanceLock::ConnectToOtherInstance() const
 {
     sockaddr_un address;
-    if (!MakeAddress(m_Folder + "/" + m_Identity + "IdentityMessage", address))
-        return -1;
+    MakeMessageAddress(m_Folder, m_Identity, address);
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
     {

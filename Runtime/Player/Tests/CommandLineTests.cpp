@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -172,4 +175,28 @@ TEST(SingleInstanceLock, SecondInstanceFindsTheFirstAndTellsIt)
     SingleInstanceLock other("kavio-other-identity");
     EXPECT_FALSE(other.FindOtherInstanceWindow());
     EXPECT_FALSE(other.IsAnotherInstanceRunning());
+}
+
+// A runtime folder too deep for a socket address (a fresh clone far down a
+// build tree) must not leave the second instance unable to find the first.
+TEST(SingleInstanceLock, InstancesMeetWhenTheRuntimeFolderIsTooDeepForASocketPath)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string deep = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(120, 'd');
+    ASSERT_TRUE(mkdir(deep.c_str(), 0700) == 0 || errno == EEXIST);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    std::string restore = saved ? saved : "";
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    {
+        SingleInstanceLock first("kavio-deep-identity");
+        EXPECT_FALSE(first.IsAnotherInstanceRunning());
+        SingleInstanceLock second("kavio-deep-identity");
+        EXPECT_TRUE(second.IsAnotherInstanceRunning());
+        EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
+        EXPECT_EQ(first.ReceiveActivation(), "dummy");
+    }
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
