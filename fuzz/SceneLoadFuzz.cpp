@@ -19,7 +19,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ConstantString.h"
-#include "Runtime/Serialize/Loading/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Engine/SceneLoading.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!manager.LoadMemoryStream(kScenePath, bytes.data(), 0, bytes.size()))
         return 0;
 
-    std::vector<SInt32> localIDs = LoadSceneOperation::CollectSceneObjectIDs(kScenePath, kLoadSceneAdditive);
+    std::vector<SInt32> localIDs = LoadSceneOperation::CollectSceneObjectIDs(kScenePath, SceneLoadMode::kAdditive);
     std::vector<int> instanceIDs(localIDs.size());
     AwakeAfterLoadQueue queue(kMemSerialization);
     manager.Lock();

@@ -49,13 +49,10 @@ extern const char kWebStreamSignatureRaw[];  // "KavioRaw"
 // 0 complete and valid (parsed set), 1 more bytes needed, 2 not a web stream
 // or inconsistent. Fields read before a 1 or 2 stay in the record.
 //
-// Besides the documented checks a header is inconsistent (2) when its level
-// table or trailing fields would reach beyond the header size, when a level's
-// ends decrease, when the complete file size is below the header size
-// (version 2+), when a level or the directory size exceeds the stored data
-// region the complete file size leaves (version 2+), or when the header size
-// is smaller than the fields it holds. A wrong count therefore never makes the
-// parser wait for bytes that cannot belong to the header.
+// Besides the documented checks only what keeps the parser's reads inside the
+// bytes present is checked: a level table longer than those bytes answers 1
+// with nothing allocated. A header size of 0 with a complete header parses
+// (0); the header size is not checked against the fields it holds.
 int ParseStreamHeader(AssetBundleFileHeader& header, const uint8_t* begin, const uint8_t* end);
 
 // Reading primitives of this layout, shared with the other readers. Both
