@@ -2569,85 +2569,38 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIconW(instance, re
 // ---------------------------------------------------------------------------
 // Injection (tests)
 
+namespace
+{
+void QueueInjected(SystemEvent::Kind kind, HWND window = nullptr, int a = 0, int b = 0, int c = 0, int d = 0)
+{
+    SystemEvent e;
+    e.kind = kind;
+    e.window = window;
+    e.a = a;
+    e.b = b;
+    e.c = c;
+    e.d = d;
+    QueueSystemEvent(e);
+}
+} // namespace
+
 void InjectKey(int virtualKey, bool down, int scanCode, bool extended)
 {
-    SystemEvent e;
-    e.kind = SystemEvent::kKey;
-    e.a = virtualKey;
-    e.b = down;
-    e.c = scanCode;
-    e.d = extended;
-    QueueSystemEvent(e);
+    QueueInjected(SystemEvent::kKey, nullptr, virtualKey, down, scanCode, extended);
 }
-
-void InjectChar(wchar_t character)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kChar;
-    e.a = int(character);
-    QueueSystemEvent(e);
-}
-
-void InjectMouseMove(int x, int y)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kMouseMove;
-    e.a = x;
-    e.b = y;
-    QueueSystemEvent(e);
-}
-
-void InjectMouseButton(int button, bool down)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kMouseButton;
-    e.a = button;
-    e.b = down;
-    QueueSystemEvent(e);
-}
-
-void InjectMouseWheel(int delta, bool horizontal)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kMouseWheel;
-    e.a = delta;
-    e.b = horizontal;
-    QueueSystemEvent(e);
-}
-
-void InjectApplicationFocus(bool active, HWND window)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kAppFocus;
-    e.window = window;
-    e.a = active;
-    QueueSystemEvent(e);
-}
-
-void InjectClose(HWND window)
-{
-    SystemEvent e;
-    e.kind = SystemEvent::kClose;
-    e.window = window;
-    QueueSystemEvent(e);
-}
-
+void InjectChar(wchar_t character) { QueueInjected(SystemEvent::kChar, nullptr, int(character)); }
+void InjectMouseMove(int x, int y) { QueueInjected(SystemEvent::kMouseMove, nullptr, x, y); }
+void InjectMouseButton(int button, bool down) { QueueInjected(SystemEvent::kMouseButton, nullptr, button, down); }
+void InjectMouseWheel(int delta, bool horizontal) { QueueInjected(SystemEvent::kMouseWheel, nullptr, delta, horizontal); }
+void InjectApplicationFocus(bool active, HWND window) { QueueInjected(SystemEvent::kAppFocus, window, active); }
+void InjectClose(HWND window) { QueueInjected(SystemEvent::kClose, window); }
 void InjectResize(HWND window, int clientWidth, int clientHeight)
 {
-    SystemEvent e;
-    e.kind = SystemEvent::kResize;
-    e.window = window;
-    e.a = clientWidth;
-    e.b = clientHeight;
-    QueueSystemEvent(e);
+    QueueInjected(SystemEvent::kResize, window, clientWidth, clientHeight);
 }
-
 void InjectMinimize(HWND window, bool minimize)
 {
-    SystemEvent e;
-    e.kind = minimize ? SystemEvent::kMinimize : SystemEvent::kRestore;
-    e.window = window;
-    QueueSystemEvent(e);
+    QueueInjected(minimize ? SystemEvent::kMinimize : SystemEvent::kRestore, window);
 }
 
 void InjectDeviceChange(bool arrival, const std::wstring& devicePath)
