@@ -399,7 +399,10 @@ TEST_F(WebRequestTest, CancelAndReleaseStopARunningDownload)
         request->Cancel();
         ASSERT_TRUE(WaitForDone(request.www, 3.0));
         EXPECT_EQ(ErrorOf(request.www), "WWW request was cancelled");
-        EXPECT_EQ(ResultOf(request.www), CURLE_WRITE_ERROR) << ResultOf(request.www);
+        // The worker sees the abort in whichever callback runs first: the body
+        // callback's short count or the progress callback's refusal.
+        EXPECT_TRUE(ResultOf(request.www) == CURLE_WRITE_ERROR || ResultOf(request.www) == CURLE_ABORTED_BY_CALLBACK)
+            << ResultOf(request.www);
         EXPECT_FALSE(request->HasDownloadedOrMayBlock());
     }
     {
