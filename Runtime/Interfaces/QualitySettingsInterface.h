@@ -9,6 +9,8 @@ public:
     virtual ~QualitySettingsInterface() = default;
     // Applies the current level again (level -1, 0), after a scene load.
     virtual void ApplyCurrentLevel() {}
+    // The current level's vSyncCount (frame pacing); 0 without settings.
+    virtual int GetVSyncCount() const { return 0; }
 };
 
 QualitySettingsInterface& GetQualitySettingsInterface();
