@@ -73,13 +73,7 @@ stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --t
 stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKAVIO_BUILD_BENCH=ON
 stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
-# Known residue: in this configuration the two shut-down-at-baseline checks
-# end 32 bytes and 1 byte below their baselines (a small block made before the
-# baseline is freed during the engine's life; not yet found). They run under
-# the sanitizers above; here every other case of their binaries runs.
-stage "test relwithdebinfo" env \
-  GTEST_FILTER="-PlayerInitTest.StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLabelToItsBaseline:PlayerEndToEndTest.StartLoadLevelsAndShutDown" \
-  ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
+stage "test relwithdebinfo" ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
   stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -274,6 +274,11 @@ const std::string& GetBasePath()
     return s_BasePath;
 }
 
+void ClearBasePath()
+{
+    std::string().swap(s_BasePath);
+}
+
 bool IsAbsolutePath(const std::string& path)
 {
     return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));

@@ -70,6 +70,8 @@ private:
 // Base folder for relative paths of FileExists and DirectoryExists.
 void SetBasePath(const std::string& path);
 const std::string& GetBasePath();
+// Forgets the base folder and gives its storage back (the process's exit).
+void ClearBasePath();
 bool IsAbsolutePath(const std::string& path);
 std::string ToAbsolutePath(const std::string& path);
 

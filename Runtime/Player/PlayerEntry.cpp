@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerEntry.h"
 
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -24,6 +25,7 @@ void RunExitCleanup()
         return;
     s_ExitCleanupDone = true;
     RunCleanupCallbacks();
+    ClearBasePath();
     CloseLogFile();
     ReleaseMemoryManager();
 }

@@ -40,7 +40,7 @@ public:
     virtual void FrameMaintenance(bool cleanup) {}
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
+    virtual int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
     size_t GetOverheadSize() const { return Load(m_OverheadBytes); }
 
 protected:

@@ -177,6 +177,11 @@ size_t DualThreadAllocator::GetAllocatedMemorySize() const
     return m_MainAllocator->GetAllocatedMemorySize() + (m_ThreadAllocator ? m_ThreadAllocator->GetAllocatedMemorySize() : 0);
 }
 
+int DualThreadAllocator::GetNumberOfAllocations() const
+{
+    return m_MainAllocator->GetNumberOfAllocations() + (m_ThreadAllocator ? m_ThreadAllocator->GetNumberOfAllocations() : 0);
+}
+
 size_t DualThreadAllocator::GetAllocatorSizeTotalUsed() const
 {
     return m_MainAllocator->GetAllocatorSizeTotalUsed() + (m_ThreadAllocator ? m_ThreadAllocator->GetAllocatorSizeTotalUsed() : 0);

@@ -60,6 +60,7 @@ public:
     bool CheckIntegrity() override;
     bool ValidatePointer(void* p) override;
     size_t GetAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
     // The sum of the two heaps' peaks: an upper bound of the family's peak.

@@ -46,6 +46,16 @@ size_t TLSAllocator::GetAllocatedMemorySize() const
     return sum;
 }
 
+int TLSAllocator::GetNumberOfAllocations() const
+{
+    std::lock_guard<std::mutex> lock(m_TableLock);
+    int sum = 0;
+    for (StackAllocator* s : m_ThreadTempAllocators)
+        if (s)
+            sum += s->GetNumberOfAllocations();
+    return sum;
+}
+
 size_t TLSAllocator::GetAllocatorSizeTotalUsed() const
 {
     std::lock_guard<std::mutex> lock(m_TableLock);

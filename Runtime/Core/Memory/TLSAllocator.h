@@ -30,6 +30,7 @@ public:
     bool Contains(const void* p) override;
     bool IsAssigned() const override;
     size_t GetAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
     size_t GetPtrSize(const void* p) const override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
@@ -30,7 +31,10 @@ TEST(PlayerEntry, StartUpCallbacksRunByPriorityAndCleanUpRunsInReverseAtExit)
     EXPECT_EQ(g_Order, "bad");
 
     SetLogFileName("");
+    SetBasePath("/data/folder/of/a/game/long/enough/to/own/storage");
     RunExitCleanup();
+    EXPECT_EQ(GetBasePath(), "");
+    EXPECT_LT(GetBasePath().capacity(), 16u) << "its storage is given back";
     // Sorted table: b(-1), a, C (no start-up), d; clean-up from the last entry.
     EXPECT_EQ(g_Order, "badCAB");
     RunExitCleanup();

@@ -22,12 +22,14 @@
 
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/Tests/LabelCounters.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/MainThread.h"
@@ -120,26 +122,6 @@ public:
     std::vector<PPtr<Object>> m_Materials;
 };
 
-// The allocator counters of every label (labels share family allocators, so
-// equal snapshots mean every label's counters are back). Taking one
-// allocates nothing.
-struct LabelCounters
-{
-    std::array<size_t, kMemLabelCount> bytes;
-    std::array<int, kMemLabelCount> allocations;
-    static LabelCounters Take()
-    {
-        LabelCounters counters;
-        for (int label = 0; label < kMemLabelCount; ++label)
-        {
-            BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
-            counters.bytes[size_t(label)] = allocator ? allocator->GetAllocatedMemorySize() : 0;
-            counters.allocations[size_t(label)] = allocator ? allocator->GetNumberOfAllocations() : 0;
-        }
-        return counters;
-    }
-};
-
 Kavio::GameObject* FindGameObject(const char* name)
 {
     std::vector<Object*> objects;
@@ -226,6 +208,10 @@ protected:
 // its assets in the description's order.
 TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
 {
+    // The writer's objects made the game-object manager lazily; the engine's
+    // shut-down frees it, so the baseline is taken without it.
+    CleanupClass_GameObject();
+    ClearBasePath();
     const LabelCounters baseline = LabelCounters::Take();
     {
         ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
@@ -315,11 +301,11 @@ TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
         Seen().Clear();
     }
     // What lives until the process ends (freed by its exit clean-up): the
-    // class registry and the event manager. The registry is left as the
-    // writer left it before the baseline.
+    // class registry, the event manager and the base folder. The registry is
+    // left as the writer left it before the baseline.
     EventManager::StaticDestroy();
+    ClearBasePath();
     Object::ResetForTests();
-    GetMemoryManager().FrameMaintenance(true);
     const LabelCounters after = LabelCounters::Take();
     for (int label = 0; label < kMemLabelCount; ++label)
     {

@@ -18,6 +18,7 @@
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Memory/Tests/LabelCounters.h"
 #include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ConstantString.h"
@@ -46,21 +47,6 @@ struct EmptyManagerData
     static const char* GetClassStringStatic() { return "GlobalGameManager"; }
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
-
-// (bytes, allocations) of the allocator of every memory label. Taking them
-// allocates nothing: where operator new is routed through the memory manager
-// (builds without sanitizers) the snapshot's own storage would count.
-typedef std::array<std::pair<size_t, int>, kMemLabelCount> LabelCounters;
-LabelCounters TakeLabelCounters()
-{
-    LabelCounters counters;
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
-        counters[size_t(label)] = {allocator->GetAllocatedMemorySize(), allocator->GetNumberOfAllocations()};
-    }
-    return counters;
-}
 
 class PlayerInitTest : public ::testing::Test
 {
@@ -137,8 +123,12 @@ TEST_F(PlayerInitTest, AMissingStartupManagerFailsWithTheSettingsText)
 TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLabelToItsBaseline)
 {
     ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
+    // The writer's objects made class state lazily (the game-object manager,
+    // the event manager); the engine's shut-down frees it, so the baseline is
+    // taken without it.
+    CleanupClass_GameObject();
     EventManager::StaticDestroy();
-    const LabelCounters before = TakeLabelCounters();
+    const LabelCounters before = LabelCounters::Take();
 
     testing::internal::CaptureStdout();
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
@@ -189,9 +179,12 @@ TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLab
     // end; freeing them here leaves what the engine's life allocated.
     Object::ResetForTests();
     EventManager::StaticDestroy();
-    const LabelCounters after = TakeLabelCounters();
+    const LabelCounters after = LabelCounters::Take();
     for (int label = 0; label < kMemLabelCount; ++label)
-        EXPECT_EQ(after[label], before[label]) << GetMemoryLabelName(MemoryLabel(label));
+    {
+        EXPECT_EQ(after.bytes[size_t(label)], before.bytes[size_t(label)]) << GetMemoryLabelName(MemoryLabel(label));
+        EXPECT_EQ(after.allocations[size_t(label)], before.allocations[size_t(label)]) << GetMemoryLabelName(MemoryLabel(label));
+    }
 }
 } // namespace
 
