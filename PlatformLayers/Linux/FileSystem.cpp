@@ -45,35 +45,6 @@ namespace
 std::string s_BasePath;
 const char kFlagsAttribute[] = "user.kavio.flags";
 
-int OpenHandle(const std::string& path, FileMode mode)
-{
-    int flags = 0;
-    switch (mode)
-    {
-        case kFileModeRead: flags = O_RDONLY; break;
-        case kFileModeWrite: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-        case kFileModeReadWrite: flags = O_RDWR | O_CREAT; break;
-        case kFileModeAppend: flags = O_WRONLY | O_CREAT; break;
-        default: return -1;
-    }
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        flock(fd, (mode == kFileModeRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    if (mode == kFileModeAppend && lseek(fd, 0, SEEK_END) < 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool IsIgnoredFolderEntry(const char* name)
 {
     size_t n = std::strlen(name);
@@ -122,6 +93,35 @@ bool ListFolder(const std::string& path, std::set<std::string>& out, bool recurs
 }
 } // namespace
 
+int OpenFileHandle(const std::string& path, FileMode mode)
+{
+    // A write open truncates only once it holds the lock: a file that another
+    // handle has open must fail to open and keep its bytes, as an unshared
+    // open does on the platform the engine was designed for.
+    int flags = 0;
+    switch (mode)
+    {
+        case kFileModeRead: flags = O_RDONLY; break;
+        case kFileModeWrite: flags = O_WRONLY | O_CREAT; break;
+        case kFileModeReadWrite: flags = O_RDWR | O_CREAT; break;
+        case kFileModeAppend: flags = O_WRONLY | O_CREAT; break;
+        default: return -1;
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        flock(fd, (mode == kFileModeRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 ||
+        (mode == kFileModeWrite && ftruncate(fd, 0) != 0) || (mode == kFileModeAppend && lseek(fd, 0, SEEK_END) < 0))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+
 bool File::Open(const std::string& path, FileMode mode, int options)
 {
     Close();
@@ -132,7 +132,7 @@ bool File::Open(const std::string& path, FileMode mode, int options)
     {
         if (attempt > 0)
             usleep(200 * 1000);
-        m_Handle = OpenHandle(path, mode);
+        m_Handle = OpenFileHandle(path, mode);
         if (m_Handle >= 0)
             break;
     }
@@ -319,7 +319,7 @@ unsigned GetFileLength(const std::string& path)
 
 bool ReadStringFromFile(std::string& out, const std::string& path)
 {
-    int fd = OpenHandle(path, kFileModeRead);
+    int fd = OpenFileHandle(path, kFileModeRead);
     if (fd < 0)
         return false;
     struct stat st;
@@ -349,7 +349,7 @@ bool ReadFileRange(const std::string& path, void* buffer, int position, int byte
 {
     if (position < 0 || byteCount < 0)
         return false;
-    int fd = OpenHandle(path, kFileModeRead);
+    int fd = OpenFileHandle(path, kFileModeRead);
     if (fd < 0)
         return false;
     struct stat st;
@@ -400,7 +400,7 @@ bool DeleteDirectoryTree(const std::string& path)
         if (S_ISDIR(st.st_mode))
             return DeleteDirectoryTree(full);
         // An open file is kept, as a locked file would be.
-        return !IsFileOrDirectoryInUse(full) && unlink(full.c_str()) == 0;
+        return !IsFileOrFolderInUse(full) && unlink(full.c_str()) == 0;
     });
     return ok && rmdir(path.c_str()) == 0;
 }
@@ -412,7 +412,7 @@ bool DeleteFileOrDirectory(const std::string& path)
     return unlink(path.c_str()) == 0;
 }
 
-bool MoveFileOrDirectory(const std::string& from, const std::string& to)
+bool MoveFileOrFolder(const std::string& from, const std::string& to)
 {
     // renameat2 with RENAME_NOREPLACE refuses an existing target atomically.
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
@@ -452,7 +452,7 @@ bool SetFileFlags(const std::string& path, int mask, int flags)
     return setxattr(absolute.c_str(), kFlagsAttribute, &value, 1, 0) == 0;
 }
 
-bool IsFileOrDirectoryInUse(const std::string& path)
+bool IsFileOrFolderInUse(const std::string& path)
 {
     if (DirectoryExists(path))
     {
@@ -460,7 +460,7 @@ bool IsFileOrDirectoryInUse(const std::string& path)
         if (!GetFolderContents(path, entries))
             return false;
         for (const std::string& entry : entries)
-            if (IsFileOrDirectoryInUse(entry))
+            if (IsFileOrFolderInUse(entry))
                 return true;
         return false;
     }

@@ -67,6 +67,11 @@ private:
     int m_Handle = -1;
 };
 
+// A descriptor for the path opened as the mode says (read: shared; the
+// others: exclusive, so a file another handle has open fails to open), or -1.
+// Append mode leaves it at the end of the file. The caller closes it.
+int OpenFileHandle(const std::string& path, FileMode mode);
+
 // Base folder for relative paths of FileExists and DirectoryExists.
 void SetBasePath(const std::string& path);
 const std::string& GetBasePath();
@@ -95,10 +100,10 @@ bool MakeDirectoryEntry(const std::string& path);
 bool DeleteFileOrDirectory(const std::string& path);
 bool DeleteDirectoryTree(const std::string& path);
 // A move that replaces nothing and is flushed to disk.
-bool MoveFileOrDirectory(const std::string& from, const std::string& to);
+bool MoveFileOrFolder(const std::string& from, const std::string& to);
 bool SetFileFlags(const std::string& path, int mask, int flags);
 int GetFileFlags(const std::string& path);
-bool IsFileOrDirectoryInUse(const std::string& path);
+bool IsFileOrFolderInUse(const std::string& path);
 // A symbolic link at `path` naming `target`; false when `path` exists.
 bool CreateSymbolicLink(const std::string& target, const std::string& path);
 

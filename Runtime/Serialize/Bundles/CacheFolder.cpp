@@ -180,7 +180,7 @@ bool CacheFolder::MakeRoom(uint64_t needed)
     for (auto it = m_Entries.begin(); !enough() && it != m_Entries.end();)
     {
         bool gone = !DirectoryExists(it->path);
-        if (!gone && !IsFileOrDirectoryInUse(it->path))
+        if (!gone && !IsFileOrFolderInUse(it->path))
             gone = DeleteDirectoryTree(it->path);
         if (!gone)
         {
@@ -225,7 +225,7 @@ bool CacheFolder::Clean()
     m_ScanThread.WaitForExit(false);
     Mutex::AutoLock lock(m_Lock);
     const std::string folder = GetFolder();
-    if (folder.empty() || IsFileOrDirectoryInUse(folder))
+    if (folder.empty() || IsFileOrFolderInUse(folder))
         return false;
     if (DirectoryExists(folder) && !DeleteDirectoryTree(folder))
         return false;

@@ -193,7 +193,7 @@ bool CacheEntryWriter::Commit(const std::vector<WebStreamFileEntry>& files, std:
     }
     // The folder moves with its "__lock" still held, so no other process
     // takes it for abandoned before it is in place; the lock goes after.
-    if (!MoveFileOrDirectory(m_TemporaryFolder, destination))
+    if (!MoveFileOrFolder(m_TemporaryFolder, destination))
     {
         SetErrorOnce(error, "Couldn't move cache data into place.");
         return false;

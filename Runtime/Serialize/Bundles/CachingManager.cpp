@@ -157,7 +157,7 @@ void CleanCacheTemporaryFolder(const std::string& root)
     for (const std::string& entry : entries)
     {
         const std::string lock = entry + "/" + kCacheLockFileName;
-        if (FileExists(lock) && IsFileOrDirectoryInUse(lock))
+        if (FileExists(lock) && IsFileOrFolderInUse(lock))
             continue; // a writer of another process is still at work
         DeleteFileOrDirectory(entry);
     }
@@ -223,7 +223,7 @@ bool CachingManager::CleanNamedCache(const std::string& name)
     if (root.empty())
         return false;
     const std::string folder = name.empty() ? root : root + "/" + name;
-    if (IsFileOrDirectoryInUse(folder))
+    if (IsFileOrFolderInUse(folder))
         return false;
     m_Index.clear();
     m_HasIndex = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
@@ -146,13 +148,28 @@ TEST_F(FileSystemTest, FolderListingSkipsIgnoredEntries)
 TEST_F(FileSystemTest, WritersExcludeEachOtherAndInUseSeesThem)
 {
     Write("locked", "x");
-    EXPECT_FALSE(IsFileOrDirectoryInUse(Path("locked")));
+    EXPECT_FALSE(IsFileOrFolderInUse(Path("locked")));
     File writer;
     ASSERT_TRUE(writer.Open(Path("locked"), kFileModeReadWrite));
-    EXPECT_TRUE(IsFileOrDirectoryInUse(Path("locked")));
-    EXPECT_TRUE(IsFileOrDirectoryInUse(m_Root));
+    EXPECT_TRUE(IsFileOrFolderInUse(Path("locked")));
+    EXPECT_TRUE(IsFileOrFolderInUse(m_Root));
     File second;
     EXPECT_FALSE(second.Open(Path("locked"), kFileModeWrite));
+    writer.Close();
+    // The refused write open did not truncate the file it could not have.
+    std::string kept;
+    ASSERT_TRUE(ReadStringFromFile(kept, Path("locked")));
+    EXPECT_EQ(kept, "x");
+    ASSERT_TRUE(writer.Open(Path("locked"), kFileModeRead));
+    EXPECT_EQ(OpenFileHandle(Path("locked"), kFileModeWrite), -1) << "a reader keeps out writers";
+    EXPECT_EQ(OpenFileHandle(Path("locked"), kFileModeAppend), -1);
+    const int reader = OpenFileHandle(Path("locked"), kFileModeRead);
+    EXPECT_GE(reader, 0) << "readers share";
+    if (reader >= 0)
+        close(reader);
+    writer.Close();
+    EXPECT_EQ(OpenFileHandle(Path("locked"), FileMode(4)), -1);
+    ASSERT_TRUE(writer.Open(Path("locked"), kFileModeReadWrite));
 
     // A tree with a file in use keeps that file and removes everything else.
     ASSERT_TRUE(CreateDirectoryIfMissing(Path("tree")));
@@ -172,8 +189,8 @@ TEST_F(FileSystemTest, MoveNeverReplacesAnExistingTarget)
 {
     Write("from", "1");
     Write("to", "2");
-    EXPECT_FALSE(MoveFileOrDirectory(Path("from"), Path("to")));
-    EXPECT_TRUE(MoveFileOrDirectory(Path("from"), Path("fresh")));
+    EXPECT_FALSE(MoveFileOrFolder(Path("from"), Path("to")));
+    EXPECT_TRUE(MoveFileOrFolder(Path("from"), Path("fresh")));
     std::string text;
     ASSERT_TRUE(ReadStringFromFile(text, Path("fresh")));
     EXPECT_EQ(text, "1");
