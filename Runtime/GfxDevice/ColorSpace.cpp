@@ -12,15 +12,6 @@ int s_PlayerSettingsColorSpace = kUninitializedColorSpace;
 bool s_ColorSpaceResetRegistered = RegisterStateReset([] { s_PlayerSettingsColorSpace = kUninitializedColorSpace; }, 0);
 } // namespace
 
-float GammaToLinearSpace(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, 2.4f);
-}
-
 float LinearToGammaSpace(float value)
 {
     if (value <= 0.0f)

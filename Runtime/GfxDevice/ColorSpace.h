@@ -6,6 +6,7 @@
 // linear to gamma (alpha unchanged). 32-bit float arithmetic.
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/FloatFunctions.h" // GammaToLinearSpace
 
 enum ColorSpace : int
 {
@@ -14,7 +15,8 @@ enum ColorSpace : int
     kLinearColorSpace = 1
 };
 
-float GammaToLinearSpace(float value);
+// x <= 0: 0; x <= 0.0031308: 12.92 x; x <= 1: 1.055 x^0.41666 - 0.055;
+// above: x^0.41666 (the exponent is 0.41666, not exactly 1/2.4).
 float LinearToGammaSpace(float value);
 
 // -1 without player settings; 1 when they ask for linear rendering and the

@@ -58,7 +58,9 @@ public:
     int GetRuntimeMemorySize() const override { return 0; }
 };
 
-class NullDynamicVBO final : public DynamicVBO
+} // namespace
+
+class NullGfxDevice::NullDynamicVBO final : public DynamicVBO
 {
 public:
     ~NullDynamicVBO() override
@@ -124,178 +126,87 @@ private:
     size_t m_IndexCapacity = 0;
 };
 
-class NullGfxDevice final : public GfxDevice
+NullGfxDevice::NullGfxDevice()
 {
-public:
-    NullGfxDevice()
-    {
-        ClearFrameStats();
-        m_IsThreadable = false;
-        m_IsRecording = false;
-        m_Renderer = kGfxRendererNull;
-        m_UsesOpenGLConventions = false;
-        m_UsesHalfTexelOffset = false;
-        m_MaxQueuedFrames = -1;
-        SetScreenColorSurface(RenderSurfaceHandle(&s_ScreenColorSurface));
-        SetScreenDepthSurface(RenderSurfaceHandle(&s_ScreenDepthSurface));
-    }
-    ~NullGfxDevice() override
-    {
-        if (m_DynamicVBO)
-            KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
-    }
+    ClearFrameStats();
+    m_IsThreadable = false;
+    m_IsRecording = false;
+    m_Renderer = kGfxRendererNull;
+    m_UsesOpenGLConventions = false;
+    m_UsesHalfTexelOffset = false;
+    m_MaxQueuedFrames = -1;
+    SetScreenColorSurface(RenderSurfaceHandle(&s_ScreenColorSurface));
+    SetScreenDepthSurface(RenderSurfaceHandle(&s_ScreenDepthSurface));
+}
 
-    void InvalidateState() override {}
-    void Clear(int, const float*, float, int) override {}
-    void SetProjectionFlipped(bool) override {}
+NullGfxDevice::~NullGfxDevice()
+{
+    if (m_DynamicVBO)
+        KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
+}
 
-    const DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return &s_DefaultBlend; }
-    const DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return &s_DefaultDepth; }
-    const DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return &s_DefaultStencil; }
-    const DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return &s_DefaultRaster; }
+VBO* NullGfxDevice::CreateVBO()
+{
+    VBO* vbo = KAVIO_NEW(NullVBO, kMemGfxDevice);
+    LinkVBO(vbo);
+    return vbo;
+}
 
-    void SetBlendState(const DeviceBlendState*, float) override {}
-    void SetRasterState(const DeviceRasterState*) override {}
-    void SetDepthState(const DeviceDepthState*) override {}
-    void SetStencilState(const DeviceStencilState*, int) override {}
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    void SetRevertBackfacing(bool) override {}
-    void SetWireframe(bool) override {}
-    bool GetWireframe() const override { return false; }
+void NullGfxDevice::DeleteVBO(VBO* vbo)
+{
+    if (!vbo)
+        return;
+    UnlinkVBO(vbo);
+    KAVIO_DELETE(vbo, kMemGfxDevice);
+}
 
-    void SetWorldMatrix(const float*) override {}
-    void SetViewMatrix(const float*) override {}
-    void SetProjectionMatrix(const Matrix4x4f&) override {}
-    void GetModelViewMatrix(float outMatrix[16]) const override { std::memset(outMatrix, 0, 16 * sizeof(float)); }
-    const float* GetWorldMatrix() const override { return s_ZeroWorld.GetPtr(); }
-    const float* GetViewMatrix() const override { return s_ZeroView.GetPtr(); }
-    const float* GetProjectionMatrix() const override { return s_ZeroProjection.GetPtr(); }
-    const float* GetApiProjectionMatrix() const override { return s_ZeroProjection.GetPtr(); }
-    void SetNormalizationAndFlip(int, bool) override {}
-    void SetFFLighting(bool, bool, int) override {}
-    void SetMaterial(const float*, const float*, const float*, const float*, float) override {}
-    void SetColor(const float*) override {}
-    void SetViewport(int, int, int, int) override {}
-    void GetViewport(int outRect[4]) const override { FillUnitRect(outRect); }
-    void SetScissorRect(int, int, int, int) override {}
-    void DisableScissor() override {}
-    bool IsScissorEnabled() const override { return false; }
-    void GetScissorRect(int outRect[4]) const override { FillUnitRect(outRect); }
+DynamicVBO& NullGfxDevice::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = KAVIO_NEW(NullDynamicVBO, kMemGfxDevice);
+    return *m_DynamicVBO;
+}
 
-    TextureCombinersHandle CreateTextureCombiners(int, const ShaderLabTexEnv*, const PropertySheet*, bool,
-                                                  bool) override
-    {
-        return TextureCombinersHandle(this); // non-null, whatever the stages
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = TextureCombinersHandle(); }
-    void SetTextureCombiners(TextureCombinersHandle, const PropertySheet*) override {}
-    void SetTexture(int, int, int, TextureID, int, float) override {}
-    void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
-    void SetTextureTransform(int, int, int, bool, const float*) override {}
-    void SetTextureName(TextureID, const char*) override {}
-
-    void SetShadersMainThread(GpuProgram**, const PropertySheet*) override {}
-    bool HasShaderBound(int) const override { return false; }
-    void ForgetGpuProgram(GpuProgram* program) override { DeleteGpuProgram(program); } // nothing is bound
-    void RegisterConstantBuffer(int, int) override {}
-    void DisableLights(int) override {}
-    void SetLight(int, const GfxVertexLight&) override {}
-    void SetAmbient(const float*) override {}
-    void EnableFog(const GfxFogParams&) override {}
-    void DisableFog() override {}
-
-    VBO* CreateVBO() override
-    {
-        VBO* vbo = KAVIO_NEW(NullVBO, kMemGfxDevice);
-        LinkVBO(vbo);
-        return vbo;
-    }
-    void DeleteVBO(VBO* vbo) override
-    {
-        if (!vbo)
-            return;
-        UnlinkVBO(vbo);
-        KAVIO_DELETE(vbo, kMemGfxDevice);
-    }
-    DynamicVBO& GetDynamicVBO() override
-    {
-        if (!m_DynamicVBO)
-            m_DynamicVBO = KAVIO_NEW(NullDynamicVBO, kMemGfxDevice);
-        return *m_DynamicVBO;
-    }
-
-    GpuSkinner* CreateGpuSkinner() override { return nullptr; }
-
-    RenderSurfaceHandle CreateColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-    {
-        return RenderSurfaceHandle(&s_ScreenColorSurface);
-    }
-    RenderSurfaceHandle CreateDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-    {
-        return RenderSurfaceHandle(&s_ScreenDepthSurface);
-    }
-    void DestroySurface(RenderSurfaceHandle&) override {} // the caller's handle stays
-    void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, int) override {}
-    void ResolveMSAASurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
-    void DiscardContents(RenderSurfaceHandle&) override {}
-    void ResolveDepthToTexture(RenderSurfaceHandle, RenderSurfaceHandle) override {}
-    RenderSurfaceHandle GetBoundColorSurface(int) const override { return RenderSurfaceHandle(); }
-    RenderSurfaceHandle GetBoundDepthSurface() const override { return RenderSurfaceHandle(); }
-    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
-
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
-
-    bool ShouldPresentAtFrameEnd() const override { return false; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
-    void Present() override {}
-    bool IsValidState() override { return true; }
-    void WaitForGpu() override {}
-    uint32_t InsertCPUFence() override { return 0; }
-    uint32_t GetNextCPUFence() override { return 0; }
-    void WaitOnCPUFence(uint32_t) override {}
-    void AcquireContextOwnership() override {}
-    void ReleaseContextOwnership() override {}
-
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(int) override {}
-    void ImmediateEnd() override {}
-
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return true; } // no pixel is written
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return true; }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
-    void PrepareForDraw(bool) override {}
-    bool IsTexCoordSet0Routed() const override { return false; }
-    bool IsUnitOnTexCoordSet0(int) const override { return false; }
-    bool IsTexCoordSet1Routed() const override { return false; }
-    bool IsUnitOnTexCoordSet1(int) const override { return false; }
-
-    int GetRenderTargetWidth() const override { return 0; }
-    int GetRenderTargetHeight() const override { return 0; }
-    void SetRenderTargetSize(int, int) override {}
-    void SetWindowSize(int, int) override {}
-
-private:
-    static void FillUnitRect(int outRect[4])
-    {
-        outRect[0] = 0;
-        outRect[1] = 0;
-        outRect[2] = 1;
-        outRect[3] = 1;
-    }
-
-    NullDynamicVBO* m_DynamicVBO = nullptr;
-};
-} // namespace
+const DeviceBlendState* NullGfxDevice::CreateBlendState(const GfxBlendState&)
+{
+    return &s_DefaultBlend;
+}
+const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&)
+{
+    return &s_DefaultDepth;
+}
+const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&)
+{
+    return &s_DefaultStencil;
+}
+const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&)
+{
+    return &s_DefaultRaster;
+}
+RenderSurfaceHandle NullGfxDevice::CreateColorSurface(TextureID, int, int, int, int, int, int, uint32_t)
+{
+    return RenderSurfaceHandle(&s_ScreenColorSurface);
+}
+RenderSurfaceHandle NullGfxDevice::CreateDepthSurface(TextureID, int, int, int, int, int, uint32_t)
+{
+    return RenderSurfaceHandle(&s_ScreenDepthSurface);
+}
+const float* NullGfxDevice::GetWorldMatrix() const
+{
+    return s_ZeroWorld.GetPtr();
+}
+const float* NullGfxDevice::GetViewMatrix() const
+{
+    return s_ZeroView.GetPtr();
+}
+const float* NullGfxDevice::GetProjectionMatrix() const
+{
+    return s_ZeroProjection.GetPtr();
+}
+const float* NullGfxDevice::GetApiProjectionMatrix() const
+{
+    return s_ZeroProjection.GetPtr();
+}
 
 GfxDevice* CreateNullGfxDevice()
 {
