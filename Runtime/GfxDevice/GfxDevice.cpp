@@ -26,9 +26,11 @@
 
 const char* const kGfxDeviceNoRecordingMessage = "GfxDevice does not support recording";
 
+GfxDevice* GfxDeviceGlobals::g_MainThreadDevice = nullptr;
+
 namespace
 {
-GfxDevice* s_GfxDevice = nullptr;
+GfxDevice*& s_GfxDevice = GfxDeviceGlobals::g_MainThreadDevice;
 GfxDevice* s_RealGfxDevice = nullptr;
 std::thread::id s_GfxDeviceThread;
 int s_GfxThreadingMode = kGfxThreadingModeDirect;
@@ -77,17 +79,6 @@ bool s_GfxDeviceResetRegistered = RegisterStateReset(
 } // namespace
 
 // Accessors.
-
-GfxDevice& GetGfxDevice()
-{
-    KAVIO_ASSERT(s_GfxDevice);
-    return *s_GfxDevice;
-}
-
-bool IsGfxDevice()
-{
-    return s_GfxDevice != nullptr;
-}
 
 void SetGfxDevice(GfxDevice* device)
 {

@@ -442,9 +442,20 @@ private:
 // The error the recording forms report on a device that cannot record.
 extern const char* const kGfxDeviceNoRecordingMessage;
 
-// Process-wide accessors.
-GfxDevice& GetGfxDevice();
-bool IsGfxDevice(); // a main-thread device is stored
+// Process-wide accessors. GetGfxDevice is inline: every draw goes through it.
+namespace GfxDeviceGlobals
+{
+extern GfxDevice* g_MainThreadDevice; // written only by SetGfxDevice
+}
+inline GfxDevice& GetGfxDevice()
+{
+    return *GfxDeviceGlobals::g_MainThreadDevice;
+}
+// A main-thread device is stored.
+inline bool IsGfxDevice()
+{
+    return GfxDeviceGlobals::g_MainThreadDevice != nullptr;
+}
 inline bool IsGfxDeviceCreated()
 {
     return IsGfxDevice();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxStateCache.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
@@ -380,4 +381,29 @@ TEST_F(GfxTest, OneScreenManagerFromTheInstalledFactory)
     EXPECT_NE(dynamic_cast<RecordingScreenManager*>(&GetScreenManager()), nullptr);
     ReleaseScreenManager();
     EXPECT_FALSE(IsScreenManagerCreated());
+}
+
+TEST(GfxStateCache, EqualDescriptionsShareOneObject)
+{
+    GfxStateCache<GfxBlendState, DeviceBlendState> blends;
+    GfxBlendState a;
+    a.srcBlend = kBlendSrcAlpha;
+    a.dstBlend = kBlendOneMinusSrcAlpha;
+    GfxBlendState same = a;
+    const DeviceBlendState* first = blends.Get(a);
+    EXPECT_EQ(blends.Get(same), first);
+    GfxBlendState coverage = a;
+    coverage.alphaToMask = 1; // differs only in alpha to coverage
+    EXPECT_NE(blends.Get(coverage), first);
+    EXPECT_EQ(blends.GetCount(), 2u);
+    EXPECT_EQ(first->sourceState.srcBlend, kBlendSrcAlpha);
+    EXPECT_FALSE(a.IsBlendingOff());
+    EXPECT_TRUE(GfxBlendState().IsBlendingOff());
+
+    GfxStateCache<GfxStencilState, DeviceStencilState> stencils;
+    GfxStencilState s;
+    GfxStencilState t = s;
+    t.readMask = 7;
+    EXPECT_NE(stencils.Get(s), stencils.Get(t));
+    EXPECT_EQ(stencils.Get(s), stencils.Get(GfxStencilState()));
 }

@@ -355,6 +355,7 @@ public:
     void ImmediateVertex(float x, float y, float z) override { vertices.push_back(Vector3f(x, y, z)); }
     void ImmediateEnd() override { ++ends; }
     void SetWorldMatrix(const float* m) override { world = Matrix4x4f(m); }
+    void SetLight(int index, const GfxVertexLight& light) override { SetVertexLightParams(index, light); }
     void SetNormalizationAndFlip(int mode, bool flip) override
     {
         normalization = mode;
@@ -453,6 +454,51 @@ TEST_F(GfxTest, BaseDeviceBehaviour)
     d.UpdateNativeTexture(TextureID(40), 99);
     EXPECT_EQ(d.GetNativeTextureID(TextureID(40)), 99);
     EXPECT_EQ(d.GetNativeTextureID(TextureID(41)), 0);
+}
+
+TEST_F(GfxTest, FixedFunctionLightValues)
+{
+    BaseBehaviourDevice d;
+    Matrix4x4f view = Matrix4x4f::identity;
+    view[14] = -10.0f; // the camera 10 units back
+    d.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, view);
+    const BuiltinShaderParamValues& values = d.GetBuiltinParamValues();
+    auto expectVector = [&](int index, Vector4f expected) {
+        const Vector4f& v = values.GetVectorParam(index);
+        EXPECT_NEAR(v.x, expected.x, 1e-4f) << index;
+        EXPECT_NEAR(v.y, expected.y, 1e-4f) << index;
+        EXPECT_NEAR(v.z, expected.z, 1e-4f) << index;
+        EXPECT_NEAR(v.w, expected.w, 1e-4f) << index;
+    };
+
+    GfxVertexLight sun;
+    sun.type = kLightDirectional;
+    sun.position = Vector4f(0, 1, 0, 0);
+    sun.color = Vector4f(1, 0.5f, 0.25f, 1);
+    sun.quadAtten = 0.1f;
+    sun.range = 3;
+    d.SetLight(0, sun);
+    expectVector(kShaderVecLightColor0, Vector4f(1, 0.5f, 0.25f, 1));
+    expectVector(kShaderVecLightPosition0, Vector4f(0, -1, 0, 0)); // negated direction, w 0
+    expectVector(kShaderVecSpotDirection0, Vector4f(0, 0, 1, 0));
+    expectVector(kShaderVecLightAtten0, Vector4f(-1, 1, 0.1f, 9));
+
+    // A 60 degree spot: cos 30 = 0.8660254, 1 / (cos 15 - cos 30) = 10.00997.
+    GfxVertexLight spot;
+    spot.type = 2;
+    spot.position = Vector4f(1, 2, 3, 1);
+    spot.spotDirection = Vector4f(0, 0, 1, 0);
+    spot.spotAngle = 60;
+    spot.quadAtten = 0.5f;
+    spot.range = 4;
+    d.SetLight(2, spot);
+    expectVector(kShaderVecLightPosition0 + 2, Vector4f(1, 2, -7, 1));
+    expectVector(kShaderVecSpotDirection0 + 2, Vector4f(0, 0, -1, 0));
+    const Vector4f& atten = values.GetVectorParam(kShaderVecLightAtten0 + 2);
+    EXPECT_NEAR(atten.x, 0.8660254f, 1e-5f);
+    EXPECT_NEAR(atten.y, 10.00997f, 2e-3f);
+    EXPECT_EQ(atten.z, 0.5f);
+    EXPECT_EQ(atten.w, 16.0f);
 }
 
 TEST(GfxDeviceProjection, DeviceConventionMapsDepthAndFlips)
