@@ -604,6 +604,11 @@ void GfxDevice::FlagAllVBOsLost()
         vbo->SetBuffersLost();
 }
 
+void GfxThreadableDevice::SetShadersMainThread(GpuProgram**, const PropertySheet*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
 int GetPrimitiveCount(int indexCount, int topology)
 {
     switch (topology)

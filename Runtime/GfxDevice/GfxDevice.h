@@ -439,6 +439,29 @@ private:
     GfxDevice& operator=(const GfxDevice&) = delete;
 };
 
+// The API devices that can run behind the render thread: the slots after
+// 180 that the render thread calls. Programs reach them through
+// SetShadersOnRenderThread (via GraphicsHelper); SetShadersMainThread is
+// refused with an error and binds nothing.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    GfxThreadableDevice() { m_IsThreadable = true; }
+
+    void SetShadersMainThread(GpuProgram* programs[kShaderTypeCount], const PropertySheet* props) final;
+
+    // 181 Makes the device's context current on the calling thread.
+    virtual void ActivateContextOnThisThread(bool onRenderThread) = 0;
+    // 182-185
+    virtual bool IsCombinerSupported(const ShaderLabTexEnv& texEnv) = 0;
+    virtual void SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
+                                                   const Vector4f* stageColors) = 0;
+    virtual void SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
+                                          const GpuProgramParameters* parameters[kShaderTypeCount],
+                                          const uint8_t* parameterBuffers[kShaderTypeCount]) = 0;
+    virtual void PrepareGpuProgramFogVariant(int programSlot, int fogMode) = 0;
+};
+
 // The error the recording forms report on a device that cannot record.
 extern const char* const kGfxDeviceNoRecordingMessage;
 

@@ -26,7 +26,17 @@ std::string Format(const char* format, const std::string& renderer, int a = 0, i
     return buffer;
 }
 
-bool s_GraphicsCapsResetRegistered = RegisterStateReset([] { gGraphicsCaps = GraphicsCaps(); }, 0);
+GLExtensionListFetcher s_GLExtensionFetcher = nullptr;
+std::string* s_GLExtensionList = nullptr; // kept once fetched
+
+bool s_GraphicsCapsResetRegistered = RegisterStateReset(
+    [] {
+        gGraphicsCaps = GraphicsCaps();
+        s_GLExtensionFetcher = nullptr;
+        delete s_GLExtensionList;
+        s_GLExtensionList = nullptr;
+    },
+    0);
 } // namespace
 
 GraphicsCaps::GraphicsCaps()
@@ -224,4 +234,21 @@ bool FindGLExtension(const char* extensions, const char* name)
             return true;
         searchStart = end;
     }
+}
+
+void SetGLExtensionListFetcher(GLExtensionListFetcher fetch)
+{
+    s_GLExtensionFetcher = fetch;
+}
+
+bool QueryGLExtension(const char* name)
+{
+    if (!s_GLExtensionList)
+    {
+        const char* list = s_GLExtensionFetcher ? s_GLExtensionFetcher() : nullptr;
+        if (!list)
+            return false;
+        s_GLExtensionList = new std::string(list);
+    }
+    return FindGLExtension(s_GLExtensionList->c_str(), name);
 }

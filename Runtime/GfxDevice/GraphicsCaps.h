@@ -146,3 +146,11 @@ bool CheckTextureDimensionSupported(const TexEnv* texEnv, int dimension);
 // Whether the space-separated extension list holds the name as a whole word.
 // False for an empty name, a name with a space and an absent list.
 bool FindGLExtension(const char* extensions, const char* name);
+
+// The OpenGL ES devices' extension query: the list (GL_EXTENSIONS through the
+// loaded entry point, which the device installs as the fetcher) is fetched on
+// first use and kept for the process; while the fetch gives nothing the
+// answer is false and the next call fetches again. Main thread.
+typedef const char* (*GLExtensionListFetcher)();
+void SetGLExtensionListFetcher(GLExtensionListFetcher fetch);
+bool QueryGLExtension(const char* name);

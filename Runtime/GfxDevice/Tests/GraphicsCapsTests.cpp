@@ -165,6 +165,34 @@ TEST(GraphicsCaps, ExtensionTestMatchesWholeNames)
     EXPECT_TRUE(FindGLExtension("GL_B GL_A GL_C", "GL_A"));
 }
 
+namespace
+{
+int s_Fetches = 0;
+const char* s_FetchAnswer = nullptr;
+const char* FetchExtensions()
+{
+    ++s_Fetches;
+    return s_FetchAnswer;
+}
+} // namespace
+
+TEST_F(GfxTest, ExtensionQueryFetchesUntilItGetsAListThenKeepsIt)
+{
+    s_Fetches = 0;
+    s_FetchAnswer = nullptr;
+    EXPECT_FALSE(QueryGLExtension("GL_OES_depth24")); // no entry point yet
+    SetGLExtensionListFetcher(&FetchExtensions);
+    EXPECT_FALSE(QueryGLExtension("GL_OES_depth24"));
+    EXPECT_FALSE(QueryGLExtension("GL_OES_depth24"));
+    EXPECT_EQ(s_Fetches, 2); // nothing came: asked again
+    s_FetchAnswer = "GL_OES_depth24 GL_OES_packed_depth_stencil";
+    EXPECT_TRUE(QueryGLExtension("GL_OES_depth24"));
+    s_FetchAnswer = "";
+    EXPECT_TRUE(QueryGLExtension("GL_OES_packed_depth_stencil"));
+    EXPECT_FALSE(QueryGLExtension("GL_OES_depth"));
+    EXPECT_EQ(s_Fetches, 3); // kept once fetched
+}
+
 TEST(GraphicsCaps, VolumeDimensionNeedsVolumeTextures)
 {
     gGraphicsCaps.has3DTextures = false;
