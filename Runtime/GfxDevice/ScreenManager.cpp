@@ -4,11 +4,19 @@
 
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/Assert.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
 
 namespace
 {
 ScreenManager* s_ScreenManager = nullptr;
 ScreenManagerFactory s_ScreenManagerFactory = nullptr;
+
+class ScreenManagerOwner final : public ScreenManagerInterface
+{
+public:
+    void CreateScreenManager() override { ::CreateScreenManager(); }
+    void DeleteScreenManager() override { ReleaseScreenManager(); }
+};
 
 bool s_ScreenManagerResetRegistered = RegisterStateReset(
     [] {
@@ -131,4 +139,10 @@ ScreenManager& GetScreenManager()
 bool IsScreenManagerCreated()
 {
     return s_ScreenManager != nullptr;
+}
+
+void InstallScreenManagerOwner()
+{
+    static ScreenManagerOwner s_Owner;
+    SetScreenManagerInterface(&s_Owner);
 }

@@ -111,3 +111,6 @@ void CreateScreenManager();
 void ReleaseScreenManager();
 ScreenManager& GetScreenManager();
 bool IsScreenManagerCreated();
+// Installs the screen-manager owner through which the engine's start-up and
+// shut-down create and release the one screen manager.
+void InstallScreenManagerOwner();

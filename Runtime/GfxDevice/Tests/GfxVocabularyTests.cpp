@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
 
 TEST(BuiltinShaderParams, NamesResolveByGroupAndIndex)
 {
@@ -381,6 +382,14 @@ TEST_F(GfxTest, OneScreenManagerFromTheInstalledFactory)
     EXPECT_NE(dynamic_cast<RecordingScreenManager*>(&GetScreenManager()), nullptr);
     ReleaseScreenManager();
     EXPECT_FALSE(IsScreenManagerCreated());
+
+    // The engine reaches it through the owner.
+    InstallScreenManagerOwner();
+    GetScreenManagerInterface().CreateScreenManager();
+    EXPECT_TRUE(IsScreenManagerCreated());
+    GetScreenManagerInterface().DeleteScreenManager();
+    EXPECT_FALSE(IsScreenManagerCreated());
+    SetScreenManagerInterface(nullptr);
 }
 
 TEST(GfxStateCache, EqualDescriptionsShareOneObject)
