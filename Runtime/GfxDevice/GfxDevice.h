@@ -414,7 +414,7 @@ protected:
     bool m_UsesOpenGLConventions = false;
     bool m_UsesHalfTexelOffset = false;
     bool m_ProjectionFlipped = false;
-    int m_MaxQueuedFrames = -1;
+    int m_MaxQueuedFrames = 0;
     int m_StereoMode = 0;
     RenderSurfaceHandle m_StereoLeft;
     RenderSurfaceHandle m_StereoRight;
