@@ -427,7 +427,7 @@ void GfxDevice::CreateSparseTexture(TextureID, int, int, int, int, int, int* out
 
 void GfxDevice::DrawImmediateShape(float x, float y, float z, float size, int shape)
 {
-    if (shape == kShapeCube)
+    if (shape == kShapeBox)
     {
         ImmediateBegin(kPrimitiveQuads);
         ImmediateNormal(0, 0, 0);
@@ -444,7 +444,7 @@ void GfxDevice::DrawImmediateShape(float x, float y, float z, float size, int sh
         ImmediateEnd();
         return;
     }
-    if (shape == kShapeDodecahedron)
+    if (shape == kShapeSphere)
     {
         // A dodecahedron around the point: 12 pentagons of 3 triangles each
         // (108 vertices), from the vertex offsets below times the radius.

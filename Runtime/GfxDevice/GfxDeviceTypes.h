@@ -146,8 +146,8 @@ enum ColorMaterialMode : int
 
 enum ImmediateShape : int
 {
-    kShapeCube = 0,
-    kShapeDodecahedron = 1
+    kShapeBox = 0,
+    kShapeSphere = 1
 };
 
 enum FogMode : int

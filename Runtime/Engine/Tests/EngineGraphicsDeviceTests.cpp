@@ -68,7 +68,7 @@ TEST_F(EngineGraphicsDeviceTest, BatchModeRunsFramesOnTheNullDevice)
         EXPECT_TRUE(device.IsInsideFrame());
         device.StartFrameStats();
         device.Clear(kGfxClearAll, nullptr, 1.0f, 0);
-        device.DrawImmediateShape(0, 0, 0, 1, kShapeCube);
+        device.DrawImmediateShape(0, 0, 0, 1, kShapeBox);
         device.StopFrameStats();
         device.EndFrame();
         if (device.ShouldPresentAtFrameEnd())

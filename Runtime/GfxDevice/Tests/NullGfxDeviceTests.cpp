@@ -407,7 +407,7 @@ TEST_F(GfxTest, BaseDeviceBehaviour)
 
     // Immediate shapes: a box of 6 quads, a sphere of 108 triangle vertices
     // at radius 1.258408 x size; an unknown kind draws nothing.
-    d.DrawImmediateShape(1, 2, 3, 0.5f, kShapeCube);
+    d.DrawImmediateShape(1, 2, 3, 0.5f, kShapeBox);
     EXPECT_EQ(d.primitive, int(kPrimitiveQuads));
     ASSERT_EQ(d.vertices.size(), 24u);
     for (const Vector3f& v : d.vertices)
@@ -416,7 +416,7 @@ TEST_F(GfxTest, BaseDeviceBehaviour)
         EXPECT_FLOAT_EQ(std::fabs(v.y - 2), 0.5f);
         EXPECT_FLOAT_EQ(std::fabs(v.z - 3), 0.5f);
     }
-    d.DrawImmediateShape(0, 0, 0, 2.0f, kShapeDodecahedron);
+    d.DrawImmediateShape(0, 0, 0, 2.0f, kShapeSphere);
     EXPECT_EQ(d.primitive, int(kPrimitiveTriangles));
     ASSERT_EQ(d.vertices.size(), 108u);
     for (const Vector3f& v : d.vertices)
