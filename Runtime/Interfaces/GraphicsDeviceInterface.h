@@ -1,6 +1,8 @@
 #pragma once
 
-// Owner: the graphics device. Null: the headless null device, whose creation
+// Owner: the graphics device (installed by the command-line parsing of the
+// device options; it creates the device by the selection chain and forwards
+// to the current device). Null: the headless null device, whose creation
 // succeeds, which has no thread to wait for and no cached render state.
 // Main thread only.
 
