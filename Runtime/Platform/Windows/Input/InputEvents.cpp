@@ -1,7 +1,5 @@
 #include "Runtime/Platform/Windows/Input/InputEvents.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "PlatformLayers/Windows/WinApi.h"
@@ -39,15 +37,15 @@ int CurrentModifiers()
 {
     int modifiers = 0;
     if (HeldNow(VK_SHIFT))
-        modifiers |= Event::kShift;
+        modifiers |= kEventModifierShift;
     if (HeldNow(VK_CONTROL))
-        modifiers |= Event::kControl;
+        modifiers |= kEventModifierControl;
     if (HeldNow(VK_MENU))
-        modifiers |= Event::kAlt;
+        modifiers |= kEventModifierAlt;
     if (HeldNow(VK_LWIN) || HeldNow(VK_RWIN))
-        modifiers |= Event::kCommand;
+        modifiers |= kEventModifierCommand;
     if (HeldNow(VK_CAPITAL))
-        modifiers |= Event::kCapsLock;
+        modifiers |= kEventModifierCapsLock;
     return modifiers;
 }
 
@@ -70,37 +68,11 @@ Vector2f EventMousePosition()
 float WheelNotches(WPARAM wParam) { return float(short(HIWORD(wParam))) / 120.0f * 3.0f; }
 } // namespace
 
-// --- Event -------------------------------------------------------------------------
-
-Event::~Event() { std::free(commandName); }
-
-void Event::SetCommandName(const char* name)
-{
-    std::free(commandName);
-    commandName = name ? strdup(name) : nullptr;
-}
-
-void Event::CopyFrom(const Event& other)
-{
-    if (this == &other)
-        return;
-    type = other.type;
-    mousePosition = other.mousePosition;
-    delta = other.delta;
-    button = other.button;
-    modifiers = other.modifiers;
-    pressure = other.pressure;
-    clickCount = other.clickCount;
-    character = other.character;
-    keyCode = other.keyCode;
-    SetCommandName(other.commandName);
-}
-
 // --- InputEventQueue -----------------------------------------------------------------
 
 void InputEventQueue::Push(const Event& event)
 {
-    if (event.type != Event::kIgnore)
+    if (event.type != kEventIgnore)
         m_Events.push_back(event);
 }
 
@@ -108,7 +80,7 @@ bool InputEventQueue::Pop(Event& out)
 {
     if (m_Events.empty())
         return false;
-    out.CopyFrom(m_Events.front());
+    out = m_Events.front();
     m_Events.pop_front();
     return true;
 }
@@ -147,7 +119,7 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
         const bool doubleClick =
             message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
-        event.type = up ? Event::kMouseUp : Event::kMouseDown;
+        event.type = up ? kEventMouseUp : kEventMouseDown;
         event.clickCount = doubleClick ? 2 : 1;
         const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK || message == WM_RBUTTONUP;
         const bool middle = message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK || message == WM_MBUTTONUP;
@@ -156,49 +128,49 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_MOUSEMOVE:
-        event.type = Event::kMouseMove;
+        event.type = kEventMouseMove;
         event.button = 0;
         if (wParam & MK_LBUTTON)
         {
-            event.type = Event::kMouseDrag;
+            event.type = kEventMouseDrag;
             event.button = 0;
         }
         if (wParam & MK_RBUTTON)
         {
-            event.type = Event::kMouseDrag;
+            event.type = kEventMouseDrag;
             event.button = 1;
         }
         if (wParam & MK_MBUTTON)
         {
-            event.type = Event::kMouseDrag;
+            event.type = kEventMouseDrag;
             event.button |= 2;
         }
         mouse = true;
         break;
     case WM_MOUSEWHEEL:
-        event.type = Event::kScrollWheel;
+        event.type = kEventScrollWheel;
         event.delta.y = -WheelNotches(wParam);
         mouse = wheel = true;
         break;
     case WM_MOUSEHWHEEL:
-        event.type = Event::kScrollWheel;
+        event.type = kEventScrollWheel;
         event.delta.x = WheelNotches(wParam);
         mouse = wheel = true;
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        event.type = Event::kKeyDown;
+        event.type = kEventKeyDown;
         key = true;
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        event.type = Event::kKeyUp;
+        event.type = kEventKeyUp;
         key = true;
         break;
     case WM_CHAR:
         if (uint32_t(lParam) & 0x80000000u)
             return event; // a released transition: ignored
-        event.type = Event::kKeyDown;
+        event.type = kEventKeyDown;
         character = true;
         break;
     default:
@@ -214,9 +186,9 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         {
             event.delta = event.mousePosition - s_LastMousePosition;
             s_LastMousePosition = event.mousePosition;
-            if ((event.type == Event::kMouseMove || event.type == Event::kMouseDrag) && event.delta.x == 0.0f &&
+            if ((event.type == kEventMouseMove || event.type == kEventMouseDrag) && event.delta.x == 0.0f &&
                 event.delta.y == 0.0f)
-                event.type = Event::kIgnore;
+                event.type = kEventIgnore;
         }
     }
     else
@@ -232,7 +204,7 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         event.character = uint16_t(wParam & 0xFFFF);
         const uint16_t c = event.character;
         if (c == 0x7F || (c < 0x20 && c != 9 && c != 10 && c != 13))
-            event.type = Event::kIgnore;
+            event.type = kEventIgnore;
     }
     else if (key)
     {
@@ -243,16 +215,16 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         else if (virtualKey == VK_MENU)
             virtualKey = extended ? VK_RMENU : VK_LMENU;
         const int code = VirtualKeyToKeyCode(int(virtualKey));
-        event.keyCode = uint16_t(code);
+        event.keycode = uint16_t(code);
         if (code == 0)
-            event.type = Event::kIgnore;
+            event.type = kEventIgnore;
         if (IsFunctionVirtualKey(virtualKey))
-            event.modifiers |= Event::kFunctionKey;
+            event.modifiers |= kEventModifierFunctionKey;
     }
     if (character || key)
     {
-        if (event.keyCode == 8)
-            event.modifiers |= Event::kFunctionKey;
+        if (event.keycode == 8)
+            event.modifiers |= kEventModifierFunctionKey;
         if (event.character == 13)
             event.character = 10;
     }

@@ -16,64 +16,37 @@
 #include <deque>
 
 #include "PlatformLayers/Windows/WinTypes.h"
+#include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/Math/Vector2.h"
 
-struct Event
+// The event record is the engine's shared one (EngineUtility.h); these are
+// its types and modifier bits.
+enum InputEventType
 {
-    enum Type
-    {
-        kMouseDown = 0,
-        kMouseUp = 1,
-        kMouseMove = 2,
-        kMouseDrag = 3,
-        kKeyDown = 4,
-        kKeyUp = 5,
-        kScrollWheel = 6,
-        kRepaint = 7,
-        kIgnore = 11 // never queued
-    };
-    enum Modifiers
-    {
-        kShift = 0x1,
-        kControl = 0x2,
-        kAlt = 0x4,
-        kCommand = 0x8,
-        kCapsLock = 0x20,
-        kFunctionKey = 0x40
-    };
-
-    Event() = default;
-    Event(const Event& other) { CopyFrom(other); }
-    Event& operator=(const Event& other)
-    {
-        CopyFrom(other);
-        return *this;
-    }
-    ~Event();
-    // Every field copied; the command name becomes this event's own copy of
-    // the source's (none when the source has none).
-    void CopyFrom(const Event& other);
-    void SetCommandName(const char* name);
-    const char* GetCommandName() const { return commandName; }
-
-    int32_t type = kIgnore;
-    Vector2f mousePosition;
-    Vector2f delta;
-    int32_t button = 0;
-    int32_t modifiers = 0;
-    float pressure = 0.0f;
-    int32_t clickCount = 0;
-    uint16_t character = 0;
-    uint16_t keyCode = 0;
-
-private:
-    char* commandName = nullptr; // owned
+    kEventMouseDown = 0,
+    kEventMouseUp = 1,
+    kEventMouseMove = 2,
+    kEventMouseDrag = 3,
+    kEventKeyDown = 4, // also a typed character
+    kEventKeyUp = 5,
+    kEventScrollWheel = 6,
+    kEventRepaint = 7,
+    kEventIgnore = 11 // never queued
+};
+enum InputEventModifiers
+{
+    kEventModifierShift = 0x1,
+    kEventModifierControl = 0x2,
+    kEventModifierAlt = 0x4,
+    kEventModifierCommand = 0x8,
+    kEventModifierCapsLock = 0x20,
+    kEventModifierFunctionKey = 0x40
 };
 
 class InputEventQueue
 {
 public:
-    // Appends a copy unless the event's type is "ignore".
+    // Appends a copy unless the event's type is kEventIgnore.
     void Push(const Event& event);
     size_t Size() const { return m_Events.size(); }
     // The event at index (0 the oldest); index < Size().
@@ -90,7 +63,7 @@ private:
 
 InputEventQueue& GetInputEventQueue();
 
-// The event of a window message (type "ignore" for messages that make none).
+// The event of a window message (kEventIgnore for messages that make none).
 Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // Builds the message's event and pushes it.
 void QueueInputEventFromMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -191,8 +191,14 @@ void InputManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Axes, "m_Axes", TransferMetaFlags(0x800));
 }
 
+// Every transfer kind, and the big-endian writer of tools and tests.
 template void InputManager::Transfer<StreamedBinaryWrite<true>>(StreamedBinaryWrite<true>&);
 template void InputManager::Transfer<StreamedBinaryWrite<false>>(StreamedBinaryWrite<false>&);
+template void InputManager::Transfer<StreamedBinaryRead<true>>(StreamedBinaryRead<true>&);
+template void InputManager::Transfer<StreamedBinaryRead<false>>(StreamedBinaryRead<false>&);
+template void InputManager::Transfer<SafeBinaryRead>(SafeBinaryRead&);
+template void InputManager::Transfer<ProxyTransfer>(ProxyTransfer&);
+template void InputManager::Transfer<RemapPPtrTransfer>(RemapPPtrTransfer&);
 void InputManager::VirtualRedirectTransfer(SafeBinaryRead& transfer) { Transfer(transfer); }
 void InputManager::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }
 void InputManager::VirtualRedirectTransfer(ProxyTransfer& transfer) { Transfer(transfer); }
