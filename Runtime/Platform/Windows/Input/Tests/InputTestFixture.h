@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,10 @@ protected:
         ResetEngineStateForTests();
         LoggedMessages().clear();
         AddLogListener(RecordLog);
+        // What is printed to the log goes to a file of the test's own.
+        m_LogPath = testing::TempDir() + "input_test_log_" + std::to_string(getpid()) + ".txt";
+        SetLogFileName(m_LogPath);
+        SetPlayerLogSetting(kPlayerLogOn);
         struct Startup : GameObjectClassStartup
         {
             void RegisterClassOwners() override
@@ -82,7 +91,22 @@ protected:
         SetInputDeltaTime(1.0f / 60.0f);
     }
 
-    void TearDown() override { ResetEngineStateForTests(); }
+    void TearDown() override
+    {
+        ResetEngineStateForTests();
+        CloseLogFile();
+        std::remove(m_LogPath.c_str());
+    }
+
+    // The log file's text so far; the file is closed (a later print starts a new one).
+    std::string TakeLogText()
+    {
+        CloseLogFile();
+        std::ifstream in(m_LogPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     // One frame as the frame routine runs it: the input step, then the end.
     void Frame()
@@ -93,6 +117,7 @@ protected:
 
     InputManager& Input() { return *m_Input; }
 
+    std::string m_LogPath;
     InputManager* m_Input = nullptr;
     TestScreen m_Screen;
     TestGUI m_GUI;
