@@ -245,15 +245,6 @@ void ResetRawInputForTests()
     r.mouseTrails = 0;
 }
 
-void InjectRawMouseMotion(int dx, int dy)
-{
-    SystemEvent event;
-    event.kind = SystemEvent::kRawMouse;
-    event.a = dx;
-    event.b = dy;
-    QueueSystemEvent(event);
-}
-
 void InjectMouseTrails(UINT trails)
 {
     RawInputState& r = R();

@@ -2654,6 +2654,7 @@ void InjectKey(int virtualKey, bool down, int scanCode, bool extended)
 void InjectChar(wchar_t character) { QueueInjected(SystemEvent::kChar, nullptr, int(character)); }
 void InjectMouseMove(int x, int y) { QueueInjected(SystemEvent::kMouseMove, nullptr, x, y, 1); }
 void InjectMouseButton(int button, bool down) { QueueInjected(SystemEvent::kMouseButton, nullptr, button, down); }
+void InjectRawMouseMotion(int dx, int dy) { QueueInjected(SystemEvent::kRawMouse, nullptr, dx, dy); }
 void InjectMouseWheel(int delta, bool horizontal) { QueueInjected(SystemEvent::kMouseWheel, nullptr, delta, horizontal); }
 void InjectApplicationFocus(bool active, HWND window) { QueueInjected(SystemEvent::kAppFocus, window, active); }
 void InjectClose(HWND window) { QueueInjected(SystemEvent::kClose, window); }

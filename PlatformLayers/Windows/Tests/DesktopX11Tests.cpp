@@ -24,9 +24,7 @@ TEST(DesktopX11, AWindowOpensTakesKeysAndClosesWithWmClose)
     VirtualDisplay server;
     if (!server.Start())
         GTEST_SKIP() << "no virtual X server could be started";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(SelectWindowBackend("desktop"));
+    ASSERT_TRUE(server.SelectDesktopBackend());
     HWND window = CreateRecordingWindow();
     ASSERT_TRUE(window);
     SDL_Window* sdl = static_cast<SDL_Window*>(GetDesktopNativeWindow(window));

@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "PlatformLayers/Windows/WindowBackend.h"
 
 class VirtualDisplay
 {
@@ -66,6 +69,13 @@ public:
     }
     ~VirtualDisplay() { Stop(); }
     const std::string& Name() const { return m_Name; }
+    // The desktop backend over SDL's x11 driver on this display.
+    bool SelectDesktopBackend() const
+    {
+        setenv("DISPLAY", m_Name.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return ::SelectWindowBackend("desktop");
+    }
 
 private:
     pid_t m_Pid = -1;

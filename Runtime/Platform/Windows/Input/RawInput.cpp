@@ -20,6 +20,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
+#include "Runtime/Platform/Windows/TextConversion.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 
 namespace
@@ -94,28 +95,13 @@ void ReportError(const char* format)
 
 bool AsyncHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
+// A code point as UTF-8 (WCHAR is a whole code point here).
 void AppendUtf8(std::string& text, uint32_t c)
 {
-    if (c < 0x80)
-        text += char(c);
-    else if (c < 0x800)
-    {
-        text += char(0xC0 | (c >> 6));
-        text += char(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        text += char(0xE0 | (c >> 12));
-        text += char(0x80 | ((c >> 6) & 0x3F));
-        text += char(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        text += char(0xF0 | (c >> 18));
-        text += char(0x80 | ((c >> 12) & 0x3F));
-        text += char(0x80 | ((c >> 6) & 0x3F));
-        text += char(0x80 | (c & 0x3F));
-    }
+    const wchar_t wide[2] = {wchar_t(c), 0};
+    std::string utf8;
+    WideToUtf8(wide, utf8);
+    text += utf8;
 }
 
 // A typed character of the window messages (WCHAR here is a full code

@@ -23,16 +23,6 @@ namespace inputtest
 {
 namespace
 {
-LRESULT DesktopPlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ACTIVATE)
-        GetInputInterface().SetInputActive(LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0);
-    bool handled = false;
-    const LRESULT result = GetInputInterface().ProcessMessage(window, message, wParam, lParam, &handled);
-    GetInputInterface().QueueEventFromMessage(window, message, wParam, lParam);
-    return handled ? result : DefWindowProcW(window, message, wParam, lParam);
-}
-
 // Message-loop passes (messages, then one frame's input) until done() or the
 // time is up; the frame's mouse deltas are summed.
 bool RunFramesUntil(const std::function<bool()>& done, Vector3f& summedDelta, int milliseconds = 5000)
@@ -65,13 +55,11 @@ TEST_F(InputTest, DesktopKeysAndMouseReachTheInputManager)
     VirtualDisplay server;
     if (!server.Start())
         GTEST_SKIP() << "no virtual X server could be started";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(SelectWindowBackend("desktop"));
+    ASSERT_TRUE(server.SelectDesktopBackend());
 
     WNDCLASSEXW c = {};
     c.cbSize = sizeof(c);
-    c.lpfnWndProc = DesktopPlayerWindowProc;
+    c.lpfnWndProc = PlayerLikeWindowProc;
     c.lpszClassName = L"DesktopInputClass";
     ASSERT_NE(RegisterClassExW(&c), 0);
     HWND window = CreateWindowExW(0, L"DesktopInputClass", L"Input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320,

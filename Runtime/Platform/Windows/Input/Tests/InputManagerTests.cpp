@@ -208,7 +208,9 @@ TEST_F(InputTest, KeyAxisMovesBySensitivityAndFallsBackByGravityToExactlyZero)
         const float value = Input().GetAxis("Horizontal");
         EXPECT_EQ(Input().GetAxisRaw("Horizontal"), 0.0f);
         if (frame <= 19)
+        {
             EXPECT_NEAR(value, previous - 0.05f, 1e-5f) << frame;
+        }
         EXPECT_GE(value, 0.0f);
         previous = value;
         Input().ClearFrameState();

@@ -21,7 +21,9 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
+#include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Platform/Windows/Input/InputDeltaTime.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
@@ -61,6 +63,18 @@ inline size_t LoggedCount(const std::string& part)
     for (const std::string& m : LoggedMessages())
         n += m.find(part) != std::string::npos ? 1 : 0;
     return n;
+}
+
+// The player window procedure's input path: focus to SetInputActive, every
+// message to the polled state and then to the event queue.
+inline LRESULT PlayerLikeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ACTIVATE)
+        GetInputInterface().SetInputActive(LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0);
+    bool handled = false;
+    const LRESULT result = GetInputInterface().ProcessMessage(window, message, wParam, lParam, &handled);
+    GetInputInterface().QueueEventFromMessage(window, message, wParam, lParam);
+    return handled ? result : DefWindowProcW(window, message, wParam, lParam);
 }
 
 class InputTest : public ::testing::Test

@@ -16,20 +16,6 @@ namespace inputtest
 namespace
 {
 constexpr int kD = 100, kA = 97, kMouse0 = 323, kMouse1 = 324;
-
-// The player window procedure's input path: focus to SetInputActive, every
-// message to the polled state and then to the event queue.
-LRESULT PlayerLikeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ACTIVATE)
-        GetInputInterface().SetInputActive(LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0);
-    bool handled = false;
-    const LRESULT result = GetInputInterface().ProcessMessage(window, message, wParam, lParam, &handled);
-    GetInputInterface().QueueEventFromMessage(window, message, wParam, lParam);
-    if (handled)
-        return result;
-    return DefWindowProcW(window, message, wParam, lParam);
-}
 } // namespace
 
 class RawInputTest : public InputTest
