@@ -60,7 +60,7 @@ bool IsFunctionVirtualKey(unsigned virtualKey)
 // turned top-down by the screen height.
 Vector2f EventMousePosition()
 {
-    const InputManager* input = GetInputManagerPtr();
+    const InputManager* input = GetInputManager();
     const Vector2f position = input ? input->GetMousePosition() : Vector2f();
     return Vector2f(position.x, float(GetScreenManagerInterface().GetHeight()) - position.y);
 }

@@ -427,14 +427,14 @@ const CompassReading& InputManager::GetCompass()
 
 // --- Access and registration ---------------------------------------------------------
 
-InputManager* GetInputManagerPtr()
+InputManager* GetInputManager()
 {
     return dynamic_cast<InputManager*>(GetGameManagerSlot(kInputManagerSlot));
 }
 
 bool FindFirstKeyDown(int* code)
 {
-    const InputManager* input = GetInputManagerPtr();
+    const InputManager* input = GetInputManager();
     if (!input || !code)
         return false;
     const InputManager::KeyBits& pressed = input->GetPressedKeys();

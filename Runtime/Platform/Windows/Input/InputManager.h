@@ -233,7 +233,7 @@ private:
 
 // The manager of slot 1, or null (also while the slot holds a stand-in of
 // another class).
-InputManager* GetInputManagerPtr();
+InputManager* GetInputManager();
 
 // The first code pressed this frame among 0-329 and 350-569 (the
 // any-joystick codes 330-349 are never reported); false when none.

@@ -23,24 +23,24 @@ public:
     void UpdateInputForPauseState(int pauseState) override { ::UpdateInput(pauseState == 2); }
     void ProcessInput() override
     {
-        if (InputManager* input = GetInputManagerPtr())
+        if (InputManager* input = GetInputManager())
             input->ProcessInput();
     }
     void ClearFrameState() override
     {
-        if (InputManager* input = GetInputManagerPtr())
+        if (InputManager* input = GetInputManager())
             input->ClearFrameState();
         GetInputEventQueue().Clear();
     }
     void SetInputActive(bool active) override { ::SetInputActive(active); }
     bool IsQuitRequested() const override
     {
-        const InputManager* input = GetInputManagerPtr();
+        const InputManager* input = GetInputManager();
         return input && input->GetQuitRequested();
     }
     void SetQuitRequested(bool requested) override
     {
-        if (InputManager* input = GetInputManagerPtr())
+        if (InputManager* input = GetInputManager())
             input->SetQuitRequested(requested);
     }
 };

@@ -113,7 +113,7 @@ void AppendTypedCharacter(uint32_t c)
         AppendUtf16UnitToInputString(uint16_t(c));
         return;
     }
-    InputManager* input = GetInputManagerPtr();
+    InputManager* input = GetInputManager();
     if (input && c <= 0x10FFFF)
         AppendUtf8(input->GetInputStringInternal(), c);
 }
@@ -249,7 +249,7 @@ void RawInputManager::SetActive(bool active)
     m_Active = false;
     m_MouseX = m_MouseY = m_Wheel = 0.0f;
     m_PendingKeys.clear();
-    InputManager* input = GetInputManagerPtr();
+    InputManager* input = GetInputManager();
     if (!input)
         return;
     input->SetMouseDelta(Vector3f(0.0f, 0.0f, 0.0f));
@@ -283,7 +283,7 @@ bool RawInputManager::Rebind(bool flag, HWND window)
 
 bool RawInputManager::Update(bool discard)
 {
-    InputManager* input = GetInputManagerPtr();
+    InputManager* input = GetInputManager();
     if (!discard && input)
     {
         POINT cursor;
@@ -466,7 +466,7 @@ void RebindInput(HWND window)
         s_Input.manager->Rebind(false, window);
         s_Input.manager->Update(true);
     }
-    if (InputManager* input = GetInputManagerPtr())
+    if (InputManager* input = GetInputManager())
         input->ClearFrameState();
 }
 
@@ -493,7 +493,7 @@ void ResetInputAxes()
 {
     if (s_Input.manager)
         s_Input.manager->Update(true);
-    if (InputManager* input = GetInputManagerPtr())
+    if (InputManager* input = GetInputManager())
         input->ResetInputAxes();
 }
 
@@ -560,7 +560,7 @@ bool GetInputPositionOfScreenPoint(HWND window, POINT screenPoint, Vector2f* pos
 
 void AppendUtf16UnitToInputString(uint16_t unit)
 {
-    InputManager* input = GetInputManagerPtr();
+    InputManager* input = GetInputManager();
     const uint16_t high = std::exchange(s_Input.pendingHighSurrogate, uint16_t(0));
     if (unit >= 0xD800 && unit <= 0xDBFF)
     {
@@ -582,7 +582,7 @@ void AppendUtf16UnitToInputString(uint16_t unit)
 LRESULT InputProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
 {
     RawInputManager* manager = s_Input.manager.get();
-    InputManager* input = GetInputManagerPtr();
+    InputManager* input = GetInputManager();
     auto press = [&](int code, bool down, bool capture) {
         if (down && capture)
             CaptureMouse(window);

@@ -38,7 +38,7 @@ bool RunFramesUntil(const std::function<bool()>& done, Vector3f& summedDelta, in
         }
         GetInputInterface().UpdateInput();
         GetInputInterface().ProcessInput();
-        if (InputManager* input = GetInputManagerPtr())
+        if (InputManager* input = GetInputManager())
             summedDelta = summedDelta + input->GetMouseDelta();
         const bool finished = done();
         GetInputInterface().ClearFrameState();

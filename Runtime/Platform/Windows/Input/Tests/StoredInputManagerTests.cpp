@@ -8,7 +8,10 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Platform/Windows/Input/Tests/InputTestFixture.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace inputtest
@@ -151,5 +154,61 @@ TEST_F(StoredInputManagerTest, AManagerStoredWithoutAxesKeepsTheDefaults)
     ASSERT_EQ(loaded->GetAxes().size(), 15u);
     EXPECT_EQ(loaded->GetAxes()[0].m_Name, "Horizontal");
     EXPECT_EQ(loaded->GetAxes()[14].m_Name, "Jump");
+}
+} // namespace inputtest
+
+namespace inputtest
+{
+// The data-folder writer stores the input manager with its axes; the loader
+// reads them back from "mainData" with the stored type tree.
+TEST(StoredInputManagerDataFolder, MainDataCarriesTheDefaultAxes)
+{
+    ResetEngineStateForTests();
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/input_data_XXXXXX";
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.builtinResources = false;
+    ASSERT_TRUE(WriteDataFolder(folder, description));
+
+    struct Startup : LoadingClassStartup
+    {
+        void RegisterClassOwners() override
+        {
+            LoadingClassStartup::RegisterClassOwners();
+            RegisterInputManagerClass();
+        }
+    } startup;
+    RunClassStartup(startup);
+    CreatePersistentObjectManager();
+    GetPersistentObjectManager()->SetBaseFolder(folder);
+    ManagerPairList managers;
+    FindGlobalManagersInFile("mainData", managers);
+    InputManager* loaded = nullptr;
+    for (const auto& [classID, instanceID] : managers)
+        if (classID == int(ClassID::InputManager))
+            loaded = dynamic_cast<InputManager*>(LoadPersistentObject(instanceID));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetAxes().size(), 15u);
+    EXPECT_EQ(loaded->GetAxes()[2].m_Name, "Fire1");
+    EXPECT_EQ(loaded->GetAxes()[2].altPositiveButton, 323);
+    EXPECT_EQ(loaded->GetAxes()[10].dead, 0.19f);
+    // The axes came from the file: the stored object holds a count and 15
+    // axes of at least 56 bytes each (seven empty texts, three floats, two
+    // bytes with their alignment, three ints), not an empty manager.
+    GetPersistentObjectManager()->Lock();
+    SerializedFile* file = GetPersistentObjectManager()->GetStreamByPath("mainData");
+    ASSERT_NE(file, nullptr);
+    size_t storedSize = 0;
+    for (const SerializedObjectInfo& info : file->GetObjects())
+        if (file->StoredClassID(info.pathID) == int(ClassID::InputManager))
+            storedSize = info.byteSize;
+    GetPersistentObjectManager()->Unlock();
+    EXPECT_GE(storedSize, 4u + 15u * 56u);
+
+    DestroyPersistentObjectManager();
+    ResetEngineStateForTests();
+    const std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
 }
 } // namespace inputtest
