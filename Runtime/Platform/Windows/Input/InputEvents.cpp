@@ -234,5 +234,15 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void QueueInputEventFromMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)window;
+    // A character message carries a whole code point here (WCHAR is 32-bit);
+    // events hold UTF-16 units, so one beyond 0xFFFF is queued as its two
+    // surrogates, as composed text is.
+    if (message == WM_CHAR && wParam > 0xFFFF && wParam <= 0x10FFFF)
+    {
+        const uint32_t offset = uint32_t(wParam) - 0x10000u;
+        GetInputEventQueue().Push(InputEventFromMessage(message, WPARAM(0xD800u + (offset >> 10)), lParam));
+        GetInputEventQueue().Push(InputEventFromMessage(message, WPARAM(0xDC00u + (offset & 0x3FFu)), lParam));
+        return;
+    }
     GetInputEventQueue().Push(InputEventFromMessage(message, wParam, lParam));
 }

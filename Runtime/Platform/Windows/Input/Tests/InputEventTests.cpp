@@ -174,10 +174,16 @@ TEST_F(InputEventTest, QueueKeepsArrivalOrderAndEmptiesAtTheFrameEnd)
     EXPECT_EQ(queue.At(2).type, 6);
     EXPECT_EQ(queue.At(3).type, 5);
 
+    // A character beyond 0xFFFF becomes its two UTF-16 units.
+    QueueInputEventFromMessage(nullptr, WM_CHAR, 0x1F600, 0);
+    ASSERT_EQ(queue.Size(), 6u);
+    EXPECT_EQ(queue.At(4).character, 0xD83D);
+    EXPECT_EQ(queue.At(5).character, 0xDE00);
+
     Event popped;
     ASSERT_TRUE(queue.Pop(popped));
     EXPECT_EQ(popped.keycode, 97);
-    EXPECT_EQ(queue.Size(), 3u);
+    EXPECT_EQ(queue.Size(), 5u);
 
     // The frame's end (the owner's frame-end step) empties the queue.
     GetInputInterface().ClearFrameState();
