@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -992,7 +993,7 @@ void DeliverSystemEvent(const SystemEvent& event)
         {
             bool due = false;
             LONG dx = 0, dy = 0;
-            unsigned short flags = 0, data = 0;
+            USHORT flags = 0, data = 0;
             ~RawReport()
             {
                 if (due)
@@ -1002,8 +1003,8 @@ void DeliverSystemEvent(const SystemEvent& event)
         if (event.kind == SystemEvent::kMouseWheel)
         {
             raw.due = true;
-            raw.flags = event.b ? 0x0800 /* RI_MOUSE_HWHEEL */ : 0x0400 /* RI_MOUSE_WHEEL */;
-            raw.data = (unsigned short)(short(event.a));
+            raw.flags = event.b ? RI_MOUSE_HWHEEL : RI_MOUSE_WHEEL;
+            raw.data = USHORT(short(event.a));
         }
         std::lock_guard<std::mutex> lock(s.lock);
         std::shared_ptr<ThreadQueue> q = CurrentQueueLocked(s);
