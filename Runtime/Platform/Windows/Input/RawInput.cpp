@@ -617,21 +617,21 @@ LRESULT InputProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: press(323, true, true); return 0;
-    case WM_LBUTTONUP: press(323, false, true); return 0;
+    case WM_LBUTTONDBLCLK: press(kMouseButtonKeyCode, true, true); return 0;
+    case WM_LBUTTONUP: press(kMouseButtonKeyCode, false, true); return 0;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: press(324, true, true); return 0;
-    case WM_RBUTTONUP: press(324, false, true); return 0;
+    case WM_RBUTTONDBLCLK: press(kMouseButtonKeyCode + 1, true, true); return 0;
+    case WM_RBUTTONUP: press(kMouseButtonKeyCode + 1, false, true); return 0;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: press(325, true, true); return 0;
-    case WM_MBUTTONUP: press(325, false, true); return 0;
+    case WM_MBUTTONDBLCLK: press(kMouseButtonKeyCode + 2, true, true); return 0;
+    case WM_MBUTTONUP: press(kMouseButtonKeyCode + 2, false, true); return 0;
     case WM_XBUTTONDOWN:
     case WM_XBUTTONDBLCLK:
     case WM_XBUTTONUP:
     {
         const WORD which = HIWORD(wParam);
         if (which == 1 || which == 2)
-            press(which == 1 ? 326 : 327, message != WM_XBUTTONUP, true);
+            press(kMouseButtonKeyCode + 2 + which, message != WM_XBUTTONUP, true);
         return 0;
     }
     case WM_MOUSEWHEEL:
