@@ -441,6 +441,16 @@ private:
             event.window = nullptr; // the window under the cursor gets it
             event.window = WindowOf(e.motion.windowID);
             out.push_back(event);
+            // The device's own relative motion is the raw input.
+            if (e.motion.xrel != 0 || e.motion.yrel != 0)
+            {
+                SystemEvent raw;
+                raw.kind = SystemEvent::kRawMouse;
+                raw.window = event.window;
+                raw.a = e.motion.xrel;
+                raw.b = e.motion.yrel;
+                out.push_back(raw);
+            }
             return;
         }
         case SDL_MOUSEBUTTONDOWN:

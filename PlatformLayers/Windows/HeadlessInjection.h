@@ -19,6 +19,12 @@ void InjectChar(wchar_t character);
 void InjectMouseMove(int screenX, int screenY);
 void InjectMouseButton(int button, bool down); // 0 left, 1 right, 2 middle, 3/4 extra
 void InjectMouseWheel(int delta, bool horizontal = false);
+// Mouse movement the device reports without the cursor moving (raw input
+// only), as when the cursor is held at a screen edge. Cursor moves by
+// InjectMouseMove report their distance as raw input too.
+void InjectRawMouseMotion(int dx, int dy);
+// The system's mouse-trails setting (SystemParametersInfoW).
+void InjectMouseTrails(UINT trails);
 // The application gains (true) or loses (false) the foreground, as when the
 // user switches to another program and back.
 void InjectApplicationFocus(bool active, HWND window = nullptr);

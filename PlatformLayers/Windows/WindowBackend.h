@@ -22,7 +22,7 @@ struct SystemEvent
     {
         kKey,         // a = virtual key, b = down (1) or up (0), c = scan code, d = extended; text = characters typed
         kChar,        // a = character (UTF-32), sent without a key (text input, IME)
-        kMouseMove,   // a, b = screen position
+        kMouseMove,   // a, b = screen position; c = 1: the distance moved is also raw input (headless)
         kMouseButton, // a = button (0 left, 1 right, 2 middle, 3/4 extra), b = down, x/y in c/d (screen)
         kMouseWheel,  // a = delta (120 a notch), b = horizontal
         kAppFocus,    // a = 1 the application became the foreground one, 0 it lost it
@@ -34,6 +34,7 @@ struct SystemEvent
         kDisplayChange, // a, b = width, height, c = bits per pixel
         kDeviceChange,  // a = 1 arrival, 0 removal; text = device path
         kShow,          // a = ShowWindow command, from another thread
+        kRawMouse,      // a, b = relative motion of the mouse device (raw input only)
     };
     Kind kind = kKey;
     HWND window = nullptr; // null: the thread's focus or active window

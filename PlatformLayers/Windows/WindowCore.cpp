@@ -19,8 +19,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -773,11 +775,43 @@ void SetKeyLocked(State& s, int vk, bool down)
     if (down && !(s.keys[vk] & 0x80))
         s.keys[vk] ^= 1;
     s.keys[vk] = BYTE((s.keys[vk] & 1) | (down ? 0x80 : 0));
+    // The generic shift, control and alt keys are held while either side is.
     int generic = (vk == VK_LSHIFT || vk == VK_RSHIFT) ? VK_SHIFT
                   : (vk == VK_LCONTROL || vk == VK_RCONTROL) ? VK_CONTROL
                   : (vk == VK_LMENU || vk == VK_RMENU) ? VK_MENU : 0;
     if (generic)
-        s.keys[generic] = BYTE((s.keys[generic] & 1) | (down ? 0x80 : 0));
+    {
+        const int left = generic == VK_SHIFT ? VK_LSHIFT : generic == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+        const bool either = ((s.keys[left] | s.keys[left + 1]) & 0x80) != 0;
+        s.keys[generic] = BYTE((s.keys[generic] & 1) | (either ? 0x80 : 0));
+    }
+}
+
+// Key messages name the generic shift, control and alt keys; the side is in
+// the scan code (shift) or the extended bit (control, alt). Backends may give
+// either form: `vk` becomes the message's key and the side's key is returned.
+int SideOfModifierKey(int& vk, int& scanCode, bool& extended)
+{
+    switch (vk)
+    {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        if (!scanCode)
+            scanCode = vk == VK_RSHIFT ? 0x36 : 0x2A;
+        return std::exchange(vk, int(VK_SHIFT));
+    case VK_SHIFT: return scanCode == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        extended = vk == VK_RCONTROL;
+        return std::exchange(vk, int(VK_CONTROL));
+    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        extended = vk == VK_RMENU;
+        return std::exchange(vk, int(VK_MENU));
+    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
+    default: return vk;
+    }
 }
 
 QueueHolder::~QueueHolder()
@@ -919,9 +953,12 @@ void DeliverSystemEvent(const SystemEvent& event)
             return;
         }
         int vk = event.a;
+        int scanCode = event.c;
+        bool extended = event.d != 0;
+        const int sideKey = SideOfModifierKey(vk, scanCode, extended);
         bool down = event.b != 0;
-        bool wasDown = vk >= 0 && vk < 256 && (s.keys[vk] & 0x80);
-        SetKeyLocked(s, vk, down);
+        bool wasDown = sideKey >= 0 && sideKey < 256 && (s.keys[sideKey] & 0x80);
+        SetKeyLocked(s, sideKey, down);
         if (!target)
             return;
         bool alt = (s.keys[VK_MENU] & 0x80) != 0;
@@ -929,7 +966,7 @@ void DeliverSystemEvent(const SystemEvent& event)
         bool system = (alt && !control) || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU || vk == VK_F1 + 9 ||
                       q->focus == nullptr;
         UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        LPARAM lParam = 1 | (LPARAM(event.c & 0xFF) << 16) | (event.d ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
+        LPARAM lParam = 1 | (LPARAM(scanCode & 0xFF) << 16) | (extended ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
                         ((down ? wasDown : true) ? (1 << 30) : 0) | (down ? 0 : (LPARAM(1) << 31));
         DWORD token = 0;
         if (!event.text.empty() && down)
@@ -944,15 +981,42 @@ void DeliverSystemEvent(const SystemEvent& event)
         PostToQueueLocked(s, q, target, message, WPARAM(vk), LPARAM(uint32_t(lParam)), token);
         return;
     }
+    case SystemEvent::kRawMouse:
+        DeliverRawMouseInput(event.a, event.b, 0, 0);
+        return;
     case SystemEvent::kMouseMove:
     case SystemEvent::kMouseButton:
     case SystemEvent::kMouseWheel:
     {
+        // What the mouse device reports besides the messages, once the lock is released.
+        struct RawReport
+        {
+            bool due = false;
+            LONG dx = 0, dy = 0;
+            USHORT flags = 0, data = 0;
+            ~RawReport()
+            {
+                if (due)
+                    DeliverRawMouseInput(dx, dy, flags, data);
+            }
+        } raw;
+        if (event.kind == SystemEvent::kMouseWheel)
+        {
+            raw.due = true;
+            raw.flags = event.b ? RI_MOUSE_HWHEEL : RI_MOUSE_WHEEL;
+            raw.data = USHORT(short(event.a));
+        }
         std::lock_guard<std::mutex> lock(s.lock);
         std::shared_ptr<ThreadQueue> q = CurrentQueueLocked(s);
         if (event.kind == SystemEvent::kMouseMove)
         {
             LONG x = event.a, y = event.b;
+            if (event.c)
+            {
+                raw.due = x != s.cursor.x || y != s.cursor.y;
+                raw.dx = x - s.cursor.x;
+                raw.dy = y - s.cursor.y;
+            }
             if (s.clipped)
             {
                 x = std::clamp<LONG>(x, s.clip.left, s.clip.right - 1);
@@ -2589,8 +2653,9 @@ void InjectKey(int virtualKey, bool down, int scanCode, bool extended)
     QueueInjected(SystemEvent::kKey, nullptr, virtualKey, down, scanCode, extended);
 }
 void InjectChar(wchar_t character) { QueueInjected(SystemEvent::kChar, nullptr, int(character)); }
-void InjectMouseMove(int x, int y) { QueueInjected(SystemEvent::kMouseMove, nullptr, x, y); }
+void InjectMouseMove(int x, int y) { QueueInjected(SystemEvent::kMouseMove, nullptr, x, y, 1); }
 void InjectMouseButton(int button, bool down) { QueueInjected(SystemEvent::kMouseButton, nullptr, button, down); }
+void InjectRawMouseMotion(int dx, int dy) { QueueInjected(SystemEvent::kRawMouse, nullptr, dx, dy); }
 void InjectMouseWheel(int delta, bool horizontal) { QueueInjected(SystemEvent::kMouseWheel, nullptr, delta, horizontal); }
 void InjectApplicationFocus(bool active, HWND window) { QueueInjected(SystemEvent::kAppFocus, window, active); }
 void InjectClose(HWND window) { QueueInjected(SystemEvent::kClose, window); }
@@ -2638,6 +2703,7 @@ void AdvanceClock(DWORD milliseconds)
 void ResetWindowsLayerForTests()
 {
     ResetDesktopForTests();
+    ResetRawInputForTests();
     for (HWND window : GetLocalTopLevelWindows())
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             DestroyWindow(window);

@@ -16,6 +16,12 @@ void QueueSystemEvent(const SystemEvent& event);
 // window's own). Called while pumping.
 void DeliverSystemEvent(const SystemEvent& event);
 
+// Raw input (RawInput.cpp): the mouse's relative motion and wheel to the
+// registered raw-mouse target as WM_INPUT. Called with the core's lock
+// released, on the thread delivering the system event.
+void DeliverRawMouseInput(LONG dx, LONG dy, unsigned short buttonFlags, unsigned short buttonData);
+void ResetRawInputForTests();
+
 // Windows of this process: a handle carries its process id in its high bits.
 bool IsWindowOfThisProcess(HWND window);
 HWND MakeWindowHandle(DWORD processId, uint32_t serial);

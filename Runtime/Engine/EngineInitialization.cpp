@@ -41,6 +41,7 @@
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
@@ -129,6 +130,7 @@ public:
     {
         LoadingClassStartup::RegisterClassOwners();
         RegisterAssetBundleClass();
+        RegisterInputManagerClass();
     }
     void AfterClassRegistry() override
     {

@@ -9,6 +9,9 @@ public:
     virtual ~GUIStateInterface() = default;
     virtual void CreateGUIState() {}
     virtual void DeleteGUIState() {}
+    // Whether the GUI shows a modal window now (input then eats key presses
+    // while a text field has the keyboard).
+    virtual bool IsShowingModalWindow() const { return false; }
 };
 
 GUIStateInterface& GetGUIStateInterface();

@@ -33,6 +33,9 @@ public:
     }
     // The message loop's call before each frame (device polling).
     virtual void UpdateInput() {}
+    // The same with the player's pause state: while paused (2) what was
+    // gathered since the last frame is discarded.
+    virtual void UpdateInputForPauseState(int pauseState) { (void)pauseState; }
     // The frame routine's input step.
     virtual void ProcessInput() {}
     // The end of the frame: the per-frame key and button state and the

@@ -11,6 +11,9 @@ public:
     // destructor, by its owner) by the shut-down.
     virtual void CreateScreenManager() {}
     virtual void DeleteScreenManager() {}
+    // The screen's current height in pixels (0 without a screen); input turns
+    // window rows into bottom-up mouse positions with it.
+    virtual int GetHeight() const { return 0; }
 };
 
 ScreenManagerInterface& GetScreenManagerInterface();

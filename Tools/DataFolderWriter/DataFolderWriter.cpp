@@ -26,6 +26,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
+#include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -59,7 +60,15 @@ public:
     {
         if (!m_Standalone)
             return;
-        LoadingClassStartup startup;
+        // The input manager stores its axes: the folder carries them.
+        struct Startup : LoadingClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                LoadingClassStartup::RegisterClassOwners();
+                RegisterInputManagerClass();
+            }
+        } startup;
         RunClassStartup(startup);
     }
     ~WriterClassScope()

@@ -15,80 +15,16 @@
 
 #include "PlatformLayers/Windows/DesktopBackend.h"
 #include "PlatformLayers/Windows/Tests/DesktopTestSupport.h"
+#include "PlatformLayers/Windows/Tests/VirtualDisplay.h"
 #include "PlatformLayers/Windows/WindowBackend.h"
 
-namespace
-{
-// A virtual X server of this test's own, on the first free display number.
-class VirtualDisplay
-{
-public:
-    bool Start()
-    {
-        for (int number = 90 + getpid() % 40; number < 200; ++number)
-        {
-            std::string name = ":" + std::to_string(number);
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (access(lock.c_str(), F_OK) == 0)
-                continue;
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int tries = 0; tries < 100; ++tries)
-            {
-                int status;
-                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-                {
-                    m_Pid = -1;
-                    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-                        return false; // no Xvfb
-                    break;            // that display was taken: try the next
-                }
-                if (Display* display = XOpenDisplay(name.c_str()))
-                {
-                    XCloseDisplay(display);
-                    m_Name = name;
-                    return true;
-                }
-                usleep(50000);
-            }
-            Stop();
-        }
-        return false;
-    }
-    void Stop()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-        m_Pid = -1;
-    }
-    ~VirtualDisplay() { Stop(); }
-    const std::string& Name() const { return m_Name; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Name;
-};
-} // namespace
 
 TEST(DesktopX11, AWindowOpensTakesKeysAndClosesWithWmClose)
 {
     VirtualDisplay server;
     if (!server.Start())
         GTEST_SKIP() << "no virtual X server could be started";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(SelectWindowBackend("desktop"));
+    ASSERT_TRUE(server.SelectDesktopBackend());
     HWND window = CreateRecordingWindow();
     ASSERT_TRUE(window);
     SDL_Window* sdl = static_cast<SDL_Window*>(GetDesktopNativeWindow(window));
