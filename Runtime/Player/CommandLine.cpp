@@ -7,8 +7,10 @@
 #include "PlatformLayers/Linux/SingleInstanceLock.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Player/PlayerState.h"
 
 namespace
 {
@@ -104,7 +106,10 @@ bool ParseCommandLineOptions()
     bool result = true;
 
     if (s_CommandLine.batchMode)
+    {
+        GetPlayerState().batchMode = true;
         GetGfxDeviceSetup().forcedRenderer = kGfxRendererNull;
+    }
 
     int width = std::atoi(GetCommandLineValue("screen-width").c_str());
     int height = std::atoi(GetCommandLineValue("screen-height").c_str());
@@ -121,7 +126,10 @@ bool ParseCommandLineOptions()
     ParseGfxDeviceOptions(HasCommandLineArgument);
 
     if (HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"))
+    {
         s_CommandLine.noDialogs = true;
+        SetDialogsDisabled(true);
+    }
 
     if (HasCommandLineArgument("single-instance") && CheckSingleInstance(GetExecutablePath()))
         result = false;
@@ -183,6 +191,7 @@ void ResetCommandLineForTests()
     s_CommandLine.singleInstance.reset();
     s_CommandLine = CommandLineStore();
     GetGfxDeviceSetup() = GfxDeviceSetup();
+    SetDialogsDisabled(false);
 }
 
 // This file's process-wide state goes back to its start through the one reset

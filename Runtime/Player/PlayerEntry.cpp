@@ -1,5 +1,8 @@
 #include "Runtime/Player/PlayerEntry.h"
 
+#include <cstdlib>
+
+#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -8,7 +11,8 @@
 namespace
 {
 bool s_ExitCleanupDone = false;
-}
+bool s_ExitHandlerRegistered = false;
+} // namespace
 
 void RecordMainThreadAndRunStartupCallbacks()
 {
@@ -16,6 +20,13 @@ void RecordMainThreadAndRunStartupCallbacks()
     InitializeMemory();
     RunStartupCallbacks();
     s_ExitCleanupDone = false;
+    // The run time's exit handling runs the clean-up too; after a normal end
+    // it finds it done.
+    if (!s_ExitHandlerRegistered)
+    {
+        s_ExitHandlerRegistered = true;
+        std::atexit(RunExitCleanup);
+    }
 }
 
 void RunExitCleanup()
@@ -25,5 +36,6 @@ void RunExitCleanup()
     s_ExitCleanupDone = true;
     RunCleanupCallbacks();
     CloseLogFile();
+    SetBasePath("");
     ReleaseMemoryManager();
 }
