@@ -127,9 +127,14 @@ void ApplyInitialPauseState()
     SendApplicationFocus(true);
 }
 
-int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, const char* const* words, int showCommand)
+namespace
 {
-    (void)previousInstance;
+// Everything before the exit clean-up. Kept apart from PlayerMain so that the
+// storage of its locals is given back before RunExitCleanup releases the
+// allocators (operator new is routed through them in builds without
+// sanitizers).
+void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* words, int showCommand)
+{
     PlayerState& state = GetPlayerState();
 
     // Number formatting and parsing never follow the user's settings.
@@ -151,13 +156,10 @@ int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, co
 
     Step("command line");
     SetCommandLineArguments(words, wordCount);
+    // False: another instance was found and brought to the front; nothing
+    // else is done.
     if (!ParseCommandLineOptions())
-    {
-        // Another instance was found and brought to the front.
-        Step("exit cleanup");
-        RunExitCleanup();
-        return 0;
-    }
+        return;
 
     Step("data folder");
     const std::string dataFolder = GetDataFolder();
@@ -290,7 +292,13 @@ int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, co
     // delete the reporter.
     Step("restore locale");
     std::locale::global(previousLocale);
+}
+} // namespace
 
+int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, const char* const* words, int showCommand)
+{
+    (void)previousInstance;
+    StartRunAndShutDown(instance, wordCount, words, showCommand);
     Step("exit cleanup");
     RunExitCleanup();
     return 0;

@@ -1,11 +1,15 @@
-// The player's main routine in this process, on a data folder made by the
-// project's writer next to this test binary ("<binary>_Data"): a batch-mode
-// run in its order, with every memory label back at its baseline; and a
-// graphics device that cannot be made, in a process of its own. The managed
-// runtime starts once per process, so each case is one run of PlayerMain.
+// The player's main routine in a process of its own, on a data folder made by
+// the project's writer next to this test binary ("<binary>_Data"): a
+// batch-mode run in its order, with every memory label back at its baseline;
+// and a graphics device that cannot be made. The managed runtime starts once
+// per process, and PlayerMain ends by releasing the allocators, so each case
+// runs PlayerMain in a child process (a death test), which checks what it
+// recorded in static storage and reports through its exit code and its
+// standard error.
 
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +24,6 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/PlayerState.h"
@@ -33,11 +36,11 @@ namespace fs = std::filesystem;
 
 // Taken by a start-up pair of the lowest priority: its start-up runs first,
 // once the memory manager exists; its clean-up last, after every engine
-// clean-up and before the memory manager goes.
-// The allocator that serves allocations made before the memory manager is
-// set up (static initialisation) also serves the static-string label: what
-// static initialisers took there and the shut-down frees leaves its labels
-// below the baseline, never above.
+// clean-up and before the allocators are released. The allocator that serves
+// allocations made before the memory manager is set up (static
+// initialisation) also serves the static-string label: what static
+// initialisers took there and the shut-down frees leaves its labels below the
+// baseline, never above.
 LabelCounters s_Baseline;
 LabelCounters s_AfterCleanup;
 std::array<bool, kMemLabelCount> s_ServedByFallback = {};
@@ -55,8 +58,10 @@ const bool s_CountersRegistered = RegisterStartupCallback(
     },
     INT_MIN);
 
-std::vector<std::string> s_Steps;
-// What the run looked like where it matters: after the first scene and just
+// The steps' names are literals: recording them allocates nothing.
+std::array<const char*, 64> s_Steps = {};
+size_t s_StepCount = 0;
+// What the run looked like where it matters: after the first scene, just
 // before the loop, and once the loop was left.
 int s_GameObjectsWhenRunning = -1;
 bool s_BatchWindowWhenRunning = false;
@@ -64,7 +69,8 @@ bool s_RunningWhenLoopLeft = false;
 
 void RecordStep(const char* step)
 {
-    s_Steps.push_back(step);
+    if (s_StepCount < s_Steps.size())
+        s_Steps[s_StepCount++] = step;
     const std::string name = step;
     if (name == "message loop")
     {
@@ -74,6 +80,35 @@ void RecordStep(const char* step)
     if (name == "exit sequence")
         s_RunningWhenLoopLeft = GetPlayerState().running;
 }
+
+int RunPlayer(std::vector<const char*> words)
+{
+    words.insert(words.begin(), "player");
+    return PlayerMain(nullptr, nullptr, int(words.size()), words.data(), SW_SHOWDEFAULT);
+}
+
+// Collects what differs from the expectation, for the child's report.
+struct Problems
+{
+    std::string text;
+    template <class T> void Expect(const T& actual, const T& expected, const std::string& what)
+    {
+        if (!(actual == expected))
+        {
+            std::ostringstream line;
+            line << what << ": " << ::testing::PrintToString(actual) << ", expected "
+                 << ::testing::PrintToString(expected) << "\n";
+            text += line.str();
+        }
+    }
+    // The child's end: problems on standard error, exit code 0 when none.
+    [[noreturn]] void Report() const
+    {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(nullptr);
+        std::_Exit(text.empty() ? 0 : 1);
+    }
+};
 
 class PlayerMainTest : public ::testing::Test
 {
@@ -91,6 +126,7 @@ protected:
         s_FirstSceneGameObjects = int(DefaultDataFolderDescription().scenes[0].gameObjects.size());
     }
     static void TearDownTestSuite() { fs::remove_all(s_Data); }
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
     static std::string s_Data;
     static int s_FirstSceneGameObjects;
@@ -98,43 +134,43 @@ protected:
 std::string PlayerMainTest::s_Data;
 int PlayerMainTest::s_FirstSceneGameObjects = 0;
 
-int RunPlayer(std::vector<const char*> words)
-{
-    words.insert(words.begin(), "player");
-    return PlayerMain(nullptr, nullptr, int(words.size()), words.data(), SW_SHOWDEFAULT);
-}
-
-TEST_F(PlayerMainTest, ABatchModeRunTakesEveryStepInOrderAndLeavesNoMemoryBehind)
+[[noreturn]] void RunBatchModeAndCheck(int firstSceneGameObjects)
 {
     SetPlayerStepObserver(RecordStep);
-    EXPECT_EQ(RunPlayer({"-batchmode", "-nolog"}), 0);
+    const int exitCode = RunPlayer({"-batchmode", "-nolog"});
     SetPlayerStepObserver(nullptr);
 
+    Problems problems;
+    problems.Expect(exitCode, 0, "exit code");
     const std::vector<std::string> expected = {
         "locale", "start-up callbacks", "module instance", "cpu check", "command line", "data folder", "log file",
         "crash reporter", "scripting runtime", "engine without graphics", "single instance", "window class",
         "window", "engine with graphics", "first scene", "running", "message loop", "exit sequence",
         "finish shutdown", "unload scripting runtime", "close log file", "restore locale", "exit cleanup"};
-    EXPECT_EQ(s_Steps, expected);
-    EXPECT_EQ(s_GameObjectsWhenRunning, s_FirstSceneGameObjects);
-    EXPECT_TRUE(s_BatchWindowWhenRunning);
-    EXPECT_TRUE(s_RunningWhenLoopLeft);
-    EXPECT_EQ(GetPlayerState().batchModeWindow, nullptr);
-    EXPECT_TRUE(GetPlayerState().shutdownFinished);
-
-    ASSERT_TRUE(s_CountersTaken);
+    problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expected, "steps");
+    problems.Expect(s_GameObjectsWhenRunning, firstSceneGameObjects, "game objects of the first scene");
+    problems.Expect(s_BatchWindowWhenRunning, true, "batch-mode window during the loop");
+    problems.Expect(s_RunningWhenLoopLeft, true, "running flag when the loop was left");
+    problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
+    problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
+    problems.Expect(s_CountersTaken, true, "label counters taken");
     for (int label = 0; label < kMemLabelCount; ++label)
     {
         const auto& after = s_AfterCleanup[size_t(label)];
         const auto& baseline = s_Baseline[size_t(label)];
+        const std::string name = GetMemoryLabelName(label);
         if (s_ServedByFallback[size_t(label)])
-        {
-            EXPECT_LE(after.first, baseline.first) << GetMemoryLabelName(label);
-            EXPECT_LE(after.second, baseline.second) << GetMemoryLabelName(label);
-        }
+            problems.Expect(after.first <= baseline.first && after.second <= baseline.second, true,
+                            name + " at most at its baseline");
         else
-            EXPECT_EQ(after, baseline) << GetMemoryLabelName(label);
+            problems.Expect(after, baseline, name + " (bytes, allocations)");
     }
+    problems.Report();
+}
+
+TEST_F(PlayerMainTest, ABatchModeRunTakesEveryStepInOrderAndLeavesNoMemoryBehind)
+{
+    EXPECT_EXIT(RunBatchModeAndCheck(s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
 }
 
 // A device that cannot be made, through the graphics device's owner interface.
@@ -154,13 +190,11 @@ void InstallFailingDevice(const char* step)
 
 TEST_F(PlayerMainTest, AGraphicsDeviceThatCannotBeMadeIsFatal)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string log = (fs::path(s_Data).parent_path() / "player_main_device_log.txt").string();
-    const std::string logOption = log;
     EXPECT_EXIT(
         {
             SetPlayerStepObserver(InstallFailingDevice);
-            RunPlayer({"-batchmode", "-logfile", logOption.c_str()});
+            RunPlayer({"-batchmode", "-logfile", log.c_str()});
         },
         ::testing::ExitedWithCode(1), "");
     std::ifstream in(log);
