@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "PlatformLayers/Linux/SingleInstanceLock.h"
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/CommandLine.h"
 
 namespace
@@ -161,42 +165,84 @@ TEST(SingleInstanceIdentity, LastThirtyCharactersWithPunctuationFolded)
     EXPECT_EQ(SingleInstanceIdentity("C:/a b"), "C--a-b");
 }
 
-TEST(SingleInstanceLock, SecondInstanceFindsTheFirstAndTellsIt)
+namespace
 {
-    SingleInstanceLock first("kavio-test-identity");
-    EXPECT_FALSE(first.IsAnotherInstanceRunning());
-    SingleInstanceLock second("kavio-test-identity");
-    EXPECT_TRUE(second.IsAnotherInstanceRunning());
-    EXPECT_TRUE(second.FindOtherInstanceWindow());
-    EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
-    EXPECT_EQ(first.ReceiveActivation(), "dummy");
-    EXPECT_EQ(first.ReceiveActivation(), "");
+// The running instance: its identity is this binary's, its window answers the
+// identity message first and keeps the text a second start hands it.
+SingleInstance* g_RunningInstance = nullptr;
+std::string g_HandedText;
 
-    SingleInstanceLock other("kavio-other-identity");
-    EXPECT_FALSE(other.FindOtherInstanceWindow());
-    EXPECT_FALSE(other.IsAnotherInstanceRunning());
+LRESULT RunningInstanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT identity = g_RunningInstance->AnswerIdentityMessage(message))
+        return identity;
+    if (message == WM_COPYDATA)
+    {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        g_HandedText.assign(static_cast<const char*>(data->lpData), data->cbData);
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A runtime folder too deep for a socket address (a fresh clone far down a
-// build tree) must not leave the second instance unable to find the first.
-TEST(SingleInstanceLock, InstancesMeetWhenTheRuntimeFolderIsTooDeepForASocketPath)
+// This binary started again with the helper test; this thread's messages
+// are pumped until it ends. Its exit code.
+int RunSecondStart(const char* test)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string deep = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(120, 'd');
-    ASSERT_TRUE(mkdir(deep.c_str(), 0700) == 0 || errno == EEXIST);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    std::string restore = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    const pid_t child = fork();
+    if (child == 0)
     {
-        SingleInstanceLock first("kavio-deep-identity");
-        EXPECT_FALSE(first.IsAnotherInstanceRunning());
-        SingleInstanceLock second("kavio-deep-identity");
-        EXPECT_TRUE(second.IsAnotherInstanceRunning());
-        EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
-        EXPECT_EQ(first.ReceiveActivation(), "dummy");
+        const std::string filter = std::string("--gtest_filter=SingleInstanceSecondStart.") + test;
+        execl("/proc/self/exe", "test", filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
     }
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0)
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        usleep(1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(CheckSingleInstance, ASecondStartFindsTheRunningInstanceTellsItAndReadsNoFurther)
+{
+    SingleInstance running(SingleInstanceIdentity(GetExecutablePath()).c_str());
+    g_RunningInstance = &running;
+    ASSERT_FALSE(running.IsAnotherInstanceRunning());
+    // Without a window that answers, the second start goes on.
+    EXPECT_EQ(RunSecondStart("DISABLED_GoesOn"), 0);
+
+    ASSERT_TRUE(RegisterWindowClass(L"KavioWndClass", RunningInstanceWindowProc, 0));
+    HWND window = CreateWindowExW(0, L"KavioWndClass", L"Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(RunSecondStart("DISABLED_StopsAtTheRunningInstance"), 0);
+    EXPECT_EQ(g_HandedText, std::string("dummy", 6)); // with its terminating zero
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    DestroyWindow(window);
+    UnregisterWindowClass(L"KavioWndClass");
+    g_RunningInstance = nullptr;
+}
+
+TEST(SingleInstanceSecondStart, DISABLED_GoesOn)
+{
+    const char* words[] = {"player", "-single-instance"};
+    SetCommandLineArguments(words, 2);
+    EXPECT_TRUE(ParseCommandLineOptions());
+    ASSERT_NE(GetSingleInstance(), nullptr);
+    EXPECT_EQ(GetSingleInstance()->GetOtherInstanceWindow(), nullptr);
+}
+
+TEST(SingleInstanceSecondStart, DISABLED_StopsAtTheRunningInstance)
+{
+    const char* words[] = {"player", "-single-instance", "-popupwindow"};
+    SetCommandLineArguments(words, 3);
+    EXPECT_FALSE(ParseCommandLineOptions());
+    // The routine still finishes its remaining steps.
+    EXPECT_TRUE(IsPopupWindow());
 }
