@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +12,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Platform/Windows/Tests/SingleInstanceTestSupport.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/CommandLine.h"
 
@@ -165,62 +163,19 @@ TEST(SingleInstanceIdentity, LastThirtyCharactersWithPunctuationFolded)
     EXPECT_EQ(SingleInstanceIdentity("C:/a b"), "C--a-b");
 }
 
-namespace
-{
-// The running instance: its identity is this binary's, its window answers the
-// identity message first and keeps the text a second start hands it.
-SingleInstance* g_RunningInstance = nullptr;
-std::string g_HandedText;
-
-LRESULT RunningInstanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (LRESULT identity = g_RunningInstance->AnswerIdentityMessage(message))
-        return identity;
-    if (message == WM_COPYDATA)
-    {
-        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        g_HandedText.assign(static_cast<const char*>(data->lpData), data->cbData);
-        return TRUE;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// This binary started again with the helper test; this thread's messages
-// are pumped until it ends. Its exit code.
-int RunSecondStart(const char* test)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const std::string filter = std::string("--gtest_filter=SingleInstanceSecondStart.") + test;
-        execl("/proc/self/exe", "test", filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0)
-    {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        usleep(1000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-} // namespace
-
 TEST(CheckSingleInstance, ASecondStartFindsTheRunningInstanceTellsItAndReadsNoFurther)
 {
     SingleInstance running(SingleInstanceIdentity(GetExecutablePath()).c_str());
     g_RunningInstance = &running;
     ASSERT_FALSE(running.IsAnotherInstanceRunning());
     // Without a window that answers, the second start goes on.
-    EXPECT_EQ(RunSecondStart("DISABLED_GoesOn"), 0);
+    EXPECT_EQ(RunSecondStart("SingleInstanceSecondStart.DISABLED_GoesOn"), 0);
 
     ASSERT_TRUE(RegisterWindowClass(L"KavioWndClass", RunningInstanceWindowProc, 0));
     HWND window = CreateWindowExW(0, L"KavioWndClass", L"Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
                                   nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
-    EXPECT_EQ(RunSecondStart("DISABLED_StopsAtTheRunningInstance"), 0);
+    EXPECT_EQ(RunSecondStart("SingleInstanceSecondStart.DISABLED_StopsAtTheRunningInstance"), 0);
     EXPECT_EQ(g_HandedText, std::string("dummy", 6)); // with its terminating zero
     EXPECT_EQ(GetForegroundWindow(), window);
 
