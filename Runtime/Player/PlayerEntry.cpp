@@ -10,16 +10,20 @@
 
 namespace
 {
-bool s_ExitCleanupDone = false;
+// Set by the start-up, cleared by the clean-up: each runs once while the
+// other has not.
+bool s_StartupRecorded = false;
 bool s_ExitHandlerRegistered = false;
 } // namespace
 
 void RecordMainThreadAndRunStartupCallbacks()
 {
+    if (s_StartupRecorded)
+        return;
+    s_StartupRecorded = true;
     RecordMainThreadID();
     InitializeMemory();
     RunStartupCallbacks();
-    s_ExitCleanupDone = false;
     // The run time's exit handling runs the clean-up too; after a normal end
     // it finds it done.
     if (!s_ExitHandlerRegistered)
@@ -31,9 +35,9 @@ void RecordMainThreadAndRunStartupCallbacks()
 
 void RunExitCleanup()
 {
-    if (s_ExitCleanupDone)
+    if (!s_StartupRecorded)
         return;
-    s_ExitCleanupDone = true;
+    s_StartupRecorded = false;
     RunCleanupCallbacks();
     CloseLogFile();
     SetBasePath("");

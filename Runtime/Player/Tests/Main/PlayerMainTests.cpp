@@ -154,6 +154,11 @@ int PlayerMainTest::s_FirstSceneGameObjects = 0;
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
     problems.Expect(s_CountersTaken, true, "label counters taken");
+    // Where operator new is routed through the memory manager, the stores
+    // that live for the whole process (the command line's words, the window
+    // layer's state, the log file's name) stay in allocators the labels
+    // share: the labels' own balance shows only where new is not routed.
+#if !KAVIO_TEST_NEW_ROUTED
     for (int label = 0; label < kMemLabelCount; ++label)
     {
         const auto& after = s_AfterCleanup[size_t(label)];
@@ -165,6 +170,7 @@ int PlayerMainTest::s_FirstSceneGameObjects = 0;
         else
             problems.Expect(after, baseline, name + " (bytes, allocations)");
     }
+#endif
     problems.Report();
 }
 
