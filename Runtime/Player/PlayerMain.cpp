@@ -4,10 +4,10 @@
 // each keeps its place in the order and does what that subsystem's null
 // behaviour does until its owner fills it in.
 
+#include <filesystem>
 #include <locale>
 #include <string>
 
-#include "PlatformLayers/Linux/FileSystem.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -68,6 +68,13 @@ std::string ChooseLogFileName(const std::string& dataFolder)
             name = AppendPathName(dataFolder, kLogFileName);
     }
     return SetLogFileName(name);
+}
+
+void DeleteLogFile(const std::string& name)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(name, error))
+        std::filesystem::remove(name, error);
 }
 
 // CALL POINT (player settings): PlayerSettings `productName`, the batch-mode
@@ -174,9 +181,10 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
 
     Step("log file");
     const std::string logFileName = ChooseLogFileName(dataFolder);
-    // Every run starts a fresh log; a missing file is no error.
+    // Every run starts a fresh log; a missing file is no error. Only a file
+    // goes: a name that is a folder is left alone with everything in it.
     if (!logFileName.empty())
-        DeleteFileOrDirectory(logFileName);
+        DeleteLogFile(logFileName);
 
     // CALL POINT (crash reporter, not yet built): CrashReporter("Kavio Player",
     // "Kavio 4.5.1f3_73cd57f80e3e", base folder GetExecutableFolder()),

@@ -134,22 +134,33 @@ protected:
 std::string PlayerMainTest::s_Data;
 int PlayerMainTest::s_FirstSceneGameObjects = 0;
 
-[[noreturn]] void RunBatchModeAndCheck(int firstSceneGameObjects)
+// The steps up to the window, and from the loop on, in every run.
+const std::vector<std::string> kStepsToTheWindow = {
+    "locale", "start-up callbacks", "module instance", "cpu check", "command line", "data folder", "log file",
+    "crash reporter", "scripting runtime", "engine without graphics", "single instance", "window class", "window",
+    "engine with graphics"};
+const std::vector<std::string> kStepsFromTheLoop = {"message loop", "exit sequence", "finish shutdown",
+                                                    "unload scripting runtime", "close log file", "restore locale",
+                                                    "exit cleanup"};
+
+std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+[[noreturn]] void RunAndCheck(const std::vector<const char*>& words, const std::vector<std::string>& expectedSteps,
+                              bool batchMode, int firstSceneGameObjects)
 {
     SetPlayerStepObserver(RecordStep);
-    const int exitCode = RunPlayer({"-batchmode", "-nolog"});
+    const int exitCode = RunPlayer(words);
     SetPlayerStepObserver(nullptr);
 
     Problems problems;
     problems.Expect(exitCode, 0, "exit code");
-    const std::vector<std::string> expected = {
-        "locale", "start-up callbacks", "module instance", "cpu check", "command line", "data folder", "log file",
-        "crash reporter", "scripting runtime", "engine without graphics", "single instance", "window class",
-        "window", "engine with graphics", "first scene", "running", "message loop", "exit sequence",
-        "finish shutdown", "unload scripting runtime", "close log file", "restore locale", "exit cleanup"};
-    problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expected, "steps");
+    problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expectedSteps, "steps");
     problems.Expect(s_GameObjectsWhenRunning, firstSceneGameObjects, "game objects of the first scene");
-    problems.Expect(s_BatchWindowWhenRunning, true, "batch-mode window during the loop");
+    problems.Expect(s_BatchWindowWhenRunning, batchMode, "batch-mode window during the loop");
     problems.Expect(s_RunningWhenLoopLeft, true, "running flag when the loop was left");
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
@@ -174,9 +185,23 @@ int PlayerMainTest::s_FirstSceneGameObjects = 0;
     problems.Report();
 }
 
+// Batch mode leaves out the configuration dialog, the player preferences,
+// input, the resolution and the cursor lock.
 TEST_F(PlayerMainTest, ABatchModeRunTakesEveryStepInOrderAndLeavesNoMemoryBehind)
 {
-    EXPECT_EXIT(RunBatchModeAndCheck(s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+    const std::vector<std::string> steps =
+        Join(Join(kStepsToTheWindow, {"first scene", "running"}), kStepsFromTheLoop);
+    EXPECT_EXIT(RunAndCheck({"-batchmode", "-nolog"}, steps, true, s_FirstSceneGameObjects),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionStepsToo)
+{
+    const std::vector<std::string> steps =
+        Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
+                                      "bind input window", "first scene", "cursor lock", "running"}),
+             kStepsFromTheLoop);
+    EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
 }
 
 // A device that cannot be made, through the graphics device's owner interface.

@@ -289,6 +289,19 @@ TEST_F(PlayerProcess, TheLogFileFollowsTheOptionsAndTheVariable)
     }
 }
 
+// Deleting the previous log takes a file only: a folder named as the log
+// keeps everything in it.
+TEST_F(PlayerProcess, ALogNamedAfterAFolderLeavesTheFolderAlone)
+{
+    const fs::path player = MakeExecutable("KavioPlayer");
+    MakeDataFolder("Data");
+    fs::create_directory(m_Root / "kept");
+    std::ofstream(m_Root / "kept" / "inside.txt") << "keep me\n";
+    const PlayerRun run = Run(player, {"-batchmode", "-logfile", "kept"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadFile(m_Root / "kept" / "inside.txt"), "keep me\n");
+}
+
 TEST_F(PlayerProcess, ThePreviousRunsLogIsDeletedFirst)
 {
     const fs::path player = MakeExecutable("KavioPlayer");
