@@ -120,6 +120,17 @@ void WriteStartupPreferences()
 }
 } // namespace
 
+void CopyLogIntoCrashFolder(const char* crashFolder)
+{
+    ClipCursor(nullptr);
+    ShowCursor(TRUE);
+    PrintToLog("**** Crash! ****\n");
+    std::error_code error;
+    std::filesystem::copy_file(AppendPathName(GetDataFolder(), kLogFileName),
+                               AppendPathName(crashFolder ? crashFolder : "", kLogFileName),
+                               std::filesystem::copy_options::overwrite_existing, error);
+}
+
 void SetPlayerStepObserver(PlayerStepObserver observer)
 {
     s_StepObserver = observer;

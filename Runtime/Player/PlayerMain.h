@@ -27,6 +27,12 @@ int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, co
 // every active game object, then the focus (true).
 void ApplyInitialPauseState();
 
+// The crash reporter's callback: frees the cursor, prints "**** Crash! ****"
+// and copies the data folder's "output_log.txt" into the crash folder
+// (replacing a copy there), whatever log file the run chose. A failed copy
+// is no error. Runs on the crashing thread.
+void CopyLogIntoCrashFolder(const char* crashFolder);
+
 // Called with each step's name as PlayerMain reaches it, so that the order
 // of the steps can be watched (null: nobody watches).
 typedef void (*PlayerStepObserver)(const char* step);

@@ -204,6 +204,24 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
 }
 
+// The crash callback copies the data folder's log, whatever the run chose.
+TEST_F(PlayerMainTest, TheCrashCallbackCopiesTheDataFoldersLogIntoTheCrashFolder)
+{
+    const fs::path crash = fs::path(s_Data).parent_path() / "player_main_crash";
+    fs::create_directories(crash);
+    std::ofstream(crash / "output_log.txt") << "an older copy\n";
+    std::ofstream(fs::path(s_Data) / "output_log.txt") << "the run's log\n";
+    testing::internal::CaptureStdout();
+    CopyLogIntoCrashFolder(crash.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "**** Crash! ****\n");
+    std::ifstream in(crash / "output_log.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the run's log\n");
+    fs::remove_all(crash);
+    fs::remove(fs::path(s_Data) / "output_log.txt");
+}
+
 // A device that cannot be made, through the graphics device's owner interface.
 class FailingDevice : public GraphicsDeviceInterface
 {

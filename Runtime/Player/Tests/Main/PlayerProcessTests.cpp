@@ -181,14 +181,20 @@ TEST_F(PlayerProcess, TheDataFolderNamedAfterTheExecutableComesBeforeData)
     }
 }
 
+// The detail names the executable as plain text, never as a format.
 TEST_F(PlayerProcess, ANamedFolderWithoutMainDataAndNoDataFolderIsFatal)
 {
-    const fs::path player = MakeExecutable("Game");
-    fs::create_directory(m_Root / "Game_Data");
-    const std::string detail = "There should be 'Game_Data'\r\nfolder next to the executable";
-    const PlayerRun run = Run(player, {"-batchmode"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, detail + "\n" + ErrorDialogText("Data folder not found", detail));
+    for (const char* name : {"Game", "Game%s%n"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path player = MakeExecutable(name);
+        fs::create_directory(m_Root / (std::string(name) + "_Data"));
+        const std::string detail = std::string("There should be '") + name + "_Data'\r\nfolder next to the executable";
+        const PlayerRun run = Run(player, {"-batchmode"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, detail + "\n" + ErrorDialogText("Data folder not found", detail));
+        fs::remove(player);
+    }
 }
 
 // Each row of the start-up failures that a data folder can provoke: the
