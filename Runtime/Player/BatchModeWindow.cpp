@@ -113,7 +113,8 @@ BatchModeWindow* CreateBatchModeWindow(const wchar_t* title)
     if (!CreateWindowExW(0, kBatchModeWindowClass, title ? title : L"", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, nullptr, nullptr, GetModuleInstance(), holder))
     {
-        PrintfAndCollectErrorDetails("Failed to create batch mode window: %s", WinErrorToString(int(GetLastError())).c_str());
+        PrintfAndCollectErrorDetails("Failed to create batch mode window: %s",
+                                     WinErrorToString(int(GetLastError())).c_str());
         delete holder;
         ReleaseWindowClass();
         return nullptr;

@@ -41,13 +41,31 @@ LRESULT PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void SetPauseState(int state) { s_PauseState = state; }
-int GetPauseState() { return s_PauseState; }
+void SetPauseState(int state)
+{
+    s_PauseState = state;
+}
+int GetPauseState()
+{
+    return s_PauseState;
+}
 void SendApplicationFocus(bool) {}
-bool GetRunInBackground() { return s_RunInBackground; }
-void SetRunInBackground(bool runInBackground) { s_RunInBackground = runInBackground; }
-bool TryQuitPlayer(bool, bool) { return true; }
-bool NotifyApplicationQuit(bool) { return true; }
+bool GetRunInBackground()
+{
+    return s_RunInBackground;
+}
+void SetRunInBackground(bool runInBackground)
+{
+    s_RunInBackground = runInBackground;
+}
+bool TryQuitPlayer(bool, bool)
+{
+    return true;
+}
+bool NotifyApplicationQuit(bool)
+{
+    return true;
+}
 bool RequestQuitFromWindow(bool postQuitMessage)
 {
     if (postQuitMessage)

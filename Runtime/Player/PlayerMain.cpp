@@ -41,11 +41,6 @@ void Step(const char* name)
         s_StepObserver(name);
 }
 
-[[noreturn]] void Fatal(const char* title)
-{
-    ShowFatalErrorAndExit(title);
-}
-
 bool HasSSE2()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -157,7 +152,8 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
 
     // Number formatting and parsing never follow the user's settings.
     Step("locale");
-    const std::locale previousLocale = std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
+    const std::locale previousLocale =
+        std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
 
     Step("start-up callbacks");
     RecordMainThreadAndRunStartupCallbacks();
@@ -169,7 +165,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (!HasSSE2())
     {
         PrintfAndCollectErrorDetails("This product requires a SSE2 capable CPU to run.");
-        Fatal("SSE2 required");
+        ShowFatalErrorAndExit("SSE2 required");
     }
 
     Step("command line");
@@ -184,10 +180,10 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (dataFolder.empty())
     {
         // Printed as plain text: the executable's name is no format.
-        const std::string detail =
-            "There should be '" + GetLastPathNameComponent(GetExecutablePath()) + "_Data'\r\nfolder next to the executable";
+        const std::string detail = "There should be '" + GetLastPathNameComponent(GetExecutablePath()) +
+                                   "_Data'\r\nfolder next to the executable";
         PrintfAndCollectErrorDetails("%s", detail.c_str());
-        Fatal("Data folder not found");
+        ShowFatalErrorAndExit("Data folder not found");
     }
 
     Step("log file");
@@ -208,16 +204,16 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     const ScriptingRuntimeFolders scripting = GetScriptingRuntimeFolders(dataFolder);
     if (!LoadScriptingRuntime(scripting.assemblyFolders, scripting.configFolder, scripting.libraryPath,
                               logFileName.empty() ? nullptr : logFileName.c_str(), 0))
-        Fatal("Failed to load mono");
+        ShowFatalErrorAndExit("Failed to load mono");
 
     Step("engine without graphics");
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
-        Fatal("Failed to initialize player");
+        ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();
 
     Step("single instance");
     if (GetForceSingleInstance() && CheckSingleInstance(GetExecutablePath()))
-        Fatal("Player is already running");
+        ShowFatalErrorAndExit("Player is already running");
 
     // A failed registration is printed and start-up goes on.
     Step("window class");
@@ -233,7 +229,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
         Utf8ToWide(productName.c_str(), int(productName.size()), title);
         batchModeWindow = CreateBatchModeWindow(title.c_str());
         if (!batchModeWindow)
-            Fatal("Failed to create batch mode window.");
+            ShowFatalErrorAndExit("Failed to create batch mode window.");
         state.batchModeWindow = batchModeWindow->window;
         // CALL POINT (screen manager): ScreenManager::SetWindow(the batch-mode window).
     }
@@ -246,7 +242,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
 
     Step("engine with graphics");
     if (!PlayerInitEngineGraphics())
-        Fatal("Failed to initialize player");
+        ShowFatalErrorAndExit("Failed to initialize player");
 
     if (!state.batchMode)
     {

@@ -21,7 +21,8 @@
 // The command line is the process's argument words as the process start-up
 // split them, word 0 being the program. Returns the process exit code (0);
 // fatal errors never return.
-int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, const char* const* words, int showCommand);
+int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, const char* const* words,
+               int showCommand);
 
 // Broadcasts "OnApplicationPause" (whether the pause state is paused) to
 // every active game object, then the focus (true).

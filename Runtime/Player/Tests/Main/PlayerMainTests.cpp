@@ -46,13 +46,15 @@ LabelCounters s_AfterCleanup;
 std::array<bool, kMemLabelCount> s_ServedByFallback = {};
 bool s_CountersTaken = false;
 const bool s_CountersRegistered = RegisterStartupCallback(
-    [] {
+    []
+    {
         s_Baseline = TakeLabelCounters();
         BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemStaticString);
         for (int label = 0; label < kMemLabelCount; ++label)
             s_ServedByFallback[size_t(label)] = GetMemoryManager().GetAllocator(label) == fallback;
     },
-    [] {
+    []
+    {
         s_AfterCleanup = TakeLabelCounters();
         s_CountersTaken = true;
     },
@@ -136,12 +138,12 @@ int PlayerMainTest::s_FirstSceneGameObjects = 0;
 
 // The steps up to the window, and from the loop on, in every run.
 const std::vector<std::string> kStepsToTheWindow = {
-    "locale", "start-up callbacks", "module instance", "cpu check", "command line", "data folder", "log file",
-    "crash reporter", "scripting runtime", "engine without graphics", "single instance", "window class", "window",
-    "engine with graphics"};
-const std::vector<std::string> kStepsFromTheLoop = {"message loop", "exit sequence", "finish shutdown",
-                                                    "unload scripting runtime", "close log file", "restore locale",
-                                                    "exit cleanup"};
+    "locale",          "start-up callbacks", "module instance", "cpu check",           "command line",
+    "data folder",     "log file",           "crash reporter",  "scripting runtime",   "engine without graphics",
+    "single instance", "window class",       "window",          "engine with graphics"};
+const std::vector<std::string> kStepsFromTheLoop = {
+    "message loop",   "exit sequence",  "finish shutdown", "unload scripting runtime",
+    "close log file", "restore locale", "exit cleanup"};
 
 std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<std::string>& more)
 {
@@ -189,8 +191,7 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
 // input, the resolution and the cursor lock.
 TEST_F(PlayerMainTest, ABatchModeRunTakesEveryStepInOrderAndLeavesNoMemoryBehind)
 {
-    const std::vector<std::string> steps =
-        Join(Join(kStepsToTheWindow, {"first scene", "running"}), kStepsFromTheLoop);
+    const std::vector<std::string> steps = Join(Join(kStepsToTheWindow, {"first scene", "running"}), kStepsFromTheLoop);
     EXPECT_EXIT(RunAndCheck({"-batchmode", "-nolog"}, steps, true, s_FirstSceneGameObjects),
                 ::testing::ExitedWithCode(0), "");
 }

@@ -150,7 +150,8 @@ TEST_F(PlayerProcess, ABatchModeRunPlaysTheDemoGameAndEndsWithExitCodeZero)
     const PlayerRun run = Run(player, {"-batchmode"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Before the settings are read everything goes to standard output.
-    EXPECT_NE(run.output.find("Mono path[0] = '" + (data / "Managed").string() + "'\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Mono path[0] = '" + (data / "Managed").string() + "'\n"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("Mono path[1] = '" + (data / "Mono").string() + "'\n"), std::string::npos) << run.output;
     const std::string log = ReadFile(data / "output_log.txt");
     EXPECT_NE(log.find(kVersionLine), std::string::npos) << log;
@@ -165,7 +166,7 @@ TEST_F(PlayerProcess, TheDataFolderNamedAfterTheExecutableComesBeforeData)
         std::vector<std::string> folders;
         std::string used;
     };
-    for (const Case& c : {Case {{"Game_Data", "Data"}, "Game_Data"}, Case {{"Data"}, "Data"}})
+    for (const Case& c : {Case{{"Game_Data", "Data"}, "Game_Data"}, Case{{"Data"}, "Data"}})
     {
         SCOPED_TRACE(c.used);
         const fs::path player = MakeExecutable("Game");
@@ -210,7 +211,8 @@ TEST_F(PlayerProcess, StartUpFailuresShowTheirTitleAndDetailsAndExitWithCodeOne)
     };
     const Case cases[] = {
         {"a scripting runtime without three entry points",
-         [](const fs::path& data) {
+         [](const fs::path& data)
+         {
              fs::copy_file(KAVIO_TEST_RUNTIME_LIBRARY_WITHOUT_THREE, data / "Mono" / "libmono.so",
                            fs::copy_options::overwrite_existing);
          },
@@ -267,8 +269,8 @@ TEST_F(PlayerProcess, TheLogFileFollowsTheOptionsAndTheVariable)
     struct Case
     {
         std::vector<std::string> arguments;
-        std::string variable;  // relative to the root; empty: unset
-        std::string log;       // relative to the root; empty: no log file
+        std::string variable; // relative to the root; empty: unset
+        std::string log;      // relative to the root; empty: no log file
     };
     const Case cases[] = {
         {{"-batchmode", "-nolog"}, "y.txt", ""},
