@@ -95,6 +95,13 @@ void TellLogThePlayerSettings()
         SetPlayerLogSetting(kPlayerLogOn);
 }
 
+// CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
+// false when the user chose "Quit". Until it lands the game always starts.
+bool ShowConfigurationDialog()
+{
+    return true;
+}
+
 // CALL POINT (player preferences): SetPlayerPrefsInt(key, value). Nothing is
 // stored until the preferences land.
 void SetStartupPreferenceInt(const char* key, int value)
@@ -142,6 +149,60 @@ void ApplyInitialPauseState()
 
 namespace
 {
+// From the configuration dialog to the end of the message loop.
+void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, int showCommand)
+{
+    if (!state.batchMode)
+    {
+        // "Quit": straight to the exit sequence, no scene loaded.
+        Step("configuration dialog");
+        if (!ShowConfigurationDialog())
+            return;
+
+        Step("player preferences");
+        WriteStartupPreferences();
+
+        // CALL POINT (input): RebindInput(main window) when IsInputInitialized(),
+        // otherwise InitInput(main window).
+        Step("raw input");
+
+        // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
+        Step("start-up resolution");
+
+        // CALL POINT (input): BindInputWindow(main window, ScreenManager::IsFullScreen()).
+        Step("bind input window");
+    }
+
+    Step("first scene");
+    LoadFirstScene();
+    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
+    // starts at time 0.
+    ApplyInitialPauseState();
+
+    if (!state.batchMode)
+    {
+        // CALL POINT (screen manager): ScreenManager::SetAllowCursorLock(true).
+        Step("cursor lock");
+    }
+
+    Step("running");
+    state.running = true;
+
+    Step("message loop");
+    if (state.batchMode)
+    {
+        RunMessageLoop();
+        DestroyBatchModeWindow(batchModeWindow);
+        state.batchModeWindow = nullptr;
+    }
+    else
+    {
+        if (state.mainWindow)
+            ShowWindow(state.mainWindow, showCommand);
+        RunMessageLoop();
+    }
+}
+
 // Everything before the exit clean-up. Kept apart from PlayerMain so that the
 // storage of its locals is given back before RunExitCleanup releases the
 // allocators (operator new is routed through them in builds without
@@ -244,55 +305,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (!PlayerInitEngineGraphics())
         ShowFatalErrorAndExit("Failed to initialize player");
 
-    if (!state.batchMode)
-    {
-        // CALL POINT (configuration dialog, not yet built): when
-        // ShowConfigurationDialog() answers false ("Quit"), the sequence goes
-        // to the exit sequence with no scene loaded.
-        Step("configuration dialog");
-
-        Step("player preferences");
-        WriteStartupPreferences();
-
-        // CALL POINT (input): RebindInput(main window) when IsInputInitialized(),
-        // otherwise InitInput(main window).
-        Step("raw input");
-
-        // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
-        Step("start-up resolution");
-
-        // CALL POINT (input): BindInputWindow(main window, ScreenManager::IsFullScreen()).
-        Step("bind input window");
-    }
-
-    Step("first scene");
-    LoadFirstScene();
-    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
-    // starts at time 0.
-    ApplyInitialPauseState();
-
-    if (!state.batchMode)
-    {
-        // CALL POINT (screen manager): ScreenManager::SetAllowCursorLock(true).
-        Step("cursor lock");
-    }
-
-    Step("running");
-    state.running = true;
-
-    Step("message loop");
-    if (state.batchMode)
-    {
-        RunMessageLoop();
-        DestroyBatchModeWindow(batchModeWindow);
-        state.batchModeWindow = nullptr;
-    }
-    else
-    {
-        if (state.mainWindow)
-            ShowWindow(state.mainWindow, showCommand);
-        RunMessageLoop();
-    }
+    PlayUntilTheLoopEnds(state, batchModeWindow, showCommand);
 
     Step("exit sequence");
     ClipCursor(nullptr);
