@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The main job, until the player itself exists: installs what is missing,
-# builds everything in the release configuration, makes a small data set with
-# the project's own tools (serialized files and the demo game's data folder,
-# build/main/demo/Data) and inspects it with them.
+# The main job: installs what is missing, builds everything in the release
+# configuration, makes a small data set with the project's own tools
+# (serialized files and the demo game's data folder, build/main/demo/Data)
+# and inspects it with them, then plays the demo game: the player executable
+# next to that data folder, in batch mode (no window, no dialog), which loads
+# the first scene and ends with exit code 0. Its log is the data folder's
+# "output_log.txt".
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KAVIO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 bash Tools/install-deps.sh
 cmake -S "$top" -B build/main -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DKAVIO_BUILD_TESTS=OFF >/dev/null
@@ -16,3 +19,12 @@ ninja -C build/main -j "$jobs"
 out="build/main/demo"
 rm -rf "$out" && mkdir -p "$out"
 bash Tools/demo-data.sh "build/main" "$out"
+
+echo "--- playing the demo game: $out/KavioPlayer -batchmode"
+cp -f build/main/Runtime/Player/KavioPlayer "$out/KavioPlayer"
+status=0
+"$out/KavioPlayer" -batchmode || status=$?
+echo "--- $out/Data/output_log.txt"
+cat "$out/Data/output_log.txt" 2>/dev/null || true
+echo "--- the player ended with exit code $status"
+exit "$status"

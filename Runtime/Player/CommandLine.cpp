@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include "PlatformLayers/Linux/SingleInstanceLock.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Player/PlayerState.h"
 
 namespace
 {
@@ -26,7 +27,10 @@ struct CommandLineStore
     bool popupWindow = false;
     bool noDialogs = false;
 
-    std::unique_ptr<SingleInstanceLock> singleInstance;
+    // Kept for the whole run and not destroyed with the process's statics:
+    // the window layer's session it holds a mutex of may be gone by then,
+    // and the process's end releases the mutex anyway.
+    SingleInstance* singleInstance = nullptr;
     FILE* cleanedLog = nullptr;
 };
 
@@ -104,7 +108,10 @@ bool ParseCommandLineOptions()
     bool result = true;
 
     if (s_CommandLine.batchMode)
+    {
+        GetPlayerState().batchMode = true;
         GetGfxDeviceSetup().forcedRenderer = kGfxRendererNull;
+    }
 
     int width = std::atoi(GetCommandLineValue("screen-width").c_str());
     int height = std::atoi(GetCommandLineValue("screen-height").c_str());
@@ -121,7 +128,10 @@ bool ParseCommandLineOptions()
     ParseGfxDeviceOptions(HasCommandLineArgument);
 
     if (HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"))
+    {
         s_CommandLine.noDialogs = true;
+        SetDialogsDisabled(true);
+    }
 
     if (HasCommandLineArgument("single-instance") && CheckSingleInstance(GetExecutablePath()))
         result = false;
@@ -153,8 +163,9 @@ std::string SingleInstanceIdentity(const std::string& executablePath)
 
 bool CheckSingleInstance(const std::string& executablePath)
 {
-    s_CommandLine.singleInstance = std::make_unique<SingleInstanceLock>(SingleInstanceIdentity(executablePath));
-    SingleInstanceLock& instance = *s_CommandLine.singleInstance;
+    delete s_CommandLine.singleInstance;
+    s_CommandLine.singleInstance = new SingleInstance(SingleInstanceIdentity(executablePath).c_str());
+    SingleInstance& instance = *s_CommandLine.singleInstance;
     if (!instance.IsAnotherInstanceRunning())
         return false;
     if (!instance.FindOtherInstanceWindow())
@@ -163,9 +174,9 @@ bool CheckSingleInstance(const std::string& executablePath)
     return true;
 }
 
-SingleInstanceLock* GetSingleInstance()
+SingleInstance* GetSingleInstance()
 {
-    return s_CommandLine.singleInstance.get();
+    return s_CommandLine.singleInstance;
 }
 
 int GetRequestedScreenWidth() { return s_CommandLine.screenWidth; }
@@ -180,9 +191,10 @@ void ResetCommandLineForTests()
 {
     if (s_CommandLine.cleanedLog)
         std::fclose(s_CommandLine.cleanedLog);
-    s_CommandLine.singleInstance.reset();
+    delete s_CommandLine.singleInstance;
     s_CommandLine = CommandLineStore();
     GetGfxDeviceSetup() = GfxDeviceSetup();
+    SetDialogsDisabled(false);
 }
 
 // This file's process-wide state goes back to its start through the one reset

@@ -26,8 +26,10 @@ bool CheckSingleInstance(const std::string& executablePath);
 // The identity CheckSingleInstance derives from a path: its last 30
 // characters, every one that is not an ASCII letter or digit made '-'.
 std::string SingleInstanceIdentity(const std::string& executablePath);
-class SingleInstanceLock;
-SingleInstanceLock* GetSingleInstance();
+// That object (null until CheckSingleInstance ran): the player window's
+// procedure offers it every message (SingleInstance::AnswerIdentityMessage).
+class SingleInstance;
+SingleInstance* GetSingleInstance();
 
 // Start-up values: -1 when not given or out of range.
 int GetRequestedScreenWidth();

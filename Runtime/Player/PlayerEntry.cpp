@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerEntry.h"
 
+#include <cstdlib>
+
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -8,22 +10,34 @@
 
 namespace
 {
-bool s_ExitCleanupDone = false;
-}
+// Set by the start-up, cleared by the clean-up: each runs once while the
+// other has not.
+bool s_StartupRecorded = false;
+bool s_ExitHandlerRegistered = false;
+} // namespace
 
 void RecordMainThreadAndRunStartupCallbacks()
 {
+    if (s_StartupRecorded)
+        return;
+    s_StartupRecorded = true;
     RecordMainThreadID();
     InitializeMemory();
     RunStartupCallbacks();
-    s_ExitCleanupDone = false;
+    // The run time's exit handling runs the clean-up too; after a normal end
+    // it finds it done.
+    if (!s_ExitHandlerRegistered)
+    {
+        s_ExitHandlerRegistered = true;
+        std::atexit(RunExitCleanup);
+    }
 }
 
 void RunExitCleanup()
 {
-    if (s_ExitCleanupDone)
+    if (!s_StartupRecorded)
         return;
-    s_ExitCleanupDone = true;
+    s_StartupRecorded = false;
     RunCleanupCallbacks();
     ClearBasePath();
     CloseLogFile();

@@ -5,6 +5,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Player/LevelLoading.h"
@@ -25,6 +26,13 @@ const char* const kBuiltinExtraFile = "Resources/kavio_builtin_extra";
 bool s_PlayerMadePersistentManager = false;
 } // namespace
 
+void RegisterBuiltinResourceFiles(const std::string& dataFolder)
+{
+    PersistentObjectManager& persistent = *GetPersistentObjectManager();
+    persistent.SetPathRemap(kDefaultResourcesRemap, AppendPathName(dataFolder, kDefaultResourcesFile));
+    persistent.SetPathRemap(ToLowerASCII(kBuiltinExtraFile), kBuiltinExtraFile);
+}
+
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& resourcesFolder)
 {
     if (!FileExists(AppendPathName(dataFolder, kMainData)))
@@ -42,8 +50,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetBasePath(baseFolder);
     persistent.SetBaseFolder(baseFolder);
 
-    persistent.SetPathRemap(kDefaultResourcesRemap, resourcesFolder + "/" + kDefaultResourcesFile);
-    persistent.SetPathRemap(ToLowerASCII(kBuiltinExtraFile), kBuiltinExtraFile);
+    RegisterBuiltinResourceFiles(resourcesFolder);
 
     if (!InitializeEngine())
     {
@@ -55,6 +62,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     const std::string error = PreloadStartupManagers(kMainData);
     if (!error.empty())
     {
+        PrintfAndCollectErrorDetails("%s", error.c_str());
         PrintToLog("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
@@ -64,7 +72,18 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool PlayerInitEngineGraphics()
 {
     if (!InitializeEngineGraphics())
+    {
+        PrintfAndCollectErrorDetails("InitializeEngineGraphics failed");
+        PrintToLog("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
+    }
+
+    // CALL POINT (graphics device owner): the GPU minimum check fills an
+    // error text; until it lands every device passes. When the text is not
+    // empty: PrintfAndCollectErrorDetails("%s", text); PrintToLog
+    // ("PlayerInitEngineGraphics: GPU not supported; %s\n", text); return false.
+
+    // CALL POINT (hardware report, not yet built): SendHardwareReport().
 
     const std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
@@ -77,6 +96,8 @@ bool PlayerInitEngineGraphics()
     // the shell's fixed points and run them only when it did not.
     CallPostInitializeClassCallbacksOnce();
     InvokeGraphicsInitializedCallbacksOnce();
+
+    // CALL POINT (fonts, not yet built): Font::InitializeDefaultFont(none).
     return true;
 }
 

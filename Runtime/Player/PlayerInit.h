@@ -11,13 +11,21 @@
 
 // Before the window exists: checks that "mainData" is in the data folder,
 // makes the persistent object manager, sets the base folder for relative
-// paths (every '\' turned into '/'), remaps the built-in resource paths into
+// paths (every '\' turned into '/'), registers the built-in resource files of
 // `resourcesFolder` (the player passes the data folder for both), starts the
-// engine, installs the scene hooks and preloads the start-up managers.
+// engine, installs the scene hooks and preloads the start-up managers; a
+// failed preload's text is collected as an error detail.
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& resourcesFolder);
 
-// After the window exists: the engine's graphics start, then the global
-// managers of "mainData".
+// Registers the two built-in resource files with the persistent object
+// manager: "<dataFolder>/Resources/kavio default resources" under the name
+// "library/kavio default resources", and "Resources/kavio_builtin_extra"
+// under its ASCII lower-case form.
+void RegisterBuiltinResourceFiles(const std::string& dataFolder);
+
+// After the window exists: the engine's graphics start (its failure collected
+// as the detail "InitializeEngineGraphics failed"), then the global managers
+// of "mainData".
 bool PlayerInitEngineGraphics();
 
 // At quit: stops background loading, cleans up the engine, deletes the

@@ -1,8 +1,10 @@
-// data_folder_writer FOLDER [--generated-level COUNT]
+// data_folder_writer FOLDER [--generated-level COUNT] [--scripting-runtime LIBRARY] [--managed ASSEMBLY]...
 //
 // Writes the demo game's data folder (see DefaultDataFolderDescription). With
 // --generated-level, one more level ("level3", "sharedassets3.assets") holds
-// COUNT generated game objects of three components each.
+// COUNT generated game objects of three components each. With
+// --scripting-runtime, the folder gets the scripting runtime's files: that
+// library as the runtime and every --managed assembly in "Managed".
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +14,17 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
+namespace
+{
+const char* const kUsage =
+    "usage: data_folder_writer FOLDER [--generated-level COUNT] [--scripting-runtime LIBRARY] [--managed ASSEMBLY]...\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::string folder;
     int generated = -1;
+    ScriptingRuntimeFilesDescription scripting;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--generated-level") == 0 && i + 1 < argc)
@@ -29,21 +38,27 @@ int main(int argc, char** argv)
             }
             generated = int(count);
         }
+        else if (std::strcmp(argv[i], "--scripting-runtime") == 0 && i + 1 < argc)
+            scripting.runtimeLibrary = argv[++i];
+        else if (std::strcmp(argv[i], "--managed") == 0 && i + 1 < argc)
+            scripting.managedAssemblies.push_back(argv[++i]);
         else if (folder.empty() && argv[i][0] != '-')
             folder = argv[i];
         else
         {
-            std::fprintf(stderr, "usage: data_folder_writer FOLDER [--generated-level COUNT]\n");
+            std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }
     if (folder.empty())
     {
-        std::fprintf(stderr, "usage: data_folder_writer FOLDER [--generated-level COUNT]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
 
     DataFolderDescription description = DefaultDataFolderDescription();
+    if (!scripting.runtimeLibrary.empty())
+        description.scriptingRuntime = scripting;
     if (generated >= 0)
     {
         const int index = int(description.scenes.size());

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "PlatformLayers/Linux/SingleInstanceLock.h"
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Platform/Windows/Tests/SingleInstanceTestSupport.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/CommandLine.h"
 
 namespace
@@ -161,42 +163,41 @@ TEST(SingleInstanceIdentity, LastThirtyCharactersWithPunctuationFolded)
     EXPECT_EQ(SingleInstanceIdentity("C:/a b"), "C--a-b");
 }
 
-TEST(SingleInstanceLock, SecondInstanceFindsTheFirstAndTellsIt)
+TEST(CheckSingleInstance, ASecondStartFindsTheRunningInstanceTellsItAndReadsNoFurther)
 {
-    SingleInstanceLock first("kavio-test-identity");
-    EXPECT_FALSE(first.IsAnotherInstanceRunning());
-    SingleInstanceLock second("kavio-test-identity");
-    EXPECT_TRUE(second.IsAnotherInstanceRunning());
-    EXPECT_TRUE(second.FindOtherInstanceWindow());
-    EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
-    EXPECT_EQ(first.ReceiveActivation(), "dummy");
-    EXPECT_EQ(first.ReceiveActivation(), "");
+    SingleInstance running(SingleInstanceIdentity(GetExecutablePath()).c_str());
+    g_RunningInstance = &running;
+    ASSERT_FALSE(running.IsAnotherInstanceRunning());
+    // Without a window that answers, the second start goes on.
+    EXPECT_EQ(RunSecondStart("SingleInstanceSecondStart.DISABLED_GoesOn"), 0);
 
-    SingleInstanceLock other("kavio-other-identity");
-    EXPECT_FALSE(other.FindOtherInstanceWindow());
-    EXPECT_FALSE(other.IsAnotherInstanceRunning());
+    ASSERT_TRUE(RegisterWindowClass(L"KavioWndClass", RunningInstanceWindowProc, 0));
+    HWND window = CreateWindowExW(0, L"KavioWndClass", L"Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(RunSecondStart("SingleInstanceSecondStart.DISABLED_StopsAtTheRunningInstance"), 0);
+    EXPECT_EQ(g_HandedText, std::string("dummy", 6)); // with its terminating zero
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    DestroyWindow(window);
+    UnregisterWindowClass(L"KavioWndClass");
+    g_RunningInstance = nullptr;
 }
 
-// A runtime folder too deep for a socket address (a fresh clone far down a
-// build tree) must not leave the second instance unable to find the first.
-TEST(SingleInstanceLock, InstancesMeetWhenTheRuntimeFolderIsTooDeepForASocketPath)
+TEST(SingleInstanceSecondStart, DISABLED_GoesOn)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string deep = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(120, 'd');
-    ASSERT_TRUE(mkdir(deep.c_str(), 0700) == 0 || errno == EEXIST);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    std::string restore = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-    {
-        SingleInstanceLock first("kavio-deep-identity");
-        EXPECT_FALSE(first.IsAnotherInstanceRunning());
-        SingleInstanceLock second("kavio-deep-identity");
-        EXPECT_TRUE(second.IsAnotherInstanceRunning());
-        EXPECT_TRUE(second.ActivateOtherInstance("dummy"));
-        EXPECT_EQ(first.ReceiveActivation(), "dummy");
-    }
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    const char* words[] = {"player", "-single-instance"};
+    SetCommandLineArguments(words, 2);
+    EXPECT_TRUE(ParseCommandLineOptions());
+    ASSERT_NE(GetSingleInstance(), nullptr);
+    EXPECT_EQ(GetSingleInstance()->GetOtherInstanceWindow(), nullptr);
+}
+
+TEST(SingleInstanceSecondStart, DISABLED_StopsAtTheRunningInstance)
+{
+    const char* words[] = {"player", "-single-instance", "-popupwindow"};
+    SetCommandLineArguments(words, 3);
+    EXPECT_FALSE(ParseCommandLineOptions());
+    // The routine still finishes its remaining steps.
+    EXPECT_TRUE(IsPopupWindow());
 }

@@ -29,6 +29,8 @@ TEST(PlayerEntry, StartUpCallbacksRunByPriorityAndCleanUpRunsInReverseAtExit)
     RecordMainThreadAndRunStartupCallbacks();
     EXPECT_TRUE(CurrentThreadIsMainThread());
     EXPECT_EQ(g_Order, "bad");
+    RecordMainThreadAndRunStartupCallbacks(); // once per process
+    EXPECT_EQ(g_Order, "bad");
 
     SetLogFileName("");
     SetBasePath("/data/folder/of/a/game/long/enough/to/own/storage");

@@ -25,8 +25,10 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Bundles/StreamBlockPool.h"
@@ -114,10 +116,14 @@ TEST_F(PlayerInitTest, WithoutMainDataThePlayerQuits)
 TEST_F(PlayerInitTest, AMissingStartupManagerFailsWithTheSettingsText)
 {
     WriteMainData({"PlayerSettings"});
+    ClearCollectedErrorDetails();
     testing::internal::CaptureStdout();
     EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+    // Collected as a detail (and printed as such), then the player's own line.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could..... not preload global game manager #0   i=0\n"
               "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n");
+    EXPECT_EQ(GetCollectedErrorDetails(), "Could..... not preload global game manager #0   i=0");
 }
 
 TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLabelToItsBaseline)

@@ -1,0 +1,333 @@
+#include "Runtime/Player/PlayerMain.h"
+
+// Steps owned by subsystems that are not built yet are marked "CALL POINT":
+// each keeps its place in the order and does what that subsystem's null
+// behaviour does until its owner fills it in.
+
+#include <filesystem>
+#include <locale>
+#include <string>
+
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObjectQueries.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Platform/Windows/TextConversion.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Player/BatchModeWindow.h"
+#include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/DataFolder.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/MessageLoop.h"
+#include "Runtime/Player/PlayerEntry.h"
+#include "Runtime/Player/PlayerInit.h"
+#include "Runtime/Player/PlayerState.h"
+
+namespace
+{
+const wchar_t* const kMainWindowClass = L"KavioWndClass";
+const char* const kLogFileName = "output_log.txt";
+
+PlayerStepObserver s_StepObserver = nullptr;
+
+void Step(const char* name)
+{
+    if (s_StepObserver)
+        s_StepObserver(name);
+}
+
+bool HasSSE2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("sse2");
+#else
+    return true;
+#endif
+}
+
+// "nolog": none; "logfile" with a value: that; otherwise the data folder's
+// "output_log.txt". SetLogFileName may put "KAVIO_LOG_FILE" in place of a
+// name that is not empty.
+std::string ChooseLogFileName(const std::string& dataFolder)
+{
+    std::string name;
+    if (!HasCommandLineArgument("nolog"))
+    {
+        name = GetCommandLineValue("logfile");
+        if (name.empty())
+            name = AppendPathName(dataFolder, kLogFileName);
+    }
+    return SetLogFileName(name);
+}
+
+void DeleteLogFile(const std::string& name)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(name, error))
+        std::filesystem::remove(name, error);
+}
+
+// CALL POINT (player settings): PlayerSettings `productName`, the batch-mode
+// window's title. Empty until the settings manager lands.
+std::string GetProductName()
+{
+    return std::string();
+}
+
+// CALL POINT (player settings): PlayerSettings `forceSingleInstance`; clear
+// until the settings manager lands.
+bool GetForceSingleInstance()
+{
+    return false;
+}
+
+// CALL POINT (player settings): the log's view of PlayerSettings
+// `usePlayerLog` once the settings are loaded; its default (on) until the
+// settings manager reads the field.
+void TellLogThePlayerSettings()
+{
+    if (GetGameManagerSlot(kPlayerSettingsSlot))
+        SetPlayerLogSetting(kPlayerLogOn);
+}
+
+// CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
+// false when the user chose "Quit". Until it lands the game always starts.
+bool ShowConfigurationDialog()
+{
+    return true;
+}
+
+// CALL POINT (player preferences): SetPlayerPrefsInt(key, value). Nothing is
+// stored until the preferences land.
+void SetStartupPreferenceInt(const char* key, int value)
+{
+    (void)key;
+    (void)value;
+}
+
+// The command line's start-up values; out-of-range values are -1 already.
+void WriteStartupPreferences()
+{
+    if (GetRequestedScreenWidth() >= 1)
+        SetStartupPreferenceInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
+    if (GetRequestedScreenHeight() >= 1)
+        SetStartupPreferenceInt("Screenmanager Resolution Height", GetRequestedScreenHeight());
+    if (GetRequestedQualityLevel() >= 0)
+        SetStartupPreferenceInt("KavioGraphicsQuality", GetRequestedQualityLevel());
+}
+} // namespace
+
+void CopyLogIntoCrashFolder(const char* crashFolder)
+{
+    ClipCursor(nullptr);
+    ShowCursor(TRUE);
+    PrintToLog("**** Crash! ****\n");
+    std::error_code error;
+    std::filesystem::copy_file(AppendPathName(GetDataFolder(), kLogFileName),
+                               AppendPathName(crashFolder ? crashFolder : "", kLogFileName),
+                               std::filesystem::copy_options::overwrite_existing, error);
+}
+
+void SetPlayerStepObserver(PlayerStepObserver observer)
+{
+    s_StepObserver = observer;
+}
+
+void ApplyInitialPauseState()
+{
+    MessageData paused;
+    paused.kind = kMessageBool;
+    paused.value = GetPauseState() == kPlayerPaused ? 1 : 0;
+    SendMessageToAllActiveGameObjects(kApplicationPause, paused);
+    SendApplicationFocus(true);
+}
+
+namespace
+{
+// From the configuration dialog to the end of the message loop.
+void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, int showCommand)
+{
+    if (!state.batchMode)
+    {
+        // "Quit": straight to the exit sequence, no scene loaded.
+        Step("configuration dialog");
+        if (!ShowConfigurationDialog())
+            return;
+
+        Step("player preferences");
+        WriteStartupPreferences();
+
+        // CALL POINT (input): RebindInput(main window) when IsInputInitialized(),
+        // otherwise InitInput(main window).
+        Step("raw input");
+
+        // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
+        Step("start-up resolution");
+
+        // CALL POINT (input): BindInputWindow(main window, ScreenManager::IsFullScreen()).
+        Step("bind input window");
+    }
+
+    Step("first scene");
+    LoadFirstScene();
+    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
+    // starts at time 0.
+    ApplyInitialPauseState();
+
+    if (!state.batchMode)
+    {
+        // CALL POINT (screen manager): ScreenManager::SetAllowCursorLock(true).
+        Step("cursor lock");
+    }
+
+    Step("running");
+    state.running = true;
+
+    Step("message loop");
+    if (state.batchMode)
+    {
+        RunMessageLoop();
+        DestroyBatchModeWindow(batchModeWindow);
+        state.batchModeWindow = nullptr;
+    }
+    else
+    {
+        if (state.mainWindow)
+            ShowWindow(state.mainWindow, showCommand);
+        RunMessageLoop();
+    }
+}
+
+// Everything before the exit clean-up. Kept apart from PlayerMain so that the
+// storage of its locals is given back before RunExitCleanup releases the
+// allocators (operator new is routed through them in builds without
+// sanitizers).
+void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* words, int showCommand)
+{
+    PlayerState& state = GetPlayerState();
+
+    // Number formatting and parsing never follow the user's settings.
+    Step("locale");
+    const std::locale previousLocale =
+        std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
+
+    Step("start-up callbacks");
+    RecordMainThreadAndRunStartupCallbacks();
+
+    Step("module instance");
+    SetModuleInstance(instance);
+
+    Step("cpu check");
+    if (!HasSSE2())
+    {
+        PrintfAndCollectErrorDetails("This product requires a SSE2 capable CPU to run.");
+        ShowFatalErrorAndExit("SSE2 required");
+    }
+
+    Step("command line");
+    SetCommandLineArguments(words, wordCount);
+    // False: another instance was found and brought to the front; nothing
+    // else is done.
+    if (!ParseCommandLineOptions())
+        return;
+
+    Step("data folder");
+    const std::string dataFolder = GetDataFolder();
+    if (dataFolder.empty())
+    {
+        // Printed as plain text: the executable's name is no format.
+        const std::string detail = "There should be '" + GetLastPathNameComponent(GetExecutablePath()) +
+                                   "_Data'\r\nfolder next to the executable";
+        PrintfAndCollectErrorDetails("%s", detail.c_str());
+        ShowFatalErrorAndExit("Data folder not found");
+    }
+
+    Step("log file");
+    const std::string logFileName = ChooseLogFileName(dataFolder);
+    // Every run starts a fresh log; a missing file is no error. Only a file
+    // goes: a name that is a folder is left alone with everything in it.
+    if (!logFileName.empty())
+        DeleteLogFile(logFileName);
+
+    // CALL POINT (crash reporter, not yet built): CrashReporter("Kavio Player",
+    // "Kavio 4.5.1f3_73cd57f80e3e", base folder GetExecutableFolder()),
+    // SetCrashCallback(CopyLogIntoCrashFolder, silent = IsNoDialogsMode()),
+    // Install, AddFile(log file name, "Output log file") when there is one,
+    // then InstallInternalCrashHandler.
+    Step("crash reporter");
+
+    Step("scripting runtime");
+    const ScriptingRuntimeFolders scripting = GetScriptingRuntimeFolders(dataFolder);
+    if (!LoadScriptingRuntime(scripting.assemblyFolders, scripting.configFolder, scripting.libraryPath,
+                              logFileName.empty() ? nullptr : logFileName.c_str(), 0))
+        ShowFatalErrorAndExit("Failed to load mono");
+
+    Step("engine without graphics");
+    if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
+        ShowFatalErrorAndExit("Failed to initialize player");
+    TellLogThePlayerSettings();
+
+    Step("single instance");
+    if (GetForceSingleInstance() && CheckSingleInstance(GetExecutablePath()))
+        ShowFatalErrorAndExit("Player is already running");
+
+    // A failed registration is printed and start-up goes on.
+    Step("window class");
+    RegisterWindowClass(kMainWindowClass, PlayerWindowProc, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC);
+
+    Step("window");
+    BatchModeWindow* batchModeWindow = nullptr;
+    if (state.batchMode)
+    {
+        // The command line has already made the null device the forced kind.
+        std::wstring title;
+        const std::string productName = GetProductName();
+        Utf8ToWide(productName.c_str(), int(productName.size()), title);
+        batchModeWindow = CreateBatchModeWindow(title.c_str());
+        if (!batchModeWindow)
+            ShowFatalErrorAndExit("Failed to create batch mode window.");
+        state.batchModeWindow = batchModeWindow->window;
+        // CALL POINT (screen manager): ScreenManager::SetWindow(the batch-mode window).
+    }
+    else
+    {
+        // CALL POINT (screen manager): CreateMainWindow() sets the main window
+        // (fatal "Failed to create window" when it cannot); until it lands the
+        // player runs without one.
+    }
+
+    Step("engine with graphics");
+    if (!PlayerInitEngineGraphics())
+        ShowFatalErrorAndExit("Failed to initialize player");
+
+    PlayUntilTheLoopEnds(state, batchModeWindow, showCommand);
+
+    Step("exit sequence");
+    ClipCursor(nullptr);
+    ShowCursor(TRUE);
+    Step("finish shutdown");
+    FinishPlayerShutdown();
+    Step("unload scripting runtime");
+    UnloadScriptingRuntime();
+    Step("close log file");
+    CloseLogFile();
+    // CALL POINT (crash reporter, not yet built): CrashReporter::Uninstall and
+    // delete the reporter.
+    Step("restore locale");
+    std::locale::global(previousLocale);
+}
+} // namespace
+
+int PlayerMain(HINSTANCE instance, HINSTANCE previousInstance, int wordCount, const char* const* words, int showCommand)
+{
+    (void)previousInstance;
+    StartRunAndShutDown(instance, wordCount, words, showCommand);
+    Step("exit cleanup");
+    RunExitCleanup();
+    return 0;
+}

@@ -1,0 +1,260 @@
+// The player's main routine in a process of its own, on a data folder made by
+// the project's writer next to this test binary ("<binary>_Data"): a
+// batch-mode run in its order, with every memory label back at its baseline;
+// and a graphics device that cannot be made. The managed runtime starts once
+// per process, and PlayerMain ends by releasing the allocators, so each case
+// runs PlayerMain in a child process (a death test), which checks what it
+// recorded in static storage and reports through its exit code and its
+// standard error.
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Player/PlayerMain.h"
+#include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/Tests/PlayerTestSupport.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Taken by a start-up pair of the lowest priority: its start-up runs first,
+// once the memory manager exists; its clean-up last, after every engine
+// clean-up and before the allocators are released. The allocator that serves
+// allocations made before the memory manager is set up (static
+// initialisation) also serves the static-string label: what static
+// initialisers took there and the shut-down frees leaves its labels below the
+// baseline, never above.
+LabelCounters s_Baseline;
+LabelCounters s_AfterCleanup;
+std::array<bool, kMemLabelCount> s_ServedByFallback = {};
+bool s_CountersTaken = false;
+const bool s_CountersRegistered = RegisterStartupCallback(
+    []
+    {
+        s_Baseline = TakeLabelCounters();
+        BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemStaticString);
+        for (int label = 0; label < kMemLabelCount; ++label)
+            s_ServedByFallback[size_t(label)] = GetMemoryManager().GetAllocator(label) == fallback;
+    },
+    []
+    {
+        s_AfterCleanup = TakeLabelCounters();
+        s_CountersTaken = true;
+    },
+    INT_MIN);
+
+// The steps' names are literals: recording them allocates nothing.
+std::array<const char*, 64> s_Steps = {};
+size_t s_StepCount = 0;
+// What the run looked like where it matters: after the first scene, just
+// before the loop, and once the loop was left.
+int s_GameObjectsWhenRunning = -1;
+bool s_BatchWindowWhenRunning = false;
+bool s_RunningWhenLoopLeft = false;
+
+void RecordStep(const char* step)
+{
+    if (s_StepCount < s_Steps.size())
+        s_Steps[s_StepCount++] = step;
+    const std::string name = step;
+    if (name == "message loop")
+    {
+        s_GameObjectsWhenRunning = Object::FindObjectsOfType(Kavio::GameObject::kClassID, nullptr, false);
+        s_BatchWindowWhenRunning = IsWindow(GetPlayerState().batchModeWindow) != FALSE;
+    }
+    if (name == "exit sequence")
+        s_RunningWhenLoopLeft = GetPlayerState().running;
+}
+
+int RunPlayer(std::vector<const char*> words)
+{
+    words.insert(words.begin(), "player");
+    return PlayerMain(nullptr, nullptr, int(words.size()), words.data(), SW_SHOWDEFAULT);
+}
+
+// Collects what differs from the expectation, for the child's report.
+struct Problems
+{
+    std::string text;
+    template <class T> void Expect(const T& actual, const T& expected, const std::string& what)
+    {
+        if (!(actual == expected))
+        {
+            std::ostringstream line;
+            line << what << ": " << ::testing::PrintToString(actual) << ", expected "
+                 << ::testing::PrintToString(expected) << "\n";
+            text += line.str();
+        }
+    }
+    // The child's end: problems on standard error, exit code 0 when none.
+    [[noreturn]] void Report() const
+    {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(nullptr);
+        std::_Exit(text.empty() ? 0 : 1);
+    }
+};
+
+class PlayerMainTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Written by the writer's own tool, so that nothing of the writing
+        // stays in this process's allocators before the player starts.
+        s_Data = GetExecutablePath() + "_Data";
+        fs::remove_all(s_Data);
+        const std::string command = std::string("'") + KAVIO_TEST_DATA_FOLDER_WRITER + "' '" + s_Data +
+                                    "' --scripting-runtime '" + KAVIO_TEST_RUNTIME_LIBRARY + "' --managed '" +
+                                    KAVIO_TEST_ENGINE_ASSEMBLY + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        s_FirstSceneGameObjects = int(DefaultDataFolderDescription().scenes[0].gameObjects.size());
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Data); }
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    static std::string s_Data;
+    static int s_FirstSceneGameObjects;
+};
+std::string PlayerMainTest::s_Data;
+int PlayerMainTest::s_FirstSceneGameObjects = 0;
+
+// The steps up to the window, and from the loop on, in every run.
+const std::vector<std::string> kStepsToTheWindow = {
+    "locale",          "start-up callbacks", "module instance", "cpu check",           "command line",
+    "data folder",     "log file",           "crash reporter",  "scripting runtime",   "engine without graphics",
+    "single instance", "window class",       "window",          "engine with graphics"};
+const std::vector<std::string> kStepsFromTheLoop = {
+    "message loop",   "exit sequence",  "finish shutdown", "unload scripting runtime",
+    "close log file", "restore locale", "exit cleanup"};
+
+std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+[[noreturn]] void RunAndCheck(const std::vector<const char*>& words, const std::vector<std::string>& expectedSteps,
+                              bool batchMode, int firstSceneGameObjects)
+{
+    SetPlayerStepObserver(RecordStep);
+    const int exitCode = RunPlayer(words);
+    SetPlayerStepObserver(nullptr);
+
+    Problems problems;
+    problems.Expect(exitCode, 0, "exit code");
+    problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expectedSteps, "steps");
+    problems.Expect(s_GameObjectsWhenRunning, firstSceneGameObjects, "game objects of the first scene");
+    problems.Expect(s_BatchWindowWhenRunning, batchMode, "batch-mode window during the loop");
+    problems.Expect(s_RunningWhenLoopLeft, true, "running flag when the loop was left");
+    problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
+    problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
+    problems.Expect(s_CountersTaken, true, "label counters taken");
+    // Where operator new is routed through the memory manager, the stores
+    // that live for the whole process (the command line's words, the window
+    // layer's state, the log file's name) stay in allocators the labels
+    // share: the labels' own balance shows only where new is not routed.
+#if !KAVIO_TEST_NEW_ROUTED
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        const auto& after = s_AfterCleanup[size_t(label)];
+        const auto& baseline = s_Baseline[size_t(label)];
+        const std::string name = GetMemoryLabelName(label);
+        if (s_ServedByFallback[size_t(label)])
+            problems.Expect(after.first <= baseline.first && after.second <= baseline.second, true,
+                            name + " at most at its baseline");
+        else
+            problems.Expect(after, baseline, name + " (bytes, allocations)");
+    }
+#endif
+    problems.Report();
+}
+
+// Batch mode leaves out the configuration dialog, the player preferences,
+// input, the resolution and the cursor lock.
+TEST_F(PlayerMainTest, ABatchModeRunTakesEveryStepInOrderAndLeavesNoMemoryBehind)
+{
+    const std::vector<std::string> steps = Join(Join(kStepsToTheWindow, {"first scene", "running"}), kStepsFromTheLoop);
+    EXPECT_EXIT(RunAndCheck({"-batchmode", "-nolog"}, steps, true, s_FirstSceneGameObjects),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionStepsToo)
+{
+    const std::vector<std::string> steps =
+        Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
+                                      "bind input window", "first scene", "cursor lock", "running"}),
+             kStepsFromTheLoop);
+    EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+}
+
+// The crash callback copies the data folder's log, whatever the run chose.
+TEST_F(PlayerMainTest, TheCrashCallbackCopiesTheDataFoldersLogIntoTheCrashFolder)
+{
+    const fs::path crash = fs::path(s_Data).parent_path() / "player_main_crash";
+    fs::create_directories(crash);
+    std::ofstream(crash / "output_log.txt") << "an older copy\n";
+    std::ofstream(fs::path(s_Data) / "output_log.txt") << "the run's log\n";
+    testing::internal::CaptureStdout();
+    CopyLogIntoCrashFolder(crash.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "**** Crash! ****\n");
+    std::ifstream in(crash / "output_log.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the run's log\n");
+    fs::remove_all(crash);
+    fs::remove(fs::path(s_Data) / "output_log.txt");
+}
+
+// A device that cannot be made, through the graphics device's owner interface.
+class FailingDevice : public GraphicsDeviceInterface
+{
+public:
+    bool CreateDevice() override { return false; }
+};
+
+void InstallFailingDevice(const char* step)
+{
+    static FailingDevice s_Device;
+    // After the command line, which installs its own device owner.
+    if (std::string(step) == "engine with graphics")
+        SetGraphicsDeviceInterface(&s_Device);
+}
+
+TEST_F(PlayerMainTest, AGraphicsDeviceThatCannotBeMadeIsFatal)
+{
+    const std::string log = (fs::path(s_Data).parent_path() / "player_main_device_log.txt").string();
+    EXPECT_EXIT(
+        {
+            SetPlayerStepObserver(InstallFailingDevice);
+            RunPlayer({"-batchmode", "-logfile", log.c_str()});
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("InitializeEngineGraphics failed\n"
+                              "PlayerInitEngineGraphics: InitializeEngineGraphics failed\n"
+                              "Error\nFailed to initialize player\nDetails:\nInitializeEngineGraphics failed\n"),
+              std::string::npos)
+        << text.str();
+    fs::remove(log);
+}
+} // namespace
