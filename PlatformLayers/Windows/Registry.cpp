@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -480,7 +481,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY
         return LSTATUS(ERROR_INVALID_HANDLE);
     if (!NormalizePath(Join(base, subKey ? subKey : ""), path))
         return LSTATUS(ERROR_INVALID_PARAMETER);
-    bool wantsWrite = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+    bool wantsWrite = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE)) != 0;
     if (wantsWrite && root != 1)
         return LSTATUS(ERROR_ACCESS_DENIED);
     if (!KeyExists(LoadRoot(root), path))
@@ -620,5 +621,112 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
     });
     if (!found)
         return LSTATUS(ERROR_FILE_NOT_FOUND);
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameCapacity, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* size)
+{
+    (void)reserved;
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!name || !nameCapacity || (data && !size))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    RegistryContents contents = LoadRoot(root);
+    auto k = contents.keys.find(Lower(path));
+    if (k == contents.keys.end() || index >= k->second.values.size())
+        return LSTATUS(ERROR_NO_MORE_ITEMS);
+    auto v = k->second.values.begin();
+    std::advance(v, index);
+    const RegistryValue& value = v->second;
+    if (value.name.size() + 1 > *nameCapacity)
+        return LSTATUS(ERROR_MORE_DATA);
+    std::memcpy(name, value.name.c_str(), value.name.size() + 1);
+    *nameCapacity = DWORD(value.name.size());
+    if (type)
+        *type = value.type;
+    if (size)
+    {
+        const DWORD needed = DWORD(value.bytes.size());
+        if (data && *size < needed)
+        {
+            *size = needed;
+            return LSTATUS(ERROR_MORE_DATA);
+        }
+        if (data && needed)
+            std::memcpy(data, value.bytes.data(), needed);
+        *size = needed;
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
+{
+    int root;
+    std::string base, path;
+    bool writable;
+    if (!Resolve(key, root, base, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!writable)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    std::string sub;
+    if (!subKey || !NormalizePath(subKey, sub) || sub.empty() || !NormalizePath(Join(base, sub), path))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    bool found = false;
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        const std::string lower = Lower(path);
+        for (auto it = contents.keys.begin(); it != contents.keys.end();)
+        {
+            const bool below = it->first == lower || (it->first.size() > lower.size() &&
+                                                      it->first.compare(0, lower.size(), lower) == 0 &&
+                                                      it->first[lower.size()] == '\\');
+            if (below)
+            {
+                found = true;
+                it = contents.keys.erase(it);
+            }
+            else
+                ++it;
+        }
+        return found;
+    });
+    if (!found)
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS ApplyRegistryValueChanges(HKEY key, const std::vector<RegistryValueChange>& changes)
+{
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!writable)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    if (path.empty())
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    if (changes.empty())
+        return ERROR_SUCCESS;
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        RegistryKey& target = KeyFor(contents, path);
+        for (const RegistryValueChange& change : changes)
+        {
+            if (change.erase)
+            {
+                target.values.erase(Lower(change.name));
+                continue;
+            }
+            RegistryValue value;
+            value.name = change.name;
+            value.type = change.type;
+            value.bytes = change.bytes;
+            target.values[Lower(value.name)] = std::move(value);
+        }
+        return true;
+    });
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }

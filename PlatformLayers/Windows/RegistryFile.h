@@ -58,3 +58,16 @@ std::string GetRegistryFilePath(HKEY root);
 // system facts). Same atomic write as RegSetValueExA.
 bool WriteRegistryFixture(HKEY root, const std::string& subKey, const std::string& valueName, DWORD type,
                           const void* data, size_t size);
+
+// Several value changes under one open writable key in one atomic update of
+// its file (the key made when missing): a writer that keeps values in memory
+// and saves them later stores them all with one write, not one per value.
+// Each change sets a value or, with `erase`, deletes it (absent: nothing).
+struct RegistryValueChange
+{
+    std::string name;
+    bool erase = false;
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> bytes;
+};
+LSTATUS ApplyRegistryValueChanges(HKEY key, const std::vector<RegistryValueChange>& changes);

@@ -11,6 +11,11 @@ public:
     // destructor, by its owner) by the shut-down.
     virtual void CreateScreenManager() {}
     virtual void DeleteScreenManager() {}
+    // Asks for the current resolution again (the pending width, height,
+    // full-screen state and refresh rate, each the current one when none is
+    // pending), carried out at frame end with the quality level's
+    // anti-aliasing and vertical sync.
+    virtual void RequestCurrentResolutionAgain() {}
 };
 
 ScreenManagerInterface& GetScreenManagerInterface();

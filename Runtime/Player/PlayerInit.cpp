@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -45,6 +46,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     persistent.SetPathRemap(kDefaultResourcesRemap, resourcesFolder + "/" + kDefaultResourcesFile);
     persistent.SetPathRemap(ToLowerASCII(kBuiltinExtraFile), kBuiltinExtraFile);
 
+    RegisterSettingsClassOwners();
     if (!InitializeEngine())
     {
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

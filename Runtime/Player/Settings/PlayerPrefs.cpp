@@ -1,0 +1,400 @@
+#include "Runtime/Player/Settings/PlayerPrefs.h"
+
+// Why the values are written behind: the registry of this platform layer is
+// a text file per root, rewritten whole (and synced) on every change, so a
+// write per call would make N preferences cost N file writes. The game's key
+// is the only thing this cache holds; each value name is read from the
+// registry at most once, and the registry call semantics the getters rely on
+// (the stored type, the size checks, ERROR_MORE_DATA for a small buffer, the
+// fall-back to the bare name after any error) are kept exactly, answered from
+// the cached bytes.
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "PlatformLayers/Windows/RegistryFile.h"
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+
+namespace
+{
+struct CachedValue
+{
+    bool known = false;   // read from the registry (or set) already
+    bool present = false; // a value exists under the name
+    bool dirty = false;   // changed here, not saved yet
+    std::string name;     // as given
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> bytes;
+};
+
+struct PrefsCache
+{
+    std::string keyPath; // the key the values belong to; empty: nothing held
+    bool writableKnown = false;
+    std::map<std::string, CachedValue> values; // by lower-cased name
+};
+PrefsCache s_Cache;
+
+std::string Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool SaveCache(PrefsCache& cache)
+{
+    std::vector<RegistryValueChange> changes;
+    for (const auto& [lower, value] : cache.values)
+    {
+        if (!value.dirty)
+            continue;
+        RegistryValueChange change;
+        change.name = value.name;
+        change.erase = !value.present;
+        change.type = value.type;
+        change.bytes = value.bytes;
+        changes.push_back(std::move(change));
+    }
+    if (changes.empty())
+        return true;
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, cache.keyPath.c_str(), &key) != ERROR_SUCCESS)
+        return false;
+    const bool saved = ApplyRegistryValueChanges(key, changes) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (saved)
+        for (auto& entry : cache.values)
+            entry.second.dirty = false;
+    return saved;
+}
+
+// The cache for the loaded PlayerSettings' key; null without PlayerSettings.
+PrefsCache* CurrentCache()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    if (!settings)
+        return nullptr;
+    const std::string path = PlayerPrefsKeyPath(settings->companyName, settings->productName);
+    if (path != s_Cache.keyPath)
+    {
+        if (!s_Cache.keyPath.empty())
+            SaveCache(s_Cache);
+        s_Cache = PrefsCache();
+        s_Cache.keyPath = path;
+    }
+    return &s_Cache;
+}
+
+CachedValue& Lookup(PrefsCache& cache, const std::string& name)
+{
+    CachedValue& value = cache.values[Lower(name)];
+    if (value.known)
+        return value;
+    value.known = true;
+    value.name = name;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, cache.keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD type = REG_NONE, size = 0;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS)
+    {
+        std::vector<uint8_t> bytes(size);
+        DWORD read = size;
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, bytes.empty() ? nullptr : bytes.data(), &read) ==
+                ERROR_SUCCESS ||
+            size == 0)
+        {
+            bytes.resize(size == 0 ? 0 : read);
+            value.present = true;
+            value.type = type;
+            value.bytes = std::move(bytes);
+        }
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// RegQueryValueExA's answer for one name, from the cache.
+LSTATUS QueryCached(PrefsCache& cache, const std::string& name, DWORD* type, BYTE* data, DWORD* size)
+{
+    const CachedValue& value = Lookup(cache, name);
+    if (!value.present)
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    if (type)
+        *type = value.type;
+    const DWORD needed = DWORD(value.bytes.size());
+    if (!size)
+        return ERROR_SUCCESS;
+    if (!data)
+    {
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed)
+    {
+        *size = needed;
+        return LSTATUS(ERROR_MORE_DATA);
+    }
+    if (needed)
+        std::memcpy(data, value.bytes.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+// The hashed name first; after any error, the bare name.
+LSTATUS ReadPlayerPrefsValue(PrefsCache& cache, const std::string& key, DWORD* type, BYTE* data, DWORD* size)
+{
+    const DWORD capacity = size ? *size : 0;
+    const LSTATUS hashed = QueryCached(cache, PlayerPrefsValueName(key), type, data, size);
+    if (hashed == ERROR_SUCCESS)
+        return hashed;
+    if (size)
+        *size = capacity;
+    return QueryCached(cache, key, type, data, size);
+}
+
+// Opening for writing: made (once per key) when missing.
+bool OpenForWriting(PrefsCache& cache)
+{
+    if (cache.writableKnown)
+        return true;
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, cache.keyPath.c_str(), &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    cache.writableKnown = true;
+    return true;
+}
+
+bool SetValue(const std::string& key, DWORD type, const void* data, size_t size)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache || !OpenForWriting(*cache))
+        return false;
+    const std::string name = PlayerPrefsValueName(key);
+    CachedValue& value = cache->values[Lower(name)];
+    value.known = true;
+    value.present = true;
+    value.dirty = true;
+    value.name = name;
+    value.type = type;
+    value.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    return true;
+}
+
+void EraseValue(PrefsCache& cache, const std::string& name)
+{
+    CachedValue& value = cache.values[Lower(name)];
+    const bool wasKnown = value.known;
+    if (wasKnown && !value.present && !value.dirty)
+        return;
+    value.known = true;
+    value.present = false;
+    value.dirty = true;
+    value.name = name;
+    value.bytes.clear();
+}
+
+void SaveAtProcessEnd()
+{
+    if (!s_Cache.keyPath.empty())
+        SaveCache(s_Cache);
+}
+
+void PutLittleEndian(uint8_t* out, uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = uint8_t(value >> (8 * i));
+}
+
+uint64_t GetLittleEndian(const uint8_t* in, int count)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= uint64_t(in[i]) << (8 * i);
+    return value;
+}
+} // namespace
+
+uint32_t PlayerPrefsHash(const std::string& key)
+{
+    uint32_t hash = 5381;
+    for (char c : key)
+    {
+        if (c == 0)
+            break;
+        hash = (hash * 33u) ^ uint32_t(int32_t(static_cast<signed char>(c)));
+    }
+    return hash;
+}
+
+std::string PlayerPrefsValueName(const std::string& key)
+{
+    return key + "_h" + std::to_string(PlayerPrefsHash(key));
+}
+
+std::string PlayerPrefsKeyPath(const std::string& companyName, const std::string& productName)
+{
+    return "Software\\" + companyName + "\\" + productName;
+}
+
+bool SetPlayerPrefsInt(const std::string& key, int value)
+{
+    uint8_t bytes[4];
+    PutLittleEndian(bytes, uint32_t(value), 4);
+    return SetValue(key, REG_DWORD, bytes, 4);
+}
+
+bool SetPlayerPrefsFloat(const std::string& key, float value)
+{
+    const double widened = value;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &widened, 8);
+    uint8_t bytes[8];
+    PutLittleEndian(bytes, bits, 8);
+    return SetValue(key, REG_DWORD, bytes, 8);
+}
+
+bool SetPlayerPrefsString(const std::string& key, const std::string& value)
+{
+    return SetValue(key, REG_SZ, value.c_str(), value.size() + 1);
+}
+
+int GetPlayerPrefsInt(const std::string& key, int defaultValue)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache)
+        return defaultValue;
+    uint8_t bytes[4];
+    PutLittleEndian(bytes, uint32_t(defaultValue), 4);
+    DWORD type = REG_NONE, size = 4;
+    if (ReadPlayerPrefsValue(*cache, key, &type, bytes, &size) != ERROR_SUCCESS ||
+        (type != REG_DWORD && type != REG_BINARY) || size != 4)
+        return defaultValue;
+    return int(uint32_t(GetLittleEndian(bytes, 4)));
+}
+
+float GetPlayerPrefsFloat(const std::string& key, float defaultValue)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache)
+        return defaultValue;
+    uint8_t bytes[8] = {};
+    DWORD type = REG_NONE, size = 8;
+    if (ReadPlayerPrefsValue(*cache, key, &type, bytes, &size) != ERROR_SUCCESS ||
+        (type != REG_DWORD && type != REG_BINARY) || size != 8)
+        return defaultValue;
+    const uint64_t bits = GetLittleEndian(bytes, 8);
+    double value = 0.0;
+    std::memcpy(&value, &bits, 8);
+    return float(value);
+}
+
+std::string GetPlayerPrefsString(const std::string& key, const std::string& defaultValue)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache)
+        return defaultValue;
+    DWORD type = REG_NONE, size = 0;
+    if (ReadPlayerPrefsValue(*cache, key, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ || size == 0)
+        return defaultValue;
+    std::vector<char> buffer(size);
+    if (ReadPlayerPrefsValue(*cache, key, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return defaultValue;
+    size_t length = 0;
+    while (length < size && length < buffer.size() && buffer[length] != 0)
+        ++length;
+    return std::string(buffer.data(), length);
+}
+
+bool HasPlayerPrefsKey(const std::string& key)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache)
+        return false;
+    return Lookup(*cache, PlayerPrefsValueName(key)).present || Lookup(*cache, key).present;
+}
+
+void DeletePlayerPrefsKey(const std::string& key)
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache || !OpenForWriting(*cache))
+        return;
+    EraseValue(*cache, PlayerPrefsValueName(key));
+    EraseValue(*cache, key);
+}
+
+void DeleteAllPlayerPrefs()
+{
+    PrefsCache* cache = CurrentCache();
+    if (!cache)
+        return;
+    PlayerSettings& settings = *GetPlayerSettings();
+    const std::string keyPath = cache->keyPath;
+    *cache = PrefsCache();
+    cache->keyPath = keyPath;
+
+    const bool productNamesAKey = settings.productName.find_first_not_of('\\') != std::string::npos;
+    if (productNamesAKey)
+    {
+        HKEY company = nullptr;
+        const std::string companyPath = "Software\\" + settings.companyName;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, companyPath.c_str(), 0, DELETE, &company) != ERROR_SUCCESS)
+            return;
+        SHDeleteKeyA(company, settings.productName.c_str());
+        RegCloseKey(company);
+        return;
+    }
+    // The preference key is the company's key or "Software" itself (the
+    // empty parts collapse): deleting it as a sub-key would take every other
+    // game's key with it, so only the values it holds directly go.
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<RegistryValueChange> changes;
+    char name[16384];
+    for (DWORD index = 0;; ++index)
+    {
+        DWORD capacity = sizeof(name);
+        if (RegEnumValueA(key, index, name, &capacity, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        RegistryValueChange change;
+        change.name.assign(name, capacity);
+        change.erase = true;
+        changes.push_back(std::move(change));
+    }
+    ApplyRegistryValueChanges(key, changes);
+    RegCloseKey(key);
+}
+
+bool SavePlayerPrefs()
+{
+    if (s_Cache.keyPath.empty())
+        return true;
+    return SaveCache(s_Cache);
+}
+
+void ReloadPlayerPrefs()
+{
+    SavePlayerPrefs();
+    ResetPlayerPrefsForTests();
+}
+
+void ResetPlayerPrefsForTests()
+{
+    s_Cache = PrefsCache();
+}
+
+namespace
+{
+// What is still pending is saved when the process ends.
+const bool s_PlayerPrefsSaveRegistered = RegisterStartupCallback(nullptr, SaveAtProcessEnd, 0);
+const bool s_PlayerPrefsResetRegistered = RegisterStateReset(ResetPlayerPrefsForTests, kStateResetPlayer);
+} // namespace
