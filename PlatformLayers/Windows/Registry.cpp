@@ -730,3 +730,20 @@ LSTATUS ApplyRegistryValueChanges(HKEY key, const std::vector<RegistryValueChang
     });
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
+
+LSTATUS ReadRegistryKeyValues(HKEY key, std::vector<RegistryValue>& values)
+{
+    values.clear();
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    RegistryContents contents = LoadRoot(root);
+    auto k = contents.keys.find(Lower(path));
+    if (k == contents.keys.end())
+        return LSTATUS(KeyExists(contents, path) ? ERROR_SUCCESS : ERROR_KEY_DELETED);
+    for (auto& entry : k->second.values)
+        values.push_back(std::move(entry.second));
+    return ERROR_SUCCESS;
+}

@@ -71,3 +71,7 @@ struct RegistryValueChange
     std::vector<uint8_t> bytes;
 };
 LSTATUS ApplyRegistryValueChanges(HKEY key, const std::vector<RegistryValueChange>& changes);
+
+// Every value of an open key, read with one read of its file (a cache that
+// holds a whole key loads it at once instead of one file read per value).
+LSTATUS ReadRegistryKeyValues(HKEY key, std::vector<RegistryValue>& values);

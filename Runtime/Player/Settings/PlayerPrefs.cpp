@@ -1,10 +1,10 @@
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 
 // Why the values are written behind: the registry of this platform layer is
-// a text file per root, rewritten whole (and synced) on every change, so a
-// write per call would make N preferences cost N file writes. The game's key
-// is the only thing this cache holds; each value name is read from the
-// registry at most once, and the registry call semantics the getters rely on
+// a text file per root, read and rewritten whole (and synced) on every call,
+// so a call per preference would make N preferences cost N file reads or
+// writes. The game's key is the only thing this cache holds; it is read once
+// with one read of the file, and the registry call semantics the getters rely on
 // (the stored type, the size checks, ERROR_MORE_DATA for a small buffer, the
 // fall-back to the bare name after any error) are kept exactly, answered from
 // the cached bytes.
@@ -22,7 +22,6 @@ namespace
 {
 struct CachedValue
 {
-    bool known = false;   // read from the registry (or set) already
     bool present = false; // a value exists under the name
     bool dirty = false;   // changed here, not saved yet
     std::string name;     // as given
@@ -34,6 +33,7 @@ struct PrefsCache
 {
     std::string keyPath; // the key the values belong to; empty: nothing held
     bool writableKnown = false;
+    bool loaded = false; // the key's stored values were read
     std::map<std::string, CachedValue> values; // by lower-cased name
 };
 PrefsCache s_Cache;
@@ -91,33 +91,36 @@ PrefsCache* CurrentCache()
     return &s_Cache;
 }
 
-CachedValue& Lookup(PrefsCache& cache, const std::string& name)
+// The whole key is read once, with one read of the registry file; names it
+// does not hold are absent until set here.
+void LoadKey(PrefsCache& cache)
 {
-    CachedValue& value = cache.values[Lower(name)];
-    if (value.known)
-        return value;
-    value.known = true;
-    value.name = name;
+    cache.loaded = true;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, cache.keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return value;
-    DWORD type = REG_NONE, size = 0;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS)
-    {
-        std::vector<uint8_t> bytes(size);
-        DWORD read = size;
-        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, bytes.empty() ? nullptr : bytes.data(), &read) ==
-                ERROR_SUCCESS ||
-            size == 0)
+        return;
+    std::vector<RegistryValue> stored;
+    if (ReadRegistryKeyValues(key, stored) == ERROR_SUCCESS)
+        for (RegistryValue& entry : stored)
         {
-            bytes.resize(size == 0 ? 0 : read);
+            CachedValue& value = cache.values[Lower(entry.name)];
+            if (value.dirty)
+                continue;
             value.present = true;
-            value.type = type;
-            value.bytes = std::move(bytes);
+            value.name = entry.name;
+            value.type = entry.type;
+            value.bytes = std::move(entry.bytes);
         }
-    }
     RegCloseKey(key);
-    return value;
+}
+
+const CachedValue& Lookup(PrefsCache& cache, const std::string& name)
+{
+    static const CachedValue s_Absent;
+    if (!cache.loaded)
+        LoadKey(cache);
+    std::map<std::string, CachedValue>::const_iterator found = cache.values.find(Lower(name));
+    return found == cache.values.end() ? s_Absent : found->second;
 }
 
 // RegQueryValueExA's answer for one name, from the cache.
@@ -179,7 +182,6 @@ bool SetValue(const std::string& key, DWORD type, const void* data, size_t size)
         return false;
     const std::string name = PlayerPrefsValueName(key);
     CachedValue& value = cache->values[Lower(name)];
-    value.known = true;
     value.present = true;
     value.dirty = true;
     value.name = name;
@@ -190,11 +192,12 @@ bool SetValue(const std::string& key, DWORD type, const void* data, size_t size)
 
 void EraseValue(PrefsCache& cache, const std::string& name)
 {
-    CachedValue& value = cache.values[Lower(name)];
-    const bool wasKnown = value.known;
-    if (wasKnown && !value.present && !value.dirty)
-        return;
-    value.known = true;
+    if (!cache.loaded)
+        LoadKey(cache);
+    std::map<std::string, CachedValue>::iterator found = cache.values.find(Lower(name));
+    if (found == cache.values.end())
+        return; // neither stored nor set: nothing to delete
+    CachedValue& value = found->second;
     value.present = false;
     value.dirty = true;
     value.name = name;

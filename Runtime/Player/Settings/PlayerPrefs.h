@@ -12,8 +12,9 @@
 // a size above 0.
 //
 // Written behind: the values of the game's key are kept in memory; a setter
-// changes them there, reads are answered from there (a name not seen yet is
-// read from the registry once), and SavePlayerPrefs writes every change in
+// changes them there, reads are answered from there (the key's stored values
+// are read once, with one read of the registry file), and SavePlayerPrefs
+// writes every change in
 // one update of the registry file. The changes are also saved when the key
 // changes (another PlayerSettings), at process end (a clean-up callback) and
 // by DeleteAllPlayerPrefs, which drops them. Another process writing the same
