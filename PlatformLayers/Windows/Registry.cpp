@@ -21,11 +21,14 @@ namespace
 {
 const char kHeader[] = "KAVIO-REGISTRY 1";
 
+// Names compare without ASCII case (the process runs in the "C" locale, so
+// this is what tolower does, without its per-byte call).
 std::string Lower(const std::string& text)
 {
     std::string out = text;
     for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -62,6 +65,14 @@ int HexDigit(char c)
 
 bool Decode(const std::string& text, std::string& out)
 {
+    bool plain = true;
+    for (unsigned char c : text)
+        plain = plain && !MustEncode(c);
+    if (plain)
+    {
+        out = text;
+        return true;
+    }
     out.clear();
     for (size_t i = 0; i < text.size(); ++i)
     {
@@ -232,6 +243,20 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// The text this process last wrote for each root and the contents it holds.
+// When the file still holds exactly that text (no other writer came in
+// between), the next update starts from the kept contents instead of parsing
+// the text again: comparing is far cheaper than parsing a large file.
+struct WrittenRoot
+{
+    bool valid = false;
+    std::string path;
+    std::string text;
+    RegistryContents contents;
+};
+std::mutex g_WrittenLock;
+WrittenRoot g_Written[3];
+
 // Changes a root's file under its lock: read, change, write a temporary
 // file, rename it over the old one. False (last error set) on failure.
 template <class Change>
@@ -266,13 +291,22 @@ bool UpdateRoot(int root, Change change)
                 unlink((folder + "/" + entry->d_name).c_str());
         closedir(dir);
     }
-    RegistryContents contents = LoadRoot(root);
+    std::lock_guard<std::mutex> written(g_WrittenLock);
+    WrittenRoot& kept = g_Written[root];
+    RegistryContents contents;
+    std::string current;
+    if (kept.valid && kept.path == path && ReadWholeFile(path, current, nullptr) && current == kept.text)
+        contents = std::move(kept.contents);
+    else
+        contents = LoadRoot(root);
+    kept.valid = false;
     bool ok = change(contents);
     if (ok)
     {
+        std::string text = SerializeRegistryFile(contents);
         std::string temporary = path + ".tmp-" + std::to_string(getpid());
         int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ok = fd >= 0 && WriteAll(fd, SerializeRegistryFile(contents)) && fsync(fd) == 0;
+        ok = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
         if (fd >= 0)
             close(fd);
         ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
@@ -280,6 +314,13 @@ bool UpdateRoot(int root, Change change)
         {
             unlink(temporary.c_str());
             SetLastError(ERROR_CANTWRITE);
+        }
+        else
+        {
+            kept.valid = true;
+            kept.path = path;
+            kept.text = std::move(text);
+            kept.contents = std::move(contents);
         }
     }
     flock(lockFd, LOCK_UN);
@@ -399,9 +440,17 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
         }
         value.type = DWORD(type);
         std::string lowerName = Lower(value.name);
-        if (current->values.count(lowerName))
-            problems.duplicateValue = true;
-        current->values[lowerName] = std::move(value);
+        // Files this layer writes list a key's values in order: those go in
+        // at the end without a search.
+        auto& values = current->values;
+        if (values.empty() || values.rbegin()->first < lowerName)
+            values.emplace_hint(values.end(), std::move(lowerName), std::move(value));
+        else
+        {
+            if (values.count(lowerName))
+                problems.duplicateValue = true;
+            values[lowerName] = std::move(value);
+        }
     }
     problemText = problems.Text();
     return contents;
@@ -698,17 +747,16 @@ LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
 
-LSTATUS ApplyRegistryValueChanges(HKEY key, const std::vector<RegistryValueChange>& changes)
+LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
 {
-    int root;
-    std::string path;
-    bool writable;
-    if (!Resolve(key, root, path, writable))
+    const int root = RootIndex(rootKey);
+    if (root < 0)
         return LSTATUS(ERROR_INVALID_HANDLE);
-    if (!writable)
+    if (root != 1)
         return LSTATUS(ERROR_ACCESS_DENIED);
-    if (path.empty())
-        return LSTATUS(ERROR_ACCESS_DENIED);
+    std::string path;
+    if (!NormalizePath(subKey, path) || path.empty())
+        return LSTATUS(ERROR_INVALID_PARAMETER);
     if (changes.empty())
         return ERROR_SUCCESS;
     bool ok = UpdateRoot(root, [&](RegistryContents& contents) {

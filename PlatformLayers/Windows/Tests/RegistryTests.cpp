@@ -136,7 +136,9 @@ TEST_F(RegistryTest, SubTreesGoWholeAndValuesChangeInOneUpdate)
     changes[1].bytes = {'x', 0};
     changes[2].name = "absent";
     changes[2].erase = true;
-    EXPECT_EQ(ApplyRegistryValueChanges(game, changes), ERROR_SUCCESS);
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_CURRENT_USER, "Software\\Co\\Game", changes), ERROR_SUCCESS);
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_LOCAL_MACHINE, "Software\\Co\\Game", changes), LSTATUS(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_CURRENT_USER, "\\", changes), LSTATUS(ERROR_INVALID_PARAMETER));
     std::vector<RegistryValue> values;
     EXPECT_EQ(ReadRegistryKeyValues(game, values), ERROR_SUCCESS);
     ASSERT_EQ(values.size(), 1u);

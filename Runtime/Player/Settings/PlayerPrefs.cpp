@@ -10,7 +10,7 @@
 // the cached bytes.
 
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "PlatformLayers/Windows/RegistryFile.h"
@@ -32,9 +32,10 @@ struct CachedValue
 struct PrefsCache
 {
     std::string keyPath; // the key the values belong to; empty: nothing held
+    std::string companyName, productName; // the names keyPath was made of
     bool writableKnown = false;
     bool loaded = false; // the key's stored values were read
-    std::map<std::string, CachedValue> values; // by lower-cased name
+    std::unordered_map<std::string, CachedValue> values; // by lower-cased name
 };
 PrefsCache s_Cache;
 
@@ -63,11 +64,7 @@ bool SaveCache(PrefsCache& cache)
     }
     if (changes.empty())
         return true;
-    HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, cache.keyPath.c_str(), &key) != ERROR_SUCCESS)
-        return false;
-    const bool saved = ApplyRegistryValueChanges(key, changes) == ERROR_SUCCESS;
-    RegCloseKey(key);
+    const bool saved = ApplyRegistryValueChanges(HKEY_CURRENT_USER, cache.keyPath, changes) == ERROR_SUCCESS;
     if (saved)
         for (auto& entry : cache.values)
             entry.second.dirty = false;
@@ -80,13 +77,15 @@ PrefsCache* CurrentCache()
     PlayerSettings* settings = GetPlayerSettings();
     if (!settings)
         return nullptr;
-    const std::string path = PlayerPrefsKeyPath(settings->companyName, settings->productName);
-    if (path != s_Cache.keyPath)
+    if (s_Cache.keyPath.empty() || settings->companyName != s_Cache.companyName ||
+        settings->productName != s_Cache.productName)
     {
         if (!s_Cache.keyPath.empty())
             SaveCache(s_Cache);
         s_Cache = PrefsCache();
-        s_Cache.keyPath = path;
+        s_Cache.keyPath = PlayerPrefsKeyPath(settings->companyName, settings->productName);
+        s_Cache.companyName = settings->companyName;
+        s_Cache.productName = settings->productName;
     }
     return &s_Cache;
 }
@@ -119,7 +118,7 @@ const CachedValue& Lookup(PrefsCache& cache, const std::string& name)
     static const CachedValue s_Absent;
     if (!cache.loaded)
         LoadKey(cache);
-    std::map<std::string, CachedValue>::const_iterator found = cache.values.find(Lower(name));
+    std::unordered_map<std::string, CachedValue>::const_iterator found = cache.values.find(Lower(name));
     return found == cache.values.end() ? s_Absent : found->second;
 }
 
@@ -194,7 +193,7 @@ void EraseValue(PrefsCache& cache, const std::string& name)
 {
     if (!cache.loaded)
         LoadKey(cache);
-    std::map<std::string, CachedValue>::iterator found = cache.values.find(Lower(name));
+    std::unordered_map<std::string, CachedValue>::iterator found = cache.values.find(Lower(name));
     if (found == cache.values.end())
         return; // neither stored nor set: nothing to delete
     CachedValue& value = found->second;
@@ -341,8 +340,11 @@ void DeleteAllPlayerPrefs()
         return;
     PlayerSettings& settings = *GetPlayerSettings();
     const std::string keyPath = cache->keyPath;
-    *cache = PrefsCache();
-    cache->keyPath = keyPath;
+    PrefsCache emptied;
+    emptied.keyPath = keyPath;
+    emptied.companyName = cache->companyName;
+    emptied.productName = cache->productName;
+    *cache = std::move(emptied);
 
     const bool productNamesAKey = settings.productName.find_first_not_of('\\') != std::string::npos;
     if (productNamesAKey)
@@ -373,8 +375,8 @@ void DeleteAllPlayerPrefs()
         change.erase = true;
         changes.push_back(std::move(change));
     }
-    ApplyRegistryValueChanges(key, changes);
     RegCloseKey(key);
+    ApplyRegistryValueChanges(HKEY_CURRENT_USER, keyPath, changes);
 }
 
 bool SavePlayerPrefs()
