@@ -606,7 +606,11 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* typ
     auto v = k->second.values.find(Lower(valueName ? valueName : ""));
     if (v == k->second.values.end())
         return LSTATUS(ERROR_FILE_NOT_FOUND);
-    const RegistryValue& value = v->second;
+    return CopyRegistryValueOut(v->second, type, data, size);
+}
+
+LSTATUS CopyRegistryValueOut(const RegistryValue& value, DWORD* type, BYTE* data, DWORD* size)
+{
     if (type)
         *type = value.type;
     DWORD needed = DWORD(value.bytes.size());

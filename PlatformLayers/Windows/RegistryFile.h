@@ -75,6 +75,11 @@ struct RegistryValueChange
 };
 LSTATUS ApplyRegistryValueChanges(HKEY root, const std::string& subKey, const std::vector<RegistryValueChange>& changes);
 
+// RegQueryValueExA's answer for a value that exists: its type; then without
+// a size nothing more; without a buffer the size needed; with a buffer too
+// small ERROR_MORE_DATA and the size needed; else the bytes and their size.
+LSTATUS CopyRegistryValueOut(const RegistryValue& value, DWORD* type, BYTE* data, DWORD* size);
+
 // Every value of an open key, read with one read of its file (a cache that
 // holds a whole key loads it at once instead of one file read per value).
 LSTATUS ReadRegistryKeyValues(HKEY key, std::vector<RegistryValue>& values);

@@ -91,24 +91,17 @@ void BM_SetIntsThenSave(benchmark::State& state)
 }
 BENCHMARK(BM_SetIntsThenSave)->Unit(benchmark::kMillisecond);
 
-void BM_GetInts(benchmark::State& state)
+int64_t ReadAll(const BenchPrefs& prefs)
 {
-    BenchPrefs& prefs = Prefs();
-    if (!prefs.ready)
-        return state.SkipWithError("no registry folder");
-    for (int i = 0; i < kValueCount; ++i)
-        SetPlayerPrefsInt(prefs.keys[i], i);
-    SavePlayerPrefs();
     int64_t sum = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kValueCount; ++i)
-            sum += GetPlayerPrefsInt(prefs.keys[i], -1);
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kValueCount);
+    for (int i = 0; i < kValueCount; ++i)
+        sum += GetPlayerPrefsInt(prefs.keys[i], -1);
+    return sum;
 }
-BENCHMARK(BM_GetInts)->Unit(benchmark::kMillisecond);
 
-void BM_GetIntsCold(benchmark::State& state)
+// The reads' bench: every value stored and saved first; `cold` drops what is
+// kept in memory before each round.
+void ReadBench(benchmark::State& state, bool cold)
 {
     BenchPrefs& prefs = Prefs();
     if (!prefs.ready)
@@ -119,12 +112,23 @@ void BM_GetIntsCold(benchmark::State& state)
     int64_t sum = 0;
     for (auto _ : state)
     {
-        ReloadPlayerPrefs();
-        for (int i = 0; i < kValueCount; ++i)
-            sum += GetPlayerPrefsInt(prefs.keys[i], -1);
+        if (cold)
+            ReloadPlayerPrefs();
+        sum += ReadAll(prefs);
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(int64_t(state.iterations()) * kValueCount);
+}
+
+void BM_GetInts(benchmark::State& state)
+{
+    ReadBench(state, false);
+}
+BENCHMARK(BM_GetInts)->Unit(benchmark::kMillisecond);
+
+void BM_GetIntsCold(benchmark::State& state)
+{
+    ReadBench(state, true);
 }
 BENCHMARK(BM_GetIntsCold)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -87,8 +88,7 @@ uint32_t BuildSettings::GetClassHash(int classID) const
 
 BuildSettings* GetBuildSettings()
 {
-    Object* manager = GetGameManagerSlot(kBuildSettingsSlot);
-    return manager && manager->IsDerivedFrom(BuildSettings::kClassID) ? static_cast<BuildSettings*>(manager) : nullptr;
+    return GetSettingsManager<BuildSettings>(kBuildSettingsSlot);
 }
 
 void RegisterClass_BuildSettings()

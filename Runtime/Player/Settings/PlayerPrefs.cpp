@@ -24,9 +24,7 @@ struct CachedValue
 {
     bool present = false; // a value exists under the name
     bool dirty = false;   // changed here, not saved yet
-    std::string name;     // as given
-    DWORD type = REG_NONE;
-    std::vector<uint8_t> bytes;
+    RegistryValue value;  // its name as given, type and bytes
 };
 
 struct PrefsCache
@@ -51,15 +49,15 @@ std::string Lower(const std::string& text)
 bool SaveCache(PrefsCache& cache)
 {
     std::vector<RegistryValueChange> changes;
-    for (const auto& [lower, value] : cache.values)
+    for (const auto& [lower, cached] : cache.values)
     {
-        if (!value.dirty)
+        if (!cached.dirty)
             continue;
         RegistryValueChange change;
-        change.name = value.name;
-        change.erase = !value.present;
-        change.type = value.type;
-        change.bytes = value.bytes;
+        change.name = cached.value.name;
+        change.erase = !cached.present;
+        change.type = cached.value.type;
+        change.bytes = cached.value.bytes;
         changes.push_back(std::move(change));
     }
     if (changes.empty())
@@ -102,13 +100,11 @@ void LoadKey(PrefsCache& cache)
     if (ReadRegistryKeyValues(key, stored) == ERROR_SUCCESS)
         for (RegistryValue& entry : stored)
         {
-            CachedValue& value = cache.values[Lower(entry.name)];
-            if (value.dirty)
+            CachedValue& cached = cache.values[Lower(entry.name)];
+            if (cached.dirty)
                 continue;
-            value.present = true;
-            value.name = entry.name;
-            value.type = entry.type;
-            value.bytes = std::move(entry.bytes);
+            cached.present = true;
+            cached.value = std::move(entry);
         }
     RegCloseKey(key);
 }
@@ -125,28 +121,10 @@ const CachedValue& Lookup(PrefsCache& cache, const std::string& name)
 // RegQueryValueExA's answer for one name, from the cache.
 LSTATUS QueryCached(PrefsCache& cache, const std::string& name, DWORD* type, BYTE* data, DWORD* size)
 {
-    const CachedValue& value = Lookup(cache, name);
-    if (!value.present)
+    const CachedValue& cached = Lookup(cache, name);
+    if (!cached.present)
         return LSTATUS(ERROR_FILE_NOT_FOUND);
-    if (type)
-        *type = value.type;
-    const DWORD needed = DWORD(value.bytes.size());
-    if (!size)
-        return ERROR_SUCCESS;
-    if (!data)
-    {
-        *size = needed;
-        return ERROR_SUCCESS;
-    }
-    if (*size < needed)
-    {
-        *size = needed;
-        return LSTATUS(ERROR_MORE_DATA);
-    }
-    if (needed)
-        std::memcpy(data, value.bytes.data(), needed);
-    *size = needed;
-    return ERROR_SUCCESS;
+    return CopyRegistryValueOut(cached.value, type, data, size);
 }
 
 // The hashed name first; after any error, the bare name.
@@ -180,12 +158,12 @@ bool SetValue(const std::string& key, DWORD type, const void* data, size_t size)
     if (!cache || !OpenForWriting(*cache))
         return false;
     const std::string name = PlayerPrefsValueName(key);
-    CachedValue& value = cache->values[Lower(name)];
-    value.present = true;
-    value.dirty = true;
-    value.name = name;
-    value.type = type;
-    value.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    CachedValue& cached = cache->values[Lower(name)];
+    cached.present = true;
+    cached.dirty = true;
+    cached.value.name = name;
+    cached.value.type = type;
+    cached.value.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     return true;
 }
 
@@ -196,11 +174,11 @@ void EraseValue(PrefsCache& cache, const std::string& name)
     std::unordered_map<std::string, CachedValue>::iterator found = cache.values.find(Lower(name));
     if (found == cache.values.end())
         return; // neither stored nor set: nothing to delete
-    CachedValue& value = found->second;
-    value.present = false;
-    value.dirty = true;
-    value.name = name;
-    value.bytes.clear();
+    CachedValue& cached = found->second;
+    cached.present = false;
+    cached.dirty = true;
+    cached.value.name = name;
+    cached.value.bytes.clear();
 }
 
 void SaveAtProcessEnd()

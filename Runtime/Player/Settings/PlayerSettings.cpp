@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Interfaces/CursorInterface.h"
@@ -146,8 +147,7 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(PlayerSettings)
 
 PlayerSettings* GetPlayerSettings()
 {
-    Object* manager = GetGameManagerSlot(kPlayerSettingsSlot);
-    return manager && manager->IsDerivedFrom(PlayerSettings::kClassID) ? static_cast<PlayerSettings*>(manager) : nullptr;
+    return GetSettingsManager<PlayerSettings>(kPlayerSettingsSlot);
 }
 
 void RegisterClass_PlayerSettings()

@@ -12,6 +12,7 @@
 
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
@@ -353,8 +354,7 @@ void QualitySettings::SetAntiAliasing(int value) { SetAndApply(&QualitySetting::
 
 QualitySettings* GetQualitySettings()
 {
-    Object* manager = GetGameManagerSlot(kQualitySettingsSlot);
-    return manager && manager->IsDerivedFrom(QualitySettings::kClassID) ? static_cast<QualitySettings*>(manager) : nullptr;
+    return GetSettingsManager<QualitySettings>(kQualitySettingsSlot);
 }
 
 float GetQualityShadowDistance()

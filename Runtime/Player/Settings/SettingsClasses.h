@@ -6,3 +6,13 @@
 // (RunClassStartup, which InitializeEngine and the data-folder writer run),
 // like every other ClassStartup::RegisterClassOwners step.
 void RegisterSettingsClassOwners();
+
+#include "Runtime/Core/GameObjects/GameManager.h"
+
+// The manager in the slot when it is of class T, else null.
+template <class T>
+T* GetSettingsManager(int slot)
+{
+    Object* manager = GetGameManagerSlot(slot);
+    return manager && manager->IsDerivedFrom(T::kClassID) ? static_cast<T*>(manager) : nullptr;
+}

@@ -61,24 +61,17 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        const char* tmp = getenv("TMPDIR");
-        m_Registry = std::string(tmp && *tmp ? tmp : "/tmp") + "/prefs_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Registry[0]), nullptr);
-        setenv("KAVIO_REGISTRY_DIR", m_Registry.c_str(), 1);
-        ResetPlayerPrefsForTests();
+        ASSERT_TRUE(m_Registry.Make());
         m_Settings = Install<PlayerSettings>(kPlayerSettingsSlot);
         m_Settings->companyName = "Acme";
         m_Settings->productName = "Rocket";
     }
     void TearDown() override
     {
-        ResetPlayerPrefsForTests();
         SettingsTest::TearDown();
-        unsetenv("KAVIO_REGISTRY_DIR");
-        std::string command = "rm -rf '" + m_Registry + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(m_Registry.Remove());
     }
-    std::string m_Registry;
+    TestRegistry m_Registry;
     PlayerSettings* m_Settings = nullptr;
 };
 

@@ -40,11 +40,7 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        const char* tmp = getenv("TMPDIR");
-        m_Registry = std::string(tmp && *tmp ? tmp : "/tmp") + "/registry_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Registry[0]), nullptr);
-        setenv("KAVIO_REGISTRY_DIR", m_Registry.c_str(), 1);
-        ResetPlayerPrefsForTests();
+        ASSERT_TRUE(m_Registry.Make());
         PlayerSettings* player = Install<PlayerSettings>(kPlayerSettingsSlot);
         player->companyName = "Quality Co";
         player->productName = "Levels";
@@ -59,13 +55,10 @@ protected:
         SetTexturesInterface(nullptr);
         SetLODGroupsInterface(nullptr);
         SetScreenManagerInterface(nullptr);
-        ResetPlayerPrefsForTests();
         SettingsTest::TearDown();
-        unsetenv("KAVIO_REGISTRY_DIR");
-        std::string command = "rm -rf '" + m_Registry + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(m_Registry.Remove());
     }
-    std::string m_Registry;
+    TestRegistry m_Registry;
     QualitySettings* m_Quality = nullptr;
     RecordingOwners m_Owners;
 };

@@ -4,11 +4,13 @@
 // three settings classes as real owners, byte builders for records typed
 // field by field, and the streamed transfers in both byte orders.
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Tests/UtilityTestFixture.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Serialize/Tests/SerializedFileFixtures.h"
@@ -38,6 +40,33 @@ protected:
         SetGameManagerAt(slot, manager);
         return manager;
     }
+};
+
+// A registry folder of the test's own ($KAVIO_REGISTRY_DIR), with the
+// preferences' memory emptied on the way in and out.
+class TestRegistry
+{
+public:
+    bool Make()
+    {
+        const char* tmp = getenv("TMPDIR");
+        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/registry_XXXXXX";
+        if (!mkdtemp(&m_Folder[0]))
+            return false;
+        setenv("KAVIO_REGISTRY_DIR", m_Folder.c_str(), 1);
+        ResetPlayerPrefsForTests();
+        return true;
+    }
+    bool Remove()
+    {
+        ResetPlayerPrefsForTests();
+        unsetenv("KAVIO_REGISTRY_DIR");
+        const std::string command = "rm -rf '" + m_Folder + "'";
+        return system(command.c_str()) == 0;
+    }
+
+private:
+    std::string m_Folder;
 };
 
 // A record typed by hand in one byte order.
