@@ -16,6 +16,7 @@
 #include "PlatformLayers/Windows/RegistryFile.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
@@ -37,13 +38,10 @@ struct PrefsCache
 };
 PrefsCache s_Cache;
 
+// Registry names compare without ASCII case.
 std::string Lower(const std::string& text)
 {
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return ToLower(text);
 }
 
 bool SaveCache(PrefsCache& cache)
