@@ -17,6 +17,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/AudioInterface.h"
@@ -360,3 +361,15 @@ void InstallSceneIntegration()
 {
     SetSceneIntegrationInterface(&s_SceneLoadSteps);
 }
+
+namespace
+{
+// The record and the scripted frame rate go back to their start through the
+// one reset path (ResetEngineStateForTests, StartupCallbacks.h).
+void ResetLevelStateForTests()
+{
+    ResetLoadedLevel(0);
+    s_ScriptTargetFrameRate = -1;
+}
+const bool s_LevelStateResetRegistered = RegisterStateReset(ResetLevelStateForTests, kStateResetPlayer);
+} // namespace

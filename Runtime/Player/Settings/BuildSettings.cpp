@@ -91,6 +91,12 @@ BuildSettings* GetBuildSettings()
     return GetSettingsManager<BuildSettings>(kBuildSettingsSlot);
 }
 
+uint32_t GetBuildSettingsClassHash(int classID)
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build ? build->GetClassHash(classID) : 0u;
+}
+
 void RegisterClass_BuildSettings()
 {
     EnsureClassRegistered(ClassID::GlobalGameManager);

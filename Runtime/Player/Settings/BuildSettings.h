@@ -72,5 +72,9 @@ private:
 
 // The object in manager slot 10, or null.
 BuildSettings* GetBuildSettings();
+// The stored hash of a class in the loaded BuildSettings (0: none, or no
+// BuildSettings): the class lookup the asset-bundle loader's compatibility
+// check takes (SetAssetBundleHashLookups).
+uint32_t GetBuildSettingsClassHash(int classID);
 
 void RegisterClass_BuildSettings();

@@ -255,6 +255,10 @@ TEST_F(SettingsRecordTest, BuildSettingsReadInBothByteOrdersAndWrittenBackIdenti
         EXPECT_EQ(build->GetClassHash(114), 0xFEDCBA98u);
         EXPECT_EQ(build->GetClassHash(1), 0x12345678u);
         EXPECT_EQ(build->GetClassHash(4), 0u); // absent: never fails a bundle check
+        SetGameManagerAt(kBuildSettingsSlot, nullptr);
+        EXPECT_EQ(GetBuildSettingsClassHash(114), 0u); // not installed
+        SetGameManagerAt(kBuildSettingsSlot, build);
+        EXPECT_EQ(GetBuildSettingsClassHash(114), 0xFEDCBA98u);
         EXPECT_EQ(big ? WriteInOrder<true>(*build) : WriteInOrder<false>(*build), bytes) << big;
 
         build->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
