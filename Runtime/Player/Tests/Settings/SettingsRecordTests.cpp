@@ -14,7 +14,9 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Tests/Settings/SettingsFixture.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace settingstest;
 
@@ -293,6 +295,64 @@ TEST_F(SettingsRecordTest, AnEmptyLevelListBecomesOneUnnamedLevelInMainData)
     build->levels = {"A/Same.scene", "B/same.scene"};
     build->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
     EXPECT_EQ(build->GetLevelIndex("SAME"), 0); // the first of two
+}
+
+// The type tree a serialized file stores for a class: "Base" typed with the
+// class name around the class's fields.
+template <class T>
+TypeTree StoredTree(T& object)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kTransferFromSerializedFile, &object, sizeof(T));
+    proxy.OpenNode("Base", T::GetClassStringStatic(), &object, 0);
+    object.Transfer(proxy);
+    proxy.CloseNode();
+    return tree;
+}
+
+// The hand-typed records as the objects of a "mainData" in either byte
+// order, read through the persistent object manager like the start-up does.
+TEST_F(SettingsRecordTest, RecordsAreReadFromMainDataInBothByteOrders)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/maindata_XXXXXX";
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    for (bool big : {false, true})
+    {
+        SerializedFileWriterSettings settings;
+        settings.bigEndian = big;
+        SerializedFileWriter writer(settings);
+        PlayerSettings* playerShape = Make<PlayerSettings>();
+        QualitySettings* qualityShape = Make<QualitySettings>();
+        BuildSettings* buildShape = Make<BuildSettings>();
+        const TypeTree playerTree = StoredTree(*playerShape), qualityTree = StoredTree(*qualityShape),
+                       buildTree = StoredTree(*buildShape);
+        writer.AddObjectData(1, PlayerSettings::kClassID, PlayerSettingsRecord(big), &playerTree);
+        writer.AddObjectData(2, QualitySettings::kClassID, QualitySettingsRecord(big), &qualityTree);
+        writer.AddObjectData(3, BuildSettings::kClassID, BuildSettingsRecord(big), &buildTree);
+        ASSERT_TRUE(writer.WriteToFile(folder + "/mainData"));
+
+        CreatePersistentObjectManager();
+        PersistentObjectManager& manager = *GetPersistentObjectManager();
+        manager.SetBaseFolder(folder);
+        PPtr<Object> player(manager.GetInstanceIDFromPathAndLocalID("mainData", 1));
+        PPtr<Object> quality(manager.GetInstanceIDFromPathAndLocalID("mainData", 2));
+        PPtr<Object> build(manager.GetInstanceIDFromPathAndLocalID("mainData", 3));
+        ASSERT_NE(static_cast<Object*>(player), nullptr) << big;
+        ASSERT_NE(static_cast<Object*>(quality), nullptr) << big;
+        ASSERT_NE(static_cast<Object*>(build), nullptr) << big;
+        EXPECT_EQ(static_cast<PlayerSettings*>(static_cast<Object*>(player))->productName, "Rocket Game") << big;
+        EXPECT_TRUE(static_cast<PlayerSettings*>(static_cast<Object*>(player))->forceSingleInstance) << big;
+        EXPECT_EQ(static_cast<QualitySettings*>(static_cast<Object*>(quality))->GetLevels()[1].name, "High") << big;
+        EXPECT_EQ(static_cast<QualitySettings*>(static_cast<Object*>(quality))->GetStrippedMaximumLODLevel(), 2) << big;
+        EXPECT_EQ(static_cast<BuildSettings*>(static_cast<Object*>(build))->GetClassHash(114), 0xFEDCBA98u) << big;
+        EXPECT_EQ(static_cast<BuildSettings*>(static_cast<Object*>(build))->m_Version, "4.5.1f3") << big;
+        for (Object* object : {static_cast<Object*>(player), static_cast<Object*>(quality), static_cast<Object*>(build)})
+            Object::DestroyLocked(object);
+        DestroyPersistentObjectManager();
+    }
+    std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
 }
 
 // Older PlayerSettings data named the web sizes "defaultWebScreenWidth" and
