@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
+#include "Runtime/Serialize/Loading/AsyncOperation.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -466,6 +469,17 @@ TEST_F(SettingsStartupTest, TheWritersManagersAreLoadedIntoTheirSlots)
     EXPECT_EQ(quality->GetNames(),
               (std::vector<std::string>{"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"}));
     EXPECT_EQ(quality->GetCurrentIndex(), 3);
+
+    // Levels by the build's names and files: "LEVEL2" is level 2, in "level1".
+    LoadFirstScene();
+    EXPECT_EQ(GetLoadedLevelName(), "Main");
+    AsyncOperation* operation = LoadLevelAsync("LEVEL2", -1, false);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadQueue().WaitForAllOperations();
+    operation->Release();
+    EXPECT_EQ(GetLoadedLevel(), 2);
+    EXPECT_EQ(GetLoadedLevelName(), "Level2");
+    EXPECT_EQ(GetLevelCount(), 3);
     PlayerShutdownEngine();
     EXPECT_EQ(GetPlayerSettings(), nullptr);
 }
