@@ -28,6 +28,8 @@
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Core/Memory/Tests/LabelCounters.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
@@ -202,7 +204,11 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
         Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
                                       "bind input window", "first scene", "cursor lock", "running"}),
              kStepsFromTheLoop);
+    // No real device kind can be made here yet: the first kind the selection
+    // asks for gets a null device, standing in for a working one.
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+    SetRealGfxDeviceFactoryForTests(nullptr);
 }
 
 // The crash callback copies the data folder's log, whatever the run chose.
