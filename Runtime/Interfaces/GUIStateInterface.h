@@ -9,6 +9,11 @@ public:
     virtual ~GUIStateInterface() = default;
     virtual void CreateGUIState() {}
     virtual void DeleteGUIState() {}
+    // The frame's GUI: this frame's queued events are dispatched; whether the
+    // GUI used the last event it dispatched; the repaint pass.
+    virtual void DispatchQueuedEvents() {}
+    virtual bool GetEventUsed() const { return false; }
+    virtual void Repaint() {}
 };
 
 GUIStateInterface& GetGUIStateInterface();

@@ -1,0 +1,71 @@
+#pragma once
+
+// A clock the tests move by hand, and a class world with the real
+// TimeManager in manager slot 7.
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/Objects/ClassStartup.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
+
+namespace gotest
+{
+// Real time stands still unless a test moves it; a sleep moves it by the
+// time slept, and every reading after the sleep by `spinStep`.
+class ManualClock : public TimeManagerClock
+{
+public:
+    double GetRealTime() override
+    {
+        ++readings;
+        const double value = now;
+        now += spinStep;
+        return value;
+    }
+    void Sleep(double seconds) override
+    {
+        slept.push_back(seconds);
+        if (sleepMovesClock)
+            now += seconds;
+    }
+    double now = 100.0;
+    double spinStep = 0.0;
+    bool sleepMovesClock = true;
+    int readings = 0;
+    std::vector<double> slept;
+};
+
+class TimeWorld
+{
+public:
+    TimeWorld()
+    {
+        ResetEngineStateForTests();
+        SetTimeManagerClock(&clock);
+        struct Startup : LoadingClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                LoadingClassStartup::RegisterClassOwners();
+                RegisterTimeManagerClass();
+            }
+        } startup;
+        RunClassStartup(startup);
+        time = static_cast<TimeManager*>(ProduceManagerFromCode(int(ClassID::TimeManager)));
+        SetGameManagerAt(kTimeManagerSlot, time);
+    }
+    ~TimeWorld()
+    {
+        ResetEngineStateForTests();
+        SetTimeManagerClock(nullptr);
+    }
+
+    ManualClock clock;
+    TimeManager* time = nullptr;
+};
+} // namespace gotest
