@@ -43,18 +43,23 @@ public:
 class TimeWorld
 {
 public:
-    TimeWorld()
+    // `extraOwners` hands further class owners to the class table.
+    explicit TimeWorld(void (*extraOwners)() = nullptr)
     {
         ResetEngineStateForTests();
         SetTimeManagerClock(&clock);
         struct Startup : LoadingClassStartup
         {
+            void (*extra)() = nullptr;
             void RegisterClassOwners() override
             {
                 LoadingClassStartup::RegisterClassOwners();
                 RegisterTimeManagerClass();
+                if (extra)
+                    extra();
             }
         } startup;
+        startup.extra = extraOwners;
         RunClassStartup(startup);
         time = static_cast<TimeManager*>(ProduceManagerFromCode(int(ClassID::TimeManager)));
         SetGameManagerAt(kTimeManagerSlot, time);
