@@ -70,7 +70,13 @@ struct RecordingDevice : GraphicsDeviceInterface
     int GetStereoMode() const override { return stereoMode; }
     int GetMaxVSyncCount() const override { return maxVSync; }
     int GetRenderer() const override { return renderer; }
-    void DestroyDevice() override { Note("device.DestroyDevice"); }
+    std::function<void()> onDestroy;
+    void DestroyDevice() override
+    {
+        Note("device.DestroyDevice");
+        if (onDestroy)
+            onDestroy();
+    }
 };
 
 struct RecordingScreen : ScreenManagerInterface
@@ -145,7 +151,13 @@ struct RecordingInput : InputInterface
     void UpdateInput() override { Note("input.UpdateInput"); }
     void ProcessInput() override { Note("input.ProcessInput"); }
     void ClearFrameState() override { Note("input.ClearFrameState"); }
-    void SetInputActive(bool active) override { Note(Format("input.SetInputActive(%d)", int(active))); }
+    std::function<void(bool)> onSetInputActive;
+    void SetInputActive(bool active) override
+    {
+        Note(Format("input.SetInputActive(%d)", int(active)));
+        if (onSetInputActive)
+            onSetInputActive(active);
+    }
     bool IsQuitRequested() const override { return quitRequested; }
     void SetQuitRequested(bool requested) override { quitRequested = requested; }
     bool GetTextFieldInput() const override { return textField; }

@@ -44,13 +44,21 @@ class TimeWorld
 {
 public:
     // `extraOwners` hands further class owners to the class table.
-    explicit TimeWorld(void (*extraOwners)() = nullptr)
+    // `handlers` registers message handlers before the tables are built.
+    explicit TimeWorld(void (*extraOwners)() = nullptr, void (*handlers)() = nullptr)
     {
         ResetEngineStateForTests();
         SetTimeManagerClock(&clock);
         struct Startup : LoadingClassStartup
         {
             void (*extra)() = nullptr;
+            void (*handlers)() = nullptr;
+            void AfterInitializeClasses() override
+            {
+                if (handlers)
+                    handlers();
+                LoadingClassStartup::AfterInitializeClasses();
+            }
             void RegisterClassOwners() override
             {
                 LoadingClassStartup::RegisterClassOwners();
@@ -60,6 +68,7 @@ public:
             }
         } startup;
         startup.extra = extraOwners;
+        startup.handlers = handlers;
         RunClassStartup(startup);
         time = static_cast<TimeManager*>(ProduceManagerFromCode(int(ClassID::TimeManager)));
         SetGameManagerAt(kTimeManagerSlot, time);
