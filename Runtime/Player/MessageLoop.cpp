@@ -86,15 +86,6 @@ void SetTimePause(bool paused)
         time->SetPause(paused);
 }
 
-void ForEachNetworkManager(void (GameManager::*operation)())
-{
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
-    {
-        if (GameManager* manager = dynamic_cast<GameManager*>(GetGameManagerAt(slot)))
-            (manager->*operation)();
-    }
-}
-
 bool DeviceIsKind(int renderer)
 {
     GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();

@@ -11,6 +11,7 @@
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 namespace
@@ -45,6 +46,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     persistent.SetPathRemap(kDefaultResourcesRemap, resourcesFolder + "/" + kDefaultResourcesFile);
     persistent.SetPathRemap(ToLowerASCII(kBuiltinExtraFile), kBuiltinExtraFile);
 
+    RegisterTimeManagerClass();
     if (!InitializeEngine())
     {
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

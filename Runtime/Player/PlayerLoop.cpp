@@ -75,15 +75,6 @@ bool IsStereoModeWithoutGUI(int mode)
     return mode == 1 || mode == 2 || mode == 4 || mode == 8;
 }
 
-void UpdateNetworkManagers()
-{
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
-    {
-        if (GameManager* manager = dynamic_cast<GameManager*>(GetGameManagerAt(slot)))
-            manager->NetworkUpdate();
-    }
-}
-
 void RunFixedSteps(TimeManager* time)
 {
     if (!time)
@@ -179,7 +170,7 @@ bool PlayerLoop(bool batchMode)
     CallFrameHook(kFrameHookAnimatorUpdate);
     CallFrameHook(kFrameHookLegacyAnimation);
     CallFrameHook(kFrameHookAnimatorLateUpdate);
-    UpdateNetworkManagers();
+    ForEachNetworkManager(&GameManager::NetworkUpdate);
 
     ParticlesInterface& particles = GetParticlesInterface();
     particles.StartFrame();
@@ -328,6 +319,15 @@ void FinishFramePresent(int presentMode)
     if (presentMode == 1 || (presentMode == 0 && s_ScreenChanged))
         PresentFrame();
     s_ScreenChanged = false;
+}
+
+void ForEachNetworkManager(void (GameManager::*operation)())
+{
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = dynamic_cast<GameManager*>(GetGameManagerAt(slot)))
+            (manager->*operation)();
+    }
 }
 
 int GetTargetFrameRateSetting()

@@ -11,6 +11,8 @@
 // empty hook, a missing quality setting, a missing audio module and missing
 // network managers are skipped. Main thread only.
 
+class GameManager;
+
 // Runs one frame. False only when the frame was skipped because the graphics
 // device is in an invalid state it could not leave; true otherwise (also when
 // refused because a frame is already running).
@@ -28,6 +30,10 @@ bool PrepareFrameForRendering();
 void RenderFrame(bool presentNow);
 void PresentFrame();
 void FinishFramePresent(int presentMode);
+
+// Runs the operation on the network managers of manager slots 13 and 14 that
+// are installed.
+void ForEachNetworkManager(void (GameManager::*operation)());
 
 // The scripted target frame rate (-1: none).
 int GetTargetFrameRateSetting();

@@ -25,6 +25,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
@@ -59,6 +60,9 @@ public:
     {
         if (!m_Standalone)
             return;
+        // The player's own managers store their fields as the player reads
+        // them.
+        RegisterTimeManagerClass();
         LoadingClassStartup startup;
         RunClassStartup(startup);
     }
