@@ -236,7 +236,9 @@ void TimeManager::WaitUntilFrameTime(float rate)
         return;
     }
     const double target = 1.0 / rate - 0.0001;
-    if (std::fabs(float(now) - float(m_LastFrameStart)) < 0.000001f && IsInteractiveSession())
+    // Compared in double: as floats, two stamps hours into a run round to
+    // the same value milliseconds apart, and every frame would skip its wait.
+    if (std::fabs(now - m_LastFrameStart) < 0.000001 && IsInteractiveSession())
     {
         m_LastFrameStart = RealTime();
         return;
