@@ -16,6 +16,17 @@ int GetProcessorCount()
     return n > 0 ? int(n) : 1;
 }
 
+int GetPhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    const unsigned long long bytes = (unsigned long long)pages * (unsigned long long)pageSize;
+    const unsigned long long megabytes = (bytes + (1ull << 20) - 1) >> 20; // a partial megabyte counts whole
+    return megabytes > (unsigned long long)INT_MAX ? INT_MAX : int(megabytes);
+}
+
 double GetElapsedSeconds()
 {
     using Clock = std::chrono::steady_clock;

@@ -9,6 +9,10 @@
 // Logical processors; 1 when it cannot be determined.
 int GetProcessorCount();
 
+// Total physical memory in megabytes, a partial megabyte counted whole; 0
+// when the system gives no value.
+int GetPhysicalMemoryMB();
+
 // Seconds since the first call, from the monotonic clock. Never fails.
 double GetElapsedSeconds();
 

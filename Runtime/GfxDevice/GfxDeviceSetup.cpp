@@ -1,5 +1,60 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+namespace
+{
+RealGfxDeviceFactory s_DeviceFactory = nullptr;
+
+bool s_GfxDeviceSetupResetRegistered = RegisterStateReset(
+    [] {
+        GetGfxDeviceSetup() = GfxDeviceSetup();
+        s_DeviceFactory = nullptr;
+    },
+    0);
+
+// The forced kinds that may run behind the client; the others (OpenGL,
+// OpenGL ES 2.0, the null device) are always made directly.
+bool MayRunBehindClient(int renderer)
+{
+    return renderer == 1 || renderer == 2 || renderer == 6 || (renderer >= 11 && renderer <= 14);
+}
+
+GfxDevice* MakeRealDevice(int renderer, bool referenceRasterizer)
+{
+    return (s_DeviceFactory ? s_DeviceFactory : &CreateRealGfxDevice)(renderer, referenceRasterizer);
+}
+
+// Installs the device and derives the combined capabilities.
+bool InstallDevice(GfxDevice* device)
+{
+    SetGfxDevice(device);
+    gGraphicsCaps.InitDerivedCaps();
+    return device != nullptr;
+}
+
+class GfxDeviceOwner final : public GraphicsDeviceInterface
+{
+public:
+    bool CreateDevice() override { return IsGfxDevice() || InitializeGfxDevice(); }
+    void WaitForGPU() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().WaitForGpu();
+    }
+    void InvalidateState() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().InvalidateState();
+    }
+    int GetRenderer() const override { return GetCurrentGfxDeviceRenderer(); }
+};
+} // namespace
+
 GfxDeviceSetup& GetGfxDeviceSetup()
 {
     static GfxDeviceSetup s_Setup;
@@ -9,17 +64,15 @@ GfxDeviceSetup& GetGfxDeviceSetup()
 void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name))
 {
     GfxDeviceSetup& setup = GetGfxDeviceSetup();
-    static const struct
-    {
-        const char* option;
-        int mode;
-    } kThreading[] = {{"force-gfx-direct", kGfxThreadingDirect},
-                      {"force-gfx-st", kGfxThreadingSingleThreaded},
-                      {"force-gfx-mt", kGfxThreadingMultiThreaded}};
-    for (const auto& t : kThreading)
-        if (hasArgument(t.option))
-            setup.threadingMode = t.mode;
+    // Only the first present threading option counts.
+    if (hasArgument("force-gfx-direct"))
+        setup.threadingMode = kGfxThreadingForceDirect;
+    else if (hasArgument("force-gfx-st"))
+        setup.threadingMode = kGfxThreadingForceClient;
+    else if (hasArgument("force-gfx-mt"))
+        setup.threadingMode = kGfxThreadingForceThreaded;
 
+    // Each kind option in turn, a later one overriding an earlier one.
     static const struct
     {
         const char* option;
@@ -32,26 +85,158 @@ void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name))
     for (const auto& r : kRenderers)
         if (hasArgument(r.option))
             setup.forcedRenderer = r.renderer;
-    InstallCommandLineGraphicsDevice();
+
+    if (hasArgument("force-d3d9-ref"))
+        setup.referenceRasterizer = true;
+
+    const bool batchMode = hasArgument("batchmode");
+    setup.interactive = !batchMode && !hasArgument("automated");
+    // Batch mode forces the null device after the options are read.
+    if (batchMode)
+        setup.forcedRenderer = kGfxRendererNull;
+
+    InstallGfxDeviceOwner();
+}
+
+int ComputeGfxCreateFlags(const GfxDeviceSetup& setup)
+{
+    const int processors = setup.processorCount > 0 ? setup.processorCount : GetProcessorCount();
+    int flags = 0;
+    if (setup.threadingMode == kGfxThreadingForceThreaded ||
+        (processors > 1 && setup.interactive && setup.threadingMode != kGfxThreadingForceClient))
+        flags |= kGfxCreateThreaded;
+    if (setup.threadingMode == kGfxThreadingForceDirect)
+        flags |= kGfxCreateDirect;
+    if (setup.referenceRasterizer)
+        flags |= kGfxCreateReferenceRasterizer;
+    return flags;
+}
+
+GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags)
+{
+    const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
+    if (flags & kGfxCreateDirect)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return MakeRealDevice(renderer, reference);
+    }
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    PrintToLog("GfxDevice: creating device client; threaded=%i\n", int(threaded));
+    // CALL POINT (recording client, render thread): the client is made here
+    // with the API device behind it, keeping the mode just recorded. Until
+    // it lands the API device is used directly on the main thread, so the
+    // mode goes back to direct.
+    GfxDevice* device = MakeRealDevice(renderer, reference);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    return device;
+}
+
+bool InitializeGfxDevice()
+{
+    const GfxDeviceSetup& setup = GetGfxDeviceSetup();
+    int flags = ComputeGfxCreateFlags(setup);
+
+    GfxDevice* device = nullptr;
+    if (setup.forcedRenderer != -1)
+    {
+        PrintToLog("Forcing GfxDevice: %d\n", setup.forcedRenderer);
+        int forcedFlags = flags;
+        if (!MayRunBehindClient(setup.forcedRenderer))
+            forcedFlags |= kGfxCreateDirect;
+        device = CreateGfxDeviceWithFlags(setup.forcedRenderer, forcedFlags);
+        if (device)
+            return InstallDevice(device);
+        // A forced kind that cannot be made falls back to the normal chain.
+    }
+
+    if (setup.playerSettingsUseDX11)
+        device = CreateGfxDeviceWithFlags(kGfxRendererD3D11, flags);
+
+    if (!device)
+    {
+        device = CreateGfxDeviceWithFlags(kGfxRendererD3D9, flags);
+        if (!device)
+        {
+            if (setup.referenceRasterizer)
+            {
+                PrintfAndCollectErrorDetails(
+                    "Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed.");
+                return false;
+            }
+            PrintToLog("D3D9 initialization failed\n");
+            device = CreateGfxDeviceWithFlags(kGfxRendererD3D11, flags);
+            if (!device)
+            {
+                PrintToLog("D3D11 initialization failed\n");
+                PrintToLog("D3D9/D3D11 initialization failed, trying OpenGL\n");
+                device = CreateGfxDeviceWithFlags(kGfxRendererOpenGL, flags);
+                if (!device)
+                    PrintfAndCollectErrorDetails(
+                        "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers "
+                        "for your\r\ngraphics card and have not disabled 3D acceleration\r\nin display settings.");
+            }
+        }
+    }
+    return InstallDevice(device);
+}
+
+GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
+{
+    (void)referenceRasterizer;
+    switch (renderer)
+    {
+    case kGfxRendererNull: return CreateNullGfxDevice();
+    // There is no Direct3D on this platform; the OpenGL-family devices
+    // answer here once they land.
+    case kGfxRendererD3D9:
+    case kGfxRendererD3D11:
+    case kGfxRendererOpenGL:
+    case kGfxRendererOpenGLES20:
+    case kGfxRendererOpenGLES30:
+    default: return nullptr;
+    }
+}
+
+void SetRealGfxDeviceFactoryForTests(RealGfxDeviceFactory factory)
+{
+    s_DeviceFactory = factory;
+}
+
+int ChooseAntiAliasingWithinBudget(int width, int height, int bytesA, int bytesB, int bytesC, int requestedSamples)
+{
+    if (!gGraphicsCaps.hasMultiSample)
+        return 0;
+    const int64_t videoKB = int64_t(gGraphicsCaps.videoMemoryMB * 1024.0f);
+    int64_t budget = videoKB - 16384;
+    if (budget > 262144)
+        budget = 262144;
+    if (budget > videoKB / 2)
+        budget = videoKB / 2;
+
+    int samples = requestedSamples;
+    for (;;)
+    {
+        const int64_t perPixel = int64_t(samples > 1 ? samples : 1) * (bytesA + bytesC) + bytesB;
+        const int64_t cost = perPixel * width * height / 1024;
+        if (cost < budget)
+            break;
+        samples /= 2;
+        if (samples <= 1)
+            break;
+    }
+    return samples == 1 ? 0 : samples;
 }
 
 int GetCurrentGfxDeviceRenderer()
 {
+    if (IsGfxDevice())
+        return GetGfxDevice().GetRenderer();
     const int forced = GetGfxDeviceSetup().forcedRenderer;
     return forced >= 0 ? forced : kGfxRendererNull;
 }
 
-namespace
+void InstallGfxDeviceOwner()
 {
-class CommandLineGraphicsDevice : public GraphicsDeviceInterface
-{
-public:
-    int GetRenderer() const override { return GetCurrentGfxDeviceRenderer(); }
-};
-} // namespace
-
-void InstallCommandLineGraphicsDevice()
-{
-    static CommandLineGraphicsDevice s_Device;
-    SetGraphicsDeviceInterface(&s_Device);
+    static GfxDeviceOwner s_Owner;
+    SetGraphicsDeviceInterface(&s_Owner);
 }

@@ -1,36 +1,85 @@
 #pragma once
 
-// Device choices made before a device exists: the forced device kind and the
-// threading mode, read from the command line and, for batch mode, set by the
-// player. -1 means "not forced".
+// Device selection and creation. The command-line parsing records the
+// device options once (ParseGfxDeviceOptions); the engine's graphics start
+// then chooses, creates and installs the device (InitializeGfxDevice,
+// reached through the graphics-device owner's CreateDevice). Creation falls
+// back through a fixed chain of kinds and collects the fatal text when none
+// can be made. Main thread, start-up only.
 
-#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
-enum GfxThreadingMode : int
+// Threading option values.
+enum GfxThreadingOption : int
 {
-    kGfxThreadingDirect = 0,       // "force-gfx-direct": no client
-    kGfxThreadingMultiThreaded = 1, // "force-gfx-mt": render thread
-    kGfxThreadingSingleThreaded = 2 // "force-gfx-st": client without a thread
+    kGfxThreadingForceDirect = 0,   // "force-gfx-direct"
+    kGfxThreadingForceThreaded = 1, // "force-gfx-mt"
+    kGfxThreadingForceClient = 2,   // "force-gfx-st"
+    kGfxThreadingNotGiven = 3
+};
+
+// Creation flags of the device-creating routine.
+enum GfxCreateFlags : int
+{
+    kGfxCreateThreaded = 1,
+    kGfxCreateReferenceRasterizer = 2,
+    kGfxCreateDirect = 4
 };
 
 struct GfxDeviceSetup
 {
-    int forcedRenderer = -1;
-    int threadingMode = -1;
+    int forcedRenderer = -1; // a GfxDeviceRenderer, or -1
+    int threadingMode = kGfxThreadingNotGiven;
+    bool referenceRasterizer = false;
+    // Neither "batchmode" nor "automated" was given.
+    bool interactive = true;
+    // The player settings' m_UseDX11 (set by whoever loads the settings).
+    bool playerSettingsUseDX11 = false;
+    // Logical processors; 0 asks the platform.
+    int processorCount = 0;
 };
 
 GfxDeviceSetup& GetGfxDeviceSetup();
-// Reads "force-gfx-direct", "force-gfx-st", "force-gfx-mt", "force-d3d9",
-// "force-opengl", "force-d3d11", "force-gles20" and "force-gles30", asking
-// hasArgument (the command line's own query, which sits above the device
-// layer) whether each was given.
+
+// Reads the device options through the command line's own has-argument
+// query (which sits above this layer): the first of "force-gfx-direct",
+// "force-gfx-st", "force-gfx-mt"; then "force-d3d9", "force-opengl",
+// "force-d3d11", "force-gles20", "force-gles30" (a later one overrides);
+// then "force-d3d9-ref". Batch mode then forces the null device. Also
+// installs the graphics-device owner.
 void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name));
 
-// The kind of the current device, the one accessor the layers below reach
-// through GraphicsDeviceInterface::GetRenderer: until devices are made here,
-// the kind the command line forces, and the null device when none is forced.
-// ParseGfxDeviceOptions installs a graphics-device owner that answers it (and
-// has the null device's other behaviour); it reads the setup live, so later
-// changes (batch mode, resets) are seen.
+// Chooses, creates and installs the device, then derives the combined
+// capabilities; false (with the fatal text collected) when no device exists.
+bool InitializeGfxDevice();
+
+// The creation flags the selection computes before any forced kind is taken
+// into account (exposed for the selection's tests).
+int ComputeGfxCreateFlags(const GfxDeviceSetup& setup);
+
+// Makes the device of a kind with the creation flags: directly (direct bit)
+// or behind the recording client (when that lands; until then directly).
+// Logs and records the threading mode as the client would.
+GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags);
+
+// The factory of API devices: 0 OpenGL, 1 Direct3D 9, 2 Direct3D 11, 4 null,
+// 8 OpenGL ES 2.0, 11 OpenGL ES 3.0; any other kind null. On this platform
+// the Direct3D kinds answer null, and so do the OpenGL kinds until their
+// devices land.
+GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer);
+
+// Tests replace the factory (to make creation fail, or to count attempts);
+// null restores CreateRealGfxDevice.
+typedef GfxDevice* (*RealGfxDeviceFactory)(int renderer, bool referenceRasterizer);
+void SetRealGfxDeviceFactoryForTests(RealGfxDeviceFactory factory);
+
+// The back buffer's multisample count within the video-memory budget.
+int ChooseAntiAliasingWithinBudget(int width, int height, int bytesA, int bytesB, int bytesC, int requestedSamples);
+
+// The kind the layers below see: the installed device's, else the forced
+// kind, else the null kind.
 int GetCurrentGfxDeviceRenderer();
-void InstallCommandLineGraphicsDevice();
+
+// Installs the graphics-device owner through which the layers below reach
+// the device (creation, waiting for the GPU, state invalidation, the kind).
+void InstallGfxDeviceOwner();
