@@ -19,12 +19,12 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/AudioInterface.h"
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
-#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/PlayerSettingsInterface.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
@@ -88,8 +88,7 @@ void SetTimePause(bool paused)
 
 bool DeviceIsKind(int renderer)
 {
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
-    return device.IsDeviceCreated() && device.GetRenderer() == renderer;
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() == renderer;
 }
 
 void HandleDeactivation()
@@ -128,9 +127,9 @@ void HandleActivation(WPARAM wParam)
 // The window redrawn while paused, when no frame runs.
 void RepaintPausedWindow()
 {
-    if (!GetPlayerState().running || s_State.pauseState != kPlayerPaused)
+    if (!GetPlayerState().running || s_State.pauseState != kPlayerPaused || !IsGfxDevice())
         return;
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
+    GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     if (device.IsValidState())
     {
@@ -179,13 +178,12 @@ LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void RunIdlePass()
 {
     PlayerState& player = GetPlayerState();
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
-    if (s_State.deviceWait && device.IsDeviceCreated() && !device.CanBeginFrame())
+    if (s_State.deviceWait && IsGfxDevice() && !GetGfxDevice().CanBeginFrame())
     {
         Sleep(0);
         return;
     }
-    if (DeviceIsKind(kGfxRendererD3D9) && !device.IsValidState())
+    if (DeviceIsKind(kGfxRendererD3D9) && !GetGfxDevice().IsValidState())
         Sleep(100);
 
     if (GetInputInterface().IsQuitRequested())
@@ -463,7 +461,7 @@ void FinishPlayerShutdown()
         else
             player.running = true;
     }
-    GetGraphicsDeviceInterface().DestroyDevice();
+    DestroyGfxDevice();
     player.shutdownFinished = true;
     player.running = false;
 }

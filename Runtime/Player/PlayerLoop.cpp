@@ -17,13 +17,14 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/AudioInterface.h"
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
-#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
@@ -70,6 +71,13 @@ public:
     ~FrameGuard() { s_InsideFrame = false; }
 };
 
+// The device-valid steps (cloth, skinning, movie textures) need a device in
+// a valid state.
+bool IsDeviceValid()
+{
+    return IsGfxDevice() && GetGfxDevice().IsValidState();
+}
+
 bool IsStereoModeWithoutGUI(int mode)
 {
     return mode == 1 || mode == 2 || mode == 4 || mode == 8;
@@ -115,8 +123,7 @@ bool PlayerLoop(bool batchMode)
     }
     FrameGuard guard;
 
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
-    if (!device.IsValidState() && !device.HandleInvalidState())
+    if (IsGfxDevice() && !GetGfxDevice().IsValidState() && !GetGfxDevice().HandleInvalidState())
     {
         LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
         return false;
@@ -127,12 +134,13 @@ bool PlayerLoop(bool batchMode)
     if (!batchMode)
         UpdateMouseInsideWindow();
 
-    const int presentMode = device.ShouldPresentAtFrameEnd();
+    const int presentMode = IsGfxDevice() ? int(GetGfxDevice().ShouldPresentAtFrameEnd()) : 0;
     if (presentMode == 0)
     {
         if (!batchMode && s_FrameRendered)
             PresentFrame();
-        device.ClearFrameStats();
+        if (IsGfxDevice())
+            GetGfxDevice().ClearFrameStats();
     }
 
     WaitForTargetFrameRate();
@@ -182,16 +190,16 @@ bool PlayerLoop(bool batchMode)
     if (audio)
         audio->Update();
     particles.UpdateAllEmitters();
-    if (device.IsValidState())
+    if (IsDeviceValid())
         CallFrameHook(kFrameHookCloth);
 
     particles.FinishFrame();
     RenderersInterface& renderers = GetRenderersInterface();
     renderers.UpdateAllRenderers();
-    if (device.IsValidState())
+    if (IsDeviceValid())
         renderers.UpdateAllSkinnedMeshes(1);
 
-    if (device.IsValidState() && audio)
+    if (IsDeviceValid() && audio)
         audio->UpdateMovieTextures();
 
     CallFrameHook(kFrameHookCanvasPreRender);
@@ -203,7 +211,8 @@ bool PlayerLoop(bool batchMode)
     GetScreenshotWriterInterface().UpdateCaptureScreenshot();
     if (!batchMode)
     {
-        device.EndFrame();
+        if (IsGfxDevice())
+            GetGfxDevice().EndFrame();
         FinishFramePresent(presentMode);
     }
 
@@ -220,8 +229,8 @@ bool PlayerLoop(bool batchMode)
     if (input.GetTextFieldInput() && !textFieldInputBefore)
         input.ResetInputAxes();
     GetMemoryManager().FrameMaintenance();
-    if (presentMode == 1)
-        device.ClearFrameStats();
+    if (presentMode == 1 && IsGfxDevice())
+        GetGfxDevice().ClearFrameStats();
     CallFrameHook(kFrameHookUnowned);
     return true;
 }
@@ -230,10 +239,9 @@ void WaitForTargetFrameRate()
 {
     TimeManager* time = GetTimeManagerPtr();
     const int vSyncCount = GetQualitySettingsInterface().GetVSyncCount();
-    const GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
-    int supported = device.GetMaxVSyncCount();
+    int supported = GetGraphicsCaps().maxVSyncInterval;
     // A windowed Direct3D 9 device paces at most every frame.
-    if (!GetScreenManagerInterface().IsFullscreen() && device.GetRenderer() == kGfxRendererD3D9)
+    if (!GetScreenManagerInterface().IsFullscreen() && IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9)
         supported = std::min(supported, 1);
     if (!time)
         return;
@@ -272,7 +280,9 @@ void UpdateMouseInsideWindow()
 
 bool PrepareFrameForRendering()
 {
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
+    if (!IsGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
     do
     {
         if (!device.IsInsideFrame())
@@ -292,7 +302,7 @@ void RenderFrame(bool presentNow)
     cameras.RenderOffscreenCameras();
     cameras.RenderCameras();
     CallFrameHook(kFrameHookCanvasOverlay);
-    GraphicsDeviceInterface& device = GetGraphicsDeviceInterface();
+    GfxDevice& device = GetGfxDevice();
     if (!IsStereoModeWithoutGUI(device.GetStereoMode()))
         GetGUIStateInterface().Repaint();
     GetCursorInterface().DrawSoftwareCursor();
@@ -308,9 +318,9 @@ void RenderFrame(bool presentNow)
 void PresentFrame()
 {
     HWND window = reinterpret_cast<HWND>(GetScreenManagerInterface().GetWindow());
-    if (!window || !IsWindowVisible(window))
+    if (!window || !IsWindowVisible(window) || !IsGfxDevice())
         return;
-    GetGraphicsDeviceInterface().Present();
+    GetGfxDevice().Present();
     s_FrameRendered = false;
 }
 

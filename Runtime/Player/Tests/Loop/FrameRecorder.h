@@ -11,14 +11,16 @@
 
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Interfaces/AudioInterface.h"
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
-#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
@@ -44,39 +46,48 @@ inline void Note(const std::string& entry)
     Record().push_back(entry);
 }
 
-struct RecordingDevice : GraphicsDeviceInterface
+// The null device with its frame operations recorded; made with the device
+// label so that the engine's device destruction can delete it.
+struct RecordingDevice : NullGfxDevice
 {
     bool valid = true;
     int recoveries = 0; // HandleInvalidState answers true this many times
-    int presentMode = 0;
+    bool presentAtFrameEnd = false;
     int stereoMode = 0;
-    int maxVSync = 4;
-    int renderer = kGfxRendererNull;
     bool canBeginFrame = true;
-    bool insideFrame = false;
+    std::function<void()> onDestroy;
+    ~RecordingDevice() override
+    {
+        Note("device.Destroyed");
+        if (onDestroy)
+            onDestroy();
+    }
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     bool IsValidState() override { return valid; }
     bool HandleInvalidState() override
     {
         Note("device.HandleInvalidState");
         return recoveries-- > 0;
     }
-    bool CanBeginFrame() override { return canBeginFrame; }
-    bool IsInsideFrame() const override { return insideFrame; }
-    void BeginFrame() override { Note("device.BeginFrame"); }
-    void EndFrame() override { Note("device.EndFrame"); }
-    void Present() override { Note("device.Present"); }
-    int ShouldPresentAtFrameEnd() override { return presentMode; }
-    void ClearFrameStats() override { Note("device.ClearFrameStats"); }
-    int GetStereoMode() const override { return stereoMode; }
-    int GetMaxVSyncCount() const override { return maxVSync; }
-    int GetRenderer() const override { return renderer; }
-    std::function<void()> onDestroy;
-    void DestroyDevice() override
+    bool CanBeginFrame() const override { return canBeginFrame; }
+    void BeginFrame() override
     {
-        Note("device.DestroyDevice");
-        if (onDestroy)
-            onDestroy();
+        Note("device.BeginFrame");
+        NullGfxDevice::BeginFrame();
     }
+    void EndFrame() override
+    {
+        Note("device.EndFrame");
+        NullGfxDevice::EndFrame();
+    }
+    void Present() override { Note("device.Present"); }
+    bool ShouldPresentAtFrameEnd() const override { return presentAtFrameEnd; }
+    void ClearFrameStats() override
+    {
+        Note("device.ClearFrameStats");
+        NullGfxDevice::ClearFrameStats();
+    }
+    int GetStereoMode() const override { return stereoMode; }
 };
 
 struct RecordingScreen : ScreenManagerInterface
@@ -249,7 +260,7 @@ void InstallRecordingHooks(std::integer_sequence<int, kSlots...>)
 // Installs one of each and removes them again.
 struct FrameRecorder
 {
-    RecordingDevice device;
+    RecordingDevice& device = *KAVIO_NEW(RecordingDevice, kMemGfxDevice);
     RecordingScreen screen;
     RecordingAudio audio;
     RecordingDelayedCalls delayedCalls;
@@ -272,7 +283,8 @@ struct FrameRecorder
     FrameRecorder()
     {
         Record().clear();
-        SetGraphicsDeviceInterface(&device);
+        SetGfxDevice(&device);
+        GetGraphicsCaps().maxVSyncInterval = 4;
         SetScreenManagerInterface(&screen);
         SetAudioInterface(&audio);
         SetDelayedCallInterface(&delayedCalls);
@@ -295,7 +307,9 @@ struct FrameRecorder
     }
     ~FrameRecorder()
     {
-        SetGraphicsDeviceInterface(nullptr);
+        // Unless the quit procedure destroyed it already.
+        if (IsGfxDevice())
+            DestroyGfxDevice();
         SetScreenManagerInterface(nullptr);
         SetAudioInterface(nullptr);
         SetDelayedCallInterface(nullptr);

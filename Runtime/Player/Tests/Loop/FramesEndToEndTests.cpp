@@ -11,6 +11,7 @@
 #include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Player/MessageLoop.h"
 #include "Runtime/Player/PlayerInit.h"
@@ -41,6 +42,9 @@ protected:
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_frames_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
         SetInputInterface(&m_Input);
+        // Batch mode's device.
+        InstallGfxDeviceOwner();
+        GetGfxDeviceSetup().forcedRenderer = kGfxRendererNull;
     }
     void TearDown() override
     {
@@ -48,6 +52,7 @@ protected:
             PlayerShutdownEngine();
         DestroyPreloadManager();
         SetInputInterface(nullptr);
+        GetGfxDeviceSetup() = GfxDeviceSetup();
         ResetEngineStateForTests();
         const std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
@@ -65,6 +70,7 @@ TEST_F(FramesEndToEndTest, BatchFramesAdvanceTheStoredClocksAndTheQuitShutsDown)
     ASSERT_TRUE(PlayerInitEngineGraphics());
     testing::internal::GetCapturedStdout();
 
+    ASSERT_TRUE(IsGfxDevice()); // the null device of batch mode
     TimeManager* time = GetTimeManagerPtr();
     ASSERT_NE(time, nullptr);
     EXPECT_GT(time->GetInstanceID(), 0) << "read from mainData";
@@ -91,5 +97,6 @@ TEST_F(FramesEndToEndTest, BatchFramesAdvanceTheStoredClocksAndTheQuitShutsDown)
     EXPECT_TRUE(player.shutdownFinished);
     EXPECT_FALSE(IsEngineInitialized());
     EXPECT_EQ(GetTimeManagerPtr(), nullptr);
+    EXPECT_FALSE(IsGfxDevice());
 }
 } // namespace

@@ -282,12 +282,12 @@ TEST_F(MessageLoopTest, ClosingTheWindowQuitsDestroysItAndEndsTheLoop)
     FinishPlayerShutdown();
     EXPECT_TRUE(player.shutdownFinished);
     EXPECT_EQ(std::count(Record().begin(), Record().end(), "OnApplicationQuit"), 1);
-    EXPECT_TRUE(Has("device.DestroyDevice"));
+    EXPECT_TRUE(Has("device.Destroyed"));
 }
 
 TEST_F(MessageLoopTest, OpenGLDeviceIsDestroyedBeforeTheWindow)
 {
-    recorder.device.renderer = kGfxRendererOpenGL;
+    recorder.device.SetRenderer(kGfxRendererOpenGL);
     bool windowAliveAtDestroy = false;
     recorder.device.onDestroy = [&] { windowAliveAtDestroy = IsWindow(window) != 0; };
     SendMessageW(window, WM_CLOSE, 0, 0);
@@ -317,14 +317,14 @@ TEST_F(MessageLoopTest, ScriptQuitRequestEndsTheLoopAtTheNextIdlePass)
     EXPECT_EQ(quits, 2); // the quit procedure does not run twice
     EXPECT_TRUE(player.shutdownFinished);
     FinishPlayerShutdown();
-    EXPECT_EQ(std::count(Record().begin(), Record().end(), "device.DestroyDevice"), 1);
+    EXPECT_EQ(std::count(Record().begin(), Record().end(), "device.Destroyed"), 1);
 }
 
 TEST_F(MessageLoopTest, FinishPlayerShutdownRunsTheQuitWhenNothingElseDid)
 {
     FinishPlayerShutdown();
-    EXPECT_EQ(Only({"OnApplicationQuit", "input.Shutdown", "device.DestroyDevice"}),
-              Steps({"OnApplicationQuit", "input.Shutdown", "device.DestroyDevice"}));
+    EXPECT_EQ(Only({"OnApplicationQuit", "input.Shutdown", "device.Destroyed"}),
+              Steps({"OnApplicationQuit", "input.Shutdown", "device.Destroyed"}));
     PlayerState& player = GetPlayerState();
     EXPECT_TRUE(player.quitDone);
     EXPECT_TRUE(player.shutdownFinished);

@@ -1,7 +1,7 @@
 // One frame's steps, recorded behind every owner interface and frame hook,
 // against the frame routine's list: in batch mode, with a device, and with
 // the conditional steps (zero time scale, stereo modes, a device that turns
-// invalid, a lost device). Then the frame pacing decisions.
+// invalid, a lost device). Then presenting and the frame pacing decisions.
 
 #include <cstdarg>
 #include <string>
@@ -235,19 +235,13 @@ TEST_F(PlayerLoopTest, PresentModesDecideWhenARenderedFrameIsShown)
 
     // Mode 1: presented at the end of the same frame; the statistics are
     // cleared at the frame's end instead of its start.
-    recorder.device.presentMode = 1;
+    recorder.device.presentAtFrameEnd = true;
     RunFrame(false);
     steps = RunFrame(false);
     EXPECT_EQ(count(steps, "device.Present"), 1);
     EXPECT_EQ(count(steps, "device.ClearFrameStats"), 1);
     EXPECT_EQ(*(steps.end() - 2), "device.ClearFrameStats");
     EXPECT_FALSE(IsFrameRendered());
-
-    // Mode 2: the device presents by itself.
-    recorder.device.presentMode = 2;
-    steps = RunFrame(false);
-    EXPECT_EQ(count(steps, "device.ClearFrameStats"), 0);
-    EXPECT_EQ(count(steps, "device.Present"), 0);
 
     DestroyWindow(window);
     UnregisterClassW(L"PresentTestWindow", nullptr);
@@ -315,8 +309,8 @@ TEST_F(PlayerLoopTest, FrameWaitRunsOnlyWhenTheDeviceDoesNotPaceItself)
     for (const auto& c : cases)
     {
         recorder.quality.vSyncCount = c.vSync;
-        recorder.device.maxVSync = c.maxVSync;
-        recorder.device.renderer = c.renderer;
+        GetGraphicsCaps().maxVSyncInterval = c.maxVSync;
+        recorder.device.SetRenderer(GfxDeviceRenderer(c.renderer));
         recorder.screen.fullscreen = c.fullscreen;
         recorder.screen.refreshRate = c.refresh;
         world.time->WaitUntilFrameTime(0.0f); // the frame starts now
