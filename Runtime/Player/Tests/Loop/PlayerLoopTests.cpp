@@ -19,12 +19,7 @@ namespace gotest
 {
 namespace
 {
-std::vector<std::string> s_Logged;
-bool CaptureLog(int, const char* format, va_list args)
-{
-    s_Logged.push_back(VFormat(format, args));
-    return true;
-}
+std::vector<std::string>& s_Logged = LoggedLines();
 
 // A network manager whose per-frame update is recorded.
 class RecordingNetworkManager : public GlobalGameManager
@@ -88,7 +83,7 @@ protected:
     void SetUp() override
     {
         s_Logged.clear();
-        AddLogListener(CaptureLog);
+        AddLogListener(CaptureLogLine);
         SetGameManagerAt(kNetworkManagerSlot, ProduceManagerFromCode(int(ClassID::NetworkManager)));
         world.time->ResetTime();
         Record().clear();

@@ -3,9 +3,14 @@
 // A clock the tests move by hand, and a class world with the real
 // TimeManager in manager slot 7.
 
+#include <cstdarg>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
@@ -15,6 +20,17 @@
 
 namespace gotest
 {
+// The engine's log lines, kept while CaptureLogLine is a log listener.
+inline std::vector<std::string>& LoggedLines()
+{
+    static std::vector<std::string> s_Lines;
+    return s_Lines;
+}
+inline bool CaptureLogLine(int, const char* format, va_list args)
+{
+    LoggedLines().push_back(VFormat(format, args));
+    return true;
+}
 // Real time stands still unless a test moves it; a sleep moves it by the
 // time slept, and every reading after the sleep by `spinStep`.
 class ManualClock : public TimeManagerClock

@@ -20,12 +20,7 @@ namespace gotest
 {
 namespace
 {
-std::vector<std::string> s_Logged;
-bool CaptureLog(int, const char* format, va_list args)
-{
-    s_Logged.push_back(VFormat(format, args));
-    return true;
-}
+std::vector<std::string>& s_Logged = LoggedLines();
 
 class TimeManagerTest : public ::testing::Test
 {
@@ -33,7 +28,7 @@ protected:
     void SetUp() override
     {
         s_Logged.clear();
-        AddLogListener(CaptureLog);
+        AddLogListener(CaptureLogLine);
         world.time->ResetTime();
     }
     void TearDown() override { ReleaseLogListeners(); }
