@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlatformLayers/Linux/PlatformThreads.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/CommandLine.h"
 
@@ -38,6 +38,8 @@ const float kMaximumFixedTimestep = 10.0f;
 // The nominal step of the first frame after a pause or a scene load.
 const double kNominalFrameStep = 0.02;
 const double kMinimumFrameStep = 0.00001;
+// The end of a frame wait that is spun rather than slept.
+const double kSleepSpinMargin = 0.0001;
 // Readings of a spinning wait between two checks that the clock moves.
 const int kStuckClockReadings = 1000;
 
@@ -66,7 +68,12 @@ double TimeManagerClock::GetRealTime()
 
 void TimeManagerClock::Sleep(double seconds)
 {
-    Thread::Sleep(seconds);
+    // Whole milliseconds (Thread::Sleep) would leave up to a millisecond of
+    // every frame to the spin, a whole core at 1000 frames per second. The
+    // kernel sleeps finer: sleeping to within a quarter millisecond of the
+    // target leaves the spin only what a late wake-up needs.
+    if (seconds > kSleepSpinMargin)
+        PlatformSleepMicroseconds((long long)((seconds - kSleepSpinMargin) * 1e6));
 }
 
 void SetTimeManagerClock(TimeManagerClock* clock)

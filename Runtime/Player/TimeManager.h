@@ -24,7 +24,8 @@ struct TimeRecord
 };
 
 // Real time in seconds (monotonic) and the sleep of the frame wait. The
-// default reads GetElapsedSeconds and sleeps with Thread::Sleep.
+// default reads GetElapsedSeconds and sleeps to within a quarter millisecond
+// of the time asked (the wait spins for the rest).
 class TimeManagerClock
 {
 public:

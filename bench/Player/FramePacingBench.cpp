@@ -4,15 +4,17 @@
 // (sleep for the bulk, spin for the rest) at 60, 144 and 1000 frames per
 // second, against BM_ReferencePacing/<rate>, a loop that sleeps to each ideal
 // frame start with clock_nanosleep(TIMER_ABSTIME). Both pace to the same
-// period (1/rate - 0.0001 s) from the first frame's start. Counters: the mean
-// and the 99th-percentile error of the frame start times against the ideal
-// starts, in microseconds, and the process CPU time used per wall second.
+// period (1/rate - 0.0001 s). Counters: the mean and the 99th-percentile
+// error of the frame start times, each against the previous start plus the
+// period (so that one late frame, from which both loops pace on, counts
+// once), in microseconds, and the process CPU time used per wall second.
 // Goal: the 99th-percentile error within 1.5x of the reference and the CPU
 // time within 1.2x.
 //
 // BM_EmptyBatchFrame/<objects>: frames per second of PlayerLoop in batch mode
-// with every owner interface at its null behaviour (the device paces itself,
-// so no wait is made), with 0 and 10,000 static game objects in the scene.
+// on the null device with every owner interface at its null behaviour (the
+// device paces itself, so no wait is made), with 0 and 10,000 static game
+// objects in the scene.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,9 @@
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Interfaces/GraphicsDeviceInterface.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -85,7 +89,7 @@ void ReportErrors(benchmark::State& state, const std::vector<double>& starts, do
 {
     std::vector<double> errors;
     for (size_t i = 1; i < starts.size(); ++i)
-        errors.push_back(std::fabs(starts[i] - (starts[0] + double(i) * period)) * 1e6);
+        errors.push_back(std::fabs(starts[i] - starts[i - 1] - period) * 1e6);
     if (errors.empty())
         return;
     double sum = 0.0;
@@ -109,11 +113,8 @@ void BM_FramePacing(benchmark::State& state)
         time->WaitUntilFrameTime(0.0f);
         const double cpuStart = ProcessCPUSeconds();
         const double wallStart = Now();
-        // The frame wait paces from its own clock; the starts are read on
-        // the same monotonic clock right after each wait.
-        const double clockOffset = Now() - GetTimeManagerClock().GetRealTime();
-        double idealFirst = time->GetLastFrameStart() + clockOffset;
-        starts.push_back(idealFirst);
+        starts.push_back(wallStart);
+        SimulateFrameWork();
         while (Now() - wallStart < kRunSeconds)
         {
             time->WaitUntilFrameTime(rate);
@@ -153,11 +154,8 @@ void BM_ReferencePacing(benchmark::State& state)
 }
 BENCHMARK(BM_ReferencePacing)->Arg(60)->Arg(144)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A device that paces by itself, so the frame makes no wait.
-struct SelfPacingDevice : GraphicsDeviceInterface
-{
-    int GetMaxVSyncCount() const override { return 4; }
-};
+// The quality level asks for vSyncCount 1, which the device honours: the
+// frame makes no wait.
 struct VSyncOne : QualitySettingsInterface
 {
     int GetVSyncCount() const override { return 1; }
@@ -166,16 +164,16 @@ struct VSyncOne : QualitySettingsInterface
 void BM_EmptyBatchFrame(benchmark::State& state)
 {
     StartTimeWorld();
-    SelfPacingDevice device;
+    SetGfxDevice(KAVIO_NEW(NullGfxDevice, kMemGfxDevice));
+    GetGraphicsCaps().maxVSyncInterval = 4;
     VSyncOne quality;
-    SetGraphicsDeviceInterface(&device);
     SetQualitySettingsInterface(&quality);
     for (int64_t i = 0; i < state.range(0); ++i)
         CreateGameObject("Static", "Transform", nullptr);
     for (auto _ : state)
         PlayerLoop(true);
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    SetGraphicsDeviceInterface(nullptr);
+    DestroyGfxDevice();
     SetQualitySettingsInterface(nullptr);
     ResetEngineStateForTests();
 }
