@@ -360,6 +360,24 @@ TEST_F(MessageLoopTest, WindowProcedureMessages)
     EXPECT_FALSE(IsHandlingWindowResize());
 }
 
+TEST_F(MessageLoopTest, PausedWindowIsRepaintedFromThePaintMessageOnly)
+{
+    EXPECT_EQ(SendMessageW(window, WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(Only({"device.", "cameras.", "gui.", "cursor."}).empty()) << "running: the frames draw";
+    SetPauseState(kPlayerPaused);
+    Record().clear();
+    EXPECT_EQ(SendMessageW(window, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(Only({"device.", "cameras.", "gui.", "cursor."}),
+              Steps({"device.BeginFrame", "cameras.RenderOffscreen", "cameras.Render", "gui.Repaint", "cursor.Draw",
+                     "device.EndFrame", "device.Present"}));
+    // A lost device only begins, ends and presents.
+    recorder.device.valid = false;
+    Record().clear();
+    SendMessageW(window, WM_PAINT, 0, 0);
+    EXPECT_EQ(Only({"device.", "cameras.", "gui.", "cursor."}),
+              Steps({"device.BeginFrame", "device.EndFrame", "device.Present"}));
+}
+
 TEST_F(MessageLoopTest, MessagesGoToTheInputLayerOnlyWhileRunning)
 {
     struct CountingInput : RecordingInput
