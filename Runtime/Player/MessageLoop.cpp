@@ -392,9 +392,12 @@ bool NotifyApplicationQuit(bool force)
         return true;
     InputInterface& input = GetInputInterface();
     input.SetQuitRequested(true);
+    // Without an input manager to keep the flag there is no cancel request
+    // either: the quit is not taken as cancelled.
+    const bool flagKept = input.IsQuitRequested();
     MessageData none;
     SendMessageToAllActiveGameObjects(kApplicationQuit, none);
-    if (!force && !input.IsQuitRequested())
+    if (!force && flagKept && !input.IsQuitRequested())
         return false;
 
     if (AudioInterface* audio = GetAudioInterface())

@@ -265,6 +265,14 @@ TEST_F(MessageLoopTest, ScriptCancellingTheQuitKeepsThePlayerRunning)
                      "screen.SetMouseInsideWindow(0)", "screen.SetLockCursor(0)", "screen.SetAllowCursorLock(0)"}));
 }
 
+TEST_F(MessageLoopTest, WithoutAnInputManagerTheQuitIsNotTakenAsCancelled)
+{
+    SetInputInterface(nullptr);
+    EXPECT_TRUE(TryQuitPlayer(true, false));
+    EXPECT_TRUE(Has("OnApplicationQuit"));
+    SetInputInterface(&recorder.input);
+}
+
 TEST_F(MessageLoopTest, ClosingTheWindowQuitsDestroysItAndEndsTheLoop)
 {
     EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
