@@ -177,8 +177,6 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     Step("first scene");
     LoadFirstScene();
-    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
-    // starts at time 0.
     ApplyInitialPauseState();
 
     if (!state.batchMode)

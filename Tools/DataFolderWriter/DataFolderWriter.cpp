@@ -25,6 +25,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -63,8 +64,8 @@ public:
     {
         if (!m_Standalone)
             return;
-        // The input manager and the settings managers store their fields: the
-        // folder carries them.
+        // The input manager, the settings managers and the time manager store
+        // their fields: the folder carries them.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -72,6 +73,7 @@ public:
                 LoadingClassStartup::RegisterClassOwners();
                 RegisterInputManagerClass();
                 RegisterSettingsClassOwners();
+                RegisterTimeManagerClass();
             }
         } startup;
         RunClassStartup(startup);
