@@ -12,6 +12,7 @@
 // then takes the engine down. FinishPlayerShutdown is the last step and runs
 // once, whichever way the loop ended.
 
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
@@ -185,6 +186,10 @@ void RunIdlePass()
     }
     if (DeviceIsKind(kGfxRendererD3D9) && !GetGfxDevice().IsValidState())
         Sleep(100);
+
+    // A termination signal ends the game as closing its window does.
+    if (TakeTerminationRequest() && RequestQuitFromWindow(true))
+        return;
 
     if (GetInputInterface().IsQuitRequested())
     {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/Component.h"
@@ -326,6 +329,29 @@ TEST_F(MessageLoopTest, ScriptQuitRequestEndsTheLoopAtTheNextIdlePass)
     EXPECT_TRUE(player.shutdownFinished);
     FinishPlayerShutdown();
     EXPECT_EQ(std::count(Record().begin(), Record().end(), "device.Destroyed"), 1);
+}
+
+TEST_F(MessageLoopTest, TerminationSignalQuitsAsClosingTheWindowDoes)
+{
+    // A script may cancel it as it may cancel a close: that pass runs its
+    // frame and the player goes on; the next signal ends the loop.
+    int quits = 0;
+    ListenerComponent::s_OnQuit = [&] {
+        if (++quits == 1)
+            recorder.input.SetQuitRequested(false);
+    };
+    RequestTermination();
+    s_OnFrame = [](int frame) {
+        if (frame == 1)
+            raise(SIGTERM);
+    };
+    InstallTerminationSignalHandlers();
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(quits, 2);
+    EXPECT_GE(s_Frames, 1);
+    EXPECT_TRUE(GetPlayerState().quitDone);
+    EXPECT_FALSE(GetPlayerState().running);
+    EXPECT_FALSE(TakeTerminationRequest());
 }
 
 TEST_F(MessageLoopTest, FinishPlayerShutdownRunsTheQuitWhenNothingElseDid)
