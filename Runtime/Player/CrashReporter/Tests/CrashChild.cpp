@@ -1,0 +1,119 @@
+// A tiny player stand-in the crash tests start as a child process: it opens a
+// log in a data folder, installs the crash reporter and the in-process crash
+// handler the way the player's start-up does, writes a line to the log and
+// crashes as asked.
+//
+//   test_crash_child <mode> <executable folder> <data folder> [silent|dialogs] [fixed time]
+//
+// Modes: null-write, abort, crash-in-callback, handler-only (no reporter),
+// thread (the crash on a second thread).
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+#include "PlatformLayers/Linux/CrashSignals.h"
+#include "PlatformLayers/Windows/WindowBackend.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Player/CrashReporter/CrashHandler.h"
+#include "Runtime/Player/CrashReporter/CrashReporter.h"
+
+namespace
+{
+std::string g_DataFolder;
+bool g_CrashInCallback = false;
+
+// What the headless backend shows instead of the message box goes to the log.
+class LogDialogs : public WindowsLayerReports
+{
+public:
+    void DialogAnswered(const std::string& caption, const std::string& text, int) override
+    {
+        WriteCrashLogText(caption.c_str());
+        WriteCrashLogText("\n");
+        WriteCrashLogText(text.c_str());
+        WriteCrashLogText("\n");
+    }
+};
+
+// The null writes are real faults: the undefined-behaviour sanitizer's own
+// null check would stop the process first.
+__attribute__((no_sanitize("null"))) void WriteNull(int value) { *static_cast<volatile int*>(nullptr) = value; }
+
+// The player's crash callback: the data folder's log into the crash folder.
+void CopyLogIntoCrashFolder(const char* crashFolder)
+{
+    WriteCrashLogText("**** Crash! ****\n");
+    if (g_CrashInCallback)
+        WriteNull(2);
+    std::string from = g_DataFolder + "/output_log.txt";
+    std::string to = std::string(crashFolder) + "output_log.txt";
+    CopyCrashFile(from.c_str(), to.c_str());
+}
+} // namespace
+
+// Exported (the executable is linked with its symbols dynamic) so that the
+// loader's symbol look-up names it in the stack trace.
+extern "C" __attribute__((noinline, no_sanitize("null"))) void CrashChildNullWrite(int value)
+{
+    *static_cast<volatile int*>(nullptr) = value;
+}
+
+extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
+{
+    CrashChildNullWrite(value + 1);
+    asm volatile("");
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    // Keep the system from writing a core file for the deaths we cause.
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+
+    std::string mode = argv[1];
+    std::string executableFolder = argv[2];
+    g_DataFolder = argv[3];
+    bool silent = argc < 5 || std::strcmp(argv[4], "dialogs") != 0;
+    if (argc >= 6)
+        SetCrashWallClockForTests(std::atoll(argv[5]));
+
+    std::string logPath = g_DataFolder + "/output_log.txt";
+    SetLogFileName(logPath);
+    SetPlayerLogSetting(kPlayerLogOn);
+    OpenLogFile();
+    PrintToLog("child started in mode %s\n", mode.c_str());
+
+    static LogDialogs s_Dialogs;
+    SetWindowsLayerReports(&s_Dialogs);
+
+    CrashReporter* reporter = nullptr;
+    if (mode != "handler-only")
+    {
+        reporter = new CrashReporter(nullptr, "Kavio Player", "Kavio 4.5.1f3_73cd57f80e3e", executableFolder.c_str());
+        reporter->SetCrashCallback(CopyLogIntoCrashFolder, silent);
+        reporter->Install();
+        reporter->AddFile(logPath.c_str(), "Output log file");
+    }
+    InstallInternalCrashHandler();
+    g_CrashInCallback = mode == "crash-in-callback";
+
+    if (mode == "abort")
+        std::abort();
+    if (mode == "thread")
+    {
+        std::thread worker([] {
+            PrepareCrashSignalStack();
+            CrashChildCaller(41);
+        });
+        worker.join();
+    }
+    else
+        CrashChildCaller(41);
+    delete reporter;
+    return 3; // not reached
+}

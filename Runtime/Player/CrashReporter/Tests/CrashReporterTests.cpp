@@ -1,0 +1,384 @@
+// The crash reporter and the in-process crash handler. Every crash happens in
+// a child process (test_crash_child) that installs both the way the player's
+// start-up does; the test reads what it left behind. Expected texts and bytes
+// are typed from the report's description, not taken from the code.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "PlatformLayers/Linux/CrashSignals.h"
+#include "Runtime/Player/CrashReporter/CrashHandler.h"
+#include "Runtime/Player/CrashReporter/CrashReporter.h"
+#include "Runtime/Player/CrashReporter/CrashText.h"
+
+extern char** environ;
+
+namespace
+{
+// 2023-11-14 22:13:20 UTC; the children run with TZ=UTC.
+const char kFixedTime[] = "1700000000";
+const char kFixedFolder[] = "Crash_2023-11-14_221320";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat facts;
+    return stat(path.c_str(), &facts) == 0;
+}
+
+// UTF-16 little-endian bytes of ASCII text, as typed from the format.
+std::string Utf16(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string Between(const std::string& text, const std::string& first, const std::string& second)
+{
+    size_t a = text.find(first);
+    if (a == std::string::npos)
+        return "";
+    a += first.size();
+    size_t b = text.find(second, a);
+    return b == std::string::npos ? "" : text.substr(a, b - a);
+}
+
+class CrashReporterChild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "crashtestXXXXXX";
+        std::string base = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/";
+        std::string templ = base + pattern;
+        std::vector<char> buffer(templ.begin(), templ.end());
+        buffer.push_back(0);
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        m_Root = buffer.data();
+        m_ExecutableFolder = m_Root + "/Game";
+        m_DataFolder = m_ExecutableFolder + "/Game_Data";
+        mkdir(m_ExecutableFolder.c_str(), 0755);
+        mkdir(m_DataFolder.c_str(), 0755);
+    }
+
+    void TearDown() override { std::system(("rm -rf '" + m_Root + "'").c_str()); }
+
+    // Starts the child and waits for it; its wait status.
+    int Run(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words = {KAVIO_CRASH_CHILD};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        setenv("TZ", "UTC", 1);
+        pid_t child = 0;
+        int started = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+        EXPECT_EQ(started, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    int RunFixed(const std::string& mode, const std::string& dialogs = "silent")
+    {
+        return Run({mode, m_ExecutableFolder, m_DataFolder, dialogs, kFixedTime});
+    }
+
+    std::string Folder(const std::string& name) const { return m_ExecutableFolder + "/" + name + "/"; }
+    std::string Log() const { return ReadFile(m_DataFolder + "/output_log.txt"); }
+
+    std::string m_Root, m_ExecutableFolder, m_DataFolder;
+};
+
+bool DiedBy(int status, int signalNumber) { return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber; }
+} // namespace
+
+TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
+{
+    int status = RunFixed("null-write");
+    EXPECT_TRUE(DiedBy(status, SIGSEGV)) << status;
+    std::string folder = Folder(kFixedFolder);
+    std::string logPath = m_DataFolder + "/output_log.txt";
+
+    // report.ini: the byte-order mark, then the keys in the order written.
+    std::string expectedIni = std::string("\xFF\xFE", 2) +
+                              Utf16("[KavioCrashHandler]\r\n"
+                                    "AppName=Kavio Player\r\n"
+                                    "Info=Kavio 4.5.1f3_73cd57f80e3e\r\n"
+                                    "FilesPath=" + folder + "\r\n"
+                                    "File01=" + folder + "error.log|Error log\r\n"
+                                    "Time=2023-11-14_221320\r\n"
+                                    "File02=" + logPath + "|Output log file\r\n");
+    EXPECT_EQ(ReadFile(folder + "report.ini"), expectedIni);
+    EXPECT_FALSE(Exists(folder + "crash.dmp"));
+
+    std::string error = ReadFile(folder + "error.log");
+    EXPECT_EQ(error.rfind("Kavio Player [version: Kavio 4.5.1f3_73cd57f80e3e]\r\n\r\n"
+                          "test_crash_child caused an Access Violation (0xc0000005)\r\n"
+                          "  in module test_crash_child at 00",
+                          0),
+              0u)
+        << error.substr(0, 300);
+    EXPECT_NE(error.find("Error occurred at 2023-11-14_221320.\r\n"), std::string::npos);
+    // No user name unless the game asks for it.
+    EXPECT_NE(error.find(std::string(KAVIO_CRASH_CHILD) + ", run by Unknown.\r\n"), std::string::npos);
+    EXPECT_NE(error.find("% memory in use.\r\n"), std::string::npos);
+    EXPECT_NE(error.find("Write to location 00000000 caused an access violation.\r\n"), std::string::npos);
+    EXPECT_NE(error.find("\r\nContext:\r\nRDI:    0x"), std::string::npos);
+    EXPECT_NE(error.find("\r\nBytes at CS:EIP:\r\n"), std::string::npos);
+    // The stack lines: the address, four words of eight digits, the bytes.
+    std::string stack = Between(error, "\r\n\r\nStack:\r\n", "\r\n\r\n");
+    ASSERT_GT(stack.size(), 20u);
+    EXPECT_EQ(stack.substr(0, 2), "0x");
+    EXPECT_NE(error.find("Module 1\r\n" KAVIO_CRASH_CHILD "\r\nImage Base: 0x"), std::string::npos);
+    EXPECT_NE(error.find("Version:\r\n   Company:    \r\n"), std::string::npos);
+    EXPECT_EQ(error.substr(error.size() - 28), "\r\n== [end of error.log] ==\r\n");
+
+    // The crash callback copied the data folder's log; the log holds the
+    // stack trace between its markers, naming the crashing functions.
+    EXPECT_TRUE(Exists(folder + "output_log.txt"));
+    std::string log = Log();
+    EXPECT_NE(log.find("child started in mode null-write\n"), std::string::npos);
+    EXPECT_NE(log.find("Crash!!!\n"), std::string::npos);
+    std::string trace =
+        Between(log, "\n========== OUTPUTING STACK TRACE ==================\n\n", "\n========== END OF STACKTRACE ===========\n\n");
+    ASSERT_FALSE(trace.empty()) << log;
+    size_t crashing = trace.find("(test_crash_child): (filename not available): CrashChildNullWrite + 0x");
+    size_t caller = trace.find("CrashChildCaller + 0x");
+    EXPECT_EQ(trace.rfind("(0x", 0), 0u) << trace;
+    EXPECT_NE(crashing, std::string::npos) << trace;
+    EXPECT_NE(caller, std::string::npos);
+    EXPECT_LT(crashing, caller);
+    EXPECT_NE(log.find("**** Crash! ****\n"), std::string::npos);
+    EXPECT_EQ(log.find("Oops!"), std::string::npos); // silent
+}
+
+TEST_F(CrashReporterChild, DialogsShowOopsThroughTheHeadlessBackend)
+{
+    RunFixed("null-write", "dialogs");
+    EXPECT_NE(Log().find("Oops!\nThe game crashed.\nThe crash report folder named \"Crash_2023-11-14_221320\" next to "
+                         "game executable.\nIt would be great if you'd send it to the developer of the game!\n"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(CrashReporterChild, CrashOnAnotherThreadAndAbortAreReported)
+{
+    EXPECT_TRUE(DiedBy(RunFixed("thread"), SIGSEGV));
+    EXPECT_TRUE(Exists(Folder(kFixedFolder) + "report.ini"));
+    EXPECT_NE(Log().find("CrashChildNullWrite + 0x"), std::string::npos);
+
+    TearDown();
+    SetUp();
+    EXPECT_TRUE(DiedBy(RunFixed("abort"), SIGABRT));
+    std::string error = ReadFile(Folder(kFixedFolder) + "error.log");
+    EXPECT_NE(error.find(" caused an Unknown exception type (0x40000015)\r\n"), std::string::npos) << error.substr(0, 300);
+}
+
+TEST_F(CrashReporterChild, SecondCrashWhileReportingEndsWithoutASecondReport)
+{
+    int status = RunFixed("crash-in-callback");
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    std::string log = Log();
+    size_t first = log.find("Crash!!!\n");
+    size_t second = log.find("Crash in winutils::ProcessInternalCrash(PEXCEPTION_POINTERS pExInfo)");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    // One trace only, and the report stopped where the second crash hit.
+    EXPECT_EQ(log.find("Crash!!!\n", first + 1), std::string::npos);
+    EXPECT_FALSE(Exists(Folder(kFixedFolder) + "report.ini"));
+    EXPECT_FALSE(Exists(Folder(kFixedFolder) + "error.log"));
+}
+
+TEST_F(CrashReporterChild, PlayersStartedInTheSameSecondGetTheirOwnFolders)
+{
+    RunFixed("null-write");
+    RunFixed("null-write");
+    std::string first = Folder(kFixedFolder), second = Folder(std::string(kFixedFolder) + "_2");
+    ASSERT_TRUE(Exists(first + "report.ini"));
+    ASSERT_TRUE(Exists(second + "report.ini"));
+    std::string ini = ReadFile(second + "report.ini");
+    EXPECT_NE(ini.find(Utf16("FilesPath=" + second + "\r\n")), std::string::npos);
+    EXPECT_NE(ini.find(Utf16("File01=" + second + "error.log|Error log\r\n")), std::string::npos);
+    // The first report was left as it was.
+    EXPECT_NE(ReadFile(first + "report.ini").find(Utf16("FilesPath=" + first + "\r\n")), std::string::npos);
+}
+
+TEST_F(CrashReporterChild, WithoutAReporterTheTraceIsLoggedAndNothingWritten)
+{
+    int status = RunFixed("handler-only");
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_NE(Log().find("\n========== END OF STACKTRACE ===========\n\n"), std::string::npos);
+    EXPECT_FALSE(Exists(Folder(kFixedFolder)));
+}
+
+// --- In-process pieces -----------------------------------------------------
+
+TEST(CrashReporterText, FolderTimeHasTheTwoSecondStep)
+{
+    struct Case
+    {
+        int64_t utc, offset;
+        const char* expected;
+    } cases[] = {
+        {1700000000 + 7 - 20, 0, "2023-11-14_221306"},          // 22:13:07 -> 06
+        {1700000000, 3600, "2023-11-14_231320"},                // an hour east
+        {1700000000 + 6 * 3600, 0, "2023-11-15_041320"},        // the next day
+        {951782400 + 45 * 60 + 7 + 13 * 3600, 0, "2000-02-29_134506"}, // leap day 13:45:07
+    };
+    for (const Case& c : cases)
+    {
+        char text[64];
+        FormatCrashFolderTime(ToLocalTimeWithOffset(c.utc, c.offset), text, sizeof(text));
+        EXPECT_STREQ(text, c.expected) << c.utc;
+    }
+    char text[64] = "x";
+    FormatCrashFolderTime(ToLocalTimeWithOffset(0, 0), text, sizeof(text)); // before 1980: no DOS time
+    EXPECT_STREQ(text, "");
+}
+
+TEST(CrashReporterText, FormatterCoversTheReportFormats)
+{
+    char out[128];
+    struct Case
+    {
+        size_t length;
+        const char* expected;
+    };
+    FormatCrashText(out, sizeof(out), "%s caused %s (0x%08x) at %04x:%08llx.", "a.so", "b", 0xC0000005u, 0x33u,
+                    0x1234ull);
+    EXPECT_STREQ(out, "a.so caused b (0xc0000005) at 0033:00001234.");
+    FormatCrashText(out, sizeof(out), "%d%% [%-10d] %02x %lld %i", 42, -17, 0xAu, -5000000000ll, 0);
+    EXPECT_STREQ(out, "42% [-17       ] 0a -5000000000 0");
+    FormatCrashText(out, sizeof(out), "(0x%p) + 0x%0llx", reinterpret_cast<void*>(0xABCDEFull), 0x10ull);
+    EXPECT_STREQ(out, "(0x0000000000ABCDEF) + 0x10");
+    EXPECT_EQ(FormatCrashText(out, 6, "%s", "truncated"), 5u);
+    EXPECT_STREQ(out, "trunc");
+}
+
+TEST(CrashReporterText, Utf16ConversionAndDescriptions)
+{
+    uint8_t units[16];
+    size_t n = Utf8ToUtf16LittleEndian("A\xC3\xA9\xF0\x9F\x98\x80", units, sizeof(units));
+    const uint8_t expected[] = {0x41, 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE};
+    ASSERT_EQ(n, sizeof(expected));
+    EXPECT_EQ(std::memcmp(units, expected, n), 0);
+
+    EXPECT_STREQ(GetCrashExceptionDescription(0xC0000005u), "an Access Violation");
+    EXPECT_STREQ(GetCrashExceptionDescription(0xC000008Cu), "a Array Bounds Exceeded");
+    EXPECT_STREQ(GetCrashExceptionDescription(0xE06D7363u), "a Microsoft C++ Exception");
+    EXPECT_STREQ(GetCrashExceptionDescription(0x12345678u), "an Unknown exception type");
+}
+
+TEST(CrashSignals, SignalsMapToTheReportedExceptionCodes)
+{
+    struct Case
+    {
+        int signalNumber, signalCode;
+        uint64_t address, stackPointer;
+        uint32_t expected;
+    } cases[] = {
+        {SIGSEGV, SEGV_MAPERR, 0, 0x7ff000000000, 0xC0000005u},
+        {SIGSEGV, SEGV_MAPERR, 0x7ff000000000 - 8, 0x7ff000000000, 0xC00000FDu},
+        {SIGBUS, BUS_ADRALN, 0x10, 0, 0x80000002u},
+        {SIGBUS, BUS_ADRERR, 0x10, 0, 0xC0000006u},
+        {SIGFPE, FPE_INTDIV, 0, 0, 0xC0000094u},
+        {SIGFPE, FPE_FLTDIV, 0, 0, 0xC000008Eu},
+        {SIGILL, ILL_ILLOPC, 0, 0, 0xC000001Du},
+        {SIGILL, ILL_PRVOPC, 0, 0, 0xC0000096u},
+        {SIGABRT, 0, 0, 0, 0x40000015u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CrashCodeForSignal(c.signalNumber, c.signalCode, c.address, c.stackPointer), c.expected)
+            << c.signalNumber << " " << c.signalCode;
+}
+
+TEST(CrashSignals, GuardedReadsStopAtUnmappedMemory)
+{
+    char source[8] = "abcdefg", copy[8] = {};
+    EXPECT_EQ(ReadMemoryGuarded(copy, source, 8), 8u);
+    EXPECT_STREQ(copy, "abcdefg");
+    EXPECT_EQ(ReadMemoryGuarded(copy, reinterpret_cast<const void*>(uintptr_t(16)), 8), 0u);
+}
+
+TEST(CrashHandlerText, EntryLinesHaveTheirTwoForms)
+{
+    CallstackEntry entry;
+    char line[512];
+    FormatCallstackEntry(entry, line, sizeof(line));
+    EXPECT_STREQ(line, ""); // address 0 prints nothing
+
+    entry.address = 0x401000;
+    entry.offsetFromSymbol = 0x1f;
+    FormatCallstackEntry(entry, line, sizeof(line));
+    EXPECT_STREQ(line, "(0x0000000000401000) ((module-name not available)): (filename not available): "
+                       "(function-name not available) + 0x1f\n");
+
+    std::strcpy(entry.name, "_Z3Foov");
+    std::strcpy(entry.undecoratedName, "Foo");
+    std::strcpy(entry.moduleName, "Mono JIT code");
+    FormatCallstackEntry(entry, line, sizeof(line));
+    EXPECT_STREQ(line, "(0x0000000000401000) (Mono JIT code): (filename not available): Foo + 0x1f\n");
+
+    std::strcpy(entry.undecoratedFullName, "void Foo(void)");
+    std::strcpy(entry.lineFileName, "Foo.cpp");
+    entry.lineNumber = 12;
+    entry.offsetFromLine = 3;
+    FormatCallstackEntry(entry, line, sizeof(line));
+    EXPECT_STREQ(line, "(0x0000000000401000) Foo.cpp (12 + 0x3): void Foo(void) + 0x1f\n");
+}
+
+TEST(CrashReporterInstall, OnlyOneReporterIsInstalledAndUninstallRestores)
+{
+    ResetCrashSignalsForTests();
+    ResetCrashReporterForTests();
+    {
+        CrashReporter first(nullptr, "App", "Info", "/nonexistent");
+        CrashReporter second(nullptr, "App", "Info", "/nonexistent");
+        EXPECT_TRUE(first.Install());
+        EXPECT_EQ(GetCrashFilter(), &CrashReporterExceptionFilter);
+        EXPECT_FALSE(second.Install());
+        EXPECT_TRUE(first.Install());
+        EXPECT_TRUE(first.IsInstalled());
+        EXPECT_FALSE(second.IsInstalled());
+        EXPECT_EQ(InstallInternalCrashHandler(), &CrashReporterExceptionFilter);
+        first.Uninstall();
+        EXPECT_EQ(GetCrashFilter(), nullptr);
+        EXPECT_FALSE(first.IsInstalled());
+        EXPECT_TRUE(second.Install());
+    } // the destructor uninstalls
+    EXPECT_EQ(GetCrashFilter(), nullptr);
+
+    // A breakpoint, or no reporter installed, gives 0 and writes nothing.
+    CrashRecord record;
+    record.exceptionCode = kCrashCodeBreakpoint;
+    EXPECT_EQ(CrashReporterExceptionFilter(record), 0);
+    record.exceptionCode = kCrashCodeAccessViolation;
+    EXPECT_EQ(CrashReporterExceptionFilter(record), 0);
+    ResetCrashSignalsForTests();
+}
