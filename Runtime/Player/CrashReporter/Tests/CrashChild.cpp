@@ -6,7 +6,10 @@
 //   test_crash_child <mode> <executable folder> <data folder> [silent|dialogs] [fixed time]
 //
 // Modes: null-write, abort, crash-in-callback, handler-only (no reporter),
-// thread (the crash on a second thread).
+// thread (the crash on a second thread); with the scripting runtime (started
+// after the reporter, as the player does): managed-native-crash (a script's
+// native call crashes), managed-null (a script's null dereference that
+// nothing catches).
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,15 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/CrashReporter/CrashHandler.h"
 #include "Runtime/Player/CrashReporter/CrashReporter.h"
+#if defined(KAVIO_CRASH_CHILD_MANAGED)
+#include <unistd.h>
+
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+#endif
 
 namespace
 {
@@ -67,6 +79,42 @@ extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
     asm volatile("");
 }
 
+#if defined(KAVIO_CRASH_CHILD_MANAGED)
+namespace
+{
+void NativeCrashCall(int value) { CrashChildCaller(value); }
+
+// Starts the runtime on the data folder and calls a method of the test
+// assembly; a managed exception it throws is logged as the host logs it.
+int RunManaged(const std::string& dataFolder, const char* methodName)
+{
+    ScriptingRuntimeFilesDescription description;
+    description.runtimeLibrary = KAVIO_CRASH_TEST_RUNTIME_LIBRARY;
+    description.managedAssemblies = {KAVIO_CRASH_TEST_ENGINE_ASSEMBLY, KAVIO_CRASH_TEST_ASSEMBLY};
+    if (!WriteScriptingRuntimeFiles(dataFolder, description))
+        return 4;
+    AddInternalCallRegistration("KavioCrashTests.Crasher::NativeCrash", reinterpret_cast<const void*>(NativeCrashCall));
+    ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(dataFolder);
+    if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
+        return 5;
+    std::string path = dataFolder + "/Managed/CrashTests.dll";
+    MonoAssembly* assembly = KAVIO_RUNTIME.mono_domain_assembly_open(KAVIO_RUNTIME.mono_domain_get(), path.c_str());
+    MonoImage* image = assembly ? KAVIO_RUNTIME.mono_assembly_get_image(assembly) : nullptr;
+    MonoClass* klass = image ? KAVIO_RUNTIME.mono_class_from_name(image, "KavioCrashTests", "Crasher") : nullptr;
+    MonoMethod* method = klass ? KAVIO_RUNTIME.mono_class_get_method_from_name(klass, methodName, 0) : nullptr;
+    if (!method)
+        return 6;
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method, nullptr, nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception);
+    std::fflush(nullptr);
+    // The runtime is left running: what it keeps is not this test's.
+    _exit(0);
+}
+} // namespace
+#endif
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -104,6 +152,12 @@ int main(int argc, char** argv)
 
     if (mode == "abort")
         std::abort();
+#if defined(KAVIO_CRASH_CHILD_MANAGED)
+    if (mode == "managed-native-crash")
+        return RunManaged(g_DataFolder, "CallNative");
+    if (mode == "managed-null")
+        return RunManaged(g_DataFolder, "ThrowNull");
+#endif
     if (mode == "thread")
     {
         std::thread worker([] {

@@ -382,3 +382,34 @@ TEST(CrashReporterInstall, OnlyOneReporterIsInstalledAndUninstallRestores)
     EXPECT_EQ(CrashReporterExceptionFilter(record), 0);
     ResetCrashSignalsForTests();
 }
+
+#if defined(KAVIO_CRASH_CHILD_MANAGED)
+// The scripting runtime installs its signal handlers after the reporter and
+// keeps the faults of managed code for itself: a null dereference in a script
+// is a managed exception the host logs, not a crash.
+TEST_F(CrashReporterChild, ManagedNullReferenceIsNotACrash)
+{
+    int status = RunFixed("managed-null");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Log();
+    EXPECT_NE(Log().find("NullReferenceException"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Crash!!!"), std::string::npos);
+    EXPECT_FALSE(Exists(Folder(kFixedFolder)));
+}
+
+// A crash in a script's native call reaches the reporter through the
+// runtime's chain, and the trace names the script frames by the runtime.
+TEST_F(CrashReporterChild, CrashInAScriptsNativeCallShowsTheManagedFrames)
+{
+    int status = RunFixed("managed-native-crash");
+    EXPECT_TRUE(DiedBy(status, SIGSEGV)) << status << Log();
+    EXPECT_TRUE(Exists(Folder(kFixedFolder) + "report.ini"));
+    std::string trace = Between(Log(), "\n========== OUTPUTING STACK TRACE ==================\n\n",
+                                "\n========== END OF STACKTRACE ===========\n\n");
+    size_t native = trace.find("CrashChildNullWrite + 0x");
+    size_t managed = trace.find("(Mono JIT code): (filename not available): ");
+    EXPECT_NE(native, std::string::npos) << trace;
+    EXPECT_NE(managed, std::string::npos) << trace;
+    EXPECT_LT(native, managed);
+    EXPECT_NE(trace.find("KavioCrashTests.Crasher:NativeCrash"), std::string::npos) << trace;
+}
+#endif
