@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -411,6 +412,62 @@ CrashFolderResult CreateCrashFolder(const char* path)
 }
 
 bool RemoveCrashFolder(const char* path) { return rmdir(path) == 0; }
+
+namespace
+{
+// getdents64's record.
+struct DirectoryEntry64
+{
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+bool DeleteTreeAt(int parent, const char* name, int depth)
+{
+    int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    bool ok = true;
+    alignas(8) char buffer[4096];
+    for (;;)
+    {
+        long n = syscall(SYS_getdents64, long(folder), buffer, long(sizeof(buffer)));
+        if (n <= 0)
+        {
+            ok = ok && n == 0;
+            break;
+        }
+        for (long at = 0; at < n;)
+        {
+            const DirectoryEntry64* entry = reinterpret_cast<const DirectoryEntry64*>(buffer + at);
+            at += entry->length;
+            if (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0)
+                continue;
+            if (entry->type == DT_DIR && depth < 16)
+            {
+                ok = DeleteTreeAt(folder, entry->name, depth + 1) && ok;
+                ok = unlinkat(folder, entry->name, AT_REMOVEDIR) == 0 && ok;
+            }
+            else
+            {
+                fchmodat(folder, entry->name, 0644, 0);
+                ok = unlinkat(folder, entry->name, 0) == 0 && ok;
+            }
+        }
+    }
+    close(folder);
+    return ok;
+}
+} // namespace
+
+bool DeleteCrashFolderTree(const char* path)
+{
+    bool ok = DeleteTreeAt(AT_FDCWD, path, 0);
+    return rmdir(path) == 0 && ok;
+}
 
 int CreateCrashFile(const char* path, bool exclusive)
 {

@@ -117,6 +117,9 @@ enum CrashFolderResult
 };
 CrashFolderResult CreateCrashFolder(const char* path);
 bool RemoveCrashFolder(const char* path);
+// Removes a folder with everything in it (files made writable first); goes
+// on past a failure, which it reports in the result.
+bool DeleteCrashFolderTree(const char* path);
 // A file handle or -1. exclusive: fails when the file exists.
 int CreateCrashFile(const char* path, bool exclusive);
 bool WriteCrashFile(int file, const void* data, size_t size);

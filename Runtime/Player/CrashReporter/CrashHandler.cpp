@@ -20,15 +20,6 @@ CallstackEntry s_Entry;
 CrashSymbol s_Symbol;
 char s_Line[2 * 2048 + 256];
 
-const char* LastPathPart(const char* path)
-{
-    const char* last = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/')
-            last = p + 1;
-    return last;
-}
-
 void LookUpFrame(CallstackEntry& entry)
 {
     CrashSymbol& symbol = s_Symbol;
@@ -44,7 +35,7 @@ void LookUpFrame(CallstackEntry& entry)
     bool lineFound = false;
     if (moduleFound)
     {
-        CopyCrashText(entry.moduleName, sizeof(entry.moduleName), LastPathPart(symbol.modulePath));
+        CopyCrashText(entry.moduleName, sizeof(entry.moduleName), CrashPathLastPart(symbol.modulePath));
         CopyCrashText(entry.loadedImageName, sizeof(entry.loadedImageName), symbol.modulePath);
         entry.baseOfImage = symbol.moduleBase;
     }

@@ -16,6 +16,8 @@
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Player/CrashReporter/CrashHandler.h"
 #include "Runtime/Player/CrashReporter/CrashText.h"
 
 namespace
@@ -85,16 +87,6 @@ const ExceptionText kExceptionTexts[] = {
     {0xC0000142u, "a DLL Initialization Failed"},
     {0xE06D7363u, "a Microsoft C++ Exception"},
 };
-
-// The part of a path after its last separator.
-const char* LastPathPart(const char* path)
-{
-    const char* last = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            last = p + 1;
-    return last;
-}
 
 // The error log's text, collected and written in pieces.
 class ErrorLogWriter
@@ -345,6 +337,17 @@ void ResetCrashReporterForTests()
     s_ReportBusy.store(false);
 }
 
+namespace
+{
+void ResetCrashReportingState()
+{
+    ResetCrashReporterForTests();
+    ResetInternalCrashHandlerForTests();
+    ResetCrashSignalsForTests();
+}
+const bool s_CrashReportingStateResetRegistered = RegisterStateReset(ResetCrashReportingState, kStateResetPlayer);
+} // namespace
+
 bool CrashReporterImpl::CreateFolder()
 {
     CrashFolderResult result = CreateCrashFolder(folderPath);
@@ -379,20 +382,7 @@ bool CrashReporterImpl::CreateFolder()
     return false;
 }
 
-void CrashReporterImpl::DeleteFolder()
-{
-    DeleteCrashFile(iniPath);
-    DeleteCrashFile(errorLogPath);
-    DeleteCrashFile(dumpPath);
-    // What the crash callback copied in.
-    for (const CrashReporterExtraFile& file : extraFiles)
-    {
-        char copy[kPathCapacity];
-        FormatCrashText(copy, sizeof(copy), "%s%s", folderPath, LastPathPart(file.path.c_str()));
-        DeleteCrashFile(copy);
-    }
-    RemoveCrashFolder(folderPath);
-}
+void CrashReporterImpl::DeleteFolder() { DeleteCrashFolderTree(folderPath); }
 
 namespace
 {
@@ -547,7 +537,7 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
     CrashSymbol symbol;
     bool symbolFound = false, moduleFound = false;
     LookupCrashSymbol(record.rip, symbol, symbolFound, moduleFound);
-    const char* moduleName = moduleFound ? LastPathPart(symbol.modulePath) : "Unknown";
+    const char* moduleName = moduleFound ? CrashPathLastPart(symbol.modulePath) : "Unknown";
     for (const char* ignored : kIgnoredModules)
         if (CrashTextEqualsIgnoringCase(moduleName, ignored))
             return false; // busy stays set: nothing more is reported

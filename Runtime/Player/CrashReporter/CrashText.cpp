@@ -236,3 +236,12 @@ void CopyCrashText(char* out, size_t capacity, const char* text)
         std::memcpy(out, text, n);
     out[n] = 0;
 }
+
+const char* CrashPathLastPart(const char* path)
+{
+    const char* last = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            last = p + 1;
+    return last;
+}

@@ -24,3 +24,6 @@ bool CrashTextEqualsIgnoringCase(const char* a, const char* b);
 
 // Copies with truncation; always terminated.
 void CopyCrashText(char* out, size_t capacity, const char* text);
+
+// The part of a path after its last '/' (or '\\').
+const char* CrashPathLastPart(const char* path);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
 #include <spawn.h>
@@ -413,3 +414,91 @@ TEST_F(CrashReporterChild, CrashInAScriptsNativeCallShowsTheManagedFrames)
     EXPECT_NE(trace.find("KavioCrashTests.Crasher:NativeCrash"), std::string::npos) << trace;
 }
 #endif
+
+// --- Reports written in this process, from a record made by the test -------
+
+namespace
+{
+std::string TemporaryFolder() { return std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp"; }
+
+extern "C" __attribute__((noinline)) int CrashReporterTestFunction(int value) { return value * 3; }
+
+CrashRecord MakeRecord(uint64_t instruction)
+{
+    CrashRecord record;
+    record.exceptionCode = kCrashCodeAccessViolation;
+    record.parameterCount = 2;
+    record.rip = instruction;
+    volatile int local = 0;
+    record.rsp = uint64_t(reinterpret_cast<uintptr_t>(&local));
+    return record;
+}
+
+class CrashReporterInProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetCrashReporterForTests(); }
+    void TearDown() override { ResetCrashReporterForTests(); }
+};
+} // namespace
+
+TEST_F(CrashReporterInProcess, ExternalProgramGetsTheReportFromTheTemporaryFolder)
+{
+    std::string script = TemporaryFolder() + "/handler.sh";
+    std::string argumentFile = TemporaryFolder() + "/handler-argument.txt";
+    unlink(argumentFile.c_str());
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho \"$1\" > '" << argumentFile << "'\n";
+    }
+    chmod(script.c_str(), 0755);
+
+    CrashReporter reporter(script.c_str(), "App", "Info", "/unused");
+    std::string folder = reporter.GetCrashFolderPath();
+    EXPECT_STREQ(reporter.GetCrashFolderName(), "");
+    std::string prefix = TemporaryFolder() + "/crash_";
+    ASSERT_EQ(folder.rfind(prefix, 0), 0u);
+    std::string guid = folder.substr(prefix.size());
+    ASSERT_EQ(guid.size(), 33u);
+    EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), 32u);
+    EXPECT_EQ(guid.back(), '/');
+
+    EXPECT_TRUE(reporter.WriteReport(MakeRecord(uint64_t(reinterpret_cast<uintptr_t>(&CrashReporterTestFunction)))));
+    EXPECT_TRUE(Exists(folder + "report.ini"));
+    EXPECT_TRUE(Exists(folder + "error.log"));
+    // The program runs on its own; it is given the quoted report.ini path.
+    for (int i = 0; i < 3000 && ReadFile(argumentFile).empty(); ++i)
+        usleep(10000);
+    EXPECT_EQ(ReadFile(argumentFile), folder + "report.ini\n");
+    // One report per process.
+    EXPECT_FALSE(reporter.WriteReport(MakeRecord(0)));
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(CrashReporterInProcess, AProgramThatCannotStartTakesTheFolderAway)
+{
+    CrashReporter reporter((TemporaryFolder() + "/no-such-handler").c_str(), "App", "Info", "/unused");
+    std::string folder = reporter.GetCrashFolderPath();
+    EXPECT_FALSE(reporter.WriteReport(MakeRecord(uint64_t(reinterpret_cast<uintptr_t>(&CrashReporterTestFunction)))));
+    EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(CrashReporterInProcess, AFaultInAModuleNamedNtdllIsNotReported)
+{
+    void* module = dlopen(KAVIO_CRASH_MODULE, RTLD_NOW);
+    ASSERT_NE(module, nullptr) << dlerror();
+    void* function = dlsym(module, "CrashModuleFunction");
+    ASSERT_NE(function, nullptr);
+    std::string base = TemporaryFolder() + "/ntdll-base";
+    mkdir(base.c_str(), 0755);
+    CrashReporter reporter(nullptr, "App", "Info", base.c_str());
+    reporter.Install();
+    // The filter gives 0 (the search goes on) and nothing is written.
+    EXPECT_EQ(CrashReporterExceptionFilter(MakeRecord(uint64_t(reinterpret_cast<uintptr_t>(function)))), 0);
+    EXPECT_FALSE(Exists(reporter.GetCrashFolderPath()));
+    // The refusal still counts as the process's one report.
+    EXPECT_FALSE(reporter.WriteReport(MakeRecord(uint64_t(reinterpret_cast<uintptr_t>(&CrashReporterTestFunction)))));
+    reporter.Uninstall();
+    ResetCrashSignalsForTests();
+    dlclose(module);
+}
