@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysinfo.h>
@@ -288,6 +289,32 @@ CrashFilter SetCrashFilter(CrashFilter filter)
 
 CrashFilter GetCrashFilter() { return s_Filter.load(std::memory_order_acquire); }
 
+namespace
+{
+// The calling thread's alternate stack, mapped on its own (not from the heap:
+// a sanitizer's run time unmaps the alternate stack of a thread it sees end)
+// and given back when the thread ends, if it is still the thread's.
+struct AlternateStack
+{
+    void* memory = nullptr;
+
+    ~AlternateStack()
+    {
+        if (!memory)
+            return;
+        stack_t current;
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory)
+        {
+            stack_t off = {};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+            munmap(memory, kAlternateStackSize);
+        }
+    }
+};
+thread_local AlternateStack t_AlternateStack;
+} // namespace
+
 void PrepareCrashSignalStack()
 {
     if (t_HasAlternateStack)
@@ -298,16 +325,20 @@ void PrepareCrashSignalStack()
         t_HasAlternateStack = true;
         return;
     }
-    // Kept for the thread's life: a stack freed under a handler would be
-    // worse than the few pages it costs.
-    static thread_local char* t_Stack = nullptr;
-    t_Stack = new char[kAlternateStackSize];
+    void* memory = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
     stack_t stack = {};
-    stack.ss_sp = t_Stack;
+    stack.ss_sp = memory;
     stack.ss_size = kAlternateStackSize;
     stack.ss_flags = 0;
-    if (sigaltstack(&stack, nullptr) == 0)
-        t_HasAlternateStack = true;
+    if (sigaltstack(&stack, nullptr) != 0)
+    {
+        munmap(memory, kAlternateStackSize);
+        return;
+    }
+    t_AlternateStack.memory = memory;
+    t_HasAlternateStack = true;
 }
 
 size_t ReadMemoryGuarded(void* out, const void* address, size_t count)

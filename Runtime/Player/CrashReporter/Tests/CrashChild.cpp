@@ -6,7 +6,7 @@
 //   test_crash_child <mode> <executable folder> <data folder> [silent|dialogs] [fixed time]
 //
 // Modes: null-write, abort, crash-in-callback, handler-only (no reporter),
-// thread (the crash on a second thread); with the scripting runtime (started
+// thread (the crash on a second thread), stack-overflow; with the scripting runtime (started
 // after the reporter, as the player does): managed-native-crash (a script's
 // native call crashes), managed-null (a script's null dereference that
 // nothing catches).
@@ -77,6 +77,16 @@ extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
 {
     CrashChildNullWrite(value + 1);
     asm volatile("");
+}
+
+// Runs into the guard page below the stack.
+extern "C" __attribute__((noinline)) int CrashChildRecurse(int depth)
+{
+    volatile char pad[512];
+    pad[depth % 512] = char(depth);
+    if (depth < 0) // never: keeps the compiler from calling the recursion endless
+        return 0;
+    return CrashChildRecurse(depth + 1) + pad[0];
 }
 
 #if defined(KAVIO_CRASH_CHILD_MANAGED)
@@ -152,6 +162,8 @@ int main(int argc, char** argv)
 
     if (mode == "abort")
         std::abort();
+    if (mode == "stack-overflow")
+        return CrashChildRecurse(0);
 #if defined(KAVIO_CRASH_CHILD_MANAGED)
     if (mode == "managed-native-crash")
         return RunManaged(g_DataFolder, "CallNative");

@@ -200,6 +200,16 @@ TEST_F(CrashReporterChild, CrashOnAnotherThreadAndAbortAreReported)
     EXPECT_NE(error.find(" caused an Unknown exception type (0x40000015)\r\n"), std::string::npos) << error.substr(0, 300);
 }
 
+// The handler runs on its own stack, so a thread whose stack is used up is
+// still reported.
+TEST_F(CrashReporterChild, StackOverflowIsReported)
+{
+    EXPECT_TRUE(DiedBy(RunFixed("stack-overflow"), SIGSEGV));
+    std::string error = ReadFile(Folder(kFixedFolder) + "error.log");
+    EXPECT_NE(error.find(" caused a Stack Overflow (0xc00000fd)\r\n"), std::string::npos) << error.substr(0, 300);
+    EXPECT_NE(Log().find("CrashChildRecurse + 0x"), std::string::npos);
+}
+
 TEST_F(CrashReporterChild, SecondCrashWhileReportingEndsWithoutASecondReport)
 {
     int status = RunFixed("crash-in-callback");
@@ -403,7 +413,7 @@ TEST_F(CrashReporterChild, CrashInAScriptsNativeCallShowsTheManagedFrames)
 {
     int status = RunFixed("managed-native-crash");
     EXPECT_TRUE(DiedBy(status, SIGSEGV)) << status << Log();
-    EXPECT_TRUE(Exists(Folder(kFixedFolder) + "report.ini"));
+    EXPECT_TRUE(Exists(Folder(kFixedFolder) + "report.ini")) << Log();
     std::string trace = Between(Log(), "\n========== OUTPUTING STACK TRACE ==================\n\n",
                                 "\n========== END OF STACKTRACE ===========\n\n");
     size_t native = trace.find("CrashChildNullWrite + 0x");
