@@ -17,6 +17,7 @@
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Player/CrashReporter/CrashDump.h"
 #include "Runtime/Player/CrashReporter/CrashHandler.h"
 #include "Runtime/Player/CrashReporter/CrashText.h"
 
@@ -205,7 +206,8 @@ public:
     }
 
     bool CreateFolder();
-    void WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini, const CrashRecord& record, const char* moduleName);
+    void WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini, const CrashRecord& record, const char* moduleName,
+                       size_t stackSize);
     bool WriteReport(const CrashRecord& record);
     void DeleteFolder();
 };
@@ -416,20 +418,21 @@ struct ModuleWalk
     }
 };
 
-void AppendStack(ErrorLogWriter& log, uint64_t stackPointer)
+// Only the crashing thread's own stack: from the stack pointer to the end of
+// the mapping that holds it, at most kStackDumpBytes, whole words.
+size_t ReadCrashedStack(uint64_t stackPointer, uint8_t* bytes)
+{
+    uint64_t start = 0, end = 0;
+    if (stackPointer == 0 || !FindCrashMapping(stackPointer, start, end))
+        return 0;
+    uint64_t available = end - stackPointer;
+    size_t wanted = available < kStackDumpBytes ? size_t(available) : kStackDumpBytes;
+    return ReadMemoryGuarded(bytes, reinterpret_cast<const void*>(uintptr_t(stackPointer)), wanted) & ~size_t(3);
+}
+
+void AppendStack(ErrorLogWriter& log, uint64_t stackPointer, const uint8_t* bytes, size_t count)
 {
     log.Append("\r\n\r\nStack:\r\n");
-    // Only the crashing thread's own stack: from the stack pointer to the end
-    // of the mapping that holds it, at most kStackDumpBytes.
-    uint64_t start = 0, end = 0;
-    uint8_t* bytes = s_Scratch.stackBytes;
-    size_t count = 0;
-    if (stackPointer != 0 && FindCrashMapping(stackPointer, start, end))
-    {
-        uint64_t available = end - stackPointer;
-        size_t wanted = available < kStackDumpBytes ? size_t(available) : kStackDumpBytes;
-        count = ReadMemoryGuarded(bytes, reinterpret_cast<const void*>(uintptr_t(stackPointer)), wanted) & ~size_t(3);
-    }
     for (size_t line = 0; line < count; line += 16)
     {
         log.Append("0x%08llx: ", (unsigned long long)(stackPointer + line));
@@ -458,7 +461,7 @@ void AppendStack(ErrorLogWriter& log, uint64_t stackPointer)
 } // namespace
 
 void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini, const CrashRecord& record,
-                                      const char* moduleName)
+                                      const char* moduleName, size_t stackSize)
 {
     log.Append("%s [version: %s]\r\n\r\n", applicationName.c_str(), informationText.c_str());
     log.Append("%s caused %s (0x%08x)\r\n  in module %s at %04x:%08llx.\r\n\r\n", moduleName,
@@ -520,7 +523,7 @@ void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini,
             log.Append("?? ");
     }
 
-    AppendStack(log, record.rsp);
+    AppendStack(log, record.rsp, s_Scratch.stackBytes, stackSize);
 
     ModuleWalk walk = {&log, 0};
     VisitCrashModules(ModuleWalk::Visit, &walk);
@@ -570,15 +573,28 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
     FormatCrashText(key, sizeof(key), "File%02d", number);
     ini.Write(kSection, key, errorLogEntry);
 
+    size_t stackSize = ReadCrashedStack(record.rsp, s_Scratch.stackBytes);
     {
         ErrorLogWriter log(logFile);
-        WriteErrorLog(log, ini, record, moduleName);
+        WriteErrorLog(log, ini, record, moduleName, stackSize);
         log.Flush();
     }
     CloseCrashFile(logFile);
 
-    // No minidump writer exists here (the debugging help library is a
-    // Windows one): crash.dmp is left out, as without that library.
+    // The dump: the crashing thread's registers and stack as a core file.
+    int dumpFile = CreateCrashFile(dumpPath, false);
+    if (dumpFile >= 0)
+    {
+        bool written = WriteCrashDump(dumpFile, record, s_Scratch.stackBytes, stackSize);
+        CloseCrashFile(dumpFile);
+        if (written)
+        {
+            FormatCrashText(key, sizeof(key), "File%02d", ++number);
+            ini.Write(kSection, key, dumpEntry);
+        }
+        else
+            DeleteCrashFile(dumpPath);
+    }
 
     for (const CrashReporterExtraFile& file : extraFiles)
     {

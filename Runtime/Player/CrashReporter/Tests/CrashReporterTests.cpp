@@ -133,9 +133,9 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
                                     "FilesPath=" + folder + "\r\n"
                                     "File01=" + folder + "error.log|Error log\r\n"
                                     "Time=2023-11-14_221320\r\n"
-                                    "File02=" + logPath + "|Output log file\r\n");
+                                    "File02=" + folder + "crash.dmp|Error dump\r\n"
+                                    "File03=" + logPath + "|Output log file\r\n");
     EXPECT_EQ(ReadFile(folder + "report.ini"), expectedIni);
-    EXPECT_FALSE(Exists(folder + "crash.dmp"));
 
     std::string error = ReadFile(folder + "error.log");
     EXPECT_EQ(error.rfind("Kavio Player [version: Kavio 4.5.1f3_73cd57f80e3e]\r\n\r\n"
@@ -158,6 +158,35 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
     EXPECT_NE(error.find("Module 1\r\n" KAVIO_CRASH_CHILD "\r\nImage Base: 0x"), std::string::npos);
     EXPECT_NE(error.find("Version:\r\n   Company:    \r\n"), std::string::npos);
     EXPECT_EQ(error.substr(error.size() - 28), "\r\n== [end of error.log] ==\r\n");
+
+    // crash.dmp: an ELF core file (typed from the ELF layout) of the
+    // crashing thread: its signal, its registers and its stack, loaded at
+    // the first address the error log's stack shows.
+    std::string dump = ReadFile(folder + "crash.dmp");
+    ASSERT_GT(dump.size(), 532u);
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(dump[at])) | unsigned(uint8_t(dump[at + 1])) << 8; };
+    auto u64 = [&](size_t at) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = v << 8 | uint8_t(dump[at + size_t(i)]);
+        return v;
+    };
+    EXPECT_EQ(dump.substr(0, 7), std::string("\x7f" "ELF\x02\x01\x01", 7));
+    EXPECT_EQ(u16(16), 4u);  // ET_CORE
+    EXPECT_EQ(u16(18), 62u); // EM_X86_64
+    EXPECT_EQ(u16(56), 2u);  // two program headers
+    EXPECT_EQ(u64(64) & 0xFFFFFFFF, 4u);           // PT_NOTE
+    EXPECT_EQ(u64(120) & 0xFFFFFFFF, 1u); // PT_LOAD, its flags R|W in the high half
+    EXPECT_EQ(u64(120) >> 32, 6u);
+    EXPECT_EQ(dump.substr(176, 12), std::string("\x05\0\0\0\x50\x01\0\0\x01\0\0\0", 12)); // "CORE", 336, NT_PRSTATUS
+    EXPECT_EQ(dump.substr(188, 5), std::string("CORE\0", 5));
+    EXPECT_EQ(dump[196], char(11)); // SIGSEGV
+    uint64_t stackStart = u64(120 + 16);
+    EXPECT_EQ(u64(196 + 112 + 19 * 8), stackStart); // rsp
+    char address[32];
+    std::snprintf(address, sizeof(address), "0x%08llx: ", (unsigned long long)stackStart);
+    EXPECT_EQ(stack.rfind(address, 0), 0u) << address;
+    EXPECT_EQ(dump.size(), 532u + u64(120 + 32));
 
     // The crash callback copied the data folder's log; the log holds the
     // stack trace between its markers, naming the crashing functions.
