@@ -22,6 +22,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -776,6 +777,87 @@ bool FindCrashMapping(uint64_t address, uint64_t& start, uint64_t& end)
     return search.found;
 }
 
+namespace
+{
+bool ReadAt(int file, void* out, size_t size, uint64_t offset)
+{
+    return pread(file, out, size, off_t(offset)) == ssize_t(size);
+}
+
+// The function symbol of the module file's own symbol table (.symtab, else
+// .dynsym) that holds an address: names what the loader's dynamic table does
+// not (functions that are not exported). Reads the file in small pieces.
+bool FindFunctionInElfFile(const char* path, uint64_t address, uint64_t base, CrashSymbol& out)
+{
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    bool found = false;
+    Elf64_Ehdr header;
+    if (ReadAt(file, &header, sizeof(header), 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr))
+    {
+        // Executables that are not position-independent hold absolute addresses.
+        uint64_t fileAddress = header.e_type == ET_DYN ? address - base : address;
+        Elf64_Shdr table = {}, strings = {};
+        bool haveTable = false;
+        for (int pass = 0; pass < 2 && !haveTable; ++pass)
+        {
+            uint32_t wanted = pass == 0 ? SHT_SYMTAB : SHT_DYNSYM;
+            for (unsigned i = 0; i < header.e_shnum; ++i)
+            {
+                Elf64_Shdr section;
+                if (!ReadAt(file, &section, sizeof(section), header.e_shoff + uint64_t(i) * sizeof(Elf64_Shdr)))
+                    break;
+                if (section.sh_type == wanted && section.sh_entsize == sizeof(Elf64_Sym) &&
+                    ReadAt(file, &strings, sizeof(strings), header.e_shoff + uint64_t(section.sh_link) * sizeof(Elf64_Shdr)))
+                {
+                    table = section;
+                    haveTable = true;
+                    break;
+                }
+            }
+        }
+        Elf64_Sym best = {};
+        Elf64_Sym symbols[128];
+        uint64_t count = haveTable ? table.sh_size / sizeof(Elf64_Sym) : 0;
+        for (uint64_t at = 0; at < count && !found;)
+        {
+            uint64_t batch = count - at < 128 ? count - at : 128;
+            if (!ReadAt(file, symbols, size_t(batch) * sizeof(Elf64_Sym), table.sh_offset + at * sizeof(Elf64_Sym)))
+                break;
+            for (uint64_t i = 0; i < batch; ++i)
+            {
+                const Elf64_Sym& symbol = symbols[i];
+                int type = ELF64_ST_TYPE(symbol.st_info);
+                if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF)
+                    continue;
+                uint64_t size = symbol.st_size ? symbol.st_size : 1;
+                if (fileAddress >= symbol.st_value && fileAddress - symbol.st_value < size)
+                {
+                    best = symbol;
+                    found = true;
+                    break;
+                }
+            }
+            at += batch;
+        }
+        if (found)
+        {
+            ssize_t n = pread(file, out.name, sizeof(out.name) - 1, off_t(strings.sh_offset + best.st_name));
+            out.name[n > 0 ? size_t(n) : 0] = 0;
+            out.name[sizeof(out.name) - 1] = 0;
+            out.symbolAddress = address - (fileAddress - best.st_value);
+            found = out.name[0] != 0;
+        }
+    }
+    close(file);
+    return found;
+}
+} // namespace
+
 void LookupCrashSymbol(uint64_t address, CrashSymbol& out, bool& symbolFound, bool& moduleFound)
 {
     symbolFound = moduleFound = false;
@@ -788,6 +870,13 @@ void LookupCrashSymbol(uint64_t address, CrashSymbol& out, bool& symbolFound, bo
         std::strncpy(out.modulePath, info.dli_fname, sizeof(out.modulePath) - 1);
         out.moduleBase = uint64_t(reinterpret_cast<uintptr_t>(info.dli_fbase));
         moduleFound = true;
+        // The file's own table first: the loader's dynamic one knows only
+        // exported names and would give the nearest one before the address.
+        if (FindFunctionInElfFile(out.modulePath, address, out.moduleBase, out))
+        {
+            symbolFound = true;
+            return;
+        }
     }
     if (info.dli_sname && info.dli_sname[0])
     {

@@ -73,9 +73,16 @@ extern "C" __attribute__((noinline, no_sanitize("null"))) void CrashChildNullWri
     *static_cast<volatile int*>(nullptr) = value;
 }
 
-extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
+// Not exported: named from the executable's own symbol table.
+static __attribute__((noinline)) void CrashChildLocalStep(int value)
 {
     CrashChildNullWrite(value + 1);
+    asm volatile("");
+}
+
+extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
+{
+    CrashChildLocalStep(value + 1);
     asm volatile("");
 }
 

@@ -198,11 +198,14 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
         Between(log, "\n========== OUTPUTING STACK TRACE ==================\n\n", "\n========== END OF STACKTRACE ===========\n\n");
     ASSERT_FALSE(trace.empty()) << log;
     size_t crashing = trace.find("(test_crash_child): (filename not available): CrashChildNullWrite + 0x");
+    size_t local = trace.find("CrashChildLocalStep");
     size_t caller = trace.find("CrashChildCaller + 0x");
     EXPECT_EQ(trace.rfind("(0x", 0), 0u) << trace;
     EXPECT_NE(crashing, std::string::npos) << trace;
+    EXPECT_NE(local, std::string::npos) << trace;
     EXPECT_NE(caller, std::string::npos);
-    EXPECT_LT(crashing, caller);
+    EXPECT_LT(crashing, local);
+    EXPECT_LT(local, caller);
     EXPECT_NE(log.find("**** Crash! ****\n"), std::string::npos);
     EXPECT_EQ(log.find("Oops!"), std::string::npos); // silent
 }
