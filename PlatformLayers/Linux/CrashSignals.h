@@ -181,6 +181,16 @@ struct CrashSymbol
 // Fills what it finds: symbolFound and moduleFound say which parts.
 void LookupCrashSymbol(uint64_t address, CrashSymbol& out, bool& symbolFound, bool& moduleFound);
 
+// The source line of a code address in a module (its path and load base),
+// from the module file's line tables; false when it has none for the address.
+struct CrashSourceLine
+{
+    char file[2048] = {};
+    int line = 0;
+    uint32_t offsetFromLine = 0;
+};
+bool LookupCrashSourceLine(const char* modulePath, uint64_t address, uint64_t base, CrashSourceLine& out);
+
 // Tests: takes the filter out and puts the handlers that were there before
 // ours back (the process's normal state).
 void ResetCrashSignalsForTests();

@@ -18,6 +18,7 @@ std::atomic<uint8_t> s_CrashCount{0};
 // stack: the crash count lets one walk run per process.
 CallstackEntry s_Entry;
 CrashSymbol s_Symbol;
+CrashSourceLine s_SourceLine;
 char s_Line[2 * 2048 + 256];
 
 void LookUpFrame(CallstackEntry& entry)
@@ -31,10 +32,18 @@ void LookUpFrame(CallstackEntry& entry)
         CopyCrashText(entry.name, sizeof(entry.name), symbol.name);
         entry.offsetFromSymbol = entry.address - symbol.symbolAddress;
     }
-    // No source-line records are read here: the line look-up always fails.
     bool lineFound = false;
     if (moduleFound)
     {
+        CrashSourceLine& line = s_SourceLine;
+        std::memset(static_cast<void*>(&line), 0, sizeof(line));
+        lineFound = LookupCrashSourceLine(symbol.modulePath, entry.address, symbol.moduleBase, line);
+        if (lineFound)
+        {
+            CopyCrashText(entry.lineFileName, sizeof(entry.lineFileName), line.file);
+            entry.lineNumber = line.line;
+            entry.offsetFromLine = line.offsetFromLine;
+        }
         CopyCrashText(entry.moduleName, sizeof(entry.moduleName), CrashPathLastPart(symbol.modulePath));
         CopyCrashText(entry.loadedImageName, sizeof(entry.loadedImageName), symbol.modulePath);
         entry.baseOfImage = symbol.moduleBase;

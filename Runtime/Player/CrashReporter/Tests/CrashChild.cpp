@@ -70,7 +70,7 @@ void CopyLogIntoCrashFolder(const char* crashFolder)
 // loader's symbol look-up names it in the stack trace.
 extern "C" __attribute__((noinline, no_sanitize("null"))) void CrashChildNullWrite(int value)
 {
-    *static_cast<volatile int*>(nullptr) = value;
+    *static_cast<volatile int*>(nullptr) = value; // the crashing line
 }
 
 // Not exported: named from the executable's own symbol table.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -197,7 +198,16 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
     std::string trace =
         Between(log, "\n========== OUTPUTING STACK TRACE ==================\n\n", "\n========== END OF STACKTRACE ===========\n\n");
     ASSERT_FALSE(trace.empty()) << log;
-    size_t crashing = trace.find("(test_crash_child): (filename not available): CrashChildNullWrite + 0x");
+    // Frame 0 with its source line, read from the line tables.
+    std::string source = ReadFile(KAVIO_CRASH_CHILD_SOURCE);
+    size_t marker = source.find("// the crashing line");
+    ASSERT_NE(marker, std::string::npos);
+    int crashingLine = 1 + int(std::count(source.begin(), source.begin() + long(marker), '\n'));
+    size_t crashing = trace.find("CrashChild.cpp (" + std::to_string(crashingLine) + " + 0x");
+    ASSERT_NE(crashing, std::string::npos) << trace;
+    std::string crashingFrame = trace.substr(crashing, trace.find('\n', crashing) - crashing);
+    EXPECT_NE(crashingFrame.find("): CrashChildNullWrite + 0x"), std::string::npos) << crashingFrame;
+    EXPECT_EQ(trace.substr(0, trace.find('\n')).find("CrashChild.cpp (" + std::to_string(crashingLine)), crashing);
     size_t local = trace.find("CrashChildLocalStep");
     size_t caller = trace.find("CrashChildCaller + 0x");
     EXPECT_EQ(trace.rfind("(0x", 0), 0u) << trace;
