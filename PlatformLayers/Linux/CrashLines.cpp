@@ -421,9 +421,7 @@ bool FindSections(int file, Sections& sections)
 
 bool LookupCrashSourceLine(const char* modulePath, uint64_t address, uint64_t base, CrashSourceLine& out)
 {
-    int file = open(modulePath, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    int file = OpenCrashModuleFile(modulePath);
     if (file < 0)
         return false;
     bool found = false;

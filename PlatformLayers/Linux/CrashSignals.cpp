@@ -777,6 +777,12 @@ bool FindCrashMapping(uint64_t address, uint64_t& start, uint64_t& end)
     return search.found;
 }
 
+int OpenCrashModuleFile(const char* path)
+{
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    return file >= 0 ? file : open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+}
+
 namespace
 {
 bool ReadAt(int file, void* out, size_t size, uint64_t offset)
@@ -789,9 +795,7 @@ bool ReadAt(int file, void* out, size_t size, uint64_t offset)
 // not (functions that are not exported). Reads the file in small pieces.
 bool FindFunctionInElfFile(const char* path, uint64_t address, uint64_t base, CrashSymbol& out)
 {
-    int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    int file = OpenCrashModuleFile(path);
     if (file < 0)
         return false;
     bool found = false;

@@ -181,6 +181,11 @@ struct CrashSymbol
 // Fills what it finds: symbolFound and moduleFound say which parts.
 void LookupCrashSymbol(uint64_t address, CrashSymbol& out, bool& symbolFound, bool& moduleFound);
 
+// Opens a module's file for reading (the loader names the executable as it
+// was started, so the executable's own link stands in when that name does not
+// open); -1 when neither opens. The caller closes it.
+int OpenCrashModuleFile(const char* path);
+
 // The source line of a code address in a module (its path and load base),
 // from the module file's line tables; false when it has none for the address.
 struct CrashSourceLine

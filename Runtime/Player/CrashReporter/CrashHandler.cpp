@@ -7,9 +7,40 @@
 #include "Runtime/Player/CrashReporter/CrashReporter.h"
 #include "Runtime/Player/CrashReporter/CrashText.h"
 
+// The compiler run time's demangler in its allocation-free form (it works on
+// its own stack and hands the text out in pieces), from libsupc++.
+extern "C" int __gcclibcxx_demangle_callback(const char* mangled, void (*callback)(const char*, size_t, void*),
+                                             void* opaque);
+
 namespace
 {
 constexpr int kMaxFrames = 100;
+
+struct DemangledText
+{
+    char* out;
+    size_t capacity, length;
+
+    static void Append(const char* piece, size_t size, void* opaque)
+    {
+        DemangledText& text = *static_cast<DemangledText*>(opaque);
+        for (size_t i = 0; i < size && text.length + 1 < text.capacity; ++i)
+            text.out[text.length++] = piece[i];
+        text.out[text.length] = 0;
+    }
+};
+
+// The complete undecorated form of a mangled name; empty when it is not one.
+void Undecorate(const char* name, char* out, size_t capacity)
+{
+    out[0] = 0;
+    if (name[0] != '_' || name[1] != 'Z')
+        return;
+    DemangledText text = {out, capacity, 0};
+    // 0 on success.
+    if (__gcclibcxx_demangle_callback(name, DemangledText::Append, &text) != 0)
+        out[0] = 0;
+}
 
 // Counts entries into ProcessInternalCrash up to 2; never reset in a run.
 std::atomic<uint8_t> s_CrashCount{0};
@@ -31,6 +62,7 @@ void LookUpFrame(CallstackEntry& entry)
     {
         CopyCrashText(entry.name, sizeof(entry.name), symbol.name);
         entry.offsetFromSymbol = entry.address - symbol.symbolAddress;
+        Undecorate(entry.name, entry.undecoratedFullName, sizeof(entry.undecoratedFullName));
     }
     bool lineFound = false;
     if (moduleFound)
