@@ -140,6 +140,55 @@ void FillRecord(CrashRecord& record, int signalNumber, const siginfo_t* info, co
     }
 }
 
+// The filter's own stack. The signal may arrive on an alternate stack that is
+// not ours (the scripting runtime gives its threads small ones of its own),
+// so the filter is moved onto this one; a second thread that crashes while it
+// is taken runs its filter where it is (the filter lets it go at once).
+constexpr size_t kFilterStackSize = 1024 * 1024;
+alignas(64) char s_FilterStack[kFilterStackSize];
+std::atomic<bool> s_FilterStackTaken{false};
+
+struct FilterCall
+{
+    CrashFilter filter;
+    const CrashRecord* record;
+    int result;
+
+    static void Run(void* argument)
+    {
+        FilterCall& call = *static_cast<FilterCall*>(argument);
+        call.result = call.filter(*call.record);
+    }
+};
+
+void RunFilter(FilterCall& call)
+{
+#if defined(__x86_64__)
+    bool expected = false;
+    if (s_FilterStackTaken.compare_exchange_strong(expected, true))
+    {
+        void* argument = &call;
+        void* function = reinterpret_cast<void*>(&FilterCall::Run);
+        void* top = s_FilterStack + kFilterStackSize;
+        // Switch the stack pointer, call, switch back (rbx keeps the old one;
+        // everything the call may change is declared clobbered).
+        asm volatile("mov %%rsp, %%rbx\n\t"
+                     "mov %[top], %%rsp\n\t"
+                     "and $-16, %%rsp\n\t"
+                     "call *%[function]\n\t"
+                     "mov %%rbx, %%rsp\n\t"
+                     : "+D"(argument), [function] "+r"(function), [top] "+r"(top)
+                     :
+                     : "rbx", "rax", "rcx", "rdx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc", "xmm0", "xmm1",
+                       "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                       "xmm14", "xmm15");
+        s_FilterStackTaken.store(false);
+        return;
+    }
+#endif
+    FilterCall::Run(&call);
+}
+
 void HandleCrashSignal(int signalNumber, siginfo_t* info, void* context)
 {
     int savedErrno = errno;
@@ -148,7 +197,9 @@ void HandleCrashSignal(int signalNumber, siginfo_t* info, void* context)
     {
         CrashRecord record;
         FillRecord(record, signalNumber, info, static_cast<const ucontext_t*>(context));
-        if (filter(record) == 1)
+        FilterCall call = {filter, &record, 0};
+        RunFilter(call);
+        if (call.result == 1)
             DieBySignal(signalNumber);
     }
     errno = savedErrno;

@@ -496,8 +496,9 @@ protected:
 
 TEST_F(CrashReporterInProcess, ExternalProgramGetsTheReportFromTheTemporaryFolder)
 {
-    std::string script = TemporaryFolder() + "/handler.sh";
-    std::string argumentFile = TemporaryFolder() + "/handler-argument.txt";
+    std::string tag = std::to_string(getpid());
+    std::string script = TemporaryFolder() + "/handler" + tag + ".sh";
+    std::string argumentFile = TemporaryFolder() + "/handler-argument" + tag + ".txt";
     unlink(argumentFile.c_str());
     {
         std::ofstream out(script);
@@ -541,7 +542,7 @@ TEST_F(CrashReporterInProcess, AFaultInAModuleNamedNtdllIsNotReported)
     ASSERT_NE(module, nullptr) << dlerror();
     void* function = dlsym(module, "CrashModuleFunction");
     ASSERT_NE(function, nullptr);
-    std::string base = TemporaryFolder() + "/ntdll-base";
+    std::string base = TemporaryFolder() + "/ntdll-base" + std::to_string(getpid());
     mkdir(base.c_str(), 0755);
     CrashReporter reporter(nullptr, "App", "Info", base.c_str());
     reporter.Install();
