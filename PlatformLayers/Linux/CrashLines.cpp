@@ -260,8 +260,11 @@ void WalkOldEntries(Reader& reader, bool files, uint64_t wanted, char* path, siz
         }
         if (e == wanted)
         {
-            std::strncpy(path, entry, capacity - 1);
-            path[capacity - 1] = 0;
+            size_t length = std::strlen(entry);
+            if (length >= capacity)
+                length = capacity - 1;
+            std::memcpy(path, entry, length);
+            path[length] = 0;
             if (directoryIndex)
                 *directoryIndex = directory;
         }

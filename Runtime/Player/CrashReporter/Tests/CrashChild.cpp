@@ -11,6 +11,7 @@
 // native call crashes), managed-null (a script's null dereference that
 // nothing catches).
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +33,10 @@
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #endif
 
+// Zero, read at run time: the optimiser cannot see the null address and turn
+// the writes into traps.
+volatile uintptr_t g_NullAddress = 0;
+
 namespace
 {
 std::string g_DataFolder;
@@ -52,7 +57,7 @@ public:
 
 // The null writes are real faults: the undefined-behaviour sanitizer's own
 // null check would stop the process first.
-__attribute__((no_sanitize("null"))) void WriteNull(int value) { *static_cast<volatile int*>(nullptr) = value; }
+__attribute__((no_sanitize("null"))) void WriteNull(int value) { *reinterpret_cast<volatile int*>(g_NullAddress) = value; }
 
 // The player's crash callback: the data folder's log into the crash folder.
 void CopyLogIntoCrashFolder(const char* crashFolder)
@@ -66,28 +71,32 @@ void CopyLogIntoCrashFolder(const char* crashFolder)
 }
 } // namespace
 
+extern "C" __attribute__((noipa)) void CrashChildTouch(int) {}
+
 // Exported (the executable is linked with its symbols dynamic) so that the
-// loader's symbol look-up names it in the stack trace.
-extern "C" __attribute__((noinline, no_sanitize("null"))) void CrashChildNullWrite(int value)
+// loader's symbol look-up names it in the stack trace. It calls out first:
+// the compiler gives leaf functions no frame pointer.
+extern "C" __attribute__((noipa, no_sanitize("null"))) void CrashChildNullWrite(int value)
 {
-    *static_cast<volatile int*>(nullptr) = value; // the crashing line
+    CrashChildTouch(value);
+    *reinterpret_cast<volatile int*>(g_NullAddress) = value; // the crashing line
 }
 
 // Not exported: named from the executable's own symbol table.
-static __attribute__((noinline)) void CrashChildLocalStep(int value)
+static __attribute__((noipa)) void CrashChildLocalStep(int value)
 {
     CrashChildNullWrite(value + 1);
     asm volatile("");
 }
 
-extern "C" __attribute__((noinline)) void CrashChildCaller(int value)
+extern "C" __attribute__((noipa)) void CrashChildCaller(int value)
 {
     CrashChildLocalStep(value + 1);
     asm volatile("");
 }
 
 // Runs into the guard page below the stack.
-extern "C" __attribute__((noinline)) int CrashChildRecurse(int depth)
+extern "C" __attribute__((noipa)) int CrashChildRecurse(int depth)
 {
     volatile char pad[512];
     pad[depth % 512] = char(depth);

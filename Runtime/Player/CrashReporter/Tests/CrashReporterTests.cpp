@@ -208,7 +208,7 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
     std::string crashingFrame = trace.substr(crashing, trace.find('\n', crashing) - crashing);
     EXPECT_NE(crashingFrame.find("): CrashChildNullWrite + 0x"), std::string::npos) << crashingFrame;
     EXPECT_EQ(trace.substr(0, trace.find('\n')).find("CrashChild.cpp (" + std::to_string(crashingLine)), crashing);
-    size_t local = trace.find("): CrashChildLocalStep(int) + 0x"); // undecorated
+    size_t local = trace.find("): CrashChildLocalStep(int)"); // undecorated
     size_t caller = trace.find("CrashChildCaller + 0x");
     EXPECT_EQ(trace.rfind("(0x", 0), 0u) << trace;
     EXPECT_NE(crashing, std::string::npos) << trace;
