@@ -169,10 +169,14 @@ namespace winutils
 {
 int ProcessInternalCrash(const CrashRecord& record, bool writeReport)
 {
+    // Counted with one atomic step, so that two threads crashing at once
+    // cannot both take the first entry.
     uint8_t count = s_CrashCount.load();
+    while (count < 2 && !s_CrashCount.compare_exchange_weak(count, uint8_t(count + 1)))
+    {
+    }
     if (count >= 2)
         return 0;
-    s_CrashCount.store(uint8_t(count + 1));
     if (count == 1)
     {
         CrashLogOutputCallback("Crash in winutils::ProcessInternalCrash(PEXCEPTION_POINTERS pExInfo)");

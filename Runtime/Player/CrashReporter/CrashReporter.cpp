@@ -214,7 +214,8 @@ public:
 
 void FormatCrashFolderTime(const CrashLocalTime& time, char* out, size_t capacity)
 {
-    if (time.year < 1980)
+    // What a DOS date can hold: 1980 to 2107.
+    if (time.year < 1980 || time.year > 2107)
     {
         CopyCrashText(out, capacity, "");
         return;

@@ -313,6 +313,9 @@ TEST(CrashReporterText, FolderTimeHasTheTwoSecondStep)
     char text[64] = "x";
     FormatCrashFolderTime(ToLocalTimeWithOffset(0, 0), text, sizeof(text)); // before 1980: no DOS time
     EXPECT_STREQ(text, "");
+    std::strcpy(text, "x");
+    FormatCrashFolderTime(ToLocalTimeWithOffset(4354819200, 0), text, sizeof(text)); // 2108
+    EXPECT_STREQ(text, "");
 }
 
 TEST(CrashReporterText, FormatterCoversTheReportFormats)
