@@ -100,16 +100,25 @@ void StackWalker::LoadModules()
 {
     struct Lines
     {
+        const StackWalker* walker;
+        int count;
+
         static void Visit(const CrashModule& module, void* context)
         {
-            const StackWalker& walker = *static_cast<const StackWalker*>(context);
+            Lines& lines = *static_cast<Lines*>(context);
+            const StackWalker& walker = *lines.walker;
+            ++lines.count;
             char line[4200];
             FormatCrashText(line, sizeof(line), "%s (0x%p), size 0x%llx\n", module.path,
                             reinterpret_cast<void*>(uintptr_t(module.base)), (unsigned long long)(module.end - module.base));
             walker.Output(line);
         }
     };
-    VisitCrashModules(Lines::Visit, this);
+    Lines lines = {this, 0};
+    VisitCrashModules(Lines::Visit, &lines);
+    // No module at all: the process's map could not be read.
+    if (lines.count == 0 && m_Error)
+        m_Error("LoadModules", 0, nullptr);
     m_ModulesLoaded = true;
 }
 
