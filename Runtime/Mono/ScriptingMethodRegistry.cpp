@@ -145,13 +145,21 @@ ScriptingMethod* ScriptingMethodRegistry::FindMethod(MonoClass* klass, const cha
         {
             if (!method)
                 return nullptr;
+            // An answer inherited from a base is no answer when the search
+            // must stop at the class itself.
+            if ((flags & kStopAtGivenClass) && KAVIO_RUNTIME.mono_method_get_class(method->method) != klass)
+                continue;
             if (PassesMethodFilter(method->isInstance, GetScriptingMethodParameterCount(method), flags))
                 return method;
         }
     }
     ScriptingMethod* answer = SearchClass(klass, name, flags);
+    // A miss is cached only when no flag narrowed the search: a miss under
+    // filter flags says nothing of a method that other flags would find.
     // The recursion may have added entries for this class; look the name up
     // again. A name already cached keeps its first list.
+    if (!answer && flags != kMethodFilterNone)
+        return nullptr;
     std::map<std::string, std::vector<ScriptingMethod*>>& again = m_ByClass[klass];
     if (again.find(name) == again.end())
         again[name].push_back(answer);

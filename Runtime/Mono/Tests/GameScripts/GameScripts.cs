@@ -71,8 +71,17 @@ namespace Game
     {
         public static string Join(bool b, int i, float f, string s, object o, Texture t)
         {
-            return b + " " + i + " " + f.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + s + " " +
+            return (b ? "True" : "False") + " " + Digits(i) + " " + Digits((int)(f * 10)) + "/10 " + s + " " +
                    (o == null ? "null" : o.GetType().Name) + " " + ((object)t == null ? "null" : t.GetType().Name);
+        }
+        // Without the culture tables the runtime's number formatting needs.
+        static string Digits(int value)
+        {
+            if (value < 0)
+                return "-" + Digits(-value);
+            string text = "";
+            do { text = (char)('0' + value % 10) + text; value /= 10; } while (value > 0);
+            return text;
         }
         public static int Sum(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j)
         {
@@ -88,9 +97,9 @@ namespace Game
         public static string BytesOf(TextAsset asset)
         {
             byte[] bytes = asset.bytes;
-            string text = bytes.Length + ":";
+            string text = Digits(bytes.Length) + ":";
             foreach (byte b in bytes)
-                text += " " + b;
+                text += " " + Digits(b);
             return text;
         }
         // What a script sees when it uses a wrapper.
