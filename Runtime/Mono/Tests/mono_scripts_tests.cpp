@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -663,4 +666,59 @@ TEST_F(ScriptClassesTest, StaticCallsByNameSearchTheEngineAndEditorNamespaces)
     ScopedLogRecorder log;
     EXPECT_EQ(Scripting::CallStaticMethodByName("EditorOnly", "Nope", nullptr), nullptr);
     EXPECT_EQ(Logged(log, "Couldn't call method Nope because the class EditorOnly or method couldn't be found."), 1);
+}
+
+// ---- counted attaching of foreign threads ------------------------------------------------
+
+TEST_F(ScriptClassesTest, AFifthForeignThreadFindsTheAttachTableFull)
+{
+    MonoDomain* domain = KAVIO_RUNTIME.mono_get_root_domain();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int attached = 0;
+    bool release = false;
+    std::vector<unsigned> results(4, 0);
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 4; ++i)
+        holders.emplace_back([&, i] {
+            // Counted: a second attach of the same thread takes no entry.
+            results[size_t(i)] = Scripting::AttachCurrentThreadCounted(domain);
+            Scripting::AttachCurrentThreadCounted(domain);
+            std::unique_lock<std::mutex> lock(mutex);
+            ++attached;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            lock.unlock();
+            Scripting::DetachCurrentThreadCounted();
+            Scripting::DetachCurrentThreadCounted();
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return attached == 4; });
+    }
+    unsigned fifth = 1;
+    bool detachedFifth = true;
+    std::thread([&] {
+        fifth = Scripting::AttachCurrentThreadCounted(domain);
+        detachedFifth = Scripting::DetachCurrentThreadCounted();
+    }).join();
+    EXPECT_EQ(fifth, 0u);
+    EXPECT_FALSE(detachedFifth);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& holder : holders)
+        holder.join();
+    for (unsigned id : results)
+        EXPECT_NE(id, 0u);
+
+    // Every entry is free again.
+    unsigned again = 0;
+    std::thread([&] {
+        again = Scripting::AttachCurrentThreadCounted(domain);
+        Scripting::DetachCurrentThreadCounted();
+    }).join();
+    EXPECT_NE(again, 0u);
 }
