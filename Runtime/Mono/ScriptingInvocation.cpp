@@ -21,15 +21,25 @@ bool ScriptingArguments::Reserve(int typeCode)
     return true;
 }
 
+namespace
+{
+// A value argument lives in its value word; the runtime reads it through the
+// argument pointer.
+template <class T>
+void StoreValue(uint64_t& word, void*& pointer, T value)
+{
+    word = 0;
+    std::memcpy(&word, &value, sizeof(value));
+    pointer = &word;
+}
+}
+
 void ScriptingArguments::AddBoolean(bool value)
 {
+    // The runtime reads one byte for a boolean.
     if (!Reserve(kBoolean))
         return;
-    values[count] = 0;
-    // The runtime reads one byte for a boolean.
-    const uint8_t byte = value ? 1 : 0;
-    std::memcpy(&values[count], &byte, 1);
-    pointers[count] = &values[count];
+    StoreValue(values[count], pointers[count], uint8_t(value ? 1 : 0));
     ++count;
 }
 
@@ -37,9 +47,7 @@ void ScriptingArguments::AddInt(int value)
 {
     if (!Reserve(kInt))
         return;
-    values[count] = 0;
-    std::memcpy(&values[count], &value, sizeof(value));
-    pointers[count] = &values[count];
+    StoreValue(values[count], pointers[count], value);
     ++count;
 }
 
@@ -47,9 +55,7 @@ void ScriptingArguments::AddFloat(float value)
 {
     if (!Reserve(kFloat))
         return;
-    values[count] = 0;
-    std::memcpy(&values[count], &value, sizeof(value));
-    pointers[count] = &values[count];
+    StoreValue(values[count], pointers[count], value);
     ++count;
 }
 
