@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -94,11 +96,90 @@ bool CheckParameters(MonoMethod* method, const std::vector<int>& expected, const
     return true;
 }
 
+// The runtime's element type codes the message check tests.
+constexpr int kRuntimeTypeBoolean = 2;
+constexpr int kRuntimeTypeInt32 = 8;
+constexpr int kRuntimeTypeSingle = 12;
+
+// Whether a script method may receive a registered message.
+bool CheckRegisteredMessage(MonoMethod* method, const MessageIdentifierFields& message, Object* contextScript)
+{
+    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
+    const std::string head = std::string("Script error: ") + message.messageName + "\n";
+    MonoMethodSignature* signature = api.mono_method_signature(method);
+    const int parameters = signature ? int(api.mono_signature_get_param_count(signature)) : 0;
+    if (parameters == 0)
+        return true;
+    if (parameters > 1)
+    {
+        ReportScriptError(head + "The message must have 0 or 1 parameters.\n" + "The message will be ignored.", contextScript);
+        return false;
+    }
+    const int kind = message.parameterKind;
+    if (kind == kMessageNoParameter)
+    {
+        ReportScriptError(head + "The message may not have any parameters.\n" + "The message will be ignored.", contextScript);
+        return false;
+    }
+    void* iterator = nullptr;
+    MonoType* type = api.mono_signature_get_params(signature, &iterator);
+    MonoClass* given = type ? api.mono_class_from_mono_type(type) : nullptr;
+    const int typeCode = type ? api.mono_type_get_type(type) : 0;
+    MonoManager* manager = GetMonoManagerPtr();
+    const bool isNativeClass = kind > 0 && kind < kMessageInt;
+    std::string expected;
+    if (message.scriptParameterType)
+        expected = message.scriptParameterType;
+    else if (kind == kMessageCollision)
+        expected = "Collision";
+    else if (kind == kMessageCollision2D)
+        expected = "Collision2D";
+    else if (isNativeClass)
+        expected = Object::ClassIDToString(kind);
+
+    bool accepted = given == api.mono_get_object_class();
+    if (!accepted && message.scriptParameterType)
+        accepted = given && given == Scripting::GetEngineClass(message.scriptParameterType, true);
+    if (!accepted && kind == kMessageCollision)
+        accepted = given && given == CommonClass(kCommonCollision);
+    if (!accepted && kind == kMessageCollision2D)
+        accepted = given && given == CommonClass(kCommonCollision2D);
+    if (!accepted && isNativeClass && manager && given)
+    {
+        const int mapped = manager->ScriptClassToClassID(given);
+        accepted = mapped != -1 && Object::IsClassDerivedFrom(kind, mapped);
+    }
+    accepted = accepted || kind == kMessageManagedObject || (kind == kMessageBool && typeCode == kRuntimeTypeBoolean) ||
+               (kind == kMessageInt && typeCode == kRuntimeTypeInt32) ||
+               (kind == kMessageFloat && typeCode == kRuntimeTypeSingle);
+    if (!accepted)
+        ReportScriptError(head + "This message parameter has to be of type: " + expected + "\n" +
+                              "The message will be ignored.",
+                          contextScript);
+    return accepted;
+}
+
+void FillRegisteredMessageSlots(MonoScriptCache& cache, Object* contextScript)
+{
+    if (!HasMessageHandler())
+        return;
+    const MessageHandler& handler = GetMessageHandler();
+    cache.methods.resize(size_t(kScriptFixedMessageCount + handler.GetMessageCount()), nullptr);
+    for (int j = 0; j < handler.GetMessageCount(); ++j)
+    {
+        const MessageIdentifierFields message = handler.GetMessageIdentifier(j);
+        if (!(message.options & MessageIdentifier::kSendToScripts) || !message.messageName)
+            continue;
+        auto found = cache.methodsByName.find(message.messageName);
+        if (found != cache.methodsByName.end() && CheckRegisteredMessage(found->second->method, message, contextScript))
+            cache.methods[size_t(kScriptFixedMessageCount + j)] = found->second;
+    }
+}
+
 void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Object* contextScript)
 {
-    // Registered messages (slots from kScriptFixedMessageCount on) come with
-    // the message registry's script marks; none are known to this host yet.
     cache.methods.assign(kScriptFixedMessageCount, nullptr);
+    FillRegisteredMessageSlots(cache, contextScript);
     MonoClass* enumerator = CommonClass(kCommonIEnumerator);
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     for (int slot = 0; slot < kScriptFixedMessageCount; ++slot)

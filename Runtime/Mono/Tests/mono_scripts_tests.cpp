@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -323,7 +324,7 @@ TEST_F(ScriptClassesTest, PlatformAssembliesAreThoseOfTheDataFoldersAssemblyFold
 TEST_F(ScriptClassesTest, TheCacheFindsEveryMessageMethodOfAClassAndItsBases)
 {
     MonoScriptCache* mover = GetOrBuildScriptCache(GameClass("Mover"), false, nullptr);
-    ASSERT_EQ(mover->methods.size(), size_t(kScriptFixedMessageCount));
+    ASSERT_GE(mover->methods.size(), size_t(kScriptFixedMessageCount));
     for (int slot : {kScriptUpdate, kScriptFixedUpdate, kScriptLateUpdate, kScriptOnGUI, kScriptAwake, kScriptOnDestroy})
     {
         ASSERT_NE(mover->GetMethod(slot), nullptr) << GetScriptMessageSlotName(slot);
@@ -376,6 +377,25 @@ TEST_F(ScriptClassesTest, RejectedSignaturesAreReportedOnceAndLeaveTheirSlotEmpt
         cache->AddRef();
         cache->Release();
     }
+}
+
+TEST_F(ScriptClassesTest, RegisteredMessagesAreCheckedAgainstTheirParameterKinds)
+{
+    ScopedLogRecorder log;
+    MonoScriptCache* cache = GetOrBuildScriptCache(GameClass("Messages"), false, nullptr);
+    const MessageHandler& handler = GetMessageHandler();
+    ASSERT_EQ(cache->methods.size(), size_t(kScriptFixedMessageCount + handler.GetMessageCount()));
+    auto slot = [&](const char* name) { return cache->GetMethod(kScriptFixedMessageCount + handler.MessageNameToID(name)); };
+    for (const char* accepted : {"OnLevelWasLoaded", "OnCollisionEnter", "OnTriggerEnter", "OnBecameInvisible"})
+        EXPECT_NE(slot(accepted), nullptr) << accepted;
+    for (const char* refused : {"OnApplicationPause", "OnApplicationQuit", "OnApplicationFocus", "OnTriggerExit"})
+        EXPECT_EQ(slot(refused), nullptr) << refused;
+    EXPECT_EQ(Logged(log, "Script error: OnApplicationPause\nThis message parameter has to be of type: \nThe message will be ignored."), 1);
+    EXPECT_EQ(Logged(log, "Script error: OnApplicationQuit\nThe message may not have any parameters.\nThe message will be ignored."), 1);
+    EXPECT_EQ(Logged(log, "Script error: OnApplicationFocus\nThe message must have 0 or 1 parameters.\nThe message will be ignored."), 1);
+    EXPECT_EQ(Logged(log, "Script error"), 3);
+    cache->AddRef();
+    cache->Release();
 }
 
 TEST_F(ScriptClassesTest, ClassesThatAreNoScriptsKeepOnlyTheirType)

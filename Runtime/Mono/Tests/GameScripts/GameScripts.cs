@@ -58,6 +58,18 @@ namespace Game
         void OnRenderImage(RenderTexture destination) {}
     }
 
+    // Registered messages with accepted and refused parameters.
+    public class Messages : MonoBehaviour
+    {
+        void OnLevelWasLoaded(int level) {}
+        void OnCollisionEnter(Collision collision) {}
+        void OnTriggerEnter(Collider other) {}
+        void OnApplicationPause(int paused) {}
+        void OnApplicationQuit(int code) {}
+        void OnApplicationFocus(bool focused, int extra) {}
+        void OnBecameInvisible() {}
+    }
+
     public abstract class AbstractScript : MonoBehaviour {}
     public class GenericScript<T> : MonoBehaviour {}
     public class NotAScript {}
