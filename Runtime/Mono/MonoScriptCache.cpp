@@ -277,7 +277,10 @@ void MonoScriptCache::AddRef()
     {
         MonoScriptCache*& entry = (*map)[ScriptCacheKey {key, keyText}];
         if (!entry)
+        {
             entry = this;
+            everMapped = true;
+        }
     }
 }
 
@@ -291,7 +294,13 @@ void MonoScriptCache::Release()
     }
     ScriptCacheMap* map = CacheMap();
     if (!map)
+    {
+        // Built with no manager: the first reference has no owner, so the
+        // last script's release ends the cache.
+        if (!everMapped && before == 2)
+            DestroyCache(this);
         return;
+    }
     auto found = map->find(ScriptCacheKey {key, keyText});
     if (found != map->end() && found->second == this && referenceCount.load() <= 1)
     {

@@ -83,6 +83,9 @@ struct MonoScriptCache
     std::string keyText;
     // Built by script serialization on the first transfer; null until then.
     ScriptFieldCommandCache* serializationCommands = nullptr;
+    // Set once a manager's cache map took the cache (and with it the first
+    // reference). A cache built with no manager keeps that reference unowned.
+    bool everMapped = false;
 
     void AddRef();
     void Release();

@@ -271,3 +271,17 @@ TEST(MonoManagerForm, StreamedAsACountOfReferencesThenTheNames)
         EXPECT_EQ(manager.GetAssemblyNames(), (std::vector<std::string> {"KavioEngine.dll", ""}));
     }
 }
+
+TEST(MonoScriptForm, WithoutAManagerAnAwakenedScriptReportsItsClassMissing)
+{
+    MonoScript script(kMemBaseObject, 0);
+    script.Init("", "Mover", "Game", "GameScripts.dll", false);
+    EXPECT_EQ(script.GetScriptType(), -1) << "not resolved before it awakens";
+    script.AwakeAfterLoad(AwakeFromLoadMode(2));
+    EXPECT_EQ(script.GetScriptType(), -1) << "mode bit 2 leaves the class unresolved";
+    script.AwakeAfterLoad(AwakeFromLoadMode(0));
+    EXPECT_EQ(script.GetScriptType(), kScriptTypeMissing);
+    EXPECT_EQ(script.GetClass(), nullptr);
+    script.Rebuild();
+    EXPECT_EQ(script.GetScriptType(), kScriptTypeMissing) << "the earlier cache released, a new one held";
+}
