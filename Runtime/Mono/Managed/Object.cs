@@ -43,6 +43,8 @@ namespace KavioEngine
     public class Transform : Component {}
     public sealed class Camera : Behaviour {}
     public class Collider : Component {}
+    public class Renderer : Component {}
+    public sealed class MeshRenderer : Renderer {}
     public sealed class Mesh : Object {}
     public class Texture : Object {}
     // A block of text or bytes loaded with the game's data.

@@ -19,11 +19,14 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingComponentQueries.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
@@ -741,4 +744,73 @@ TEST_F(ScriptClassesTest, AFifthForeignThreadFindsTheAttachTableFull)
         Scripting::DetachCurrentThreadCounted();
     }).join();
     EXPECT_NE(again, 0u);
+}
+
+// ---- component queries by managed type ------------------------------------------------------
+
+namespace
+{
+Kavio::GameObject* MakeGameObject(const char* name, std::vector<int> components, Kavio::GameObject* parent = nullptr,
+                                  bool active = true)
+{
+    Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, 0));
+    go->Reset();
+    go->SetName(name);
+    components.insert(components.begin(), int(ClassID::Transform));
+    for (int classID : components)
+    {
+        Kavio::Component* component = static_cast<Kavio::Component*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, 0));
+        component->Reset();
+        go->AddComponentInternal(component);
+    }
+    if (parent)
+        go->QueryTransform()->SetParent(parent->QueryTransform());
+    if (active)
+        go->Activate();
+    return go;
+}
+
+std::vector<std::string> NamesOf(MonoArray* array)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+    {
+        Object* component = static_cast<Object*>(Scripting::GetCachedPtrFromWrapper(Scripting::GetArrayElementRef(array, i)));
+        Kavio::GameObject* owner = static_cast<Kavio::Component*>(component)->GetGameObjectPtr();
+        names.push_back(std::string(owner->GetName()) + ":" + component->GetClassName());
+    }
+    return names;
+}
+} // namespace
+
+TEST_F(ScriptClassesTest, ComponentsAreFoundByManagedTypeDownwardsAndTowardsParents)
+{
+    Kavio::GameObject* root = MakeGameObject("Root", {int(ClassID::Camera), int(ClassID::MeshRenderer)});
+    Kavio::GameObject* child = MakeGameObject("Child", {int(ClassID::MeshRenderer)}, root);
+    MakeGameObject("Hidden", {int(ClassID::MeshRenderer)}, child, false);
+    MonoClass* renderer = Scripting::GetEngineClass("Renderer");
+    MonoReflectionType* rendererType = Scripting::ClassToSystemType(renderer);
+
+    MonoArray* own = Scripting::GetComponentsOfType(*root, rendererType, true, false, false, false);
+    EXPECT_EQ(KAVIO_RUNTIME.mono_object_get_class(reinterpret_cast<MonoObject*>(own)),
+              KAVIO_RUNTIME.mono_array_class_get(renderer, 1));
+    EXPECT_EQ(NamesOf(own), (std::vector<std::string> {"Root:MeshRenderer"}));
+    EXPECT_EQ(NamesOf(Scripting::GetComponentsOfType(*root, rendererType, false, true, false, false)),
+              (std::vector<std::string> {"Root:MeshRenderer", "Child:MeshRenderer"}));
+    EXPECT_EQ(NamesOf(Scripting::GetComponentsOfType(*root, rendererType, false, true, true, false)),
+              (std::vector<std::string> {"Root:MeshRenderer", "Child:MeshRenderer", "Hidden:MeshRenderer"}));
+    EXPECT_EQ(NamesOf(Scripting::GetComponentsOfType(*child, rendererType, false, true, false, true)),
+              (std::vector<std::string> {"Child:MeshRenderer", "Root:MeshRenderer"}));
+    // Camera matches only exactly; Behaviour also finds the camera.
+    EXPECT_EQ(NamesOf(Scripting::GetComponentsOfType(*root, Scripting::ClassToSystemType(Scripting::GetEngineClass("Behaviour")),
+                                                     false, true, false, false)),
+              (std::vector<std::string> {"Root:Camera"}));
+    EXPECT_EQ(Scripting::GetArrayLength(Scripting::GetComponentsOfType(
+                  *root, Scripting::ClassToSystemType(GameClass("Mover")), false, true, false, false)),
+              0);
+
+    MonoObject* first = Scripting::GetComponentOfType(*root, rendererType);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, Scripting::GetComponentOfClass(*root, renderer)) << "one wrapper per component";
+    EXPECT_EQ(Scripting::GetComponentOfClass(*child, Scripting::GetEngineClass("Camera")), nullptr);
 }
