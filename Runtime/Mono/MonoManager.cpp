@@ -30,6 +30,7 @@ size_t s_ClassIDVTableCount = 0;
 // The folder native plug-ins of scripts load from, copied when the manager
 // is made.
 std::string s_NativeFolder;
+KavioFindPluginCallback s_NativePluginFinder = nullptr;
 
 bool RuntimeLoaded()
 {
@@ -214,8 +215,8 @@ MonoManager::MonoManager(MemoryLabel label, int creationMode)
 {
     if (RuntimeLoaded())
     {
-        // Native plug-ins of scripts are looked up by the player's plug-in
-        // finder, which the shell installs (mono_set_find_plugin_callback).
+        if (s_NativePluginFinder)
+            KAVIO_RUNTIME.mono_set_find_plugin_callback(s_NativePluginFinder);
         s_NativeFolder = FindNativeFolder();
         KAVIO_RUNTIME.mono_dl_fallback_register(FallbackLoad, FallbackSymbol, FallbackClose, nullptr);
         InstallMonoScriptingHost();
@@ -508,6 +509,11 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(MonoManager)
 
 // ---- accessors and registration -----------------------------------------------------
 
+void SetNativePluginFinder(KavioFindPluginCallback finder)
+{
+    s_NativePluginFinder = finder;
+}
+
 MonoManager* GetMonoManagerPtr()
 {
     return dynamic_cast<MonoManager*>(GetGameManagerAt(kMonoManagerSlot));
@@ -600,6 +606,7 @@ void ResetScriptClassesState()
 {
     Publish({});
     s_NativeFolder.clear();
+    s_NativePluginFinder = nullptr;
     ResetWrapperLayout();
     SetRpcRegistrationCallback(nullptr);
 }

@@ -149,6 +149,11 @@ MonoManager* GetMonoManagerPtr();
 // and before the runtime starts.
 void RegisterScriptingClasses();
 
+// The finder of native plug-ins that script DllImports name (the player's
+// plug-in folder); handed to the runtime when the manager is made. Null (the
+// default): the runtime's own search.
+void SetNativePluginFinder(KavioFindPluginCallback finder);
+
 namespace Scripting
 {
 // The published runtime class table of a class id's script class, for new
