@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace
 {
@@ -47,38 +48,6 @@ Bytes Join(std::initializer_list<Bytes> parts)
     for (const Bytes& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
-}
-
-template <bool kSwap, class T>
-size_t Read(const Bytes& bytes, T& object)
-{
-    MemoryStreamReader provider(bytes);
-    StreamedBinaryRead<kSwap> reader(kSwap ? UInt32(kTransferSwapEndian) : 0u);
-    reader.Init(provider, 0, bytes.size());
-    reader.Transfer(object, "Base");
-    return reader.End();
-}
-
-template <class T>
-Bytes Write(T& object)
-{
-    Bytes bytes;
-    MemoryStreamWriter provider(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(provider);
-    writer.Transfer(object, "Base");
-    writer.FinishWriting();
-    return bytes;
-}
-
-template <class T>
-void SafeRead(const Bytes& bytes, const TypeTree& stored, T& object)
-{
-    MemoryStreamReader provider(bytes);
-    SafeBinaryRead reader(0);
-    reader.Init(provider, 0, bytes.size(), stored);
-    reader.Transfer(object, "Base");
-    reader.End();
 }
 
 // The MonoScript layout of version 1: the assembly named by an identifier.
@@ -146,14 +115,14 @@ TEST(TextAssetForm, HandTypedFixturesInBothByteOrders)
         const Bytes bytes = Join({Text("Note", big), Text("hi\xC3\xA9!", big), Text("a/b.txt", big)});
         ASSERT_EQ(bytes.size(), 8u + 12u + 12u);
         TextAsset asset(kMemBaseObject, 0);
-        const size_t end = big ? Read<true>(bytes, asset) : Read<false>(bytes, asset);
+        const size_t end = big ? ReadFromBytes<true>(bytes, asset) : ReadFromBytes<false>(bytes, asset);
         EXPECT_EQ(end, bytes.size()) << big;
         EXPECT_STREQ(asset.GetName(), "Note");
         EXPECT_EQ(asset.GetScript(), "hi\xC3\xA9!");
         EXPECT_EQ(asset.GetPathName(), "a/b.txt");
         EXPECT_EQ(asset.GetScriptClassName(), "");
         if (!big)
-            EXPECT_EQ(Write(asset), bytes) << "written as typed";
+            EXPECT_EQ(WriteToBytes(asset), bytes) << "written as typed";
     }
 }
 
@@ -163,7 +132,7 @@ TEST(TextAssetForm, APathNameMissingFromTheStoredLayoutStaysEmpty)
     TypeTree tree;
     BuildTypeTree(stored, tree);
     TextAsset asset(kMemBaseObject, 0);
-    SafeRead(Write(stored), tree, asset);
+    SafeReadFromBytes(WriteToBytes(stored), tree, asset);
     EXPECT_EQ(asset.GetScript(), "text");
     EXPECT_EQ(asset.GetPathName(), "");
 }
@@ -176,7 +145,7 @@ TEST(MonoScriptForm, HandTypedFixturesInBothByteOrders)
                                   Text("Game", big), Text("GameScripts.dll", big), Bytes {1}});
         ASSERT_EQ(bytes.size(), 12u + 4u + 4u + 12u + 8u + 20u + 1u);
         MonoScript script(kMemBaseObject, 0);
-        const size_t end = big ? Read<true>(bytes, script) : Read<false>(bytes, script);
+        const size_t end = big ? ReadFromBytes<true>(bytes, script) : ReadFromBytes<false>(bytes, script);
         EXPECT_EQ(end, bytes.size()) << big;
         EXPECT_STREQ(script.GetName(), "Mover");
         EXPECT_EQ(script.GetExecutionOrder(), -5);
@@ -189,7 +158,7 @@ TEST(MonoScriptForm, HandTypedFixturesInBothByteOrders)
         // The text asset's own fields are no part of a script's form.
         EXPECT_EQ(script.GetScript(), "");
         if (!big)
-            EXPECT_EQ(Write(script), bytes) << "written as typed";
+            EXPECT_EQ(WriteToBytes(script), bytes) << "written as typed";
     }
 }
 
@@ -235,7 +204,7 @@ TEST(MonoScriptForm, Version1IdentifiersNameTheirAssemblies)
         TypeTree tree;
         BuildTypeTree(old, tree);
         MonoScript script(kMemBaseObject, 0);
-        SafeRead(Write(old), tree, script);
+        SafeReadFromBytes(WriteToBytes(old), tree, script);
         EXPECT_EQ(script.GetAssemblyName(), c.assembly) << c.identifier;
         EXPECT_EQ(script.GetNameSpace(), c.nameSpace) << c.identifier;
         EXPECT_EQ(script.GetScriptClassName(), "Mover");
@@ -251,7 +220,7 @@ TEST(MonoManagerForm, Version1NamesAndCustomAssembliesAreMerged)
     TypeTree tree;
     BuildTypeTree(old, tree);
     MonoManager manager(kMemBaseObject, 0);
-    SafeRead(Write(old), tree, manager);
+    SafeReadFromBytes(WriteToBytes(old), tree, manager);
     EXPECT_EQ(manager.GetAssemblyNames(), (std::vector<std::string> {"KavioEngine.dll", "", "C.dll"}));
 }
 
@@ -262,7 +231,7 @@ TEST(MonoManagerForm, StreamedAsACountOfReferencesThenTheNames)
         const Bytes bytes = Join({U32(2, big), U32(4, big), U32(0, big), U32(8, big), U32(0, big), U32(2, big),
                                   Text("KavioEngine.dll", big), Text("", big)});
         MonoManager manager(kMemBaseObject, 0);
-        const size_t end = big ? Read<true>(bytes, manager) : Read<false>(bytes, manager);
+        const size_t end = big ? ReadFromBytes<true>(bytes, manager) : ReadFromBytes<false>(bytes, manager);
         EXPECT_EQ(end, bytes.size()) << big;
         std::vector<int> ids;
         for (const PPtr<MonoScript>& script : manager.GetScripts())
