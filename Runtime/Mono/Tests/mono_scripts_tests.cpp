@@ -599,6 +599,9 @@ TEST_F(ScriptClassesTest, TenArgumentsAreTheMost)
 TEST_F(ScriptClassesTest, AThrownExceptionIsCapturedAndLoggedWithItsStackTrace)
 {
     ScopedLogRecorder log;
+    // The report's stack trace goes to the managed log callback.
+    static std::string s_Trace;
+    SetManagedLogCallback([](const char*, const char* stackTrace, int) { s_Trace = stackTrace; }, false);
     ScriptingInvocation invocation("GameScripts.dll", "Game", "Calls", "Throw");
     invocation.m_ContextInstanceID = GetMonoManager().GetInstanceID();
     MonoObject* exception = nullptr;
@@ -608,6 +611,8 @@ TEST_F(ScriptClassesTest, AThrownExceptionIsCapturedAndLoggedWithItsStackTrace)
     EXPECT_STREQ(KAVIO_RUNTIME.mono_class_get_name(KAVIO_RUNTIME.mono_object_get_class(exception)),
                  "InvalidOperationException");
     EXPECT_TRUE(log.Contains("InvalidOperationException: thrown on purpose"));
+    SetManagedLogCallback(nullptr, false);
+    EXPECT_NE(s_Trace.find("at Game.Calls."), std::string::npos) << s_Trace;
     // The report is an exception report of the context object.
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries().back().logType, kLogTypeException);
