@@ -25,6 +25,8 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
@@ -59,7 +61,15 @@ public:
     {
         if (!m_Standalone)
             return;
-        LoadingClassStartup startup;
+        // The script classes too, so that "mainData" holds a real MonoManager.
+        struct Startup : LoadingClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                LoadingClassStartup::RegisterClassOwners();
+                RegisterScriptingClasses();
+            }
+        } startup;
         RunClassStartup(startup);
     }
     ~WriterClassScope()
@@ -243,6 +253,24 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
+// The script manager's assembly names and its scripts.
+void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager, MadeObjects& made)
+{
+    manager.GetAssemblyNames() = description.scriptAssemblyNames;
+    for (const MonoScriptDescription& desc : description.scripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(ProduceReset(MonoScript::kClassID));
+        if (!script)
+            continue;
+        made.AddRoot(script);
+        script->Init("", desc.className, desc.nameSpace, desc.assemblyName, false);
+        script->SetExecutionOrder(desc.executionOrder);
+        script->SetName(desc.className.c_str());
+        manager.AddScript(script);
+        file.Add(*script);
+    }
+}
+
 void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
                        const std::vector<Object*>& firstSceneAssets, MadeObjects& made)
 {
@@ -265,6 +293,8 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
                                           PPtr<Object>(firstSceneAssets[size_t(entry.asset)]->GetInstanceID()));
             }
         }
+        if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
+            AddScripts(file, description, *mono, made);
         file.Add(*manager);
     }
 }

@@ -1,7 +1,7 @@
 // The script classes over a runtime started once for this process, from a
 // data folder whose "Managed" holds the engine assembly and a game assembly
-// compiled from C# test scripts, and whose "mainData" (written with the
-// project's serialized-file writer) holds the MonoManager and MonoScripts:
+// compiled from C# test scripts, and whose "mainData" (written by the
+// project's data-folder writer) holds the MonoManager and MonoScripts:
 // the assemblies load when the global managers load, every script resolves
 // its class, and the caches, wrappers and invocations work on the classes
 // of the game assembly.
@@ -37,7 +37,7 @@
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
 {
@@ -88,33 +88,20 @@ int Logged(const ScopedLogRecorder& log, const std::string& fragment)
     return CountEntries(log.Entries(), fragment);
 }
 
-// "mainData": the MonoManager (path id 1) naming the assemblies and the
-// scripts (path ids 2 and up), written while no runtime is loaded.
+// "mainData" by the project's data-folder writer: the global managers, the
+// MonoManager naming the assemblies, and the scripts.
 void WriteMainData(const std::string& folder)
 {
-    SerializedFileWriter writer;
-    std::vector<MonoScript*> scripts;
-    for (int i = 0; i < kScriptCount; ++i)
-    {
-        MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID::MonoScript, 0, kMemBaseObject, 0));
-        script->Reset();
-        script->Init("", kScripts[i].className, kScripts[i].nameSpace, kScripts[i].assembly, false);
-        script->SetName(kScripts[i].className.substr(0, 16).c_str());
-        writer.MapReference(script->GetInstanceID(), 0, 2 + i);
-        scripts.push_back(script);
-    }
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
-    manager->GetAssemblyNames() = {"KavioEngine.dll", "KavioEditor.dll", "GameScripts.dll", "Absent.dll", "Broken.dll"};
-    for (MonoScript* script : scripts)
-        manager->AddScript(script);
-    writer.AddObject(1, *manager);
-    for (int i = 0; i < kScriptCount; ++i)
-        writer.AddObject(2 + i, *scripts[size_t(i)]);
-    if (!writer.WriteToFile(folder + "/mainData"))
+    DataFolderDescription description;
+    description.builtinResources = false;
+    SceneDescription scene;
+    scene.scenePath = "mainData";
+    description.scenes.push_back(scene);
+    description.scriptAssemblyNames = {"KavioEngine.dll", "KavioEditor.dll", "GameScripts.dll", "Absent.dll", "Broken.dll"};
+    for (const ScriptDescription& script : kScripts)
+        description.scripts.push_back({script.className, script.nameSpace, script.assembly, 0});
+    if (!WriteDataFolder(folder, description))
         std::abort();
-    Object::Delete(manager);
-    for (MonoScript* script : scripts)
-        Object::Delete(script);
 }
 
 class ScriptClassesEnvironment : public ::testing::Environment
@@ -128,6 +115,8 @@ public:
         const char garbage[] = "MZ not an assembly";
         WriteBytesToFile(garbage, int(sizeof(garbage)), s_DataFolder + "/Managed/Broken.dll");
 
+        // Written while no engine runs: the writer brings its own classes up.
+        WriteMainData(s_DataFolder);
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -137,7 +126,6 @@ public:
             }
         } startup;
         RunClassStartup(startup);
-        WriteMainData(s_DataFolder);
 
         s_LogPath = s_DataFolder + "/player.log";
         SetLogFileName(s_LogPath);
