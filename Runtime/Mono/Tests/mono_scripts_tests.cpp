@@ -251,6 +251,8 @@ TEST_F(ScriptClassesTest, TheEngineAssemblyIsInitializedAndGivenTheDataFolder)
 
 TEST_F(ScriptClassesTest, EveryScriptOfTheDataNamesItsClass)
 {
+    // Scripts other tests made and destroyed leave the set on a search.
+    EXPECT_EQ(GetMonoManager().FindMonoScriptByClassName("NoSuchClass"), nullptr);
     ASSERT_EQ(int(GetMonoManager().GetScripts().size()), kScriptCount);
     struct Expected
     {
@@ -806,4 +808,30 @@ TEST_F(ScriptClassesTest, ComponentsAreFoundByManagedTypeDownwardsAndTowardsPare
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, Scripting::GetComponentOfClass(*root, renderer)) << "one wrapper per component";
     EXPECT_EQ(Scripting::GetComponentOfClass(*child, Scripting::GetEngineClass("Camera")), nullptr);
+}
+
+// ---- a missing engine assembly ----------------------------------------------------------
+
+TEST_F(ScriptClassesTest, WithoutTheEngineAssemblyNothingLoadsAndTheTablesStayEmpty)
+{
+    MonoManager& original = GetMonoManager();
+    ScopedLogRecorder log;
+    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
+    ASSERT_EQ(GetMonoManagerPtr(), other);
+    other->GetAssemblyNames() = {"NoEngine.dll", "", "GameScripts.dll"};
+    other->AwakeAfterLoad(AwakeFromLoadMode(0));
+    EXPECT_EQ(Logged(log, "Loading script assembly \"Managed/NoEngine.dll\" failed!"), 1);
+    EXPECT_EQ(Logged(log, "Loading script assembly"), 1) << "no game assembly is tried";
+    EXPECT_EQ(other->GetAssemblyImage(0), nullptr);
+    EXPECT_EQ(other->GetAssemblyImage(2), nullptr);
+    EXPECT_EQ(other->GetScriptClassForClassID(int(ClassID::TextAsset)), nullptr);
+    EXPECT_EQ(other->GetCommonClasses().GetClass(kCommonMonoBehaviour), nullptr);
+    EXPECT_EQ(Scripting::InstantiateWrapperForClassID(int(ClassID::TextAsset)), nullptr);
+    EXPECT_EQ(LogText().find("Completed reload", LogText().rfind("Begin MonoManager ReloadAssembly")), std::string::npos);
+
+    // The game's manager back in its slot, with its tables.
+    Object::Delete(other);
+    SetGameManagerAt(kMonoManagerSlot, &original);
+    original.RebuildClassTables();
+    EXPECT_NE(Scripting::InstantiateWrapperForClassID(int(ClassID::TextAsset)), nullptr);
 }
