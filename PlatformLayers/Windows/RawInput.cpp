@@ -12,6 +12,7 @@
 #include <set>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/Hid.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -113,10 +114,11 @@ UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return UINT(-1);
     }
-    // One mouse and one keyboard; HID devices are the joystick layer's.
+    // One mouse and one keyboard, then the plugged HID devices.
     const RAWINPUTDEVICELIST devices[] = {{reinterpret_cast<HANDLE>(kMouseDevice), RIM_TYPEMOUSE},
                                           {reinterpret_cast<HANDLE>(kKeyboardDevice), RIM_TYPEKEYBOARD}};
-    const UINT available = UINT(sizeof(devices) / sizeof(devices[0]));
+    const UINT fixed = UINT(sizeof(devices) / sizeof(devices[0]));
+    const UINT available = fixed + ListHidRawInputDevices(nullptr, 0);
     if (!list)
     {
         *count = available;
@@ -129,7 +131,7 @@ UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT size)
         return UINT(-1);
     }
     std::memcpy(list, devices, sizeof(devices));
-    return available;
+    return fixed + ListHidRawInputDevices(list + fixed, *count - fixed);
 }
 
 void DeliverRawMouseInput(LONG dx, LONG dy, USHORT buttonFlags, USHORT buttonData)

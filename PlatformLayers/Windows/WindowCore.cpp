@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/HidDevices.h"
 #include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
@@ -2704,6 +2705,7 @@ void ResetWindowsLayerForTests()
 {
     ResetDesktopForTests();
     ResetRawInputForTests();
+    ResetHidForTests();
     for (HWND window : GetLocalTopLevelWindows())
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             DestroyWindow(window);
