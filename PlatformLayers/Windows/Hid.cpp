@@ -340,8 +340,17 @@ HidState& H()
     return *s;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b)
+// Device paths ignore case, and the "\??\" prefix names what "\\?\" does.
+std::wstring NormalPath(std::wstring path)
 {
+    if (path.compare(0, 4, L"\\??\\") == 0)
+        path[1] = L'\\';
+    return path;
+}
+
+bool SamePath(const std::wstring& first, const std::wstring& second)
+{
+    const std::wstring a = NormalPath(first), b = NormalPath(second);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)

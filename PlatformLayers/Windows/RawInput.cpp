@@ -30,7 +30,7 @@ struct RawInputState
     std::map<uintptr_t, RAWINPUT> records;
     std::deque<uintptr_t> recordOrder;
     uintptr_t nextRecord = 1;
-    std::set<uintptr_t> notifications;
+    std::map<uintptr_t, HWND> notifications;
     uintptr_t nextNotification = 1;
     UINT mouseTrails = 0;
 };
@@ -187,7 +187,7 @@ HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD fl
     RawInputState& r = R();
     std::lock_guard<std::mutex> lock(r.lock);
     const uintptr_t handle = r.nextNotification++;
-    r.notifications.insert(handle);
+    r.notifications[handle] = static_cast<HWND>(recipient);
     return reinterpret_cast<HDEVNOTIFY>(handle);
 }
 
@@ -201,6 +201,16 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY notification)
         return FALSE;
     }
     return TRUE;
+}
+
+bool HasDeviceNotification(HWND window)
+{
+    RawInputState& r = R();
+    std::lock_guard<std::mutex> lock(r.lock);
+    for (const auto& [handle, recipient] : r.notifications)
+        if (recipient == window)
+            return true;
+    return false;
 }
 
 void HidD_GetHidGuid(GUID* guid)

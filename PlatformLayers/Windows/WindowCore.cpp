@@ -1112,8 +1112,24 @@ void DeliverSystemEvent(const SystemEvent& event)
             SendLocal(event.window, WM_DISPLAYCHANGE, WPARAM(event.c), MAKELPARAM(event.a, event.b));
         return;
     case SystemEvent::kDeviceChange:
-        if (event.window)
-            PostMessageW(event.window, WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+        if (!event.window)
+            return;
+        PostMessageW(event.window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        // A device interface with its path: its record, to windows that
+        // asked for device-interface notifications, valid during the call.
+        if (!event.text.empty() && HasDeviceNotification(event.window))
+        {
+            std::vector<unsigned char> record(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) +
+                                              event.text.size() * sizeof(WCHAR));
+            auto* device = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(record.data());
+            device->dbcc_size = DWORD(record.size());
+            device->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            HidD_GetHidGuid(&device->dbcc_classguid);
+            std::copy(event.text.begin(), event.text.end(), device->dbcc_name);
+            device->dbcc_name[event.text.size()] = 0;
+            SendLocal(event.window, WM_DEVICECHANGE, event.a ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                      LPARAM(record.data()));
+        }
         return;
     }
 }

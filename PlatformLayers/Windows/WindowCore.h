@@ -21,6 +21,8 @@ void DeliverSystemEvent(const SystemEvent& event);
 // released, on the thread delivering the system event.
 void DeliverRawMouseInput(LONG dx, LONG dy, unsigned short buttonFlags, unsigned short buttonData);
 void ResetRawInputForTests();
+// Whether the window registered for device-interface notifications.
+bool HasDeviceNotification(HWND window);
 
 // Windows of this process: a handle carries its process id in its high bits.
 bool IsWindowOfThisProcess(HWND window);
