@@ -35,6 +35,9 @@ struct SystemEvent
         kDeviceChange,  // a = 1 arrival, 0 removal; text = device path
         kShow,          // a = ShowWindow command, from another thread
         kRawMouse,      // a, b = relative motion of the mouse device (raw input only)
+        kImeComposition, // text = the composition so far, a = the cursor in it
+        kImeResult,      // text = the committed composition
+        kImeConversion,  // a = the conversion mode (IME_CMODE_...)
     };
     Kind kind = kKey;
     HWND window = nullptr; // null: the thread's focus or active window

@@ -1111,6 +1111,11 @@ void DeliverSystemEvent(const SystemEvent& event)
         if (event.window)
             SendLocal(event.window, WM_DISPLAYCHANGE, WPARAM(event.c), MAKELPARAM(event.a, event.b));
         return;
+    case SystemEvent::kImeComposition:
+    case SystemEvent::kImeResult:
+    case SystemEvent::kImeConversion:
+        DeliverImeEvent(event);
+        return;
     case SystemEvent::kDeviceChange:
         if (!event.window)
             return;
@@ -2722,6 +2727,7 @@ void ResetWindowsLayerForTests()
     ResetDesktopForTests();
     ResetRawInputForTests();
     ResetHidForTests();
+    ResetImeForTests();
     for (HWND window : GetLocalTopLevelWindows())
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             DestroyWindow(window);

@@ -12,6 +12,10 @@
 // Queues a system event for the thread owning event.window (or, with no
 // window, the thread of the foreground window) and wakes it. Any thread.
 void QueueSystemEvent(const SystemEvent& event);
+// The input method's events, on the window's thread (Imm.cpp).
+void DeliverImeEvent(const SystemEvent& event);
+// Input contexts forgotten (tests).
+void ResetImeForTests();
 // Turns one system event into window messages on the calling thread (the
 // window's own). Called while pumping.
 void DeliverSystemEvent(const SystemEvent& event);

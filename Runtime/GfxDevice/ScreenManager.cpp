@@ -16,6 +16,8 @@ class ScreenManagerOwner final : public ScreenManagerInterface
 public:
     void CreateScreenManager() override { ::CreateScreenManager(); }
     void DeleteScreenManager() override { ReleaseScreenManager(); }
+    bool IsFullScreen() const override { return s_ScreenManager && s_ScreenManager->IsFullScreen(); }
+    bool GetShowCursor() const override { return !s_ScreenManager || s_ScreenManager->GetShowCursor(); }
 };
 
 bool s_ScreenManagerResetRegistered = RegisterStateReset(

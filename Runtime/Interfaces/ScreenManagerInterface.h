@@ -14,6 +14,11 @@ public:
     // The screen's current height in pixels (0 without a screen); input turns
     // window rows into bottom-up mouse positions with it.
     virtual int GetHeight() const { return 0; }
+    // Whether the screen is full screen (the input method then draws no
+    // candidate window over it) and whether the cursor is shown (a cursor
+    // texture is applied only then).
+    virtual bool IsFullScreen() const { return false; }
+    virtual bool GetShowCursor() const { return true; }
 };
 
 ScreenManagerInterface& GetScreenManagerInterface();

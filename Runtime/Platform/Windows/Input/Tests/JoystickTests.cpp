@@ -2,13 +2,11 @@
 // in (before input starts, or while the game runs), their reports read once
 // a frame and handed to the input manager as joystick axes and button keys.
 
-#include "PlatformLayers/Windows/HeadlessInjection.h"
+#include <cmath>
+
 #include "PlatformLayers/Windows/HidDevices.h"
-#include "PlatformLayers/Windows/WinApi.h"
-#include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Platform/Windows/Input/Joysticks.h"
-#include "Runtime/Platform/Windows/Input/RawInput.h"
-#include "Runtime/Platform/Windows/Input/Tests/InputTestFixture.h"
+#include "Runtime/Platform/Windows/Input/Tests/WindowInputFixture.h"
 
 namespace inputtest
 {
@@ -40,56 +38,9 @@ HidDeviceDescription Pad(const std::wstring& path, const std::wstring& name, con
 int ButtonKey(int joystick, int button) { return 330 + 20 * joystick + button; }
 } // namespace
 
-class JoystickTest : public InputTest
+class JoystickTest : public WindowInputTest
 {
 protected:
-    void SetUp() override
-    {
-        InputTest::SetUp();
-        ResetWindowsLayerForTests();
-        WNDCLASSEXW c = {};
-        c.cbSize = sizeof(c);
-        c.lpfnWndProc = PlayerLikeWindowProc;
-        c.lpszClassName = L"JoystickTestClass";
-        ASSERT_NE(RegisterClassExW(&c), 0);
-        m_Window = CreateWindowExW(0, L"JoystickTestClass", L"Joysticks", WS_OVERLAPPEDWINDOW, 100, 50, 320, 240,
-                                   nullptr, nullptr, nullptr, nullptr);
-        ASSERT_TRUE(m_Window);
-    }
-    void TearDown() override
-    {
-        ShutdownInput();
-        ResetWindowsLayerForTests();
-        InputTest::TearDown();
-    }
-    void StartInput()
-    {
-        ASSERT_TRUE(InitInput(m_Window));
-        ShowWindow(m_Window, SW_SHOW); // activation makes input active
-        RunFrame();
-        ASSERT_TRUE(GetRawInputManager()->IsActive());
-    }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    void BeginFrame()
-    {
-        Pump();
-        GetInputInterface().UpdateInputForPauseState(0);
-        GetInputInterface().ProcessInput();
-    }
-    void EndFrame() { GetInputInterface().ClearFrameState(); }
-    void RunFrame()
-    {
-        BeginFrame();
-        EndFrame();
-    }
     static std::vector<std::string> Names()
     {
         std::vector<std::string> names;
@@ -97,8 +48,6 @@ protected:
         return names;
     }
     float Axis(int joystick, int axis) { return Input().GetJoystickPosition(joystick, axis); }
-
-    HWND m_Window = nullptr;
 };
 
 TEST_F(JoystickTest, PlugAndUnplugWhileRunningFollowTheNumbersAndNames)
