@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "PlatformLayers/Windows/Cursors.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -241,6 +243,56 @@ public:
     {
         if (OnThread())
             SDL_WarpMouseGlobal(x, y);
+    }
+
+    void CursorImageChanged(HCURSOR cursor) override
+    {
+        if (!OnThread())
+            return;
+        DesktopCursorFacts facts;
+        CursorPixels pixels;
+        SDL_Cursor* made = nullptr;
+        if (GetCursorPixels(cursor, &pixels) && pixels.width > 0 && pixels.height > 0)
+        {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.bgra.data(), pixels.width, pixels.height,
+                                                                      32, pixels.width * 4, SDL_PIXELFORMAT_BGRA32);
+            facts.width = pixels.width;
+            facts.height = pixels.height;
+            facts.hotspotX = std::clamp(pixels.hotspotX, 0, pixels.width - 1);
+            facts.hotspotY = std::clamp(pixels.hotspotY, 0, pixels.height - 1);
+            facts.fromPixels = true;
+            if (surface)
+                made = SDL_CreateColorCursor(surface, facts.hotspotX, facts.hotspotY);
+            SDL_FreeSurface(surface);
+        }
+        else if (cursor)
+            made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); // every system cursor shows as the arrow
+        else
+        {
+            // No cursor: a transparent one, so that ShowCursor's count keeps
+            // deciding whether SDL shows any.
+            static uint8_t clear[4] = {};
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(clear, 1, 1, 32, 4, SDL_PIXELFORMAT_BGRA32);
+            if (surface)
+                made = SDL_CreateColorCursor(surface, 0, 0);
+            SDL_FreeSurface(surface);
+            facts.width = facts.height = 1;
+        }
+        if (!made)
+            return;
+        SDL_SetCursor(made);
+        if (m_Cursor)
+            SDL_FreeCursor(m_Cursor);
+        m_Cursor = made;
+        facts.cursor = made;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_CursorFacts = facts;
+    }
+
+    DesktopCursorFacts CursorFacts()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_CursorFacts;
     }
 
     int ShowMessageBox(const std::string& caption, const std::string& text, UINT type) override
@@ -570,6 +622,8 @@ private:
     bool m_HasChosenMode = false;
     DEVMODEW m_ChosenMode = {};
     std::wstring m_Clipboard;
+    SDL_Cursor* m_Cursor = nullptr;
+    DesktopCursorFacts m_CursorFacts;
 };
 
 DesktopBackend* g_Desktop = nullptr;
@@ -590,3 +644,5 @@ WindowBackend* CreateDesktopWindowBackend()
 }
 
 void* GetDesktopNativeWindow(HWND window) { return g_Desktop ? g_Desktop->Native(window) : nullptr; }
+
+DesktopCursorFacts GetDesktopCursorFacts() { return g_Desktop ? g_Desktop->CursorFacts() : DesktopCursorFacts(); }

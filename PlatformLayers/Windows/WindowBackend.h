@@ -75,6 +75,8 @@ public:
     virtual void WindowActivated(HWND window) {}
     virtual void CursorChanged(int showCount, const RECT* clip) {}
     virtual void CursorMoved(int x, int y) {}
+    // The cursor shown over the windows changed (SetCursor); null: none.
+    virtual void CursorImageChanged(HCURSOR cursor) {}
     // A message box: the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(const std::string& caption, const std::string& text, UINT type) = 0;
     // The display modes; current receives the active one. False: none known.

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/Cursors.h"
 #include "PlatformLayers/Windows/HidDevices.h"
 #include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -2630,10 +2631,22 @@ BOOL GetCursorPos(POINT* out)
 HCURSOR SetCursor(HCURSOR cursor)
 {
     State& s = S();
-    std::lock_guard<std::mutex> lock(s.lock);
-    HCURSOR old = s.currentCursor;
-    s.currentCursor = cursor;
+    HCURSOR old;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        old = s.currentCursor;
+        s.currentCursor = cursor;
+    }
+    if (old != cursor)
+        GetWindowBackend().CursorImageChanged(cursor);
     return old;
+}
+
+HCURSOR GetCursor()
+{
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.currentCursor;
 }
 
 // System cursors and icons are their resource numbers; module resources are
@@ -2728,6 +2741,7 @@ void ResetWindowsLayerForTests()
     ResetRawInputForTests();
     ResetHidForTests();
     ResetImeForTests();
+    ResetCursorsForTests();
     for (HWND window : GetLocalTopLevelWindows())
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             DestroyWindow(window);
