@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "PlatformLayers/Windows/Cursors.h"
+#include "PlatformLayers/Windows/DesktopJoysticks.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -124,6 +125,7 @@ public:
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         m_Thread = std::this_thread::get_id();
+        StartDesktopJoysticks();
         return true;
     }
 
@@ -137,7 +139,8 @@ public:
         std::vector<SystemEvent> events;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            Translate(e, events);
+            if (!HandleDesktopJoystickEvent(e))
+                Translate(e, events);
         for (const SystemEvent& event : events)
             QueueSystemEvent(event);
     }
@@ -459,9 +462,32 @@ private:
             out.push_back(event);
             return;
         }
+        case SDL_TEXTEDITING:
+        {
+            // The input method's composition so far; empty: it was dropped.
+            event.kind = SystemEvent::kImeComposition;
+            event.window = WindowOf(e.edit.windowID);
+            event.text = LayerWiden(e.edit.text);
+            event.a = int(e.edit.start);
+            m_Composing = !event.text.empty();
+            if (event.window && m_Composing)
+                out.push_back(event);
+            return;
+        }
         case SDL_TEXTINPUT:
         {
             std::wstring text = LayerWiden(e.text.text);
+            if (m_Composing)
+            {
+                // What the input method committed.
+                m_Composing = false;
+                event.kind = SystemEvent::kImeResult;
+                event.window = WindowOf(e.text.windowID);
+                event.text = text;
+                if (event.window)
+                    out.push_back(event);
+                return;
+            }
             // The characters belong to the key pressed just before, when there
             // is one: TranslateMessage hands them out as WM_CHAR.
             for (auto it = out.rbegin(); it != out.rend(); ++it)
@@ -598,17 +624,6 @@ private:
             }
             return;
         }
-        case SDL_JOYDEVICEADDED:
-        case SDL_JOYDEVICEREMOVED:
-            for (HWND window : GetLocalTopLevelWindows())
-            {
-                SystemEvent change;
-                change.kind = SystemEvent::kDeviceChange;
-                change.window = window;
-                change.a = e.type == SDL_JOYDEVICEADDED;
-                out.push_back(change);
-            }
-            return;
         default:
             return;
         }
@@ -623,6 +638,7 @@ private:
     DEVMODEW m_ChosenMode = {};
     std::wstring m_Clipboard;
     SDL_Cursor* m_Cursor = nullptr;
+    bool m_Composing = false;
     DesktopCursorFacts m_CursorFacts;
 };
 
