@@ -33,6 +33,26 @@ void ResetXInput() { UnloadXInput(); }
 const bool s_XInputResetRegistered = RegisterStateReset(ResetXInput, kStateResetSubsystems);
 
 std::string ErrorText(DWORD code) { return WinErrorToString(int(code)); }
+
+// The device's input capabilities of one kind (none asked when it has none);
+// false, reported with the format, when the device refuses them.
+template <typename Caps>
+bool ReadCaps(NTSTATUS (*get)(HIDP_REPORT_TYPE, Caps*, USHORT*, PHIDP_PREPARSED_DATA), USHORT number,
+              PHIDP_PREPARSED_DATA preparsed, std::vector<Caps>& out, const char* failure, const std::string& product)
+{
+    out.assign(number, Caps {});
+    if (number == 0)
+        return true;
+    USHORT count = number;
+    const NTSTATUS status = get(HidP_Input, out.data(), &count, preparsed);
+    if (status != HIDP_STATUS_SUCCESS)
+    {
+        ErrorString(Format(failure, unsigned(status), product.c_str()));
+        return false;
+    }
+    out.resize(std::min<size_t>(count, out.size()));
+    return true;
+}
 } // namespace
 
 JoystickState::JoystickState(int number) : number(number)
@@ -224,58 +244,40 @@ bool HIDJoystick::Open(const std::wstring& path, uint32_t usedXInputSlots)
     m_Report.assign(caps.InputReportByteLength, 0);
 
     int buttons = 0;
-    if (caps.NumberInputButtonCaps > 0)
+    std::vector<HIDP_BUTTON_CAPS> buttonCaps;
+    if (!ReadCaps(HidP_GetButtonCaps, caps.NumberInputButtonCaps, m_Preparsed, buttonCaps,
+                  "<RI.Hid> Failed to get button caps (0x%.8x) for %s.", m_ProductName))
+        return Fail();
+    for (const HIDP_BUTTON_CAPS& button : buttonCaps)
     {
-        std::vector<HIDP_BUTTON_CAPS> buttonCaps(caps.NumberInputButtonCaps);
-        USHORT count = caps.NumberInputButtonCaps;
-        const NTSTATUS status = HidP_GetButtonCaps(HidP_Input, buttonCaps.data(), &count, m_Preparsed);
-        if (status != HIDP_STATUS_SUCCESS)
-        {
-            ErrorString(Format("<RI.Hid> Failed to get button caps (0x%.8x) for %s.", unsigned(status),
-                               m_ProductName.c_str()));
-            return Fail();
-        }
-        buttonCaps.resize(std::min<size_t>(count, buttonCaps.size()));
-        for (const HIDP_BUTTON_CAPS& button : buttonCaps)
-        {
-            const int first = button.IsRange ? button.Range.DataIndexMin : button.NotRange.DataIndex;
-            const int last = button.IsRange ? button.Range.DataIndexMax : button.NotRange.DataIndex;
-            for (int index = first; index <= last && buttons < kMaxButtons; ++index)
-                m_Handlers[uint16_t(index)] = {kButtonHandler, buttons++, 0, 0};
-        }
+        const int first = button.IsRange ? button.Range.DataIndexMin : button.NotRange.DataIndex;
+        const int last = button.IsRange ? button.Range.DataIndexMax : button.NotRange.DataIndex;
+        for (int index = first; index <= last && buttons < kMaxButtons; ++index)
+            m_Handlers[uint16_t(index)] = {kButtonHandler, buttons++, 0, 0};
     }
     m_Buttons.assign(size_t(std::max(buttons, 20)), false);
     m_PreviousButtons = m_Buttons;
 
     std::vector<JoystickAxisDescriptor> descriptors;
-    if (caps.NumberInputValueCaps > 0)
+    std::vector<HIDP_VALUE_CAPS> valueCaps;
+    if (!ReadCaps(HidP_GetValueCaps, caps.NumberInputValueCaps, m_Preparsed, valueCaps,
+                  "<RI.Hid> Failed to get value caps (0x%.8x) for %s.", m_ProductName))
+        return Fail();
+    for (const HIDP_VALUE_CAPS& value : valueCaps)
     {
-        std::vector<HIDP_VALUE_CAPS> valueCaps(caps.NumberInputValueCaps);
-        USHORT count = caps.NumberInputValueCaps;
-        const NTSTATUS status = HidP_GetValueCaps(HidP_Input, valueCaps.data(), &count, m_Preparsed);
-        if (status != HIDP_STATUS_SUCCESS)
+        if (!value.IsRange)
         {
-            ErrorString(Format("<RI.Hid> Failed to get value caps (0x%.8x) for %s.", unsigned(status),
-                               m_ProductName.c_str()));
-            return Fail();
+            ClassifyHIDValue(descriptors, caps.UsagePage, value.NotRange.Usage, value.NotRange.DataIndex,
+                             value.LogicalMin, value.LogicalMax);
+            continue;
         }
-        valueCaps.resize(std::min<size_t>(count, valueCaps.size()));
-        for (const HIDP_VALUE_CAPS& value : valueCaps)
+        int usage = value.Range.UsageMin;
+        for (int index = value.Range.DataIndexMin; index <= value.Range.DataIndexMax; ++index)
         {
-            if (!value.IsRange)
-            {
-                ClassifyHIDValue(descriptors, caps.UsagePage, value.NotRange.Usage, value.NotRange.DataIndex,
-                                 value.LogicalMin, value.LogicalMax);
-                continue;
-            }
-            int usage = value.Range.UsageMin;
-            for (int index = value.Range.DataIndexMin; index <= value.Range.DataIndexMax; ++index)
-            {
-                ClassifyHIDValue(descriptors, caps.UsagePage, USHORT(usage), uint16_t(index), value.LogicalMin,
-                                 value.LogicalMax);
-                if (usage < value.Range.UsageMax)
-                    ++usage;
-            }
+            ClassifyHIDValue(descriptors, caps.UsagePage, USHORT(usage), uint16_t(index), value.LogicalMin,
+                             value.LogicalMax);
+            if (usage < value.Range.UsageMax)
+                ++usage;
         }
     }
     std::stable_sort(descriptors.begin(), descriptors.end(),

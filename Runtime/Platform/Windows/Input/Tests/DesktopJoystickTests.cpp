@@ -5,10 +5,8 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 #include "PlatformLayers/Windows/DesktopBackend.h"
 #include "PlatformLayers/Windows/WindowBackend.h"
@@ -16,33 +14,6 @@
 
 namespace inputtest
 {
-namespace
-{
-// Message-loop passes (messages, then one frame's input) until done() or the
-// time is up.
-bool RunFramesUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        GetInputInterface().UpdateInput();
-        GetInputInterface().ProcessInput();
-        const bool finished = done();
-        GetInputInterface().ClearFrameState();
-        if (finished)
-            return true;
-        MsgWaitForInput(10);
-    }
-    return false;
-}
-} // namespace
-
 class DesktopJoystickTest : public InputTest
 {
 protected:

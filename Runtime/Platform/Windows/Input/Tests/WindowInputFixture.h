@@ -5,6 +5,9 @@
 // asks, to the input method handling); frames run as the message loop and
 // the frame routine run them.
 
+#include <chrono>
+#include <functional>
+
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Interfaces/InputInterface.h"
@@ -14,6 +17,38 @@
 
 namespace inputtest
 {
+// Message-loop passes (messages, then one frame's input) until done() or the
+// time is up, for the desktop backend whose events come in their own time;
+// the frames' mouse deltas are summed into summedDelta.
+inline bool RunFramesUntil(const std::function<bool()>& done, Vector3f& summedDelta, int milliseconds = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        GetInputInterface().UpdateInput();
+        GetInputInterface().ProcessInput();
+        if (InputManager* input = GetInputManager())
+            summedDelta = summedDelta + input->GetMouseDelta();
+        const bool finished = done();
+        GetInputInterface().ClearFrameState();
+        if (finished)
+            return true;
+        MsgWaitForInput(10);
+    }
+    return false;
+}
+inline bool RunFramesUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    Vector3f summedDelta(0.0f, 0.0f, 0.0f);
+    return RunFramesUntil(done, summedDelta, milliseconds);
+}
+
 // The player procedure's order: input state, the event queue, then the
 // input method for what is left.
 inline LRESULT PlayerLikeWindowProcWithIME(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
