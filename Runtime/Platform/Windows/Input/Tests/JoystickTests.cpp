@@ -284,3 +284,15 @@ TEST(JoystickValues, ValuesAreClassifiedByUsageWithinTheirLimits)
     EXPECT_EQ(d[6].dataIndex, 23);
 }
 } // namespace inputtest
+
+namespace inputtest
+{
+TEST(JoystickValues, ButtonKeyCodesFollowTheJoystickNumber)
+{
+    const JoystickState first(0), last(10), beyond(11);
+    EXPECT_EQ(first.buttonKeyCodes[0], 350);  // "joystick 1 button 0"
+    EXPECT_EQ(first.buttonKeyCodes[19], 369);
+    EXPECT_EQ(last.buttonKeyCodes[19], 569);  // "joystick 11 button 19", the last code
+    EXPECT_EQ(beyond.buttonKeyCodes[0], 0);   // no names from number 11 on
+}
+} // namespace inputtest
