@@ -294,6 +294,9 @@ uint32_t ReadBits(const uint8_t* bytes, size_t byteCount, uint32_t offset, uint3
 struct Device
 {
     HidDeviceDescription description;
+    // From the descriptor, parsed once at plugging; all 0 when it is refused.
+    USAGE usagePage = 0, usage = 0;
+    USHORT inputLength = 0;
     bool plugged = true;
     std::deque<std::vector<uint8_t>> reports;
 };
@@ -604,15 +607,13 @@ UINT GetRawInputDeviceInfoW(HANDLE handle, UINT command, void* data, UINT* size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return UINT(-1);
     }
-    std::unique_ptr<_HIDP_PREPARSED_DATA> parsed =
-        Parse(device.description.reportDescriptor.data(), device.description.reportDescriptor.size());
     *info = RID_DEVICE_INFO {};
     info->cbSize = needed;
     info->dwType = RIM_TYPEHID;
     info->hid.dwVendorId = device.description.vendorId;
     info->hid.dwProductId = device.description.productId;
-    info->hid.usUsagePage = parsed ? parsed->usagePage : 0;
-    info->hid.usUsage = parsed ? parsed->usage : 0;
+    info->hid.usUsagePage = device.usagePage;
+    info->hid.usUsage = device.usage;
     return needed;
 }
 
@@ -672,9 +673,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, OVERLAPPED* 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::unique_ptr<_HIDP_PREPARSED_DATA> parsed =
-        Parse(device->description.reportDescriptor.data(), device->description.reportDescriptor.size());
-    if (!parsed || size < parsed->inputLength)
+    if (device->inputLength == 0 || size < device->inputLength)
     {
         SetLastError(ERROR_INVALID_USER_BUFFER);
         return FALSE;
@@ -809,6 +808,8 @@ bool IsXInputLibraryPresent()
 
 int PlugHidDevice(const HidDeviceDescription& description, bool announce)
 {
+    const std::unique_ptr<_HIDP_PREPARSED_DATA> parsed =
+        Parse(description.reportDescriptor.data(), description.reportDescriptor.size());
     int id;
     {
         HidState& h = H();
@@ -817,7 +818,14 @@ int PlugHidDevice(const HidDeviceDescription& description, bool announce)
             if (device.plugged && SamePath(device.description.path, description.path))
                 return 0;
         id = h.nextDevice++;
-        h.devices[id].description = description;
+        Device& device = h.devices[id];
+        device.description = description;
+        if (parsed)
+        {
+            device.usagePage = parsed->usagePage;
+            device.usage = parsed->usage;
+            device.inputLength = parsed->inputLength;
+        }
     }
     if (announce)
         InjectDeviceChange(true, description.path);
