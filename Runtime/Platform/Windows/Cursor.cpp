@@ -72,6 +72,7 @@ class CursorOwner final : public CursorInterface
 {
 public:
     void ReleaseCursors() override { CleanupCursors(); }
+    bool HandleCursorMessage(unsigned message, intptr_t lParam) override { return ::HandleCursorMessage(message, lParam); }
 };
 CursorOwner s_CursorOwner;
 } // namespace
