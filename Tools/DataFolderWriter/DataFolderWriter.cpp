@@ -278,6 +278,7 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenWidth = description.defaultScreenWidth;
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
+        settings.forceSingleInstance = description.forceSingleInstance;
     }
     else if (manager.GetClassID() == BuildSettings::kClassID)
     {

@@ -128,6 +128,7 @@ struct DataFolderDescription
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
+    bool forceSingleInstance = false;
     // BuildSettings: the engine version that wrote the data.
     std::string engineVersion = "4.5.1f3";
     // False: scenes[0] is written as a plain scene (the only form allowed

@@ -196,6 +196,24 @@ TEST(ScriptingRuntimeStartUp, ClassLibrariesReachTheirNativeHelpers)
     EXPECT_EQ(InvokeStringMethod("FormatNumbers", nullptr), "1.5 42 0.250");
 }
 
+// Native code holds managed objects in plain locals between calls: the
+// collector scans the native stack and keeps what such a local names, at its
+// address, through full collections (the objects are pinned, not moved).
+TEST(ScriptingCollector, AnObjectOnlyANativeLocalHoldsSurvivesFullCollections)
+{
+    MonoString* volatile held = Scripting::StringToManaged(std::string(64, 'k'));
+    const uint32_t weak = KAVIO_RUNTIME.mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(held), 0);
+    // Garbage besides, so that the collections have something to free and
+    // objects to compact around the held one.
+    for (int i = 0; i < 20000; ++i)
+        Scripting::StringToManaged("garbage of the collection test");
+    for (int pass = 0; pass < 3; ++pass)
+        KAVIO_RUNTIME.mono_gc_collect(KAVIO_RUNTIME.mono_gc_max_generation());
+    EXPECT_EQ(KAVIO_RUNTIME.mono_gchandle_get_target(weak), reinterpret_cast<MonoObject*>(held));
+    EXPECT_EQ(Scripting::ManagedStringToStdString(held), std::string(64, 'k'));
+    KAVIO_RUNTIME.mono_gchandle_free(weak);
+}
+
 TEST(ScriptingRuntimeStartUp, ManagedNullDereferenceIsCaughtInManagedCode)
 {
     EXPECT_EQ(InvokeStringMethod("CatchManagedNull", nullptr), "caught");

@@ -27,6 +27,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Player/PlayerMain.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Core/Memory/Tests/LabelCounters.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -214,6 +215,39 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
     SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
     SetRealGfxDeviceFactoryForTests(nullptr);
+}
+
+// The command line's requested width reaches the player preferences before
+// the resolution is applied, and only when it is large enough.
+int s_StoredWidth = -2;
+void CheckWidthPreference(const char* step)
+{
+    const std::string name = step;
+    // The settings are loaded: the previous runs' preferences go first.
+    if (name == "window class")
+        DeleteAllPlayerPrefs();
+    if (name == "raw input")
+        s_StoredWidth = HasPlayerPrefsKey("Screenmanager Resolution Width")
+                            ? GetPlayerPrefsInt("Screenmanager Resolution Width", -1)
+                            : -1;
+    if (name == "message loop")
+        RequestTermination();
+}
+
+[[noreturn]] void RunWithScreenWidth(const char* width, int expected)
+{
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
+    SetPlayerStepObserver(CheckWidthPreference);
+    const int exitCode = RunPlayer({"-nolog", "-screen-width", width});
+    SetPlayerStepObserver(nullptr);
+    std::fflush(nullptr);
+    _exit(exitCode == 0 && s_StoredWidth == expected ? 0 : 1);
+}
+
+TEST_F(PlayerMainTest, TheRequestedWidthIsStoredOnlyFrom300Up)
+{
+    EXPECT_EXIT(RunWithScreenWidth("250", -1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunWithScreenWidth("1024", 1024), ::testing::ExitedWithCode(0), "");
 }
 
 // The crash callback copies the data folder's log, whatever the run chose.

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Platform/Windows/Tests/SingleInstanceTestSupport.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Player/CommandLine.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 extern char** environ;
@@ -142,8 +147,18 @@ protected:
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (child > 0)
             kill(child, SIGTERM);
+        // This thread's messages are pumped meanwhile: a test may play the
+        // running instance that the player looks for.
         int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        pid_t ended = 0;
+        while (child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            usleep(1000);
+        }
+        if (child > 0 && ended == child && WIFEXITED(status))
             run.exitCode = WEXITSTATUS(status);
         run.output = ReadFile(outputPath);
         fs::remove(outputPath);
@@ -254,6 +269,37 @@ TEST_F(PlayerProcess, StartUpFailuresShowTheirTitleAndDetailsAndExitWithCodeOne)
         fs::remove_all(data);
         fs::remove(player);
     }
+}
+
+// PlayerSettings forceSingleInstance: with another instance of the same
+// executable path running (this test plays it), start-up stops.
+TEST_F(PlayerProcess, AForcedSingleInstanceRefusesASecondStart)
+{
+    const fs::path player = MakeExecutable("KavioPlayer");
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.forceSingleInstance = true;
+    description.scriptingRuntime.runtimeLibrary = KAVIO_TEST_RUNTIME_LIBRARY;
+    description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY};
+    ASSERT_TRUE(WriteDataFolder((m_Root / "Data").string(), description));
+
+    SingleInstance running(SingleInstanceIdentity(player.string()).c_str());
+    g_RunningInstance = &running;
+    ASSERT_FALSE(running.IsAnotherInstanceRunning());
+    ASSERT_TRUE(RegisterWindowClass(L"KavioWndClass", RunningInstanceWindowProc, 0));
+    HWND window = CreateWindowExW(0, L"KavioWndClass", L"Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    const PlayerRun run = Run(player, {"-batchmode"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string all = run.output + ReadFile(m_Root / "Data" / "output_log.txt");
+    // No detail is collected for this one.
+    EXPECT_NE(all.find("Error\nPlayer is already running\nDetails:\n"), std::string::npos) << all;
+    EXPECT_EQ(g_HandedText, std::string("dummy", 6)); // with its terminating zero
+
+    DestroyWindow(window);
+    UnregisterWindowClass(L"KavioWndClass");
+    g_RunningInstance = nullptr;
 }
 
 TEST_F(PlayerProcess, WithoutDialogsAFatalErrorExitsAtOnce)
