@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -79,6 +80,10 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
+        // Set up before any worker thread starts, as the engine's start-up
+        // does: a job thread that met a manager still being set up would
+        // find no temporary allocator.
+        InitializeMemory();
         ClearCollectedErrorDetails();
         GfxLog::Listen();
     }
