@@ -201,3 +201,11 @@ std::string GetUserLocaleName()
     }
     return std::string();
 }
+
+std::string GetCurrentWorkingDirectory()
+{
+    std::vector<char> buffer(PATH_MAX);
+    if (!getcwd(buffer.data(), buffer.size()))
+        return std::string();
+    return std::string(buffer.data());
+}

@@ -60,3 +60,7 @@ std::string GetMachineHostName();
 // non-empty of LC_ALL, LC_MESSAGES and LANG (for example "pt_BR.UTF-8");
 // empty when none is set.
 std::string GetUserLocaleName();
+
+// The process's current working directory, '/'-separated; empty when it
+// cannot be read.
+std::string GetCurrentWorkingDirectory();

@@ -27,6 +27,7 @@
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
@@ -60,6 +61,7 @@ KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
 KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
+KAVIO_OWNER_INTERFACE_SLOT(NativePlugin)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
 KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
 KAVIO_OWNER_INTERFACE_SLOT(QualitySettings)
@@ -93,6 +95,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_JobSchedulerUsers.Set(nullptr);
     s_LightmapSettings.Set(nullptr);
     s_Material.Set(nullptr);
+    s_NativePlugin.Set(nullptr);
     s_Particles.Set(nullptr);
     s_ProceduralMaterial.Set(nullptr);
     s_QualitySettings.Set(nullptr);
