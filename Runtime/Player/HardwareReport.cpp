@@ -10,6 +10,7 @@
 #include "Runtime/Platform/Windows/RegistryAccess.h"
 #include "Runtime/Platform/Windows/SystemInfo.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Serialize/Bundles/WebRequest.h"
@@ -22,7 +23,6 @@ namespace
 const char kStandaloneKey[] = "Software\\Kavio\\KavioStandalone";
 const char kStatsDone[] = "StandaloneStatsDone";
 const char kReportPath[] = "/HWStats.cgi";
-const int kRuntimePlatform = 2;
 
 WWW* s_ReportRequest = nullptr;
 std::string s_Endpoint;
@@ -77,11 +77,6 @@ std::string UrlEncodeFormValue(const std::string& text)
             out += char(c);
     }
     return out;
-}
-
-int GetRuntimePlatform()
-{
-    return kRuntimePlatform;
 }
 
 int GetHardwareReportFlags()

@@ -36,9 +36,6 @@ std::string HardwareReportHash(const std::string& os, const std::string& cpu, co
 // and two lowercase hexadecimal digits; the rest copied.
 std::string UrlEncodeFormValue(const std::string& text);
 
-// The runtime platform code of this player (2).
-int GetRuntimePlatform();
-
 // The "&flags=" feature bits of the processor record and the two
 // render-texture memory flags of the graphics capabilities.
 int GetHardwareReportFlags();
