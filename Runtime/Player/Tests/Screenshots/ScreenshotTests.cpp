@@ -149,6 +149,16 @@ protected:
         DeleteDirectoryTree(m_Folder);
     }
     void SetWindowSize(int width, int height) { GetScreenManager().SetSizeFromFloat(float(width), float(height)); }
+    // One frame's screenshot step for a request, its write waited for, and
+    // the file read back.
+    PngFile Shoot(const std::string& name, int sizeFactor)
+    {
+        RequestScreenshot(name, sizeFactor);
+        UpdateCaptureScreenshot();
+        EXPECT_TRUE(GetPendingScreenshotPath().empty());
+        WaitForScreenshotWriter();
+        return ReadPng(m_Folder + "/" + name);
+    }
     std::string m_Folder;
     std::string m_SavedCwd;
 };
@@ -176,12 +186,7 @@ TEST_F(ScreenshotTest, RequestsAreMadeAbsoluteAndTheirFactorLimited)
 
 TEST_F(ScreenshotTest, PlainCaptureIsARgbPngOfTheWindowsSize)
 {
-    RequestScreenshot("plain.png", 1);
-    UpdateCaptureScreenshot();
-    EXPECT_TRUE(GetPendingScreenshotPath().empty());
-    WaitForScreenshotWriter();
-
-    const PngFile png = ReadPng(m_Folder + "/plain.png");
+    const PngFile png = Shoot("plain.png", 1);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 64u);
     EXPECT_EQ(png.height, 48u);
@@ -200,10 +205,7 @@ TEST_F(ScreenshotTest, PlainCaptureIsARgbPngOfTheWindowsSize)
 
 TEST_F(ScreenshotTest, SupersampledCapturesInterleaveTheirTiles)
 {
-    RequestScreenshot("double.png", 2);
-    UpdateCaptureScreenshot();
-    WaitForScreenshotWriter();
-    const PngFile twice = ReadPng(m_Folder + "/double.png");
+    const PngFile twice = Shoot("double.png", 2);
     ASSERT_TRUE(twice.ok);
     EXPECT_EQ(twice.width, 128u);
     EXPECT_EQ(twice.height, 96u);
@@ -219,10 +221,7 @@ TEST_F(ScreenshotTest, SupersampledCapturesInterleaveTheirTiles)
 
     // Above 16 the factor is 16.
     SetWindowSize(4, 3);
-    RequestScreenshot("many.png", 20);
-    UpdateCaptureScreenshot();
-    WaitForScreenshotWriter();
-    const PngFile many = ReadPng(m_Folder + "/many.png");
+    const PngFile many = Shoot("many.png", 20);
     ASSERT_TRUE(many.ok);
     EXPECT_EQ(many.width, 64u);
     EXPECT_EQ(many.height, 48u);
