@@ -23,7 +23,11 @@ int GetPhysicalMemoryMB()
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
         return 0;
-    const unsigned long long bytes = (unsigned long long)pages * (unsigned long long)pageSize;
+    return BytesToWholeMegabytes((unsigned long long)pages * (unsigned long long)pageSize);
+}
+
+int BytesToWholeMegabytes(unsigned long long bytes)
+{
     const unsigned long long megabytes = (bytes + (1ull << 20) - 1) >> 20; // a partial megabyte counts whole
     return megabytes > (unsigned long long)INT_MAX ? INT_MAX : int(megabytes);
 }

@@ -12,6 +12,8 @@ int GetProcessorCount();
 // Total physical memory in megabytes, a partial megabyte counted whole; 0
 // when the system gives no value.
 int GetPhysicalMemoryMB();
+// The rounding it applies: (bytes + 0xFFFFF) >> 20, at most INT_MAX.
+int BytesToWholeMegabytes(unsigned long long bytes);
 
 // Seconds since the first call, from the monotonic clock. Never fails.
 double GetElapsedSeconds();

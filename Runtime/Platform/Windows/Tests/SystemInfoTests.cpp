@@ -101,6 +101,12 @@ TEST(SystemFacts, ProcessorNameCountAndMemoryMatchProc)
     ASSERT_TRUE(std::regex_search(meminfo, total, std::regex("MemTotal:\\s*([0-9]+) kB")));
     const unsigned long long bytes = std::stoull(total[1].str()) * 1024ull;
     EXPECT_EQ(GetPhysicalMemoryMB(), int((bytes + 0xFFFFF) >> 20));
+
+    const unsigned long long eightGB = 8ull << 30;
+    EXPECT_EQ(BytesToWholeMegabytes(eightGB), 8192);
+    EXPECT_EQ(BytesToWholeMegabytes(eightGB - 1), 8192);
+    EXPECT_EQ(BytesToWholeMegabytes(eightGB + 1), 8193);
+    EXPECT_EQ(BytesToWholeMegabytes(0), 0);
 }
 
 TEST(SystemFacts, WhiteSpaceReduction)
@@ -321,16 +327,25 @@ TEST(FillRate, VendorOrderAndTerminatedLists)
     const GpuFillrateVendor* vendors = GetGpuFillrateVendors(&count);
     ASSERT_EQ(count, 6);
     const uint32_t order[6] = {0x1002, 0x10DE, 0x8086, 0x1039, 0x1106, 0x15AD};
-    int highest = 0;
+    // First and last rows of the three long lists, and the highest rates.
+    const uint32_t first[3] = {0x3150, 0x0020, 0x0042};
+    const uint32_t last[3] = {0x9990, 0x1251, 0xA011};
+    int highest[6] = {};
     for (int i = 0; i < count; ++i)
     {
         EXPECT_EQ(vendors[i].vendorID, order[i]);
         const GpuFillrateRow* row = vendors[i].devices;
+        if (i < 3)
+            EXPECT_EQ(row->deviceID, first[i]);
         for (; row->deviceID != 0; ++row)
         {
             EXPECT_NE(row->productName, nullptr);
-            highest = std::max(highest, int(row->fillrate));
+            highest[i] = std::max(highest[i], int(row->fillrate));
         }
+        if (i < 3)
+            EXPECT_EQ(row[-1].deviceID, last[i]);
     }
-    EXPECT_EQ(highest, 45000); // GeForce GTX 690, the highest of the table
+    EXPECT_EQ(highest[0], 40000); // Radeon HD 7990
+    EXPECT_EQ(highest[1], 45000); // GeForce GTX 690, the highest of the table
+    EXPECT_EQ(*std::max_element(highest, highest + 6), 45000);
 }
