@@ -29,7 +29,6 @@ dynamic_array<NativePlugin>& Plugins()
 class NativePluginOwner : public NativePluginInterface
 {
 public:
-    const char* FindNativePlugin(const char* name) override { return ::FindNativePlugin(name); }
     void NotifyPluginsOfGraphicsDevice(void* device, int deviceKind, int event) override
     {
         ::NotifyPluginsOfGraphicsDevice(device, deviceKind, event);

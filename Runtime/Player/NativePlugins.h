@@ -32,9 +32,9 @@ enum NativePluginDeviceEvent
     kGfxDeviceEventAfterReset = 3
 };
 
-// The scripting runtime's find-plug-in callback: FindPluginPath's answer
-// (null when none); a file found in the plug-in folders is loaded and
-// registered first. A library that fails to load or lacks the exports is
+// The scripting runtime's find-plug-in callback (the player hands it to
+// SetNativePluginFinder): FindPluginPath's answer (null when none); a file
+// found in the plug-in folders is loaded and registered first. A library that fails to load or lacks the exports is
 // skipped silently; the path is still returned.
 const char* FindNativePlugin(const char* name);
 

@@ -14,8 +14,10 @@
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 namespace
@@ -57,6 +59,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     RegisterBuiltinResourceFiles(resourcesFolder);
 
     RegisterSettingsClassOwners();
+    RegisterTimeManagerClass();
     if (!InitializeEngine())
     {
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
@@ -87,10 +90,13 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    // CALL POINT (graphics device owner): the GPU minimum check fills an
-    // error text; until it lands every device passes. When the text is not
-    // empty: PrintfAndCollectErrorDetails("%s", text); PrintToLog
-    // ("PlayerInitEngineGraphics: GPU not supported; %s\n", text); return false.
+    const std::string gpuError = CheckGpuMinimumRequirements();
+    if (!gpuError.empty())
+    {
+        PrintfAndCollectErrorDetails("%s", gpuError.c_str());
+        PrintToLog("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuError.c_str());
+        return false;
+    }
 
     SendHardwareReport();
 

@@ -4,10 +4,13 @@
 // each keeps its place in the order and does what that subsystem's null
 // behaviour does until its owner fills it in.
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <string>
 
+#include "PlatformLayers/Linux/CrashSignals.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -16,17 +19,26 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Platform/Windows/Input/RawInput.h"
+#include "Runtime/Platform/Windows/ExecutableFolder.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/BatchModeWindow.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/CrashReporter/CrashHandler.h"
+#include "Runtime/Player/CrashReporter/CrashReporter.h"
 #include "Runtime/Player/DataFolder.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/MessageLoop.h"
 #include "Runtime/Player/PlayerEntry.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -34,6 +46,8 @@ const wchar_t* const kMainWindowClass = L"KavioWndClass";
 const char* const kLogFileName = "output_log.txt";
 
 PlayerStepObserver s_StepObserver = nullptr;
+// Created at start-up, uninstalled and deleted by the exit sequence.
+CrashReporter* s_CrashReporter = nullptr;
 
 void Step(const char* name)
 {
@@ -72,27 +86,26 @@ void DeleteLogFile(const std::string& name)
         std::filesystem::remove(name, error);
 }
 
-// CALL POINT (player settings): PlayerSettings `productName`, the batch-mode
-// window's title. Empty until the settings manager lands.
+// PlayerSettings `productName`, the batch-mode window's title.
 std::string GetProductName()
 {
-    return std::string();
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings ? settings->productName : std::string();
 }
 
-// CALL POINT (player settings): PlayerSettings `forceSingleInstance`; clear
-// until the settings manager lands.
+// PlayerSettings `forceSingleInstance`.
 bool GetForceSingleInstance()
 {
-    return false;
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings && settings->forceSingleInstance;
 }
 
-// CALL POINT (player settings): the log's view of PlayerSettings
-// `usePlayerLog` once the settings are loaded; its default (on) until the
-// settings manager reads the field.
+// The log's view of PlayerSettings `usePlayerLog` once the settings are
+// loaded.
 void TellLogThePlayerSettings()
 {
-    if (GetGameManagerSlot(kPlayerSettingsSlot))
-        SetPlayerLogSetting(kPlayerLogOn);
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        SetPlayerLogSetting(settings->usePlayerLog ? kPlayerLogOn : kPlayerLogOff);
 }
 
 // CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
@@ -102,12 +115,9 @@ bool ShowConfigurationDialog()
     return true;
 }
 
-// CALL POINT (player preferences): SetPlayerPrefsInt(key, value). Nothing is
-// stored until the preferences land.
 void SetStartupPreferenceInt(const char* key, int value)
 {
-    (void)key;
-    (void)value;
+    SetPlayerPrefsInt(key, value);
 }
 
 // The command line's start-up values; out-of-range values are -1 already.
@@ -122,15 +132,34 @@ void WriteStartupPreferences()
 }
 } // namespace
 
+namespace
+{
+// The default log's path, worked out at start-up: the crash callback runs in
+// a signal handler and may neither allocate nor take the engine's locks.
+char s_CrashLogSource[4096];
+
+void PrepareCrashLogCopy(const std::string& dataFolder)
+{
+    const std::string source = AppendPathName(dataFolder, kLogFileName);
+    std::snprintf(s_CrashLogSource, sizeof(s_CrashLogSource), "%s", source.c_str());
+}
+} // namespace
+
 void CopyLogIntoCrashFolder(const char* crashFolder)
 {
     ClipCursor(nullptr);
     ShowCursor(TRUE);
-    PrintToLog("**** Crash! ****\n");
-    std::error_code error;
-    std::filesystem::copy_file(AppendPathName(GetDataFolder(), kLogFileName),
-                               AppendPathName(crashFolder ? crashFolder : "", kLogFileName),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    WriteCrashLogText("**** Crash! ****\n");
+    if (s_CrashLogSource[0] == '\0')
+        PrepareCrashLogCopy(GetDataFolder());
+    // Always the default log location, whatever log the run chose.
+    char target[4096];
+    const char* folder = crashFolder ? crashFolder : "";
+    const size_t length = std::strlen(folder);
+    const bool slash = length > 0 && folder[length - 1] == '/';
+    if (std::snprintf(target, sizeof(target), "%s%s%s", folder, length == 0 || slash ? "" : "/", kLogFileName) <
+        int(sizeof(target)))
+        CopyCrashFile(s_CrashLogSource, target);
 }
 
 void SetPlayerStepObserver(PlayerStepObserver observer)
@@ -162,21 +191,21 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
         Step("player preferences");
         WriteStartupPreferences();
 
-        // CALL POINT (input): RebindInput(main window) when IsInputInitialized(),
-        // otherwise InitInput(main window).
         Step("raw input");
+        if (IsInputInitialized())
+            RebindInput(state.mainWindow);
+        else
+            InitInput(state.mainWindow);
 
         // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
         Step("start-up resolution");
 
-        // CALL POINT (input): BindInputWindow(main window, ScreenManager::IsFullScreen()).
         Step("bind input window");
+        BindInputWindow(state.mainWindow, IsScreenManagerCreated() && GetScreenManager().IsFullScreen());
     }
 
     Step("first scene");
     LoadFirstScene();
-    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
-    // starts at time 0.
     ApplyInitialPauseState();
 
     if (!state.batchMode)
@@ -187,6 +216,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     Step("running");
     state.running = true;
+    // The window procedure offers every message to the single-instance
+    // object first (made by "single-instance" or forceSingleInstance).
+    SetPlayerSingleInstance(GetSingleInstance());
 
     Step("message loop");
     if (state.batchMode)
@@ -254,14 +286,21 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (!logFileName.empty())
         DeleteLogFile(logFileName);
 
-    // CALL POINT (crash reporter, not yet built): CrashReporter("Kavio Player",
-    // "Kavio 4.5.1f3_73cd57f80e3e", base folder GetExecutableFolder()),
-    // SetCrashCallback(CopyLogIntoCrashFolder, silent = IsNoDialogsMode()),
-    // Install, AddFile(log file name, "Output log file") when there is one,
-    // then InstallInternalCrashHandler.
     Step("crash reporter");
+    PrepareCrashLogCopy(dataFolder);
+    s_CrashReporter = new CrashReporter(nullptr, "Kavio Player", "Kavio 4.5.1f3_73cd57f80e3e", GetExecutableFolder().c_str());
+    s_CrashReporter->SetCrashCallback(CopyLogIntoCrashFolder, IsNoDialogsMode());
+    s_CrashReporter->Install();
+    if (!logFileName.empty())
+        s_CrashReporter->AddFile(logFileName.c_str(), "Output log file");
+    // Replaces the filter the reporter set and hands crashes on to it; before
+    // the scripting runtime, whose own handlers then chain to these.
+    InstallInternalCrashHandler();
 
     Step("scripting runtime");
+    // The script classes' internal calls are added before the runtime starts.
+    RegisterScriptingClasses();
+    SetNativePluginFinder(FindNativePlugin);
     const ScriptingRuntimeFolders scripting = GetScriptingRuntimeFolders(dataFolder);
     if (!LoadScriptingRuntime(scripting.assemblyFolders, scripting.configFolder, scripting.libraryPath,
                               logFileName.empty() ? nullptr : logFileName.c_str(), 0))
@@ -316,8 +355,12 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     UnloadScriptingRuntime();
     Step("close log file");
     CloseLogFile();
-    // CALL POINT (crash reporter, not yet built): CrashReporter::Uninstall and
-    // delete the reporter.
+    if (s_CrashReporter)
+    {
+        s_CrashReporter->Uninstall();
+        delete s_CrashReporter;
+        s_CrashReporter = nullptr;
+    }
     Step("restore locale");
     std::locale::global(previousLocale);
 }

@@ -87,18 +87,32 @@ typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Obje
 // scripts) in "Managed", and the system Mono's class libraries and
 // configuration reached through links: "Managed/mono" (where the runtime
 // looks for its core library and assembly cache under the assembly root) and
-// "Mono/etc/mono" (the configuration root's "mono" folder).
+// "Mono/etc/mono" (the configuration root's "mono" folder), and the native
+// helpers of those class libraries in "lib".
 struct ScriptingRuntimeFilesDescription
 {
     std::string runtimeLibrary; // empty: no scripting runtime files at all
     std::vector<std::string> managedAssemblies;
     std::string systemClassLibraries = "/usr/lib/mono";
     std::string systemConfiguration = "/etc/mono";
+    // The folder of the class libraries' native helpers; each one present
+    // there is linked into the data folder's "lib", where the configuration's
+    // library map looks for it.
+    std::string systemNativeHelpers = "/usr/lib";
 };
 
 // Writes only the scripting runtime's files (folders made when missing);
 // false, with the reason logged, when a file cannot be read or written.
 bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntimeFilesDescription& description);
+
+// One MonoScript of "mainData": the script class it names.
+struct MonoScriptDescription
+{
+    std::string className;
+    std::string nameSpace;
+    std::string assemblyName;
+    int executionOrder = 0;
+};
 
 struct DataFolderDescription
 {
@@ -122,6 +136,12 @@ struct DataFolderDescription
     // Writes "Resources/kavio default resources" and "Resources/kavio_builtin_extra".
     bool builtinResources = true;
     AssignMaterialsFunction assignMaterials = nullptr;
+    // The MonoManager's assembly file names (the engine's, the editor's, then
+    // the game's, all loaded from "Managed") and the MonoScripts written with
+    // it into "mainData"; both only while the MonoManager class is registered
+    // as itself (not as a placeholder).
+    std::vector<std::string> scriptAssemblyNames = {"KavioEngine.dll", ""};
+    std::vector<MonoScriptDescription> scripts;
 };
 
 // The file of build level `index`: "mainData", then "level%d" with index - 1.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -28,6 +29,8 @@
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Core/Memory/Tests/LabelCounters.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
@@ -78,6 +81,9 @@ void RecordStep(const char* step)
     {
         s_GameObjectsWhenRunning = Object::FindObjectsOfType(Kavio::GameObject::kClassID, nullptr, false);
         s_BatchWindowWhenRunning = IsWindow(GetPlayerState().batchModeWindow) != FALSE;
+        // Asked to end at once, as a termination signal does: the loop's
+        // first idle pass runs the quit procedure.
+        RequestTermination();
     }
     if (name == "exit sequence")
         s_RunningWhenLoopLeft = GetPlayerState().running;
@@ -163,7 +169,8 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
     problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expectedSteps, "steps");
     problems.Expect(s_GameObjectsWhenRunning, firstSceneGameObjects, "game objects of the first scene");
     problems.Expect(s_BatchWindowWhenRunning, batchMode, "batch-mode window during the loop");
-    problems.Expect(s_RunningWhenLoopLeft, true, "running flag when the loop was left");
+    // The quit procedure cleared it, and no script cancelled.
+    problems.Expect(s_RunningWhenLoopLeft, false, "running flag when the loop was left");
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
     problems.Expect(s_CountersTaken, true, "label counters taken");
@@ -202,7 +209,11 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
         Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
                                       "bind input window", "first scene", "cursor lock", "running"}),
              kStepsFromTheLoop);
+    // No real device kind can be made here yet: the first kind the selection
+    // asks for gets a null device, standing in for a working one.
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+    SetRealGfxDeviceFactoryForTests(nullptr);
 }
 
 // The crash callback copies the data folder's log, whatever the run chose.

@@ -22,7 +22,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
-#include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
@@ -46,12 +45,6 @@ void CaptureScreenshotCall(MonoString* path, int superSize)
 void IssuePluginEventCall(int eventID)
 {
     GetGfxDevice().IssuePluginEvent(eventID);
-}
-
-// What the scripting host registers as the runtime's find-plug-in callback.
-const char* FindPluginThroughOwner(const char* name)
-{
-    return GetNativePluginInterface().FindNativePlugin(name);
 }
 
 MonoObject* Invoke(const char* method, void** arguments, int count)
@@ -98,7 +91,8 @@ public:
         s_Loaded = LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0);
         if (!s_Loaded)
             return;
-        KAVIO_RUNTIME.mono_set_find_plugin_callback(FindPluginThroughOwner);
+        // What the script manager does with the player's finder when it is made.
+        KAVIO_RUNTIME.mono_set_find_plugin_callback(FindNativePlugin);
         MonoAssembly* assembly = KAVIO_RUNTIME.mono_domain_assembly_open(
             KAVIO_RUNTIME.mono_domain_get(), (s_DataFolder + "/Managed/PluginScripts.dll").c_str());
         s_Scripts = assembly ? KAVIO_RUNTIME.mono_assembly_get_image(assembly) : nullptr;
