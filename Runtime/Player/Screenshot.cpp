@@ -52,6 +52,7 @@ class ScreenshotWriterOwner : public ScreenshotWriterInterface
 {
 public:
     void WaitForWriter() override { WaitForScreenshotWriter(true); }
+    void UpdateCaptureScreenshot() override { ::UpdateCaptureScreenshot(); }
 };
 ScreenshotWriterOwner s_Owner;
 

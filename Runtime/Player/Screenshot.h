@@ -72,8 +72,9 @@ void WriteScreenshotFile(const std::string& path, ScreenshotImage* image);
 void WaitForScreenshotWriter(bool signalQuit = false);
 bool IsScreenshotWriterRunning();
 
-// Installs the capture as the owner of ScreenshotWriterInterface (so the
-// shut-down waits for the writer); null again at shut-down.
+// Installs the capture as the owner of ScreenshotWriterInterface (the frame
+// routine's screenshot step and the shut-down's wait for the writer reach it
+// there); null again at shut-down.
 void InstallScreenshotCapture();
 void UninstallScreenshotCapture();
 

@@ -290,14 +290,14 @@ TEST_F(ScreenshotTest, FailuresAreReportedAndTheGameGoesOn)
     EXPECT_EQ(Errors().back(), "Failed to capture screen shot");
 }
 
-TEST_F(ScreenshotTest, ShutDownWaitsForTheWriterThroughItsOwnerInterface)
+TEST_F(ScreenshotTest, TheFrameAndTheShutDownReachTheCaptureThroughItsOwnerInterface)
 {
     InstallScreenshotCapture();
     SetScreenshotFileWriterForTests(GatedWrite);
     s_GateOpen = false;
     s_WriteEntered = false;
     RequestScreenshot("last.png", 0);
-    UpdateCaptureScreenshot();
+    GetScreenshotWriterInterface().UpdateCaptureScreenshot(); // the frame routine's step
     std::thread opener([] {
         while (!s_WriteEntered.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
