@@ -133,6 +133,9 @@ bool EncodeScreenshotPNG(const ScreenshotImage& image, std::vector<uint8_t>& out
         out.clear();
         return false;
     }
+    // Room for a well-compressed frame up front, so that the encoder's output
+    // is seldom moved while it grows.
+    out.reserve(size_t(image.rowBytes) * size_t(image.height) / 4);
     png_set_write_fn(png, &out, PngWriteToVector, PngFlush);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
