@@ -35,6 +35,12 @@ void InjectMinimize(HWND window, bool minimize);
 // WM_DISPLAYCHANGE when the current mode changes.
 void InjectDisplayModes(const std::vector<DEVMODEW>& modes, int current);
 void InjectDeviceChange(bool arrival, const std::wstring& devicePath);
+// The input method to the focus window: the composition so far with its
+// cursor, the committed text (which ends the composition), a new
+// conversion mode.
+void InjectImeComposition(const std::wstring& composition, int cursor);
+void InjectImeResult(const std::wstring& result);
+void InjectImeConversionMode(DWORD mode);
 
 // The layer's clock (GetTickCount, timers): manual in deterministic tests.
 void UseManualClock(bool manual);
