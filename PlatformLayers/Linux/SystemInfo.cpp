@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <malloc.h>
 #include <sys/random.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 int GetProcessorCount()
@@ -22,7 +23,11 @@ int GetPhysicalMemoryMB()
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
         return 0;
-    const unsigned long long bytes = (unsigned long long)pages * (unsigned long long)pageSize;
+    return BytesToWholeMegabytes((unsigned long long)pages * (unsigned long long)pageSize);
+}
+
+int BytesToWholeMegabytes(unsigned long long bytes)
+{
     const unsigned long long megabytes = (bytes + (1ull << 20) - 1) >> 20; // a partial megabyte counts whole
     return megabytes > (unsigned long long)INT_MAX ? INT_MAX : int(megabytes);
 }
@@ -144,4 +149,67 @@ std::vector<std::string> GetProcessArgumentWords()
         words.push_back(word);
     std::fclose(file);
     return words;
+}
+
+bool GetKernelNameAndRelease(std::string& name, std::string& release)
+{
+    struct utsname facts;
+    if (uname(&facts) != 0)
+        return false;
+    name = facts.sysname;
+    release = facts.release;
+    return true;
+}
+
+std::string GetProcessorModelText()
+{
+    FILE* file = std::fopen("/proc/cpuinfo", "r");
+    if (!file)
+        return std::string();
+    std::string model;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), file))
+    {
+        std::string text(line);
+        if (text.compare(0, 10, "model name") != 0)
+            continue;
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos)
+            continue;
+        model = text.substr(colon + 1);
+        if (!model.empty() && model.back() == '\n')
+            model.pop_back();
+        if (!model.empty() && model.front() == ' ')
+            model.erase(0, 1); // the one space the kernel puts after the colon
+        break;
+    }
+    std::fclose(file);
+    return model;
+}
+
+std::string GetMachineHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return std::string();
+    return std::string(name);
+}
+
+std::string GetUserLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return std::string();
+}
+
+std::string GetCurrentWorkingDirectory()
+{
+    std::vector<char> buffer(PATH_MAX);
+    if (!getcwd(buffer.data(), buffer.size()))
+        return std::string();
+    return std::string(buffer.data());
 }

@@ -12,6 +12,8 @@ int GetProcessorCount();
 // Total physical memory in megabytes, a partial megabyte counted whole; 0
 // when the system gives no value.
 int GetPhysicalMemoryMB();
+// The rounding it applies: (bytes + 0xFFFFF) >> 20, at most INT_MAX.
+int BytesToWholeMegabytes(unsigned long long bytes);
 
 // Seconds since the first call, from the monotonic clock. Never fails.
 double GetElapsedSeconds();
@@ -44,3 +46,23 @@ void ResetSystemFolderCacheForTests();
 // The process's argument words as it was started, word 0 being the program
 // (from /proc/self/cmdline); empty when they cannot be read.
 std::vector<std::string> GetProcessArgumentWords();
+
+// The kernel's name and release as uname reports them ("Linux", "6.1.0-...");
+// false when uname fails.
+bool GetKernelNameAndRelease(std::string& name, std::string& release);
+
+// The first "model name" of /proc/cpuinfo as it stands there (white space
+// kept); empty when the file has none.
+std::string GetProcessorModelText();
+
+// The machine's host name; empty when it has none.
+std::string GetMachineHostName();
+
+// The user's language as the C library chooses it for messages: the first
+// non-empty of LC_ALL, LC_MESSAGES and LANG (for example "pt_BR.UTF-8");
+// empty when none is set.
+std::string GetUserLocaleName();
+
+// The process's current working directory, '/'-separated; empty when it
+// cannot be read.
+std::string GetCurrentWorkingDirectory();

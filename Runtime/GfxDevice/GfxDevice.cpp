@@ -23,6 +23,7 @@
 #include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Interfaces/NativePluginInterface.h"
 
 const char* const kGfxDeviceNoRecordingMessage = "GfxDevice does not support recording";
 
@@ -108,6 +109,13 @@ bool IsGfxDeviceThread()
 
 void DestroyGfxDevice()
 {
+    // Every device kind goes away here, so the plug-ins hear of it here: the
+    // API's device (null for OpenGL) while it still exists.
+    if (s_GfxDevice)
+    {
+        GfxDevice& real = GetRealGfxDevice();
+        GetNativePluginInterface().NotifyPluginsOfGraphicsDevice(real.GetNativeDevicePointer(), real.GetRenderer(), 1);
+    }
     DestroyDevice(s_GfxDevice);
 }
 
@@ -539,9 +547,9 @@ intptr_t GfxDevice::GetNativeTextureID(TextureID texture)
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {
-    // CALL POINT (native plug-ins): every plug-in's render-event callback
-    // with the id, the real device's state invalidated before and after each.
-    (void)eventID;
+    // Each plug-in's callback runs between two invalidations of the real
+    // device's state (the native plug-ins' owner does both).
+    GetNativePluginInterface().SendRenderEventToPlugins(eventID);
 }
 
 uint32_t GfxDevice::NewComputeBufferID()

@@ -29,6 +29,7 @@
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
 #include "Runtime/Interfaces/PlayerSettingsInterface.h"
@@ -65,6 +66,7 @@ KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
 KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
+KAVIO_OWNER_INTERFACE_SLOT(NativePlugin)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
 KAVIO_OWNER_INTERFACE_SLOT(PlayerSettings)
 KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
@@ -101,6 +103,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_JobSchedulerUsers.Set(nullptr);
     s_LightmapSettings.Set(nullptr);
     s_Material.Set(nullptr);
+    s_NativePlugin.Set(nullptr);
     s_Particles.Set(nullptr);
     s_PlayerSettings.Set(nullptr);
     s_ProceduralMaterial.Set(nullptr);

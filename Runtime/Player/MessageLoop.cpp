@@ -32,6 +32,7 @@
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
+#include "Runtime/Player/HardwareReport.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerState.h"
@@ -434,8 +435,7 @@ bool TryQuitPlayer(bool unloadEngine, bool force)
         if (KAVIO_RUNTIME.mono_get_root_domain)
             ShutdownScriptingRuntime();
     }
-    // Call point: a pending hardware-report request is released here once
-    // the hardware report exists.
+    ReleaseHardwareReportRequest();
     return true;
 }
 

@@ -8,7 +8,10 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Player/HardwareReport.h"
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -63,6 +66,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
     InstallSceneIntegration();
+    // Both owners stay installed to the end of the process: the device's
+    // destruction tells the plug-ins, the last objects wait for the writer.
+    InstallNativePlugins();
+    InstallScreenshotCapture();
 
     const std::string error = PreloadStartupManagers(kMainData);
     if (!error.empty())
@@ -91,7 +98,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    // CALL POINT (hardware report, not yet built): SendHardwareReport().
+    SendHardwareReport();
 
     const std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Player/NativePlugins.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
 #include "Runtime/Platform/Windows/Cursor.h"
 #include "Runtime/Platform/Windows/ExecutableFolder.h"
@@ -300,6 +301,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     Step("scripting runtime");
     // The script classes' internal calls are added before the runtime starts.
     RegisterScriptingClasses();
+    SetNativePluginFinder(FindNativePlugin);
     const ScriptingRuntimeFolders scripting = GetScriptingRuntimeFolders(dataFolder);
     if (!LoadScriptingRuntime(scripting.assemblyFolders, scripting.configFolder, scripting.libraryPath,
                               logFileName.empty() ? nullptr : logFileName.c_str(), 0))
