@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -20,11 +21,14 @@ namespace
 {
 const char kHeader[] = "KAVIO-REGISTRY 1";
 
+// Names compare without ASCII case (the process runs in the "C" locale, so
+// this is what tolower does, without its per-byte call).
 std::string Lower(const std::string& text)
 {
     std::string out = text;
     for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -61,6 +65,14 @@ int HexDigit(char c)
 
 bool Decode(const std::string& text, std::string& out)
 {
+    bool plain = true;
+    for (unsigned char c : text)
+        plain = plain && !MustEncode(c);
+    if (plain)
+    {
+        out = text;
+        return true;
+    }
     out.clear();
     for (size_t i = 0; i < text.size(); ++i)
     {
@@ -231,6 +243,20 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// The text this process last wrote for each root and the contents it holds.
+// When the file still holds exactly that text (no other writer came in
+// between), the next update starts from the kept contents instead of parsing
+// the text again: comparing is far cheaper than parsing a large file.
+struct WrittenRoot
+{
+    bool valid = false;
+    std::string path;
+    std::string text;
+    RegistryContents contents;
+};
+std::mutex g_WrittenLock;
+WrittenRoot g_Written[3];
+
 // Changes a root's file under its lock: read, change, write a temporary
 // file, rename it over the old one. False (last error set) on failure.
 template <class Change>
@@ -265,13 +291,22 @@ bool UpdateRoot(int root, Change change)
                 unlink((folder + "/" + entry->d_name).c_str());
         closedir(dir);
     }
-    RegistryContents contents = LoadRoot(root);
+    std::lock_guard<std::mutex> written(g_WrittenLock);
+    WrittenRoot& kept = g_Written[root];
+    RegistryContents contents;
+    std::string current;
+    if (kept.valid && kept.path == path && ReadWholeFile(path, current, nullptr) && current == kept.text)
+        contents = std::move(kept.contents);
+    else
+        contents = LoadRoot(root);
+    kept.valid = false;
     bool ok = change(contents);
     if (ok)
     {
+        std::string text = SerializeRegistryFile(contents);
         std::string temporary = path + ".tmp-" + std::to_string(getpid());
         int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ok = fd >= 0 && WriteAll(fd, SerializeRegistryFile(contents)) && fsync(fd) == 0;
+        ok = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
         if (fd >= 0)
             close(fd);
         ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
@@ -279,6 +314,13 @@ bool UpdateRoot(int root, Change change)
         {
             unlink(temporary.c_str());
             SetLastError(ERROR_CANTWRITE);
+        }
+        else
+        {
+            kept.valid = true;
+            kept.path = path;
+            kept.text = std::move(text);
+            kept.contents = std::move(contents);
         }
     }
     flock(lockFd, LOCK_UN);
@@ -398,9 +440,17 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
         }
         value.type = DWORD(type);
         std::string lowerName = Lower(value.name);
-        if (current->values.count(lowerName))
-            problems.duplicateValue = true;
-        current->values[lowerName] = std::move(value);
+        // Files this layer writes list a key's values in order: those go in
+        // at the end without a search.
+        auto& values = current->values;
+        if (values.empty() || values.rbegin()->first < lowerName)
+            values.emplace_hint(values.end(), std::move(lowerName), std::move(value));
+        else
+        {
+            if (values.count(lowerName))
+                problems.duplicateValue = true;
+            values[lowerName] = std::move(value);
+        }
     }
     problemText = problems.Text();
     return contents;
@@ -480,7 +530,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY
         return LSTATUS(ERROR_INVALID_HANDLE);
     if (!NormalizePath(Join(base, subKey ? subKey : ""), path))
         return LSTATUS(ERROR_INVALID_PARAMETER);
-    bool wantsWrite = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+    bool wantsWrite = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE)) != 0;
     if (wantsWrite && root != 1)
         return LSTATUS(ERROR_ACCESS_DENIED);
     if (!KeyExists(LoadRoot(root), path))
@@ -556,7 +606,11 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* typ
     auto v = k->second.values.find(Lower(valueName ? valueName : ""));
     if (v == k->second.values.end())
         return LSTATUS(ERROR_FILE_NOT_FOUND);
-    const RegistryValue& value = v->second;
+    return CopyRegistryValueOut(v->second, type, data, size);
+}
+
+LSTATUS CopyRegistryValueOut(const RegistryValue& value, DWORD* type, BYTE* data, DWORD* size)
+{
     if (type)
         *type = value.type;
     DWORD needed = DWORD(value.bytes.size());
@@ -621,4 +675,127 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
     if (!found)
         return LSTATUS(ERROR_FILE_NOT_FOUND);
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameCapacity, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* size)
+{
+    (void)reserved;
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!name || !nameCapacity || (data && !size))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    RegistryContents contents = LoadRoot(root);
+    auto k = contents.keys.find(Lower(path));
+    if (k == contents.keys.end() || index >= k->second.values.size())
+        return LSTATUS(ERROR_NO_MORE_ITEMS);
+    auto v = k->second.values.begin();
+    std::advance(v, index);
+    const RegistryValue& value = v->second;
+    if (value.name.size() + 1 > *nameCapacity)
+        return LSTATUS(ERROR_MORE_DATA);
+    std::memcpy(name, value.name.c_str(), value.name.size() + 1);
+    *nameCapacity = DWORD(value.name.size());
+    if (type)
+        *type = value.type;
+    if (size)
+    {
+        const DWORD needed = DWORD(value.bytes.size());
+        if (data && *size < needed)
+        {
+            *size = needed;
+            return LSTATUS(ERROR_MORE_DATA);
+        }
+        if (data && needed)
+            std::memcpy(data, value.bytes.data(), needed);
+        *size = needed;
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
+{
+    int root;
+    std::string base, path;
+    bool writable;
+    if (!Resolve(key, root, base, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (!writable)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    std::string sub;
+    if (!subKey || !NormalizePath(subKey, sub) || sub.empty() || !NormalizePath(Join(base, sub), path))
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    bool found = false;
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        const std::string lower = Lower(path);
+        for (auto it = contents.keys.begin(); it != contents.keys.end();)
+        {
+            const bool below = it->first == lower || (it->first.size() > lower.size() &&
+                                                      it->first.compare(0, lower.size(), lower) == 0 &&
+                                                      it->first[lower.size()] == '\\');
+            if (below)
+            {
+                found = true;
+                it = contents.keys.erase(it);
+            }
+            else
+                ++it;
+        }
+        return found;
+    });
+    if (!found)
+        return LSTATUS(ERROR_FILE_NOT_FOUND);
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
+{
+    const int root = RootIndex(rootKey);
+    if (root < 0)
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    if (root != 1)
+        return LSTATUS(ERROR_ACCESS_DENIED);
+    std::string path;
+    if (!NormalizePath(subKey, path) || path.empty())
+        return LSTATUS(ERROR_INVALID_PARAMETER);
+    if (changes.empty())
+        return ERROR_SUCCESS;
+    bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
+        RegistryKey& target = KeyFor(contents, path);
+        for (const RegistryValueChange& change : changes)
+        {
+            if (change.erase)
+            {
+                target.values.erase(Lower(change.name));
+                continue;
+            }
+            RegistryValue value;
+            value.name = change.name;
+            value.type = change.type;
+            value.bytes = change.bytes;
+            target.values[Lower(value.name)] = std::move(value);
+        }
+        return true;
+    });
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS ReadRegistryKeyValues(HKEY key, std::vector<RegistryValue>& values)
+{
+    values.clear();
+    int root;
+    std::string path;
+    bool writable;
+    if (!Resolve(key, root, path, writable))
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    RegistryContents contents = LoadRoot(root);
+    auto k = contents.keys.find(Lower(path));
+    if (k == contents.keys.end())
+        return LSTATUS(KeyExists(contents, path) ? ERROR_SUCCESS : ERROR_KEY_DELETED);
+    for (auto& entry : k->second.values)
+        values.push_back(std::move(entry.second));
+    return ERROR_SUCCESS;
 }

@@ -58,3 +58,28 @@ std::string GetRegistryFilePath(HKEY root);
 // system facts). Same atomic write as RegSetValueExA.
 bool WriteRegistryFixture(HKEY root, const std::string& subKey, const std::string& valueName, DWORD type,
                           const void* data, size_t size);
+
+// Several value changes under one key of HKEY_CURRENT_USER in one atomic
+// update of its file (one read, one write; the key made when missing): a
+// writer that keeps values in memory and saves them later stores them all at
+// once, not with a file update per value. Each change sets a value or, with
+// `erase`, deletes it (absent: nothing). The other roots are read-only
+// (ERROR_ACCESS_DENIED); an empty or unusable sub-key path is refused
+// (ERROR_INVALID_PARAMETER).
+struct RegistryValueChange
+{
+    std::string name;
+    bool erase = false;
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> bytes;
+};
+LSTATUS ApplyRegistryValueChanges(HKEY root, const std::string& subKey, const std::vector<RegistryValueChange>& changes);
+
+// RegQueryValueExA's answer for a value that exists: its type; then without
+// a size nothing more; without a buffer the size needed; with a buffer too
+// small ERROR_MORE_DATA and the size needed; else the bytes and their size.
+LSTATUS CopyRegistryValueOut(const RegistryValue& value, DWORD* type, BYTE* data, DWORD* size);
+
+// Every value of an open key, read with one read of its file (a cache that
+// holds a whole key loads it at once instead of one file read per value).
+LSTATUS ReadRegistryKeyValues(HKEY key, std::vector<RegistryValue>& values);

@@ -175,6 +175,15 @@ LSTATUS RegCloseKey(HKEY key);
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+// The value at `index` of the key (names in the file's order); name capacity
+// and data size as the Windows function takes them; ERROR_NO_MORE_ITEMS past
+// the last.
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameCapacity, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* size);
+// Deletes the sub-key and everything below it; the handle must have been
+// opened with DELETE or write access. An empty sub-key is refused
+// (ERROR_INVALID_PARAMETER): the key itself is never deleted through it.
+LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey);
 
 // Dialogs (templates as data: Dialogs.h).
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM parameter);

@@ -24,6 +24,7 @@
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
+#include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
@@ -38,6 +39,7 @@
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Interfaces/TexturesInterface.h"
 
 #define KAVIO_OWNER_INTERFACE_SLOT(Name)                                                                               \
     namespace                                                                                                          \
@@ -55,6 +57,7 @@ KAVIO_OWNER_INTERFACE_SLOT(GUIState)
 KAVIO_OWNER_INTERFACE_SLOT(GraphicsDevice)
 KAVIO_OWNER_INTERFACE_SLOT(Input)
 KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
+KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
@@ -68,6 +71,7 @@ KAVIO_OWNER_INTERFACE_SLOT(ScreenManager)
 KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
 KAVIO_OWNER_INTERFACE_SLOT(ScriptingHost)
 KAVIO_OWNER_INTERFACE_SLOT(Text)
+KAVIO_OWNER_INTERFACE_SLOT(Textures)
 
 // The persistent manager's interface keeps its established name.
 namespace
@@ -99,5 +103,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_ScreenshotWriter.Set(nullptr);
     s_ScriptingHost.Set(nullptr);
     s_Text.Set(nullptr);
+    s_Textures.Set(nullptr);
+    s_LODGroups.Set(nullptr);
     s_PersistentObjectLoader.Set(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "PlatformLayers/Linux/URLOpener.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/AudioInterface.h"
@@ -24,6 +26,8 @@
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Engine/SceneLoading.h"
 #include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -33,12 +37,20 @@ enum
     kLoadedSceneCallbacks = 0
 };
 
+const char* const kStreamedScenePrefix = "BuildPlayer-";
+// This player's runtime platform (the Windows player).
+const int kRuntimePlatform = 2;
+
 struct LoadedLevelRecord
 {
     int levelIndex = 0;
     dynamic_array<int> dontDestroy{kMemDynamicArray};
+    bool loadedByName = false;
+    std::string loadedLevelName;
+    std::string pendingLevelName;
 };
 LoadedLevelRecord s_Level;
+int s_ScriptTargetFrameRate = -1;
 
 void AddObjectAndComponents(GameObject& gameObject, std::vector<Object*>& out)
 {
@@ -148,11 +160,21 @@ void IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAft
             object->Object::SetHideFlags(object->GetHideFlags() & ~kHideFlagDontSave);
 
     s_Level.levelIndex = sceneIndex;
+    if (sceneIndex < 0)
+    {
+        s_Level.loadedByName = true;
+        s_Level.loadedLevelName = s_Level.pendingLevelName;
+        s_Level.pendingLevelName.clear();
+    }
+    else
+        s_Level.loadedByName = false;
     FinishSceneLoad(scenePath, queue);
 
     MessageData data = MessageData::Int(sceneIndex);
     SendMessageToAllActiveGameObjects(kLevelWasLoaded, data);
     GetGlobalCallbacks().arrays[kLoadedSceneCallbacks].Invoke();
+    // CALL POINT (time manager owner): TimeManager::OnLevelLoaded, so that the
+    // time since the level was loaded starts again from 0.
 }
 
 void DontDestroyOnLoad(Object* object)
@@ -174,6 +196,48 @@ void ResetLoadedLevel(int index)
 {
     s_Level.dontDestroy.free_and_clear();
     s_Level.levelIndex = index;
+    s_Level.loadedByName = false;
+    s_Level.loadedLevelName.clear();
+    s_Level.pendingLevelName.clear();
+}
+
+bool CanStreamedLevelBeLoadedByName(const std::string& name)
+{
+    PersistentObjectManager* manager = GetPersistentObjectManager();
+    const std::string path = kStreamedScenePrefix + name;
+    return manager && (manager->IsExplicitlyLoadedStream(path) || manager->IsStreamLoaded(path));
+}
+
+bool GetLevelPathName(const std::string& name, int index, std::string& sceneFile, std::string& sharedAssetsFile,
+                      int& outIndex)
+{
+    sceneFile.clear();
+    sharedAssetsFile.clear();
+    outIndex = -1;
+    const BuildSettings* build = GetBuildSettings();
+    if (index == -1)
+    {
+        if (CanStreamedLevelBeLoadedByName(name))
+        {
+            sceneFile = kStreamedScenePrefix + name;
+            sharedAssetsFile = sceneFile + ".sharedAssets";
+            s_Level.pendingLevelName = name;
+            return true;
+        }
+        index = build ? build->GetLevelIndex(name) : -1;
+    }
+    const std::string path = build ? build->GetLevelFileName(index) : std::string();
+    if (path.empty() || !LevelFileExists(path))
+    {
+        ErrorString(Format("Level '%s' (%d) couldn't be loaded because it has not been added to the build "
+                           "settings.\nTo add a level to the build settings use the menu File->Build Settings...",
+                           name.c_str(), index));
+        return false;
+    }
+    sceneFile = path;
+    outIndex = index;
+    sharedAssetsFile = Format("sharedassets%d.assets", index);
+    return true;
 }
 
 int GetLoadedLevel()
@@ -181,14 +245,74 @@ int GetLoadedLevel()
     return s_Level.levelIndex;
 }
 
-std::string GetLevelScenePath(int index)
+std::string GetLoadedLevelName()
 {
-    return index == 0 ? std::string("mainData") : Format("level%d", index);
+    if (s_Level.levelIndex >= 0)
+    {
+        const BuildSettings* build = GetBuildSettings();
+        return build ? build->GetLevelName(s_Level.levelIndex) : std::string();
+    }
+    return s_Level.loadedByName ? s_Level.loadedLevelName : std::string();
 }
 
-std::string GetLevelSharedAssetsPath(int index)
+int GetLevelCount()
 {
-    return Format("sharedassets%d.assets", index);
+    const BuildSettings* build = GetBuildSettings();
+    return build ? build->GetLevelCount() : 0;
+}
+
+bool IsLoadingLevel()
+{
+    PreloadManager* preload = GetPreloadManagerIfExists();
+    return preload && preload->IsLoading();
+}
+
+int GetScriptTargetFrameRate()
+{
+    return s_ScriptTargetFrameRate;
+}
+
+void SetScriptTargetFrameRate(int rate)
+{
+    s_ScriptTargetFrameRate = rate;
+}
+
+bool GetRunInBackground()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings && settings->runInBackground;
+}
+
+void SetRunInBackground(bool value)
+{
+    // CALL POINT (message loop owner): the pause logic hears of the change.
+    if (PlayerSettings* settings = GetPlayerSettings())
+        settings->runInBackground = value;
+}
+
+int GetRuntimePlatform()
+{
+    return kRuntimePlatform;
+}
+
+bool OpenURL(const std::string& url)
+{
+    // Only web and file addresses go to the opener: another scheme could
+    // name a handler that runs something.
+    const size_t colon = url.find(':');
+    const std::string scheme = colon == std::string::npos ? std::string() : ToLowerASCII(url.substr(0, colon));
+    if (scheme != "http" && scheme != "https" && scheme != "file")
+    {
+        ErrorString("OpenURL refused a URL that is not an http, https or file URL");
+        return false;
+    }
+    const int error = StartURLOpener(url);
+    if (error != 0)
+    {
+        PrintToLog("OpenURL failed with error %i\n", error);
+        return false;
+    }
+    return true;
 }
 
 void LoadFirstScene()
@@ -198,17 +322,13 @@ void LoadFirstScene()
     operation->Release();
 }
 
-AsyncOperation* LoadLevelAsync(int index, bool additive)
+AsyncOperation* LoadLevelAsync(const std::string& name, int index, bool additive)
 {
-    const std::string scenePath = GetLevelScenePath(index);
-    if (index < 0 || !LevelFileExists(scenePath))
-    {
-        ErrorString(Format("Level '%s' (%d) couldn't be loaded because it has not been added to the build "
-                           "settings.\nTo add a level to the build settings use the menu File->Build Settings...",
-                           scenePath.c_str(), index));
+    std::string sceneFile, sharedAssetsFile;
+    int levelIndex = -1;
+    if (!GetLevelPathName(name, index, sceneFile, sharedAssetsFile, levelIndex))
         return nullptr;
-    }
-    return QueueSceneLoad(scenePath, GetLevelSharedAssetsPath(index), index,
+    return QueueSceneLoad(sceneFile, sharedAssetsFile, levelIndex,
                           additive ? SceneLoadMode::kAdditive : SceneLoadMode::kSingle, false);
 }
 
@@ -241,3 +361,15 @@ void InstallSceneIntegration()
 {
     SetSceneIntegrationInterface(&s_SceneLoadSteps);
 }
+
+namespace
+{
+// The record and the scripted frame rate go back to their start through the
+// one reset path (ResetEngineStateForTests, StartupCallbacks.h).
+void ResetLevelStateForTests()
+{
+    ResetLoadedLevel(0);
+    s_ScriptTargetFrameRate = -1;
+}
+const bool s_LevelStateResetRegistered = RegisterStateReset(ResetLevelStateForTests, kStateResetPlayer);
+} // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -52,6 +53,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
     RegisterBuiltinResourceFiles(resourcesFolder);
 
+    RegisterSettingsClassOwners();
     if (!InitializeEngine())
     {
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

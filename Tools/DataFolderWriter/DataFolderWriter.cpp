@@ -30,6 +30,9 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -67,6 +70,7 @@ public:
             {
                 LoadingClassStartup::RegisterClassOwners();
                 RegisterInputManagerClass();
+                RegisterSettingsClassOwners();
             }
         } startup;
         RunClassStartup(startup);
@@ -252,6 +256,33 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
+std::string BuildScenePath(const SceneDescription& scene)
+{
+    return scene.buildScenePath.empty() ? "Assets/" + scene.scenePath + ".scene" : scene.buildScenePath;
+}
+
+void FillSettings(Object& manager, const DataFolderDescription& description)
+{
+    if (manager.GetClassID() == PlayerSettings::kClassID)
+    {
+        PlayerSettings& settings = static_cast<PlayerSettings&>(manager);
+        settings.companyName = description.companyName;
+        settings.productName = description.productName;
+        settings.defaultScreenWidth = description.defaultScreenWidth;
+        settings.defaultScreenHeight = description.defaultScreenHeight;
+        settings.defaultIsFullScreen = description.defaultIsFullScreen;
+    }
+    else if (manager.GetClassID() == BuildSettings::kClassID)
+    {
+        BuildSettings& build = static_cast<BuildSettings&>(manager);
+        build.levels.clear();
+        for (const SceneDescription& scene : description.scenes)
+            if (scene.inBuild)
+                build.levels.push_back(BuildScenePath(scene));
+        build.m_Version = description.engineVersion;
+    }
+}
+
 void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
                        const std::vector<Object*>& firstSceneAssets, MadeObjects& made)
 {
@@ -264,6 +295,7 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
         if (!manager)
             continue;
         made.AddRoot(manager);
+        FillSettings(*manager, description);
         if (classID == ResourceManager::kClassID)
         {
             ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -355,6 +387,11 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
 }
 } // namespace
 
+std::string BuildLevelFileName(int index)
+{
+    return index == 0 ? std::string("mainData") : Format("level%d", index - 1);
+}
+
 std::vector<int> DefaultLevelManagerClassIDs()
 {
     // The level managers' slots, in slot order.
@@ -389,6 +426,7 @@ DataFolderDescription DefaultDataFolderDescription()
 
     SceneDescription first;
     first.scenePath = "mainData";
+    first.buildScenePath = "Assets/Scenes/Main.scene";
     first.sharedAssetsPath = "sharedassets0.assets";
     first.levelManagers = DefaultLevelManagerClassIDs();
     first.sharedAssets = {MakeAsset("PlayerMaterial", ClassID::Material),
@@ -409,7 +447,8 @@ DataFolderDescription DefaultDataFolderDescription()
     for (int level = 1; level <= 2; ++level)
     {
         SceneDescription scene;
-        scene.scenePath = Format("level%d", level);
+        scene.scenePath = BuildLevelFileName(level);
+        scene.buildScenePath = Format("Assets/Scenes/Level%d.scene", level);
         scene.sharedAssetsPath = Format("sharedassets%d.assets", level);
         scene.levelManagers = DefaultLevelManagerClassIDs();
         scene.sharedAssets = {MakeAsset(Format("Level%dMaterial", level), ClassID::Material),
@@ -461,6 +500,20 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
     }
     if (!MakeFolder(folder) || !MakeFolder(folder + "/Resources"))
         return false;
+
+    int buildIndex = 0;
+    for (const SceneDescription& scene : description.scenes)
+    {
+        if (!scene.inBuild)
+            continue;
+        if (scene.scenePath != BuildLevelFileName(buildIndex))
+        {
+            ErrorString(Format("Data folder: build level %d is written to '%s', not to '%s'", buildIndex,
+                               scene.scenePath.c_str(), BuildLevelFileName(buildIndex).c_str()));
+            return false;
+        }
+        ++buildIndex;
+    }
 
     bool written = true;
     {

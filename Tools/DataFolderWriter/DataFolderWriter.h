@@ -2,7 +2,8 @@
 
 // Writes a small game's data folder with the project's serialized-file
 // writer: "mainData" (the global managers, the first scene's game objects and
-// its level managers), one scene file per further level ("level1", ...), one
+// its level managers), one scene file per further level ("level0" for the
+// second level, "level1", ... as BuildSettings names them), one
 // shared-assets file per scene ("sharedassets0.assets", ...) whose object of
 // local id 1 is the PreloadData listing what the scene load reads first, and
 // the built-in resource files under "Resources/".
@@ -61,7 +62,14 @@ struct ResourceEntryDescription
 
 struct SceneDescription
 {
-    std::string scenePath;        // "mainData" for the first scene, "level%d" for the others
+    // The file: for the build's levels "mainData" for the first, then
+    // "level%d" numbered from 0 (the second level is "level0"); for a scene
+    // outside the build (inBuild false) any name, such as "BuildPlayer-Arena".
+    std::string scenePath;
+    // Listed in BuildSettings' levels (in order) under buildScenePath (empty:
+    // "Assets/" + scenePath + ".scene").
+    bool inBuild = true;
+    std::string buildScenePath;
     std::string sharedAssetsPath; // "sharedassets%d.assets"; empty: none
     std::vector<GameObjectDescription> gameObjects;
     // Class ids of the scene's level managers (slots 17-21 by default).
@@ -99,6 +107,15 @@ struct DataFolderDescription
     // managers; scene index i is scenes[i].
     std::vector<SceneDescription> scenes;
     std::vector<ResourceEntryDescription> resources;
+    // PlayerSettings: the preference key's company and product names, and
+    // the default window.
+    std::string companyName = "Kavio Samples";
+    std::string productName = "Demo Game";
+    int defaultScreenWidth = 1024;
+    int defaultScreenHeight = 768;
+    bool defaultIsFullScreen = false;
+    // BuildSettings: the engine version that wrote the data.
+    std::string engineVersion = "4.5.1f3";
     // False: scenes[0] is written as a plain scene (the only form allowed
     // while an engine runs, whose own TagManager a second one would replace).
     bool globalManagers = true;
@@ -107,12 +124,15 @@ struct DataFolderDescription
     AssignMaterialsFunction assignMaterials = nullptr;
 };
 
+// The file of build level `index`: "mainData", then "level%d" with index - 1.
+std::string BuildLevelFileName(int index);
+
 // The class ids of the five level managers, in slot order 17-21.
 std::vector<int> DefaultLevelManagerClassIDs();
 
 // The demo game: the first scene ("Main Camera", "Player" with a model child
 // whose renderer uses "PlayerMaterial", "Survivor" with a child whose renderer
-// uses "SurvivorMaterial", "Sun"), "level1" and "level2" (a few game objects
+// uses "SurvivorMaterial", "Sun"), "level0" and "level1" (levels 1 and 2: a few game objects
 // each, renderers using their own shared assets), and a shared-assets file
 // per scene with one asset nothing refers to ("UnusedTexture0", ...).
 DataFolderDescription DefaultDataFolderDescription();
@@ -128,5 +148,6 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
 // False, with the reason logged, when a file cannot be written or the
 // description is inconsistent (no first scene, a parent index that is not an
 // earlier entry, an asset index outside the scene's list, a class id that is
-// no registered class of the kind the entry needs).
+// no registered class of the kind the entry needs, a build level whose file
+// is not the one BuildSettings names for its index).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

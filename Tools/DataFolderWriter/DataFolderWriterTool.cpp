@@ -1,7 +1,7 @@
 // data_folder_writer FOLDER [--generated-level COUNT] [--scripting-runtime LIBRARY] [--managed ASSEMBLY]...
 //
 // Writes the demo game's data folder (see DefaultDataFolderDescription). With
-// --generated-level, one more level ("level3", "sharedassets3.assets") holds
+// --generated-level, one more level (level 3: "level2", "sharedassets3.assets") holds
 // COUNT generated game objects of three components each. With
 // --scripting-runtime, the folder gets the scripting runtime's files: that
 // library as the runtime and every --managed assembly in "Managed".
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     {
         const int index = int(description.scenes.size());
         description.scenes.push_back(
-            GeneratedScene(Format("level%d", index), Format("sharedassets%d.assets", index), generated));
+            GeneratedScene(BuildLevelFileName(index), Format("sharedassets%d.assets", index), generated));
     }
     if (!WriteDataFolder(folder, description))
     {

@@ -69,7 +69,7 @@ BenchPlayer& Player()
         if (!mkdtemp(&player.folder[0]))
             return player;
         DataFolderDescription description = DefaultDataFolderDescription();
-        description.scenes.push_back(GeneratedScene("level3", "sharedassets3.assets", kGameObjectCount));
+        description.scenes.push_back(GeneratedScene(BuildLevelFileName(kGeneratedLevel), "sharedassets3.assets", kGameObjectCount));
         if (!WriteDataFolder(player.folder, description))
             return player;
         if (!PlayerInitEngineNoGraphics(player.folder, player.folder) || !PlayerInitEngineGraphics())
@@ -251,7 +251,7 @@ void BM_ReadGeneratedLevelBytes(benchmark::State& state)
         state.SkipWithError("the player did not start on the generated folder");
         return;
     }
-    const std::string path = player.folder + "/level3";
+    const std::string path = player.folder + "/" + BuildLevelFileName(kGeneratedLevel);
     const unsigned size = GetFileLength(path);
     std::vector<char> buffer(size);
     for (auto _ : state)

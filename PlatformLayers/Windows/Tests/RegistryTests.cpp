@@ -119,6 +119,52 @@ TEST_F(RegistryTest, ValuesKeepTheirTypesAndExactSizes)
     EXPECT_TRUE(m_Reports.damaged.empty());
 }
 
+TEST_F(RegistryTest, SubTreesGoWholeAndValuesChangeInOneUpdate)
+{
+    const DWORD one = 1;
+    Write("Software\\Co\\Game", "a", REG_DWORD, &one, 4);
+    Write("Software\\Co\\Game\\Below", "b", REG_DWORD, &one, 4);
+    Write("Software\\Co\\Gamer", "c", REG_DWORD, &one, 4);
+
+    HKEY game;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Co\\Game", 0, KEY_SET_VALUE, &game), ERROR_SUCCESS);
+    std::vector<RegistryValueChange> changes(3);
+    changes[0].name = "a";
+    changes[0].erase = true;
+    changes[1].name = "n";
+    changes[1].type = REG_SZ;
+    changes[1].bytes = {'x', 0};
+    changes[2].name = "absent";
+    changes[2].erase = true;
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_CURRENT_USER, "Software\\Co\\Game", changes), ERROR_SUCCESS);
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_LOCAL_MACHINE, "Software\\Co\\Game", changes), LSTATUS(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ApplyRegistryValueChanges(HKEY_CURRENT_USER, "\\", changes), LSTATUS(ERROR_INVALID_PARAMETER));
+    std::vector<RegistryValue> values;
+    EXPECT_EQ(ReadRegistryKeyValues(game, values), ERROR_SUCCESS);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, "n");
+    char name[8];
+    DWORD capacity = sizeof(name), type = 0;
+    EXPECT_EQ(RegEnumValueA(game, 0, name, &capacity, nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name, capacity), "n");
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    capacity = sizeof(name);
+    EXPECT_EQ(RegEnumValueA(game, 1, name, &capacity, nullptr, nullptr, nullptr, nullptr), LSTATUS(ERROR_NO_MORE_ITEMS));
+    RegCloseKey(game);
+
+    HKEY company;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Co", 0, DELETE, &company), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteKeyA(company, ""), LSTATUS(ERROR_INVALID_PARAMETER)); // never the key itself
+    EXPECT_EQ(SHDeleteKeyA(company, "Game"), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteKeyA(company, "Game"), LSTATUS(ERROR_FILE_NOT_FOUND));
+    RegCloseKey(company);
+    HKEY gone;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Co\\Game\\Below", 0, KEY_READ, &gone), ERROR_SUCCESS);
+    DWORD readType = 0;
+    std::vector<BYTE> out;
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Co\\Gamer", "c", readType, out), ERROR_SUCCESS); // a name that only starts alike
+}
+
 TEST_F(RegistryTest, ReadsAFileTypedByHand)
 {
     WriteFile(HKEY_CURRENT_USER,

@@ -72,7 +72,7 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
     EXPECT_FALSE(HasMessageHandler());
 
     for (const char* name :
-         {"mainData", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
+         {"mainData", "level0", "level1", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
           "Resources/kavio default resources", "Resources/kavio_builtin_extra"})
         EXPECT_TRUE(Exists(name)) << name;
 
@@ -95,7 +95,8 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
     ASSERT_EQ(main.file->GetExternalReferenceCount(), 1u);
     EXPECT_EQ(main.file->GetExternalReference(0).pathName, "sharedassets0.assets");
 
-    OpenFile level = Open("level1");
+    // Level 1's file is "level0", as BuildSettings names it.
+    OpenFile level = Open("level0");
     EXPECT_EQ(level.classCounts.count(78), 0u); // no global managers in a level
     EXPECT_EQ(level.classCounts[157], 1);
     EXPECT_EQ(level.classCounts[1], 3);
@@ -121,9 +122,9 @@ TEST_F(DataFolderWriterTest, GeneratedSceneHasThreeComponentsPerGameObject)
 {
     DataFolderDescription description = DefaultDataFolderDescription();
     description.builtinResources = false;
-    description.scenes.push_back(GeneratedScene("level3", "sharedassets3.assets", 250));
+    description.scenes.push_back(GeneratedScene("level2", "sharedassets3.assets", 250));
     ASSERT_TRUE(WriteDataFolder(m_Folder, description));
-    OpenFile level = Open("level3");
+    OpenFile level = Open("level2");
     EXPECT_EQ(level.classCounts[1], 250);
     EXPECT_EQ(level.classCounts[4], 250);
     EXPECT_EQ(level.classCounts[33], 250);
@@ -149,13 +150,14 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
         {"global manager as level manager", [](DataFolderDescription& d) { d.scenes[1].levelManagers = {78}; }},
         {"asset of a component class", [](DataFolderDescription& d) { d.scenes[1].sharedAssets[0].classID = 4; }},
         {"assets without a file", [](DataFolderDescription& d) { d.scenes[1].sharedAssetsPath.clear(); }},
+        {"build level in another file", [](DataFolderDescription& d) { d.scenes[1].scenePath = "level1"; }},
     };
     for (const Case& c : cases)
     {
         DataFolderDescription description = DefaultDataFolderDescription();
         c.spoil(description);
         EXPECT_FALSE(WriteDataFolder(m_Folder, description)) << c.what;
-        EXPECT_FALSE(Exists("level1")) << c.what;
+        EXPECT_FALSE(Exists("level0")) << c.what;
         EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr) << c.what;
     }
 }

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,8 @@
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Engine/SceneLoading.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace gotest;
@@ -47,6 +54,7 @@ GameObject* FindGameObject(const char* name)
 class LevelLoadingTest : public UtilityTest
 {
 protected:
+    void BeforeRegisterAllClasses() override { RegisterSettingsClassOwners(); }
     void RegisterHandlers() override
     {
         RegisterMessageHandler(RecorderComponent::kClassID, kLevelWasLoaded, RecordLevelLoaded, kMessageInt);
@@ -57,6 +65,13 @@ protected:
         ResetManagerContext();
         InitializeManagerContext();
         ResetLoadedLevel(0);
+        // The build's levels: files "mainData", "level0", "level1", "level2".
+        BuildSettings* build = static_cast<BuildSettings*>(
+            Object::Produce(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        build->levels = {"Assets/Main.scene", "Assets/Levels/Level1.scene", "Assets/Dotted.dir/Level2.scene",
+                         "Assets/Level3.scene"};
+        build->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
+        SetGameManagerAt(kBuildSettingsSlot, build);
         const char* tmp = getenv("TMPDIR");
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/levels_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
@@ -170,7 +185,7 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
 {
     WriteFirstScene();
     GameObject* level1 = Make("Level1Object", true);
-    WriteScene("level1", {level1}, {ClassID::RenderSettings});
+    WriteScene("level0", {level1}, {ClassID::RenderSettings});
     LoadFirstScene();
     Object* firstSettings = GetGameManagerSlot(kRenderSettingsSlot);
     const int firstSettingsID = firstSettings->GetInstanceID();
@@ -183,6 +198,7 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
     const int childID = FindGameObject("Child")->GetInstanceID();
     keeper->SetHideFlags(1);
     flagged->SetHideFlags(4);
+    DontDestroyOnLoad(keeper);
     DontDestroyOnLoad(keeper);
     DontDestroyOnLoad(byComponent->GetComponentPtrAtIndex(1));
     GameObject* gone = Make("Gone");
@@ -209,14 +225,15 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
     EXPECT_EQ(keeperChild->GetHideFlags(), 0);
     EXPECT_EQ(byComponent->GetComponentPtrAtIndex(1)->GetHideFlags(), 0);
     EXPECT_EQ(flagged->GetHideFlags(), 4);
-    // The entry of the destroyed object was dropped.
-    EXPECT_EQ(GetDontDestroyOnLoadList(),
-              (std::vector<int>{keeper->GetInstanceID(), byComponent->GetComponentPtrAtIndex(1)->GetInstanceID()}));
+    // The entry of the destroyed object was dropped; the doubled one stays.
+    EXPECT_EQ(GetDontDestroyOnLoadList(), (std::vector<int>{keeper->GetInstanceID(), keeper->GetInstanceID(),
+                                                            byComponent->GetComponentPtrAtIndex(1)->GetInstanceID()}));
 
     EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(GetLoadedLevelName(), "Level1");
     EXPECT_FALSE(Object::FindByInstanceID(firstSettingsID));
     ASSERT_NE(GetGameManagerSlot(kRenderSettingsSlot), nullptr);
-    EXPECT_FALSE(StreamLoaded("level1"));
+    EXPECT_FALSE(StreamLoaded("level0"));
     // Every active game object heard of level 1, survivors too; then
     // callback array 0 ran.
     // The previous scene's recorder went before anything was announced.
@@ -234,8 +251,8 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheSceneAndKeepsTheSurvivors)
 TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
 {
     WriteFirstScene();
-    WriteScene("level2", {Make("Level2Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
-    WriteScene("level3", {Make("Level3Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
+    WriteScene("level1", {Make("Level2Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
+    WriteScene("level2", {Make("Level3Object", true)}, {ClassID::RenderSettings, ClassID::LightmapSettings});
     LoadFirstScene();
     Object* settings = GetGameManagerSlot(kRenderSettingsSlot);
     Object* lightmaps = GetGameManagerSlot(kLightmapSettingsSlot);
@@ -244,7 +261,7 @@ TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
     AsyncOperation* mode1 = LoadLevelAsync(2, true);
     ASSERT_NE(mode1, nullptr);
     LoadSceneOperation* mode5 =
-        QueueSceneLoad("level3", "sharedassets3.assets", 3, SceneLoadMode::kAdditiveSecondForm, false);
+        QueueSceneLoad("level2", "sharedassets3.assets", 3, SceneLoadMode::kAdditiveSecondForm, false);
     GetPreloadQueue().WaitForAllOperations();
     mode1->Release();
     mode5->Release();
@@ -257,8 +274,8 @@ TEST_F(LevelLoadingTest, AdditiveLoadsInModesOneAndFiveKeepEverything)
     EXPECT_EQ(GetGameManagerSlot(kLightmapSettingsSlot), lightmaps);
     EXPECT_EQ(Object::FindObjectsOfType(ClassID::RenderSettings, nullptr, false), 1);
     EXPECT_EQ(Object::FindObjectsOfType(ClassID::LightmapSettings, nullptr, false), 1);
+    EXPECT_FALSE(StreamLoaded("level1"));
     EXPECT_FALSE(StreamLoaded("level2"));
-    EXPECT_FALSE(StreamLoaded("level3"));
     EXPECT_EQ(GetLoadedLevel(), 0);
     EXPECT_TRUE(Events().empty());
 }
@@ -278,25 +295,91 @@ TEST_F(LevelLoadingTest, AnExplicitlyLoadedSceneKeepsItsStream)
 TEST_F(LevelLoadingTest, AMissingLevelIsRefusedAndNothingIsQueued)
 {
     WriteFirstScene();
-    for (int index : {7, -1})
+    // 7 is past the build's list; 2 is listed but its file ("level1") was
+    // never written; "Nowhere" names no level and no streamed scene.
+    const struct
+    {
+        const char* name;
+        int index;
+        int reported;
+    } cases[] = {{"", 7, 7}, {"", 2, 2}, {"Nowhere", -1, -1}};
+    for (const auto& c : cases)
     {
         CapturedLog::Messages().clear();
-        EXPECT_EQ(LoadLevelAsync(index, false), nullptr);
-        const std::string name = index == 7 ? "level7" : "level-1";
-        EXPECT_EQ(CapturedLog::Count("Level '" + name + "' (" + std::to_string(index) +
+        EXPECT_EQ(LoadLevelAsync(c.name, c.index, false), nullptr) << c.index;
+        EXPECT_EQ(CapturedLog::Count(std::string("Level '") + c.name + "' (" + std::to_string(c.reported) +
                                      ") couldn't be loaded because it has not been added to the build settings.\n"
                                      "To add a level to the build settings use the menu File->Build Settings..."),
-                  1u);
+                  1u)
+            << c.index;
     }
     EXPECT_EQ(GetPreloadQueue().GetQueuedCount(), 0u);
-    EXPECT_EQ(GetLevelScenePath(0), "mainData");
-    EXPECT_EQ(GetLevelSharedAssetsPath(2), "sharedassets2.assets");
+    EXPECT_EQ(GetLevelCount(), 4);
+}
+
+TEST_F(LevelLoadingTest, LevelFilesComeFromTheBuildByNameAndByIndex)
+{
+    WriteScene("level0", {Make("One")}, {});
+    WriteScene("level1", {Make("Two")}, {});
+    const struct
+    {
+        const char* name;
+        int index;
+        const char* scene;
+        const char* shared;
+        int outIndex;
+    } cases[] = {
+        {"", 1, "level0", "sharedassets1.assets", 1},
+        {"LEVEL2", -1, "level1", "sharedassets2.assets", 2}, // a dotted folder before the name
+        {"level1", -1, "level0", "sharedassets1.assets", 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::string scene = "x", shared = "x";
+        int outIndex = 99;
+        ASSERT_TRUE(GetLevelPathName(c.name, c.index, scene, shared, outIndex)) << c.name << c.index;
+        EXPECT_EQ(scene, c.scene) << c.name << c.index;
+        EXPECT_EQ(shared, c.shared) << c.name << c.index;
+        EXPECT_EQ(outIndex, c.outIndex) << c.name << c.index;
+    }
+    std::string scene = "x", shared = "x";
+    int outIndex = 99;
+    EXPECT_FALSE(GetLevelPathName("Level3", -1, scene, shared, outIndex)); // listed, file missing
+    EXPECT_EQ(scene, "");
+    EXPECT_EQ(shared, "");
+    EXPECT_EQ(outIndex, -1);
+}
+
+TEST_F(LevelLoadingTest, AStreamedSceneLoadsByNameWithIndexMinusOne)
+{
+    WriteFirstScene();
+    WriteScene("arena-file", {Make("InArena", true)}, {ClassID::RenderSettings});
+    LoadFirstScene();
+    EXPECT_FALSE(CanStreamedLevelBeLoadedByName("Arena"));
+    ASSERT_TRUE(GetPersistentObjectManager()->LoadExternalStream("BuildPlayer-Arena", m_Folder + "/arena-file"));
+    EXPECT_TRUE(CanStreamedLevelBeLoadedByName("Arena"));
+    Events().clear();
+
+    AsyncOperation* operation = LoadLevelAsync("Arena", -1, false);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadQueue().WaitForAllOperations();
+    operation->Release();
+
+    EXPECT_NE(FindGameObject("InArena"), nullptr);
+    EXPECT_EQ(FindGameObject("Root"), nullptr);
+    EXPECT_EQ(GetLoadedLevel(), -1);
+    EXPECT_EQ(GetLoadedLevelName(), "Arena");
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "InArena:loaded-1"), Events().end());
+
+    // A level of the build afterwards clears the by-name record.
+    ResetLoadedLevel(3);
+    EXPECT_EQ(GetLoadedLevelName(), "Level3");
 }
 
 TEST_F(LevelLoadingTest, ObjectsOfUnknownClassIDsAreLeftOutAndNamed)
 {
     // Class ids 9999 and -3 come from the file; neither may index a table.
-    WriteScene("level1", {Make("Readable", true)}, {9999, -3, ClassID::RenderSettings});
+    WriteScene("level0", {Make("Readable", true)}, {9999, -3, ClassID::RenderSettings});
     AsyncOperation* operation = LoadLevelAsync(1, false);
     ASSERT_NE(operation, nullptr);
     GetPreloadQueue().WaitForAllOperations();
@@ -308,5 +391,74 @@ TEST_F(LevelLoadingTest, ObjectsOfUnknownClassIDsAreLeftOutAndNamed)
     EXPECT_EQ(CapturedLog::Count("Could not produce class with ID 9999"), 1u);
     EXPECT_EQ(CapturedLog::Count("Could not produce class with ID -3"), 1u);
     EXPECT_EQ(Events(), (std::vector<std::string>{"Readable:loaded1", "callbacks0"}));
+}
+} // namespace
+
+namespace
+{
+// A stand-in opener on PATH that records how many arguments it got and the
+// first one, byte for byte.
+class OpenURLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* tmp = getenv("TMPDIR");
+        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/openurl_XXXXXX";
+        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
+        const std::string script = m_Folder + "/xdg-open";
+        FILE* file = fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "#!/bin/sh\nprintf '%%s\\n%%s' \"$#\" \"$1\" > '%s/args.tmp' && mv '%s/args.tmp' '%s/args'\n",
+                m_Folder.c_str(), m_Folder.c_str(), m_Folder.c_str());
+        fclose(file);
+        ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+        const char* path = getenv("PATH");
+        m_OldPath = path ? path : "";
+        setenv("PATH", (m_Folder + ":" + m_OldPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_OldPath.c_str(), 1);
+        std::string command = "rm -rf '" + m_Folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    // What the opener recorded; waits for the detached opener to finish.
+    std::string Recorded()
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            std::ifstream in(m_Folder + "/args");
+            if (in)
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            usleep(10000);
+        }
+        return "(opener never ran)";
+    }
+    std::string m_Folder;
+    std::string m_OldPath;
+};
+
+TEST_F(OpenURLTest, TheURLIsOneArgumentThatNoShellReads)
+{
+    const std::string url = "https://example.invalid/a b;touch '" + m_Folder + "/pwned' $(id) `id` &x=\"1\"";
+    ASSERT_TRUE(OpenURL(url));
+    EXPECT_EQ(Recorded(), "1\n" + url);
+    EXPECT_NE(access((m_Folder + "/pwned").c_str(), F_OK), 0);
+}
+
+TEST_F(OpenURLTest, OnlyWebAndFileURLsAreHandedOver)
+{
+    ASSERT_TRUE(OpenURL("FILE:///tmp/readme.txt"));
+    EXPECT_EQ(Recorded(), "1\nFILE:///tmp/readme.txt");
+    for (const char* refused : {"javascript:alert(1)", "mailto:someone@example.invalid", "ftp://example.invalid/",
+                                "/usr/bin/id", "-h", ""})
+        EXPECT_FALSE(OpenURL(refused)) << refused;
+}
+
+TEST_F(OpenURLTest, AMissingOpenerFails)
+{
+    setenv("PATH", (m_Folder + "/none").c_str(), 1);
+    EXPECT_FALSE(OpenURL("http://example.invalid/"));
 }
 } // namespace
