@@ -28,7 +28,6 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Bundles/StreamBlockPool.h"
