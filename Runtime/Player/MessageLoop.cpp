@@ -12,7 +12,6 @@
 namespace
 {
 int s_PauseState = kPlayerRunning;
-bool s_RunInBackground = false;
 } // namespace
 
 int RunMessageLoop()
@@ -50,14 +49,8 @@ int GetPauseState()
     return s_PauseState;
 }
 void SendApplicationFocus(bool) {}
-bool GetRunInBackground()
-{
-    return s_RunInBackground;
-}
-void SetRunInBackground(bool runInBackground)
-{
-    s_RunInBackground = runInBackground;
-}
+// GetRunInBackground and SetRunInBackground read and write PlayerSettings
+// (LevelLoading.cpp).
 bool TryQuitPlayer(bool, bool)
 {
     return true;
