@@ -49,8 +49,6 @@ int GetPauseState()
     return s_PauseState;
 }
 void SendApplicationFocus(bool) {}
-// GetRunInBackground and SetRunInBackground read and write PlayerSettings
-// (LevelLoading.cpp).
 bool TryQuitPlayer(bool, bool)
 {
     return true;

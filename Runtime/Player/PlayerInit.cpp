@@ -11,6 +11,7 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
@@ -80,10 +81,13 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    // CALL POINT (graphics device owner): the GPU minimum check fills an
-    // error text; until it lands every device passes. When the text is not
-    // empty: PrintfAndCollectErrorDetails("%s", text); PrintToLog
-    // ("PlayerInitEngineGraphics: GPU not supported; %s\n", text); return false.
+    const std::string gpuError = CheckGpuMinimumRequirements();
+    if (!gpuError.empty())
+    {
+        PrintfAndCollectErrorDetails("%s", gpuError.c_str());
+        PrintToLog("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuError.c_str());
+        return false;
+    }
 
     // CALL POINT (hardware report, not yet built): SendHardwareReport().
 

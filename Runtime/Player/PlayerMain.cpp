@@ -16,7 +16,9 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Platform/Windows/Input/RawInput.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/BatchModeWindow.h"
@@ -27,6 +29,8 @@
 #include "Runtime/Player/PlayerEntry.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -72,27 +76,26 @@ void DeleteLogFile(const std::string& name)
         std::filesystem::remove(name, error);
 }
 
-// CALL POINT (player settings): PlayerSettings `productName`, the batch-mode
-// window's title. Empty until the settings manager lands.
+// PlayerSettings `productName`, the batch-mode window's title.
 std::string GetProductName()
 {
-    return std::string();
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings ? settings->productName : std::string();
 }
 
-// CALL POINT (player settings): PlayerSettings `forceSingleInstance`; clear
-// until the settings manager lands.
+// PlayerSettings `forceSingleInstance`.
 bool GetForceSingleInstance()
 {
-    return false;
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings && settings->forceSingleInstance;
 }
 
-// CALL POINT (player settings): the log's view of PlayerSettings
-// `usePlayerLog` once the settings are loaded; its default (on) until the
-// settings manager reads the field.
+// The log's view of PlayerSettings `usePlayerLog` once the settings are
+// loaded.
 void TellLogThePlayerSettings()
 {
-    if (GetGameManagerSlot(kPlayerSettingsSlot))
-        SetPlayerLogSetting(kPlayerLogOn);
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        SetPlayerLogSetting(settings->usePlayerLog ? kPlayerLogOn : kPlayerLogOff);
 }
 
 // CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
@@ -102,12 +105,9 @@ bool ShowConfigurationDialog()
     return true;
 }
 
-// CALL POINT (player preferences): SetPlayerPrefsInt(key, value). Nothing is
-// stored until the preferences land.
 void SetStartupPreferenceInt(const char* key, int value)
 {
-    (void)key;
-    (void)value;
+    SetPlayerPrefsInt(key, value);
 }
 
 // The command line's start-up values; out-of-range values are -1 already.
@@ -162,15 +162,17 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
         Step("player preferences");
         WriteStartupPreferences();
 
-        // CALL POINT (input): RebindInput(main window) when IsInputInitialized(),
-        // otherwise InitInput(main window).
         Step("raw input");
+        if (IsInputInitialized())
+            RebindInput(state.mainWindow);
+        else
+            InitInput(state.mainWindow);
 
         // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
         Step("start-up resolution");
 
-        // CALL POINT (input): BindInputWindow(main window, ScreenManager::IsFullScreen()).
         Step("bind input window");
+        BindInputWindow(state.mainWindow, IsScreenManagerCreated() && GetScreenManager().IsFullScreen());
     }
 
     Step("first scene");

@@ -63,7 +63,8 @@ public:
     {
         if (!m_Standalone)
             return;
-        // The input manager stores its axes: the folder carries them.
+        // The input manager and the settings managers store their fields: the
+        // folder carries them.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override

@@ -27,7 +27,9 @@
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/PlayerState.h"
-#include "Runtime/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Core/Memory/Tests/LabelCounters.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
@@ -48,14 +50,14 @@ bool s_CountersTaken = false;
 const bool s_CountersRegistered = RegisterStartupCallback(
     []
     {
-        s_Baseline = TakeLabelCounters();
+        s_Baseline = LabelCounters::Take();
         BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemStaticString);
         for (int label = 0; label < kMemLabelCount; ++label)
             s_ServedByFallback[size_t(label)] = GetMemoryManager().GetAllocator(label) == fallback;
     },
     []
     {
-        s_AfterCleanup = TakeLabelCounters();
+        s_AfterCleanup = LabelCounters::Take();
         s_CountersTaken = true;
     },
     INT_MIN);
@@ -174,8 +176,8 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
 #if !KAVIO_TEST_NEW_ROUTED
     for (int label = 0; label < kMemLabelCount; ++label)
     {
-        const auto& after = s_AfterCleanup[size_t(label)];
-        const auto& baseline = s_Baseline[size_t(label)];
+        const std::pair<size_t, int> after = {s_AfterCleanup.bytes[size_t(label)], s_AfterCleanup.allocations[size_t(label)]};
+        const std::pair<size_t, int> baseline = {s_Baseline.bytes[size_t(label)], s_Baseline.allocations[size_t(label)]};
         const std::string name = GetMemoryLabelName(label);
         if (s_ServedByFallback[size_t(label)])
             problems.Expect(after.first <= baseline.first && after.second <= baseline.second, true,
@@ -202,7 +204,11 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
         Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
                                       "bind input window", "first scene", "cursor lock", "running"}),
              kStepsFromTheLoop);
+    // No real device kind can be made here yet: the first kind the selection
+    // asks for gets a null device, standing in for a working one.
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+    SetRealGfxDeviceFactoryForTests(nullptr);
 }
 
 // The crash callback copies the data folder's log, whatever the run chose.
