@@ -29,6 +29,7 @@
 #include "Runtime/Player/PlayerEntry.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/ScreenManagerWin.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
@@ -168,8 +169,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
         else
             InitInput(state.mainWindow);
 
-        // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
+        // Applying it has no failure path of its own: a refused switch is fatal.
         Step("start-up resolution");
+        ApplyStartupResolution();
 
         Step("bind input window");
         BindInputWindow(state.mainWindow, IsScreenManagerCreated() && GetScreenManager().IsFullScreen());
@@ -183,8 +185,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     if (!state.batchMode)
     {
-        // CALL POINT (screen manager): ScreenManager::SetAllowCursorLock(true).
         Step("cursor lock");
+        if (IsScreenManagerCreated())
+            GetScreenManager().SetAllowCursorLock(true);
     }
 
     Step("running");
@@ -270,6 +273,9 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
         ShowFatalErrorAndExit("Failed to load mono");
 
     Step("engine without graphics");
+    // The engine's start-up makes the screen manager: the player's kind.
+    InstallScreenManagerOwner();
+    InstallPlayerScreenManager();
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();
@@ -294,13 +300,12 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
         if (!batchModeWindow)
             ShowFatalErrorAndExit("Failed to create batch mode window.");
         state.batchModeWindow = batchModeWindow->window;
-        // CALL POINT (screen manager): ScreenManager::SetWindow(the batch-mode window).
+        if (ScreenManagerWin* screen = GetPlayerScreenManager())
+            screen->SetWindow(batchModeWindow->window);
     }
     else
     {
-        // CALL POINT (screen manager): CreateMainWindow() sets the main window
-        // (fatal "Failed to create window" when it cannot); until it lands the
-        // player runs without one.
+        state.mainWindow = CreateMainWindow();
     }
 
     Step("engine with graphics");

@@ -260,6 +260,10 @@ HWND CreateMainWindow()
                                   240, nullptr, nullptr, GetModuleInstance(), nullptr);
     if (!window)
         ShowFatalErrorAndExit("Failed to create window");
+    // The OpenGL device, made next, draws into this window.
+    const PlayerSettings* playerSettings = GetPlayerSettings();
+    SetGLStereoscopicRequested((playerSettings && playerSettings->m_Stereoscopic3D) ||
+                               HasCommandLineArgument("enable-stereoscopic3d"));
     if (ScreenManagerWin* screen = GetPlayerScreenManager())
         screen->SetWindow(window);
     const PlayerSettings* settings = GetPlayerSettings();
