@@ -23,6 +23,7 @@
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/BatchModeWindow.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/ConfigDialog.h"
 #include "Runtime/Player/DataFolder.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/MessageLoop.h"
@@ -97,13 +98,6 @@ void TellLogThePlayerSettings()
 {
     if (const PlayerSettings* settings = GetPlayerSettings())
         SetPlayerLogSetting(settings->usePlayerLog ? kPlayerLogOn : kPlayerLogOff);
-}
-
-// CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
-// false when the user chose "Quit". Until it lands the game always starts.
-bool ShowConfigurationDialog()
-{
-    return true;
 }
 
 void SetStartupPreferenceInt(const char* key, int value)

@@ -16,9 +16,6 @@
 
 namespace
 {
-const char* const kWidthPref = "Screenmanager Resolution Width";
-const char* const kHeightPref = "Screenmanager Resolution Height";
-const char* const kFullscreenPref = "Screenmanager Is Fullscreen mode";
 
 bool DeviceIs(GfxDeviceRenderer renderer)
 {
@@ -227,9 +224,9 @@ void ApplyNewScreenSize(int width, int height, bool fullscreen, int bytesA, int 
         device.SetProjectionFlipped(false);
         device.SetWindowSize(width, height);
     }
-    SetPlayerPrefsInt(kWidthPref, width);
-    SetPlayerPrefsInt(kHeightPref, height);
-    SetPlayerPrefsInt(kFullscreenPref, fullscreen ? 1 : 0);
+    SetPlayerPrefsInt(kScreenWidthPreference, width);
+    SetPlayerPrefsInt(kScreenHeightPreference, height);
+    SetPlayerPrefsInt(kScreenFullscreenPreference, fullscreen ? 1 : 0);
 }
 
 bool ApplyStartupResolution()
@@ -238,12 +235,12 @@ bool ApplyStartupResolution()
         quality->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
     // Without settings there are no preferences either: their defaults.
     const PlayerSettings* settings = GetPlayerSettings();
-    int width = GetPlayerPrefsInt(kWidthPref, settings ? settings->defaultScreenWidth : 1024);
-    int height = GetPlayerPrefsInt(kHeightPref, settings ? settings->defaultScreenHeight : 768);
-    const bool fullscreen = GetPlayerPrefsInt(kFullscreenPref, !settings || settings->defaultIsFullScreen ? 1 : 0) != 0;
+    int width = GetPlayerPrefsInt(kScreenWidthPreference, settings ? settings->defaultScreenWidth : 1024);
+    int height = GetPlayerPrefsInt(kScreenHeightPreference, settings ? settings->defaultScreenHeight : 768);
+    const bool fullscreen = GetPlayerPrefsInt(kScreenFullscreenPreference, !settings || settings->defaultIsFullScreen ? 1 : 0) != 0;
     const bool native = !settings || settings->defaultIsNativeResolution;
     ScreenManager& screen = GetScreenManager();
-    if (fullscreen && (!HasPlayerPrefsKey(kWidthPref) || !HasPlayerPrefsKey(kHeightPref)) && native)
+    if (fullscreen && (!HasPlayerPrefsKey(kScreenWidthPreference) || !HasPlayerPrefsKey(kScreenHeightPreference)) && native)
     {
         const Resolution desktop = screen.GetCurrentResolution();
         width = desktop.width;

@@ -14,6 +14,11 @@
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Player/DisplayModes.h"
 
+// The three screen preferences.
+inline constexpr const char* kScreenWidthPreference = "Screenmanager Resolution Width";
+inline constexpr const char* kScreenHeightPreference = "Screenmanager Resolution Height";
+inline constexpr const char* kScreenFullscreenPreference = "Screenmanager Is Fullscreen mode";
+
 class ScreenManagerWin : public ScreenManager
 {
 public:
