@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/BaseObject.h"
@@ -208,6 +209,50 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
     // asks for gets a null device, standing in for a working one.
     SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
+    SetRealGfxDeviceFactoryForTests(nullptr);
+}
+
+// "Quit" in the configuration dialog: the exit sequence follows at once, no
+// scene is loaded, and the process ends with exit code 0.
+void PressQuitOnceShown(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND dialog = FindWindowW(L"#32770", nullptr);
+    if (dialog)
+        SendMessageW(dialog, WM_COMMAND, 2, 0); // the "Quit" button
+    else
+        SetTimer(nullptr, 0, 10, PressQuitOnceShown);
+}
+
+void RecordStepAndQuitTheDialog(const char* step)
+{
+    RecordStep(step);
+    if (std::string(step) == "configuration dialog")
+    {
+        SetHeadlessDialogAnswering(false);
+        SetTimer(nullptr, 0, 10, PressQuitOnceShown);
+    }
+}
+
+TEST_F(PlayerMainTest, QuitInTheConfigurationDialogEndsTheRunBeforeAnyScene)
+{
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
+    EXPECT_EXIT(
+        {
+            SetPlayerStepObserver(RecordStepAndQuitTheDialog);
+            const int exitCode = RunPlayer({"-nolog"});
+            SetPlayerStepObserver(nullptr);
+            std::vector<std::string> expected = Join(kStepsToTheWindow, {"configuration dialog"});
+            expected = Join(expected, std::vector<std::string>(kStepsFromTheLoop.begin() + 1, kStepsFromTheLoop.end()));
+            Problems problems;
+            problems.Expect(exitCode, 0, "exit code");
+            problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expected, "steps");
+            problems.Expect(s_GameObjectsWhenRunning, -1, "no scene loaded");
+            std::fputs(problems.text.c_str(), stderr);
+            std::fflush(nullptr);
+            std::_Exit(problems.text.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     SetRealGfxDeviceFactoryForTests(nullptr);
 }
 
