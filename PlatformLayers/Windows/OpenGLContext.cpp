@@ -1,6 +1,8 @@
 // OpenGL contexts over EGL: Mesa's surfaceless platform when it is there
 // (no display at all), else the default display. Device contexts draw into
-// a pbuffer of the window's client size.
+// a pbuffer of the window's client size. When the window backend makes
+// contexts of its own (the desktop's, on real windows), every context is
+// the backend's, made in the share group of the first one.
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -13,6 +15,7 @@
 
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
+#include "PlatformLayers/Windows/WindowBackend.h"
 
 namespace
 {
@@ -34,7 +37,10 @@ struct DeviceContextRecord
 struct RenderingContextRecord
 {
     EGLContext context = EGL_NO_CONTEXT;
+    void* backendContext = nullptr;
+    HWND backendWindow = nullptr;
     int format = 0;
+    bool deleted = false; // the backend's share root outlives its deletion
 };
 
 struct Contexts
@@ -48,6 +54,8 @@ struct Contexts
     std::map<HDC, DeviceContextRecord*> deviceContexts;
     std::map<HWND, HDC> windowDeviceContexts;
     std::map<HGLRC, RenderingContextRecord*> renderingContexts;
+    bool backend = false; // the window backend's contexts
+    RenderingContextRecord* backendRoot = nullptr;
 };
 
 Contexts& State()
@@ -70,8 +78,19 @@ int ConfigValue(EGLDisplay display, EGLConfig config, EGLint attribute)
 bool Initialise(Contexts& s)
 {
     if (s.initialised)
-        return s.display != EGL_NO_DISPLAY;
+        return s.backend || s.display != EGL_NO_DISPLAY;
     s.initialised = true;
+    if (GetWindowBackend().MakesGLContexts())
+    {
+        // One format: what the backend's windows are made with.
+        PixelFormat format;
+        format.red = format.green = format.blue = format.alpha = 8;
+        format.depth = 24;
+        format.stencil = 8;
+        s.formats.push_back(format);
+        s.backend = true;
+        return true;
+    }
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -231,6 +250,8 @@ BOOL SwapIntervalEXT(int interval)
 {
     Contexts& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
+    if (s.backend)
+        return GetWindowBackend().SetGLSwapInterval(interval) ? TRUE : FALSE;
     return s.display != EGL_NO_DISPLAY && eglSwapInterval(s.display, interval) ? TRUE : FALSE;
 }
 
@@ -365,15 +386,39 @@ HGLRC wglCreateContext(HDC dc)
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
     }
-    EGLContext context = eglCreateContext(s.display, s.formats[size_t(format - 1)].config, s.shareRoot, nullptr);
-    if (context == EGL_NO_CONTEXT)
-    {
-        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
-        return nullptr;
-    }
     RenderingContextRecord* rc = new RenderingContextRecord;
-    rc->context = context;
     rc->format = format;
+    if (s.backend)
+    {
+        WindowBackend& backend = GetWindowBackend();
+        RenderingContextRecord* root = s.backendRoot;
+        rc->backendWindow = record->window;
+        rc->backendContext = backend.CreateGLContext(record->window, root ? root->backendContext : nullptr,
+                                                     root ? root->backendWindow : nullptr);
+        // Making a context makes it current: the thread's stays as it was.
+        DeviceContextRecord* currentDC = FindDC(s, t_CurrentDC);
+        RenderingContextRecord* current = FindRC(s, t_CurrentContext);
+        backend.MakeGLContextCurrent(currentDC ? currentDC->window : nullptr,
+                                     current ? current->backendContext : nullptr);
+        if (!rc->backendContext)
+        {
+            delete rc;
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return nullptr;
+        }
+        if (!root)
+            s.backendRoot = rc;
+    }
+    else
+    {
+        rc->context = eglCreateContext(s.display, s.formats[size_t(format - 1)].config, s.shareRoot, nullptr);
+        if (rc->context == EGL_NO_CONTEXT)
+        {
+            delete rc;
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return nullptr;
+        }
+    }
     HGLRC handle = reinterpret_cast<HGLRC>(rc);
     s.renderingContexts[handle] = rc;
     return handle;
@@ -391,12 +436,23 @@ BOOL wglDeleteContext(HGLRC context)
     }
     if (t_CurrentContext == context)
     {
-        eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (s.backend)
+            GetWindowBackend().MakeGLContextCurrent(nullptr, nullptr);
+        else
+            eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         t_CurrentContext = nullptr;
         t_CurrentDC = nullptr;
     }
-    eglDestroyContext(s.display, rc->context);
     s.renderingContexts.erase(context);
+    if (rc == s.backendRoot)
+    {
+        rc->deleted = true; // later contexts still share through it
+        return TRUE;
+    }
+    if (s.backend)
+        GetWindowBackend().DeleteGLContext(rc->backendContext);
+    else
+        eglDestroyContext(s.display, rc->context);
     delete rc;
     return TRUE;
 }
@@ -407,7 +463,9 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     std::lock_guard<std::mutex> lock(s.lock);
     if (!context)
     {
-        if (s.display != EGL_NO_DISPLAY)
+        if (s.backend)
+            GetWindowBackend().MakeGLContextCurrent(nullptr, nullptr);
+        else if (s.display != EGL_NO_DISPLAY)
             eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         t_CurrentContext = nullptr;
         t_CurrentDC = nullptr;
@@ -419,6 +477,17 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    if (s.backend)
+    {
+        if (!GetWindowBackend().MakeGLContextCurrent(record->window, rc->backendContext))
+        {
+            SetLastError(ERROR_INVALID_OPERATION);
+            return FALSE;
+        }
+        t_CurrentContext = context;
+        t_CurrentDC = dc;
+        return TRUE;
     }
     EGLSurface surface = SurfaceFor(s, *record, rc->format);
     // Without a pbuffer the context still works on its own framebuffers.
@@ -468,6 +537,8 @@ FARPROC wglGetProcAddress(LPCSTR name)
         return reinterpret_cast<FARPROC>(&GetExtensionsStringARB);
     if (std::strncmp(name, "wgl", 3) == 0)
         return nullptr;
+    if (GetWindowBackend().MakesGLContexts())
+        return reinterpret_cast<FARPROC>(GetWindowBackend().GetGLProcAddress(name));
     return reinterpret_cast<FARPROC>(eglGetProcAddress(name));
 }
 
@@ -476,6 +547,8 @@ BOOL SwapBuffers(HDC dc)
     Contexts& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     DeviceContextRecord* record = FindDC(s, dc);
+    if (record && s.backend)
+        return GetWindowBackend().SwapGLBuffers(record->window) ? TRUE : FALSE;
     if (!record || record->surface == EGL_NO_SURFACE)
         return FALSE;
     return eglSwapBuffers(s.display, record->surface) ? TRUE : FALSE;
@@ -485,7 +558,27 @@ void ResetOpenGLContextsForTests()
 {
     Contexts& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
-    if (s.display != EGL_NO_DISPLAY)
+    if (s.backend)
+    {
+        WindowBackend& backend = GetWindowBackend();
+        backend.MakeGLContextCurrent(nullptr, nullptr);
+        for (auto& [handle, rc] : s.renderingContexts)
+        {
+            if (rc == s.backendRoot)
+                continue;
+            backend.DeleteGLContext(rc->backendContext);
+            delete rc;
+        }
+        // Last: the others shared through it.
+        if (s.backendRoot)
+        {
+            backend.DeleteGLContext(s.backendRoot->backendContext);
+            delete s.backendRoot;
+        }
+        for (auto& [handle, record] : s.deviceContexts)
+            delete record;
+    }
+    else if (s.display != EGL_NO_DISPLAY)
     {
         eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         for (auto& [handle, rc] : s.renderingContexts)
@@ -518,6 +611,8 @@ void ResetOpenGLContextsForTests()
     s.shareRoot = EGL_NO_CONTEXT;
     s.display = EGL_NO_DISPLAY;
     s.initialised = false;
+    s.backend = false;
+    s.backendRoot = nullptr;
     t_CurrentContext = nullptr;
     t_CurrentDC = nullptr;
 }
