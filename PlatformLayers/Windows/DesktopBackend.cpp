@@ -150,16 +150,20 @@ public:
             flags |= SDL_WINDOW_RESIZABLE;
         if ((facts.style & WS_CAPTION) != WS_CAPTION)
             flags |= SDL_WINDOW_BORDERLESS;
-        // OpenGL-capable where the video driver offers it, so that a window
-        // can get a context later; plain otherwise.
+        // A window of a class with its own device context may get an OpenGL
+        // context later: OpenGL-capable where the video driver offers it.
         const int width = std::max(1, int(facts.client.right - facts.client.left));
         const int height = std::max(1, int(facts.client.bottom - facts.client.top));
         const std::string title = LayerNarrow(facts.text);
-        SDL_Window* sdl = SDL_CreateWindow(title.c_str(), facts.client.left, facts.client.top, width, height,
-                                           flags | SDL_WINDOW_OPENGL);
-        if (sdl)
-            m_GLWindows = true;
-        else
+        SDL_Window* sdl = nullptr;
+        if (facts.classStyle & CS_OWNDC)
+        {
+            sdl = SDL_CreateWindow(title.c_str(), facts.client.left, facts.client.top, width, height,
+                                   flags | SDL_WINDOW_OPENGL);
+            if (sdl)
+                m_GLWindows = true;
+        }
+        if (!sdl)
             sdl = SDL_CreateWindow(title.c_str(), facts.client.left, facts.client.top, width, height, flags);
         if (!sdl)
             return;

@@ -49,6 +49,7 @@ struct WindowFacts
     RECT client = {}; // client rectangle, screen coordinates
     std::wstring text;
     DWORD style = 0;
+    DWORD classStyle = 0; // CS_OWNDC: the window may get an OpenGL context
     bool visible = false;
     bool minimized = false;
     bool topLevel = false;
