@@ -7,35 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
 namespace
 {
-std::string LogPath()
-{
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/gles_loader_test_log_" + std::to_string(getpid()) + ".txt";
-}
-
-std::string ReadLog()
-{
-    CloseLogFile();
-    std::string text;
-    if (FILE* file = std::fopen(LogPath().c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 int CountLines(const std::string& log, const std::string& prefix)
 {
     int count = 0;
@@ -51,14 +29,12 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
-        std::remove(LogPath().c_str());
-        SetLogFileName(LogPath());
-        SetPlayerLogSetting(kPlayerLogOn);
+        GfxLog::Listen();
     }
     void TearDown() override
     {
         CloseLogFile();
-        std::remove(LogPath().c_str());
+        std::remove(GfxLog::Path().c_str());
         ResetEngineStateForTests();
     }
 };
@@ -83,7 +59,7 @@ TEST_F(GLESLoaderTest, NamesAreTheTableInLoadOrder)
 TEST_F(GLESLoaderTest, SystemLibrariesResolveEveryCoreEntryWithOneLineEach)
 {
     ASSERT_TRUE(LoadGLES30EntryPoints());
-    const std::string log = ReadLog();
+    const std::string log = GfxLog::Plain();
     EXPECT_EQ(CountLines(log, "  loaded EGL: "), kGLESEGLCount);
     EXPECT_EQ(CountLines(log, "  loaded GLES2: "), kGLESCore20Count + kGLESCore30Count);
     EXPECT_NE(log.find("  loaded EGL: eglGetError\n  loaded EGL: eglGetDisplay\n"), std::string::npos);
@@ -107,17 +83,16 @@ TEST_F(GLESLoaderTest, MissingLibrariesAreReportedAndStopTheLoad)
     // No OpenGL ES library: EGL is never tried.
     SetGLESLibraryPaths(true, "/nonexistent/gles3/libGLESv2.so", "/nonexistent/gles3/libEGL.so");
     EXPECT_FALSE(LoadGLES30EntryPoints());
-    std::string log = ReadLog();
+    std::string log = GfxLog::Plain();
     EXPECT_NE(log.find("Can't find libGLESv2.dll\n"), std::string::npos);
     EXPECT_EQ(log.find("Can't find libEGL.dll"), std::string::npos);
     EXPECT_EQ(GetGLESEntryPoint("glActiveTexture"), nullptr);
 
     // No EGL library: nothing resolved.
-    std::remove(LogPath().c_str());
-    SetLogFileName(LogPath());
+    GfxLog::Listen();
     SetGLESLibraryPaths(false, nullptr, "/nonexistent/gles2/libEGL.so");
     EXPECT_FALSE(LoadGLES20EntryPoints());
-    log = ReadLog();
+    log = GfxLog::Plain();
     EXPECT_NE(log.find("Can't find libEGL.dll\n"), std::string::npos);
     EXPECT_EQ(log.find("  loaded "), std::string::npos);
     EXPECT_EQ(GetGLESEntryPoint("eglGetError"), nullptr);
@@ -130,7 +105,7 @@ TEST_F(GLESLoaderTest, TheOpenGLESLibraryReplacesTheEGLPassesPointers)
     const char* both = "/usr/lib/x86_64-linux-gnu/libGLESv2.so.2";
     SetGLESLibraryPaths(false, both, both);
     ASSERT_TRUE(LoadGLES20EntryPoints());
-    const std::string log = ReadLog();
+    const std::string log = GfxLog::Plain();
     EXPECT_EQ(CountLines(log, "  loaded EGL: gl"), kGLESCore20Count + kGLESCore30Count);
     EXPECT_EQ(CountLines(log, "  loaded GLES2: gl"), kGLESCore20Count + kGLESCore30Count);
     EXPECT_NE(GetGLESEntryPoint("glClear"), nullptr);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -20,6 +18,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 #include "Runtime/Platform/Windows/GLContext.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/ScreenManagerWin.h"
@@ -63,9 +62,7 @@ protected:
         m_Settings = Install<PlayerSettings>(kPlayerSettingsSlot);
         m_Settings->companyName = "Acme";
         m_Settings->productName = "Rocket";
-        std::remove(LogPath().c_str());
-        SetLogFileName(LogPath());
-        SetPlayerLogSetting(kPlayerLogOn);
+        GfxLog::Listen();
         RegisterWindowClass(L"KavioWndClass", DefWindowProcW, CS_OWNDC);
     }
     void TearDown() override
@@ -77,7 +74,7 @@ protected:
         if (HasFailure())
             std::fprintf(stderr, "%s", ReadLog().c_str());
         CloseLogFile();
-        std::remove(LogPath().c_str());
+        std::remove(GfxLog::Path().c_str());
         settingstest::SettingsTest::TearDown();
         EXPECT_TRUE(m_Registry.Remove());
         ResetOpenGLContextsForTests();
@@ -85,26 +82,7 @@ protected:
         SetDialogsDisabled(false);
     }
 
-    static std::string LogPath()
-    {
-        const char* folder = std::getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/screen_test_log_" + std::to_string(getpid()) +
-               ".txt";
-    }
-    static std::string ReadLog()
-    {
-        CloseLogFile();
-        std::string text;
-        if (FILE* file = std::fopen(LogPath().c_str(), "rb"))
-        {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-                text.append(buffer, n);
-            std::fclose(file);
-        }
-        return text;
-    }
+    static std::string ReadLog() { return GfxLog::Plain(); }
 
     // A device of the kind; the OpenGL kind gets its master context first,
     // as the OpenGL device makes it.
