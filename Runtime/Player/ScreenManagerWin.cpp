@@ -96,6 +96,8 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
                                          int(fullscreen), refreshRate);
             ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
         }
+        // CALL POINT (render textures): RenderTexture::ReleaseAll once render
+        // textures exist.
         // The window gets a new context; the objects live in the shared one.
         ReleaseWindowGLContext(window);
         int actualSamples = 0;
@@ -105,6 +107,8 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
                                          width, height, int(fullscreen), refreshRate, int(intptr_t(window)));
             ShowFatalErrorAndExit("Couldn't setup OpenGL for the requested monitor resolution");
         }
+        // CALL POINT (textures, shaders): Texture::ReloadAllTextures(true, true,
+        // false) and Shader::ReloadAllShaders once those subsystems exist.
         break;
     }
     case kGfxRendererNull: break;
@@ -212,7 +216,8 @@ void ApplyNewScreenSize(int width, int height, bool fullscreen, int bytesA, int 
     {
         GfxDevice& device = GetGfxDevice();
         device.InvalidateState();
-        // The cameras' screen rectangle follows once cameras exist.
+        // CALL POINT (cameras): the camera registry's screen rectangle becomes
+        // (0, 0, width, height) once cameras exist.
         GfxDeviceStats& stats = device.GetFrameStats();
         stats.screenWidth = width;
         stats.screenHeight = height;
