@@ -201,6 +201,13 @@ TEST_F(ConfigDialogTest, TheInputListAndAKeyCapturedForABinding)
         InjectKey('J', false);
         EXPECT_EQ(CellText(list, 1, 2), "j");
         EXPECT_EQ(m_Input->GetAxes()[0].altNegativeButton, KeyNameToKeyCode("j"));
+
+        // Escape on a joystick row cancels: nothing changes.
+        InjectKey(VK_ESCAPE, true);
+        doubleClick(3, 1);
+        InjectKey(VK_ESCAPE, false);
+        EXPECT_EQ(CellText(list, 3, 1), "Joystick 1 axis 3");
+        EXPECT_EQ(m_Input->GetAxes()[3].joyNum, 1);
         SendMessageW(dialog, WM_COMMAND, kPlayButton, 0);
     }));
     EXPECT_EQ(GetPlayerPrefsString("__Input Key PosHorizontal"), "right");
