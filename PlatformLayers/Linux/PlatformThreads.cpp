@@ -73,6 +73,16 @@ void PlatformSleepMilliseconds(long long milliseconds)
         request = remaining;
 }
 
+void PlatformSleepMicroseconds(long long microseconds)
+{
+    timespec request;
+    request.tv_sec = time_t(microseconds / 1000000);
+    request.tv_nsec = long(microseconds % 1000000) * 1000L;
+    timespec remaining;
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
+        request = remaining;
+}
+
 void PlatformYieldThread()
 {
     sched_yield();

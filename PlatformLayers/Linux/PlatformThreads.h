@@ -137,5 +137,7 @@ void PlatformSetCurrentThreadName(const char* name);
 void PlatformSetThreadNiceValue(unsigned systemID, int niceValue);
 // Sleeps the milliseconds; a signal handler does not shorten it.
 void PlatformSleepMilliseconds(long long milliseconds);
+// The same for microseconds (the frame wait's sleep).
+void PlatformSleepMicroseconds(long long microseconds);
 // Gives the processor to another ready thread.
 void PlatformYieldThread();

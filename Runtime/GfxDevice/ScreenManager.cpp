@@ -16,20 +16,6 @@ class ScreenManagerOwner final : public ScreenManagerInterface
 public:
     void CreateScreenManager() override { ::CreateScreenManager(); }
     void DeleteScreenManager() override { ReleaseScreenManager(); }
-    int GetHeight() const override { return s_ScreenManager ? s_ScreenManager->GetHeight() : 0; }
-    void RequestCurrentResolutionAgain() override
-    {
-        if (!s_ScreenManager)
-            return;
-        ScreenManager& screen = *s_ScreenManager;
-        const int width = screen.GetPendingWidth() != -1 ? screen.GetPendingWidth() : screen.GetWidth();
-        const int height = screen.GetPendingHeight() != -1 ? screen.GetPendingHeight() : screen.GetHeight();
-        const bool fullscreen =
-            screen.GetPendingFullscreen() != -1 ? screen.GetPendingFullscreen() == 1 : screen.IsFullScreen();
-        const int refreshRate =
-            screen.GetPendingRefreshRate() != -1 ? screen.GetPendingRefreshRate() : screen.GetCurrentResolution().refreshRate;
-        screen.RequestResolution(width, height, fullscreen, refreshRate);
-    }
 };
 
 bool s_ScreenManagerResetRegistered = RegisterStateReset(

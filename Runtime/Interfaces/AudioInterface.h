@@ -13,4 +13,13 @@ public:
     virtual ~AudioInterface() = default;
     // The level-unload operation, before the previous scene goes.
     virtual void LevelUnload() {}
+    // Pause (true) and resume (false) of all sound, for the player's pause.
+    virtual void SetPause(bool /*paused*/) {}
+    // The frame routine's steps: every fixed step, once per frame, and the
+    // movie textures' update (only with a valid device).
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void UpdateMovieTextures() {}
+    // The quit procedure stops every sound.
+    virtual void OnApplicationQuit() {}
 };

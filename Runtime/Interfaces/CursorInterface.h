@@ -3,6 +3,8 @@
 // Owner: the cursor service of the platform layer. Null: no system cursor
 // resources were taken, so none to release. Main thread only.
 
+#include <cstdint>
+
 class Object;
 
 class CursorInterface
@@ -14,6 +16,12 @@ public:
     // The cursor shown over the window: a texture object (null: the system
     // arrow) and its hot spot in the image's pixels.
     virtual void SetDefaultCursor(Object* /*texture*/, float /*hotspotX*/, float /*hotspotY*/) {}
+    // Draws the software cursor at the mouse position when the screen manager
+    // shows it.
+    virtual void DrawSoftwareCursor() {}
+    // A window message about the cursor (WM_SETCURSOR): true when handled,
+    // and the window procedure then answers 1.
+    virtual bool HandleCursorMessage(unsigned /*message*/, intptr_t /*lParam*/) { return false; }
 };
 
 CursorInterface& GetCursorInterface();

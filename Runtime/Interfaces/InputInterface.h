@@ -46,6 +46,17 @@ public:
     // The scripts' quit request, kept by the input manager.
     virtual bool IsQuitRequested() const { return false; }
     virtual void SetQuitRequested(bool requested) { (void)requested; }
+    // Whether a text field takes keyboard input now.
+    virtual bool GetTextFieldInput() const { return false; }
+    // The quit procedure releases the input devices.
+    virtual void ShutdownInput() {}
+    // The text-composition messages: true when handled, with the window
+    // procedure's answer in *result.
+    virtual bool HandleIMEMessage(HWND__* /*window*/, unsigned /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/,
+                                  intptr_t* /*result*/)
+    {
+        return false;
+    }
 };
 InputInterface& GetInputInterface();
 void SetInputInterface(InputInterface* owner);

@@ -14,6 +14,8 @@ public:
     // A Material (class 21) kept by the shut-down drops its cached property
     // data.
     virtual void ClearPropertyCache(Object* /*material*/) {}
+    // Releases the shaders whose parsed form is no longer needed (frame end).
+    virtual void ReleasePendingParsedShaders() {}
 };
 
 MaterialInterface& GetMaterialInterface();

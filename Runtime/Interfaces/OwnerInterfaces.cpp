@@ -17,7 +17,9 @@
 
 #include "Runtime/Core/Utilities/OwnerInterface.h"
 #include "Runtime/Interfaces/AssetBundleModuleInterface.h"
+#include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
+#include "Runtime/Interfaces/PlayerSettingsInterface.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RectTransformInterface.h"
@@ -50,7 +53,9 @@
     void Set##Name##Interface(Name##Interface* owner) { s_##Name.Set(owner); }
 
 KAVIO_OWNER_INTERFACE_SLOT(AssetBundleModule)
+KAVIO_OWNER_INTERFACE_SLOT(BuildSettings)
 KAVIO_OWNER_INTERFACE_SLOT(BuiltinResources)
+KAVIO_OWNER_INTERFACE_SLOT(Camera)
 KAVIO_OWNER_INTERFACE_SLOT(Cursor)
 KAVIO_OWNER_INTERFACE_SLOT(DelayedCall)
 KAVIO_OWNER_INTERFACE_SLOT(GUIState)
@@ -61,6 +66,7 @@ KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
+KAVIO_OWNER_INTERFACE_SLOT(PlayerSettings)
 KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
 KAVIO_OWNER_INTERFACE_SLOT(QualitySettings)
 KAVIO_OWNER_INTERFACE_SLOT(RectTransform)
@@ -84,7 +90,9 @@ void SetPersistentObjectLoader(PersistentObjectLoader* loader) { s_PersistentObj
 void RestoreNullOwnerInterfacesForTests()
 {
     s_AssetBundleModule.Set(nullptr);
+    s_BuildSettings.Set(nullptr);
     s_BuiltinResources.Set(nullptr);
+    s_Camera.Set(nullptr);
     s_Cursor.Set(nullptr);
     s_DelayedCall.Set(nullptr);
     s_GUIState.Set(nullptr);
@@ -94,6 +102,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_LightmapSettings.Set(nullptr);
     s_Material.Set(nullptr);
     s_Particles.Set(nullptr);
+    s_PlayerSettings.Set(nullptr);
     s_ProceduralMaterial.Set(nullptr);
     s_QualitySettings.Set(nullptr);
     s_RenderTexture.Set(nullptr);

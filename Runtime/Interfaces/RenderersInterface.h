@@ -18,6 +18,8 @@ public:
     virtual ~RenderersInterface() = default;
     // Every renderer updated once.
     virtual void UpdateAllRenderers() {}
+    // Every skinned mesh updated once (mode 1: the frame's update).
+    virtual void UpdateAllSkinnedMeshes(int /*mode*/) {}
 
     // A renderer's lightmap index: whether it names a lightmap, its value,
     // setting it.

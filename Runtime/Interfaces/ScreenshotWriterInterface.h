@@ -10,6 +10,8 @@ public:
     // The shut-down waits, before the last objects go, for the writer thread:
     // with a quit request when it is running, then joined.
     virtual void WaitForWriter() {}
+    // The frame's screenshot step: a requested capture is taken.
+    virtual void UpdateCaptureScreenshot() {}
 };
 
 ScreenshotWriterInterface& GetScreenshotWriterInterface();

@@ -118,6 +118,15 @@ public:
     virtual void* GetCurrentDomain() { return nullptr; }
     virtual void AttachThread(void* /*domain*/) {}
     virtual void DetachThread() {}
+
+    // The frame's behaviour lists (FixedUpdate, Update, LateUpdate), each
+    // walked once.
+    virtual void UpdateFixedBehaviours() {}
+    virtual void UpdateBehaviours() {}
+    virtual void UpdateLateBehaviours() {}
+    // SendMouseEvents.DoSendMouseEvents(guiUsedEvent, 1) for games that use
+    // the mouse events.
+    virtual void SendMouseEvents(int /*guiUsedEvent*/, int /*second*/) {}
 };
 
 // The installed host, or the "no script classes" null host.

@@ -10,6 +10,8 @@ public:
     // Empties the cache of generated text meshes (after a scene load, at
     // clean-up and in the shut-down's object destruction).
     virtual void EmptyTextMeshCache() {}
+    // Frees the cached text meshes not used in the last `frames` frames.
+    virtual void FreeUnusedTextMeshes(int /*frames*/) {}
 };
 
 TextInterface& GetTextInterface();

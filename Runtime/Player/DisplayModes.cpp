@@ -5,18 +5,15 @@
 #include <map>
 #include <set>
 
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/MessageLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
-bool s_WindowResizeInProgress = false;
-const bool s_ResetRegistered = RegisterStateReset([] { s_WindowResizeInProgress = false; }, kStateResetPlayer);
-
 // A reported rate of 1 means the hardware default.
 int RateOf(const DEVMODEW& mode)
 {
@@ -25,16 +22,6 @@ int RateOf(const DEVMODEW& mode)
     return int(mode.dmDisplayFrequency);
 }
 } // namespace
-
-void SetWindowResizeInProgress(bool inProgress)
-{
-    s_WindowResizeInProgress = inProgress;
-}
-
-bool IsWindowResizeInProgress()
-{
-    return s_WindowResizeInProgress;
-}
 
 DWORD GetWindowedWindowStyle()
 {
@@ -291,7 +278,7 @@ void DisplayModes::PlaceWindowForMode(int width, int height, bool fullscreen)
     if (!fullscreen)
         ClampToVirtualScreen(width, height);
     SetWindowStyle(fullscreen);
-    if (fullscreen || !IsWindowResizeInProgress())
+    if (fullscreen || !IsHandlingWindowResize())
         PositionWindow(width, height, fullscreen);
     SetCurrentSize(width, height);
     if (m_Window)

@@ -85,8 +85,3 @@ private:
 // WS_OVERLAPPEDWINDOW with PlayerSettings `resizableWindow`, otherwise
 // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX.
 DWORD GetWindowedWindowStyle();
-
-// Set by the window procedure while it applies a size the user dragged: the
-// switches then leave the window where the user put it.
-void SetWindowResizeInProgress(bool inProgress);
-bool IsWindowResizeInProgress();

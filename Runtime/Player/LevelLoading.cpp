@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Engine/SceneLoading.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -50,7 +51,6 @@ struct LoadedLevelRecord
     std::string pendingLevelName;
 };
 LoadedLevelRecord s_Level;
-int s_ScriptTargetFrameRate = -1;
 
 void AddObjectAndComponents(GameObject& gameObject, std::vector<Object*>& out)
 {
@@ -173,8 +173,9 @@ void IntegrateLoadedScene(int sceneIndex, const std::string& scenePath, AwakeAft
     MessageData data = MessageData::Int(sceneIndex);
     SendMessageToAllActiveGameObjects(kLevelWasLoaded, data);
     GetGlobalCallbacks().arrays[kLoadedSceneCallbacks].Invoke();
-    // CALL POINT (time manager owner): TimeManager::OnLevelLoaded, so that the
-    // time since the level was loaded starts again from 0.
+    // The time since the level was loaded starts again from 0.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->OnLevelLoaded();
 }
 
 void DontDestroyOnLoad(Object* object)
@@ -267,29 +268,6 @@ bool IsLoadingLevel()
     return preload && preload->IsLoading();
 }
 
-int GetScriptTargetFrameRate()
-{
-    return s_ScriptTargetFrameRate;
-}
-
-void SetScriptTargetFrameRate(int rate)
-{
-    s_ScriptTargetFrameRate = rate;
-}
-
-bool GetRunInBackground()
-{
-    const PlayerSettings* settings = GetPlayerSettings();
-    return settings && settings->runInBackground;
-}
-
-void SetRunInBackground(bool value)
-{
-    // CALL POINT (message loop owner): the pause logic hears of the change.
-    if (PlayerSettings* settings = GetPlayerSettings())
-        settings->runInBackground = value;
-}
-
 int GetRuntimePlatform()
 {
     return kRuntimePlatform;
@@ -320,6 +298,9 @@ void LoadFirstScene()
     LoadSceneOperation* operation = QueueSceneLoad("mainData", "sharedassets0.assets", 0, SceneLoadMode::kFirst, true);
     GetPreloadQueue().WaitForAllOperations();
     operation->Release();
+    // The first frame starts at time 0.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
 }
 
 AsyncOperation* LoadLevelAsync(const std::string& name, int index, bool additive)
@@ -369,7 +350,6 @@ namespace
 void ResetLevelStateForTests()
 {
     ResetLoadedLevel(0);
-    s_ScriptTargetFrameRate = -1;
 }
 const bool s_LevelStateResetRegistered = RegisterStateReset(ResetLevelStateForTests, kStateResetPlayer);
 } // namespace

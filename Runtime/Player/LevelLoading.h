@@ -60,12 +60,6 @@ std::string GetLoadedLevelName();
 int GetLevelCount();
 // The background-loading queue holds or runs an operation.
 bool IsLoadingLevel();
-// The scripted target frame rate (-1: none; not range-checked).
-int GetScriptTargetFrameRate();
-void SetScriptTargetFrameRate(int rate);
-// PlayerSettings runInBackground (false without PlayerSettings).
-bool GetRunInBackground();
-void SetRunInBackground(bool value);
 // This player's runtime platform number.
 int GetRuntimePlatform();
 // Opens the URL with the desktop's opener, the URL one argument of its own;

@@ -6,6 +6,8 @@
 
 #include "PlatformLayers/Windows/WinTypes.h"
 
+class SingleInstance;
+
 // Pause states.
 enum PlayerPauseState : int
 {
@@ -31,3 +33,15 @@ bool RequestQuitFromWindow(bool postQuitMessage);
 // the graphics device is destroyed.
 void FinishPlayerShutdown();
 void HandleWindowResize(HWND window, int width, int height);
+
+// True while a size change is being handed to the screen manager.
+bool IsHandlingWindowResize();
+bool IsPlayerWindowFocused();
+// The running instance whose identity message the window procedure answers
+// first (null: none). Not owned.
+void SetPlayerSingleInstance(const SingleInstance* instance);
+// The Windows version number (major x 100 + minor) the start-up found; from
+// 630 on, idle passes do not wait for the device to begin a frame.
+void SetWindowsVersionNumber(int version);
+// The loop's state (focus, pause, device wait) back to its start (tests).
+void ResetMessageLoopForTests();

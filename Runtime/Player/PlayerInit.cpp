@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 namespace
@@ -55,6 +56,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     RegisterBuiltinResourceFiles(resourcesFolder);
 
     RegisterSettingsClassOwners();
+    RegisterTimeManagerClass();
     if (!InitializeEngine())
     {
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

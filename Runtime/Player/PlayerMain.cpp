@@ -4,10 +4,13 @@
 // each keeps its place in the order and does what that subsystem's null
 // behaviour does until its owner fills it in.
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <string>
 
+#include "PlatformLayers/Linux/CrashSignals.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -17,13 +20,17 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
+#include "Runtime/Platform/Windows/ExecutableFolder.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/BatchModeWindow.h"
 #include "Runtime/Player/CommandLine.h"
 #include "Runtime/Player/ConfigDialog.h"
+#include "Runtime/Player/CrashReporter/CrashHandler.h"
+#include "Runtime/Player/CrashReporter/CrashReporter.h"
 #include "Runtime/Player/DataFolder.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/MessageLoop.h"
@@ -40,6 +47,8 @@ const wchar_t* const kMainWindowClass = L"KavioWndClass";
 const char* const kLogFileName = "output_log.txt";
 
 PlayerStepObserver s_StepObserver = nullptr;
+// Created at start-up, uninstalled and deleted by the exit sequence.
+CrashReporter* s_CrashReporter = nullptr;
 
 void Step(const char* name)
 {
@@ -117,15 +126,34 @@ void WriteStartupPreferences()
 }
 } // namespace
 
+namespace
+{
+// The default log's path, worked out at start-up: the crash callback runs in
+// a signal handler and may neither allocate nor take the engine's locks.
+char s_CrashLogSource[4096];
+
+void PrepareCrashLogCopy(const std::string& dataFolder)
+{
+    const std::string source = AppendPathName(dataFolder, kLogFileName);
+    std::snprintf(s_CrashLogSource, sizeof(s_CrashLogSource), "%s", source.c_str());
+}
+} // namespace
+
 void CopyLogIntoCrashFolder(const char* crashFolder)
 {
     ClipCursor(nullptr);
     ShowCursor(TRUE);
-    PrintToLog("**** Crash! ****\n");
-    std::error_code error;
-    std::filesystem::copy_file(AppendPathName(GetDataFolder(), kLogFileName),
-                               AppendPathName(crashFolder ? crashFolder : "", kLogFileName),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    WriteCrashLogText("**** Crash! ****\n");
+    if (s_CrashLogSource[0] == '\0')
+        PrepareCrashLogCopy(GetDataFolder());
+    // Always the default log location, whatever log the run chose.
+    char target[4096];
+    const char* folder = crashFolder ? crashFolder : "";
+    const size_t length = std::strlen(folder);
+    const bool slash = length > 0 && folder[length - 1] == '/';
+    if (std::snprintf(target, sizeof(target), "%s%s%s", folder, length == 0 || slash ? "" : "/", kLogFileName) <
+        int(sizeof(target)))
+        CopyCrashFile(s_CrashLogSource, target);
 }
 
 void SetPlayerStepObserver(PlayerStepObserver observer)
@@ -173,8 +201,6 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     Step("first scene");
     LoadFirstScene();
-    // CALL POINT (time manager): TimeManager::ResetTime(), so the first frame
-    // starts at time 0.
     ApplyInitialPauseState();
 
     if (!state.batchMode)
@@ -186,6 +212,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     Step("running");
     state.running = true;
+    // The window procedure offers every message to the single-instance
+    // object first (made by "single-instance" or forceSingleInstance).
+    SetPlayerSingleInstance(GetSingleInstance());
 
     Step("message loop");
     if (state.batchMode)
@@ -253,14 +282,20 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (!logFileName.empty())
         DeleteLogFile(logFileName);
 
-    // CALL POINT (crash reporter, not yet built): CrashReporter("Kavio Player",
-    // "Kavio 4.5.1f3_73cd57f80e3e", base folder GetExecutableFolder()),
-    // SetCrashCallback(CopyLogIntoCrashFolder, silent = IsNoDialogsMode()),
-    // Install, AddFile(log file name, "Output log file") when there is one,
-    // then InstallInternalCrashHandler.
     Step("crash reporter");
+    PrepareCrashLogCopy(dataFolder);
+    s_CrashReporter = new CrashReporter(nullptr, "Kavio Player", "Kavio 4.5.1f3_73cd57f80e3e", GetExecutableFolder().c_str());
+    s_CrashReporter->SetCrashCallback(CopyLogIntoCrashFolder, IsNoDialogsMode());
+    s_CrashReporter->Install();
+    if (!logFileName.empty())
+        s_CrashReporter->AddFile(logFileName.c_str(), "Output log file");
+    // Replaces the filter the reporter set and hands crashes on to it; before
+    // the scripting runtime, whose own handlers then chain to these.
+    InstallInternalCrashHandler();
 
     Step("scripting runtime");
+    // The script classes' internal calls are added before the runtime starts.
+    RegisterScriptingClasses();
     const ScriptingRuntimeFolders scripting = GetScriptingRuntimeFolders(dataFolder);
     if (!LoadScriptingRuntime(scripting.assemblyFolders, scripting.configFolder, scripting.libraryPath,
                               logFileName.empty() ? nullptr : logFileName.c_str(), 0))
@@ -268,7 +303,6 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
 
     Step("engine without graphics");
     // The engine's start-up makes the screen manager: the player's kind.
-    InstallScreenManagerOwner();
     InstallPlayerScreenManager();
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
@@ -317,8 +351,12 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     UnloadScriptingRuntime();
     Step("close log file");
     CloseLogFile();
-    // CALL POINT (crash reporter, not yet built): CrashReporter::Uninstall and
-    // delete the reporter.
+    if (s_CrashReporter)
+    {
+        s_CrashReporter->Uninstall();
+        delete s_CrashReporter;
+        s_CrashReporter = nullptr;
+    }
     Step("restore locale");
     std::locale::global(previousLocale);
 }

@@ -54,7 +54,8 @@ private:
     bool m_CursorLocked = false;
 };
 
-// Makes CreateScreenManager build the player's screen manager.
+// Makes CreateScreenManager build the player's screen manager and installs
+// the screen-manager owner that reaches it.
 void InstallPlayerScreenManager();
 // The installed screen manager as the player's (null when another kind or
 // none is installed).

@@ -25,6 +25,9 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -63,8 +66,9 @@ public:
     {
         if (!m_Standalone)
             return;
-        // The input manager and the settings managers store their fields: the
-        // folder carries them.
+        // The input manager, the settings managers, the time manager and the
+        // script classes store their fields: the folder carries them, and
+        // "mainData" holds a real MonoManager.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -72,6 +76,8 @@ public:
                 LoadingClassStartup::RegisterClassOwners();
                 RegisterInputManagerClass();
                 RegisterSettingsClassOwners();
+                RegisterTimeManagerClass();
+                RegisterScriptingClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -284,6 +290,24 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
     }
 }
 
+// The script manager's assembly names and its scripts.
+void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager, MadeObjects& made)
+{
+    manager.GetAssemblyNames() = description.scriptAssemblyNames;
+    for (const MonoScriptDescription& desc : description.scripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(ProduceReset(MonoScript::kClassID));
+        if (!script)
+            continue;
+        made.AddRoot(script);
+        script->Init("", desc.className, desc.nameSpace, desc.assemblyName, false);
+        script->SetExecutionOrder(desc.executionOrder);
+        script->SetName(desc.className.c_str());
+        manager.AddScript(script);
+        file.Add(*script);
+    }
+}
+
 void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
                        const std::vector<Object*>& firstSceneAssets, MadeObjects& made)
 {
@@ -307,6 +331,8 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
                                           PPtr<Object>(firstSceneAssets[size_t(entry.asset)]->GetInstanceID()));
             }
         }
+        if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
+            AddScripts(file, description, *mono, made);
         file.Add(*manager);
     }
 }

@@ -100,6 +100,15 @@ struct ScriptingRuntimeFilesDescription
 // false, with the reason logged, when a file cannot be read or written.
 bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntimeFilesDescription& description);
 
+// One MonoScript of "mainData": the script class it names.
+struct MonoScriptDescription
+{
+    std::string className;
+    std::string nameSpace;
+    std::string assemblyName;
+    int executionOrder = 0;
+};
+
 struct DataFolderDescription
 {
     ScriptingRuntimeFilesDescription scriptingRuntime;
@@ -122,6 +131,12 @@ struct DataFolderDescription
     // Writes "Resources/kavio default resources" and "Resources/kavio_builtin_extra".
     bool builtinResources = true;
     AssignMaterialsFunction assignMaterials = nullptr;
+    // The MonoManager's assembly file names (the engine's, the editor's, then
+    // the game's, all loaded from "Managed") and the MonoScripts written with
+    // it into "mainData"; both only while the MonoManager class is registered
+    // as itself (not as a placeholder).
+    std::vector<std::string> scriptAssemblyNames = {"KavioEngine.dll", ""};
+    std::vector<MonoScriptDescription> scripts;
 };
 
 // The file of build level `index`: "mainData", then "level%d" with index - 1.

@@ -1,8 +1,8 @@
 #pragma once
 
-// The six transfer kinds, for the translation units that instantiate the
-// exported Transfer functions and the virtual redirects. Private to this
-// folder.
+// The six transfer kinds, for the translation units that instantiate a
+// class's exported Transfer functions and its virtual redirects (any object
+// class, in this folder or above it).
 
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"

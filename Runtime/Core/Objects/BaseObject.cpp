@@ -108,7 +108,13 @@ Object::Object(MemoryLabel label, int)
 {
 }
 
-Object::~Object() {}
+// A wrapper that outlives its object no longer reaches it (its cached
+// pointer is cleared and its handle freed).
+Object::~Object()
+{
+    if (m_ScriptingWrapper)
+        SetScriptingWrapper(nullptr);
+}
 
 bool Object::ReleaseMainThreadResources() { return false; }
 void Object::AwakeAfterLoad(AwakeFromLoadMode) {}

@@ -74,17 +74,32 @@ public:
     GlobalCallback m_Callbacks[kMaxCallbacks];
 };
 
-// Frame-hook slots, numbered 1-18 as the frame routine knows them.
+// Frame-hook slots, numbered 1-18 as the frame routine knows them, each with
+// the step of the frame routine that calls it.
 enum FrameHookSlot
 {
-    kFrameHookAnimatorFirst = 1,   // 1-4: animator
-    kFrameHookPhysicsFirst = 5,    // 5-9: 3D physics
-    kFrameHookPhysics2DFirst = 10, // 10-11: 2D physics
+    kFrameHookAnimatorFirst = 1,               // 1-4: animator
+    kFrameHookAnimatorFixed = 1,               // every fixed step, before the physics step
+    kFrameHookAnimatorPostPhysics = 2,         // every fixed step, after the physics steps
+    kFrameHookAnimatorUpdate = 3,              // after the Update list, first
+    kFrameHookAnimatorLateUpdate = 4,          // after the Update list, last
+    kFrameHookPhysicsFirst = 5,                // 5-9: 3D physics
+    kFrameHookPhysicsZeroTimeScale = 5,        // once, when the time scale is 0
+    kFrameHookPhysicsFirstFixedStep = 6,       // before the first fixed step of a frame
+    kFrameHookPhysicsSimulate = 7,             // every fixed step
+    kFrameHookPhysicsInterpolation = 8,        // after the fixed steps
+    kFrameHookCloth = 9,                       // with a valid device only
+    kFrameHookPhysics2DFirst = 10,             // 10-11: 2D physics
+    kFrameHookPhysics2DSimulate = 10,          // right after the 3D one
+    kFrameHookPhysics2DInterpolation = 11,     // right after the 3D one
     kFrameHookNavigation = 12,
-    kFrameHookLegacyAnimationUnused = 13, // same function as 14; only 14 is called
-    kFrameHookLegacyAnimation = 14,
-    kFrameHookUICanvasFirst = 15,  // 15-17: UI canvas (16 called by the screen code)
-    kFrameHookUnowned = 18,
+    kFrameHookLegacyAnimationUnused = 13,      // same function as 14; only 14 is called
+    kFrameHookLegacyAnimation = 14,            // every fixed step and after the Update list
+    kFrameHookUICanvasFirst = 15,              // 15-17: UI canvas
+    kFrameHookCanvasFrameStart = 15,
+    kFrameHookCanvasOverlay = 16,              // called by the frame's rendering
+    kFrameHookCanvasPreRender = 17,
+    kFrameHookUnowned = 18,                    // no module; called at the frame's end when set
     kFrameHookCount = 18
 };
 
@@ -114,6 +129,13 @@ struct GlobalCallbacks
 };
 
 GlobalCallbacks& GetGlobalCallbacks();
+
+// Calls the hook of a frame-hook slot when one is installed.
+inline void CallFrameHook(int slot)
+{
+    if (GlobalCallback hook = GetGlobalCallbacks().GetFrameHook(slot))
+        hook();
+}
 
 // Module interfaces ------------------------------------------------------------
 // Each interface type is defined by its module; the core only keeps the slot.

@@ -5,6 +5,7 @@
 // Sequential layout keeps that order (the runtime's automatic layout would put
 // the pointer first); the native side still asks the runtime for the offsets.
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KavioEngine
@@ -42,8 +43,17 @@ namespace KavioEngine
     public class Transform : Component {}
     public sealed class Camera : Behaviour {}
     public class Collider : Component {}
+    public class Renderer : Component {}
+    public sealed class MeshRenderer : Renderer {}
     public sealed class Mesh : Object {}
     public class Texture : Object {}
+    // A block of text or bytes loaded with the game's data.
+    public class TextAsset : Object
+    {
+        public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+    public sealed class MonoScript : TextAsset {}
     public sealed class RenderTexture : Texture {}
     public sealed class Terrain : Behaviour {}
     public sealed class AnimationState : Object {}

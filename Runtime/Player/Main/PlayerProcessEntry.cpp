@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Player/PlayerMain.h"
 
 int main(int argc, char** argv)
 {
+    InstallTerminationSignalHandlers();
     const int exitCode = PlayerMain(GetModuleHandleW(nullptr), nullptr, argc, argv, SW_SHOWDEFAULT);
     std::fflush(nullptr);
     std::_Exit(exitCode);

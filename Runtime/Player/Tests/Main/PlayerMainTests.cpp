@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -81,6 +82,9 @@ void RecordStep(const char* step)
     {
         s_GameObjectsWhenRunning = Object::FindObjectsOfType(Kavio::GameObject::kClassID, nullptr, false);
         s_BatchWindowWhenRunning = IsWindow(GetPlayerState().batchModeWindow) != FALSE;
+        // Asked to end at once, as a termination signal does: the loop's
+        // first idle pass runs the quit procedure.
+        RequestTermination();
     }
     if (name == "exit sequence")
         s_RunningWhenLoopLeft = GetPlayerState().running;
@@ -166,7 +170,8 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
     problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expectedSteps, "steps");
     problems.Expect(s_GameObjectsWhenRunning, firstSceneGameObjects, "game objects of the first scene");
     problems.Expect(s_BatchWindowWhenRunning, batchMode, "batch-mode window during the loop");
-    problems.Expect(s_RunningWhenLoopLeft, true, "running flag when the loop was left");
+    // The quit procedure cleared it, and no script cancelled.
+    problems.Expect(s_RunningWhenLoopLeft, false, "running flag when the loop was left");
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
     problems.Expect(s_CountersTaken, true, "label counters taken");

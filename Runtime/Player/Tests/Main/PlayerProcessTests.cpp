@@ -5,6 +5,7 @@
 // which go to standard output until the log file is chosen and opened.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,14 @@ protected:
 
         const fs::path outputPath = m_Root / "player_output.txt";
         PlayerRun run;
+        // The player runs until something asks it to end: a termination
+        // request sent at once waits, blocked, until the player's handler
+        // takes it, and then ends the run as closing the window would (runs
+        // that fail at start-up end before they read it).
+        sigset_t termination, previous;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGTERM);
+        sigprocmask(SIG_BLOCK, &termination, &previous);
         const pid_t child = fork();
         if (child == 0)
         {
@@ -130,6 +139,9 @@ protected:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (child > 0)
+            kill(child, SIGTERM);
         int status = 0;
         if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
             run.exitCode = WEXITSTATUS(status);

@@ -1,0 +1,239 @@
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+
+namespace
+{
+// Offsets of the engine Object's two fields, from the runtime; 0 until
+// asked.
+int s_InstanceIDOffset = 0;
+int s_CachedPtrOffset = 0;
+
+bool EnsureWrapperLayout()
+{
+    if (s_InstanceIDOffset != 0)
+        return true;
+    MonoClass* object = Scripting::GetEngineClass("Object", true);
+    if (!object)
+        return false;
+    MonoClassField* instanceID = KAVIO_RUNTIME.mono_class_get_field_from_name(object, "m_InstanceID");
+    MonoClassField* cachedPtr = KAVIO_RUNTIME.mono_class_get_field_from_name(object, "m_CachedPtr");
+    if (!instanceID || !cachedPtr)
+        return false;
+    s_InstanceIDOffset = int(KAVIO_RUNTIME.mono_field_get_offset(instanceID));
+    s_CachedPtrOffset = int(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr));
+    return true;
+}
+
+char* Field(MonoObject* wrapper, int offset)
+{
+    return reinterpret_cast<char*>(wrapper) + offset;
+}
+
+ScriptingClass* AsScriptingClass(MonoClass* klass)
+{
+    return reinterpret_cast<ScriptingClass*>(klass);
+}
+MonoClass* AsMonoClass(ScriptingClass* klass)
+{
+    return reinterpret_cast<MonoClass*>(klass);
+}
+
+class MonoScriptingHost : public ScriptingHostInterface
+{
+public:
+    static bool Live() { return KAVIO_RUNTIME.module != nullptr; }
+
+    Object* FindScriptForClass(ScriptingClass* klass) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager ? manager->FindMonoScriptForClass(AsMonoClass(klass)) : nullptr;
+    }
+    ScriptingClass* FindScriptClassByName(const char* name) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoScript* script = manager && name ? manager->FindMonoScriptByClassName(name) : nullptr;
+        return script ? AsScriptingClass(script->GetClass()) : nullptr;
+    }
+    bool IsEditorScript(Object* script) override
+    {
+        MonoScript* mono = dynamic_cast<MonoScript*>(script);
+        return mono && mono->IsEditorScript();
+    }
+    std::string GetScriptName(Object* script) override
+    {
+        MonoScript* mono = dynamic_cast<MonoScript*>(script);
+        return mono ? mono->GetScriptClassName() : std::string();
+    }
+    ScriptingClass* GetClassOfScript(Object* script) override
+    {
+        MonoScript* mono = dynamic_cast<MonoScript*>(script);
+        return mono ? AsScriptingClass(mono->GetClass()) : nullptr;
+    }
+    ScriptingClass* GetScriptingClassForClassID(int classID) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager ? AsScriptingClass(manager->GetScriptClassForClassID(classID)) : nullptr;
+    }
+    bool IsSubclassOf(ScriptingClass* klass, ScriptingClass* base) override
+    {
+        if (!klass || !base)
+            return false;
+        return klass == base || KAVIO_RUNTIME.mono_class_is_subclass_of(AsMonoClass(klass), AsMonoClass(base), true);
+    }
+    std::string GetClassName(ScriptingClass* klass) override
+    {
+        return klass ? KAVIO_RUNTIME.mono_class_get_name(AsMonoClass(klass)) : "";
+    }
+    std::string GetClassNamespace(ScriptingClass* klass) override
+    {
+        return klass ? KAVIO_RUNTIME.mono_class_get_namespace(AsMonoClass(klass)) : "";
+    }
+    ScriptingClass* GetScriptBehaviourBaseClass() override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager ? AsScriptingClass(manager->GetCommonClasses().GetClass(kCommonMonoBehaviour)) : nullptr;
+    }
+    Object* CreateScriptForClass(ScriptingClass* klass) override
+    {
+        return klass ? CreateMonoScriptForClass(AsMonoClass(klass)) : nullptr;
+    }
+    ScriptingClass* GetClassFromSystemType(void* systemType) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager ? AsScriptingClass(manager->GetScriptingTypeRegistry().GetClassFromSystemType(
+                             static_cast<MonoReflectionType*>(systemType)))
+                       : nullptr;
+    }
+    void* ScriptingWrapperFor(Object* object) override { return Scripting::ScriptingWrapperFor(object); }
+    void RaiseKavioException(const std::string& text) override { Scripting::RaiseKavioException("%s", text.c_str()); }
+
+    unsigned CreatePinnedHandle(void* managedObject) override
+    {
+        return Live() ? Scripting::NewPinnedGCHandle(static_cast<MonoObject*>(managedObject)) : 0;
+    }
+    // The wrapper no longer reaches its object: a later use from a script
+    // finds the object by id, or raises NullReferenceException.
+    void ReleaseWrapper(void* managedObject, unsigned handle) override
+    {
+        if (!Live())
+            return;
+        Scripting::SetCachedPtrOfWrapper(static_cast<MonoObject*>(managedObject), nullptr);
+        if (handle)
+            Scripting::FreeGCHandle(handle);
+    }
+    int GetInstanceIDFromWrapper(void* managedObject) override
+    {
+        return Live() ? Scripting::GetInstanceIDFromWrapper(static_cast<MonoObject*>(managedObject)) : 0;
+    }
+
+    void CollectGarbage() override
+    {
+        if (Live())
+            KAVIO_RUNTIME.mono_gc_collect(KAVIO_RUNTIME.mono_gc_max_generation());
+    }
+    void* GetCurrentDomain() override { return Live() ? KAVIO_RUNTIME.mono_domain_get() : nullptr; }
+    void AttachThread(void* domain) override
+    {
+        if (Live() && domain)
+            Scripting::AttachCurrentThreadCounted(static_cast<MonoDomain*>(domain));
+    }
+    void DetachThread() override
+    {
+        if (Live())
+            Scripting::DetachCurrentThreadCounted();
+    }
+};
+} // namespace
+
+void ResetWrapperLayout()
+{
+    s_InstanceIDOffset = 0;
+    s_CachedPtrOffset = 0;
+}
+
+void InstallMonoScriptingHost()
+{
+    static MonoScriptingHost s_Host;
+    SetScriptingHostInterface(&s_Host);
+}
+
+namespace Scripting
+{
+int GetInstanceIDFromWrapper(MonoObject* wrapper)
+{
+    if (!wrapper || !EnsureWrapperLayout())
+        return 0;
+    int id = 0;
+    std::memcpy(&id, Field(wrapper, s_InstanceIDOffset), sizeof(id));
+    return id;
+}
+
+void* GetCachedPtrFromWrapper(MonoObject* wrapper)
+{
+    if (!wrapper || !EnsureWrapperLayout())
+        return nullptr;
+    void* pointer = nullptr;
+    std::memcpy(&pointer, Field(wrapper, s_CachedPtrOffset), sizeof(pointer));
+    return pointer;
+}
+
+void SetCachedPtrOfWrapper(MonoObject* wrapper, void* pointer)
+{
+    if (wrapper && EnsureWrapperLayout())
+        std::memcpy(Field(wrapper, s_CachedPtrOffset), &pointer, sizeof(pointer));
+}
+
+void SetInstanceIDOfWrapper(MonoObject* wrapper, int instanceID)
+{
+    if (wrapper && EnsureWrapperLayout())
+        std::memcpy(Field(wrapper, s_InstanceIDOffset), &instanceID, sizeof(instanceID));
+}
+
+MonoObject* InstantiateWrapperForClassID(int classID)
+{
+    MonoVTable* table = GetClassIDVTable(classID);
+    return table ? KAVIO_RUNTIME.mono_object_new_alloc_specific(table) : nullptr;
+}
+
+MonoObject* ScriptingWrapperFor(Object* object)
+{
+    if (!object)
+        return nullptr;
+    if (void* existing = object->GetScriptingWrapper())
+        return static_cast<MonoObject*>(existing);
+    MonoObject* wrapper = InstantiateWrapperForClassID(object->GetClassID());
+    if (!wrapper)
+        return nullptr;
+    SetInstanceIDOfWrapper(wrapper, object->GetInstanceID());
+    SetCachedPtrOfWrapper(wrapper, object);
+    object->SetScriptingWrapper(wrapper);
+    return wrapper;
+}
+
+Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID)
+{
+    const int instanceID = GetInstanceIDFromWrapper(wrapper);
+    if (!wrapper || instanceID == 0)
+    {
+        RaiseNullReferenceException();
+        return nullptr;
+    }
+    if (void* cached = GetCachedPtrFromWrapper(wrapper))
+        return static_cast<Object*>(cached);
+    Object* object = ResolveInstanceID(instanceID);
+    if (!object || !object->IsDerivedFrom(expectedClassID))
+    {
+        RaiseNullReferenceException();
+        return nullptr;
+    }
+    return object;
+}
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Managed wrappers of engine objects: the instance id and the cached native
+// pointer a wrapper holds right after its object header (offsets asked of
+// the runtime), new wrappers for a class id, the one wrapper of an object,
+// and the rule by which a binding turns a wrapper back into a native object.
+//
+// The host interface installed here is the scripting host's answer to the
+// lower layers (Runtime/Interfaces/ScriptingHostInterface.h): the wrapper
+// handles, class lookups and scripts.
+//
+// Main thread, or a thread attached to the runtime inside a binding.
+
+#include "Runtime/Mono/ScriptingRuntimeAPI.h"
+
+class Object;
+
+namespace Scripting
+{
+int GetInstanceIDFromWrapper(MonoObject* wrapper);
+void* GetCachedPtrFromWrapper(MonoObject* wrapper);
+void SetCachedPtrOfWrapper(MonoObject* wrapper, void* pointer);
+void SetInstanceIDOfWrapper(MonoObject* wrapper, int instanceID);
+
+// A new, unconstructed managed object of the class id's script class; null
+// when the id has none.
+MonoObject* InstantiateWrapperForClassID(int classID);
+// The object's wrapper, made and joined to it on first use; null when its
+// class has no script class.
+MonoObject* ScriptingWrapperFor(Object* object);
+
+// A null wrapper, instance id 0 or an object that is gone or not of the
+// expected class raises NullReferenceException (empty message) and answers
+// null; the caller returns at once.
+Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID);
+}
+
+// Asks the runtime for the wrapper field offsets again (assembly reload).
+void ResetWrapperLayout();
+
+// Installs the scripting host as the owner of ScriptingHostInterface.
+void InstallMonoScriptingHost();

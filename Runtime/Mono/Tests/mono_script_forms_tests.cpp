@@ -1,0 +1,256 @@
+// The stored forms of TextAsset, MonoScript and MonoManager: fixtures typed
+// byte by byte in both byte orders, read by the streamed readers, and older
+// layouts converted by the tolerant reader. No runtime is started.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializePPtr.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+
+namespace
+{
+typedef std::vector<UInt8> Bytes;
+
+// A 32-bit value in the given byte order.
+Bytes U32(uint32_t value, bool big)
+{
+    Bytes out(4);
+    for (int i = 0; i < 4; ++i)
+        out[size_t(big ? 3 - i : i)] = UInt8(value >> (8 * i));
+    return out;
+}
+
+// A stored string: length, bytes, zero padding to 4.
+Bytes Text(const std::string& text, bool big)
+{
+    Bytes out = U32(uint32_t(text.size()), big);
+    out.insert(out.end(), text.begin(), text.end());
+    while (out.size() % 4)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The MonoScript layout of version 1: the assembly named by an identifier.
+struct MonoScriptVersion1
+{
+    static const char* GetTypeString() { return "MonoScript"; }
+    std::string m_Name = "Old";
+    int m_ExecutionOrder = 3;
+    unsigned m_PropertiesHash = 9;
+    std::string m_ClassName = "Mover";
+    std::string m_Namespace = "Game";
+    std::string m_AssemblyIdentifier;
+    bool m_IsEditorScript = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder");
+        transfer.Transfer(m_PropertiesHash, "m_PropertiesHash");
+        transfer.Transfer(m_ClassName, "m_ClassName");
+        transfer.Transfer(m_Namespace, "m_Namespace");
+        transfer.Transfer(m_AssemblyIdentifier, "m_AssemblyIdentifier");
+        transfer.Transfer(m_IsEditorScript, "m_IsEditorScript");
+    }
+};
+
+// The MonoManager layout of version 1: names and a set of custom assemblies.
+struct MonoManagerVersion1
+{
+    static const char* GetTypeString() { return "MonoManager"; }
+    std::set<PPtr<MonoScript>> m_Scripts;
+    std::vector<std::string> m_AssemblyNames;
+    std::set<std::string> m_CustomDlls;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(m_Scripts, "m_Scripts");
+        transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+        transfer.Transfer(m_CustomDlls, "m_CustomDlls");
+    }
+};
+// A TextAsset layout without "m_PathName".
+struct TextAssetWithoutPath
+{
+    static const char* GetTypeString() { return "TextAsset"; }
+    std::string m_Name = "Only";
+    std::string m_Script = "text";
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Script, "m_Script");
+    }
+};
+} // namespace
+
+TEST(TextAssetForm, HandTypedFixturesInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        // "m_Name", then "m_Script" (bytes above 127 kept as they are), then
+        // "m_PathName".
+        const Bytes bytes = Join({Text("Note", big), Text("hi\xC3\xA9!", big), Text("a/b.txt", big)});
+        ASSERT_EQ(bytes.size(), 8u + 12u + 12u);
+        TextAsset asset(kMemBaseObject, 0);
+        const size_t end = big ? ReadFromBytes<true>(bytes, asset) : ReadFromBytes<false>(bytes, asset);
+        EXPECT_EQ(end, bytes.size()) << big;
+        EXPECT_STREQ(asset.GetName(), "Note");
+        EXPECT_EQ(asset.GetScript(), "hi\xC3\xA9!");
+        EXPECT_EQ(asset.GetPathName(), "a/b.txt");
+        EXPECT_EQ(asset.GetScriptClassName(), "");
+        if (!big)
+            EXPECT_EQ(WriteToBytes(asset), bytes) << "written as typed";
+    }
+}
+
+TEST(TextAssetForm, APathNameMissingFromTheStoredLayoutStaysEmpty)
+{
+    TextAssetWithoutPath stored;
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    TextAsset asset(kMemBaseObject, 0);
+    SafeReadFromBytes(WriteToBytes(stored), tree, asset);
+    EXPECT_EQ(asset.GetScript(), "text");
+    EXPECT_EQ(asset.GetPathName(), "");
+}
+
+TEST(MonoScriptForm, HandTypedFixturesInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        const Bytes bytes = Join({Text("Mover", big), U32(uint32_t(-5), big), U32(0x12345678u, big), Text("Mover", big),
+                                  Text("Game", big), Text("GameScripts.dll", big), Bytes {1}});
+        ASSERT_EQ(bytes.size(), 12u + 4u + 4u + 12u + 8u + 20u + 1u);
+        MonoScript script(kMemBaseObject, 0);
+        const size_t end = big ? ReadFromBytes<true>(bytes, script) : ReadFromBytes<false>(bytes, script);
+        EXPECT_EQ(end, bytes.size()) << big;
+        EXPECT_STREQ(script.GetName(), "Mover");
+        EXPECT_EQ(script.GetExecutionOrder(), -5);
+        EXPECT_EQ(script.GetPropertiesHash(), 0x12345678u);
+        EXPECT_EQ(script.GetScriptClassName(), "Mover");
+        EXPECT_EQ(script.GetNameSpace(), "Game");
+        EXPECT_EQ(script.GetAssemblyName(), "GameScripts.dll");
+        EXPECT_TRUE(script.IsEditorScript());
+        EXPECT_EQ(script.GetScriptFullClassName(), "Game.Mover");
+        // The text asset's own fields are no part of a script's form.
+        EXPECT_EQ(script.GetScript(), "");
+        if (!big)
+            EXPECT_EQ(WriteToBytes(script), bytes) << "written as typed";
+    }
+}
+
+TEST(MonoScriptForm, TheLayoutCarriesVersion4AndTheFieldFlags)
+{
+    MonoScript script(kMemBaseObject, 0);
+    TypeTree tree;
+    BuildTypeTree(script, tree);
+    EXPECT_EQ(tree.m_Version, 4);
+    const char* const names[] = {"m_Name", "m_ExecutionOrder", "m_PropertiesHash", "m_ClassName", "m_Namespace",
+                                 "m_AssemblyName", "m_IsEditorScript"};
+    const char* const types[] = {"string", "int", "unsigned int", "string", "string", "string", "bool"};
+    ASSERT_EQ(tree.m_Children.size(), 7u);
+    size_t i = 0;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        EXPECT_EQ(child.m_Name, names[i]);
+        EXPECT_EQ(child.m_Type, types[i]);
+        if (i >= 1 && i <= 5)
+            EXPECT_EQ(child.m_MetaFlag & 0x10, 0x10) << names[i];
+        ++i;
+    }
+}
+
+TEST(MonoScriptForm, Version1IdentifiersNameTheirAssemblies)
+{
+    struct Case
+    {
+        const char* identifier;
+        const char* assembly;
+        const char* nameSpace;
+    };
+    const Case cases[] = {
+        {"Kavio Engine Special", "KavioEngine.dll", "KavioEngine"},
+        {"Kavio Editor Special", "KavioEditor.dll", "KavioEditor"},
+        {"Kavio Engine Special2", "Assembly - Kavio Engine Special2.dll", "Game"},
+        {"CSharp", "Assembly - CSharp.dll", "Game"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoScriptVersion1 old;
+        old.m_AssemblyIdentifier = c.identifier;
+        TypeTree tree;
+        BuildTypeTree(old, tree);
+        MonoScript script(kMemBaseObject, 0);
+        SafeReadFromBytes(WriteToBytes(old), tree, script);
+        EXPECT_EQ(script.GetAssemblyName(), c.assembly) << c.identifier;
+        EXPECT_EQ(script.GetNameSpace(), c.nameSpace) << c.identifier;
+        EXPECT_EQ(script.GetScriptClassName(), "Mover");
+        EXPECT_EQ(script.GetExecutionOrder(), 3);
+    }
+}
+
+TEST(MonoManagerForm, Version1NamesAndCustomAssembliesAreMerged)
+{
+    MonoManagerVersion1 old;
+    old.m_AssemblyNames = {"A.dll", "B.dll"};
+    old.m_CustomDlls = {"C.dll", "KavioEngine.dll"};
+    TypeTree tree;
+    BuildTypeTree(old, tree);
+    MonoManager manager(kMemBaseObject, 0);
+    SafeReadFromBytes(WriteToBytes(old), tree, manager);
+    EXPECT_EQ(manager.GetAssemblyNames(), (std::vector<std::string> {"KavioEngine.dll", "", "C.dll"}));
+}
+
+TEST(MonoManagerForm, StreamedAsACountOfReferencesThenTheNames)
+{
+    for (bool big : {false, true})
+    {
+        const Bytes bytes = Join({U32(2, big), U32(4, big), U32(0, big), U32(8, big), U32(0, big), U32(2, big),
+                                  Text("KavioEngine.dll", big), Text("", big)});
+        MonoManager manager(kMemBaseObject, 0);
+        const size_t end = big ? ReadFromBytes<true>(bytes, manager) : ReadFromBytes<false>(bytes, manager);
+        EXPECT_EQ(end, bytes.size()) << big;
+        std::vector<int> ids;
+        for (const PPtr<MonoScript>& script : manager.GetScripts())
+            ids.push_back(script.GetInstanceID());
+        EXPECT_EQ(ids, (std::vector<int> {4, 8}));
+        EXPECT_EQ(manager.GetAssemblyNames(), (std::vector<std::string> {"KavioEngine.dll", ""}));
+    }
+}
+
+TEST(MonoScriptForm, WithoutAManagerAnAwakenedScriptReportsItsClassMissing)
+{
+    MonoScript script(kMemBaseObject, 0);
+    script.Init("", "Mover", "Game", "GameScripts.dll", false);
+    EXPECT_EQ(script.GetScriptType(), -1) << "not resolved before it awakens";
+    script.AwakeAfterLoad(AwakeFromLoadMode(2));
+    EXPECT_EQ(script.GetScriptType(), -1) << "mode bit 2 leaves the class unresolved";
+    script.AwakeAfterLoad(AwakeFromLoadMode(0));
+    EXPECT_EQ(script.GetScriptType(), kScriptTypeMissing);
+    EXPECT_EQ(script.GetClass(), nullptr);
+    script.Rebuild();
+    EXPECT_EQ(script.GetScriptType(), kScriptTypeMissing) << "the earlier cache released, a new one held";
+}
