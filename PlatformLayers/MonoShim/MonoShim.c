@@ -93,6 +93,18 @@ SHIM_EXPORT void mono_kavio_set_embeddinghostname(const char* name)
 SHIM_EXPORT void g_free(void* memory) { mono_free(memory); }
 #endif
 
+// ---- the runtime's names for native helpers ------------------------------
+
+// The engine opens this library in a scope of its own, and the runtime it
+// links comes with it. The class libraries' native helpers (the
+// "System.Native" of number formatting, the POSIX helper), which the runtime
+// opens later, resolve the runtime's own names from the global scope: the
+// runtime is promoted there as soon as this library is loaded.
+__attribute__((constructor)) static void PromoteRuntimeToGlobalScope(void)
+{
+    dlopen("libmonosgen-2.0.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 // ---- native plug-in search -------------------------------------------------
 
 // The engine's callback maps a plug-in name of a DllImport to the path to

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "PlatformLayers/Windows/Cursors.h"
+#include "PlatformLayers/Windows/DesktopJoysticks.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -123,6 +126,7 @@ public:
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         m_Thread = std::this_thread::get_id();
+        StartDesktopJoysticks();
         return true;
     }
 
@@ -136,7 +140,8 @@ public:
         std::vector<SystemEvent> events;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            Translate(e, events);
+            if (!HandleDesktopJoystickEvent(e))
+                Translate(e, events);
         for (const SystemEvent& event : events)
             QueueSystemEvent(event);
     }
@@ -295,6 +300,56 @@ public:
     {
         if (OnThread())
             SDL_WarpMouseGlobal(x, y);
+    }
+
+    void CursorImageChanged(HCURSOR cursor) override
+    {
+        if (!OnThread())
+            return;
+        DesktopCursorFacts facts;
+        CursorPixels pixels;
+        SDL_Cursor* made = nullptr;
+        if (GetCursorPixels(cursor, &pixels) && pixels.width > 0 && pixels.height > 0)
+        {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.bgra.data(), pixels.width, pixels.height,
+                                                                      32, pixels.width * 4, SDL_PIXELFORMAT_BGRA32);
+            facts.width = pixels.width;
+            facts.height = pixels.height;
+            facts.hotspotX = std::clamp(pixels.hotspotX, 0, pixels.width - 1);
+            facts.hotspotY = std::clamp(pixels.hotspotY, 0, pixels.height - 1);
+            facts.fromPixels = true;
+            if (surface)
+                made = SDL_CreateColorCursor(surface, facts.hotspotX, facts.hotspotY);
+            SDL_FreeSurface(surface);
+        }
+        else if (cursor)
+            made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); // every system cursor shows as the arrow
+        else
+        {
+            // No cursor: a transparent one, so that ShowCursor's count keeps
+            // deciding whether SDL shows any.
+            static uint8_t clear[4] = {};
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(clear, 1, 1, 32, 4, SDL_PIXELFORMAT_BGRA32);
+            if (surface)
+                made = SDL_CreateColorCursor(surface, 0, 0);
+            SDL_FreeSurface(surface);
+            facts.width = facts.height = 1;
+        }
+        if (!made)
+            return;
+        SDL_SetCursor(made);
+        if (m_Cursor)
+            SDL_FreeCursor(m_Cursor);
+        m_Cursor = made;
+        facts.cursor = made;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_CursorFacts = facts;
+    }
+
+    DesktopCursorFacts CursorFacts()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_CursorFacts;
     }
 
     int ShowMessageBox(const std::string& caption, const std::string& text, UINT type) override
@@ -461,9 +516,32 @@ private:
             out.push_back(event);
             return;
         }
+        case SDL_TEXTEDITING:
+        {
+            // The input method's composition so far; empty: it was dropped.
+            event.kind = SystemEvent::kImeComposition;
+            event.window = WindowOf(e.edit.windowID);
+            event.text = LayerWiden(e.edit.text);
+            event.a = int(e.edit.start);
+            m_Composing = !event.text.empty();
+            if (event.window && m_Composing)
+                out.push_back(event);
+            return;
+        }
         case SDL_TEXTINPUT:
         {
             std::wstring text = LayerWiden(e.text.text);
+            if (m_Composing)
+            {
+                // What the input method committed.
+                m_Composing = false;
+                event.kind = SystemEvent::kImeResult;
+                event.window = WindowOf(e.text.windowID);
+                event.text = text;
+                if (event.window)
+                    out.push_back(event);
+                return;
+            }
             // The characters belong to the key pressed just before, when there
             // is one: TranslateMessage hands them out as WM_CHAR.
             for (auto it = out.rbegin(); it != out.rend(); ++it)
@@ -600,17 +678,6 @@ private:
             }
             return;
         }
-        case SDL_JOYDEVICEADDED:
-        case SDL_JOYDEVICEREMOVED:
-            for (HWND window : GetLocalTopLevelWindows())
-            {
-                SystemEvent change;
-                change.kind = SystemEvent::kDeviceChange;
-                change.window = window;
-                change.a = e.type == SDL_JOYDEVICEADDED;
-                out.push_back(change);
-            }
-            return;
         default:
             return;
         }
@@ -625,6 +692,9 @@ private:
     bool m_HasChosenMode = false;
     DEVMODEW m_ChosenMode = {};
     std::wstring m_Clipboard;
+    SDL_Cursor* m_Cursor = nullptr;
+    bool m_Composing = false;
+    DesktopCursorFacts m_CursorFacts;
 };
 
 DesktopBackend* g_Desktop = nullptr;
@@ -645,3 +715,5 @@ WindowBackend* CreateDesktopWindowBackend()
 }
 
 void* GetDesktopNativeWindow(HWND window) { return g_Desktop ? g_Desktop->Native(window) : nullptr; }
+
+DesktopCursorFacts GetDesktopCursorFacts() { return g_Desktop ? g_Desktop->CursorFacts() : DesktopCursorFacts(); }

@@ -13,3 +13,14 @@
 
 // The SDL_Window of a top-level window (tests), or null.
 void* GetDesktopNativeWindow(HWND window);
+
+// The SDL cursor the backend made for the cursor set last (tests): its
+// size and hotspot, and whether it came from a made cursor's pixels.
+struct DesktopCursorFacts
+{
+    void* cursor = nullptr;
+    int width = 0, height = 0;
+    int hotspotX = 0, hotspotY = 0;
+    bool fromPixels = false;
+};
+DesktopCursorFacts GetDesktopCursorFacts();

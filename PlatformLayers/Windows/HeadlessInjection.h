@@ -39,6 +39,12 @@ void InjectDisplayModes(const std::vector<DEVMODEW>& modes, int current);
 // although the mode is listed and passes CDS_TEST, as when a driver refuses.
 void InjectDisplayModeSwitchFailures(const std::vector<std::pair<int, int>>& sizes);
 void InjectDeviceChange(bool arrival, const std::wstring& devicePath);
+// The input method to the focus window: the composition so far with its
+// cursor, the committed text (which ends the composition), a new
+// conversion mode.
+void InjectImeComposition(const std::wstring& composition, int cursor);
+void InjectImeResult(const std::wstring& result);
+void InjectImeConversionMode(DWORD mode);
 
 // The layer's clock (GetTickCount, timers): manual in deterministic tests.
 void UseManualClock(bool manual);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "PlatformLayers/Windows/Hid.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -28,10 +29,13 @@ struct ModuleTable
     const char* name; // lower case, with ".dll"
     const TableEntry* entries;
     size_t count;
+    bool (*present)(); // null: always there
 };
 
 const TableEntry kUxTheme[] = {{"EnableThemeDialogTexture", reinterpret_cast<FARPROC>(&EnableThemeDialogTexture)}};
-const ModuleTable kTables[] = {{"uxtheme.dll", kUxTheme, 1}};
+const TableEntry kXInput[] = {{"XInputGetState", reinterpret_cast<FARPROC>(&XInputGetState)}};
+const ModuleTable kTables[] = {{"uxtheme.dll", kUxTheme, 1, nullptr},
+                               {"xinput1_3.dll", kXInput, 1, &IsXInputLibraryPresent}};
 
 struct Module
 {
@@ -93,7 +97,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         }
         std::string lower = LowerName(text);
         for (const ModuleTable& table : kTables)
-            if (lower == table.name)
+            if (lower == table.name && (!table.present || table.present()))
             {
                 for (Module* m : g_Modules)
                     if (m->table == &table)

@@ -51,8 +51,7 @@ struct Contexts
     std::vector<PixelFormat> formats; // format n is formats[n - 1]
     EGLContext shareRoot = EGL_NO_CONTEXT;
     std::map<HWND, int> windowFormats;
-    std::map<HDC, DeviceContextRecord*> deviceContexts;
-    std::map<HWND, HDC> windowDeviceContexts;
+    std::map<HDC, DeviceContextRecord*> deviceContexts; // made on first use
     std::map<HGLRC, RenderingContextRecord*> renderingContexts;
     bool backend = false; // the window backend's contexts
     RenderingContextRecord* backendRoot = nullptr;
@@ -130,10 +129,20 @@ bool Initialise(Contexts& s)
     return s.shareRoot != EGL_NO_CONTEXT;
 }
 
+// The record of a window's device context, made on its first use; null for
+// the screen's or no device context.
 DeviceContextRecord* FindDC(Contexts& s, HDC dc)
 {
     auto it = s.deviceContexts.find(dc);
-    return it == s.deviceContexts.end() ? nullptr : it->second;
+    if (it != s.deviceContexts.end())
+        return it->second;
+    HWND window = dc ? WindowFromDC(dc) : nullptr;
+    if (!window)
+        return nullptr;
+    DeviceContextRecord* record = new DeviceContextRecord;
+    record->window = window;
+    s.deviceContexts[dc] = record;
+    return record;
 }
 
 RenderingContextRecord* FindRC(Contexts& s, HGLRC rc)
@@ -260,42 +269,6 @@ const char* GetExtensionsStringARB(HDC)
     return kExtensions;
 }
 } // namespace
-
-HDC GetDC(HWND window)
-{
-    if (!window || !IsWindow(window))
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    Contexts& s = State();
-    std::lock_guard<std::mutex> lock(s.lock);
-    auto it = s.windowDeviceContexts.find(window);
-    if (it != s.windowDeviceContexts.end())
-        return it->second;
-    DeviceContextRecord* record = new DeviceContextRecord;
-    record->window = window;
-    HDC dc = reinterpret_cast<HDC>(record);
-    s.deviceContexts[dc] = record;
-    s.windowDeviceContexts[window] = dc;
-    return dc;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    Contexts& s = State();
-    std::lock_guard<std::mutex> lock(s.lock);
-    DeviceContextRecord* record = FindDC(s, dc);
-    return record && record->window == window ? 1 : 0;
-}
-
-HWND WindowFromDC(HDC dc)
-{
-    Contexts& s = State();
-    std::lock_guard<std::mutex> lock(s.lock);
-    DeviceContextRecord* record = FindDC(s, dc);
-    return record ? record->window : nullptr;
-}
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
 {
@@ -605,7 +578,6 @@ void ResetOpenGLContextsForTests()
     }
     s.renderingContexts.clear();
     s.deviceContexts.clear();
-    s.windowDeviceContexts.clear();
     s.windowFormats.clear();
     s.formats.clear();
     s.shareRoot = EGL_NO_CONTEXT;

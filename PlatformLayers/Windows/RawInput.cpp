@@ -12,6 +12,7 @@
 #include <set>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/Hid.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -29,7 +30,7 @@ struct RawInputState
     std::map<uintptr_t, RAWINPUT> records;
     std::deque<uintptr_t> recordOrder;
     uintptr_t nextRecord = 1;
-    std::set<uintptr_t> notifications;
+    std::map<uintptr_t, HWND> notifications;
     uintptr_t nextNotification = 1;
     UINT mouseTrails = 0;
 };
@@ -113,10 +114,11 @@ UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return UINT(-1);
     }
-    // One mouse and one keyboard; HID devices are the joystick layer's.
+    // One mouse and one keyboard, then the plugged HID devices.
     const RAWINPUTDEVICELIST devices[] = {{reinterpret_cast<HANDLE>(kMouseDevice), RIM_TYPEMOUSE},
                                           {reinterpret_cast<HANDLE>(kKeyboardDevice), RIM_TYPEKEYBOARD}};
-    const UINT available = UINT(sizeof(devices) / sizeof(devices[0]));
+    const UINT fixed = UINT(sizeof(devices) / sizeof(devices[0]));
+    const UINT available = fixed + ListHidRawInputDevices(nullptr, 0);
     if (!list)
     {
         *count = available;
@@ -129,7 +131,7 @@ UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT size)
         return UINT(-1);
     }
     std::memcpy(list, devices, sizeof(devices));
-    return available;
+    return fixed + ListHidRawInputDevices(list + fixed, *count - fixed);
 }
 
 void DeliverRawMouseInput(LONG dx, LONG dy, USHORT buttonFlags, USHORT buttonData)
@@ -185,7 +187,7 @@ HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD fl
     RawInputState& r = R();
     std::lock_guard<std::mutex> lock(r.lock);
     const uintptr_t handle = r.nextNotification++;
-    r.notifications.insert(handle);
+    r.notifications[handle] = static_cast<HWND>(recipient);
     return reinterpret_cast<HDEVNOTIFY>(handle);
 }
 
@@ -199,6 +201,16 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY notification)
         return FALSE;
     }
     return TRUE;
+}
+
+bool HasDeviceNotification(HWND window)
+{
+    RawInputState& r = R();
+    std::lock_guard<std::mutex> lock(r.lock);
+    for (const auto& [handle, recipient] : r.notifications)
+        if (recipient == window)
+            return true;
+    return false;
 }
 
 void HidD_GetHidGuid(GUID* guid)

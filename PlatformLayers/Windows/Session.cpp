@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformLayers/Windows/Hid.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
 
@@ -618,6 +619,8 @@ BOOL CloseHandle(HANDLE handle)
     MutexObject* mutex = static_cast<MutexObject*>(handle);
     if (!g_Mutexes.erase(mutex))
     {
+        if (CloseHidLayerHandle(handle))
+            return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

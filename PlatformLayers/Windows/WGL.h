@@ -91,8 +91,9 @@ typedef BOOL (*PFNWGLGETPIXELFORMATATTRIBIVARBPROC)(HDC dc, int format, int laye
 typedef BOOL (*PFNWGLSWAPINTERVALEXTPROC)(int interval);
 typedef const char* (*PFNWGLGETEXTENSIONSSTRINGARBPROC)(HDC dc);
 
-// The window's own device context (one per window, as with CS_OWNDC); null
-// with ERROR_INVALID_WINDOW_HANDLE for no window.
+// The window's own device context (one per window, as with CS_OWNDC); the
+// screen's for no window; null with ERROR_INVALID_WINDOW_HANDLE for a
+// handle that is no window. (DeviceContexts.cpp.)
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HWND WindowFromDC(HDC dc);

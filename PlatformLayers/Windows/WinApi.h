@@ -119,6 +119,7 @@ BOOL GetClipCursor(RECT* out);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* out);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);

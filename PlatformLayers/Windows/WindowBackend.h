@@ -35,6 +35,9 @@ struct SystemEvent
         kDeviceChange,  // a = 1 arrival, 0 removal; text = device path
         kShow,          // a = ShowWindow command, from another thread
         kRawMouse,      // a, b = relative motion of the mouse device (raw input only)
+        kImeComposition, // text = the composition so far, a = the cursor in it
+        kImeResult,      // text = the committed composition
+        kImeConversion,  // a = the conversion mode (IME_CMODE_...)
     };
     Kind kind = kKey;
     HWND window = nullptr; // null: the thread's focus or active window
@@ -73,6 +76,8 @@ public:
     virtual void WindowActivated(HWND window) {}
     virtual void CursorChanged(int showCount, const RECT* clip) {}
     virtual void CursorMoved(int x, int y) {}
+    // The cursor shown over the windows changed (SetCursor); null: none.
+    virtual void CursorImageChanged(HCURSOR cursor) {}
     // A message box: the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(const std::string& caption, const std::string& text, UINT type) = 0;
     // The display modes; current receives the active one. False: none known.

@@ -22,6 +22,8 @@
 #include <utility>
 
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/Cursors.h"
+#include "PlatformLayers/Windows/HidDevices.h"
 #include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "PlatformLayers/Windows/WindowCore.h"
@@ -1111,9 +1113,30 @@ void DeliverSystemEvent(const SystemEvent& event)
         if (event.window)
             SendLocal(event.window, WM_DISPLAYCHANGE, WPARAM(event.c), MAKELPARAM(event.a, event.b));
         return;
+    case SystemEvent::kImeComposition:
+    case SystemEvent::kImeResult:
+    case SystemEvent::kImeConversion:
+        DeliverImeEvent(event);
+        return;
     case SystemEvent::kDeviceChange:
-        if (event.window)
-            PostMessageW(event.window, WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+        if (!event.window)
+            return;
+        PostMessageW(event.window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        // A device interface with its path: its record, to windows that
+        // asked for device-interface notifications, valid during the call.
+        if (!event.text.empty() && HasDeviceNotification(event.window))
+        {
+            std::vector<unsigned char> record(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) +
+                                              event.text.size() * sizeof(WCHAR));
+            auto* device = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(record.data());
+            device->dbcc_size = DWORD(record.size());
+            device->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            HidD_GetHidGuid(&device->dbcc_classguid);
+            std::copy(event.text.begin(), event.text.end(), device->dbcc_name);
+            device->dbcc_name[event.text.size()] = 0;
+            SendLocal(event.window, WM_DEVICECHANGE, event.a ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                      LPARAM(record.data()));
+        }
         return;
     }
 }
@@ -2609,10 +2632,22 @@ BOOL GetCursorPos(POINT* out)
 HCURSOR SetCursor(HCURSOR cursor)
 {
     State& s = S();
-    std::lock_guard<std::mutex> lock(s.lock);
-    HCURSOR old = s.currentCursor;
-    s.currentCursor = cursor;
+    HCURSOR old;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        old = s.currentCursor;
+        s.currentCursor = cursor;
+    }
+    if (old != cursor)
+        GetWindowBackend().CursorImageChanged(cursor);
     return old;
+}
+
+HCURSOR GetCursor()
+{
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.currentCursor;
 }
 
 // System cursors and icons are their resource numbers; module resources are
@@ -2705,6 +2740,9 @@ void ResetWindowsLayerForTests()
 {
     ResetDesktopForTests();
     ResetRawInputForTests();
+    ResetHidForTests();
+    ResetImeForTests();
+    ResetCursorsForTests();
     for (HWND window : GetLocalTopLevelWindows())
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             DestroyWindow(window);

@@ -12,6 +12,10 @@
 // Queues a system event for the thread owning event.window (or, with no
 // window, the thread of the foreground window) and wakes it. Any thread.
 void QueueSystemEvent(const SystemEvent& event);
+// The input method's events, on the window's thread (Imm.cpp).
+void DeliverImeEvent(const SystemEvent& event);
+// Input contexts forgotten (tests).
+void ResetImeForTests();
 // Turns one system event into window messages on the calling thread (the
 // window's own). Called while pumping.
 void DeliverSystemEvent(const SystemEvent& event);
@@ -21,6 +25,8 @@ void DeliverSystemEvent(const SystemEvent& event);
 // released, on the thread delivering the system event.
 void DeliverRawMouseInput(LONG dx, LONG dy, unsigned short buttonFlags, unsigned short buttonData);
 void ResetRawInputForTests();
+// Whether the window registered for device-interface notifications.
+bool HasDeviceNotification(HWND window);
 
 // Windows of this process: a handle carries its process id in its high bits.
 bool IsWindowOfThisProcess(HWND window);

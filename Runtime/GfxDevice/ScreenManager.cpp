@@ -16,6 +16,56 @@ class ScreenManagerOwner final : public ScreenManagerInterface
 public:
     void CreateScreenManager() override { ::CreateScreenManager(); }
     void DeleteScreenManager() override { ReleaseScreenManager(); }
+    bool HasScreenManager() const override { return s_ScreenManager != nullptr; }
+    struct HWND__* GetWindow() const override { return s_ScreenManager ? s_ScreenManager->GetWindow() : nullptr; }
+    void OnWindowResized(int width, int height) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->OnWindowResized(width, height);
+    }
+    bool IsFullscreen() const override { return s_ScreenManager && s_ScreenManager->IsFullScreen(); }
+    int GetWidth() const override { return s_ScreenManager ? s_ScreenManager->GetWidth() : 0; }
+    int GetHeight() const override { return s_ScreenManager ? s_ScreenManager->GetHeight() : 0; }
+    int GetRefreshRate() const override { return s_ScreenManager ? s_ScreenManager->GetCurrentResolution().refreshRate : 0; }
+    bool GetShowCursor() const override { return !s_ScreenManager || s_ScreenManager->GetShowCursor(); }
+    void SetFullscreen(bool fullscreen) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->SetFullscreen(fullscreen);
+    }
+    void SetAllowCursorLock(bool allow) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->SetAllowCursorLock(allow);
+    }
+    void SetMouseInsideWindow(bool inside) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->SetMouseInsideWindow(inside);
+    }
+    void SetShowCursor(bool show) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->SetShowCursor(show);
+    }
+    void SetLockCursor(bool lock) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->SetLockCursor(lock);
+    }
+    bool UpdatePendingResolution() override { return s_ScreenManager && s_ScreenManager->UpdatePendingResolution(); }
+    // The pending request, each part the current one where none is pending.
+    void RequestCurrentResolutionAgain() override
+    {
+        if (!s_ScreenManager)
+            return;
+        ScreenManager& screen = *s_ScreenManager;
+        const Resolution current = screen.GetCurrentResolution();
+        screen.RequestResolution(screen.GetPendingWidth() >= 0 ? screen.GetPendingWidth() : screen.GetWidth(),
+                                 screen.GetPendingHeight() >= 0 ? screen.GetPendingHeight() : screen.GetHeight(),
+                                 screen.GetPendingFullscreen() >= 0 ? screen.GetPendingFullscreen() == 1 : screen.IsFullScreen(),
+                                 screen.GetPendingRefreshRate() >= 0 ? screen.GetPendingRefreshRate() : current.refreshRate);
+    }
 };
 
 bool s_ScreenManagerResetRegistered = RegisterStateReset(

@@ -37,6 +37,8 @@ public:
     // pending), carried out at frame end with the quality level's
     // anti-aliasing and vertical sync.
     virtual void RequestCurrentResolutionAgain() {}
+    // Whether the cursor is shown (a cursor texture is applied only then).
+    virtual bool GetShowCursor() const { return true; }
 };
 
 ScreenManagerInterface& GetScreenManagerInterface();

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
+#include "Runtime/Platform/Windows/Cursor.h"
 #include "Runtime/Platform/Windows/ExecutableFolder.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
@@ -311,6 +312,10 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     Step("single instance");
     if (GetForceSingleInstance() && CheckSingleInstance(GetExecutablePath()))
         ShowFatalErrorAndExit("Player is already running");
+
+    // The hardware cursor answers the window's cursor messages and frees its
+    // cursors at the engine's clean-up.
+    InstallCursorOwner();
 
     // A failed registration is printed and start-up goes on.
     Step("window class");

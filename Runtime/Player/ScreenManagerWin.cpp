@@ -5,7 +5,6 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Platform/Windows/GLContext.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
@@ -34,71 +33,6 @@ ScreenManager* MakePlayerScreenManager()
     return new ScreenManagerWin();
 }
 
-// What the engine's start-up and shut-down, the message loop and the frame
-// routine reach of the player's screen manager.
-class PlayerScreenManagerOwner final : public ScreenManagerInterface
-{
-public:
-    void CreateScreenManager() override { ::CreateScreenManager(); }
-    void DeleteScreenManager() override { ReleaseScreenManager(); }
-    bool HasScreenManager() const override { return GetPlayerScreenManager() != nullptr; }
-    HWND GetWindow() const override
-    {
-        const ScreenManagerWin* screen = GetPlayerScreenManager();
-        return screen ? screen->GetWindow() : nullptr;
-    }
-    bool IsFullscreen() const override { return Screen() && Screen()->IsFullScreen(); }
-    int GetWidth() const override { return Screen() ? Screen()->GetWidth() : 0; }
-    int GetHeight() const override { return Screen() ? Screen()->GetHeight() : 0; }
-    int GetRefreshRate() const override { return Screen() ? Screen()->GetCurrentResolution().refreshRate : 0; }
-    void SetFullscreen(bool fullscreen) override
-    {
-        if (Screen())
-            Screen()->SetFullscreen(fullscreen);
-    }
-    void SetAllowCursorLock(bool allow) override
-    {
-        if (Screen())
-            Screen()->SetAllowCursorLock(allow);
-    }
-    void SetMouseInsideWindow(bool inside) override
-    {
-        if (Screen())
-            Screen()->SetMouseInsideWindow(inside);
-    }
-    void SetShowCursor(bool show) override
-    {
-        if (Screen())
-            Screen()->SetShowCursor(show);
-    }
-    void SetLockCursor(bool lock) override
-    {
-        if (Screen())
-            Screen()->SetLockCursor(lock);
-    }
-    void OnWindowResized(int width, int height) override
-    {
-        if (ScreenManagerWin* screen = GetPlayerScreenManager())
-            screen->OnWindowResized(width, height);
-    }
-    bool UpdatePendingResolution() override { return Screen() && Screen()->UpdatePendingResolution(); }
-    void RequestCurrentResolutionAgain() override
-    {
-        ScreenManager* screen = Screen();
-        if (!screen)
-            return;
-        const int width = screen->GetPendingWidth() != -1 ? screen->GetPendingWidth() : screen->GetWidth();
-        const int height = screen->GetPendingHeight() != -1 ? screen->GetPendingHeight() : screen->GetHeight();
-        const bool fullscreen =
-            screen->GetPendingFullscreen() != -1 ? screen->GetPendingFullscreen() == 1 : screen->IsFullScreen();
-        const int refreshRate = screen->GetPendingRefreshRate() != -1 ? screen->GetPendingRefreshRate()
-                                                                      : screen->GetCurrentResolution().refreshRate;
-        screen->RequestResolution(width, height, fullscreen, refreshRate);
-    }
-
-private:
-    static ScreenManager* Screen() { return IsScreenManagerCreated() ? &GetScreenManager() : nullptr; }
-};
 } // namespace
 
 ScreenManagerWin::ScreenManagerWin() = default;
@@ -269,9 +203,8 @@ void ScreenManagerWin::OnWindowResized(int width, int height)
 
 void InstallPlayerScreenManager()
 {
-    static PlayerScreenManagerOwner s_Owner;
     SetScreenManagerFactory(MakePlayerScreenManager);
-    SetScreenManagerInterface(&s_Owner);
+    InstallScreenManagerOwner();
 }
 
 ScreenManagerWin* GetPlayerScreenManager()

@@ -41,9 +41,9 @@ public:
 
     // Attaches the window (null: the desktop mode is put back). Always true.
     bool SetWindow(HWND window);
-    HWND GetWindow() const { return m_DisplayModes.GetWindow(); }
+    HWND GetWindow() const override { return m_DisplayModes.GetWindow(); }
     // The window procedure's resize of the client area.
-    void OnWindowResized(int width, int height);
+    void OnWindowResized(int width, int height) override;
 
     DisplayModes& GetDisplayModes() { return m_DisplayModes; }
 

@@ -597,6 +597,15 @@ bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntim
     for (const std::string& assembly : description.managedAssemblies)
         if (!CopyFileInto(assembly, managed))
             return false;
-    return LinkIfMissing(description.systemClassLibraries, managed + "/mono") &&
-           LinkIfMissing(description.systemConfiguration, mono + "/etc/mono");
+    if (!LinkIfMissing(description.systemClassLibraries, managed + "/mono") ||
+        !LinkIfMissing(description.systemConfiguration, mono + "/etc/mono"))
+        return false;
+    const std::string lib = folder + "/lib";
+    for (const char* helper : {"libmono-native.so", "libMonoPosixHelper.so", "libmono-btls-shared.so"})
+    {
+        const std::string target = description.systemNativeHelpers + "/" + helper;
+        if (FileExists(target) && (!MakeFolder(lib) || !LinkIfMissing(target, lib + "/" + helper)))
+            return false;
+    }
+    return true;
 }

@@ -87,13 +87,18 @@ typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Obje
 // scripts) in "Managed", and the system Mono's class libraries and
 // configuration reached through links: "Managed/mono" (where the runtime
 // looks for its core library and assembly cache under the assembly root) and
-// "Mono/etc/mono" (the configuration root's "mono" folder).
+// "Mono/etc/mono" (the configuration root's "mono" folder), and the native
+// helpers of those class libraries in "lib".
 struct ScriptingRuntimeFilesDescription
 {
     std::string runtimeLibrary; // empty: no scripting runtime files at all
     std::vector<std::string> managedAssemblies;
     std::string systemClassLibraries = "/usr/lib/mono";
     std::string systemConfiguration = "/etc/mono";
+    // The folder of the class libraries' native helpers; each one present
+    // there is linked into the data folder's "lib", where the configuration's
+    // library map looks for it.
+    std::string systemNativeHelpers = "/usr/lib";
 };
 
 // Writes only the scripting runtime's files (folders made when missing);

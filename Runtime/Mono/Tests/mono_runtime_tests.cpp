@@ -189,6 +189,13 @@ TEST(ScriptingRuntimeStartUp, LayoutIsAskedOfTheRuntime)
     EXPECT_GT(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr), KAVIO_RUNTIME.mono_field_get_offset(instanceID));
 }
 
+// The native helper the class libraries load for number formatting finds
+// the runtime's names, and the data folder's "lib" holds it.
+TEST(ScriptingRuntimeStartUp, ClassLibrariesReachTheirNativeHelpers)
+{
+    EXPECT_EQ(InvokeStringMethod("FormatNumbers", nullptr), "1.5 42 0.250");
+}
+
 TEST(ScriptingRuntimeStartUp, ManagedNullDereferenceIsCaughtInManagedCode)
 {
     EXPECT_EQ(InvokeStringMethod("CatchManagedNull", nullptr), "caught");

@@ -317,6 +317,8 @@ GLContext* CreateWindowContext(HWND window, int width, int height, int requested
     if (auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(GetGLExtensionEntryPoint("wglSwapIntervalEXT")))
         swapInterval(GetQualitySettingsInterface().GetVSyncCount());
     GLContext* master = GetMasterGLContext();
+    if (!master)
+        SetLastError(ERROR_INVALID_HANDLE); // nothing to share with
     if (!master || !wglShareLists(master->rc, rc))
     {
         PrintfAndCollectErrorDetails("GLContext: failed to share context %x: %s", unsigned(uintptr_t(rc)),

@@ -42,6 +42,12 @@ namespace KavioTests
             try { RaiseNullReference(); return "none"; }
             catch (NullReferenceException e) { return Describe(e); }
         }
+        // Number formatting goes through the class libraries' native helper.
+        public static string FormatNumbers()
+        {
+            return 1.5f.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + 42.ToString() + " " +
+                   (0.25).ToString("F3", System.Globalization.CultureInfo.InvariantCulture);
+        }
         // Managed code's own null dereference (the runtime's signal path).
         public static string CatchManagedNull()
         {

@@ -1,6 +1,7 @@
 #include "Runtime/Platform/Windows/Input/InputOwner.h"
 
 #include "Runtime/Interfaces/InputInterface.h"
+#include "Runtime/Platform/Windows/Input/IME.h"
 #include "Runtime/Platform/Windows/Input/InputEvents.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
@@ -42,6 +43,20 @@ public:
     {
         if (InputManager* input = GetInputManager())
             input->SetQuitRequested(requested);
+    }
+    bool GetTextFieldInput() const override
+    {
+        const InputManager* input = GetInputManager();
+        return input && input->GetTextFieldInput();
+    }
+    void ShutdownInput() override { ::ShutdownInput(); }
+    bool HandleIMEMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override
+    {
+        LRESULT answer = 0;
+        const bool handled = ::HandleIMEMessage(window, message, wParam, lParam, &answer);
+        if (result)
+            *result = answer;
+        return handled;
     }
 };
 

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <utility>
 
+#include "PlatformLayers/Windows/Hid.h"
 #include "PlatformLayers/Windows/RawInput.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -149,11 +151,6 @@ int VirtualKeyToKeyCode(int virtualKey)
     return virtualKey >= 0 && virtualKey < 256 ? VirtualKeys().codes[virtualKey] : 0;
 }
 
-JoystickState::JoystickState()
-{
-    std::fill(std::begin(buttonKeyCodes), std::end(buttonKeyCodes), -1);
-}
-
 // --- RawInputManager ----------------------------------------------------------------
 
 RawInputManager::RawInputManager()
@@ -191,7 +188,7 @@ bool RawInputManager::Init(HWND window)
         Shutdown();
         return false;
     }
-    // Call point: the XInput library is loaded here (the XInput layer).
+    LoadXInput();
     std::vector<RAWINPUTDEVICELIST> devices(count);
     while (!devices.empty())
     {
@@ -210,8 +207,7 @@ bool RawInputManager::Init(HWND window)
         }
         devices.resize(listed);
     }
-    // Call point: every device of type RIM_TYPEHID goes to the joystick
-    // enumeration here, in list order, without connection messages.
+    AddRawInputJoysticks(devices);
     if (!RegisterRawMouse(window))
     {
         ReportError("<RI> Failed to register devices:\r\n%s");
@@ -224,7 +220,9 @@ bool RawInputManager::Init(HWND window)
 
 void RawInputManager::Shutdown()
 {
-    // Call point: the XInput library is unloaded here (the XInput layer).
+    for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
+        joystick->Close();
+    UnloadXInput();
     m_JoystickStates.clear();
     m_Joysticks.clear();
     m_Window = nullptr;
@@ -232,8 +230,15 @@ void RawInputManager::Shutdown()
 
 void RawInputManager::GetJoystickNames(std::vector<std::string>& names)
 {
-    // Call point: the joystick layer names its open devices here.
     names.clear();
+    std::vector<const HIDJoystick*> open;
+    for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
+        if (joystick->IsOpen())
+            open.push_back(joystick.get());
+    std::stable_sort(open.begin(), open.end(),
+                     [](const HIDJoystick* a, const HIDJoystick* b) { return a->GetNumber() < b->GetNumber(); });
+    for (const HIDJoystick* joystick : open)
+        names.push_back(joystick->GetProductName());
 }
 
 void RawInputManager::SetActive(bool active)
@@ -245,7 +250,7 @@ void RawInputManager::SetActive(bool active)
         return;
     }
     for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
-        joystick->ForgetButtonAndHatStates();
+        joystick->ForgetInputState();
     m_Active = false;
     m_MouseX = m_MouseY = m_Wheel = 0.0f;
     m_PendingKeys.clear();
@@ -421,16 +426,122 @@ LRESULT RawInputManager::OnRawInput(HWND window, UINT message, WPARAM wParam, LP
     return 0;
 }
 
-void RawInputManager::OnDeviceChange(const std::wstring& devicePath, bool arrived)
+namespace
 {
-    // Call point: the joystick layer opens or closes the device here.
-    (void)devicePath, (void)arrived;
+// At most 1024 units; the "\??" form of a path becomes the "\\?" form.
+std::wstring CanonicalDevicePath(const std::wstring& path)
+{
+    std::wstring canonical = path.substr(0, std::min<size_t>(path.size(), 1023));
+    if (canonical.size() >= 3 && canonical.compare(0, 3, L"\\??") == 0)
+        canonical[1] = L'\\';
+    return canonical;
+}
+
+bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return towlower(x) == towlower(y); });
+}
+} // namespace
+
+void RawInputManager::AddRawInputJoysticks(const std::vector<RAWINPUTDEVICELIST>& devices)
+{
+    for (const RAWINPUTDEVICELIST& device : devices)
+    {
+        if (device.dwType != RIM_TYPEHID)
+            continue;
+        RID_DEVICE_INFO info = {};
+        info.cbSize = sizeof(info);
+        UINT size = sizeof(info);
+        if (GetRawInputDeviceInfoW(device.hDevice, RIDI_DEVICEINFO, &info, &size) == UINT(-1))
+        {
+            WarningString(Format("<RI> Failed to get device info:\r\n%s", LastErrorText().c_str()));
+            continue;
+        }
+        if (!IsJoystickCollection(info.hid.usUsagePage, info.hid.usUsage))
+            continue;
+        WCHAR name[1024] = {};
+        UINT units = 1024;
+        if (GetRawInputDeviceInfoW(device.hDevice, RIDI_DEVICENAME, name, &units) == UINT(-1))
+        {
+            WarningString(Format("<RI> Failed to get device name:\r\n%s", LastErrorText().c_str()));
+            continue;
+        }
+        name[1023] = 0;
+        AddJoystick(name, false);
+    }
+}
+
+uint32_t RawInputManager::UsedXInputSlots() const
+{
+    uint32_t used = 0;
+    for (const auto& [number, state] : m_JoystickStates)
+    {
+        if (!state || state->xinput != 1 || state->xinputSlot < 0 || state->xinputSlot > 3)
+            continue;
+        // The slot of a joystick that left is free again.
+        const bool closed = std::any_of(m_Joysticks.begin(), m_Joysticks.end(), [&](const auto& joystick) {
+            return joystick->GetNumber() == number && !joystick->IsOpen();
+        });
+        if (!closed)
+            used |= 1u << state->xinputSlot;
+    }
+    return used;
+}
+
+void RawInputManager::AddJoystick(const std::wstring& devicePath, bool notify)
+{
+    const std::wstring path = CanonicalDevicePath(devicePath);
+    const uint32_t used = UsedXInputSlots();
+    if (notify)
+        for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
+            if (SamePathIgnoringCase(joystick->GetPath(), path))
+            {
+                if (!joystick->Open(path, used))
+                    return;
+                m_JoystickStates[joystick->GetNumber()] = joystick->GetState();
+                LogString(Format("Joystick reconnected (\"%s\").", joystick->GetProductName().c_str()));
+                return;
+            }
+    auto joystick = std::make_shared<HIDJoystick>(m_NextJoystickNumber);
+    if (!joystick->Open(path, used))
+        return;
+    m_Joysticks.push_back(joystick);
+    m_JoystickStates[joystick->GetNumber()] = joystick->GetState();
+    ++m_NextJoystickNumber;
+    if (notify)
+        LogString(Format("Joystick connected (\"%s\").", joystick->GetProductName().c_str()));
+}
+
+int RawInputManager::OnDeviceChange(const std::wstring& devicePath, bool arrived)
+{
+    if (arrived)
+    {
+        AddJoystick(devicePath, true);
+        return 1;
+    }
+    const std::wstring path = CanonicalDevicePath(devicePath);
+    for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
+    {
+        if (!SamePathIgnoringCase(joystick->GetPath(), path))
+            continue;
+        if (joystick->IsOpen())
+        {
+            const std::string name = joystick->GetProductName();
+            joystick->Close();
+            WarningString(Format("Joystick disconnected (\"%s\").", name.c_str()));
+        }
+        break;
+    }
+    return 1;
 }
 
 bool RawInputManager::PollDevices()
 {
-    // Call point: the joystick layer polls its open devices here.
-    return true;
+    bool all = true;
+    for (const std::shared_ptr<HIDJoystick>& joystick : m_Joysticks)
+        all = joystick->Poll() && all;
+    return all;
 }
 
 RawInputManager* GetRawInputManager() { return s_Input.manager.get(); }

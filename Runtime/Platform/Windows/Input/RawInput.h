@@ -20,36 +20,13 @@
 #include <vector>
 
 #include "PlatformLayers/Windows/WinTypes.h"
+#include "Runtime/Platform/Windows/Input/Joysticks.h"
 #include "Runtime/Core/Math/Vector2.h"
 
 // The engine key code of a Windows virtual key (0 for none, and for keys
 // outside 0-255).
 int VirtualKeyToKeyCode(int virtualKey);
 
-// What the joystick layer keeps per joystick number: its 20 axes, the
-// button events since the last frame and the key codes of its own buttons
-// ("joystick N button B"; -1 when there is none).
-struct JoystickButtonEvent
-{
-    int button;
-    bool down;
-};
-struct JoystickState
-{
-    float axes[20] = {};
-    std::vector<JoystickButtonEvent> buttonEvents;
-    int buttonKeyCodes[20];
-    JoystickState();
-};
-
-// An open joystick device of the joystick layer.
-class HIDJoystick
-{
-public:
-    virtual ~HIDJoystick() = default;
-    // Button and hat states forgotten (the window lost the focus).
-    virtual void ForgetButtonAndHatStates() {}
-};
 
 class RawInputManager
 {
@@ -69,8 +46,12 @@ public:
     virtual bool Update(bool discard);
     virtual LRESULT OnKeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnRawInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    virtual void OnDeviceChange(const std::wstring& devicePath, bool arrived);
+    // A joystick interface arrived or left; 1.
+    virtual int OnDeviceChange(const std::wstring& devicePath, bool arrived);
     virtual bool PollDevices();
+    // Opens the joystick at the path (a known path again when notify is set:
+    // it reconnects under its number); connection texts only with notify.
+    void AddJoystick(const std::wstring& devicePath, bool notify);
 
     bool IsActive() const { return m_Active; }
     HWND GetWindow() const { return m_Window; }
@@ -90,6 +71,8 @@ private:
     };
     bool RegisterRawMouse(HWND window);
     void AddKey(int code, bool down) { m_PendingKeys.push_back({code, down}); }
+    void AddRawInputJoysticks(const std::vector<RAWINPUTDEVICELIST>& devices);
+    uint32_t UsedXInputSlots() const;
 
     float m_MouseX = 0.0f;
     float m_MouseY = 0.0f;

@@ -115,10 +115,12 @@ TEST_F(GLContextTest, FailuresAreCollectedAndLeaveNoRecord)
     EXPECT_NE(GetCollectedErrorDetails().find("GLContext: failed to share context"), std::string::npos);
     EXPECT_TRUE(GetGLContexts().empty());
 
-    // No window at all.
+    // A window that is gone.
     ResetErrorDetailsForTests();
-    EXPECT_EQ(CreateContextForWindow(nullptr, 16, 16, 0, &actual), nullptr);
-    EXPECT_NE(GetCollectedErrorDetails().find("GLContext: failed to get DC for 0: "), std::string::npos);
+    HWND gone = MakeWindow(16, 16);
+    DestroyWindow(gone);
+    EXPECT_EQ(CreateContextForWindow(gone, 16, 16, 0, &actual), nullptr);
+    EXPECT_EQ(GetCollectedErrorDetails().find("GLContext: failed to get DC for "), 0u);
     EXPECT_EQ(GetCurrentGLContext(), nullptr);
 }
 } // namespace

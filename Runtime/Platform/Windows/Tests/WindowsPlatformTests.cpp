@@ -14,6 +14,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/HidDevices.h"
 #include "PlatformLayers/Windows/RegistryFile.h"
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Platform/Windows/ExecutableFolder.h"
@@ -411,7 +412,15 @@ TEST(Modules, LoadedByAbsolutePathOrFromTheLayersTables)
     EXPECT_FALSE(GetProcAddress(theme, "Nothing"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
     EXPECT_TRUE(FreeLibrary(theme));
-    for (const char* absent : {"xinput1_3.dll", "dbghelp.dll", "libm.so.6", "./libm.so.6", "lib/libm.so.6"})
+    // XInput is a table of the layer while its library is there.
+    HMODULE xinput = LoadLibraryA("xinput1_3.dll");
+    ASSERT_TRUE(xinput);
+    EXPECT_TRUE(GetProcAddress(xinput, "XInputGetState"));
+    EXPECT_TRUE(FreeLibrary(xinput));
+    SetXInputLibraryPresent(false);
+    EXPECT_EQ(LoadLibraryA("xinput1_3.dll"), nullptr);
+    SetXInputLibraryPresent(true);
+    for (const char* absent : {"dbghelp.dll", "libm.so.6", "./libm.so.6", "lib/libm.so.6"})
     {
         EXPECT_EQ(LoadLibraryA(absent), nullptr) << absent;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << absent;

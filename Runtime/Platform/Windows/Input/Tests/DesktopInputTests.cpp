@@ -10,7 +10,7 @@
 #include "PlatformLayers/Windows/WindowBackend.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
-#include "Runtime/Platform/Windows/Input/Tests/InputTestFixture.h"
+#include "Runtime/Platform/Windows/Input/Tests/WindowInputFixture.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -21,35 +21,6 @@
 
 namespace inputtest
 {
-namespace
-{
-// Message-loop passes (messages, then one frame's input) until done() or the
-// time is up; the frame's mouse deltas are summed.
-bool RunFramesUntil(const std::function<bool()>& done, Vector3f& summedDelta, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        GetInputInterface().UpdateInput();
-        GetInputInterface().ProcessInput();
-        if (InputManager* input = GetInputManager())
-            summedDelta = summedDelta + input->GetMouseDelta();
-        const bool finished = done();
-        GetInputInterface().ClearFrameState();
-        if (finished)
-            return true;
-        MsgWaitForInput(10);
-    }
-    return false;
-}
-} // namespace
-
 TEST_F(InputTest, DesktopKeysAndMouseReachTheInputManager)
 {
     VirtualDisplay server;
