@@ -103,10 +103,15 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-const wchar_t* const kBuiltinNames[] = {L"STATIC", L"EDIT", L"BUTTON", L"SysTabControl32", L"#32770"};
+const wchar_t* const kBuiltinNames[] = {L"STATIC",   L"EDIT",          L"BUTTON", L"SysTabControl32",
+                                        L"#32770",   L"COMBOBOX",      L"SysListView32"};
 } // namespace
 
 LRESULT DefDlgProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// DialogControls.cpp.
+LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool IsBuiltinClassName(const std::wstring& name)
 {
@@ -120,7 +125,8 @@ void RegisterBuiltinControlClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        WNDPROC procedures[] = {StaticProcedure, DefWindowProcW, DefWindowProcW, TabProcedure, DefDlgProcW};
+        WNDPROC procedures[] = {StaticProcedure, DefWindowProcW,    ButtonProcedure,  TabProcedure,
+                                DefDlgProcW,     ComboBoxProcedure, ListViewProcedure};
         for (size_t i = 0; i < sizeof(procedures) / sizeof(procedures[0]); ++i)
         {
             WNDCLASSEXW c = {};

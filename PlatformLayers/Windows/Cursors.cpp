@@ -36,22 +36,9 @@ CursorState& C()
     static CursorState* s = new CursorState; // never destroyed: thread exits may still reach it
     return *s;
 }
-
-HDC const kScreenDC = reinterpret_cast<HDC>(uintptr_t(0x5DC));
 } // namespace
 
-HDC GetDC(HWND window)
-{
-    if (window && !IsWindow(window))
-        return nullptr;
-    return kScreenDC;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    (void)window;
-    return dc == kScreenDC ? 1 : 0;
-}
+// GetDC and ReleaseDC: DeviceContexts.cpp.
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
 {

@@ -81,8 +81,12 @@ public:
                 }
         if (!chosen)
             return DISP_CHANGE_BADMODE;
-        if (!(flags & CDS_TEST))
-            m_Current = *chosen;
+        if (flags & CDS_TEST)
+            return DISP_CHANGE_SUCCESSFUL;
+        for (const std::pair<int, int>& size : m_FailingSizes)
+            if (mode && int(chosen->dmPelsWidth) == size.first && int(chosen->dmPelsHeight) == size.second)
+                return DISP_CHANGE_FAILED;
+        m_Current = *chosen;
         return DISP_CHANGE_SUCCESSFUL;
     }
     void SetClipboard(const std::wstring& text) override
@@ -108,6 +112,12 @@ public:
         SetModes(DefaultModes(), 7);
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Clipboard.clear();
+        m_FailingSizes.clear();
+    }
+    void SetFailingSizes(const std::vector<std::pair<int, int>>& sizes)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_FailingSizes = sizes;
     }
 
 private:
@@ -116,6 +126,7 @@ private:
     DEVMODEW m_Current = Mode(1920, 1080);
     DEVMODEW m_Initial = Mode(1920, 1080);
     std::wstring m_Clipboard;
+    std::vector<std::pair<int, int>> m_FailingSizes; // switches to these fail (the test passes)
 };
 
 HeadlessBackend& Headless()
@@ -274,6 +285,11 @@ void InjectDisplayModes(const std::vector<DEVMODEW>& modes, int current)
     Headless().GetDisplayModes(old, after);
     if (!SameMode(before, after))
         BroadcastDisplayChange();
+}
+
+void InjectDisplayModeSwitchFailures(const std::vector<std::pair<int, int>>& sizes)
+{
+    Headless().SetFailingSizes(sizes);
 }
 
 void ResetDesktopForTests()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -154,9 +155,21 @@ public:
             flags |= SDL_WINDOW_RESIZABLE;
         if ((facts.style & WS_CAPTION) != WS_CAPTION)
             flags |= SDL_WINDOW_BORDERLESS;
-        SDL_Window* sdl = SDL_CreateWindow(LayerNarrow(facts.text).c_str(), facts.client.left, facts.client.top,
-                                           std::max(1, int(facts.client.right - facts.client.left)),
-                                           std::max(1, int(facts.client.bottom - facts.client.top)), flags);
+        // A window of a class with its own device context may get an OpenGL
+        // context later: OpenGL-capable where the video driver offers it.
+        const int width = std::max(1, int(facts.client.right - facts.client.left));
+        const int height = std::max(1, int(facts.client.bottom - facts.client.top));
+        const std::string title = LayerNarrow(facts.text);
+        SDL_Window* sdl = nullptr;
+        if (facts.classStyle & CS_OWNDC)
+        {
+            sdl = SDL_CreateWindow(title.c_str(), facts.client.left, facts.client.top, width, height,
+                                   flags | SDL_WINDOW_OPENGL);
+            if (sdl)
+                m_GLWindows = true;
+        }
+        if (!sdl)
+            sdl = SDL_CreateWindow(title.c_str(), facts.client.left, facts.client.top, width, height, flags);
         if (!sdl)
             return;
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -221,6 +234,47 @@ public:
         SDL_RaiseWindow(sdl);
         SDL_SetWindowInputFocus(sdl);
     }
+
+    bool MakesGLContexts() const override { return m_GLWindows; }
+
+    void* CreateGLContext(HWND window, void* shareWith, HWND shareWindow) override
+    {
+        SDL_Window* sdl = Native(window);
+        if (!sdl || !OnThread() || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL))
+            return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWith ? 1 : 0);
+        if (shareWith)
+            SDL_GL_MakeCurrent(Native(shareWindow), static_cast<SDL_GLContext>(shareWith));
+        return SDL_GL_CreateContext(sdl);
+    }
+
+    bool MakeGLContextCurrent(HWND window, void* context) override
+    {
+        if (!OnThread())
+            return false;
+        return SDL_GL_MakeCurrent(context ? Native(window) : nullptr, static_cast<SDL_GLContext>(context)) == 0;
+    }
+
+    void DeleteGLContext(void* context) override
+    {
+        if (OnThread() && context)
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    }
+
+    bool SwapGLBuffers(HWND window) override
+    {
+        SDL_Window* sdl = Native(window);
+        if (!sdl || !OnThread())
+            return false;
+        SDL_GL_SwapWindow(sdl);
+        return true;
+    }
+
+    bool SetGLSwapInterval(int interval) override { return OnThread() && SDL_GL_SetSwapInterval(interval) == 0; }
+
+    void* GetGLProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
 
     void CursorChanged(int showCount, const RECT* clip) override
     {
@@ -632,6 +686,7 @@ private:
     std::thread::id m_Thread;
     std::mutex m_Lock;
     std::map<HWND, SDL_Window*> m_Windows;
+    std::atomic<bool> m_GLWindows{false}; // windows are made OpenGL-capable
     std::map<Uint32, HWND> m_ById;
     std::map<HWND, WindowFacts> m_Facts;
     bool m_HasChosenMode = false;

@@ -10,6 +10,7 @@
 // cursor or the capture).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlatformLayers/Windows/WinTypes.h"
@@ -34,6 +35,9 @@ void InjectMinimize(HWND window, bool minimize);
 // The virtual desktop's modes; current indexes them. Windows get
 // WM_DISPLAYCHANGE when the current mode changes.
 void InjectDisplayModes(const std::vector<DEVMODEW>& modes, int current);
+// Full-screen switches to modes of these sizes fail (DISP_CHANGE_FAILED)
+// although the mode is listed and passes CDS_TEST, as when a driver refuses.
+void InjectDisplayModeSwitchFailures(const std::vector<std::pair<int, int>>& sizes);
 void InjectDeviceChange(bool arrival, const std::wstring& devicePath);
 // The input method to the focus window: the composition so far with its
 // cursor, the committed text (which ends the composition), a new

@@ -52,6 +52,7 @@ struct WindowFacts
     RECT client = {}; // client rectangle, screen coordinates
     std::wstring text;
     DWORD style = 0;
+    DWORD classStyle = 0; // CS_OWNDC: the window may get an OpenGL context
     bool visible = false;
     bool minimized = false;
     bool topLevel = false;
@@ -84,6 +85,17 @@ public:
     virtual LONG ChangeDisplayMode(const DEVMODEW* mode, DWORD flags) = 0;
     virtual void SetClipboard(const std::wstring& text) = 0;
     virtual std::wstring GetClipboard() = 0;
+
+    // OpenGL contexts on the backend's own windows (the desktop's, over
+    // SDL's); the headless backend makes none and the layer's EGL contexts
+    // serve it. A context made while shareWith is given shares its objects.
+    virtual bool MakesGLContexts() const { return false; }
+    virtual void* CreateGLContext(HWND window, void* shareWith, HWND shareWindow) { return nullptr; }
+    virtual bool MakeGLContextCurrent(HWND window, void* context) { return false; }
+    virtual void DeleteGLContext(void* context) {}
+    virtual bool SwapGLBuffers(HWND window) { return false; }
+    virtual bool SetGLSwapInterval(int interval) { return false; }
+    virtual void* GetGLProcAddress(const char* name) { return nullptr; }
 };
 
 // "headless" or "desktop"; false (and the headless backend kept) when the

@@ -270,6 +270,7 @@ WindowFacts FactsLocked(State& s, const Window& w)
     facts.client = {o.x, o.y, o.x + (c.right - c.left), o.y + (c.bottom - c.top)};
     facts.text = w.text;
     facts.style = w.style;
+    facts.classStyle = w.windowClass ? w.windowClass->style : 0;
     facts.visible = w.visible;
     facts.minimized = w.minimized;
     facts.topLevel = !(w.style & WS_CHILD);

@@ -17,6 +17,12 @@ public:
     void CreateScreenManager() override { ::CreateScreenManager(); }
     void DeleteScreenManager() override { ReleaseScreenManager(); }
     bool HasScreenManager() const override { return s_ScreenManager != nullptr; }
+    struct HWND__* GetWindow() const override { return s_ScreenManager ? s_ScreenManager->GetWindow() : nullptr; }
+    void OnWindowResized(int width, int height) override
+    {
+        if (s_ScreenManager)
+            s_ScreenManager->OnWindowResized(width, height);
+    }
     bool IsFullscreen() const override { return s_ScreenManager && s_ScreenManager->IsFullScreen(); }
     int GetWidth() const override { return s_ScreenManager ? s_ScreenManager->GetWidth() : 0; }
     int GetHeight() const override { return s_ScreenManager ? s_ScreenManager->GetHeight() : 0; }

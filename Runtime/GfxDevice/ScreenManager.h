@@ -59,6 +59,10 @@ public:
     // Stores each as the integer part of value + 0.5.
     virtual void SetSizeFromFloat(float width, float height);
     virtual void SetAutorotationFlag(int mask, bool on);
+    // 28, 29 The window the manager answers for (none in the base) and the
+    // window procedure's resize of its client area (nothing in the base).
+    virtual struct HWND__* GetWindow() const { return nullptr; }
+    virtual void OnWindowResized(int width, int height) {}
 
     // Stores the full-screen request (0 or 1) alone.
     void RequestFullscreen(bool fullscreen) { m_PendingFullscreen = fullscreen ? 1 : 0; }

@@ -30,6 +30,7 @@
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/BatchModeWindow.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/ConfigDialog.h"
 #include "Runtime/Player/CrashReporter/CrashHandler.h"
 #include "Runtime/Player/CrashReporter/CrashReporter.h"
 #include "Runtime/Player/DataFolder.h"
@@ -38,6 +39,7 @@
 #include "Runtime/Player/PlayerEntry.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/ScreenManagerWin.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
@@ -107,13 +109,6 @@ void TellLogThePlayerSettings()
 {
     if (const PlayerSettings* settings = GetPlayerSettings())
         SetPlayerLogSetting(settings->usePlayerLog ? kPlayerLogOn : kPlayerLogOff);
-}
-
-// CALL POINT (configuration dialog, not yet built): ShowConfigurationDialog();
-// false when the user chose "Quit". Until it lands the game always starts.
-bool ShowConfigurationDialog()
-{
-    return true;
 }
 
 void SetStartupPreferenceInt(const char* key, int value)
@@ -198,8 +193,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
         else
             InitInput(state.mainWindow);
 
-        // CALL POINT (screen manager, not yet built): ApplyStartupResolution().
+        // Applying it has no failure path of its own: a refused switch is fatal.
         Step("start-up resolution");
+        ApplyStartupResolution();
 
         Step("bind input window");
         BindInputWindow(state.mainWindow, IsScreenManagerCreated() && GetScreenManager().IsFullScreen());
@@ -211,8 +207,9 @@ void PlayUntilTheLoopEnds(PlayerState& state, BatchModeWindow* batchModeWindow, 
 
     if (!state.batchMode)
     {
-        // CALL POINT (screen manager): ScreenManager::SetAllowCursorLock(true).
         Step("cursor lock");
+        if (IsScreenManagerCreated())
+            GetScreenManager().SetAllowCursorLock(true);
     }
 
     Step("running");
@@ -308,6 +305,8 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
         ShowFatalErrorAndExit("Failed to load mono");
 
     Step("engine without graphics");
+    // The engine's start-up makes the screen manager: the player's kind.
+    InstallPlayerScreenManager();
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();
@@ -336,13 +335,12 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
         if (!batchModeWindow)
             ShowFatalErrorAndExit("Failed to create batch mode window.");
         state.batchModeWindow = batchModeWindow->window;
-        // CALL POINT (screen manager): ScreenManager::SetWindow(the batch-mode window).
+        if (ScreenManagerWin* screen = GetPlayerScreenManager())
+            screen->SetWindow(batchModeWindow->window);
     }
     else
     {
-        // CALL POINT (screen manager): CreateMainWindow() sets the main window
-        // (fatal "Failed to create window" when it cannot); until it lands the
-        // player runs without one.
+        state.mainWindow = CreateMainWindow();
     }
 
     Step("engine with graphics");

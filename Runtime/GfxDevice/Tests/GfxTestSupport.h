@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -52,7 +53,9 @@ public:
     static std::string Path()
     {
         const char* folder = std::getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/gfxdevice_test_log.txt";
+        // One file per process: test binaries run side by side.
+        return std::string(folder && *folder ? folder : "/tmp") + "/gfxdevice_test_log_" + std::to_string(getpid()) +
+               ".txt";
     }
 
     // Reports whose text contains the message (errors carry more than it).

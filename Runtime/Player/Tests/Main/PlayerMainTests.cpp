@@ -21,6 +21,7 @@
 
 #include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/BaseObject.h"
@@ -219,21 +220,30 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
 
 // The command line's requested width reaches the player preferences before
 // the resolution is applied, and only when it is large enough.
+// (The configuration dialog before it may store a width of its own.)
+int s_WidthBefore = -2;
 int s_StoredWidth = -2;
+int StoredWidth()
+{
+    return HasPlayerPrefsKey("Screenmanager Resolution Width") ? GetPlayerPrefsInt("Screenmanager Resolution Width", -1)
+                                                               : -1;
+}
 void CheckWidthPreference(const char* step)
 {
     const std::string name = step;
     // The settings are loaded: the previous runs' preferences go first.
     if (name == "window class")
         DeleteAllPlayerPrefs();
+    if (name == "player preferences")
+        s_WidthBefore = StoredWidth();
     if (name == "raw input")
-        s_StoredWidth = HasPlayerPrefsKey("Screenmanager Resolution Width")
-                            ? GetPlayerPrefsInt("Screenmanager Resolution Width", -1)
-                            : -1;
+        s_StoredWidth = StoredWidth();
     if (name == "message loop")
         RequestTermination();
 }
 
+// expected: the width stored after the command line's values, -1 for the
+// one stored before them.
 [[noreturn]] void RunWithScreenWidth(const char* width, int expected)
 {
     SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
@@ -241,13 +251,58 @@ void CheckWidthPreference(const char* step)
     const int exitCode = RunPlayer({"-nolog", "-screen-width", width});
     SetPlayerStepObserver(nullptr);
     std::fflush(nullptr);
-    _exit(exitCode == 0 && s_StoredWidth == expected ? 0 : 1);
+    _exit(exitCode == 0 && s_StoredWidth == (expected == -1 ? s_WidthBefore : expected) ? 0 : 1);
 }
 
 TEST_F(PlayerMainTest, TheRequestedWidthIsStoredOnlyFrom300Up)
 {
     EXPECT_EXIT(RunWithScreenWidth("250", -1), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(RunWithScreenWidth("1024", 1024), ::testing::ExitedWithCode(0), "");
+    // (Not the settings' default width, which the dialog may store itself.)
+    EXPECT_EXIT(RunWithScreenWidth("1111", 1111), ::testing::ExitedWithCode(0), "");
+}
+
+// "Quit" in the configuration dialog: the exit sequence follows at once, no
+// scene is loaded, and the process ends with exit code 0.
+void PressQuitOnceShown(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND dialog = FindWindowW(L"#32770", nullptr);
+    if (dialog)
+        SendMessageW(dialog, WM_COMMAND, 2, 0); // the "Quit" button
+    else
+        SetTimer(nullptr, 0, 10, PressQuitOnceShown);
+}
+
+void RecordStepAndQuitTheDialog(const char* step)
+{
+    RecordStep(step);
+    if (std::string(step) == "configuration dialog")
+    {
+        SetHeadlessDialogAnswering(false);
+        SetTimer(nullptr, 0, 10, PressQuitOnceShown);
+    }
+}
+
+TEST_F(PlayerMainTest, QuitInTheConfigurationDialogEndsTheRunBeforeAnyScene)
+{
+    SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
+    EXPECT_EXIT(
+        {
+            SetPlayerStepObserver(RecordStepAndQuitTheDialog);
+            const int exitCode = RunPlayer({"-nolog"});
+            SetPlayerStepObserver(nullptr);
+            std::vector<std::string> expected = Join(kStepsToTheWindow, {"configuration dialog"});
+            expected = Join(expected, std::vector<std::string>(kStepsFromTheLoop.begin() + 1, kStepsFromTheLoop.end()));
+            Problems problems;
+            problems.Expect(exitCode, 0, "exit code");
+            problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expected, "steps");
+            problems.Expect(s_GameObjectsWhenRunning, -1, "no scene loaded");
+            std::fputs(problems.text.c_str(), stderr);
+            std::fflush(nullptr);
+            std::_Exit(problems.text.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    SetRealGfxDeviceFactoryForTests(nullptr);
 }
 
 // The crash callback copies the data folder's log, whatever the run chose.

@@ -1,0 +1,196 @@
+#include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
+
+#include <cstring>
+#include <string>
+
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+
+namespace
+{
+const char* const kNames[kGLESEntryPointCount] = {
+    "eglGetError", "eglGetDisplay", "eglInitialize", "eglTerminate", "eglQueryString", "eglGetConfigs",
+    "eglChooseConfig", "eglGetConfigAttrib", "eglCreateWindowSurface", "eglCreatePbufferSurface",
+    "eglCreatePixmapSurface", "eglDestroySurface", "eglQuerySurface", "eglBindAPI", "eglQueryAPI", "eglWaitClient",
+    "eglReleaseThread", "eglCreatePbufferFromClientBuffer", "eglSurfaceAttrib", "eglBindTexImage",
+    "eglReleaseTexImage", "eglSwapInterval", "eglCreateContext", "eglDestroyContext", "eglMakeCurrent",
+    "eglGetCurrentContext", "eglGetCurrentSurface", "eglGetCurrentDisplay", "eglQueryContext", "eglWaitGL",
+    "eglWaitNative", "eglSwapBuffers", "eglCopyBuffers", "glActiveTexture", "glBindBuffer", "glBindTexture",
+    "glBlendFunc", "glBufferData", "glBufferSubData", "glClearColor", "glClear", "glClearDepthf", "glClearStencil",
+    "glColorMask", "glCompressedTexImage2D", "glCompressedTexSubImage2D", "glCopyTexImage2D", "glCopyTexSubImage2D",
+    "glCullFace", "glDeleteBuffers", "glDeleteTextures", "glDepthFunc", "glDepthMask", "glDepthRangef", "glDisable",
+    "glDrawArrays", "glDrawElements", "glEnable", "glGenBuffers", "glGenTextures", "glGetBooleanv",
+    "glGetBufferParameteriv", "glGetError", "glGetFloatv", "glGetIntegerv", "glGetString", "glGetTexParameterfv",
+    "glGetTexParameteriv", "glFinish", "glFlush", "glFrontFace", "glHint", "glIsBuffer", "glIsEnabled",
+    "glIsTexture", "glLineWidth", "glPixelStorei", "glPolygonOffset", "glReadPixels", "glSampleCoverage",
+    "glScissor", "glStencilFunc", "glStencilMask", "glStencilOp", "glTexImage2D", "glTexParameterf",
+    "glTexParameteri", "glTexParameterfv", "glTexParameteriv", "glTexSubImage2D", "glViewport", "glAttachShader",
+    "glBindAttribLocation", "glBindFramebuffer", "glBindRenderbuffer", "glBlendColor", "glBlendEquation",
+    "glBlendEquationSeparate", "glBlendFuncSeparate", "glCheckFramebufferStatus", "glCompileShader",
+    "glCreateProgram", "glCreateShader", "glDeleteFramebuffers", "glDeleteProgram", "glDeleteRenderbuffers",
+    "glDeleteShader", "glDetachShader", "glDisableVertexAttribArray", "glEnableVertexAttribArray",
+    "glFramebufferRenderbuffer", "glFramebufferTexture2D", "glGenerateMipmap", "glGenFramebuffers",
+    "glGenRenderbuffers", "glGetActiveAttrib", "glGetActiveUniform", "glGetAttachedShaders", "glGetAttribLocation",
+    "glGetFramebufferAttachmentParameteriv", "glGetProgramiv", "glGetProgramInfoLog", "glGetRenderbufferParameteriv",
+    "glGetShaderiv", "glGetShaderInfoLog", "glGetShaderPrecisionFormat", "glGetShaderSource", "glGetUniformfv",
+    "glGetUniformiv", "glGetUniformLocation", "glGetVertexAttribfv", "glGetVertexAttribiv",
+    "glGetVertexAttribPointerv", "glIsFramebuffer", "glIsProgram", "glIsRenderbuffer", "glIsShader", "glLinkProgram",
+    "glReleaseShaderCompiler", "glRenderbufferStorage", "glShaderBinary", "glShaderSource", "glStencilFuncSeparate",
+    "glStencilMaskSeparate", "glStencilOpSeparate", "glUniform1f", "glUniform1fv", "glUniform1i", "glUniform1iv",
+    "glUniform2f", "glUniform2fv", "glUniform2i", "glUniform2iv", "glUniform3f", "glUniform3fv", "glUniform3i",
+    "glUniform3iv", "glUniform4f", "glUniform4fv", "glUniform4i", "glUniform4iv", "glUniformMatrix2fv",
+    "glUniformMatrix3fv", "glUniformMatrix4fv", "glUseProgram", "glValidateProgram", "glVertexAttrib1f",
+    "glVertexAttrib1fv", "glVertexAttrib2f", "glVertexAttrib2fv", "glVertexAttrib3f", "glVertexAttrib3fv",
+    "glVertexAttrib4f", "glVertexAttrib4fv", "glVertexAttribPointer", "glMapBufferOES", "glUnmapBufferOES",
+    "glGetBufferPointervOES", "glReadBuffer", "glDrawRangeElements", "glTexImage3D", "glTexSubImage3D",
+    "glCopyTexSubImage3D", "glCompressedTexImage3D", "glCompressedTexSubImage3D", "glGenQueries", "glDeleteQueries",
+    "glIsQuery", "glBeginQuery", "glEndQuery", "glGetQueryiv", "glGetQueryObjectuiv", "glUnmapBuffer",
+    "glGetBufferPointerv", "glDrawBuffers", "glUniformMatrix2x3fv", "glUniformMatrix3x2fv", "glUniformMatrix2x4fv",
+    "glUniformMatrix4x2fv", "glUniformMatrix3x4fv", "glUniformMatrix4x3fv", "glBlitFramebuffer",
+    "glRenderbufferStorageMultisample", "glFramebufferTextureLayer", "glMapBufferRange", "glFlushMappedBufferRange",
+    "glBindVertexArray", "glDeleteVertexArrays", "glGenVertexArrays", "glIsVertexArray", "glGetIntegeri_v",
+    "glBeginTransformFeedback", "glEndTransformFeedback", "glBindBufferRange", "glBindBufferBase",
+    "glTransformFeedbackVaryings", "glGetTransformFeedbackVarying", "glVertexAttribIPointer", "glGetVertexAttribIiv",
+    "glGetVertexAttribIuiv", "glVertexAttribI4i", "glVertexAttribI4ui", "glVertexAttribI4iv", "glVertexAttribI4uiv",
+    "glGetUniformuiv", "glGetFragDataLocation", "glUniform1ui", "glUniform2ui", "glUniform3ui", "glUniform4ui",
+    "glUniform1uiv", "glUniform2uiv", "glUniform3uiv", "glUniform4uiv", "glClearBufferiv", "glClearBufferuiv",
+    "glClearBufferfv", "glClearBufferfi", "glGetStringi", "glCopyBufferSubData", "glGetUniformIndices",
+    "glGetActiveUniformsiv", "glGetUniformBlockIndex", "glGetActiveUniformBlockiv", "glGetActiveUniformBlockName",
+    "glUniformBlockBinding", "glDrawArraysInstanced", "glDrawElementsInstanced", "glFenceSync", "glIsSync",
+    "glDeleteSync", "glClientWaitSync", "glWaitSync", "glGetInteger64v", "glGetSynciv", "glGetInteger64i_v",
+    "glGetBufferParameteri64v", "glGenSamplers", "glDeleteSamplers", "glIsSampler", "glBindSampler",
+    "glSamplerParameteri", "glSamplerParameteriv", "glSamplerParameterf", "glSamplerParameterfv",
+    "glGetSamplerParameteriv", "glGetSamplerParameterfv", "glVertexAttribDivisor", "glBindTransformFeedback",
+    "glDeleteTransformFeedbacks", "glGenTransformFeedbacks", "glIsTransformFeedback", "glPauseTransformFeedback",
+    "glResumeTransformFeedback", "glGetProgramBinary", "glProgramBinary", "glProgramParameteri",
+    "glInvalidateFramebuffer", "glInvalidateSubFramebuffer", "glTexStorage2D", "glTexStorage3D",
+    "glGetInternalformativ",
+};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == kGLESEntryPointCount, "one name per entry");
+static_assert(kGLESFirstCore30 + kGLESCore30Count == kGLESEntryPointCount, "the families fill the table");
+
+// The system's libraries; Debian's multiarch folder.
+const char* const kDefaultGLESLibrary = "/usr/lib/x86_64-linux-gnu/libGLESv2.so.2";
+const char* const kDefaultEGLLibrary = "/usr/lib/x86_64-linux-gnu/libEGL.so.1";
+
+struct LoaderState
+{
+    GLESFunction entries[kGLESEntryPointCount] = {};
+    HMODULE glesLibrary = nullptr;
+    HMODULE eglLibrary = nullptr;
+    std::string paths[2][2]; // [version30][0 gles, 1 egl]; empty: the default
+};
+
+LoaderState& State()
+{
+    static LoaderState s_State;
+    return s_State;
+}
+
+HMODULE LoadByPath(const std::string& path)
+{
+    std::wstring wide(path.begin(), path.end()); // absolute paths of ASCII folders
+    return LoadLibraryW(wide.c_str());
+}
+
+void ResolveAll(HMODULE library, const char* prefix)
+{
+    LoaderState& state = State();
+    for (int i = 0; i < kGLESEntryPointCount; ++i)
+    {
+        FARPROC function = GetProcAddress(library, kNames[i]);
+        if (!function)
+            continue;
+        PrintToLog("%s%s\n", prefix, kNames[i]);
+        state.entries[i] = reinterpret_cast<GLESFunction>(function);
+    }
+}
+
+void ResetState()
+{
+    LoaderState& state = State();
+    if (state.glesLibrary)
+        FreeLibrary(state.glesLibrary);
+    if (state.eglLibrary)
+        FreeLibrary(state.eglLibrary);
+    state = LoaderState();
+}
+
+const bool s_ResetRegistered = RegisterStateReset(ResetState, kStateResetSubsystems);
+} // namespace
+
+const char* GetGLESEntryPointName(int index)
+{
+    return index >= 0 && index < kGLESEntryPointCount ? kNames[index] : nullptr;
+}
+
+int FindGLESEntryPoint(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < kGLESEntryPointCount; ++i)
+        if (std::strcmp(kNames[i], name) == 0)
+            return i;
+    return -1;
+}
+
+GLESFunction GetGLESEntryPoint(int index)
+{
+    return index >= 0 && index < kGLESEntryPointCount ? State().entries[index] : nullptr;
+}
+
+GLESFunction GetGLESEntryPoint(const char* name)
+{
+    return GetGLESEntryPoint(FindGLESEntryPoint(name));
+}
+
+GLESLibraryPaths GetGLESLibraryPaths(bool version30)
+{
+    const std::string* paths = State().paths[version30 ? 1 : 0];
+    return {paths[0].empty() ? kDefaultGLESLibrary : paths[0].c_str(),
+            paths[1].empty() ? kDefaultEGLLibrary : paths[1].c_str()};
+}
+
+void SetGLESLibraryPaths(bool version30, const char* gles, const char* egl)
+{
+    std::string* paths = State().paths[version30 ? 1 : 0];
+    paths[0] = gles ? gles : "";
+    paths[1] = egl ? egl : "";
+}
+
+bool LoadGLESEntryPoints(bool version30)
+{
+    LoaderState& state = State();
+    const GLESLibraryPaths paths = GetGLESLibraryPaths(version30);
+    state.glesLibrary = LoadByPath(paths.gles);
+    if (!state.glesLibrary)
+    {
+        PrintToLog("Can't find libGLESv2.dll\n");
+        return false;
+    }
+    state.eglLibrary = LoadByPath(paths.egl);
+    if (!state.eglLibrary)
+    {
+        PrintToLog("Can't find libEGL.dll\n");
+        return false;
+    }
+    ResolveAll(state.eglLibrary, "  loaded EGL: ");
+    ResolveAll(state.glesLibrary, "  loaded GLES2: ");
+    return true;
+}
+
+bool LoadGLES20EntryPoints()
+{
+    return LoadGLESEntryPoints(false);
+}
+
+bool LoadGLES30EntryPoints()
+{
+    return LoadGLESEntryPoints(true);
+}
+
+void ResetGLESEntryPointsForTests()
+{
+    ResetState();
+}
