@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/PlayerState.h"
@@ -126,6 +127,11 @@ bool ParseCommandLineOptions()
         s_CommandLine.d3d11Adapter = std::atoi(GetCommandLineValue("adapter").c_str());
 
     ParseGfxDeviceOptions(HasCommandLineArgument);
+    // An OpenGL ES kind needs its entry points before any device is made.
+    if (GetGfxDeviceSetup().forcedRenderer == kGfxRendererOpenGLES20)
+        LoadGLES20EntryPoints();
+    else if (GetGfxDeviceSetup().forcedRenderer == kGfxRendererOpenGLES30)
+        LoadGLES30EntryPoints();
 
     if (HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"))
     {
