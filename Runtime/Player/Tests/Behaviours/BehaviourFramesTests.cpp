@@ -1,0 +1,465 @@
+// Script behaviours run by the frame routine on the null device with a
+// clock the test moves: a data folder by the project's writer holds the
+// engine assembly, the game's scripts (compiled from Scripts/ with mcs) and
+// "mainData" with their MonoScripts; the scripting runtime starts once for
+// this process. Game objects are made in code, their scripts added by name,
+// and every message a script receives is traced with the frame it came in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/ClassStartup.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Tests/Time/TimeManagerTestSupport.h"
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+namespace
+{
+using Kavio::GameObject;
+
+struct Line
+{
+    int frame;
+    float time;
+    std::string text; // "<game object>:<message>"
+};
+std::vector<Line> s_Lines;
+int s_Frame = 0;
+bool s_Loaded = false;
+std::string s_LoadError = "not run";
+gotest::ManualClock s_Clock;
+
+MonoBehaviour* BehaviourOf(MonoObject* wrapper)
+{
+    return static_cast<MonoBehaviour*>(Scripting::ScriptingWrapperToObject(wrapper, int(ClassID::MonoBehaviour)));
+}
+
+void NativeTrace(MonoObject* self, MonoString* message)
+{
+    MonoBehaviour* behaviour = BehaviourOf(self);
+    TimeManager* time = GetTimeManagerPtr();
+    s_Lines.push_back({s_Frame, time ? time->GetCurTime() : 0.0f,
+                       std::string(behaviour ? behaviour->GetName() : "?") + ":" +
+                           Scripting::ManagedStringToStdString(message)});
+}
+
+void NativeDestroyNow(MonoObject* target)
+{
+    if (Object* object = Scripting::ScriptingWrapperToObject(target, int(ClassID::Object)))
+        DestroyObjectChecked(object);
+}
+
+MonoBehaviour* FindScriptOf(const std::string& name)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(int(ClassID::MonoBehaviour), &found, false);
+    for (Object* object : found)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->GetGameObjectPtr() && name == behaviour->GetGameObjectPtr()->GetName())
+            return behaviour;
+    }
+    return nullptr;
+}
+
+void NativeDestroyScriptOf(MonoString* name)
+{
+    if (MonoBehaviour* behaviour = FindScriptOf(Scripting::ManagedStringToStdString(name)))
+        DestroyObjectChecked(behaviour);
+}
+
+void NativeSetEnabled(MonoObject* self, mono_bool enabled)
+{
+    if (MonoBehaviour* behaviour = BehaviourOf(self))
+        behaviour->SetEnabled(enabled != 0);
+}
+
+void NativeAddScript(MonoObject* self, MonoString* className)
+{
+    if (MonoBehaviour* behaviour = BehaviourOf(self))
+        AddComponentByName(behaviour->GetGameObject(), Scripting::ManagedStringToStdString(className).c_str());
+}
+
+} // namespace
+
+namespace Game
+{
+// Calls a static method of a test script class without arguments.
+void CallStatic(const char* className, const char* method)
+{
+    ScriptingInvocation invocation("BehaviourScripts.dll", "Game", className, method);
+    ASSERT_TRUE(invocation.Check()) << method;
+    invocation.Invoke();
+}
+} // namespace Game
+
+namespace
+{
+const MonoScriptDescription kScripts[] = {
+    {"Lifecycle", "Game", "BehaviourScripts.dll", 0}, {"Plain", "Game", "BehaviourScripts.dll", 0},
+    {"EarlyPlain", "Game", "BehaviourScripts.dll", -5}, {"LatePlain", "Game", "BehaviourScripts.dll", 7},
+    {"Killer", "Game", "BehaviourScripts.dll", -1},   {"SelfDestroyer", "Game", "BehaviourScripts.dll", 0},
+    {"Spawner", "Game", "BehaviourScripts.dll", 0},   {"Routines", "Game", "BehaviourScripts.dll", 0},
+    {"Invoker", "Game", "BehaviourScripts.dll", 0},   {"BadRate", "Game", "BehaviourScripts.dll", 0},
+};
+
+class BehaviourFramesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ResetEngineStateForTests();
+        AddInternalCallRegistration("Game.Native::Trace", reinterpret_cast<const void*>(&NativeTrace));
+        AddInternalCallRegistration("Game.Native::DestroyNow", reinterpret_cast<const void*>(&NativeDestroyNow));
+        AddInternalCallRegistration("Game.Native::DestroyScriptOf", reinterpret_cast<const void*>(&NativeDestroyScriptOf));
+        AddInternalCallRegistration("Game.Native::SetEnabled", reinterpret_cast<const void*>(&NativeSetEnabled));
+        AddInternalCallRegistration("Game.Native::AddScript", reinterpret_cast<const void*>(&NativeAddScript));
+
+        const std::string folder = MakeScriptingDataFolder("BehaviourFrames_Data", false, {"BehaviourScripts.dll"});
+        DataFolderDescription description;
+        description.builtinResources = false;
+        SceneDescription scene;
+        scene.scenePath = "mainData";
+        description.scenes.push_back(scene);
+        description.scriptAssemblyNames = {"KavioEngine.dll", "", "BehaviourScripts.dll"};
+        for (const MonoScriptDescription& script : kScripts)
+            description.scripts.push_back(script);
+        if (!WriteDataFolder(folder, description))
+            return;
+
+        struct Startup : LoadingClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                LoadingClassStartup::RegisterClassOwners();
+                RegisterScriptingClasses();
+                RegisterTimeManagerClass();
+            }
+        } startup;
+        RunClassStartup(startup);
+        SetTimeManagerClock(&s_Clock);
+        const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
+        s_Loaded = LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0);
+        if (!s_Loaded)
+            return;
+        SetBasePath(folder);
+        CreatePersistentObjectManager();
+        GetPersistentObjectManager()->SetBaseFolder(folder);
+        s_LoadError = PlayerLoadGlobalManagers("mainData");
+        for (int slot : {kTimeManagerSlot, kDelayedCallManagerSlot})
+        {
+            static const int kClasses[] = {int(ClassID::TimeManager), int(ClassID::DelayedCallManager)};
+            if (!GetGameManagerAt(slot))
+                SetGameManagerAt(slot, ProduceManagerFromCode(kClasses[slot == kTimeManagerSlot ? 0 : 1]));
+        }
+        SetGfxDevice(KAVIO_NEW(NullGfxDevice, kMemGfxDevice));
+    }
+
+    void TearDown() override
+    {
+        if (!s_Loaded)
+            return;
+        DestroyGfxDevice();
+        ResetEngineStateForTests();
+        ShutdownScriptingRuntime();
+        UnloadScriptingRuntime();
+        SetTimeManagerClock(nullptr);
+    }
+};
+
+const auto* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourFramesEnvironment);
+
+class BehaviourFramesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Loaded);
+        ASSERT_EQ(s_LoadError, "");
+        ASSERT_NE(GetTimeManagerPtr(), nullptr);
+        ASSERT_NE(GetDelayedCallManagerPtr(), nullptr);
+        s_Lines.clear();
+        s_Frame = 0;
+        GetTimeManagerPtr()->ResetTime();
+        GetTimeManagerPtr()->SetTimeScale(1.0f);
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < m_Made.size(); ++i)
+            if (Object::FindByInstanceID(m_Ids[i]) == m_Made[i])
+                DestroyGameObjectHierarchy(*m_Made[i]);
+        GetDelayedCallManager().ClearAll();
+    }
+
+    GameObject* Make(const char* name, const char* script, bool active = true)
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
+        m_Made.push_back(gameObject);
+        m_Ids.push_back(gameObject->GetInstanceID());
+        if (script)
+            EXPECT_NE(AddComponentByName(*gameObject, script), nullptr) << script;
+        return gameObject;
+    }
+
+    // Frames of `step` seconds each.
+    void RunFrames(int count, double step = 0.1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ++s_Frame;
+            s_Clock.now += step;
+            PlayerLoop(true);
+        }
+    }
+
+    static std::vector<std::string> Texts(const std::string& prefix = "")
+    {
+        std::vector<std::string> texts;
+        for (const Line& line : s_Lines)
+            if (line.text.compare(0, prefix.size(), prefix) == 0)
+                texts.push_back(line.text);
+        return texts;
+    }
+    static std::vector<std::string> TextsOfFrame(int frame)
+    {
+        std::vector<std::string> texts;
+        for (const Line& line : s_Lines)
+            if (line.frame == frame)
+                texts.push_back(line.text);
+        return texts;
+    }
+    static int FirstFrameOf(const std::string& text)
+    {
+        for (const Line& line : s_Lines)
+            if (line.text == text)
+                return line.frame;
+        return -1;
+    }
+    static int CountOf(const std::string& text)
+    {
+        return int(std::count_if(s_Lines.begin(), s_Lines.end(), [&](const Line& line) { return line.text == text; }));
+    }
+
+    std::vector<GameObject*> m_Made;
+    std::vector<int> m_Ids;
+};
+} // namespace
+
+TEST_F(BehaviourFramesTest, AnEnabledScriptGetsAwakeOnEnableAndStartBeforeItsFirstUpdate)
+{
+    GameObject* gameObject = Make("A", "Lifecycle");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A:Awake", "A:OnEnable"})) << "at adding";
+    RunFrames(3);
+    std::vector<std::string> updates = Texts("A:Update");
+    EXPECT_EQ(updates.size(), 3u);
+    EXPECT_EQ(CountOf("A:Start"), 1);
+    // Start comes before the first of the update calls, in frame 1.
+    const std::vector<std::string> first = TextsOfFrame(1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "A:Start");
+    // LateUpdate follows Update in every frame.
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        const std::vector<std::string> lines = TextsOfFrame(frame);
+        const auto update = std::find(lines.begin(), lines.end(), "A:Update");
+        const auto late = std::find(lines.begin(), lines.end(), "A:LateUpdate");
+        ASSERT_NE(update, lines.end());
+        ASSERT_NE(late, lines.end());
+        EXPECT_LT(update - lines.begin(), late - lines.begin());
+    }
+    // FixedUpdate as the fixed clock steps: 0.02 s steps up to the frame clock.
+    const int fixedSteps = CountOf("A:FixedUpdate");
+    const float frameTime = GetTimeManagerPtr()->GetCurTime();
+    const float fixedTime = GetTimeManagerPtr()->GetFixedTime();
+    EXPECT_GT(fixedSteps, 0);
+    EXPECT_LE(fixedTime, frameTime + 0.0001f);
+    EXPECT_EQ(fixedSteps, int(fixedTime / GetTimeManagerPtr()->GetFixedDeltaTime() + 0.5f) + 1) << "one step at fixed time 0";
+
+    s_Lines.clear();
+    MonoBehaviour* behaviour = FindScriptOf("A");
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A:OnDisable"}));
+    RunFrames(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A:OnDisable"})) << "a disabled script gets no updates";
+    behaviour->SetEnabled(true);
+    s_Lines.clear();
+    DestroyGameObjectHierarchy(*gameObject);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A:OnDisable", "A:OnDestroy"}));
+}
+
+TEST_F(BehaviourFramesTest, AScriptOnAnInactiveGameObjectWaitsForActivation)
+{
+    GameObject* gameObject = Make("Sleeper", "Lifecycle", false);
+    RunFrames(2);
+    EXPECT_TRUE(Texts().empty());
+    gameObject->Activate();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Sleeper:Awake", "Sleeper:OnEnable"}));
+    RunFrames(1);
+    EXPECT_EQ(TextsOfFrame(3).front(), "Sleeper:Start");
+}
+
+TEST_F(BehaviourFramesTest, UpdatesRunByExecutionOrderThenRegistration)
+{
+    Make("late", "LatePlain");
+    Make("second", "Plain");
+    Make("early", "EarlyPlain");
+    Make("third", "Plain");
+    RunFrames(2);
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"early:Update", "second:Update", "third:Update", "late:Update"}));
+    EXPECT_EQ(TextsOfFrame(2), TextsOfFrame(1));
+}
+
+TEST_F(BehaviourFramesTest, DestroyingAndAddingDuringTheWalkNeitherSkipsNorRepeats)
+{
+    Make("Killer", "Killer"); // order -1: runs first
+    Make("Before", "Plain");
+    Make("Victim", "Plain");
+    Make("Self", "SelfDestroyer");
+    Make("Spawn", "Spawner");
+    Make("After", "Plain");
+    RunFrames(1);
+    // The victim had not run yet: skipped. The self-destroyer's OnDestroy
+    // comes within its Update; afterwards its own wrapper no longer reaches
+    // a native object ("?"), nothing touches freed memory, and the walk goes
+    // on with the next one.
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"Killer:Update", "Before:Update", "Self:Update", "Self:OnDestroy",
+                                                         "?:after", "Spawn:Update", "After:Update", "Spawn:LateUpdate"}));
+    RunFrames(1);
+    // The added Plain runs from the next walk on (after the ones listed
+    // before it); the spawner disabled itself in its second Update.
+    EXPECT_EQ(TextsOfFrame(2),
+              (std::vector<std::string>{"Killer:Update", "Before:Update", "Spawn:Update", "After:Update", "Spawn:Update"}));
+    RunFrames(1);
+    EXPECT_EQ(TextsOfFrame(3), (std::vector<std::string>{"Killer:Update", "Before:Update", "After:Update", "Spawn:Update"}));
+}
+
+TEST_F(BehaviourFramesTest, CoroutinesResumeAsTheirYieldsSay)
+{
+    Make("R", "Routines");
+    RunFrames(1);
+    // Frame 1: Start runs every routine's first step before the first Update.
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"R:steps 0", "R:named", "R:inner 0", "R:Update", "R:LateUpdate"}));
+    RunFrames(1);
+    // yield null resumes after the next frame's Update, not in its LateUpdate pass.
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"R:Update", "R:steps 1", "R:named", "R:LateUpdate"}));
+    RunFrames(1);
+    // The inner routine ends; the one waiting for it resumes at once.
+    EXPECT_EQ(TextsOfFrame(3),
+              (std::vector<std::string>{"R:Update", "R:named", "R:inner end", "R:waiter resumed", "R:LateUpdate"}));
+    // WaitForSeconds(1) from frame 2 follows the scaled time.
+    float waitStart = 0.0f;
+    for (const Line& line : s_Lines)
+        if (line.text == "R:steps 1")
+            waitStart = line.time;
+    GetTimeManagerPtr()->SetTimeScale(0.5f);
+    RunFrames(25);
+    const int resumed = FirstFrameOf("R:steps 2");
+    ASSERT_GT(resumed, 3);
+    for (const Line& line : s_Lines)
+    {
+        if (line.text == "R:steps 2")
+            EXPECT_GE(line.time, waitStart + 1.0f);
+        if (line.frame == resumed - 1)
+            EXPECT_LT(line.time, waitStart + 1.0f) << "the frame before was not yet due";
+    }
+    GetTimeManagerPtr()->SetTimeScale(1.0f);
+    RunFrames(3);
+    EXPECT_EQ(CountOf("R:steps 3"), 1) << "after a fixed step";
+    EXPECT_EQ(CountOf("R:steps 4"), 1) << "at the end of a frame";
+    // Stopping by name stops the endless one; the others are done.
+    const int named = CountOf("R:named");
+    EXPECT_GT(named, 10);
+    FindScriptOf("R")->StopCoroutineByName("Named");
+    RunFrames(2);
+    EXPECT_EQ(CountOf("R:named"), named);
+}
+
+TEST_F(BehaviourFramesTest, StopAllAndDestructionEndCoroutinesWithoutTouchingTheirBehaviour)
+{
+    Make("R", "Routines");
+    Make("S", "Routines");
+    RunFrames(1);
+    FindScriptOf("R")->StopAllCoroutines();
+    RunFrames(3);
+    EXPECT_EQ(CountOf("R:named"), 1);
+    EXPECT_EQ(CountOf("R:steps 1"), 0);
+    // Destroying S while its coroutines wait: their continuations find the
+    // behaviour gone and are dropped with their references.
+    const int namedOfS = CountOf("S:named");
+    DestroyGameObjectHierarchy(*m_Made[1]);
+    RunFrames(3);
+    EXPECT_EQ(CountOf("S:named"), namedOfS);
+    EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
+
+TEST_F(BehaviourFramesTest, InvokeAndInvokeRepeatingRunInTheFirstFrameAtOrAfterTheirTime)
+{
+    Make("I", "Invoker");
+    std::vector<float> frameTimes {0.0f};
+    for (int i = 0; i < 30; ++i)
+    {
+        RunFrames(1, 0.07);
+        frameTimes.push_back(GetTimeManagerPtr()->GetCurTime());
+    }
+    const float start = frameTimes[1]; // Start ran in frame 1's Update
+    const int pingFrame = FirstFrameOf("I:Ping");
+    ASSERT_GT(pingFrame, 1);
+    EXPECT_GE(frameTimes[size_t(pingFrame)], start + 0.5f);
+    EXPECT_LT(frameTimes[size_t(pingFrame - 1)], start + 0.5f);
+    EXPECT_EQ(CountOf("I:Ping"), 1);
+    // The repeating one keeps its rate: by frame f, one run per 0.25 s due.
+    for (size_t frame = 1; frame < frameTimes.size(); ++frame)
+    {
+        int expected = 0;
+        for (int k = 0; start + 0.25f * float(k + 1) <= frameTimes[frame]; ++k)
+            ++expected;
+        int ran = 0;
+        for (const Line& line : s_Lines)
+            ran += line.frame <= int(frame) && line.text == "I:Tick";
+        EXPECT_EQ(ran, expected) << "frame " << frame;
+    }
+    EXPECT_EQ(CountOf("I:Gone"), 0) << "not yet due";
+    Game::CallStatic("Invoker", "RequestCancelTick");
+    RunFrames(5, 0.07);
+    EXPECT_EQ(CountOf("I:tick cancelled"), 1);
+    const int ticks = CountOf("I:Tick");
+    RunFrames(5, 0.07);
+    EXPECT_EQ(CountOf("I:Tick"), ticks);
+    Game::CallStatic("Invoker", "RequestCancelAll");
+    RunFrames(20, 0.07);
+    EXPECT_EQ(CountOf("I:none pending"), 1);
+    EXPECT_EQ(CountOf("I:Gone"), 0) << "cancelled with all";
+}
+
+TEST_F(BehaviourFramesTest, ARepeatRateBelowTheMinimumRaisesTheEngineException)
+{
+    Make("B", "BadRate");
+    RunFrames(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"B:Invoke repeat rate has to be larger than 0.00001F)"}));
+    EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
