@@ -20,6 +20,7 @@
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -461,5 +462,111 @@ TEST_F(BehaviourFramesTest, ARepeatRateBelowTheMinimumRaisesTheEngineException)
     Make("B", "BadRate");
     RunFrames(1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"B:Invoke repeat rate has to be larger than 0.00001F)"}));
+    EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
+
+namespace
+{
+// Delayed-call records made by the test itself: each run or clean-up is a
+// line of the frame it came in.
+std::vector<std::string> s_CleanedUp;
+int s_CancelTarget = 0;
+
+void Note(Object*, void* name)
+{
+    s_Lines.push_back({s_Frame, 0.0f, static_cast<const char*>(name)});
+}
+void Cleanup(void* name)
+{
+    s_CleanedUp.push_back(static_cast<const char*>(name));
+}
+bool SameText(void* userData, void* name)
+{
+    return std::string(static_cast<const char*>(userData)) == static_cast<const char*>(name);
+}
+// Schedules "second" (due at once, stage 2) and "third" (the same, not
+// before the next frame) while an update runs.
+void Chain(Object* object, void* name)
+{
+    Note(object, name);
+    CallDelayed(Note, object, 0.0f, const_cast<char*>("second"), 0.0f, nullptr, 2);
+    CallDelayed(Note, object, 0.0f, const_cast<char*>("third"), 0.0f, nullptr, 2 | 8);
+}
+// Cancels the record named "B" of its object, which the walk visits next.
+void CancelNext(Object* object, void* name)
+{
+    Note(object, name);
+    GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), Note, SameText, const_cast<char*>("B"));
+}
+} // namespace
+
+TEST_F(BehaviourFramesTest, ACallInsertedDuringAnUpdateWaitsForTheNextOneAndEightWaitsForTheNextFrame)
+{
+    Make("P", "Plain");
+    GameObject* owner = Make("D", nullptr);
+    CallDelayed(Chain, owner, 0.0f, const_cast<char*>("first"), 0.0f, nullptr, 2);
+    RunFrames(2);
+    // "first" after Update; "second" in the LateUpdate pass of the same
+    // frame; "third" only in the next frame.
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"P:Update", "first", "second"}));
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"P:Update", "third"}));
+
+    // Mask 8 with a past due time still waits for the next frame.
+    s_Lines.clear();
+    CallDelayed(Note, owner, -5.0f, const_cast<char*>("next frame"), 0.0f, nullptr, 2 | 8);
+    GetDelayedCallInterface().Update(2);
+    EXPECT_TRUE(Texts().empty());
+    RunFrames(1);
+    EXPECT_EQ(CountOf("next frame"), 1);
+}
+
+TEST_F(BehaviourFramesTest, EqualTimesRunInScheduleOrderAndCancellingTheNextRecordIsSafe)
+{
+    GameObject* owner = Make("D", nullptr);
+    CallDelayed(CancelNext, owner, 0.3f, const_cast<char*>("A"), 0.0f, nullptr, 2);
+    CallDelayed(Note, owner, 0.3f, const_cast<char*>("B"), 0.0f, Cleanup, 2);
+    CallDelayed(Note, owner, 0.3f, const_cast<char*>("C"), 0.0f, nullptr, 2);
+    CallDelayed(Note, owner, 0.3f, const_cast<char*>("D"), 0.0f, nullptr, 2);
+    s_CleanedUp.clear();
+    RunFrames(5);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_EQ(s_CleanedUp, (std::vector<std::string>{"B"})) << "the cancelled record's clean-up";
+}
+
+TEST_F(BehaviourFramesTest, ARecordOfADestroyedObjectIsDroppedWithItsCleanup)
+{
+    GameObject* owner = Make("D", nullptr);
+    CallDelayed(Note, owner, 0.0f, const_cast<char*>("never"), 0.0f, Cleanup, 2);
+    s_CleanedUp.clear();
+    DestroyGameObjectHierarchy(*owner);
+    RunFrames(1);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(s_CleanedUp, (std::vector<std::string>{"never"}));
+    EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
+
+TEST_F(BehaviourFramesTest, ARepeatingCallRunsAgainInAnUpdateOnlyWhenItsCopySortsAfterTheWalkPosition)
+{
+    GameObject* owner = Make("D", nullptr);
+    RunFrames(1);
+    // Alone: its copy sorts before the walk's end position: once a frame.
+    CallDelayed(Note, owner, 0.01f, const_cast<char*>("alone"), 0.03f, nullptr, 2);
+    RunFrames(1);
+    EXPECT_EQ(CountOf("alone"), 1);
+    GetDelayedCallManager().CancelCallDelayed(owner->GetInstanceID(), Note, nullptr, nullptr);
+
+    // Between records at +0.02, +0.05 and +0.08 each copy sorts after the
+    // position (the next of them): it runs at +0.01, +0.04 and +0.07 (and
+    // +0.10 on the float boundary of the frame's 0.1 s).
+    s_Lines.clear();
+    CallDelayed(Note, owner, 0.01f, const_cast<char*>("fast"), 0.03f, nullptr, 2);
+    for (float delay : {0.02f, 0.05f, 0.08f})
+        CallDelayed(Note, owner, delay, const_cast<char*>("other"), 0.0f, nullptr, 2);
+    RunFrames(1);
+    const std::vector<std::string> lines = Texts();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{"fast", "other", "fast", "other", "fast", "other"}));
+    GetDelayedCallManager().CancelCallDelayed(owner->GetInstanceID(), Note, nullptr, nullptr);
     EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
 }
