@@ -36,6 +36,8 @@ constexpr int kInvokeStages = 3;
 constexpr int kMessageOptionEnabledOnly = 4;
 
 int s_InConstructorCount = 0;
+// Set while a walk whose thread was found attached runs.
+bool s_InAttachedWalk = false;
 
 bool StillAlive(int instanceID, const MonoBehaviour* behaviour)
 {
@@ -99,10 +101,9 @@ MonoBehaviour::~MonoBehaviour()
 
 MonoObject* MonoBehaviour::GetInstance() const
 {
-    MonoObject* instance = static_cast<MonoObject*>(GetScriptingWrapper());
-    if (!instance || !m_ScriptCache)
-        return nullptr;
-    return Scripting::GetCachedPtrFromWrapper(instance) == this ? instance : nullptr;
+    // The instance is this object's wrapper from binding until it is
+    // detached here; its native pointer changes only through this object.
+    return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
 }
 
 bool MonoBehaviour::IsScriptableObject() const
@@ -149,6 +150,7 @@ void MonoBehaviour::DetachInstance()
         Scripting::SetInstanceIDOfWrapper(instance, 0);
         SetScriptingWrapper(nullptr);
     }
+    m_HasInstance = false;
     if (m_ScriptCache)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
@@ -161,9 +163,9 @@ void MonoBehaviour::ReleaseMonoInstance()
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existing)
 {
-    if (script == m_Script && m_ScriptCache)
+    if (script == m_Script)
     {
-        if (!m_ScriptCache->klass)
+        if (!m_ScriptCache || !m_ScriptCache->klass)
             WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
         return;
     }
@@ -233,6 +235,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
         Scripting::SetInstanceIDOfWrapper(existing, GetInstanceID());
         Scripting::SetCachedPtrOfWrapper(existing, this);
         SetScriptingWrapper(existing);
+        m_HasInstance = true;
         return;
     }
     MonoClass* instanceClass = m_ScriptCache->klass;
@@ -247,6 +250,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
     Scripting::SetInstanceIDOfWrapper(instance, GetInstanceID());
     Scripting::SetCachedPtrOfWrapper(instance, this);
     SetScriptingWrapper(instance);
+    m_HasInstance = true;
     const int id = GetInstanceID();
     ++s_InConstructorCount;
     MonoObject* exception = nullptr;
@@ -262,31 +266,22 @@ template <class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(0x4000));
-    AfterScriptTransfer(transfer);
-}
-
-template <class TransferFunction>
-void MonoBehaviour::AfterScriptTransfer(TransferFunction& transfer)
-{
-    // The reference read (or remapped) names the class whose fields follow:
-    // bind it first so that they land in an instance of the right class.
+    // The reference is read (or remapped) into a copy and bound through
+    // SetScript before the script's fields, so that they land in an instance
+    // of the right class; binding the same script again changes nothing.
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead> ||
                   std::is_same_v<TransferFunction, StreamedBinaryRead<true>> ||
                   std::is_same_v<TransferFunction, StreamedBinaryRead<false>> ||
                   std::is_same_v<TransferFunction, RemapPPtrTransfer>)
     {
-        if (m_Script != PPtr<MonoScript>() || !m_ScriptCache)
-        {
-            PPtr<MonoScript> script = m_Script;
-            m_Script = PPtr<MonoScript>();
+        if (script != m_Script || !m_ScriptCache)
             SetScript(script);
-        }
     }
-    // SCRIPT FIELDS CALL POINT: the script's fields follow the native fields
-    // here, through TransferScriptInstance (script serialization), with the
-    // instance, its class and the cache, when a managed instance exists:
+    transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(kMetaAlignBytes));
+    // SCRIPT FIELDS CALL POINT (script serialization): the script's fields
+    // follow the native fields here when a managed instance exists:
     //     if (MonoObject* instance = GetInstance())
     //         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
 }
@@ -512,16 +507,39 @@ bool MonoBehaviour::CallMethodInactive(ScriptingMethod* method)
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
-    if (!GetInstance())
+    MonoObject* instance = GetInstance();
+    if (!instance)
         return;
     const int id = GetInstanceID();
     if (!m_DidStart)
     {
         CallStartIfNeeded();
-        if (!StillAlive(id, this) || !GetInstance())
+        if (!StillAlive(id, this) || !(instance = GetInstance()))
             return;
     }
-    CallMethodIfActive(slot);
+    ScriptingMethod* method = m_ScriptCache->GetMethod(slot);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!method || !gameObject || !gameObject->IsActive())
+        return;
+    MonoObject* exception = nullptr;
+    if (s_InAttachedWalk)
+        KAVIO_RUNTIME.mono_runtime_invoke(method->method, instance, nullptr, &exception);
+    else
+        Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+ScriptUpdateWalkScope::ScriptUpdateWalkScope() : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_InAttachedWalk)
+{
+    if (!m_Attached)
+        LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
+    s_InAttachedWalk = m_Attached;
+}
+
+ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
+{
+    s_InAttachedWalk = m_Outer;
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }

@@ -128,8 +128,6 @@ private:
     void AddToUpdateLists();
     bool InstanceAlive() const { return GetInstance() != nullptr; }
     void CallUpdateMethod(int slot);
-    template <class TransferFunction>
-    void AfterScriptTransfer(TransferFunction& transfer);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
@@ -144,6 +142,24 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
+    bool m_HasInstance = false;
+};
+
+// Held by the frame routine's walks of the update lists: the calling thread's
+// attachment to the runtime is checked once for the walk instead of once per
+// update call; without it every call checks. Not nested across threads: the
+// walks belong to the main thread.
+class ScriptUpdateWalkScope
+{
+public:
+    ScriptUpdateWalkScope();
+    ~ScriptUpdateWalkScope();
+    // False when the thread is not attached: the walk must not run.
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    bool m_Attached;
+    bool m_Outer;
 };
 
 // Hands class 114 to the class table and adds the managed API's internal

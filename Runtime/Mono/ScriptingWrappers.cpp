@@ -186,7 +186,10 @@ public:
     }
     void UpdateFixedBehaviours() override
     {
-        if (Live() && HasBehaviourManagers())
+        if (!Live() || !HasBehaviourManagers())
+            return;
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
             Behaviour::FixedUpdateAll();
     }
     void UpdateBehaviours() override
@@ -194,11 +197,16 @@ public:
         if (!Live() || !HasBehaviourManagers())
             return;
         CleanupCoroutinesReleasedByManaged();
-        Behaviour::UpdateAll();
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
+            Behaviour::UpdateAll();
     }
     void UpdateLateBehaviours() override
     {
-        if (Live() && HasBehaviourManagers())
+        if (!Live() || !HasBehaviourManagers())
+            return;
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
             Behaviour::LateUpdateAll();
     }
 };

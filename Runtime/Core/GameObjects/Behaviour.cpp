@@ -62,6 +62,9 @@ void BehaviourManager::Update()
         while (BehaviourListNode* node = walking.Front())
         {
             entry.second.active.PushBack(*node);
+            // The next behaviour's object is fetched while this one runs.
+            if (BehaviourListNode* next = walking.Front())
+                __builtin_prefetch(next->GetOwner());
             (node->GetOwner()->*m_Method)();
         }
     }

@@ -26,6 +26,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -127,6 +128,7 @@ const MonoScriptDescription kScripts[] = {
     {"Killer", "Game", "BehaviourScripts.dll", -1},   {"SelfDestroyer", "Game", "BehaviourScripts.dll", 0},
     {"Spawner", "Game", "BehaviourScripts.dll", 0},   {"Routines", "Game", "BehaviourScripts.dll", 0},
     {"Invoker", "Game", "BehaviourScripts.dll", 0},   {"BadRate", "Game", "BehaviourScripts.dll", 0},
+    {"Receiver", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -569,4 +571,41 @@ TEST_F(BehaviourFramesTest, ARepeatingCallRunsAgainInAnUpdateOnlyWhenItsCopySort
               (std::vector<std::string>{"fast", "other", "fast", "other", "fast", "other"}));
     GetDelayedCallManager().CancelCallDelayed(owner->GetInstanceID(), Note, nullptr, nullptr);
     EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
+
+TEST_F(BehaviourFramesTest, MessagesByNameReachEveryScriptWithThatMethod)
+{
+    GameObject* gameObject = Make("M", "Receiver");
+    AddComponentByName(*gameObject, "Receiver");
+    AddComponentByName(*gameObject, "Plain");
+    // A switched-off script receives it too.
+    FindScriptOf("M")->SetEnabled(false);
+    EXPECT_TRUE(Scripting::SendScriptMessage(*gameObject, "Hello", nullptr));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"M:Hello", "M:Hello"}));
+    EXPECT_FALSE(Scripting::SendScriptMessage(*gameObject, "Absent", nullptr));
+
+    s_Lines.clear();
+    MonoDomain* domain = KAVIO_RUNTIME.mono_domain_get();
+    int three = 3;
+    float almostFour = 3.7f;
+    MonoObject* boxedInt = KAVIO_RUNTIME.mono_value_box(domain, KAVIO_RUNTIME.mono_get_int32_class(), &three);
+    MonoObject* boxedFloat = KAVIO_RUNTIME.mono_value_box(domain, KAVIO_RUNTIME.mono_get_single_class(), &almostFour);
+    EXPECT_TRUE(Scripting::SendScriptMessage(*gameObject, "Take", boxedInt));
+    // A float where an int is expected is passed truncated.
+    EXPECT_TRUE(Scripting::SendScriptMessage(*gameObject, "Take", boxedFloat));
+    EXPECT_TRUE(Scripting::SendScriptMessage(*gameObject, "Named", reinterpret_cast<MonoObject*>(Scripting::StdStringToManaged("by name"))));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"M:Take three", "M:Take three", "M:Take three", "M:Take three", "M:by name",
+                                                 "M:by name"}));
+
+    // A message returning an enumerator runs as a coroutine.
+    s_Lines.clear();
+    FindScriptOf("M")->SetEnabled(true);
+    EXPECT_TRUE(Scripting::SendScriptMessage(*gameObject, "Later", nullptr));
+    RunFrames(1);
+    EXPECT_EQ(CountOf("M:Later 0"), 2);
+    EXPECT_EQ(CountOf("M:Later 1"), 2);
+
+    // Not to an inactive game object.
+    gameObject->SetActive(false);
+    EXPECT_FALSE(Scripting::SendScriptMessage(*gameObject, "Hello", nullptr));
 }

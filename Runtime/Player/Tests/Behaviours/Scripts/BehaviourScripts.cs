@@ -150,4 +150,13 @@ namespace Game
             catch (KavioException e) { Native.Trace(this, e.Message); }
         }
     }
+
+    // Messages by name, with and without an argument.
+    public class Receiver : MonoBehaviour
+    {
+        void Hello() { Native.Trace(this, "Hello"); }
+        void Take(int value) { Native.Trace(this, value == 3 ? "Take three" : "Take other"); }
+        void Named(string text) { Native.Trace(this, text); }
+        IEnumerator Later() { Native.Trace(this, "Later 0"); yield return null; Native.Trace(this, "Later 1"); }
+    }
 }
