@@ -86,38 +86,37 @@ void DelayedCallManager::Update(int stageMask)
     m_Next = m_Records.end();
 }
 
-void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match,
-                                           void* matchData)
+template <class Predicate>
+void DelayedCallManager::CancelWhere(Predicate matches)
 {
     for (Records::iterator i = m_Records.begin(); i != m_Records.end();)
     {
-        if (i->objectInstanceID == objectInstanceID && i->callback == callback &&
-            (!match || match(i->userData, matchData)))
+        if (!matches(*i))
         {
-            const DelayedCall copy = *i;
-            i = Erase(i);
-            if (copy.cleanup && copy.userData)
-                copy.cleanup(copy.userData);
-        }
-        else
             ++i;
+            continue;
+        }
+        const DelayedCall copy = *i;
+        i = Erase(i);
+        if (copy.cleanup && copy.userData)
+            copy.cleanup(copy.userData);
     }
+}
+
+void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match,
+                                           void* matchData)
+{
+    CancelWhere([&](const DelayedCall& record) {
+        return record.objectInstanceID == objectInstanceID && record.callback == callback &&
+               (!match || match(record.userData, matchData));
+    });
 }
 
 void DelayedCallManager::CancelCallDelayed2(int objectInstanceID, DelayedCallback a, DelayedCallback b)
 {
-    for (Records::iterator i = m_Records.begin(); i != m_Records.end();)
-    {
-        if (i->objectInstanceID == objectInstanceID && (i->callback == a || i->callback == b))
-        {
-            const DelayedCall copy = *i;
-            i = Erase(i);
-            if (copy.cleanup && copy.userData)
-                copy.cleanup(copy.userData);
-        }
-        else
-            ++i;
-    }
+    CancelWhere([&](const DelayedCall& record) {
+        return record.objectInstanceID == objectInstanceID && (record.callback == a || record.callback == b);
+    });
 }
 
 bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCallback callback, DelayedCallMatch match,

@@ -128,6 +128,10 @@ private:
         bool operator()(const DelayedCall& a, const DelayedCall& b) const { return a.time < b.time; }
     };
     typedef std::multiset<DelayedCall, ByTime, DelayedCallNodeAllocator<DelayedCall>> Records;
+    // Removes every record the predicate picks, running each one's clean-up;
+    // a clean-up may change the set (the iteration goes on from the next).
+    template <class Predicate>
+    void CancelWhere(Predicate matches);
     // Erases a record, moving the walk position on first when it points there.
     Records::iterator Erase(Records::iterator position);
 

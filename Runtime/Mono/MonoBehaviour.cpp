@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
@@ -161,6 +162,16 @@ void MonoBehaviour::ReleaseMonoInstance()
     DetachInstance();
 }
 
+void MonoBehaviour::RebuildBetweenRemoveAndAdd(MonoClass* klass, MonoObject* existing)
+{
+    const bool added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    RebuildMonoInstance(klass, existing);
+    if (added && StillAlive(GetInstanceID(), this))
+        AddToManager();
+}
+
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existing)
 {
     if (script == m_Script)
@@ -172,12 +183,7 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existi
     m_Script = script;
     MonoScript* resolved = m_Script.Resolve();
     MonoClass* klass = resolved ? resolved->GetClass() : nullptr;
-    const bool added = IsAddedToManager();
-    if (added)
-        RemoveFromManager();
-    RebuildMonoInstance(klass, existing);
-    if (added && StillAlive(GetInstanceID(), this))
-        AddToManager();
+    RebuildBetweenRemoveAndAdd(klass, existing);
 }
 
 void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existing)
@@ -200,12 +206,7 @@ void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existing)
         SetScript(PPtr<MonoScript>(script), existing);
         return;
     }
-    const bool added = IsAddedToManager();
-    if (added)
-        RemoveFromManager();
-    RebuildMonoInstance(klass, existing);
-    if (added && StillAlive(GetInstanceID(), this))
-        AddToManager();
+    RebuildBetweenRemoveAndAdd(klass, existing);
 }
 
 void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
@@ -930,21 +931,19 @@ void RegisterMonoBehaviourClass()
         return;
     s_CallsAdded = true;
     RegisterCoroutineInternalCalls();
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&Invoke));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&InvokeRepeating));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&CancelInvoke));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::Internal_CancelInvokeAll",
-                                reinterpret_cast<const void*>(&CancelInvokeAll));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&IsInvoking));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::Internal_IsInvokingAll",
-                                reinterpret_cast<const void*>(&IsInvokingAll));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::StartCoroutine_Auto",
-                                reinterpret_cast<const void*>(&StartCoroutineAuto));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::StartCoroutine",
-                                reinterpret_cast<const void*>(&StartCoroutineByName));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutineByName));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::StopCoroutine_Auto",
-                                reinterpret_cast<const void*>(&StopCoroutineByEnumerator));
-    AddInternalCallRegistration("KavioEngine.MonoBehaviour::StopAllCoroutines",
-                                reinterpret_cast<const void*>(&StopAllCoroutines));
+    const std::pair<const char*, const void*> calls[] = {
+        {"KavioEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&Invoke)},
+        {"KavioEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&InvokeRepeating)},
+        {"KavioEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&CancelInvoke)},
+        {"KavioEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&CancelInvokeAll)},
+        {"KavioEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&IsInvoking)},
+        {"KavioEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&IsInvokingAll)},
+        {"KavioEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&StartCoroutineAuto)},
+        {"KavioEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&StartCoroutineByName)},
+        {"KavioEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutineByName)},
+        {"KavioEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&StopCoroutineByEnumerator)},
+        {"KavioEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&StopAllCoroutines)},
+    };
+    for (const auto& [name, function] : calls)
+        AddInternalCallRegistration(name, function);
 }

@@ -124,6 +124,8 @@ public:
 
 private:
     void RebuildMonoInstance(MonoClass* klass, MonoObject* existing);
+    // Leaves the update lists (when in them) around the rebuild.
+    void RebuildBetweenRemoveAndAdd(MonoClass* klass, MonoObject* existing);
     void DetachInstance();
     void AddToUpdateLists();
     bool InstanceAlive() const { return GetInstance() != nullptr; }
