@@ -128,7 +128,8 @@ const MonoScriptDescription kScripts[] = {
     {"Killer", "Game", "BehaviourScripts.dll", -1},   {"SelfDestroyer", "Game", "BehaviourScripts.dll", 0},
     {"Spawner", "Game", "BehaviourScripts.dll", 0},   {"Routines", "Game", "BehaviourScripts.dll", 0},
     {"Invoker", "Game", "BehaviourScripts.dll", 0},   {"BadRate", "Game", "BehaviourScripts.dll", 0},
-    {"Receiver", "Game", "BehaviourScripts.dll", 0},
+    {"Receiver", "Game", "BehaviourScripts.dll", 0},  {"Waits", "Game", "BehaviourScripts.dll", 0},
+    {"AwakeThrows", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -608,4 +609,51 @@ TEST_F(BehaviourFramesTest, MessagesByNameReachEveryScriptWithThatMethod)
     // Not to an inactive game object.
     gameObject->SetActive(false);
     EXPECT_FALSE(Scripting::SendScriptMessage(*gameObject, "Hello", nullptr));
+}
+
+TEST_F(BehaviourFramesTest, WaitingOnCoroutinesFollowsTheOneWaiterRule)
+{
+    ScopedLogRecorder log;
+    Make("W", "Waits");
+    RunFrames(1);
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"W:instant", "W:instant gave null", "W:Update"}));
+    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
+                             "wait for another coroutine!"));
+    RunFrames(2);
+    // WaitForSeconds(0) as yield null: after the next frame's Update.
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"W:Update", "W:zero resumed"}));
+    // The first waiter resumes when the long one ends; the second never.
+    EXPECT_EQ(TextsOfFrame(3), (std::vector<std::string>{"W:Update", "W:long end", "W:first resumed"}));
+    RunFrames(2);
+    EXPECT_EQ(CountOf("W:second resumed"), 0);
+    // Yielding a finished coroutine continues in the same step.
+    s_Lines.clear();
+    ScriptingInvocation invocation(FindScriptOf("W")->FindMethodByName("YieldFinished"));
+    invocation.m_Object = FindScriptOf("W")->GetInstance();
+    invocation.Invoke();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"W:before finished", "W:after finished"}));
+}
+
+TEST_F(BehaviourFramesTest, SwitchingOffKeepsCoroutinesAndDeactivatingStopsThem)
+{
+    GameObject* gameObject = Make("R", "Routines");
+    RunFrames(1);
+    FindScriptOf("R")->SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(CountOf("R:named"), 3) << "running while the script is off";
+    FindScriptOf("R")->SetEnabled(true);
+    gameObject->SetActive(false);
+    RunFrames(2);
+    EXPECT_EQ(CountOf("R:named"), 3);
+    EXPECT_EQ(GetDelayedCallManager().GetRecordCount(), 0u);
+}
+
+TEST_F(BehaviourFramesTest, AScriptWhoseAwakeThrowsIsSwitchedOffAndGetsNothingMore)
+{
+    ScopedLogRecorder log;
+    Make("T", "AwakeThrows");
+    RunFrames(2);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"T:Awake"}));
+    EXPECT_TRUE(log.Contains("boom"));
+    EXPECT_FALSE(FindScriptOf("T")->GetEnabled());
 }

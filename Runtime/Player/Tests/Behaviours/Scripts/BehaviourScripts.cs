@@ -159,4 +159,37 @@ namespace Game
         void Named(string text) { Native.Trace(this, text); }
         IEnumerator Later() { Native.Trace(this, "Later 0"); yield return null; Native.Trace(this, "Later 1"); }
     }
+
+    // Two routines wait for the same one; a finished one is yielded later;
+    // WaitForSeconds(0) behaves like yield null; a routine finishing in its
+    // first step gives no Coroutine.
+    public class Waits : MonoBehaviour
+    {
+        Coroutine longOne, shortOne;
+        void Start()
+        {
+            longOne = StartCoroutine(Long());
+            StartCoroutine(WaitOn("first"));
+            StartCoroutine(WaitOn("second"));
+            shortOne = StartCoroutine(Short());
+            StartCoroutine(Zero());
+            Native.Trace(this, StartCoroutine(Instant()) == null ? "instant gave null" : "instant gave a coroutine");
+        }
+        void Update() { Native.Trace(this, "Update"); }
+        IEnumerator Long() { yield return null; yield return null; Native.Trace(this, "long end"); }
+        IEnumerator WaitOn(string who) { yield return longOne; Native.Trace(this, who + " resumed"); }
+        IEnumerator Short() { yield return null; }
+        IEnumerator Zero() { yield return new WaitForSeconds(0.0f); Native.Trace(this, "zero resumed"); }
+        IEnumerator Instant() { Native.Trace(this, "instant"); yield break; }
+        public void YieldFinished() { StartCoroutine(AfterShort()); }
+        IEnumerator AfterShort() { Native.Trace(this, "before finished"); yield return shortOne; Native.Trace(this, "after finished"); }
+    }
+
+    public class AwakeThrows : MonoBehaviour
+    {
+        void Awake() { Native.Trace(this, "Awake"); throw new System.InvalidOperationException("boom"); }
+        void OnEnable() { Native.Trace(this, "OnEnable"); }
+        void Start() { Native.Trace(this, "Start"); }
+        void Update() { Native.Trace(this, "Update"); }
+    }
 }
