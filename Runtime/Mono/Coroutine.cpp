@@ -472,6 +472,13 @@ void MonoBehaviour::StopCoroutineByEnumerator(MonoObject* enumerator)
     }
 }
 
+void MonoBehaviour::GetCoroutineEnumerators(std::vector<void*>& result) const
+{
+    for (const CoroutineListLinks* links = m_Coroutines.next; links != &m_Coroutines; links = links->next)
+        if (MonoObject* enumerator = static_cast<const Coroutine*>(links)->m_Enumerator)
+            result.push_back(enumerator);
+}
+
 void MonoBehaviour::StopAllCoroutines()
 {
     if (m_Coroutines.next == &m_Coroutines)

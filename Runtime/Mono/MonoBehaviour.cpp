@@ -422,6 +422,21 @@ void MonoBehaviour::RemoveFromManager()
             manager->CancelCallDelayed(id, CallStartCallback, nullptr, nullptr);
 }
 
+bool MonoBehaviour::CallOnDisableBeforeUnload()
+{
+    if (!m_Script.Resolve() || !GetInstance())
+        return true;
+    const int id = GetInstanceID();
+    if (IsScriptableObject())
+    {
+        CallMethodInactive(GetMethod(kScriptOnDisable));
+        if (!StillAlive(id, this) || !GetInstance())
+            return false;
+        CallMethodInactive(GetMethod(kScriptOnDisableInternal));
+    }
+    return StillAlive(id, this) && GetInstance();
+}
+
 void MonoBehaviour::Deactivate(int deactivateMode)
 {
     if (deactivateMode != 1)

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/GameObjects/Behaviour.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
@@ -114,6 +115,13 @@ public:
     void StopCoroutineByEnumerator(MonoObject* enumerator);
     void StopAllCoroutines();
     CoroutineListLinks& GetCoroutineList() { return m_Coroutines; }
+    // The enumerators of the running coroutines (the unused-asset walk's roots).
+    void GetCoroutineEnumerators(std::vector<void*>& result) const;
+
+    // Before unused assets are unloaded: a scriptable object gets OnDisable
+    // and OnDisableINTERNAL. True without script or instance, else whether
+    // the instance is still alive.
+    bool CallOnDisableBeforeUnload();
 
     // The Invoke family's delayed-call callback (user data: the method name).
     static void InvokeCallback(Object* behaviour, void* name);

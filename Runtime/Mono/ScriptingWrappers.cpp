@@ -179,6 +179,16 @@ public:
         else if (klass)
             behaviour->SetClass(AsMonoClass(klass));
     }
+    void GetCoroutineObjects(Kavio::Component* component, std::vector<void*>& result) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
+            behaviour->GetCoroutineEnumerators(result);
+    }
+    void RunDisableCallbacks(Kavio::Component* component) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component); behaviour && Live())
+            behaviour->CallOnDisableBeforeUnload();
+    }
     bool IsBehaviourBeingDestroyed(Kavio::Component* component) override
     {
         MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
