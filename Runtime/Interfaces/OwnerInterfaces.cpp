@@ -44,6 +44,7 @@
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Interfaces/TexturesInterface.h"
+#include "Runtime/Interfaces/TimeInterface.h"
 
 #define KAVIO_OWNER_INTERFACE_SLOT(Name)                                                                               \
     namespace                                                                                                          \
@@ -80,6 +81,7 @@ KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
 KAVIO_OWNER_INTERFACE_SLOT(ScriptingHost)
 KAVIO_OWNER_INTERFACE_SLOT(Text)
 KAVIO_OWNER_INTERFACE_SLOT(Textures)
+KAVIO_OWNER_INTERFACE_SLOT(Time)
 
 // The persistent manager's interface keeps its established name.
 namespace
@@ -116,6 +118,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_ScriptingHost.Set(nullptr);
     s_Text.Set(nullptr);
     s_Textures.Set(nullptr);
+    s_Time.Set(nullptr);
     s_LODGroups.Set(nullptr);
     s_PersistentObjectLoader.Set(nullptr);
 }

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
@@ -553,6 +555,8 @@ void RegisterScriptingClasses()
     RegisterClassImplementation(int(ClassID::MonoScript), ClassCallbacks {RegisterClass_MonoScript, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::MonoManager),
                                 ClassCallbacks {RegisterClass_MonoManager, nullptr, nullptr, nullptr});
+    RegisterMonoBehaviourClass();
+    RegisterDelayedCallManagerClass();
 }
 
 namespace Scripting

@@ -4,6 +4,8 @@
 
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -149,6 +151,73 @@ public:
     {
         if (Live())
             Scripting::DetachCurrentThreadCounted();
+    }
+
+    // Script behaviours and their update lists.
+    ScriptingClass* GetScriptClassOfBehaviour(Kavio::Component* component) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        return behaviour ? AsScriptingClass(behaviour->GetClass()) : nullptr;
+    }
+    Object* GetScriptOfBehaviour(Object* object) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+        return behaviour ? behaviour->GetScript().Resolve() : nullptr;
+    }
+    int GetScriptExecutionOrder(int instanceID) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::FindByInstanceID(instanceID));
+        return behaviour ? behaviour->GetExecutionOrder() : 0;
+    }
+    void SetScript(Kavio::Component* component, Object* script, ScriptingClass* klass) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        if (!behaviour || !Live())
+            return;
+        if (MonoScript* mono = dynamic_cast<MonoScript*>(script))
+            behaviour->SetScript(PPtr<MonoScript>(mono));
+        else if (klass)
+            behaviour->SetClass(AsMonoClass(klass));
+    }
+    void GetCoroutineObjects(Kavio::Component* component, std::vector<void*>& result) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
+            behaviour->GetCoroutineEnumerators(result);
+    }
+    void RunDisableCallbacks(Kavio::Component* component) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component); behaviour && Live())
+            behaviour->CallOnDisableBeforeUnload();
+    }
+    bool IsBehaviourBeingDestroyed(Kavio::Component* component) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        return behaviour && behaviour->IsDestroying();
+    }
+    void UpdateFixedBehaviours() override
+    {
+        if (!Live() || !HasBehaviourManagers())
+            return;
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
+            Behaviour::FixedUpdateAll();
+    }
+    void UpdateBehaviours() override
+    {
+        if (!Live() || !HasBehaviourManagers())
+            return;
+        CleanupCoroutinesReleasedByManaged();
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
+            Behaviour::UpdateAll();
+    }
+    void UpdateLateBehaviours() override
+    {
+        if (!Live() || !HasBehaviourManagers())
+            return;
+        ScriptUpdateWalkScope walk;
+        if (walk.IsAttached())
+            Behaviour::LateUpdateAll();
     }
 };
 } // namespace

@@ -1,5 +1,7 @@
 #include "Runtime/Player/TimeManager.h"
 
+#include "Runtime/Interfaces/TimeInterface.h"
+
 // Notes on the clocks.
 //
 // The frame clock follows real time through the zero time (real time minus
@@ -322,7 +324,31 @@ TimeManager* GetTimeManagerPtr()
     return dynamic_cast<TimeManager*>(GetGameManagerAt(kTimeManagerSlot));
 }
 
+namespace
+{
+// The clocks as the scripting host reads them (delayed calls, coroutines).
+class TimeOwner : public TimeInterface
+{
+public:
+    double GetActiveTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetActiveClock().currentTime : 0.0;
+    }
+    int GetFrameCount() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFrameCount() : 0;
+    }
+};
+TimeOwner s_TimeOwner;
+
+void InitializeClass_TimeManager() { SetTimeInterface(&s_TimeOwner); }
+void CleanupClass_TimeManager() { SetTimeInterface(nullptr); }
+} // namespace
+
 void RegisterTimeManagerClass()
 {
-    RegisterClassImplementation(TimeManager::kClassID, ClassCallbacks {RegisterClass_TimeManager, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(TimeManager::kClassID, ClassCallbacks {RegisterClass_TimeManager, InitializeClass_TimeManager,
+                                                                        nullptr, CleanupClass_TimeManager});
 }

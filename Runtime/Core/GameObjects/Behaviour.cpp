@@ -3,6 +3,103 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 
+// ---- the update lists -------------------------------------------------------
+
+void BehaviourListNode::RemoveFromList()
+{
+    if (!m_Next)
+        return;
+    m_Previous->m_Next = m_Next;
+    m_Next->m_Previous = m_Previous;
+    m_Previous = m_Next = nullptr;
+}
+
+void BehaviourList::PushBack(BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    node.m_Previous = m_Head.m_Previous;
+    node.m_Next = &m_Head;
+    m_Head.m_Previous->m_Next = &node;
+    m_Head.m_Previous = &node;
+}
+
+void BehaviourList::SpliceBack(BehaviourList& other)
+{
+    if (other.Empty())
+        return;
+    BehaviourListNode* first = other.m_Head.m_Next;
+    BehaviourListNode* last = other.m_Head.m_Previous;
+    first->m_Previous = m_Head.m_Previous;
+    m_Head.m_Previous->m_Next = first;
+    last->m_Next = &m_Head;
+    m_Head.m_Previous = last;
+    other.m_Head.m_Previous = other.m_Head.m_Next = &other.m_Head;
+}
+
+void BehaviourList::Clear()
+{
+    while (BehaviourListNode* node = Front())
+        node->RemoveFromList();
+}
+
+void BehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
+{
+    m_Lists[executionOrder].pending.PushBack(node);
+}
+
+void BehaviourManager::Update()
+{
+    for (auto& entry : m_Lists)
+        entry.second.active.SpliceBack(entry.second.pending);
+    for (auto& entry : m_Lists)
+    {
+        // The walk takes its nodes from the temporary list one at a time and
+        // puts each back before calling it, so a removal during a call (of
+        // any node) unlinks it from wherever it is, and nothing is visited
+        // twice.
+        BehaviourList walking;
+        walking.SpliceBack(entry.second.active);
+        while (BehaviourListNode* node = walking.Front())
+        {
+            entry.second.active.PushBack(*node);
+            // The next behaviour's object is fetched while this one runs.
+            if (BehaviourListNode* next = walking.Front())
+                __builtin_prefetch(next->GetOwner());
+            (node->GetOwner()->*m_Method)();
+        }
+    }
+}
+
+int BehaviourList::Count() const
+{
+    int count = 0;
+    for (const BehaviourListNode* node = m_Head.m_Next; node != &m_Head; node = node->m_Next)
+        ++count;
+    return count;
+}
+
+int BehaviourManager::CountListed() const
+{
+    int count = 0;
+    for (const auto& entry : m_Lists)
+        count += entry.second.active.Count() + entry.second.pending.Count();
+    return count;
+}
+
+namespace
+{
+BehaviourManager* s_UpdateManager = nullptr;
+BehaviourManager* s_FixedManager = nullptr;
+BehaviourManager* s_LateManager = nullptr;
+} // namespace
+
+BehaviourManager& GetUpdateBehaviourManager() { return *s_UpdateManager; }
+BehaviourManager& GetFixedBehaviourManager() { return *s_FixedManager; }
+BehaviourManager& GetLateBehaviourManager() { return *s_LateManager; }
+bool HasBehaviourManagers() { return s_UpdateManager != nullptr; }
+
+// ---- Behaviour ------------------------------------------------------------------
+
 Behaviour::Behaviour(MemoryLabel label, int creationMode) : Component(label, creationMode), m_Enabled(1), m_IsAdded(0)
 {
 }
@@ -62,4 +159,18 @@ void RegisterClass_Behaviour()
     EnsureClassRegistered(Component::kClassID);
     Object::RegisterClass(Behaviour::kClassID, Component::kClassID, "Behaviour", sizeof(Behaviour),
                           ProduceAbstractClass, true);
+    if (!s_UpdateManager)
+    {
+        s_UpdateManager = new BehaviourManager(&Behaviour::Update);
+        s_FixedManager = new BehaviourManager(&Behaviour::FixedUpdate);
+        s_LateManager = new BehaviourManager(&Behaviour::LateUpdate);
+    }
+}
+
+void CleanupClass_Behaviour()
+{
+    delete s_UpdateManager;
+    delete s_FixedManager;
+    delete s_LateManager;
+    s_UpdateManager = s_FixedManager = s_LateManager = nullptr;
 }

@@ -84,7 +84,8 @@ void RegisterGameObjectClasses()
                                                 CleanupClass_GameObject});
     RegisterClassImplementation(Component::kClassID, ClassCallbacks {RegisterClass_Component, nullptr, nullptr, nullptr});
     RegisterClassImplementation(Transform::kClassID, ClassCallbacks {RegisterClass_Transform, nullptr, nullptr, nullptr});
-    RegisterClassImplementation(Behaviour::kClassID, ClassCallbacks {RegisterClass_Behaviour, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(Behaviour::kClassID,
+                                ClassCallbacks {RegisterClass_Behaviour, nullptr, nullptr, CleanupClass_Behaviour});
     RegisterClassImplementation(TagManager::kClassID,
                                 ClassCallbacks {RegisterClass_TagManager, nullptr, nullptr, CleanupTagManagerTables});
 

@@ -4,6 +4,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KavioEngine
@@ -37,7 +38,13 @@ namespace KavioEngine
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+        private Coroutine() {}
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void ReleaseCoroutine();
+        ~Coroutine() { ReleaseCoroutine(); }
+    }
     [StructLayout(LayoutKind.Sequential)]
     public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed class AssetBundleCreateRequest : AsyncOperation {}

@@ -37,7 +37,7 @@ namespace KavioEngine
 
     public class Component : Object {}
     public class Behaviour : Component {}
-    public class MonoBehaviour : Behaviour {}
+    public partial class MonoBehaviour : Behaviour {}
     public class ScriptableObject : Object {}
     public sealed class GameObject : Object {}
     public class Transform : Component {}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Owner: the time manager. What the scripting host reads of the game's
+// clocks: the active clock's current time (the fixed clock during a fixed
+// step, the frame clock otherwise) and the frame count.
+//
+// Null: no time manager: time stands at 0 and the frame count at 0.
+//
+// Main thread only.
+
+class TimeInterface
+{
+public:
+    virtual ~TimeInterface() = default;
+    virtual double GetActiveTime() { return 0.0; }
+    virtual int GetFrameCount() { return 0; }
+};
+
+TimeInterface& GetTimeInterface();
+void SetTimeInterface(TimeInterface* owner);

@@ -1,0 +1,964 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+// Notes on lifetime during script calls.
+//
+// A script may destroy its own behaviour (or its game object) from inside any
+// message. Every step after a script call therefore asks the object registry
+// whether the behaviour's instance id still names this object, without
+// touching the object first; only then does it read members again.
+
+namespace
+{
+// The deferred Start call: stages 1, 2 and 4, due at once.
+constexpr int kStartCallStages = 7;
+constexpr float kStartCallDelay = -10.0f;
+// The Invoke family's stages (after each fixed step, after Update/LateUpdate).
+constexpr int kInvokeStages = 3;
+// Messages whose declaration has this option are not sent to disabled scripts.
+constexpr int kMessageOptionEnabledOnly = 4;
+
+int s_InConstructorCount = 0;
+// Set while a walk whose thread was found attached runs.
+bool s_InAttachedWalk = false;
+
+bool StillAlive(int instanceID, const MonoBehaviour* behaviour)
+{
+    return Object::FindByInstanceID(instanceID) == behaviour;
+}
+
+MonoClass* BehaviourCommonClass(int slot)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager ? manager->GetCommonClasses().GetClass(slot) : nullptr;
+}
+
+void CallStartCallback(Object* object, void*)
+{
+    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object))
+        behaviour->CallStartIfNeeded();
+}
+
+bool IsNameMatch(void* userData, void* name)
+{
+    return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
+}
+
+void FreeRuntimeString(void* text)
+{
+    KAVIO_RUNTIME.g_free(text);
+}
+
+const char* BehaviourMethodName(const ScriptingMethod* method)
+{
+    return method && method->method ? KAVIO_RUNTIME.mono_method_get_name(method->method) : "";
+}
+} // namespace
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
+    : Behaviour(label, creationMode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
+      m_GUINode(this), m_RenderObjectNode(this)
+{
+    m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    StopAllCoroutines();
+    DetachInstance();
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    // Records of stopped coroutines stay for their managed objects; unlink them.
+    while (m_Coroutines.next != &m_Coroutines)
+    {
+        Coroutine* coroutine = Coroutine::FromLinks(m_Coroutines.next);
+        coroutine->Unlink();
+        coroutine->m_Behaviour = nullptr;
+    }
+}
+
+// ---- binding ----------------------------------------------------------------
+
+MonoObject* MonoBehaviour::GetInstance() const
+{
+    // The instance is this object's wrapper from binding until it is
+    // detached here; its native pointer changes only through this object.
+    return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
+}
+
+bool MonoBehaviour::IsScriptableObject() const
+{
+    const int kind = GetScriptKind();
+    return kind == kScriptTypeScriptableObject || kind == kScriptTypeEditorScriptableObject;
+}
+
+int MonoBehaviour::GetExecutionOrder() const
+{
+    MonoScript* script = m_Script.Resolve();
+    return script ? script->GetExecutionOrder() : 0;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = m_Script.Resolve())
+        return script->GetScriptClassName();
+    MonoClass* klass = GetClass();
+    return klass ? KAVIO_RUNTIME.mono_class_get_name(klass) : "";
+}
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    std::string nameSpace;
+    std::string name;
+    if (MonoScript* script = m_Script.Resolve())
+    {
+        nameSpace = script->GetNameSpace();
+        name = script->GetScriptClassName();
+    }
+    else if (MonoClass* klass = GetClass())
+    {
+        nameSpace = KAVIO_RUNTIME.mono_class_get_namespace(klass);
+        name = KAVIO_RUNTIME.mono_class_get_name(klass);
+    }
+    return nameSpace.empty() ? name : nameSpace + "." + name;
+}
+
+void MonoBehaviour::DetachInstance()
+{
+    if (MonoObject* instance = static_cast<MonoObject*>(GetScriptingWrapper()))
+    {
+        Scripting::SetInstanceIDOfWrapper(instance, 0);
+        SetScriptingWrapper(nullptr);
+    }
+    m_HasInstance = false;
+    if (m_ScriptCache)
+        m_ScriptCache->Release();
+    m_ScriptCache = nullptr;
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+    DetachInstance();
+}
+
+void MonoBehaviour::RebuildBetweenRemoveAndAdd(MonoClass* klass, MonoObject* existing)
+{
+    const bool added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    RebuildMonoInstance(klass, existing);
+    if (added && StillAlive(GetInstanceID(), this))
+        AddToManager();
+}
+
+void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existing)
+{
+    if (script == m_Script)
+    {
+        if (!m_ScriptCache || !m_ScriptCache->klass)
+            WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+        return;
+    }
+    m_Script = script;
+    MonoScript* resolved = m_Script.Resolve();
+    MonoClass* klass = resolved ? resolved->GetClass() : nullptr;
+    RebuildBetweenRemoveAndAdd(klass, existing);
+}
+
+void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existing)
+{
+    if (!klass)
+    {
+        WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+        return;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager ? manager->FindMonoScriptForClass(klass) : nullptr;
+    const std::string className = KAVIO_RUNTIME.mono_class_get_name(klass);
+    if (script && !IsUsableScriptType(script->GetScriptType()))
+        ErrorString("Instance of " + className +
+                    " couldn't be created. The the script class needs to derive from ScriptableObject.");
+    else if (script && !script->GetClass())
+        ErrorString("Instance of " + className + " couldn't be created. All script needs to successfully compile first!");
+    else if (script)
+    {
+        SetScript(PPtr<MonoScript>(script), existing);
+        return;
+    }
+    RebuildBetweenRemoveAndAdd(klass, existing);
+}
+
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
+{
+    if (other.m_Script.Resolve())
+        SetScript(other.m_Script);
+    else
+        SetClass(other.GetClass());
+}
+
+void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
+{
+    DetachInstance();
+    MonoScript* script = m_Script.Resolve();
+    m_ScriptCache = GetOrBuildScriptCache(script ? script->GetClass() : klass, false, script);
+    if (m_ScriptCache)
+        m_ScriptCache->AddRef();
+    if (!m_ScriptCache)
+        return;
+    if (!IsUsableScriptType(m_ScriptCache->scriptType))
+    {
+        WarningStringObject(GetScriptTypeMessage(m_ScriptCache->scriptType, GetScriptClassName()), GetInstanceID());
+        return;
+    }
+    if (existing)
+    {
+        Scripting::SetInstanceIDOfWrapper(existing, GetInstanceID());
+        Scripting::SetCachedPtrOfWrapper(existing, this);
+        SetScriptingWrapper(existing);
+        m_HasInstance = true;
+        return;
+    }
+    MonoClass* instanceClass = m_ScriptCache->klass;
+    MonoVTable* table = instanceClass ? KAVIO_RUNTIME.mono_class_vtable(KAVIO_RUNTIME.mono_domain_get(), instanceClass) : nullptr;
+    MonoObject* instance = table ? KAVIO_RUNTIME.mono_object_new_alloc_specific(table) : nullptr;
+    if (!instance)
+    {
+        WarningStringObject("The script behaviour '" + GetScriptFullClassName() + "' could not be instantiated!",
+                            GetInstanceID());
+        return;
+    }
+    Scripting::SetInstanceIDOfWrapper(instance, GetInstanceID());
+    Scripting::SetCachedPtrOfWrapper(instance, this);
+    SetScriptingWrapper(instance);
+    m_HasInstance = true;
+    const int id = GetInstanceID();
+    ++s_InConstructorCount;
+    MonoObject* exception = nullptr;
+    Scripting::InvokeDefaultConstructor(instance, &exception);
+    --s_InConstructorCount;
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+// ---- transfer ----------------------------------------------------------------
+
+template <class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    // The reference is read (or remapped) into a copy and bound through
+    // SetScript before the script's fields, so that they land in an instance
+    // of the right class; binding the same script again changes nothing.
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryRead<true>> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryRead<false>> ||
+                  std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+    {
+        if (script != m_Script || !m_ScriptCache)
+            SetScript(script);
+    }
+    transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(kMetaAlignBytes));
+    // SCRIPT FIELDS CALL POINT (script serialization): the script's fields
+    // follow the native fields here when a managed instance exists:
+    //     if (MonoObject* instance = GetInstance())
+    //         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+KAVIO_INSTANTIATE_TRANSFER(MonoBehaviour)
+KAVIO_DEFINE_TRANSFER_REDIRECTS(MonoBehaviour)
+
+// ---- names --------------------------------------------------------------------
+
+const char* MonoBehaviour::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = name ? name : "";
+}
+
+void MonoBehaviour::ResetWithContext()
+{
+    // "Reset" is an editor message: never called while playing, so never in
+    // the player.
+}
+
+// ---- awakening and the update lists --------------------------------------------
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    ScriptingMethod* method = GetMethod(kScriptAwake);
+    if (!method)
+        return;
+    const int id = GetInstanceID();
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method->method, GetInstance(), nullptr, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, id);
+        if (StillAlive(id, this))
+            SetEnabled(false);
+    }
+}
+
+void MonoBehaviour::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
+{
+    const int id = GetInstanceID();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject)
+        gameObject->RefreshMessageMask();
+    const bool active = gameObject && gameObject->IsActive();
+    if (GetInstance() && (int(awakeMode) & 16) && active)
+    {
+        CallMethodIfActive(kScriptOnDidApplyAnimationProperties);
+        if (!StillAlive(id, this))
+            return;
+    }
+    if (GetInstance() && (!GetEnabled() || !active))
+    {
+        if (!m_DidAwake && (active || IsScriptableObject()))
+        {
+            CallAwake();
+            if (!StillAlive(id, this) || !GetInstance())
+                return;
+        }
+        if (IsScriptableObject())
+        {
+            CallMethodInactive(GetMethod(kScriptOnEnable));
+            if (!StillAlive(id, this) || !GetInstance())
+                return;
+        }
+    }
+    Behaviour::AwakeAfterLoad(awakeMode);
+}
+
+void MonoBehaviour::AddToUpdateLists()
+{
+    const int order = GetExecutionOrder();
+    if (GetMethod(kScriptUpdate))
+        GetUpdateBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kScriptFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kScriptLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    // The camera registry's OnRenderObject list and the GUI dispatcher's list
+    // belong to their subsystems; the nodes are kept for them.
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (!GetInstance())
+        return;
+    const int id = GetInstanceID();
+    if (GetMethod(kScriptCoroutineStart) || GetMethod(kScriptCoroutineMain))
+        CallDelayed(CallStartCallback, this, kStartCallDelay, nullptr, 0.0f, nullptr, kStartCallStages);
+    AddToUpdateLists();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!StillAlive(id, this) || !GetInstance() || !GetEnabled())
+            return;
+    }
+    if (GetMethod(kScriptOnEnable))
+    {
+        CallMethodIfActive(kScriptOnEnable);
+        if (!StillAlive(id, this) || !GetInstance() || !GetEnabled())
+            return;
+    }
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    if (!GetInstance())
+        return;
+    const int id = GetInstanceID();
+    if (m_DidAwake)
+    {
+        CallMethodInactive(GetMethod(kScriptOnDisable));
+        if (!StillAlive(id, this) || !GetInstance())
+            return;
+        CallMethodInactive(GetMethod(kScriptOnDisableInternal));
+        if (!StillAlive(id, this) || !GetInstance())
+            return;
+    }
+    if (GetMethod(kScriptCoroutineStart) || GetMethod(kScriptCoroutineMain))
+        if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+            manager->CancelCallDelayed(id, CallStartCallback, nullptr, nullptr);
+}
+
+bool MonoBehaviour::CallOnDisableBeforeUnload()
+{
+    if (!m_Script.Resolve() || !GetInstance())
+        return true;
+    const int id = GetInstanceID();
+    if (IsScriptableObject())
+    {
+        CallMethodInactive(GetMethod(kScriptOnDisable));
+        if (!StillAlive(id, this) || !GetInstance())
+            return false;
+        CallMethodInactive(GetMethod(kScriptOnDisableInternal));
+    }
+    return StillAlive(id, this) && GetInstance();
+}
+
+void MonoBehaviour::Deactivate(int deactivateMode)
+{
+    if (deactivateMode != 1)
+        StopAllCoroutines();
+    Behaviour::Deactivate(deactivateMode);
+}
+
+void MonoBehaviour::OnWillBeDestroyed()
+{
+    if (m_IsDestroying)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+                          GetInstanceID());
+        return;
+    }
+    m_IsDestroying = true;
+    if (!GetInstance() || !m_DidAwake)
+        return;
+    const int id = GetInstanceID();
+    if (IsScriptableObject())
+    {
+        CallMethodInactive(GetMethod(kScriptOnDisable));
+        if (!StillAlive(id, this) || !GetInstance())
+            return;
+        CallMethodInactive(GetMethod(kScriptOnDisableInternal));
+        if (!StillAlive(id, this) || !GetInstance())
+            return;
+    }
+    CallMethodInactive(GetMethod(kScriptOnDestroy));
+}
+
+uint32_t MonoBehaviour::GetMessageMask()
+{
+    if (!GetInstance())
+        return 0;
+    const auto has = [this](const char* name) { return m_ScriptCache->methodsByName.count(name) != 0; };
+    uint32_t mask = 0;
+    if (has("OnCollisionEnter") || has("OnCollisionExit"))
+        mask |= 2;
+    if (has("OnCollisionStay"))
+        mask |= 1;
+    if (has("OnWillRenderObject"))
+        mask |= 0x10;
+    if (has("OnAnimatorMove"))
+        mask |= 0x40;
+    if (has("OnAnimatorIK"))
+        mask |= 0x80;
+    if (has("OnCollisionEnter2D") || has("OnCollisionExit2D") || has("OnCollisionStay2D"))
+        mask |= 0x100;
+    return mask;
+}
+
+// ---- calls ---------------------------------------------------------------------
+
+ScriptingMethod* MonoBehaviour::GetMethod(int slot) const
+{
+    return m_ScriptCache ? m_ScriptCache->GetMethod(slot) : nullptr;
+}
+
+void MonoBehaviour::CallMethodIfActive(int slot)
+{
+    ScriptingMethod* method = GetMethod(slot);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!method || !gameObject || !gameObject->IsActive())
+        return;
+    MonoObject* exception = nullptr;
+    const int id = GetInstanceID();
+    Scripting::RuntimeInvoke(method->method, GetInstance(), nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+bool MonoBehaviour::CallMethodInactive(ScriptingMethod* method)
+{
+    if (!method)
+        return true;
+    MonoObject* exception = nullptr;
+    const int id = GetInstanceID();
+    Scripting::RuntimeInvoke(method->method, GetInstance(), nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+    return exception == nullptr;
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    MonoObject* instance = GetInstance();
+    if (!instance)
+        return;
+    const int id = GetInstanceID();
+    if (!m_DidStart)
+    {
+        CallStartIfNeeded();
+        if (!StillAlive(id, this) || !(instance = GetInstance()))
+            return;
+    }
+    ScriptingMethod* method = m_ScriptCache->GetMethod(slot);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!method || !gameObject || !gameObject->IsActive())
+        return;
+    MonoObject* exception = nullptr;
+    if (s_InAttachedWalk)
+        KAVIO_RUNTIME.mono_runtime_invoke(method->method, instance, nullptr, &exception);
+    else
+        Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+ScriptUpdateWalkScope::ScriptUpdateWalkScope() : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_InAttachedWalk)
+{
+    if (!m_Attached)
+        LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
+    s_InAttachedWalk = m_Attached;
+}
+
+ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
+{
+    s_InAttachedWalk = m_Outer;
+}
+
+void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }
+void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptFixedUpdate); }
+void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptLateUpdate); }
+
+void MonoBehaviour::CallStartIfNeeded()
+{
+    if (m_DidStart || !GetInstance())
+        return;
+    m_DidStart = true;
+    const int id = GetInstanceID();
+    if (ScriptingMethod* main = GetMethod(kScriptCoroutineMain))
+    {
+        CallMethodOrCoroutine(main, nullptr);
+        if (!StillAlive(id, this) || !GetInstance())
+            return;
+    }
+    if (ScriptingMethod* start = GetMethod(kScriptCoroutineStart))
+        CallMethodOrCoroutine(start, nullptr);
+}
+
+ScriptingMethod* MonoBehaviour::FindMethodByName(const char* name) const
+{
+    if (!GetInstance() || !name)
+        return nullptr;
+    auto found = m_ScriptCache->methodsByName.find(name);
+    return found == m_ScriptCache->methodsByName.end() ? nullptr : found->second;
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+    MonoObject* instance = GetInstance();
+    MonoManager* manager = GetMonoManagerPtr();
+    if (!instance || !manager || !name)
+        return false;
+    ScriptingMethod* method =
+        manager->GetScriptingMethodRegistry().FindMethod(GetClass(), name, kExcludeMethodsWithParameters);
+    if (!method)
+        return false;
+    CallMethodOrCoroutine(method, nullptr);
+    return true;
+}
+
+MonoObject* MonoBehaviour::InvokeMethodWithOptionalArgument(ScriptingMethod* method, MonoObject* argument,
+                                                            MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoObject* instance = GetInstance();
+    if (!method || !instance)
+        return nullptr;
+    const int parameters = GetScriptingMethodParameterCount(method);
+    if (parameters == 0)
+    {
+        if (!Scripting::IsThreadAttached())
+        {
+            LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
+            return nullptr;
+        }
+        return Scripting::RuntimeInvoke(method->method, instance, nullptr, exception);
+    }
+    if (parameters >= 2 || !argument)
+    {
+        const std::string text = std::string("Failed to call function ") + BehaviourMethodName(method) + " of class " +
+                                 GetScriptClassName() + "\n" +
+                                 (argument ? "Calling function " + std::string(BehaviourMethodName(method)) +
+                                                 " with 1 parameter but the function requires " +
+                                                 std::to_string(parameters) + "."
+                                           : "Calling function " + std::string(BehaviourMethodName(method)) +
+                                                 " with no parameters but the function requires " +
+                                                 std::to_string(parameters) + ".");
+        ErrorStringObject(text, GetInstanceID());
+        return nullptr;
+    }
+    // One parameter and an argument: passed directly when the kinds agree.
+    MonoMethodSignature* signature = KAVIO_RUNTIME.mono_method_signature(method->method);
+    void* iterator = nullptr;
+    MonoType* parameter = signature ? KAVIO_RUNTIME.mono_signature_get_params(signature, &iterator) : nullptr;
+    const int kind = parameter ? KAVIO_RUNTIME.mono_type_get_type(parameter) : 0;
+    MonoClass* parameterClass = parameter ? KAVIO_RUNTIME.mono_class_from_mono_type(parameter) : nullptr;
+    MonoClass* argumentClass = KAVIO_RUNTIME.mono_object_get_class(argument);
+    void* arguments[1] = {nullptr};
+    bool direct = false;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    constexpr int kInt32Kind = 8, kSingleKind = 12, kDoubleKind = 13, kStringKind = 14, kValueTypeKind = 17,
+                  kClassKind = 18, kObjectKind = 28;
+    const auto numberKind = [](MonoClass* klass) {
+        if (klass == BehaviourCommonClass(kCommonInt32))
+            return kInt32Kind;
+        if (klass == BehaviourCommonClass(kCommonSingle))
+            return kSingleKind;
+        if (klass == KAVIO_RUNTIME.mono_get_double_class())
+            return kDoubleKind;
+        return 0;
+    };
+    if (kind == kInt32Kind || kind == kSingleKind || kind == kDoubleKind)
+    {
+        const int argumentKind = numberKind(argumentClass);
+        if (argumentKind)
+        {
+            void* value = KAVIO_RUNTIME.mono_object_unbox(argument);
+            double number = argumentKind == kInt32Kind    ? double(*static_cast<int32_t*>(value))
+                            : argumentKind == kSingleKind ? double(*static_cast<float*>(value))
+                                                          : *static_cast<double*>(value);
+            intValue = int32_t(number);
+            floatValue = float(number);
+            doubleValue = number;
+            arguments[0] = kind == kInt32Kind ? static_cast<void*>(&intValue)
+                           : kind == kSingleKind ? static_cast<void*>(&floatValue)
+                                                 : static_cast<void*>(&doubleValue);
+            direct = true;
+        }
+    }
+    else if (kind >= 2 && kind <= 13)
+    {
+        if (parameterClass == argumentClass)
+        {
+            arguments[0] = KAVIO_RUNTIME.mono_object_unbox(argument);
+            direct = true;
+        }
+    }
+    else if (kind == kValueTypeKind)
+    {
+        if (parameterClass == argumentClass)
+        {
+            arguments[0] = KAVIO_RUNTIME.mono_object_unbox(argument);
+            direct = true;
+        }
+    }
+    else if (kind == kClassKind)
+    {
+        if (parameterClass && KAVIO_RUNTIME.mono_class_is_subclass_of(argumentClass, parameterClass, true))
+        {
+            arguments[0] = argument;
+            direct = true;
+        }
+    }
+    else if (kind == kStringKind)
+    {
+        if (argumentClass == KAVIO_RUNTIME.mono_get_string_class())
+        {
+            arguments[0] = argument;
+            direct = true;
+        }
+    }
+    else if (kind == kObjectKind)
+    {
+        arguments[0] = argument;
+        direct = true;
+    }
+    if (direct)
+        return Scripting::RuntimeInvoke(method->method, instance, arguments, exception);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* invokeMember = manager ? manager->GetCommonClasses().GetMethod(kCommonSetupCoroutineInvokeMember) : nullptr;
+    if (!invokeMember)
+        return nullptr;
+    void* memberArguments[3] = {instance, Scripting::StdStringToManaged(BehaviourMethodName(method)), argument};
+    return Scripting::RuntimeInvoke(invokeMember, nullptr, memberArguments, exception);
+}
+
+MonoObject* MonoBehaviour::CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument)
+{
+    MonoObject* exception = nullptr;
+    const int id = GetInstanceID();
+    MonoObject* result = InvokeMethodWithOptionalArgument(method, argument, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, id);
+        return nullptr;
+    }
+    if (!StillAlive(id, this))
+        return nullptr;
+    return StartCoroutineIfEnumerator(method, result);
+}
+
+MonoObject* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethod* method, MonoObject* result)
+{
+    if (!result || !method)
+        return nullptr;
+    MonoMethodSignature* signature = KAVIO_RUNTIME.mono_method_signature(method->method);
+    MonoType* returned = signature ? KAVIO_RUNTIME.mono_signature_get_return_type(signature) : nullptr;
+    MonoClass* enumerator = BehaviourCommonClass(kCommonIEnumerator);
+    if (!returned || !enumerator || KAVIO_RUNTIME.mono_class_from_mono_type(returned) != enumerator)
+        return nullptr;
+    Coroutine* coroutine = StartCoroutine(result, method);
+    return coroutine ? reinterpret_cast<MonoObject*>(coroutine) : nullptr;
+}
+
+// ---- engine messages -------------------------------------------------------------
+
+bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageIndex, MessageData&)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
+    return behaviour->GetInstance() && behaviour->GetMethod(kScriptFixedMessageCount + messageIndex);
+}
+
+void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageIndex, MessageData& data)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
+    MonoObject* instance = behaviour->GetInstance();
+    ScriptingMethod* method = behaviour->GetMethod(kScriptFixedMessageCount + messageIndex);
+    if (!instance || !method)
+        return;
+    const MessageHandler& handler = GetMessageHandler();
+    if (!behaviour->GetEnabled() && (handler.GetMessageIdentifier(messageIndex).options & kMessageOptionEnabledOnly))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.m_Object = instance;
+    invocation.m_ContextInstanceID = behaviour->GetInstanceID();
+    switch (data.kind)
+    {
+    case kMessageNoParameter: break;
+    case kMessageInt: invocation.AddInt(int(data.value)); break;
+    case kMessageBool: invocation.AddBoolean(data.value != 0); break;
+    case kMessageFloat:
+    {
+        const int32_t bits = int32_t(data.value);
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        invocation.AddFloat(value);
+        break;
+    }
+    case kMessageManagedObject:
+    {
+        MonoObject* argument = reinterpret_cast<MonoObject*>(data.value);
+        MonoMethodSignature* signature = KAVIO_RUNTIME.mono_method_signature(method->method);
+        void* iterator = nullptr;
+        MonoType* parameter = signature ? KAVIO_RUNTIME.mono_signature_get_params(signature, &iterator) : nullptr;
+        MonoClass* parameterClass = parameter ? KAVIO_RUNTIME.mono_class_from_mono_type(parameter) : nullptr;
+        if (argument && parameterClass)
+        {
+            MonoClass* argumentClass = KAVIO_RUNTIME.mono_object_get_class(argument);
+            if (!KAVIO_RUNTIME.mono_class_is_subclass_of(argumentClass, parameterClass, true))
+            {
+                ErrorStringObject(std::string(BehaviourMethodName(method)) + " couldn't be called because the expected parameter " +
+                                      KAVIO_RUNTIME.mono_class_get_name(parameterClass) + " doesn't match " +
+                                      KAVIO_RUNTIME.mono_class_get_name(argumentClass) + ".",
+                                  behaviour->GetInstanceID());
+                return;
+            }
+        }
+        invocation.AddObject(argument);
+        break;
+    }
+    default:
+        // The physics modules' managed forms (kinds 100004, 100007) are theirs
+        // to give; every other kind carries an engine object.
+        invocation.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.value)));
+        break;
+    }
+    const int id = behaviour->GetInstanceID();
+    MonoObject* exception = nullptr;
+    MonoObject* result = invocation.Invoke(&exception);
+    if (!exception && result && StillAlive(id, behaviour))
+        behaviour->StartCoroutineIfEnumerator(method, result);
+}
+
+// ---- the Invoke family -----------------------------------------------------------
+
+void MonoBehaviour::InvokeCallback(Object* object, void* name)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    if (behaviour && behaviour->GetInstance())
+        behaviour->CallMethodByName(static_cast<const char*>(name));
+}
+
+namespace
+{
+MonoBehaviour* BehaviourOfWrapper(MonoObject* self)
+{
+    return static_cast<MonoBehaviour*>(Scripting::ScriptingWrapperToObject(self, int(ClassID::MonoBehaviour)));
+}
+
+void InvokeRepeating(MonoObject* self, MonoString* name, float time, float rate)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    if (!behaviour)
+        return;
+    if (!(rate > 0.00001f) && rate != 0.0f)
+    {
+        Scripting::RaiseKavioException("Invoke repeat rate has to be larger than 0.00001F)");
+        return;
+    }
+    char* copy = KAVIO_RUNTIME.mono_string_to_utf8(name);
+    CallDelayed(MonoBehaviour::InvokeCallback, behaviour, time, copy, rate, FreeRuntimeString, kInvokeStages);
+}
+
+void Invoke(MonoObject* self, MonoString* name, float time)
+{
+    InvokeRepeating(self, name, time, 0.0f);
+}
+
+void CancelInvoke(MonoObject* self, MonoString* name)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (!behaviour || !manager)
+        return;
+    const std::string text = Scripting::ManagedStringToStdString(name);
+    manager->CancelCallDelayed(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, IsNameMatch,
+                               const_cast<char*>(text.c_str()));
+}
+
+void CancelInvokeAll(MonoObject* self)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (behaviour && manager)
+        manager->CancelCallDelayed(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, nullptr, nullptr);
+}
+
+mono_bool IsInvoking(MonoObject* self, MonoString* name)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (!behaviour || !manager)
+        return 0;
+    const std::string text = Scripting::ManagedStringToStdString(name);
+    return manager->HasDelayedCall(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, IsNameMatch,
+                                   const_cast<char*>(text.c_str()));
+}
+
+mono_bool IsInvokingAll(MonoObject* self)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    return behaviour && manager &&
+           manager->HasDelayedCall(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, nullptr, nullptr);
+}
+
+MonoObject* StartCoroutineAuto(MonoObject* self, MonoObject* enumerator)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    if (!behaviour)
+        return nullptr;
+    if (!enumerator)
+    {
+        Scripting::RaiseNullReferenceException();
+        return nullptr;
+    }
+    return behaviour->StartCoroutineManaged(enumerator);
+}
+
+MonoObject* StartCoroutineByName(MonoObject* self, MonoString* name, MonoObject* value)
+{
+    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
+    if (!behaviour)
+        return nullptr;
+    const std::string text = Scripting::ManagedStringToStdString(name);
+    return behaviour->StartCoroutineByNameManaged(text.c_str(), value);
+}
+
+void StopCoroutineByName(MonoObject* self, MonoString* name)
+{
+    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
+        behaviour->StopCoroutineByName(Scripting::ManagedStringToStdString(name).c_str());
+}
+
+void StopCoroutineByEnumerator(MonoObject* self, MonoObject* enumerator)
+{
+    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
+        behaviour->StopCoroutineByEnumerator(enumerator);
+}
+
+void StopAllCoroutines(MonoObject* self)
+{
+    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
+        behaviour->StopAllCoroutines();
+}
+
+void RegisterClass_MonoBehaviour()
+{
+    EnsureClassRegistered(ClassID::Behaviour);
+    Object::RegisterClass(MonoBehaviour::kClassID, ClassID::Behaviour, "MonoBehaviour", sizeof(MonoBehaviour),
+                          ProduceObjectOfClass<MonoBehaviour>, false);
+    RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
+                               MonoBehaviour::CanHandleNotifyMessage);
+}
+} // namespace
+
+void RegisterMonoBehaviourClass()
+{
+    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, nullptr, nullptr, nullptr});
+    static bool s_CallsAdded = false;
+    if (s_CallsAdded)
+        return;
+    s_CallsAdded = true;
+    RegisterCoroutineInternalCalls();
+    const std::pair<const char*, const void*> calls[] = {
+        {"KavioEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&Invoke)},
+        {"KavioEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&InvokeRepeating)},
+        {"KavioEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&CancelInvoke)},
+        {"KavioEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&CancelInvokeAll)},
+        {"KavioEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&IsInvoking)},
+        {"KavioEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&IsInvokingAll)},
+        {"KavioEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&StartCoroutineAuto)},
+        {"KavioEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&StartCoroutineByName)},
+        {"KavioEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutineByName)},
+        {"KavioEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&StopCoroutineByEnumerator)},
+        {"KavioEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&StopAllCoroutines)},
+    };
+    for (const auto& [name, function] : calls)
+        AddInternalCallRegistration(name, function);
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+// MonoBehaviour (class 114): the native object behind every script component
+// and scriptable object. It names its script (m_Script), owns the managed
+// instance of the script class (which is also the object's managed wrapper),
+// and turns engine events into calls of the script's message methods through
+// the class's method cache.
+//
+// Message order for an enabled script in an active game object: Awake,
+// OnEnable, then Start before its first Update, FixedUpdate, LateUpdate,
+// OnGUI or OnRenderObject; OnDisable (and OnDisableINTERNAL) when switched
+// off; OnDestroy at destruction. Every step that follows a script call
+// checks that the instance still has its native object, because a script
+// may destroy its own behaviour while a message runs.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/Behaviour.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingRuntimeAPI.h"
+
+class MonoScript;
+class Coroutine;
+
+// The intrusive list of a behaviour's running coroutines.
+struct CoroutineListLinks
+{
+    CoroutineListLinks* previous = nullptr;
+    CoroutineListLinks* next = nullptr;
+    bool IsInList() const { return next != nullptr; }
+    void Unlink()
+    {
+        if (!next)
+            return;
+        previous->next = next;
+        next->previous = previous;
+        previous = next = nullptr;
+    }
+};
+
+class MonoBehaviour : public Behaviour
+{
+public:
+    static constexpr ClassID kClassID = ClassID::MonoBehaviour;
+    static const char* GetClassStringStatic() { return "MonoBehaviour"; }
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+
+    MonoBehaviour(MemoryLabel label, int creationMode);
+    ~MonoBehaviour() override;
+    int GetClassID() const override { return kClassID; }
+
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
+    void ResetWithContext() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    uint32_t GetMessageMask() override;
+    void OnWillBeDestroyed() override;
+    void Deactivate(int deactivateMode) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Binding.
+    void SetScript(const PPtr<MonoScript>& script, MonoObject* existing = nullptr);
+    void SetClass(MonoClass* klass, MonoObject* existing = nullptr);
+    void CopyScriptFrom(const MonoBehaviour& other);
+    void ReleaseMonoInstance();
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    // The managed instance, null when none is bound or it lost its object.
+    MonoObject* GetInstance() const;
+    MonoClass* GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    int GetScriptKind() const { return m_ScriptCache ? m_ScriptCache->scriptType : -1; }
+    bool IsScriptableObject() const;
+    int GetExecutionOrder() const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool DidAwake() const { return m_DidAwake; }
+
+    // Calls.
+    ScriptingMethod* GetMethod(int slot) const;
+    void CallMethodIfActive(int slot);
+    bool CallMethodInactive(ScriptingMethod* method);
+    bool CallMethodByName(const char* name);
+    ScriptingMethod* FindMethodByName(const char* name) const;
+    MonoObject* InvokeMethodWithOptionalArgument(ScriptingMethod* method, MonoObject* argument, MonoObject** exception);
+    MonoObject* CallMethodOrCoroutine(ScriptingMethod* method, MonoObject* argument);
+    MonoObject* StartCoroutineIfEnumerator(ScriptingMethod* method, MonoObject* result);
+    void CallStartIfNeeded();
+    void CallAwake();
+
+    // Coroutines.
+    Coroutine* StartCoroutine(MonoObject* enumerator, ScriptingMethod* method);
+    MonoObject* StartCoroutineManaged(MonoObject* enumerator);
+    Coroutine* StartCoroutineByName(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineByNameManaged(const char* name, MonoObject* argument);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(MonoObject* enumerator);
+    void StopAllCoroutines();
+    CoroutineListLinks& GetCoroutineList() { return m_Coroutines; }
+    // The enumerators of the running coroutines (the unused-asset walk's roots).
+    void GetCoroutineEnumerators(std::vector<void*>& result) const;
+
+    // Before unused assets are unloaded: a scriptable object gets OnDisable
+    // and OnDisableINTERNAL. True without script or instance, else whether
+    // the instance is still alive.
+    bool CallOnDisableBeforeUnload();
+
+    // The Invoke family's delayed-call callback (user data: the method name).
+    static void InvokeCallback(Object* behaviour, void* name);
+
+    // Engine messages (registered with the message handler for class 114).
+    static void HandleNotifyMessage(Object* receiver, int messageIndex, MessageData& data);
+    static bool CanHandleNotifyMessage(Object* receiver, int messageIndex, MessageData& data);
+
+private:
+    void RebuildMonoInstance(MonoClass* klass, MonoObject* existing);
+    // Leaves the update lists (when in them) around the rebuild.
+    void RebuildBetweenRemoveAndAdd(MonoClass* klass, MonoObject* existing);
+    void DetachInstance();
+    void AddToUpdateLists();
+    bool InstanceAlive() const { return GetInstance() != nullptr; }
+    void CallUpdateMethod(int slot);
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    CoroutineListLinks m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
+    bool m_HasInstance = false;
+};
+
+// Held by the frame routine's walks of the update lists: the calling thread's
+// attachment to the runtime is checked once for the walk instead of once per
+// update call; without it every call checks. Not nested across threads: the
+// walks belong to the main thread.
+class ScriptUpdateWalkScope
+{
+public:
+    ScriptUpdateWalkScope();
+    ~ScriptUpdateWalkScope();
+    // False when the thread is not attached: the walk must not run.
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    bool m_Attached;
+    bool m_Outer;
+};
+
+// Hands class 114 to the class table and adds the managed API's internal
+// calls of this Part (Invoke family, coroutines).
+void RegisterMonoBehaviourClass();
