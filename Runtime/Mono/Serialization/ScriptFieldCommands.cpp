@@ -370,11 +370,59 @@ ScriptArrayRef& ArrayRefOf(const FieldTransferState& state)
 
 // Every value array travels through one temporary vector that the engine's
 // vector transfer moves as a whole.
+//
+// Arrays of plain numbers in the streamed kinds skip the vector: the bytes go
+// straight between the stream and the managed array's elements (the same
+// bytes, one copy instead of two). A stored count is checked against the
+// bytes left before the array is made.
+template <class T, class V>
+bool TransferNumberArrayDirectly(T& transfer, ScriptArrayRef& ref, MonoClass* elementClass)
+{
+    if constexpr (std::is_same_v<T, WriteKind> && SerializeTraits<V>::kIsBasic)
+    {
+        SInt32 count = ref.array && ref.count > 0 ? ref.count : 0;
+        if (count > 0 && ElementSize(ref.array, elementClass) != int(sizeof(V)))
+            return false;
+        transfer.TransferBasicData(count);
+        if (count > 0)
+            transfer.GetCachedWriter().Write(Scripting::GetArrayElementAddress(ref.array, int(sizeof(V)), 0),
+                                             size_t(count) * sizeof(V));
+        return true;
+    }
+    else if constexpr (kIsStreamedRead<T> && SerializeTraits<V>::kIsBasic)
+    {
+        if (ElementSize(nullptr, elementClass) != int(sizeof(V)))
+            return false;
+        SInt32 count = 0;
+        transfer.TransferBasicData(count);
+        CachedBlockReader& reader = transfer.GetCachedReader();
+        if (!reader.CheckCount(count, sizeof(V)))
+            count = 0;
+        PrepareManagedArray(ref, elementClass, size_t(count));
+        if (count > 0 && ref.array)
+        {
+            V* elements = static_cast<V*>(Scripting::GetArrayElementAddress(ref.array, int(sizeof(V)), 0));
+            reader.ReadBulk(elements, size_t(count) * sizeof(V));
+            if constexpr (std::is_same_v<T, ReadSwappedKind> && sizeof(V) > 1)
+                SwapEndianArray(elements, size_t(count));
+        }
+        return true;
+    }
+    else
+        return false;
+}
+
 template <class T, class V, bool kAlignAfter = false>
 void ValueArrayHandler(const FieldCommandArgs& args, FieldTransferState& state)
 {
     T& transfer = TransferOf<T>(state);
     ScriptArrayRef& ref = ArrayRefOf(state);
+    if (TransferNumberArrayDirectly<T, V>(transfer, ref, args.elementClass))
+    {
+        if constexpr (kAlignAfter)
+            transfer.Align();
+        return;
+    }
     std::vector<V> values;
     if constexpr (kIsWrite<T>)
         ManagedToVector(ref, args.elementClass, values);
