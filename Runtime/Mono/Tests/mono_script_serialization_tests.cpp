@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,28 @@ std::string Dump(const TypeTree& tree)
     return out;
 }
 
+// One field's node and what is below it, with the byte sizes, versions and
+// meta flags.
+void DumpWithFlags(const TypeTree& node, int depth, std::string& out)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line), "%s%s %s size %d version %d flags 0x%x\n", std::string(size_t(depth) * 2, ' ').c_str(),
+                  node.m_Name.c_str(), node.m_Type.c_str(), int(node.m_ByteSize), int(node.m_Version),
+                  unsigned(node.m_MetaFlag));
+    out += line;
+    for (const TypeTree& child : node.m_Children)
+        DumpWithFlags(child, depth + 1, out);
+}
+
+std::string DumpField(const TypeTree& tree, const char* name)
+{
+    std::string out;
+    for (const TypeTree& child : tree.m_Children)
+        if (child.m_Name == name)
+            DumpWithFlags(child, 0, out);
+    return out;
+}
+
 const TypeTree* Child(const TypeTree& node, const char* name)
 {
     for (const TypeTree& child : node.m_Children)
@@ -368,6 +391,71 @@ TEST_F(ScriptFieldsTest, TheEnemyClassGetsItsCommandsTypeTreeAndStoredBytes)
     SetRef(instance, "loot", RefArray(GameClass("Item"), {item}));
     EXPECT_EQ(Write(instance), Bytes({7, 0, 0, 0, 0, 0, 0xc0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 'a',
                                       'b', 'c', 0, 3, 0, 0, 0}));
+}
+
+TEST_F(ScriptFieldsTest, TheEnemyInTheOtherByteOrderFromHandTypedBytes)
+{
+    MonoClass* enemy = GameClass("Enemy");
+    const std::vector<UInt8> bigEndian = Bytes({0, 0, 0, 7, 0x3f, 0xc0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,
+                                                3, 'a', 'b', 'c', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 9});
+    MonoObject* instance = New(enemy);
+    ASSERT_TRUE(Read<true>(instance, bigEndian));
+    EXPECT_EQ(Get<int>(instance, "health"), 7);
+    EXPECT_EQ(Get<float>(instance, "speed"), 1.5f);
+    MonoArray* loot = reinterpret_cast<MonoArray*>(GetRef(instance, "loot"));
+    ASSERT_EQ(Scripting::GetArrayLength(loot), 2);
+    EXPECT_EQ(GetString(Scripting::GetArrayElementRef(loot, 0), "label"), "abc");
+    EXPECT_EQ(Get<int>(Scripting::GetArrayElementRef(loot, 0), "count"), 3);
+    EXPECT_EQ(GetString(Scripting::GetArrayElementRef(loot, 1), "label"), "");
+    EXPECT_EQ(Get<int>(Scripting::GetArrayElementRef(loot, 1), "count"), 9);
+    EXPECT_EQ(WriteBigEndian(instance), bigEndian);
+}
+
+TEST_F(ScriptFieldsTest, TheTypeTreeOfEveryFieldKind)
+{
+    TypeTree tree;
+    BuildTree(GameClass("AllFields"), nullptr, tree);
+    // Every script field carries 0x800 (and hands it to its children); bools
+    // also 0x100; bytes align after.
+    EXPECT_EQ(DumpField(tree, "flag"), "flag UInt8 size 1 version 1 flags 0x4900\n");
+    EXPECT_EQ(DumpField(tree, "small"), "small UInt8 size 1 version 1 flags 0x4800\n");
+    EXPECT_EQ(DumpField(tree, "smallKind"), "smallKind UInt8 size 1 version 1 flags 0x4800\n");
+    EXPECT_EQ(DumpField(tree, "wideKind"), "wideKind int size 4 version 1 flags 0x800\n");
+    EXPECT_EQ(DumpField(tree, "precise"), "precise double size 8 version 1 flags 0x800\n");
+    EXPECT_EQ(DumpField(tree, "color32"),
+              "color32 ColorRGBA size 4 version 2 flags 0x800\n"
+              "  rgba unsigned int size 4 version 1 flags 0x800\n");
+    EXPECT_EQ(DumpField(tree, "mask"),
+              "mask BitField size 4 version 2 flags 0x800\n"
+              "  m_Bits unsigned int size 4 version 1 flags 0x400801\n");
+    EXPECT_EQ(DumpField(tree, "rect"),
+              "rect Rectf size 16 version 2 flags 0x800\n"
+              "  x float size 4 version 1 flags 0x800\n"
+              "  y float size 4 version 1 flags 0x800\n"
+              "  width float size 4 version 1 flags 0x800\n"
+              "  height float size 4 version 1 flags 0x800\n");
+    std::string out;
+    Dump(*Child(tree, "matrix"), 0, out);
+    EXPECT_EQ(out, "matrix Matrix4x4f\n  e00 float\n  e01 float\n  e02 float\n  e03 float\n  e10 float\n  e11 float\n"
+                   "  e12 float\n  e13 float\n  e20 float\n  e21 float\n  e22 float\n  e23 float\n  e30 float\n"
+                   "  e31 float\n  e32 float\n  e33 float\n");
+    out.clear();
+    for (const char* name : {"bounds", "pair", "item", "other", "numbers", "ratios", "texts", "objects", "pairs"})
+        Dump(*Child(tree, name), 0, out);
+    EXPECT_EQ(out,
+              "bounds AABB\n  m_Center Vector3f\n    x float\n    y float\n    z float\n"
+              "  m_Extent Vector3f\n    x float\n    y float\n    z float\n"
+              "pair Pair\n  a int\n  b float\n  obj PPtr<$GameObject>\n    m_FileID int\n    m_PathID int\n"
+              "item Item\n  label string\n    Array Array\n      size int\n      data char\n  count int\n"
+              "other PPtr<$GameObject>\n  m_FileID int\n  m_PathID int\n"
+              "numbers vector\n  Array Array\n    size int\n    data int\n"
+              "ratios vector\n  Array Array\n    size int\n    data float\n"
+              "texts vector\n  Array Array\n    size int\n    data string\n      Array Array\n        size int\n"
+              "        data char\n"
+              "objects vector\n  Array Array\n    size int\n    data PPtr<$GameObject>\n      m_FileID int\n"
+              "      m_PathID int\n"
+              "pairs Pair\n  Array Array\n    size int\n    data Generic Mono\n      a int\n      b float\n"
+              "      obj PPtr<$GameObject>\n        m_FileID int\n        m_PathID int\n");
 }
 
 TEST_F(ScriptFieldsTest, WhichFieldsAreSerialized)
@@ -616,6 +704,53 @@ TEST_F(ScriptFieldsTest, TheTolerantReaderConvertsKeepsAndReads)
     int count = 0;
     ListItems(GetRef(kept, "items"), &count);
     EXPECT_EQ(count, 2);
+
+    // The int stored under the float's name is converted; stored under a
+    // Vector3's name, with no conversion, the field keeps its value.
+    TypeTree retyped = stored;
+    for (TypeTree& node : retyped.m_Children)
+        if (node.m_Name == "ratio")
+            node.m_Name = "unused";
+    for (TypeTree& node : retyped.m_Children)
+        if (node.m_Name == "number")
+            node.m_Name = "ratio";
+    MonoObject* converted = New(klass);
+    SafeRead(converted, written, retyped);
+    EXPECT_EQ(Get<float>(converted, "ratio"), 42.0f);
+    for (TypeTree& node : retyped.m_Children)
+        if (node.m_Name == "ratio")
+            node.m_Name = "v3";
+        else if (node.m_Name == "v3")
+            node.m_Name = "unusedVector";
+    MonoObject* unconverted = New(klass);
+    float v3[3] = {7, 8, 9};
+    Api().mono_field_set_value(unconverted, Field(unconverted, "v3"), v3);
+    SafeRead(unconverted, written, retyped);
+    float read[3] = {};
+    Api().mono_field_get_value(unconverted, Field(unconverted, "v3"), read);
+    EXPECT_EQ(std::vector<float>(read, read + 3), (std::vector<float>{7, 8, 9}));
+}
+
+TEST_F(ScriptFieldsTest, TwoThreadsBuildingTheCacheAtOnceShareOne)
+{
+    MonoScriptCache cache;
+    cache.klass = GameClass("AllFields");
+    TransferKindKey key;
+    key.kind = kTransferKindStreamedRead;
+    const FieldCommandList* lists[2] = {};
+    auto run = [&](int index) {
+        MonoThread* thread = Api().mono_thread_attach(Api().mono_get_root_domain());
+        lists[index] = GetCachedFieldCommands(&cache, key);
+        Api().mono_thread_detach(thread);
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    ASSERT_NE(lists[0], nullptr);
+    EXPECT_EQ(lists[0], lists[1]);
+    EXPECT_FALSE(lists[0]->commands.empty());
+    DestroyScriptFieldCommandCache(cache.serializationCommands);
+    cache.serializationCommands = nullptr;
 }
 
 namespace
