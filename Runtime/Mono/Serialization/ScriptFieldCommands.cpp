@@ -417,6 +417,18 @@ void ValueArrayHandler(const FieldCommandArgs& args, FieldTransferState& state)
 {
     T& transfer = TransferOf<T>(state);
     ScriptArrayRef& ref = ArrayRefOf(state);
+    if constexpr (kIsProxy<T> && kAlignAfter)
+    {
+        // The stream aligns after the bytes: the "Array" node says so.
+        V element {};
+        transfer.OpenNode(args.name, "vector", nullptr, UInt32(args.metaFlags));
+        transfer.OpenArrayNode("Array", "Array", nullptr, 0);
+        transfer.Transfer(element, "data");
+        transfer.CloseArrayNode();
+        transfer.Align();
+        transfer.CloseNode();
+        return;
+    }
     if (TransferNumberArrayDirectly<T, V>(transfer, ref, args.elementClass))
     {
         if constexpr (kAlignAfter)
@@ -631,7 +643,8 @@ void ArrayOfClassHandler(const FieldCommandArgs& args, FieldTransferState& state
         SInt32 count = ref.count < 0 ? 0 : ref.count;
         if (transfer.EnterArray("Array", "Array", count))
         {
-            if (count < 0 || size_t(count) > transfer.End())
+            // The elements follow the stored size, each in one byte or more.
+            if (!CheckStoredElementCount(transfer.GetCachedReader(), count))
                 count = 0;
             PrepareManagedArray(ref, elementClass, size_t(count));
             const int size = ElementSize(ref.array, elementClass);
@@ -1103,9 +1116,12 @@ void TransferScriptInstanceT(T& transfer, MonoObject* instance, MonoClass* klass
     FieldCommandList temporary;
     if (!list)
     {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (!manager || !klass)
+            return;
         FieldCommandBuildContext context;
         context.klass = klass;
-        context.commonClasses = &GetMonoManager().GetCommonClasses();
+        context.commonClasses = &manager->GetCommonClasses();
         context.key = key;
         BuildFieldCommandsT<T>(context, temporary, false);
         list = &temporary;
@@ -1203,7 +1219,7 @@ void DestroyScriptFieldCommandCache(ScriptFieldCommandCache* cache)
 
 const FieldCommandList* GetCachedFieldCommands(MonoScriptCache* scriptCache, TransferKindKey key)
 {
-    if (!scriptCache)
+    if (!scriptCache || !scriptCache->klass || !GetMonoManagerPtr())
         return nullptr;
     std::atomic_ref<ScriptFieldCommandCache*> slot(scriptCache->serializationCommands);
     ScriptFieldCommandCache* cache = slot.load(std::memory_order_acquire);

@@ -434,6 +434,11 @@ TEST_F(ScriptFieldsTest, TheTypeTreeOfEveryFieldKind)
               "  y float size 4 version 1 flags 0x800\n"
               "  width float size 4 version 1 flags 0x800\n"
               "  height float size 4 version 1 flags 0x800\n");
+    EXPECT_EQ(DumpField(tree, "flags"),
+              "flags vector size -1 version 1 flags 0x8900\n"
+              "  Array Array size -1 version 1 flags 0x4900\n"
+              "    size int size 4 version 1 flags 0x900\n"
+              "    data UInt8 size 1 version 1 flags 0x900\n");
     std::string out;
     Dump(*Child(tree, "matrix"), 0, out);
     EXPECT_EQ(out, "matrix Matrix4x4f\n  e00 float\n  e01 float\n  e02 float\n  e03 float\n  e10 float\n  e11 float\n"
