@@ -18,14 +18,13 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/BaseObject.h"
-#include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Tests/ScriptingClassStartupForTests.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -63,15 +62,7 @@ bool StartRuntime()
     fs::create_directory_symlink("/usr/lib/mono", folder / "Managed" / "mono", error);
     fs::create_directory_symlink("/etc/mono", folder / "Mono" / "etc" / "mono", error);
 
-    struct Startup : LoadingClassStartup
-    {
-        void RegisterClassOwners() override
-        {
-            LoadingClassStartup::RegisterClassOwners();
-            RegisterScriptingClasses();
-        }
-    } startup;
-    RunClassStartup(startup);
+    RunScriptingClassStartupForTests();
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder.string());
     if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
         return false;

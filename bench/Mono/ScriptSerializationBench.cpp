@@ -15,22 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "PlatformLayers/Linux/FileSystem.h"
-#include "Runtime/Core/Objects/ClassStartup.h"
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
-#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Mono/Tests/ScriptFieldsTestSupport.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/Loading/GameManagerLoading.h"
-#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
-#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
 {
@@ -47,32 +39,7 @@ uint32_t s_BigHandle = 0;
 
 bool Start()
 {
-    ResetEngineStateForTests();
-    const std::string folder = MakeScriptingDataFolder("ScriptSerializationBench_Data", false, {"SerializationScripts.dll"});
-    DataFolderDescription description;
-    description.builtinResources = false;
-    SceneDescription scene;
-    scene.scenePath = "mainData";
-    description.scenes.push_back(scene);
-    description.scriptAssemblyNames = {"KavioEngine.dll", "", "SerializationScripts.dll"};
-    if (!WriteDataFolder(folder, description))
-        return false;
-    struct Startup : LoadingClassStartup
-    {
-        void RegisterClassOwners() override
-        {
-            LoadingClassStartup::RegisterClassOwners();
-            RegisterScriptingClasses();
-        }
-    } startup;
-    RunClassStartup(startup);
-    const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
-    if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
-        return false;
-    SetBasePath(folder);
-    CreatePersistentObjectManager();
-    GetPersistentObjectManager()->SetBaseFolder(folder);
-    if (!PlayerLoadGlobalManagers("mainData").empty())
+    if (!StartScriptingRuntimeWithGameAssemblies("ScriptSerializationBench_Data", {"SerializationScripts.dll"}).empty())
         return false;
     ScriptingTypeRegistry& types = GetMonoManager().GetScriptingTypeRegistry();
     s_Bench = types.GetClass("SerializationScripts.dll", "Game", "Bench");
@@ -134,45 +101,40 @@ void BM_Read10kInstancesOf20Fields(benchmark::State& state)
 }
 BENCHMARK(BM_Read10kInstancesOf20Fields)->Unit(benchmark::kMillisecond);
 
-// The same fields by the runtime's calls, into and out of one buffer.
-void BM_FieldGetLoop10kInstancesOf20Fields(benchmark::State& state)
+// The same fields by the runtime's calls, out of and into one buffer.
+template <bool kSet>
+void FieldCallLoop(benchmark::State& state)
 {
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     std::vector<UInt8> buffer(size_t(kInstances) * s_Fields.size() * 12);
     for (auto _ : state)
     {
-        UInt8* out = buffer.data();
+        UInt8* cursor = buffer.data();
         for (uint32_t handle : s_Handles)
         {
             MonoObject* object = Scripting::GetGCHandleTarget(handle);
             for (MonoClassField* field : s_Fields)
             {
-                api.mono_field_get_value(object, field, out);
-                out += 12;
+                if (kSet)
+                    api.mono_field_set_value(object, field, cursor);
+                else
+                    api.mono_field_get_value(object, field, cursor);
+                cursor += 12;
             }
         }
         benchmark::DoNotOptimize(buffer.data());
     }
 }
+
+void BM_FieldGetLoop10kInstancesOf20Fields(benchmark::State& state)
+{
+    FieldCallLoop<false>(state);
+}
 BENCHMARK(BM_FieldGetLoop10kInstancesOf20Fields)->Unit(benchmark::kMillisecond);
 
 void BM_FieldSetLoop10kInstancesOf20Fields(benchmark::State& state)
 {
-    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
-    std::vector<UInt8> buffer(size_t(kInstances) * s_Fields.size() * 12);
-    for (auto _ : state)
-    {
-        UInt8* in = buffer.data();
-        for (uint32_t handle : s_Handles)
-        {
-            MonoObject* object = Scripting::GetGCHandleTarget(handle);
-            for (MonoClassField* field : s_Fields)
-            {
-                api.mono_field_set_value(object, field, in);
-                in += 12;
-            }
-        }
-    }
+    FieldCallLoop<true>(state);
 }
 BENCHMARK(BM_FieldSetLoop10kInstancesOf20Fields)->Unit(benchmark::kMillisecond);
 
@@ -270,8 +232,6 @@ int main(int argc, char** argv)
     DestroyScriptFieldCommandCache(s_BenchCache.serializationCommands);
     DestroyScriptFieldCommandCache(s_BigArrayCache.serializationCommands);
     s_BenchCache.serializationCommands = s_BigArrayCache.serializationCommands = nullptr;
-    ResetEngineStateForTests();
-    ShutdownScriptingRuntime();
-    UnloadScriptingRuntime();
+    StopScriptingRuntimeWithGameAssemblies();
     return 0;
 }

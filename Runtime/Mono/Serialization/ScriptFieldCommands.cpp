@@ -870,52 +870,41 @@ Row FindRow(FieldCommandArgs& args, const ScriptFieldInfo& info, MonoClass* klas
     return Row::kNone;
 }
 
-template <class T>
-FieldCommandHandler GetFieldHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& info, bool& touchesReferences)
+// The handlers of one kind, for plain fields or for array elements.
+template <class T, bool kElement>
+struct KindHandlers
 {
-    touchesReferences = false;
-    const Row row = FindRow(args, info, info.fieldClass, info.typeCode);
-    if (row == Row::kReference)
+    template <class V>
+    static FieldCommandHandler Value()
     {
-        touchesReferences = true;
-        return &ReferenceFieldHandler<T>;
+        if constexpr (kElement)
+            return &ValueArrayHandler<T, V>;
+        else
+            return &ValueFieldHandler<T, V>;
     }
-    if constexpr (kIsRemap<T>)
-        return row == Row::kNone ? nullptr : &NoReferencesHandler;
-    else
+    static FieldCommandHandler Byte()
     {
-        switch (row)
-        {
-        case Row::kString: return &StringFieldHandler<T>;
-        case Row::kInt: return &ValueFieldHandler<T, SInt32>;
-        case Row::kFloat: return &ValueFieldHandler<T, float>;
-        case Row::kBool:
-        case Row::kByte: return &ByteFieldHandler<T>;
-        case Row::kDouble: return &ValueFieldHandler<T, double>;
-        case Row::kVector3: return &ValueFieldHandler<T, Vector3f>;
-        case Row::kVector2: return &ValueFieldHandler<T, Vector2f>;
-        case Row::kVector4: return &ValueFieldHandler<T, Vector4f>;
-        case Row::kRect: return &ValueFieldHandler<T, Rectf>;
-        case Row::kQuaternion: return &ValueFieldHandler<T, Quaternionf>;
-        case Row::kMatrix: return &ValueFieldHandler<T, Matrix4x4f>;
-        case Row::kBounds: return &ValueFieldHandler<T, AABB>;
-        case Row::kColor: return &ValueFieldHandler<T, ColorRGBA>;
-        case Row::kColor32: return &ValueFieldHandler<T, PackedColorRGBA>;
-        case Row::kLayerMask: return &ValueFieldHandler<T, BitField>;
-        default: return nullptr;
-        }
+        if constexpr (kElement)
+            return &ValueArrayHandler<T, UInt8, true>;
+        else
+            return &ByteFieldHandler<T>;
     }
-}
+    static FieldCommandHandler String() { return kElement ? &StringArrayHandler<T> : &StringFieldHandler<T>; }
+    static FieldCommandHandler Reference() { return kElement ? &ReferenceArrayHandler<T> : &ReferenceFieldHandler<T>; }
+};
 
-template <class T>
-FieldCommandHandler GetArrayElementHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& info, bool& touchesReferences)
+// GetFieldHandler (kElement false) and GetArrayElementHandler (true) of one
+// kind: the same rows, different handlers.
+template <class T, bool kElement>
+FieldCommandHandler GetHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& info, bool& touchesReferences)
 {
+    typedef KindHandlers<T, kElement> H;
     touchesReferences = false;
     const Row row = FindRow(args, info, info.fieldClass, info.typeCode);
     if (row == Row::kReference)
     {
         touchesReferences = true;
-        return &ReferenceArrayHandler<T>;
+        return H::Reference();
     }
     if constexpr (kIsRemap<T>)
         return row == Row::kNone ? nullptr : &NoReferencesHandler;
@@ -923,22 +912,22 @@ FieldCommandHandler GetArrayElementHandlerT(FieldCommandArgs& args, const Script
     {
         switch (row)
         {
-        case Row::kString: return &StringArrayHandler<T>;
-        case Row::kInt: return &ValueArrayHandler<T, SInt32>;
-        case Row::kFloat: return &ValueArrayHandler<T, float>;
+        case Row::kString: return H::String();
+        case Row::kInt: return H::template Value<SInt32>();
+        case Row::kFloat: return H::template Value<float>();
         case Row::kBool:
-        case Row::kByte: return &ValueArrayHandler<T, UInt8, true>;
-        case Row::kDouble: return &ValueArrayHandler<T, double>;
-        case Row::kVector3: return &ValueArrayHandler<T, Vector3f>;
-        case Row::kVector2: return &ValueArrayHandler<T, Vector2f>;
-        case Row::kVector4: return &ValueArrayHandler<T, Vector4f>;
-        case Row::kRect: return &ValueArrayHandler<T, Rectf>;
-        case Row::kQuaternion: return &ValueArrayHandler<T, Quaternionf>;
-        case Row::kMatrix: return &ValueArrayHandler<T, Matrix4x4f>;
-        case Row::kBounds: return &ValueArrayHandler<T, AABB>;
-        case Row::kColor: return &ValueArrayHandler<T, ColorRGBA>;
-        case Row::kColor32: return &ValueArrayHandler<T, PackedColorRGBA>;
-        case Row::kLayerMask: return &ValueArrayHandler<T, BitField>;
+        case Row::kByte: return H::Byte();
+        case Row::kDouble: return H::template Value<double>();
+        case Row::kVector3: return H::template Value<Vector3f>();
+        case Row::kVector2: return H::template Value<Vector2f>();
+        case Row::kVector4: return H::template Value<Vector4f>();
+        case Row::kRect: return H::template Value<Rectf>();
+        case Row::kQuaternion: return H::template Value<Quaternionf>();
+        case Row::kMatrix: return H::template Value<Matrix4x4f>();
+        case Row::kBounds: return H::template Value<AABB>();
+        case Row::kColor: return H::template Value<ColorRGBA>();
+        case Row::kColor32: return H::template Value<PackedColorRGBA>();
+        case Row::kLayerMask: return H::template Value<BitField>();
         default: return nullptr;
         }
     }
@@ -1031,7 +1020,7 @@ void AddArrayFieldCommand(const ScriptFieldInfo& info, FieldCommandList& list)
     MakeFieldCommandArgs(command.args, info);
     MakeArrayFieldCommandArgs(command.args, elementInfo);
     bool touchesReferences = false;
-    FieldCommandHandler elementHandler = GetArrayElementHandlerT<T>(command.args, elementInfo, touchesReferences);
+    FieldCommandHandler elementHandler = GetHandlerT<T, true>(command.args, elementInfo, touchesReferences);
     if (elementHandler)
     {
         if (info.key.referencesOnly && !touchesReferences)
@@ -1055,7 +1044,7 @@ void AddFieldCommand(ScriptFieldInfo& info, FieldCommandList& list)
     FieldCommand command;
     MakeFieldCommandArgs(command.args, info);
     bool touchesReferences = false;
-    command.handler = GetFieldHandlerT<T>(command.args, info, touchesReferences);
+    command.handler = GetHandlerT<T, false>(command.args, info, touchesReferences);
     if (command.handler)
     {
         if (info.key.referencesOnly && !touchesReferences)
@@ -1154,20 +1143,6 @@ public:
 
 namespace
 {
-void BuildFieldCommandsForKey(const FieldCommandBuildContext& context, FieldCommandList& list)
-{
-    switch (context.key.kind)
-    {
-    case kTransferKindStreamedRead: BuildFieldCommandsT<ReadKind>(context, list, false); break;
-    case kTransferKindStreamedReadSwapped: BuildFieldCommandsT<ReadSwappedKind>(context, list, false); break;
-    case kTransferKindStreamedWrite: BuildFieldCommandsT<WriteKind>(context, list, false); break;
-    case kTransferKindSafeRead: BuildFieldCommandsT<SafeBinaryRead>(context, list, false); break;
-    case kTransferKindProxy: BuildFieldCommandsT<ProxyTransfer>(context, list, false); break;
-    case kTransferKindRemap: BuildFieldCommandsT<RemapPPtrTransfer>(context, list, false); break;
-    default: break;
-    }
-}
-
 void CacheFieldCommands(ScriptFieldCommandCache& cache, MonoClass* klass, TransferKindKey key)
 {
     if (cache.count >= kCacheEntryCount)
@@ -1177,7 +1152,7 @@ void CacheFieldCommands(ScriptFieldCommandCache& cache, MonoClass* klass, Transf
     context.commonClasses = &GetMonoManager().GetCommonClasses();
     context.key = key;
     ScriptFieldCommandCache::Entry& entry = cache.entries[cache.count++];
-    BuildFieldCommandsForKey(context, entry.list);
+    BuildFieldCommands(context, entry.list, false);
     entry.list.commands.shrink_to_fit();
     entry.key = key;
 }

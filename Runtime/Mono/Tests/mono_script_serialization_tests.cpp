@@ -12,31 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Transform.h"
-#include "Runtime/Core/Objects/ClassStartup.h"
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingLayout.h"
-#include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Tests/ScriptFieldsTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/Loading/GameManagerLoading.h"
-#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
-#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
 {
@@ -48,43 +41,14 @@ class SerializationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ResetEngineStateForTests();
-        const std::string folder = MakeScriptingDataFolder("ScriptFields_Data", false, {"SerializationScripts.dll"});
-        DataFolderDescription description;
-        description.builtinResources = false;
-        SceneDescription scene;
-        scene.scenePath = "mainData";
-        description.scenes.push_back(scene);
-        description.scriptAssemblyNames = {"KavioEngine.dll", "", "SerializationScripts.dll"};
-        description.scripts.push_back({"Enemy", "Game", "SerializationScripts.dll", 0});
-        if (!WriteDataFolder(folder, description))
-            std::abort();
-        struct Startup : LoadingClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                LoadingClassStartup::RegisterClassOwners();
-                RegisterScriptingClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
-        s_Loaded = LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0);
-        if (!s_Loaded)
-            return;
-        SetBasePath(folder);
-        CreatePersistentObjectManager();
-        GetPersistentObjectManager()->SetBaseFolder(folder);
-        s_LoadError = PlayerLoadGlobalManagers("mainData");
+        s_LoadError = StartScriptingRuntimeWithGameAssemblies("ScriptFields_Data", {"SerializationScripts.dll"});
+        s_Loaded = s_LoadError != "the scripting runtime did not start" && s_LoadError != "the data folder was not written";
     }
 
     void TearDown() override
     {
-        if (!s_Loaded)
-            return;
-        ResetEngineStateForTests();
-        ShutdownScriptingRuntime();
-        UnloadScriptingRuntime();
+        if (s_Loaded)
+            StopScriptingRuntimeWithGameAssemblies();
     }
 };
 
