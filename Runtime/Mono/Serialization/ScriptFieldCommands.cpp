@@ -502,6 +502,34 @@ struct SerializeTraits<ScriptReferenceRecord>
     }
 };
 
+// A Color32 field: four bytes taken as one word, declared as the engine's
+// packed colour with its word hidden; the word keeps its byte order in
+// data of the other byte order (four bytes, not a number).
+struct ScriptColor32
+{
+    UInt32 word = 0;
+};
+
+template <>
+struct SerializeTraits<ScriptColor32>
+{
+    static const bool kIsBasic = false;
+    static const size_t kMinimumStoredSize = 4;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    static void Transfer(ScriptColor32& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        const bool swapBack = transfer.ConvertEndianess();
+        if (swapBack)
+            SwapEndianBytes(data.word);
+        transfer.Transfer(data.word, "rgba", kMetaHidden);
+        if (swapBack)
+            SwapEndianBytes(data.word);
+    }
+};
+static_assert(sizeof(ScriptColor32) == 4, "a Color32 is four bytes");
+
 namespace
 {
 template <class T>
@@ -926,7 +954,7 @@ FieldCommandHandler GetHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& i
         case Row::kMatrix: return H::template Value<Matrix4x4f>();
         case Row::kBounds: return H::template Value<AABB>();
         case Row::kColor: return H::template Value<ColorRGBA>();
-        case Row::kColor32: return H::template Value<PackedColorRGBA>();
+        case Row::kColor32: return H::template Value<ScriptColor32>();
         case Row::kLayerMask: return H::template Value<BitField>();
         default: return nullptr;
         }

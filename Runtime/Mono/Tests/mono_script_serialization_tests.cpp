@@ -388,7 +388,7 @@ TEST_F(ScriptFieldsTest, TheTypeTreeOfEveryFieldKind)
     EXPECT_EQ(DumpField(tree, "precise"), "precise double size 8 version 1 flags 0x800\n");
     EXPECT_EQ(DumpField(tree, "color32"),
               "color32 ColorRGBA size 4 version 2 flags 0x800\n"
-              "  rgba unsigned int size 4 version 1 flags 0x800\n");
+              "  rgba unsigned int size 4 version 1 flags 0x801\n");
     EXPECT_EQ(DumpField(tree, "mask"),
               "mask BitField size 4 version 2 flags 0x800\n"
               "  m_Bits unsigned int size 4 version 1 flags 0x400801\n");
