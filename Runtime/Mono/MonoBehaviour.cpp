@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+
 #include <cstring>
 #include <utility>
 
@@ -281,10 +283,16 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
             SetScript(script);
     }
     transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(kMetaAlignBytes));
-    // SCRIPT FIELDS CALL POINT (script serialization): the script's fields
-    // follow the native fields here when a managed instance exists:
-    //     if (MonoObject* instance = GetInstance())
-    //         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    // The script's fields follow the native fields, when a managed instance
+    // exists, for every transfer kind that stores or visits them.
+    if constexpr (requires(TransferFunction& t) {
+                      TransferScriptInstance(t, static_cast<MonoObject*>(nullptr), static_cast<MonoClass*>(nullptr),
+                                             static_cast<MonoScriptCache*>(nullptr));
+                  })
+    {
+        if (MonoObject* instance = GetInstance())
+            TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    }
 }
 
 KAVIO_INSTANTIATE_TRANSFER(MonoBehaviour)

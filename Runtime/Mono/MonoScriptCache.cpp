@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 
 #include <mutex>
 
@@ -237,8 +238,8 @@ void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Obje
 
 void DestroyCache(MonoScriptCache* cache)
 {
-    // The serialization commands belong to script serialization, which
-    // frees them with the cache once it exists; nothing builds them yet.
+    // The command lists hold the class's field handles: they go with it.
+    DestroyScriptFieldCommandCache(cache->serializationCommands);
     delete cache;
 }
 

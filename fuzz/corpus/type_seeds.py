@@ -286,3 +286,23 @@ write("fuzz_serialized_file", "parent_and_child", serialized_file(scene))
 broken = [(1, 1, game_object([(4, 2), (4, 3)], "Twice")), (2, 4, transform(1, [4], 0)),
           (3, 1, game_object([], "NoTransform")), (4, 4, transform(3, [], 0))]
 write("fuzz_scene_load", "inconsistent", serialized_file(broken))
+
+
+# --- script fields ------------------------------------------------------------
+# fuzz_script_fields: options byte, class byte (1 = Enemy: int health, float
+# speed, a Transform reference, an array of Item {string label, int count}),
+# then the instance's data.
+
+def enemy(pack):
+    out = pack("i", 7) + pack("f", 1.5) + pack("i", 0) + pack("i", 0)
+    out += pack("i", 2)
+    for label, count in (("abc", 3), ("", 9)):
+        out += pack("i", len(label)) + pad4(label.encode()) + pack("i", count)
+    return out
+
+
+little = lambda fmt, v: struct.pack("<" + fmt, v)
+big = lambda fmt, v: struct.pack(">" + fmt, v)
+write("fuzz_script_fields", "enemy_le", bytes([0, 1]) + enemy(little))
+write("fuzz_script_fields", "enemy_be", bytes([1, 1]) + enemy(big))
+write("fuzz_script_fields", "enemy_tolerant", bytes([2, 1]) + enemy(little))

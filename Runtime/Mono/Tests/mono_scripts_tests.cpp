@@ -33,6 +33,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Mono/Tests/ScriptingClassStartupForTests.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -117,15 +118,7 @@ public:
 
         // Written while no engine runs: the writer brings its own classes up.
         WriteMainData(s_DataFolder);
-        struct Startup : LoadingClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                LoadingClassStartup::RegisterClassOwners();
-                RegisterScriptingClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
+        RunScriptingClassStartupForTests();
 
         s_LogPath = s_DataFolder + "/player.log";
         SetLogFileName(s_LogPath);

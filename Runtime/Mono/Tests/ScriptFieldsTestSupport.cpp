@@ -1,0 +1,42 @@
+#include "Runtime/Mono/Tests/ScriptFieldsTestSupport.h"
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Mono/Tests/ScriptingClassStartupForTests.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Serialize/Loading/GameManagerLoading.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies)
+{
+    ResetEngineStateForTests();
+    const std::string folder = MakeScriptingDataFolder(name, false, gameAssemblies);
+    DataFolderDescription description;
+    description.builtinResources = false;
+    SceneDescription scene;
+    scene.scenePath = "mainData";
+    description.scenes.push_back(scene);
+    description.scriptAssemblyNames = {"KavioEngine.dll", ""};
+    description.scriptAssemblyNames.insert(description.scriptAssemblyNames.end(), gameAssemblies.begin(),
+                                           gameAssemblies.end());
+    if (!WriteDataFolder(folder, description))
+        return "the data folder was not written";
+    RunScriptingClassStartupForTests();
+    const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
+    if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
+        return "the scripting runtime did not start";
+    SetBasePath(folder);
+    CreatePersistentObjectManager();
+    GetPersistentObjectManager()->SetBaseFolder(folder);
+    return PlayerLoadGlobalManagers("mainData");
+}
+
+void StopScriptingRuntimeWithGameAssemblies()
+{
+    ResetEngineStateForTests();
+    ShutdownScriptingRuntime();
+    UnloadScriptingRuntime();
+}

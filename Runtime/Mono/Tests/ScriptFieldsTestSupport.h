@@ -1,0 +1,17 @@
+#pragma once
+
+// A started scripting runtime whose global managers name game assemblies of
+// the test build: for the script field tests and their benchmark.
+
+#include <string>
+#include <vector>
+
+// Makes "<TMPDIR>/<name>" with the runtime's files and the game assemblies,
+// writes its "mainData" with the project's data-folder writer (the MonoManager
+// naming the engine assembly, no editor assembly, then the game assemblies),
+// registers the classes, starts the runtime and loads the global managers.
+// "" when all went well, else what failed.
+std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies);
+
+// Every object and manager goes, then the runtime stops.
+void StopScriptingRuntimeWithGameAssemblies();
