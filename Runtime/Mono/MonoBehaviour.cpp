@@ -1,7 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
-#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
-
 #include <cstring>
 #include <utility>
 
@@ -20,6 +18,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 
 // Notes on lifetime during script calls.
 //

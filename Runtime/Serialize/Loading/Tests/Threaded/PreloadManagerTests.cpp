@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -237,6 +239,10 @@ TEST_F(PreloadManagerTest, HighestPriorityRunsFirstAndEqualPrioritiesInQueueOrde
 
     GetPreloadQueue().WaitForAllOperations();
     EXPECT_TRUE(GetPreloadQueue().IsThreadRunning());
+    // Nothing is current or queued any more; the thread may still hold the
+    // operation lock for a moment while it looks for the next operation.
+    for (int i = 0; i < 2000 && GetPreloadQueue().IsLoading(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(GetPreloadQueue().IsLoading());
     const std::vector<std::string> expected = {"perform first 3", "perform second 3", "integrate second 3",
                                                "perform low"};
