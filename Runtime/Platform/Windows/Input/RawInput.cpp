@@ -475,11 +475,13 @@ void RawInputManager::AddRawInputJoysticks(const std::vector<RAWINPUTDEVICELIST>
 uint32_t RawInputManager::UsedXInputSlots() const
 {
     uint32_t used = 0;
-    for (const auto& [number, state] : m_JoystickStates)
+    for (const auto& entry : m_JoystickStates)
     {
+        const auto& state = entry.second;
         if (!state || state->xinput != 1 || state->xinputSlot < 0 || state->xinputSlot > 3)
             continue;
         // The slot of a joystick that left is free again.
+        const auto number = entry.first;
         const bool closed = std::any_of(m_Joysticks.begin(), m_Joysticks.end(), [&](const auto& joystick) {
             return joystick->GetNumber() == number && !joystick->IsOpen();
         });
