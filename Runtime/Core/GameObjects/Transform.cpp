@@ -1,5 +1,6 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -662,6 +663,9 @@ void Transform::SendTransformChanged(int mask)
 
 void Transform::InvalidateHierarchy()
 {
+    static std::atomic<uint32_t> s_Walks {0};
+    const uint32_t walk = s_Walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_InvalidationWalk = walk;
     std::vector<Transform*> stack(1, this);
     while (!stack.empty())
     {
@@ -671,8 +675,12 @@ void Transform::InvalidateHierarchy()
         current->m_HasChanged = true;
         for (size_t i = 0; i < current->m_Children.size(); ++i)
         {
-            if (Transform* child = current->m_Children[i].Get())
+            Transform* child = current->m_Children[i].Get();
+            if (child && child->m_InvalidationWalk != walk)
+            {
+                child->m_InvalidationWalk = walk;
                 stack.push_back(child);
+            }
         }
     }
 }

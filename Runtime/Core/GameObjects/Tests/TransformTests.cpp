@@ -261,6 +261,11 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsChildListsAndBreaksParentCycles)
     b.SetParentInstanceIDInternal(a.GetInstanceID());
     a.GetChildrenInternal().push_back(LazyPtr<Transform>(&b));
     b.GetChildrenInternal().push_back(LazyPtr<Transform>(&a));
+    // Before the repair, invalidating either side ends (each once).
+    a.InvalidateHierarchy();
+    b.InvalidateHierarchy();
+    EXPECT_FALSE(a.IsWorldMatrixCacheValid());
+    EXPECT_FALSE(b.IsWorldMatrixCacheValid());
     CapturedLog::Messages().clear();
     a.CheckConsistency();
     b.CheckConsistency();
