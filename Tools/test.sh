@@ -96,6 +96,10 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
       local corpus="build/fuzz/corpus/$(basename "$f")"
       mkdir -p "$corpus"
       # The seeds typed from the formats (fuzz/corpus/<target>) are read, never written.
+      # A target that starts the scripting runtime sees what the runtime
+      # keeps for the process's life: suppressed by the runtime's own
+      # suppression file, which names only frames inside the runtime.
+      LSAN_OPTIONS="suppressions=$top/Runtime/Mono/Tests/lsan-mono.supp:print_suppressions=0" \
       "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
         >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
       echo "$(basename "$f"): $(grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
