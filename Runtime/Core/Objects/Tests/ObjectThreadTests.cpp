@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,6 +102,10 @@ TEST_F(ObjectThreadTest, OtherThreadsLookUpUnderTheRegistryLockWhileTheMainThrea
         // Main-thread lookups need no lock.
         EXPECT_EQ(Object::FindByInstanceID(live.back()->GetInstanceID()), live.back());
     }
+    // A loaded machine may not have run a reader's pass yet: the readers get
+    // the time to reach the manager at least once before they stop.
+    for (int i = 0; i < 5000 && loader.m_OtherThreadLoads.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.store(true);
     for (std::thread& reader : readers)
         reader.join();
