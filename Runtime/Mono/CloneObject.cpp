@@ -1,0 +1,215 @@
+#include "Runtime/Mono/CloneObject.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+// The data moves under the copy flag: a component then leaves its game-object
+// link alone, a game object its component list and a transform its parent and
+// children, which the hierarchy copy below has already set on every copy.
+
+void InstanceIDRemap::Insert(int sourceID, int copyID)
+{
+    auto at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
+                               [](const std::pair<int, int>& pair, int id) { return pair.first < id; });
+    if (at != m_Pairs.end() && at->first == sourceID)
+        return;
+    m_Pairs.insert(at, std::make_pair(sourceID, copyID));
+}
+
+int InstanceIDRemap::Remap(int instanceID) const
+{
+    auto at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), instanceID,
+                               [](const std::pair<int, int>& pair, int id) { return pair.first < id; });
+    return at != m_Pairs.end() && at->first == instanceID ? at->second : instanceID;
+}
+
+bool InstanceIDRemap::Contains(int sourceID) const
+{
+    auto at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
+                               [](const std::pair<int, int>& pair, int id) { return pair.first < id; });
+    return at != m_Pairs.end() && at->first == sourceID;
+}
+
+namespace
+{
+class RemapInstanceIDFunctor : public ReferenceFunctor
+{
+public:
+    explicit RemapInstanceIDFunctor(const InstanceIDRemap& remap) : m_Remap(remap) {}
+    SInt32 Remap(SInt32 instanceID, TransferMetaFlags) override { return m_Remap.Remap(instanceID); }
+
+private:
+    const InstanceIDRemap& m_Remap;
+};
+
+Object* ProduceCopyOf(const Object& source)
+{
+    return Object::Produce(ClassID(source.GetClassID()), 0, source.GetMemoryLabel(), kCreateObjectDefault);
+}
+
+void BindScriptFrom(Object& copy, Object& source)
+{
+    if (copy.GetClassID() == int(ClassID::MonoBehaviour))
+        static_cast<MonoBehaviour&>(copy).CopyScriptFrom(static_cast<MonoBehaviour&>(source));
+}
+
+Transform* CloneGameObjectHierarchy(Kavio::GameObject& source, InstanceIDRemap& remap)
+{
+    Object* made = ProduceCopyOf(source);
+    if (!made)
+        return nullptr;
+    Kavio::GameObject& copy = static_cast<Kavio::GameObject&>(*made);
+    remap.Insert(source.GetInstanceID(), copy.GetInstanceID());
+
+    dynamic_array<Kavio::ComponentPair>& list = copy.GetComponentListInternal();
+    list.clear();
+    list.reserve(size_t(source.GetComponentCount()));
+    Transform* sourceTransform = nullptr;
+    Transform* copyTransform = nullptr;
+    for (int i = 0; i < source.GetComponentCount(); ++i)
+    {
+        Kavio::Component* component = source.GetComponentPtrAtIndex(i);
+        Object* componentCopy = component ? ProduceCopyOf(*component) : nullptr;
+        if (!componentCopy)
+            continue;
+        BindScriptFrom(*componentCopy, *component);
+        Kavio::Component& copiedComponent = static_cast<Kavio::Component&>(*componentCopy);
+        list.push_back(Kavio::ComponentPair {source.GetComponentClassIDAtIndex(i), LazyPtr<Kavio::Component>(&copiedComponent)});
+        copiedComponent.SetGameObjectInternal(&copy);
+        remap.Insert(component->GetInstanceID(), copiedComponent.GetInstanceID());
+        if (!sourceTransform && component->GetClassID() == int(ClassID::Transform))
+        {
+            sourceTransform = static_cast<Transform*>(component);
+            copyTransform = static_cast<Transform*>(&copiedComponent);
+        }
+    }
+    if (!sourceTransform)
+        return nullptr;
+
+    Transform::TransformComList& children = copyTransform->GetChildrenInternal();
+    children.clear();
+    children.reserve(size_t(sourceTransform->GetChildCount()));
+    for (int i = 0; i < sourceTransform->GetChildCount(); ++i)
+    {
+        Transform* child = sourceTransform->GetChildPtr(i);
+        Kavio::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
+        Transform* childCopy = childObject ? CloneGameObjectHierarchy(*childObject, remap) : nullptr;
+        if (!childCopy)
+            continue;
+        childCopy->SetParentInstanceIDInternal(copyTransform->GetInstanceID());
+        children.push_back(LazyPtr<Transform>(childCopy));
+    }
+    return copyTransform;
+}
+
+void CollectAndProduceClones(Object& source, InstanceIDRemap& remap)
+{
+    Kavio::GameObject* gameObject = nullptr;
+    if (source.IsDerivedFrom(int(ClassID::GameObject)))
+        gameObject = static_cast<Kavio::GameObject*>(&source);
+    else if (source.IsDerivedFrom(int(ClassID::Component)))
+        gameObject = static_cast<Kavio::Component&>(source).GetGameObjectPtr();
+    if (gameObject)
+    {
+        CloneGameObjectHierarchy(*gameObject, remap);
+        return;
+    }
+    Object* copy = ProduceCopyOf(source);
+    if (!copy)
+        return;
+    BindScriptFrom(*copy, source);
+    remap.Insert(source.GetInstanceID(), copy->GetInstanceID());
+}
+
+void CloneObjectImpl(Object& source, Object& copy, const InstanceIDRemap& remap)
+{
+    std::vector<UInt8> bytes;
+    WriteObjectToBytes(source, bytes, kTransferCopyOrCompare);
+    ReadObjectFromBytes(copy, bytes, kTransferCopyOrCompare);
+    RemapInstanceIDFunctor functor(remap);
+    RemapPPtrTransfer remapTransfer(kTransferCopyOrCompare, &functor, true);
+    copy.VirtualRedirectTransfer(remapTransfer);
+}
+
+// Steps shared by both entry points: every copy made, every copy filled,
+// the result found and named. Null when the source's copy is missing.
+Object* CloneWithoutAwake(Object& source, InstanceIDRemap& remap)
+{
+    CollectAndProduceClones(source, remap);
+    // The pairs are sorted by source id already.
+    for (const std::pair<int, int>& pair : remap.Pairs())
+    {
+        Object* from = ResolveInstanceID(pair.first);
+        Object* to = ResolveInstanceID(pair.second);
+        if (from && to)
+            CloneObjectImpl(*from, *to, remap);
+    }
+    const int resultID = remap.Remap(source.GetInstanceID());
+    Object* result = resultID != source.GetInstanceID() ? ResolveInstanceID(resultID) : nullptr;
+    if (result)
+    {
+        std::string name = result->GetName();
+        name += "(Clone)";
+        result->SetName(name.c_str());
+    }
+    return result;
+}
+
+void AwakeAndActivateClonedObjects(const InstanceIDRemap& remap)
+{
+    AwakeAfterLoadQueue queue(kMemBaseObject);
+    queue.Reserve(remap.Pairs().size());
+    for (const std::pair<int, int>& pair : remap.Pairs())
+    {
+        Object* copy = ResolveInstanceID(pair.second);
+        if (!copy)
+            continue;
+        copy->SetHideFlags(0);
+        queue.Add(*copy);
+    }
+    queue.AwakeAll(AwakeFromLoadMode::kInstantiateOrCreate);
+}
+
+Transform* PlacedTransformOf(Object& result)
+{
+    Kavio::GameObject* gameObject = nullptr;
+    if (result.IsDerivedFrom(int(ClassID::GameObject)))
+        gameObject = static_cast<Kavio::GameObject*>(&result);
+    else if (result.IsDerivedFrom(int(ClassID::Component)))
+        gameObject = static_cast<Kavio::Component&>(result).GetGameObjectPtr();
+    return gameObject ? gameObject->QueryTransform() : nullptr;
+}
+} // namespace
+
+Object* CloneObject(Object& source)
+{
+    InstanceIDRemap remap;
+    Object* result = CloneWithoutAwake(source, remap);
+    const int resultID = result ? result->GetInstanceID() : 0;
+    AwakeAndActivateClonedObjects(remap);
+    // A script's Awake may have destroyed the copy.
+    return resultID ? ResolveInstanceID(resultID) : nullptr;
+}
+
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    InstanceIDRemap remap;
+    Object* result = CloneWithoutAwake(source, remap);
+    const int resultID = result ? result->GetInstanceID() : 0;
+    if (Transform* transform = result ? PlacedTransformOf(*result) : nullptr)
+    {
+        transform->SetPosition(position);
+        transform->SetRotation(rotation);
+    }
+    AwakeAndActivateClonedObjects(remap);
+    return resultID ? ResolveInstanceID(resultID) : nullptr;
+}
