@@ -1,5 +1,6 @@
 // The internal calls of LayerMask, SystemInfo, Coroutine, ScriptableObject, Resources, Profiler, KavioEngineInternal.Reproduction.
 
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -7,11 +8,33 @@
 // together in unity builds.
 namespace KavioEngineScriptableObjectBindings
 {
+// ScriptableObject creation.
+void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
+{
+    Scripting::CreateScriptableObjectForManagedObject(self);
+}
+
+MonoObject* ScriptableObject_CreateInstance(MonoString* className)
+{
+    return Scripting::CreateScriptableObjectByName(Scripting::ToStdString(className));
+}
+
+MonoObject* ScriptableObject_CreateInstanceFromType(MonoReflectionType* type)
+{
+    return Scripting::CreateScriptableObjectFromType(type);
+}
+
 const char* const kNames[] = {
+    "KavioEngine.ScriptableObject::Internal_CreateScriptableObject",
+    "KavioEngine.ScriptableObject::CreateInstance",
+    "KavioEngine.ScriptableObject::CreateInstanceFromType",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&ScriptableObject_Internal_CreateScriptableObject),
+    reinterpret_cast<const void*>(&ScriptableObject_CreateInstance),
+    reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType),
     nullptr,
 };
 
