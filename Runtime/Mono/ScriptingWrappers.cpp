@@ -278,28 +278,13 @@ MonoObject* ScriptingWrapperFor(Object* object)
         return nullptr;
     if (void* existing = object->GetScriptingWrapper())
         return static_cast<MonoObject*>(existing);
-    // A script object's wrapper is its script instance, made by the host.
-    if (object->GetClassID() == int(ClassID::MonoBehaviour))
-        return nullptr;
     MonoObject* wrapper = InstantiateWrapperForClassID(object->GetClassID());
-    return wrapper ? ConnectScriptingWrapper(wrapper, object) : nullptr;
-}
-
-MonoObject* ConnectScriptingWrapper(MonoObject* wrapper, Object* object)
-{
-    if (!wrapper || !object)
-        return wrapper;
-    LockObjectRegistry();
-    MonoObject* inUse = static_cast<MonoObject*>(object->GetScriptingWrapper());
-    if (!inUse)
-    {
-        SetInstanceIDOfWrapper(wrapper, object->GetInstanceID());
-        SetCachedPtrOfWrapper(wrapper, object);
-        object->SetScriptingWrapper(wrapper);
-        inUse = wrapper;
-    }
-    UnlockObjectRegistry();
-    return inUse;
+    if (!wrapper)
+        return nullptr;
+    SetInstanceIDOfWrapper(wrapper, object->GetInstanceID());
+    SetCachedPtrOfWrapper(wrapper, object);
+    object->SetScriptingWrapper(wrapper);
+    return wrapper;
 }
 
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID)

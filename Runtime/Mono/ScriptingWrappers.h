@@ -28,10 +28,6 @@ MonoObject* InstantiateWrapperForClassID(int classID);
 // The object's wrapper, made and joined to it on first use; null when its
 // class has no script class.
 MonoObject* ScriptingWrapperFor(Object* object);
-// Under the object-registry lock: when the object has no wrapper yet, the
-// new one gets its pointer and instance id and the object keeps it; the
-// wrapper in use is returned (the earlier one when another thread was first).
-MonoObject* ConnectScriptingWrapper(MonoObject* wrapper, Object* object);
 
 // A null wrapper, instance id 0 or an object that is gone or not of the
 // expected class raises NullReferenceException (empty message) and answers
