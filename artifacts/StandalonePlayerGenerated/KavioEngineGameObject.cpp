@@ -24,7 +24,7 @@ void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 {
     const std::string text = Scripting::ToStdString(name);
     Kavio::GameObject* gameObject = CreateGameObjectForScripting(name ? text.c_str() : nullptr);
-    Scripting::ConnectScriptingWrapper(self, gameObject);
+    Scripting::ConnectScriptingWrapper(gameObject, self);
 }
 
 MonoObject* GameObject_CreatePrimitive(int type)
