@@ -75,6 +75,9 @@ namespace ObjectTests
             if (placed.name != "A(Clone)") return 5;
             try { Object.Instantiate(null); return 6; }
             catch (NullReferenceException) {}
+            Object.DestroyImmediate(copied.gameObject);
+            Object.DestroyImmediate(again.gameObject);
+            Object.DestroyImmediate(placed);
             return 0;
         }
 
@@ -136,12 +139,12 @@ namespace ObjectTests
             Receiver.received = 0;
             parent.BroadcastMessage("Hello", "x");
             if (Receiver.received != 2 || (string)Receiver.lastValue != "x") return 1;
-            child.SendMessageUpwards("Hello");
+            child.SendMessageUpwards("Hello", 2);
             if (Receiver.received != 4) return 2;
             child.GetComponent<Receiver>().SendMessage("Hello", 3);
             if (Receiver.received != 5) return 3;
             child.SetActive(false);
-            child.SendMessage("Hello");
+            child.SendMessage("Hello", 4);
             if (Receiver.received != 5) return 4;
             child.SetActive(true);
             parent.SendMessage("NoSuchMethod", SendMessageOptions.RequireReceiver);

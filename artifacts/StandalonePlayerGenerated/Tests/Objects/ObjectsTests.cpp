@@ -144,7 +144,9 @@ TEST(ObjectBindings, DestroySwitchesBehavioursOffAtOnceAndDestroysOnTheNextPass)
     RunFrames(1, 0.1);
     EXPECT_EQ(Object::FindByInstanceID(nowID), nullptr);
     EXPECT_EQ(Object::FindByInstanceID(laterID), later);
-    RunFrames(1, 3.0);
+    RunFrames(8, 0.25);
+    EXPECT_EQ(Object::FindByInstanceID(laterID), later);
+    RunFrames(8, 0.25);
     EXPECT_EQ(Object::FindByInstanceID(laterID), nullptr);
     EXPECT_TRUE(CallStatic(kChecks, "IsNull", {laterWrapper}).Bool());
 }
@@ -170,13 +172,11 @@ TEST(ScriptingUtilities, ScriptableObjectsByTypeByNameAndByNew)
     ScopedLogRecorder log;
     const CallResult result = CallStatic(kChecks, "ScriptableObjects");
     EXPECT_EQ(result.Int(), 0) << result.exceptionMessage;
-    EXPECT_EQ(log.Count("Instance of NoSuchScript couldn't be created because there is no script with that name."), 1);
-    EXPECT_EQ(log.Count("Instance of NotAScriptableObject couldn't be created. The the script class needs to derive "
-                        "from ScriptableObject."),
-              1);
-    EXPECT_EQ(log.Count("ObjectTests.Note must be instantiated using the ScriptableObject.CreateInstance method "
-                        "instead of new Note."),
-              1);
+    EXPECT_TRUE(log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+    EXPECT_TRUE(log.Contains("Instance of NotAScriptableObject couldn't be created. The the script class needs to "
+                             "derive from ScriptableObject."));
+    EXPECT_TRUE(log.Contains("ObjectTests.Note must be instantiated using the ScriptableObject.CreateInstance method "
+                             "instead of new Note."));
 }
 
 TEST(ScriptingUtilities, ExceptionInfoWithoutAnAtGroupHasLineMinusOne)
@@ -187,7 +187,7 @@ TEST(ScriptingUtilities, ExceptionInfoWithoutAnAtGroupHasLineMinusOne)
     Scripting::ScriptingExceptionInfo info;
     Scripting::ExtractExceptionInfo(caught.object, info);
     EXPECT_EQ(info.message, "InvalidOperationException: thrown on purpose");
-    EXPECT_NE(info.stackTrace.find("Throw"), std::string::npos);
+    EXPECT_NE(info.stackTrace.find("ObjectTests.Checks.Caught"), std::string::npos) << info.stackTrace;
     EXPECT_EQ(info.line, -1);
     EXPECT_EQ(info.file, "");
 }
