@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -340,6 +342,37 @@ int ManagedClassToClassID(MonoClass* klass)
         return classID;
     }
     return -1;
+}
+
+MonoObject* InstanceIDToScriptingObject(int instanceID)
+{
+    return InstanceIDToScriptingObjectThreadSafe(instanceID, false);
+}
+
+MonoObject* InstanceIDToScriptingObjectThreadSafe(int instanceID, bool threadSafe)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = threadSafe ? InstanceIDToObjectThreadSafe(instanceID) : ResolveInstanceID(instanceID);
+    return ScriptingWrapperFor(object);
+}
+
+MonoObject* GetOrCreateCachedManagedObject(uint32_t& handleSlot, MonoClass* klass)
+{
+    if (handleSlot != 0)
+    {
+        if (MonoObject* target = GetGCHandleTarget(handleSlot))
+            return target;
+        FreeGCHandle(handleSlot);
+        handleSlot = 0;
+    }
+    MonoObject* made = klass ? KAVIO_RUNTIME.mono_object_new(KAVIO_RUNTIME.mono_domain_get(), klass) : nullptr;
+    if (!made)
+        return nullptr;
+    handleSlot = NewPinnedGCHandle(made);
+    void* slotAddress = &handleSlot;
+    std::memcpy(reinterpret_cast<char*>(made) + GetScriptingLayout().objectHeaderSize, &slotAddress, sizeof(slotAddress));
+    return made;
 }
 
 // ---- exceptions ---------------------------------------------------------------

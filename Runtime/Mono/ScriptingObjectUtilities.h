@@ -9,6 +9,7 @@
 // Failures are log messages and null or false answers; nothing here raises a
 // managed exception. Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
@@ -70,6 +71,18 @@ bool CompareBaseObjects(MonoObject* a, MonoObject* b);
 // The native class id a managed class stands for, walking its base classes;
 // -1 outside the engine's Object classes.
 int ManagedClassToClassID(MonoClass* klass);
+
+// The wrapper of the object of an id (loaded on demand), null for 0, for no
+// such object and for a script object without instance. With `threadSafe`
+// the look-up takes the object-registry lock and an object not in memory is
+// loaded on the calling thread.
+MonoObject* InstanceIDToScriptingObject(int instanceID);
+MonoObject* InstanceIDToScriptingObjectThreadSafe(int instanceID, bool threadSafe);
+
+// The managed object a native record keeps in a GC-handle slot: the live
+// target, else a new object of the class (no constructor) held by a new
+// pinned handle, whose first field is given the slot's address.
+MonoObject* GetOrCreateCachedManagedObject(uint32_t& handleSlot, MonoClass* klass);
 
 // ---- exceptions ---------------------------------------------------------------
 

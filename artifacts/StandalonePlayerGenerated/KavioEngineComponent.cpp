@@ -67,30 +67,19 @@ void Component_set_active(MonoObject* self, bool active)
 MonoString* Component_get_tag(MonoObject* self)
 {
     Kavio::GameObject* gameObject = GameObjectOfComponentReceiver(self);
-    if (!gameObject)
-        return nullptr;
-    const std::string name = TagIDToName(gameObject->GetTag());
-    if (name.empty())
-    {
-        Scripting::RaiseKavioException("GameObject has undefined tag!");
-        return nullptr;
-    }
-    return Scripting::StringToManaged(name);
+    return gameObject ? TagNameOf(*gameObject) : nullptr;
 }
 
 void Component_set_tag(MonoObject* self, MonoString* tag)
 {
-    Kavio::GameObject* gameObject = GameObjectOfComponentReceiver(self);
-    const int id = gameObject ? TagOfManagedName(tag) : -1;
-    if (id >= 0)
-        gameObject->SetTag(uint16_t(id));
+    if (Kavio::GameObject* gameObject = GameObjectOfComponentReceiver(self))
+        SetTagFromManagedName(*gameObject, tag);
 }
 
 bool Component_CompareTag(MonoObject* self, MonoString* tag)
 {
     Kavio::GameObject* gameObject = GameObjectOfComponentReceiver(self);
-    const int id = gameObject ? TagOfManagedName(tag) : -1;
-    return id >= 0 && id == int(gameObject->GetTag());
+    return gameObject && HasManagedTag(*gameObject, tag);
 }
 
 template <MessageDirection kDirection>

@@ -60,10 +60,9 @@ MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag)
     std::vector<Kavio::GameObject*>& list = TaggedGameObjects();
     list.clear();
     FindGameObjectsWithTag(uint16_t(id), list);
-    MonoArray* array = Scripting::NewArray(GetMonoManager().GetScriptClassForClassID(int(ClassID::GameObject)),
-                                           int(list.size()));
-    for (size_t i = 0; i < list.size(); ++i)
-        Scripting::SetArrayElementRef(array, int(i), Scripting::ScriptingWrapperFor(list[i]));
+    MonoArray* array = Scripting::NewArray(Scripting::ClassForClassID(int(ClassID::GameObject)), int(list.size()));
+    // GameObject derives from Object alone: the pointers are the same.
+    Scripting::FillArrayWithWrappers(array, reinterpret_cast<Object* const*>(list.data()), int(list.size()));
     list.clear();
     return array;
 }
@@ -135,31 +134,19 @@ void GameObject_SetActiveRecursively(MonoObject* self, bool active)
 MonoString* GameObject_get_tag(MonoObject* self)
 {
     Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
-    if (!gameObject)
-        return nullptr;
-    const std::string name = TagIDToName(gameObject->GetTag());
-    if (name.empty())
-    {
-        Scripting::RaiseKavioException("GameObject has undefined tag!");
-        return nullptr;
-    }
-    return Scripting::StringToManaged(name);
+    return gameObject ? TagNameOf(*gameObject) : nullptr;
 }
 
 void GameObject_set_tag(MonoObject* self, MonoString* tag)
 {
-    Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
-    const int id = gameObject ? TagOfManagedName(tag) : -1;
-    if (id >= 0)
-        gameObject->SetTag(uint16_t(id));
+    if (Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self))
+        SetTagFromManagedName(*gameObject, tag);
 }
 
-// An undefined tag is an exception, not false.
 bool GameObject_CompareTag(MonoObject* self, MonoString* tag)
 {
     Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
-    const int id = gameObject ? TagOfManagedName(tag) : -1;
-    return id >= 0 && id == int(gameObject->GetTag());
+    return gameObject && HasManagedTag(*gameObject, tag);
 }
 
 template <MessageDirection kDirection>

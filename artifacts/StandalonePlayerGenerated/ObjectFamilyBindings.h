@@ -46,6 +46,33 @@ inline int TagOfManagedName(MonoString* name)
     return TagNameToIDChecked(Scripting::ToStdString(name));
 }
 
+// The game object's tag name; a tag the table does not define raises
+// KavioException "GameObject has undefined tag!" and answers null.
+inline MonoString* TagNameOf(const Kavio::GameObject& gameObject)
+{
+    const std::string name = TagIDToName(gameObject.GetTag());
+    if (name.empty())
+    {
+        Scripting::RaiseKavioException("GameObject has undefined tag!");
+        return nullptr;
+    }
+    return Scripting::StringToManaged(name);
+}
+
+inline void SetTagFromManagedName(Kavio::GameObject& gameObject, MonoString* tag)
+{
+    const int id = TagOfManagedName(tag);
+    if (id >= 0)
+        gameObject.SetTag(uint16_t(id));
+}
+
+// An undefined tag is an exception, not false.
+inline bool HasManagedTag(const Kavio::GameObject& gameObject, MonoString* tag)
+{
+    const int id = TagOfManagedName(tag);
+    return id >= 0 && id == int(gameObject.GetTag());
+}
+
 enum MessageDirection
 {
     kMessageToGameObject,

@@ -81,6 +81,19 @@ namespace ObjectTests
             return 0;
         }
 
+        // A component that belongs to no game object.
+        public static int Detached(Transform detached)
+        {
+            if (detached.gameObject != null || detached.active) return 1;
+            try { detached.GetComponent<Receiver>(); return 2; }
+            catch (KavioException e) { if (e.Message != "The component is not attached to any game object!") return 3; }
+            try { Transform t = detached.transform; return 4; }
+            catch (KavioException) {}
+            try { detached.SendMessage("Hello", 1); return 5; }
+            catch (KavioException) {}
+            return 0;
+        }
+
         public static GameObject Find(string path) { return GameObject.Find(path); }
 
         public static string FindWithTag(string tag)
@@ -125,6 +138,12 @@ namespace ObjectTests
             if (made.hideFlags != HideFlags.NotEditable) return 19;
             made.hideFlags = 0;
             if (made.ToString() != "Made (KavioEngine.GameObject)") return 20;
+
+            Object.DestroyImmediate(transform);
+            if (made.transform != transform) return 23;
+            GameObject unnamed = new GameObject();
+            if (unnamed.name != "New Game Object") return 24;
+            Object.DestroyImmediate(unnamed);
 
             Object.DestroyImmediate(made);
             if (made != null || (object)made == null) return 21;

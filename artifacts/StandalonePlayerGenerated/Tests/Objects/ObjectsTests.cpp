@@ -109,6 +109,19 @@ TEST(ObjectBindings, ComponentsTagsLayersActivationAndImmediateDestruction)
     const CallResult result = CallStatic(kChecks, "ComponentsTagsLayers");
     EXPECT_EQ(result.Int(), 0) << result.exceptionType << " " << result.exceptionMessage;
     EXPECT_TRUE(log.Contains("Can't add component because class 'NoSuchComponentClass' doesn't exist!"));
+    EXPECT_TRUE(log.Contains("Can't destroy Transform component of 'Made'. If you want to destroy the game object, "
+                             "please call 'Destroy' on the game object instead. Destroying the transform component is "
+                             "not allowed."));
+}
+
+TEST(ObjectBindings, ComponentWithoutGameObjectRaisesNotAttached)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Object* detached = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(detached, nullptr);
+    const CallResult result = CallStatic(kChecks, "Detached", {WrapperOf(detached)});
+    EXPECT_EQ(result.Int(), 0) << result.exceptionType << " " << result.exceptionMessage;
+    DestroyObjectChecked(detached);
 }
 
 TEST(ObjectBindings, MessagesReachScriptsOfActiveGameObjectsDownUpAndAtOnce)
