@@ -1,6 +1,8 @@
 #include "Runtime/Mono/CloneObject.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -9,8 +11,10 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/FileReferences.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 // The data moves under the copy flag: a component then leaves its game-object
 // link alone, a game object its component list and a transform its parent and
@@ -41,6 +45,85 @@ bool InstanceIDRemap::Contains(int sourceID) const
 
 namespace
 {
+// The bytes of one copied object: 256-byte blocks made on demand, never one
+// piece of memory (the base class refuses GetAddressOfMemory).
+class MemoryCacheWriter : public CacheWriterBase
+{
+public:
+    enum { kBlockSize = 256 };
+    MemoryCacheWriter() { m_Blocks.reserve(256); }
+
+    bool FinishWriting(size_t size) override
+    {
+        m_Size = size;
+        return true;
+    }
+    void LockBlock(size_t block, UInt8*& begin, UInt8*& end) override
+    {
+        while (m_Blocks.size() <= block)
+            m_Blocks.emplace_back(new UInt8[kBlockSize]());
+        begin = m_Blocks[block].get();
+        end = begin + kBlockSize;
+    }
+    void UnlockBlock(size_t) override {}
+    size_t GetBlockSize() const override { return kBlockSize; }
+    std::string GetName() const override { return "MemoryCache"; }
+    size_t GetDataSize() const override { return m_Size; }
+
+    const UInt8* Block(size_t block) const { return m_Blocks[block].get(); }
+
+private:
+    std::vector<std::unique_ptr<UInt8[]>> m_Blocks;
+    size_t m_Size = 0;
+};
+
+// Walks the blocks a MemoryCacheWriter wrote, up to its data size.
+class MemoryCacheReader : public CacheReaderBase
+{
+public:
+    explicit MemoryCacheReader(const MemoryCacheWriter& data) : m_Data(data) {}
+
+    void ReadRange(void* buffer, size_t position, size_t size) override
+    {
+        const size_t total = m_Data.GetDataSize();
+        if (position > total || total - position < size)
+        {
+            std::memset(buffer, 0, size);
+            return;
+        }
+        UInt8* out = static_cast<UInt8*>(buffer);
+        while (size > 0)
+        {
+            const size_t offset = position % kBlockSize;
+            const size_t n = std::min(size, size_t(kBlockSize) - offset);
+            std::memcpy(out, m_Data.Block(position / kBlockSize) + offset, n);
+            out += n;
+            position += n;
+            size -= n;
+        }
+    }
+    void LockBlock(size_t block, UInt8*& begin, UInt8*& end) override
+    {
+        const size_t start = block * kBlockSize;
+        if (start >= m_Data.GetDataSize())
+        {
+            begin = end = &m_Empty;
+            return;
+        }
+        begin = const_cast<UInt8*>(m_Data.Block(block));
+        end = begin + std::min<size_t>(kBlockSize, m_Data.GetDataSize() - start);
+    }
+    void UnlockBlock(size_t) override {}
+    size_t GetBlockSize() const override { return kBlockSize; }
+    std::string GetName() const override { return "MemoryCache"; }
+    size_t GetDataSize() const override { return m_Data.GetDataSize(); }
+
+private:
+    enum { kBlockSize = MemoryCacheWriter::kBlockSize };
+    const MemoryCacheWriter& m_Data;
+    UInt8 m_Empty = 0;
+};
+
 class RemapInstanceIDFunctor : public ReferenceFunctor
 {
 public:
@@ -132,9 +215,16 @@ void CollectAndProduceClones(Object& source, InstanceIDRemap& remap)
 
 void CloneObjectImpl(Object& source, Object& copy, const InstanceIDRemap& remap)
 {
-    std::vector<UInt8> bytes;
-    WriteObjectToBytes(source, bytes, kTransferCopyOrCompare);
-    ReadObjectFromBytes(copy, bytes, kTransferCopyOrCompare);
+    MemoryCacheWriter memory;
+    StreamedBinaryWrite<false> writer(kTransferCopyOrCompare);
+    writer.Init(memory);
+    source.VirtualRedirectTransfer(writer);
+    writer.FinishWriting();
+
+    MemoryCacheReader bytes(memory);
+    StreamedBinaryRead<false> reader(kTransferCopyOrCompare);
+    reader.Init(bytes, 0, memory.GetDataSize());
+    copy.VirtualRedirectTransfer(reader);
     RemapInstanceIDFunctor functor(remap);
     RemapPPtrTransfer remapTransfer(kTransferCopyOrCompare, &functor, true);
     copy.VirtualRedirectTransfer(remapTransfer);

@@ -13,6 +13,7 @@ namespace ObjectTests
         public GameObject child;
         public GameObject outside;
         public int value;
+        public string text;
         public static int awakes;
         public static bool childSeenInAwake;
         void Awake()
@@ -52,11 +53,13 @@ namespace ObjectTests
             holder.child = child;
             holder.outside = outside;
             holder.value = 41;
+            // Longer than several of the copy's 256-byte blocks.
+            holder.text = new string('x', 1000) + "end";
             Holder.awakes = 0;
             GameObject copy = (GameObject)Object.Instantiate(root);
             Holder copied = copy.GetComponent<Holder>();
             if (copy.name != "A(Clone)" || copied == null || copied == holder) return null;
-            if (copied.value != 41 || copied.outside != outside || copied.child == child || copied.child == null) return null;
+            if (copied.value != 41 || copied.text != holder.text || copied.outside != outside || copied.child == child || copied.child == null) return null;
             if (copied.child.name != "C" || Holder.awakes != 1 || !Holder.childSeenInAwake) return null;
             return copied.child;
         }
