@@ -43,6 +43,9 @@ namespace ObjectTests
 
     public class NotAScriptableObject : MonoBehaviour {}
 
+    // A script named like an engine class is still a script.
+    public class Camera : MonoBehaviour {}
+
     public static class Checks
     {
         // Fields of the copied script: the child inside points at the copy's
@@ -217,6 +220,9 @@ namespace ObjectTests
             Object.DestroyImmediate(byName);
             return 0;
         }
+
+        public static Type ScriptNamedCamera() { return typeof(Camera); }
+        public static Type EngineType(string name) { return typeof(GameObject).Assembly.GetType("KavioEngine." + name); }
 
         public static void Throw() { throw new InvalidOperationException("thrown on purpose"); }
         public static Exception Caught()

@@ -12,6 +12,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
@@ -203,6 +205,28 @@ TEST(ScriptingUtilities, ExceptionInfoWithoutAnAtGroupHasLineMinusOne)
     EXPECT_NE(info.stackTrace.find("ObjectTests.Checks.Caught"), std::string::npos) << info.stackTrace;
     EXPECT_EQ(info.line, -1);
     EXPECT_EQ(info.file, "");
+
+    ScopedLogRecorder log;
+    Scripting::LogException(caught.object, 0, "While testing: ");
+    EXPECT_TRUE(log.Contains("While testing: InvalidOperationException: thrown on purpose"));
+}
+
+TEST(ScriptingUtilities, ManagedClassesMapToTheirNativeClassIDs)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    auto classOf = [](const CallResult& type) {
+        return GetMonoManager().GetScriptingTypeRegistry().GetClassFromSystemType(
+            reinterpret_cast<MonoReflectionType*>(type.object));
+    };
+    EXPECT_EQ(Scripting::ManagedClassToClassID(classOf(CallStatic(kChecks, "ScriptNamedCamera"))),
+              int(ClassID::MonoBehaviour));
+    EXPECT_EQ(Scripting::ManagedClassToClassID(classOf(CallStatic(kChecks, "EngineType", {"Camera"}))),
+              int(ClassID::Camera));
+    EXPECT_EQ(Scripting::ManagedClassToClassID(classOf(CallStatic(kChecks, "EngineType", {"ScriptableObject"}))),
+              int(ClassID::MonoBehaviour));
+    EXPECT_EQ(Scripting::ManagedClassToClassID(classOf(CallStatic(kChecks, "EngineType", {"Object"}))),
+              int(ClassID::Object));
+    EXPECT_EQ(Scripting::ManagedClassToClassID(classOf(CallStatic(kChecks, "EngineType", {"KavioException"}))), -1);
 }
 
 // Hand-typed traces, the bad ones included: nothing is read beyond the text.
