@@ -228,7 +228,8 @@ void ReadResult(MonoObject* result, MonoType* returnType, CallResult& out)
     out.isNull = false;
     out.object = result;
     const int type = api.mono_type_get_type(returnType);
-    void* data = type == kTypeString ? nullptr : api.mono_object_unbox(result);
+    const bool boxed = (type >= kTypeBoolean && type <= kTypeR8) || type == kTypeValueType;
+    void* data = boxed ? api.mono_object_unbox(result) : nullptr;
     switch (type)
     {
     case kTypeString:
