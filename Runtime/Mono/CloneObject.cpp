@@ -145,19 +145,22 @@ void BindScriptFrom(Object& copy, Object& source)
         static_cast<MonoBehaviour&>(copy).CopyScriptFrom(static_cast<MonoBehaviour&>(source));
 }
 
-Transform* CloneGameObjectHierarchy(Kavio::GameObject& source, InstanceIDRemap& remap)
+// One game object and its components, each component copy on the new game
+// object at the position of its source. The transforms of both come back
+// (null when the source has none).
+void CloneGameObjectAndComponents(Kavio::GameObject& source, InstanceIDRemap& remap, Transform*& sourceTransform,
+                                  Transform*& copyTransform)
 {
+    sourceTransform = copyTransform = nullptr;
     Object* made = ProduceCopyOf(source);
     if (!made)
-        return nullptr;
+        return;
     Kavio::GameObject& copy = static_cast<Kavio::GameObject&>(*made);
     remap.Insert(source.GetInstanceID(), copy.GetInstanceID());
 
     dynamic_array<Kavio::ComponentPair>& list = copy.GetComponentListInternal();
     list.clear();
     list.reserve(size_t(source.GetComponentCount()));
-    Transform* sourceTransform = nullptr;
-    Transform* copyTransform = nullptr;
     for (int i = 0; i < source.GetComponentCount(); ++i)
     {
         Kavio::Component* component = source.GetComponentPtrAtIndex(i);
@@ -175,23 +178,47 @@ Transform* CloneGameObjectHierarchy(Kavio::GameObject& source, InstanceIDRemap& 
             copyTransform = static_cast<Transform*>(&copiedComponent);
         }
     }
-    if (!sourceTransform)
-        return nullptr;
+}
 
-    Transform::TransformComList& children = copyTransform->GetChildrenInternal();
-    children.clear();
-    children.reserve(size_t(sourceTransform->GetChildCount()));
-    for (int i = 0; i < sourceTransform->GetChildCount(); ++i)
+// The whole hierarchy below `top`, depth first with an explicit stack (a deep
+// hierarchy cannot overflow the native stack); each child copy is parented to
+// its parent's copy and listed at its source's position. A game object met
+// twice is copied once. The top copy gets no parent.
+void CloneGameObjectHierarchy(Kavio::GameObject& top, InstanceIDRemap& remap)
+{
+    struct Pending
     {
-        Transform* child = sourceTransform->GetChildPtr(i);
-        Kavio::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
-        Transform* childCopy = childObject ? CloneGameObjectHierarchy(*childObject, remap) : nullptr;
-        if (!childCopy)
+        Kavio::GameObject* source;
+        Transform* parentCopy;
+    };
+    std::vector<Pending> stack {{&top, nullptr}};
+    while (!stack.empty())
+    {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        if (remap.Contains(pending.source->GetInstanceID()))
             continue;
-        childCopy->SetParentInstanceIDInternal(copyTransform->GetInstanceID());
-        children.push_back(LazyPtr<Transform>(childCopy));
+        Transform* sourceTransform = nullptr;
+        Transform* copyTransform = nullptr;
+        CloneGameObjectAndComponents(*pending.source, remap, sourceTransform, copyTransform);
+        if (!copyTransform)
+            continue;
+        if (pending.parentCopy)
+        {
+            copyTransform->SetParentInstanceIDInternal(pending.parentCopy->GetInstanceID());
+            pending.parentCopy->GetChildrenInternal().push_back(LazyPtr<Transform>(copyTransform));
+        }
+        Transform::TransformComList& children = copyTransform->GetChildrenInternal();
+        children.clear();
+        children.reserve(size_t(sourceTransform->GetChildCount()));
+        // Pushed last to first, so that they are taken (and listed) in order.
+        for (int i = sourceTransform->GetChildCount() - 1; i >= 0; --i)
+        {
+            Transform* child = sourceTransform->GetChildPtr(i);
+            if (Kavio::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+                stack.push_back(Pending {childObject, copyTransform});
+        }
     }
-    return copyTransform;
 }
 
 void CollectAndProduceClones(Object& source, InstanceIDRemap& remap)

@@ -55,6 +55,7 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
     Kavio::GameObject* root = MakeGameObject("A");
     Kavio::GameObject* middle = MakeChild("B", *root);
     Kavio::GameObject* child = MakeChild("C", *middle);
+    MakeChild("D", *root);
     Kavio::GameObject* outside = MakeGameObject("Outside");
     root->SetHideFlags(1);
 
@@ -74,6 +75,10 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
     ASSERT_NE(rootCopy, nullptr);
     EXPECT_STREQ(rootCopy->GetName(), "A(Clone)");
     EXPECT_EQ(rootCopy->GetParent(), nullptr);
+    ASSERT_EQ(rootCopy->GetChildCount(), 2);
+    EXPECT_EQ(rootCopy->GetChildPtr(0), middleCopy);
+    EXPECT_STREQ(rootCopy->GetChild(1).GetName(), "D");
+    EXPECT_EQ(rootCopy->GetChild(1).GetParent(), rootCopy);
     EXPECT_EQ(rootCopy->GetGameObject().GetComponentCount(), root->GetComponentCount());
     EXPECT_EQ(middle->QueryTransform()->GetChildCount(), 1);
     // Copies come out with hide flags 0.
