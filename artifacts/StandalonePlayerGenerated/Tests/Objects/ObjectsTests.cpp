@@ -12,7 +12,9 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Mono/CloneObject.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -91,6 +93,28 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
     DestroyObjectChecked(&rootCopy->GetGameObject());
     DestroyObjectChecked(root);
     DestroyObjectChecked(outside);
+}
+
+TEST(ObjectCloning, AnAssetIsCopiedAloneWithItsData)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(asset, nullptr);
+    asset->SetName("Notes");
+    asset->SetScript(std::string(700, 'n'));
+    asset->SetHideFlags(4);
+    const int objectsBefore = Object::FindObjectsOfType(int(ClassID::Object), nullptr, false);
+
+    Object* copy = CloneObject(*asset);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, asset);
+    EXPECT_EQ(Object::FindObjectsOfType(int(ClassID::Object), nullptr, false), objectsBefore + 1);
+    EXPECT_EQ(copy->GetClassID(), int(ClassID::TextAsset));
+    EXPECT_STREQ(copy->GetName(), "Notes(Clone)");
+    EXPECT_EQ(static_cast<TextAsset*>(copy)->GetScript(), std::string(700, 'n'));
+    EXPECT_EQ(copy->GetHideFlags(), 0);
+    DestroyObjectChecked(copy);
+    DestroyObjectChecked(asset);
 }
 
 TEST(ObjectBindings, FindWalksEveryGameObjectOfTheFirstNameUntilThePathMatches)
