@@ -50,7 +50,10 @@ namespace
 class MemoryCacheWriter : public CacheWriterBase
 {
 public:
-    enum { kBlockSize = 256 };
+    enum
+    {
+        kBlockSize = 256
+    };
     MemoryCacheWriter() { m_Blocks.reserve(256); }
 
     bool FinishWriting(size_t size) override
@@ -119,7 +122,10 @@ public:
     size_t GetDataSize() const override { return m_Data.GetDataSize(); }
 
 private:
-    enum { kBlockSize = MemoryCacheWriter::kBlockSize };
+    enum
+    {
+        kBlockSize = MemoryCacheWriter::kBlockSize
+    };
     const MemoryCacheWriter& m_Data;
     UInt8 m_Empty = 0;
 };
@@ -169,7 +175,8 @@ void CloneGameObjectAndComponents(Kavio::GameObject& source, InstanceIDRemap& re
             continue;
         BindScriptFrom(*componentCopy, *component);
         Kavio::Component& copiedComponent = static_cast<Kavio::Component&>(*componentCopy);
-        list.push_back(Kavio::ComponentPair {source.GetComponentClassIDAtIndex(i), LazyPtr<Kavio::Component>(&copiedComponent)});
+        list.push_back(
+            Kavio::ComponentPair{source.GetComponentClassIDAtIndex(i), LazyPtr<Kavio::Component>(&copiedComponent)});
         copiedComponent.SetGameObjectInternal(&copy);
         remap.Insert(component->GetInstanceID(), copiedComponent.GetInstanceID());
         if (!sourceTransform && component->GetClassID() == int(ClassID::Transform))
@@ -191,7 +198,7 @@ void CloneGameObjectHierarchy(Kavio::GameObject& top, InstanceIDRemap& remap)
         Kavio::GameObject* source;
         Transform* parentCopy;
     };
-    std::vector<Pending> stack {{&top, nullptr}};
+    std::vector<Pending> stack{{&top, nullptr}};
     while (!stack.empty())
     {
         const Pending pending = stack.back();
@@ -216,7 +223,7 @@ void CloneGameObjectHierarchy(Kavio::GameObject& top, InstanceIDRemap& remap)
         {
             Transform* child = sourceTransform->GetChildPtr(i);
             if (Kavio::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
-                stack.push_back(Pending {childObject, copyTransform});
+                stack.push_back(Pending{childObject, copyTransform});
         }
     }
 }

@@ -168,7 +168,8 @@ MonoObject* CreateScriptableObjectByName(const std::string& className)
     }
     if (!script->GetClass())
     {
-        ErrorString("Instance of " + className + " couldn't be created. All script needs to successfully compile first!");
+        ErrorString("Instance of " + className +
+                    " couldn't be created. All script needs to successfully compile first!");
         return nullptr;
     }
     MonoBehaviour* behaviour = NewScriptObject();
@@ -187,7 +188,8 @@ void CreateScriptableObjectForManagedObject(MonoObject* managedObject)
     const std::string nameSpace = KAVIO_RUNTIME.mono_class_get_namespace(klass);
     const std::string name = KAVIO_RUNTIME.mono_class_get_name(klass);
     WarningString(nameSpace + (nameSpace.empty() ? "" : ".") + name +
-                  " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".");
+                  " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name +
+                  ".");
     MonoBehaviour* behaviour = NewScriptObject();
     if (!behaviour)
         return;
@@ -289,7 +291,8 @@ MonoObject* GetComponentByName(Kavio::GameObject& gameObject, const char* name)
     MonoManager* manager = GetMonoManagerPtr();
     MonoScript* script = manager ? manager->FindMonoScriptByClassName(name ? name : "") : nullptr;
     MonoClass* target = script ? script->GetClass() : nullptr;
-    auto scriptAt = [&](int i) -> MonoBehaviour* {
+    auto scriptAt = [&](int i) -> MonoBehaviour*
+    {
         if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), int(ClassID::MonoBehaviour)))
             return nullptr;
         return static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
@@ -371,7 +374,8 @@ MonoObject* GetOrCreateCachedManagedObject(uint32_t& handleSlot, MonoClass* klas
         return nullptr;
     handleSlot = NewPinnedGCHandle(made);
     void* slotAddress = &handleSlot;
-    std::memcpy(reinterpret_cast<char*>(made) + GetScriptingLayout().objectHeaderSize, &slotAddress, sizeof(slotAddress));
+    std::memcpy(reinterpret_cast<char*>(made) + GetScriptingLayout().objectHeaderSize, &slotAddress,
+                sizeof(slotAddress));
     return made;
 }
 
@@ -396,7 +400,8 @@ bool FindFileAndLineInStackTrace(const std::string& stackTrace, const std::strin
             line = groupLine;
             found = true;
             // A first file inside the project (or relative) is the one.
-            if (!IsAbsoluteTracePath(groupFile) || (!basePath.empty() && groupFile.compare(0, basePath.size(), basePath) == 0))
+            if (!IsAbsoluteTracePath(groupFile) ||
+                (!basePath.empty() && groupFile.compare(0, basePath.size(), basePath) == 0))
                 return true;
             continue;
         }
@@ -414,8 +419,8 @@ void ExtractExceptionInfo(MonoObject* exception, ScriptingExceptionInfo& info)
 {
     info = ScriptingExceptionInfo();
     MonoManager* manager = GetMonoManagerPtr();
-    MonoMethod* extract = manager ? manager->GetCommonClasses().GetMethod(kCommonExtractStringFromExceptionInternal)
-                                  : nullptr;
+    MonoMethod* extract =
+        manager ? manager->GetCommonClasses().GetMethod(kCommonExtractStringFromExceptionInternal) : nullptr;
     if (!exception || !extract)
         return;
     MonoString* message = nullptr;
@@ -447,4 +452,4 @@ void LogException(MonoObject* exception, int contextInstanceID, const std::strin
     ReportMessage(info.message.c_str(), info.processedStackTrace.c_str(), "", 0, info.file.c_str(), info.line,
                   kModeScriptException, contextInstanceID, 0);
 }
-}
+} // namespace Scripting

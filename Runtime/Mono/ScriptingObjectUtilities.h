@@ -108,4 +108,4 @@ void ExtractExceptionInfo(MonoObject* exception, ScriptingExceptionInfo& info);
 // Logs the exception as an exception entry (message prefixed when `prefix` is
 // not empty) with its processed stack trace, file and line.
 void LogException(MonoObject* exception, int contextInstanceID, const std::string& prefix);
-}
+} // namespace Scripting

@@ -20,8 +20,7 @@ MonoObject* Component_InternalGetGameObject(MonoObject* self)
 
 // One getter per managed property: the first component of the class on the
 // receiver's game object.
-template <int kClassID, bool kExact>
-MonoObject* Component_GetComponentOfClass(MonoObject* self)
+template <int kClassID, bool kExact> MonoObject* Component_GetComponentOfClass(MonoObject* self)
 {
     Kavio::GameObject* gameObject = GameObjectOfComponentReceiver(self);
     return gameObject ? ComponentWrapperOfClass(*gameObject, kClassID, kExact) : nullptr;

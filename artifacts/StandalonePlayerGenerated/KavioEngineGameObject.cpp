@@ -79,8 +79,9 @@ MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* type)
     return gameObject ? Scripting::GetComponentByName(*gameObject, Scripting::ToStdString(type).c_str()) : nullptr;
 }
 
-MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType* type, bool useSearchTypeAsArrayReturnType,
-                                            bool recursive, bool includeInactive, bool reverse)
+MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType* type,
+                                            bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
+                                            bool reverse)
 {
     Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
     return gameObject ? Scripting::GetComponentsOfType(*gameObject, type, useSearchTypeAsArrayReturnType, recursive,
@@ -88,8 +89,7 @@ MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType
                       : nullptr;
 }
 
-template <int kClassID, bool kExact>
-MonoObject* GameObject_GetComponentOfClass(MonoObject* self)
+template <int kClassID, bool kExact> MonoObject* GameObject_GetComponentOfClass(MonoObject* self)
 {
     Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
     return gameObject ? ComponentWrapperOfClass(*gameObject, kClassID, kExact) : nullptr;
@@ -161,7 +161,8 @@ MonoObject* GameObject_AddComponent(MonoObject* self, MonoString* className)
     Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self);
     if (!gameObject)
         return nullptr;
-    return static_cast<MonoObject*>(AddComponentByNameForScripting(gameObject, Scripting::ToStdString(className).c_str()));
+    return static_cast<MonoObject*>(
+        AddComponentByNameForScripting(gameObject, Scripting::ToStdString(className).c_str()));
 }
 
 MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoReflectionType* type)

@@ -88,9 +88,15 @@ inline void SendMessageByName(Kavio::GameObject& gameObject, MonoString* methodN
     const std::string name = Scripting::ToStdString(methodName);
     switch (direction)
     {
-        case kMessageToGameObject: Scripting::SendScriptMessage(gameObject, name.c_str(), value); break;
-        case kMessageUpwards: Scripting::SendScriptMessageUpwards(gameObject, name.c_str(), value); break;
-        case kMessageBroadcast: Scripting::BroadcastScriptMessage(gameObject, name.c_str(), value); break;
+    case kMessageToGameObject:
+        Scripting::SendScriptMessage(gameObject, name.c_str(), value);
+        break;
+    case kMessageUpwards:
+        Scripting::SendScriptMessageUpwards(gameObject, name.c_str(), value);
+        break;
+    case kMessageBroadcast:
+        Scripting::BroadcastScriptMessage(gameObject, name.c_str(), value);
+        break;
     }
 }
 } // namespace ObjectFamilyBindings

@@ -127,6 +127,8 @@ namespace ObjectTests
             if (made.tag != "Player" || !transform.CompareTag("Player")) return 10;
             if (GameObject.FindWithTag("Player") != made || GameObject.FindGameObjectsWithTag("Player").Length != 1) return 11;
             if (GameObject.FindGameObjectsWithTag("Respawn").Length != 0) return 12;
+            // Untagged objects are not on the tagged list.
+            if (GameObject.FindWithTag("Untagged") != null || GameObject.FindGameObjectsWithTag("Untagged").Length != 0) return 25;
             try { made.CompareTag("NoSuchTag"); return 13; } catch (KavioException) {}
 
             made.layer = 5;

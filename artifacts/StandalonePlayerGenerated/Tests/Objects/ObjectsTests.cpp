@@ -32,8 +32,7 @@ MonoObject* WrapperOf(Object* object)
     return Scripting::ScriptingWrapperFor(object);
 }
 
-template <class T>
-T* NativeOf(MonoObject* wrapper)
+template <class T> T* NativeOf(MonoObject* wrapper)
 {
     return wrapper ? static_cast<T*>(static_cast<Object*>(Scripting::GetCachedPtrFromWrapper(wrapper))) : nullptr;
 }
@@ -61,7 +60,8 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
     Kavio::GameObject* outside = MakeGameObject("Outside");
     root->SetHideFlags(1);
 
-    const CallResult cloned = CallStatic(kChecks, "CloneHierarchy", {WrapperOf(root), WrapperOf(child), WrapperOf(outside)});
+    const CallResult cloned =
+        CallStatic(kChecks, "CloneHierarchy", {WrapperOf(root), WrapperOf(child), WrapperOf(outside)});
     ASSERT_FALSE(cloned.Threw()) << cloned.exceptionMessage;
     Kavio::GameObject* childCopy = NativeOf<Kavio::GameObject>(cloned.object);
     ASSERT_NE(childCopy, nullptr) << "the copied script's fields are not as expected";
@@ -98,7 +98,8 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
 TEST(ObjectCloning, AnAssetIsCopiedAloneWithItsData)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
-    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    TextAsset* asset =
+        static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(asset, nullptr);
     asset->SetName("Notes");
     asset->SetScript(std::string(700, 'n'));
@@ -205,7 +206,8 @@ TEST(ObjectBindings, FindObjectsOfTypeKeepsSwitchedOffComponentsOfActiveGameObje
     off->SetActive(false);
     EXPECT_EQ(CallStatic(kChecks, "FindByType", {WrapperOf(on), WrapperOf(off)}).Int(), 0);
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
-    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from KavioEngine.Object. Type is String."));
+    EXPECT_TRUE(
+        log.Contains("FindAllObjectsOfType: The type has to be derived from KavioEngine.Object. Type is String."));
     DestroyObjectChecked(on);
     DestroyObjectChecked(off);
 }
@@ -216,7 +218,8 @@ TEST(ScriptingUtilities, ScriptableObjectsByTypeByNameAndByNew)
     ScopedLogRecorder log;
     const CallResult result = CallStatic(kChecks, "ScriptableObjects");
     EXPECT_EQ(result.Int(), 0) << result.exceptionMessage;
-    EXPECT_TRUE(log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+    EXPECT_TRUE(
+        log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
     EXPECT_TRUE(log.Contains("Instance of NotAScriptableObject couldn't be created. The the script class needs to "
                              "derive from ScriptableObject."));
     EXPECT_TRUE(log.Contains("ObjectTests.Note must be instantiated using the ScriptableObject.CreateInstance method "
@@ -243,7 +246,8 @@ TEST(ScriptingUtilities, ExceptionInfoWithoutAnAtGroupHasLineMinusOne)
 TEST(ScriptingUtilities, ManagedClassesMapToTheirNativeClassIDs)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
-    auto classOf = [](const CallResult& type) {
+    auto classOf = [](const CallResult& type)
+    {
         return GetMonoManager().GetScriptingTypeRegistry().GetClassFromSystemType(
             reinterpret_cast<MonoReflectionType*>(type.object));
     };
