@@ -250,9 +250,11 @@ int Mathf_ClosestPowerOfTwo(int value)
     return int(v - previous < next - v ? previous : next);
 }
 
+// Unsigned, so that the lowest int (a single high bit) does not overflow.
 bool Mathf_IsPowerOfTwo(int value)
 {
-    return (value & (value - 1)) == 0;
+    const uint32_t v = uint32_t(value);
+    return (v & (v - 1)) == 0;
 }
 
 float Mathf_GammaToLinearSpace(float value)

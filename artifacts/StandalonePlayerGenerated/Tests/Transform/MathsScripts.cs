@@ -25,6 +25,8 @@ namespace TransformTests
             c.That(Mathf.IsPowerOfTwo(0), "IsPow0");
             c.That(!Mathf.IsPowerOfTwo(6), "IsPow6");
             c.That(Mathf.IsPowerOfTwo(8), "IsPow8");
+            c.That(Mathf.IsPowerOfTwo(int.MinValue) && !Mathf.IsPowerOfTwo(-1), "IsPowSignBit");
+            c.That(Mathf.NextPowerOfTwo(int.MinValue) == int.MinValue && Mathf.ClosestPowerOfTwo(-1) == 0, "PowersOfNegative");
 
             // The noise vanishes on lattice points: only the offset and scale remain.
             const float lattice = 0.69f / 1.483f;
