@@ -186,7 +186,7 @@ TEST(Scalars, PerlinNoise)
 TEST(VectorFunctions, BoxQueriesAndPowersOfTwo)
 {
     const AABB box(Vector3f(1, 0, 0), Vector3f(1, 2, 3));
-    EXPECT_TRUE(box.IsInside(Vector3f(2, 2, -3)));  // a corner counts
+    EXPECT_TRUE(box.IsInside(Vector3f(2, 2, -3))); // a corner counts
     EXPECT_FALSE(box.IsInside(Vector3f(2.001f, 0, 0)));
     EXPECT_FALSE(box.IsInside(Vector3f(kNaN, 0, 0)));
     EXPECT_EQ(CalculateSqrDistance(Vector3f(4, 3, 0), box), 4.0f + 1.0f);
@@ -211,7 +211,7 @@ TEST(VectorFunctions, BoxQueriesAndPowersOfTwo)
     for (const auto& ray : rays)
     {
         float entry = 99.0f;
-        EXPECT_EQ(IntersectRayAABB(Ray {ray.origin, ray.direction}, box, &entry), ray.hits) << ray.origin.x;
+        EXPECT_EQ(IntersectRayAABB(Ray{ray.origin, ray.direction}, box, &entry), ray.hits) << ray.origin.x;
         EXPECT_EQ(entry, ray.hits ? ray.entry : 99.0f) << ray.origin.x;
     }
 
