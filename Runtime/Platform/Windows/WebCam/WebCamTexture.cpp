@@ -172,9 +172,10 @@ void WebCamTexture::Stop()
 
 void WebCamTexture::UpdateFrame()
 {
-    if (!m_Created)
+    VideoCapture* captureObject = GetVideoCapture();
+    if (!m_Created || !captureObject)
         return;
-    VideoCapture& capture = *GetVideoCapture();
+    VideoCapture& capture = *captureObject;
     const int index = *m_DeviceIndex;
     const int state = capture.IsFrameNew(index);
     if (state == 0)

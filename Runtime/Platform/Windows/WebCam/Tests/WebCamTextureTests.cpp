@@ -145,7 +145,7 @@ TEST_F(WebCamTextureTest, RegisteringTheClassMakesTheCaptureObjectAndCleanUpDest
     EXPECT_EQ(info->className, "WebCamTexture");
     EXPECT_TRUE(Object::IsClassDerivedFrom(int(ClassID::WebCamTexture), int(ClassID::Texture)));
     EXPECT_NE(GetVideoCapture(), nullptr);
-    ResetEngineStateForTests();
+    CallCleanupClassCallbacks();
     EXPECT_EQ(GetVideoCapture(), nullptr);
 }
 
