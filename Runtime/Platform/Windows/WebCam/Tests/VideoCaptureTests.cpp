@@ -5,42 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Platform/Windows/WebCam/Tests/FakeCaptureBackend.h"
+#include "Runtime/Platform/Windows/WebCam/Tests/WebCamTestLog.h"
 #include "Runtime/Platform/Windows/WebCam/VideoCapture.h"
 
 namespace
 {
 using namespace webcamtest;
-
-std::mutex s_LogMutex;
-std::vector<std::string> s_Logged;
-
-bool RecordLog(int, const char* format, va_list args)
-{
-    std::string text = VFormat(format, args);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_Logged.push_back(text);
-    return true;
-}
-
-int LoggedCount(const std::string& text)
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    int n = 0;
-    for (const std::string& line : s_Logged)
-        n += line == text ? 1 : 0;
-    return n;
-}
 
 class VideoCaptureTest : public ::testing::Test
 {
@@ -48,11 +24,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
-        {
-            std::lock_guard<std::mutex> lock(s_LogMutex);
-            s_Logged.clear();
-        }
-        AddLogListener(RecordLog);
+        StartRecordingLog();
     }
     void TearDown() override
     {

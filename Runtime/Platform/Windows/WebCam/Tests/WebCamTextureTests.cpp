@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,10 +11,9 @@
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/TexturesInterface.h"
 #include "Runtime/Platform/Windows/WebCam/Tests/FakeCaptureBackend.h"
+#include "Runtime/Platform/Windows/WebCam/Tests/WebCamTestLog.h"
 #include "Runtime/Platform/Windows/WebCam/VideoCapture.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
@@ -27,28 +25,6 @@ using namespace webcamtest;
 
 const char* const kNoWebcams = "No available webcams are found. Either there is no webcam connected, or they are all "
                                "in use by other applications (like Skype).";
-
-std::mutex s_LogMutex;
-std::vector<std::string> s_Logged;
-
-bool RecordLog(int, const char* format, va_list args)
-{
-    std::string text = VFormat(format, args);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_Logged.push_back(text);
-    return true;
-}
-
-int LoggedCount(const std::string& text)
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    int n = 0;
-    for (const std::string& line : s_Logged)
-        n += line == text ? 1 : 0;
-    return n;
-}
 
 struct Upload
 {
@@ -74,11 +50,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
-        {
-            std::lock_guard<std::mutex> lock(s_LogMutex);
-            s_Logged.clear();
-        }
-        AddLogListener(RecordLog);
+        StartRecordingLog();
         SetVideoCaptureBackend(&m_Backend);
         struct Startup : GameObjectClassStartup
         {
