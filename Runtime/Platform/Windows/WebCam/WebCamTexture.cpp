@@ -224,6 +224,11 @@ void WebCamTexture::UploadTextureData()
     m_DidUpdateThisFrame = true;
 }
 
+void EnumerateWebCamDevices(WebCamDeviceList& devices, bool refresh)
+{
+    WebCamTexture::GetDevices(refresh, devices);
+}
+
 void UpdateWebCamTextures()
 {
     // Walks a copy: the list is the textures' own, and nothing here may

@@ -104,6 +104,10 @@ private:
     bool m_DidUpdateThisFrame = false;
 };
 
+// The device list as the scripting API's device query takes it (the same as
+// WebCamTexture::GetDevices; the managed device query refreshes).
+void EnumerateWebCamDevices(WebCamDeviceList& devices, bool refresh);
+
 // The frame's walk over every live webcam texture, in creation order: clears
 // did-update-this-frame, then updates the texture when it plays. Called by
 // the video-texture update of the frame.

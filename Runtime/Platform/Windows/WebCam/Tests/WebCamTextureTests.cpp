@@ -131,6 +131,10 @@ TEST_F(WebCamTextureTest, CamerasOfOneNameGetNumberSuffixes)
     m_Backend.Add("Cam");
     EXPECT_EQ(DeviceNames(false).size(), 3u);
     EXPECT_EQ(DeviceNames(true), (std::vector<std::string> {"Cam", "Cam 1", "Other", "Cam 1 2"}));
+    WebCamDeviceList viaScripting;
+    EnumerateWebCamDevices(viaScripting, false);
+    ASSERT_EQ(viaScripting.size(), 4u);
+    EXPECT_EQ(viaScripting[3].name, "Cam 1 2");
 
     // More than 20: the first 20.
     for (int i = 0; i < 30; ++i)
