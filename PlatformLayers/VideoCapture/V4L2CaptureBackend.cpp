@@ -177,7 +177,8 @@ public:
             v4l2_streamparm parameters;
             std::memset(&parameters, 0, sizeof(parameters));
             parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            parameters.parm.capture.timeperframe.numerator = uint32_t(std::min<int64_t>(format.timePerFrame, 0xFFFFFFFF));
+            parameters.parm.capture.timeperframe.numerator =
+                uint32_t(std::min<int64_t>(format.timePerFrame, 0xFFFFFFFF));
             parameters.parm.capture.timeperframe.denominator = 10000000;
             RetryIoctl(m_Fd, VIDIOC_S_PARM, &parameters);
         }
@@ -275,9 +276,9 @@ public:
         {
             const MappedBuffer& mapped = m_Buffers[buffer.index];
             const size_t used = std::min<size_t>(buffer.bytesused ? buffer.bytesused : mapped.length, mapped.length);
-            const int converted = v4lconvert_convert(m_Converter, &m_Source, &m_Converted,
-                                                     static_cast<unsigned char*>(mapped.start), int(used),
-                                                     m_ConvertBuffer.data(), int(m_ConvertBuffer.size()));
+            const int converted =
+                v4lconvert_convert(m_Converter, &m_Source, &m_Converted, static_cast<unsigned char*>(mapped.start),
+                                   int(used), m_ConvertBuffer.data(), int(m_ConvertBuffer.size()));
             // A frame the converter cannot take (a damaged compressed frame)
             // is dropped; the next one may be whole.
             if (converted == int(m_FrameBytes))
@@ -352,7 +353,8 @@ private:
             capabilities.push_back(capability);
             break; // a range is the only entry
         }
-        std::stable_sort(discrete.begin(), discrete.end(), [](const Capability& a, const Capability& b)
+        std::stable_sort(discrete.begin(), discrete.end(),
+                         [](const Capability& a, const Capability& b)
                          { return int64_t(a.maxWidth) * a.maxHeight > int64_t(b.maxWidth) * b.maxHeight; });
         capabilities.insert(capabilities.end(), discrete.begin(), discrete.end());
     }
@@ -379,7 +381,7 @@ private:
             void* start = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, buffer.m.offset);
             if (start == MAP_FAILED)
                 return false;
-            m_Buffers.push_back(MappedBuffer {start, buffer.length});
+            m_Buffers.push_back(MappedBuffer{start, buffer.length});
             if (RetryIoctl(m_Fd, VIDIOC_QBUF, &buffer) != 0)
                 return false;
         }
@@ -405,12 +407,12 @@ private:
     int m_Fd;
     v4lconvert_data* m_Converter;
     int m_WakeFd;
-    std::atomic<bool> m_Interrupted {false};
+    std::atomic<bool> m_Interrupted{false};
     bool m_Streaming = false;
     bool m_BuffersRequested = false;
     std::vector<MappedBuffer> m_Buffers;
-    v4l2_format m_Source {};
-    v4l2_format m_Converted {};
+    v4l2_format m_Source{};
+    v4l2_format m_Converted{};
     size_t m_FrameBytes = 0;
     std::vector<unsigned char> m_ConvertBuffer;
     std::vector<uint8_t> m_Frame;
@@ -443,7 +445,7 @@ public:
             if (IsCaptureDevice(fd, caps))
             {
                 const char* card = reinterpret_cast<const char*>(caps.card);
-                devices.push_back(DeviceInfo {std::string(card, strnlen(card, sizeof(caps.card))), node.second});
+                devices.push_back(DeviceInfo{std::string(card, strnlen(card, sizeof(caps.card))), node.second});
             }
             close(fd);
         }

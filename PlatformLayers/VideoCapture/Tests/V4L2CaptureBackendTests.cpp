@@ -58,13 +58,13 @@ TEST_F(V4L2BackendTest, NodesThatAreNoCaptureDevicesAreNeitherListedNorOpened)
     m_Made.push_back(nullDevice);
 
     videocapture::Backend& backend = videocapture::GetV4L2Backend();
-    std::vector<videocapture::DeviceInfo> devices {{"stale", "stale"}};
+    std::vector<videocapture::DeviceInfo> devices{{"stale", "stale"}};
     backend.ListDevices(devices);
     EXPECT_TRUE(devices.empty());
 
-    EXPECT_EQ(backend.Open(videocapture::DeviceInfo {"Cam", fake}), nullptr);
-    EXPECT_EQ(backend.Open(videocapture::DeviceInfo {"Cam", nullDevice}), nullptr);
-    EXPECT_EQ(backend.Open(videocapture::DeviceInfo {"Cam", m_Folder + "/missing"}), nullptr);
+    EXPECT_EQ(backend.Open(videocapture::DeviceInfo{"Cam", fake}), nullptr);
+    EXPECT_EQ(backend.Open(videocapture::DeviceInfo{"Cam", nullDevice}), nullptr);
+    EXPECT_EQ(backend.Open(videocapture::DeviceInfo{"Cam", m_Folder + "/missing"}), nullptr);
 }
 
 TEST_F(V4L2BackendTest, AMissingFolderListsNothing)
@@ -82,7 +82,12 @@ TEST(V4L2FrameInterval, FractionsOfASecondIn100NanosecondUnits)
         uint32_t numerator, denominator;
         int64_t expected;
     } cases[] = {
-        {1, 30, 333333}, {1, 15, 666666}, {1001, 30000, 333666}, {1, 1, 10000000}, {2, 1, 20000000}, {1, 0, 0},
+        {1, 30, 333333},
+        {1, 15, 666666},
+        {1001, 30000, 333666},
+        {1, 1, 10000000},
+        {2, 1, 20000000},
+        {1, 0, 0},
         {0xFFFFFFFFu, 1, int64_t(0xFFFFFFFFu) * 10000000},
     };
     for (const Case& c : cases)

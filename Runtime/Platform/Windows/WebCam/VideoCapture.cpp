@@ -383,12 +383,23 @@ void VideoCapture::RouteCrossbar(VideoCaptureDevice& device)
     }
     switch (device.physicalConnection)
     {
-    case videocapture::kPhysicalTuner: LogString(" - Tuner"); break;
-    case videocapture::kPhysicalComposite: LogString(" - Composite"); break;
-    case videocapture::kPhysicalSVideo: LogString(" - S-Video"); break;
-    case videocapture::kPhysicalIEEE1394: LogString(" - Firewire"); break;
-    case videocapture::kPhysicalUSB: LogString(" - USB"); break;
-    default: break;
+    case videocapture::kPhysicalTuner:
+        LogString(" - Tuner");
+        break;
+    case videocapture::kPhysicalComposite:
+        LogString(" - Composite");
+        break;
+    case videocapture::kPhysicalSVideo:
+        LogString(" - S-Video");
+        break;
+    case videocapture::kPhysicalIEEE1394:
+        LogString(" - Firewire");
+        break;
+    case videocapture::kPhysicalUSB:
+        LogString(" - USB");
+        break;
+    default:
+        break;
     }
     device.stream->RouteRouterInput(chosen);
 }
@@ -436,8 +447,8 @@ bool VideoCapture::FindClosestSizeAndSubtype(VideoCaptureDevice& device, int wan
             take(capability, closestWidth, closestHeight);
             break;
         }
-        const int64_t distance = std::llabs(int64_t(closestWidth) - wantedWidth) +
-                                 std::llabs(int64_t(closestHeight) - wantedHeight);
+        const int64_t distance =
+            std::llabs(int64_t(closestWidth) - wantedWidth) + std::llabs(int64_t(closestHeight) - wantedHeight);
         if (distance < bestDistance)
         {
             bestDistance = distance;

@@ -54,8 +54,8 @@ public:
     bool SetupBuffer(size_t byteCount);
     void OnFrame(const uint8_t* data, size_t length) override;
 
-    Mutex m_Lock;              // the critical section
-    ManualResetEvent m_Event;  // set: a frame waits to be taken
+    Mutex m_Lock;             // the critical section
+    ManualResetEvent m_Event; // set: a frame waits to be taken
     size_t m_ExpectedBytes = 0;
     EngineVector<uint8_t, kMemWebCam> m_Pixels;
     bool m_NewFrame = false;

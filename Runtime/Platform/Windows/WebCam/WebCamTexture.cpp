@@ -244,6 +244,6 @@ void UpdateWebCamTextures()
 
 void RegisterWebCamTextureClass()
 {
-    RegisterClassImplementation(int(ClassID::WebCamTexture),
-                                ClassCallbacks {RegisterClass_WebCamTexture, nullptr, nullptr, CleanupClass_WebCamTexture});
+    RegisterClassImplementation(int(ClassID::WebCamTexture), ClassCallbacks{RegisterClass_WebCamTexture, nullptr,
+                                                                            nullptr, CleanupClass_WebCamTexture});
 }

@@ -35,7 +35,10 @@ public:
     static constexpr ClassID kClassID = ClassID::WebCamTexture;
     static const char* GetClassStringStatic() { return "WebCamTexture"; }
     // The texture format of the image: 4 bytes per pixel.
-    enum { kImageFormat = 5 };
+    enum
+    {
+        kImageFormat = 5
+    };
 
     WebCamTexture(MemoryLabel label, int creationMode);
     // Stops the camera and frees the image.

@@ -68,7 +68,7 @@ struct FakeDevice
 {
     std::string name;
     std::vector<Capability> capabilities;
-    CaptureFormat current {640, 480, 0x56595559, 333333};
+    CaptureFormat current{640, 480, 0x56595559, 333333};
     // What the device makes of a format it is given (default: takes it).
     std::function<CaptureFormat(const CaptureFormat&)> adjust;
     std::vector<int> routerInputs;
@@ -151,7 +151,8 @@ public:
         std::vector<uint8_t> frame;
         {
             std::unique_lock<std::mutex> lock(m_Device->mutex);
-            m_Device->changed.wait(lock, [&] { return m_Interrupted || m_Device->unplugged || !m_Device->frames.empty(); });
+            m_Device->changed.wait(lock,
+                                   [&] { return m_Interrupted || m_Device->unplugged || !m_Device->frames.empty(); });
             if (m_Interrupted)
                 return 0;
             if (m_Device->unplugged)
@@ -207,7 +208,7 @@ public:
     {
         devices.clear();
         for (size_t i = 0; i < m_Devices.size(); ++i)
-            devices.push_back(videocapture::DeviceInfo {m_Devices[i]->name, "fake:" + std::to_string(i)});
+            devices.push_back(videocapture::DeviceInfo{m_Devices[i]->name, "fake:" + std::to_string(i)});
     }
     std::unique_ptr<videocapture::Stream> Open(const videocapture::DeviceInfo& info) override
     {

@@ -84,19 +84,37 @@ TEST_F(VideoCaptureTest, SizeMatchingPicksTheDesignedCapability)
         int width, height;
     } cases[] = {
         {"0 x 0: the first capability's largest size",
-         {Range(160, 640, 160, 120, 480, 120), Fixed(1920, 1080)}, 0, 0, 640, 480},
+         {Range(160, 640, 160, 120, 480, 120), Fixed(1920, 1080)},
+         0,
+         0,
+         640,
+         480},
         {"an exact size in a later capability",
-         {Fixed(640, 480), Fixed(1280, 720), Fixed(320, 240)}, 1280, 720, 1280, 720},
+         {Fixed(640, 480), Fixed(1280, 720), Fixed(320, 240)},
+         1280,
+         720,
+         1280,
+         720},
         {"no exact size: the smallest summed distance",
-         {Fixed(800, 600), Fixed(640, 480), Fixed(1280, 720)}, 700, 500, 640, 480},
-        {"a tie keeps the earlier capability",
-         {Fixed(600, 500), Fixed(800, 500)}, 700, 500, 600, 500},
-        {"zero granularity is skipped",
-         {Range(700, 700, 0, 500, 500, 0), Fixed(640, 480)}, 700, 500, 640, 480},
+         {Fixed(800, 600), Fixed(640, 480), Fixed(1280, 720)},
+         700,
+         500,
+         640,
+         480},
+        {"a tie keeps the earlier capability", {Fixed(600, 500), Fixed(800, 500)}, 700, 500, 600, 500},
+        {"zero granularity is skipped", {Range(700, 700, 0, 500, 500, 0), Fixed(640, 480)}, 700, 500, 640, 480},
         {"steps of a range: the first of two closest values",
-         {Range(160, 1920, 16, 120, 1080, 8)}, 1000, 700, 992, 696},
+         {Range(160, 1920, 16, 120, 1080, 8)},
+         1000,
+         700,
+         992,
+         696},
         {"0 x 0 takes the first capability even with zero granularity",
-         {Range(352, 352, 0, 288, 288, 0), Fixed(1920, 1080)}, 0, 0, 352, 288},
+         {Range(352, 352, 0, 288, 288, 0), Fixed(1920, 1080)},
+         0,
+         0,
+         352,
+         288},
     };
     for (Case& c : cases)
     {
@@ -304,11 +322,12 @@ TEST_F(VideoCaptureTest, SetupFailuresAreLoggedAndLeaveTheDeviceNotSetUp)
 TEST_F(VideoCaptureTest, TheRequestedConnectionIsRoutedThroughTheCrossbar)
 {
     std::shared_ptr<FakeDevice> card = m_Backend.Add("Card");
-    card->routerInputs = {videocapture::kPhysicalTuner, videocapture::kPhysicalComposite, videocapture::kPhysicalSVideo};
+    card->routerInputs = {videocapture::kPhysicalTuner, videocapture::kPhysicalComposite,
+                          videocapture::kPhysicalSVideo};
     std::shared_ptr<FakeDevice> webcam = m_Backend.Add("Cam");
 
     ASSERT_TRUE(Capture().SetupDeviceWithConnection(0, 640, 480, 1)); // S-Video
-    EXPECT_EQ(card->routed, std::vector<int> {2});
+    EXPECT_EQ(card->routed, std::vector<int>{2});
     EXPECT_EQ(LoggedCount(" - S-Video"), 1);
 
     // No router in front of a webcam: the default input stays.
@@ -320,7 +339,7 @@ TEST_F(VideoCaptureTest, TheRequestedConnectionIsRoutedThroughTheCrossbar)
     Capture().StopDevice(0);
     ASSERT_TRUE(Capture().SetupDeviceWithConnection(0, 640, 480, 2)); // tuner
     EXPECT_TRUE(Capture().RestartDevice(0));
-    EXPECT_EQ(card->routed, (std::vector<int> {2, 0, 0}));
+    EXPECT_EQ(card->routed, (std::vector<int>{2, 0, 0}));
 }
 
 // The capture thread fills the callback's buffer while the main thread polls

@@ -39,8 +39,8 @@ struct RecordingTextures : TexturesInterface
     void UploadVideoTextureImage(Object* texture, const uint8_t* pixels, int width, int height, int rowBytes,
                                  int format) override
     {
-        uploads.push_back(Upload {texture, std::vector<uint8_t>(pixels, pixels + size_t(rowBytes) * height), width,
-                                  height, rowBytes, format});
+        uploads.push_back(Upload{texture, std::vector<uint8_t>(pixels, pixels + size_t(rowBytes) * height), width,
+                                 height, rowBytes, format});
     }
 };
 
@@ -126,11 +126,11 @@ TEST_F(WebCamTextureTest, CamerasOfOneNameGetNumberSuffixes)
     m_Backend.Add("Cam");
     m_Backend.Add("Cam");
     m_Backend.Add("Other");
-    EXPECT_EQ(DeviceNames(false), (std::vector<std::string> {"Cam", "Cam 1", "Other"}));
+    EXPECT_EQ(DeviceNames(false), (std::vector<std::string>{"Cam", "Cam 1", "Other"}));
     // The count is cached: a new camera shows only on a refresh.
     m_Backend.Add("Cam");
     EXPECT_EQ(DeviceNames(false).size(), 3u);
-    EXPECT_EQ(DeviceNames(true), (std::vector<std::string> {"Cam", "Cam 1", "Other", "Cam 1 2"}));
+    EXPECT_EQ(DeviceNames(true), (std::vector<std::string>{"Cam", "Cam 1", "Other", "Cam 1 2"}));
     WebCamDeviceList viaScripting;
     EnumerateWebCamDevices(viaScripting, false);
     ASSERT_EQ(viaScripting.size(), 4u);
