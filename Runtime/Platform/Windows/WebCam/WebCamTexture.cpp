@@ -1,6 +1,8 @@
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -68,7 +70,8 @@ WebCamTexture::~WebCamTexture()
 
 int WebCamTexture::GetRuntimeMemorySize() const
 {
-    return m_VideoWidth * m_VideoHeight * 4;
+    const int64_t bytes = int64_t(m_VideoWidth) * m_VideoHeight * 4;
+    return bytes > INT_MAX ? INT_MAX : int(bytes);
 }
 
 void WebCamTexture::GetDevices(bool refresh, WebCamDeviceList& devices)
