@@ -389,4 +389,34 @@ TEST_F(VideoCaptureTest, CaptureThreadAndMainThreadPollingShareTheFrameSafely)
     Capture().StopDevice(0);
     EXPECT_FALSE(Capture().IsDeviceSetup(0));
 }
+// Stopping and restarting while the capture thread is handing frames on:
+// each stop interrupts and joins the thread before the stream and the
+// callback go away.
+TEST_F(VideoCaptureTest, RestartsWhileFramesArriveJoinTheCaptureThreadFirst)
+{
+    const int width = 16, height = 16;
+    std::shared_ptr<FakeDevice> device = m_Backend.Add("Cam", {Fixed(width, height)});
+    ASSERT_TRUE(Capture().SetupDevice(0, width, height));
+    std::atomic<bool> done{false};
+    std::thread sender(
+        [&]
+        {
+            for (int sent = 0; !done.load() && sent < 100000; ++sent)
+            {
+                device->Send(MakeFrame(width, height, sent & 0xFF));
+                std::this_thread::yield();
+            }
+        });
+    std::vector<uint8_t> image(size_t(width) * height * 4);
+    for (int round = 0; round < 50; ++round)
+    {
+        if (Capture().IsFrameNew(0) == 1)
+            Capture().GetPixels(0, image.data(), width * 4);
+        ASSERT_TRUE(Capture().RestartDevice(0)) << round;
+    }
+    done.store(true);
+    sender.join();
+    EXPECT_EQ(device->opened, 51);
+    EXPECT_TRUE(Capture().IsDeviceSetup(0));
+}
 } // namespace
