@@ -16,10 +16,12 @@ namespace ObjectTests
         public string text;
         public static int awakes;
         public static bool childSeenInAwake;
+        public static Vector3 positionInAwake;
         void Awake()
         {
             ++awakes;
             childSeenInAwake = child != null;
+            positionInAwake = transform.position;
         }
     }
 
@@ -77,8 +79,14 @@ namespace ObjectTests
             if (copied.gameObject.name != "A(Clone)") return 3;
             Holder again = Object.Instantiate(copied) as Holder;
             if (again.gameObject.name != "A(Clone)(Clone)") return 4;
-            GameObject placed = (GameObject)Object.Instantiate(root, new Vector3(1, 2, 3), new Quaternion());
+            Quaternion turn = new Quaternion(0f, 0.6f, 0f, 0.8f);
+            GameObject placed = (GameObject)Object.Instantiate(root, new Vector3(1, 2, 3), turn);
             if (placed.name != "A(Clone)") return 5;
+            // Placed before Awake runs; the world rotation as given.
+            Vector3 p = Holder.positionInAwake;
+            if (p.x != 1f || p.y != 2f || p.z != 3f) return 7;
+            Quaternion r = placed.transform.rotation;
+            if (Mathf.Abs(r.y - 0.6f) > 1e-6f || Mathf.Abs(r.w - 0.8f) > 1e-6f) return 8;
             try { Object.Instantiate(null); return 6; }
             catch (NullReferenceException) {}
             Object.DestroyImmediate(copied.gameObject);
