@@ -142,6 +142,14 @@ MonoObject* CreateScriptableObjectFromType(MonoReflectionType* systemType)
     if (!behaviour)
         return nullptr;
     behaviour->SetClass(klass);
+    // A class that cannot be a script object (it does not derive from
+    // ScriptableObject, or is abstract) gets no instance: the object would
+    // stay behind unreachable, so it goes at once.
+    if (!behaviour->GetInstance())
+    {
+        DestroyObjectChecked(behaviour);
+        return nullptr;
+    }
     ResetAndAwakeNewObject(*behaviour);
     return behaviour->GetInstance();
 }

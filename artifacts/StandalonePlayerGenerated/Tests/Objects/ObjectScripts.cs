@@ -222,6 +222,7 @@ namespace ObjectTests
             if (byName == null || byName == byType || byName.number != 7) return 2;
             if (ScriptableObject.CreateInstance("NoSuchScript") != null) return 3;
             if (ScriptableObject.CreateInstance("NotAScriptableObject") != null) return 4;
+            if (ScriptableObject.CreateInstance(typeof(GameObject)) != null) return 7;
             Note made = new Note();
             if (made == null || made.GetInstanceID() == 0 || made.number != 7) return 5;
             Object.DestroyImmediate(made);

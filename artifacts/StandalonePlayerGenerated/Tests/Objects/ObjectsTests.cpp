@@ -217,8 +217,11 @@ TEST(ScriptingUtilities, ScriptableObjectsByTypeByNameAndByNew)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     ScopedLogRecorder log;
+    const int scriptObjectsBefore = Object::FindObjectsOfType(int(ClassID::MonoBehaviour), nullptr, false);
     const CallResult result = CallStatic(kChecks, "ScriptableObjects");
     EXPECT_EQ(result.Int(), 0) << result.exceptionMessage;
+    // Nothing stays behind, also of a type that cannot be a script object.
+    EXPECT_EQ(Object::FindObjectsOfType(int(ClassID::MonoBehaviour), nullptr, false), scriptObjectsBefore);
     EXPECT_TRUE(
         log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
     EXPECT_TRUE(log.Contains("Instance of NotAScriptableObject couldn't be created. The the script class needs to "
