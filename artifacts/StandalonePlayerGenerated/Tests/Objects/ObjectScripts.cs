@@ -227,6 +227,10 @@ namespace ObjectTests
             if (made == null || made.GetInstanceID() == 0 || made.number != 7) return 5;
             Object.DestroyImmediate(made);
             if (made != null) return 6;
+            byType.number = 9;
+            Note copy = Object.Instantiate(byType);
+            if (copy == null || copy == byType || copy.number != 9) return 8;
+            Object.DestroyImmediate(copy);
             Object.DestroyImmediate(byType);
             Object.DestroyImmediate(byName);
             return 0;
