@@ -157,6 +157,10 @@ namespace ObjectTests
 
             Object.DestroyImmediate(transform);
             if (made.transform != transform) return 23;
+            GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            if (cube == null || cube.name != "Cube" || cube.transform == null) return 26;
+            Object.DestroyImmediate(cube);
+            if (GameObject.CreatePrimitive((PrimitiveType)6) != null) return 27;
             GameObject unnamed = new GameObject();
             if (unnamed.name != "New Game Object") return 24;
             Object.DestroyImmediate(unnamed);
