@@ -69,11 +69,11 @@ namespace KavioEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class RectOffset { IntPtr m_Ptr; }
+    public sealed partial class RectOffset { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class GUIStyle { IntPtr m_Ptr; }
+    public sealed partial class GUIStyle { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve { IntPtr m_Ptr; }
+    public sealed partial class AnimationCurve { IntPtr m_Ptr; }
 #if !KAVIO_WITHOUT_GRADIENT
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient { IntPtr m_Ptr; }
