@@ -150,7 +150,12 @@ void ValueFieldHandler(const FieldCommandArgs& args, FieldTransferState& state)
     char* address = FieldAddress(args, state);
     V temporary {};
     V& value = address ? *reinterpret_cast<V*>(address) : temporary;
-    transfer.Transfer(value, args.name, TransferMetaFlags(args.metaFlags));
+    // The tolerant reader converts a value stored under another type when a
+    // conversion is registered for the pair, whatever the value's shape.
+    if constexpr (kIsSafe<T>)
+        SafeReadField(transfer, value, args.name, SerializeTraits<V>::GetTypeString());
+    else
+        transfer.Transfer(value, args.name, TransferMetaFlags(args.metaFlags));
 }
 
 // Bool and byte: one byte, then the stream moves to a multiple of 4.
