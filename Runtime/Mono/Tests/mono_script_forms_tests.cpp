@@ -21,38 +21,12 @@
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace
 {
-typedef std::vector<UInt8> Bytes;
-
-// A 32-bit value in the given byte order.
-Bytes U32(uint32_t value, bool big)
-{
-    Bytes out(4);
-    for (int i = 0; i < 4; ++i)
-        out[size_t(big ? 3 - i : i)] = UInt8(value >> (8 * i));
-    return out;
-}
-
-// A stored string: length, bytes, zero padding to 4.
-Bytes Text(const std::string& text, bool big)
-{
-    Bytes out = U32(uint32_t(text.size()), big);
-    out.insert(out.end(), text.begin(), text.end());
-    while (out.size() % 4)
-        out.push_back(0);
-    return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using namespace HandTypedBytes;
 
 // The MonoScript layout of version 1: the assembly named by an identifier.
 struct MonoScriptVersion1
@@ -344,13 +318,7 @@ TEST(GUIStyleForm, ATolerantReadKeepsWhatTheStoredStyleLacks)
             // Every 4-byte word reversed, the bool bytes kept, the name's
             // bytes kept.
             bytes = Join({U32(2, true), Bytes {'a', 'b', 0, 0}});
-            StyleHolder copy = stored;
-            std::vector<UInt8> bigEndian;
-            MemoryStreamWriter provider(bigEndian);
-            StreamedBinaryWrite<true> writer;
-            writer.Init(provider);
-            writer.Transfer(copy, "Base");
-            writer.FinishWriting();
+            const Bytes bigEndian = WriteToBytesInOrder<true>(stored);
             EXPECT_EQ(Bytes(bigEndian.begin(), bigEndian.begin() + 8), bytes);
             bytes = bigEndian;
         }

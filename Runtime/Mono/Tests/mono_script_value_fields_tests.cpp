@@ -16,65 +16,14 @@
 #include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 #include "Runtime/Mono/Tests/ScriptFieldsTestHelpers.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/Tests/HandTypedBytes.h"
 
 using namespace ScriptFieldsTesting;
 
 namespace
 {
-typedef std::vector<UInt8> ByteList;
-
-ByteList U32(uint32_t value, bool big)
-{
-    ByteList out(4);
-    for (int i = 0; i < 4; ++i)
-        out[size_t(big ? 3 - i : i)] = UInt8(value >> (8 * i));
-    return out;
-}
-
-ByteList I32(int value, bool big)
-{
-    return U32(uint32_t(value), big);
-}
-
-ByteList F32(float value, bool big)
-{
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    return U32(word, big);
-}
-
-ByteList U16(uint16_t value, bool big)
-{
-    return big ? ByteList{UInt8(value >> 8), UInt8(value)} : ByteList{UInt8(value), UInt8(value >> 8)};
-}
-
-ByteList Floats(std::initializer_list<float> values, bool big)
-{
-    ByteList out;
-    for (float value : values)
-    {
-        const ByteList word = F32(value, big);
-        out.insert(out.end(), word.begin(), word.end());
-    }
-    return out;
-}
-
-ByteList Join(std::initializer_list<ByteList> parts)
-{
-    ByteList out;
-    for (const ByteList& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-ByteList Text(const std::string& text, bool big)
-{
-    ByteList out = U32(uint32_t(text.size()), big);
-    out.insert(out.end(), text.begin(), text.end());
-    while (out.size() % 4)
-        out.push_back(0);
-    return out;
-}
+typedef HandTypedBytes::Bytes ByteList;
+using namespace HandTypedBytes;
 
 // The stored gradient: eight colours (four bytes each, in either byte
 // order), eight colour times, eight alpha times, the two counts, two zeros.

@@ -23,6 +23,19 @@ std::vector<UInt8> WriteToBytes(T& object, UInt32 flags = 0)
     return bytes;
 }
 
+// The same in a chosen byte order (big-endian with kSwap).
+template <bool kSwap, class T>
+std::vector<UInt8> WriteToBytesInOrder(T& object)
+{
+    std::vector<UInt8> bytes;
+    MemoryStreamWriter provider(bytes);
+    StreamedBinaryWrite<kSwap> writer;
+    writer.Init(provider);
+    writer.Transfer(object, "Base");
+    writer.FinishWriting();
+    return bytes;
+}
+
 // Returns the end position of the read.
 template <bool kSwap, class T>
 size_t ReadFromBytes(const std::vector<UInt8>& bytes, T& object, UInt32 flags = 0)

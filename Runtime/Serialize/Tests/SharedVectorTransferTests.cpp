@@ -8,44 +8,12 @@
 #include <vector>
 
 #include "Runtime/Serialize/SerializeMath.h"
+#include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace
 {
-typedef std::vector<UInt8> Bytes;
-
-Bytes Word(uint32_t value, bool big)
-{
-    Bytes out(4);
-    for (int i = 0; i < 4; ++i)
-        out[size_t(big ? 3 - i : i)] = UInt8(value >> (8 * i));
-    return out;
-}
-
-Bytes FloatWord(float value, bool big)
-{
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    return Word(word, big);
-}
-
-Bytes DoubleWords(double value, bool big)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Bytes out(8);
-    for (int i = 0; i < 8; ++i)
-        out[size_t(big ? 7 - i : i)] = UInt8(bits >> (8 * i));
-    return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using namespace HandTypedBytes;
 
 // One named vector field, the shape every caller gives these transfers.
 template <class E>
@@ -60,18 +28,6 @@ struct VectorHolder
     }
 };
 
-template <bool kSwap, class T>
-Bytes WriteWith(T& object)
-{
-    Bytes bytes;
-    MemoryStreamWriter provider(bytes);
-    StreamedBinaryWrite<kSwap> writer;
-    writer.Init(provider);
-    writer.Transfer(object, "Base");
-    writer.FinishWriting();
-    return bytes;
-}
-
 // Writes in both byte orders against the hand-typed bytes and reads each back.
 template <class E, class Expected>
 void ExpectStreamedForm(const std::vector<E>& values, Expected expected)
@@ -81,14 +37,14 @@ void ExpectStreamedForm(const std::vector<E>& values, Expected expected)
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         VectorHolder<E> holder;
         holder.m_Values = values;
-        const Bytes bytes = big ? WriteWith<true>(holder) : WriteWith<false>(holder);
+        const Bytes bytes = big ? WriteToBytesInOrder<true>(holder) : WriteToBytesInOrder<false>(holder);
         EXPECT_EQ(bytes, expected(big));
         VectorHolder<E> read;
         if (big)
             EXPECT_EQ(ReadFromBytes<true>(bytes, read), bytes.size());
         else
             EXPECT_EQ(ReadFromBytes<false>(bytes, read), bytes.size());
-        EXPECT_EQ(WriteWith<false>(read), expected(false));
+        EXPECT_EQ(WriteToBytesInOrder<false>(read), expected(false));
     }
 }
 
@@ -125,32 +81,32 @@ TEST(SharedVectorTransfers, StreamedFormsOfEveryElementTypeInBothByteOrders)
 {
     // Strings: the count, each string's length and bytes, padded to 4.
     ExpectStreamedForm<std::string>({"abc", "", "abcd"}, [](bool big) {
-        return Join({Word(3, big), Word(3, big), Bytes {'a', 'b', 'c', 0}, Word(0, big), Word(4, big),
+        return Join({U32(3, big), U32(3, big), Bytes {'a', 'b', 'c', 0}, U32(0, big), U32(4, big),
                      Bytes {'a', 'b', 'c', 'd'}});
     });
-    ExpectStreamedForm<SInt32>({1, -2}, [](bool big) { return Join({Word(2, big), Word(1, big), Word(0xfffffffe, big)}); });
-    ExpectStreamedForm<float>({0.5f}, [](bool big) { return Join({Word(1, big), FloatWord(0.5f, big)}); });
+    ExpectStreamedForm<SInt32>({1, -2}, [](bool big) { return Join({U32(2, big), U32(1, big), U32(0xfffffffe, big)}); });
+    ExpectStreamedForm<float>({0.5f}, [](bool big) { return Join({U32(1, big), F32(0.5f, big)}); });
     // Three doubles: 4 + 24 bytes, each double reversed whole in the other order.
     ExpectStreamedForm<double>({1.0, -2.5, 1e300}, [](bool big) {
-        return Join({Word(3, big), DoubleWords(1.0, big), DoubleWords(-2.5, big), DoubleWords(1e300, big)});
+        return Join({U32(3, big), F64(1.0, big), F64(-2.5, big), F64(1e300, big)});
     });
     AABB box;
     box.m_Center = Vector3f(1, 2, 3);
     box.m_Extent = Vector3f(4, 5, 6);
     ExpectStreamedForm<AABB>({box}, [](bool big) {
-        Bytes out = Word(1, big);
+        Bytes out = U32(1, big);
         for (float value : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
-            out = Join({out, FloatWord(value, big)});
+            out = Join({out, F32(value, big)});
         return out;
     });
     AnimationCurve curve;
     curve.AddKey(Keyframe(1, 2));
     ExpectStreamedForm<AnimationCurve>({curve, AnimationCurve()}, [](bool big) {
-        return Join({Word(2, big), Word(1, big), FloatWord(1, big), FloatWord(2, big), Word(0, big), Word(0, big),
-                     Word(2, big), Word(2, big), Word(0, big), Word(2, big), Word(2, big)});
+        return Join({U32(2, big), U32(1, big), F32(1, big), F32(2, big), U32(0, big), U32(0, big),
+                     U32(2, big), U32(2, big), U32(0, big), U32(2, big), U32(2, big)});
     });
     ExpectStreamedForm<Gradient>({Gradient()}, [](bool big) {
-        Bytes out = Join({Word(1, big), Bytes {255, 255, 255, 255, 255, 255, 255, 255}, Bytes(24, 0)});
+        Bytes out = Join({U32(1, big), Bytes {255, 255, 255, 255, 255, 255, 255, 255}, Bytes(24, 0)});
         for (int set = 0; set < 2; ++set)
             out = Join({out, Bytes(2, 0), Bytes {255, 255}, Bytes(12, 0)});
         return Join({out, Bytes {2, 2, 0, 0}});
@@ -231,30 +187,30 @@ TEST_F(SharedVectorTolerantReads, ConvertedElementsComputedPositionsAndEmptyCoun
         const UInt32 flags = big ? kTransferSwapEndian : 0;
         // Floats stored as ints: element by element through the conversion.
         VectorHolder<float> floats;
-        SafeReadFromBytes(Join({Word(2, big), Word(3, big), Word(0xfffffffc, big)}), StoredVectorTree("int", 4), floats,
+        SafeReadFromBytes(Join({U32(2, big), U32(3, big), U32(0xfffffffc, big)}), StoredVectorTree("int", 4), floats,
                           flags);
         EXPECT_EQ(floats.m_Values, (std::vector<float> {3.0f, -4.0f}));
         // Doubles of the same stored type: read at their computed positions,
         // each reversed whole in the other byte order.
         VectorHolder<double> doubles;
-        SafeReadFromBytes(Join({Word(2, big), DoubleWords(0.25, big), DoubleWords(-8, big)}),
+        SafeReadFromBytes(Join({U32(2, big), F64(0.25, big), F64(-8, big)}),
                           StoredVectorTree("double", 8), doubles, flags);
         EXPECT_EQ(doubles.m_Values, (std::vector<double> {0.25, -8.0}));
         // A stored count of 0 empties a full vector.
         VectorHolder<SInt32> ints;
         ints.m_Values = {1, 2, 3};
-        SafeReadFromBytes(Word(0, big), StoredVectorTree("int", 4), ints, flags);
+        SafeReadFromBytes(U32(0, big), StoredVectorTree("int", 4), ints, flags);
         EXPECT_TRUE(ints.m_Values.empty());
     }
     // Elements whose stored type has no conversion keep their (zero) value;
     // a vector the data lacks keeps its contents.
     VectorHolder<SInt32> fromFloats;
-    SafeReadFromBytes(Join({Word(1, false), FloatWord(2.5f, false)}), StoredVectorTree("float", 4), fromFloats);
+    SafeReadFromBytes(Join({U32(1, false), F32(2.5f, false)}), StoredVectorTree("float", 4), fromFloats);
     EXPECT_EQ(fromFloats.m_Values, (std::vector<SInt32> {0}));
     VectorHolder<SInt32> absent;
     absent.m_Values = {9};
     TypeTree renamed = StoredVectorTree("int", 4);
     renamed.m_Children.front().m_Name = "m_Other";
-    SafeReadFromBytes(Join({Word(1, false), Word(5, false)}), renamed, absent);
+    SafeReadFromBytes(Join({U32(1, false), U32(5, false)}), renamed, absent);
     EXPECT_EQ(absent.m_Values, (std::vector<SInt32> {9}));
 }
