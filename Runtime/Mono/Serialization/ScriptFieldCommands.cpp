@@ -857,6 +857,8 @@ FieldCommandHandler GetHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& i
         touchesReferences = true;
         return H::Reference();
     }
+    static_assert(int(Row::kGUIStyle) - int(Row::kAnimationCurve) == int(ScriptValueRow::kGUIStyle),
+                  "the wrapper rows run in the order of ScriptValueRow");
     if (row >= Row::kAnimationCurve && row <= Row::kGUIStyle)
     {
         // Of these only styles hold references.

@@ -436,7 +436,8 @@ TypeTree& AddArray(TypeTree& parent, const char* name, const char* type, const c
 // The stored tree of the older Upgraded class, typed by hand: "speed" an
 // int, "title" stored as "caption", a "legacy" int since removed, "spot" a
 // float (now a Vector3), "levels" ints (now floats), a version 1 layer mask,
-// "curve" a float; "added" and "padding" did not exist.
+// "curve" a float, "tags" one int (now an array); "added" and "padding" did
+// not exist.
 TypeTree OlderUpgradedTree()
 {
     TypeTree root;
@@ -450,13 +451,14 @@ TypeTree OlderUpgradedTree()
     TypeTree& mask = AddNode(root, "mask", "BitField", 4, 0, 1);
     AddNode(mask, "m_Bits", "unsigned int", 4);
     AddNode(root, "curve", "float", 4);
+    AddNode(root, "tags", "int", 4);
     return root;
 }
 
 ByteList OlderUpgradedBytes(bool big, uint32_t levelCount = 2)
 {
     return Join({I32(5, big), Text("hi", big), I32(99, big), F32(1.5f, big), U32(levelCount, big), I32(3, big),
-                 I32(4, big), U32(0x20, big), F32(2, big)});
+                 I32(4, big), U32(0x20, big), F32(2, big), I32(6, big)});
 }
 } // namespace
 
@@ -488,6 +490,10 @@ TEST_F(ScriptValueFieldsTest, OlderLayoutsConvertRenameSkipAndKeepDefaults)
         ASSERT_NE(curve, nullptr);
         EXPECT_EQ(ValueOf<AnimationCurve>(curve)->GetKeyCount(), 0);
         EXPECT_EQ(GetRef(instance, "padding"), nullptr);
+        // An array stored as a single int: read as an empty array.
+        MonoArray* tags = reinterpret_cast<MonoArray*>(GetRef(instance, "tags"));
+        ASSERT_NE(tags, nullptr);
+        EXPECT_EQ(Scripting::GetArrayLength(tags), 0);
     }
 }
 

@@ -201,6 +201,7 @@ TEST_F(SharedVectorTolerantReads, ConvertedElementsComputedPositionsAndEmptyCoun
         ints.m_Values = {1, 2, 3};
         SafeReadFromBytes(U32(0, big), StoredVectorTree("int", 4), ints, flags);
         EXPECT_TRUE(ints.m_Values.empty());
+        EXPECT_EQ(ints.m_Values.capacity(), size_t(0));
     }
     // Elements whose stored type has no conversion keep their (zero) value;
     // a vector the data lacks keeps its contents.

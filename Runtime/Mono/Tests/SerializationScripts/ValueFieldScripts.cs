@@ -42,5 +42,6 @@ namespace Game
         public LayerMask mask;
         public AnimationCurve curve;
         public RectOffset padding;
+        public int[] tags;
     }
 }
