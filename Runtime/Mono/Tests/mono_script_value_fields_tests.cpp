@@ -525,3 +525,35 @@ TEST_F(ScriptValueFieldsTest, ATreeClaimingMoreThanTheBytesHoldStopsWithTheCorru
         EXPECT_EQ(Scripting::GetArrayLength(reinterpret_cast<MonoArray*>(GetRef(instance, "levels"))), 0);
     }
 }
+
+TEST_F(ScriptValueFieldsTest, CutAndDamagedWrapperDataReadsSafelyInEveryReadKind)
+{
+    MonoClass* klass = GameClass("Styled");
+    TypeTree tree;
+    BuildTree(klass, nullptr, tree);
+    const StyleFixture style = SampleStyleFixture();
+    // A style, three styles, no curves, no offsets, no gradients.
+    const ByteList whole = Join({style.Bytes(false), U32(3, false), style.Bytes(false), style.Bytes(false),
+                                 style.Bytes(false), U32(0, false), U32(0, false), U32(0, false)});
+    ScopedLogRecorder log;
+    for (size_t cut = 0; cut <= whole.size(); cut += 13)
+        for (size_t damage : {size_t(0), size_t(4), size_t(316), size_t(320)})
+        {
+            ByteList bytes(whole.begin(), whole.begin() + long(cut));
+            // A huge name length or element count where the damage lands.
+            if (damage + 4 <= bytes.size())
+                std::memcpy(&bytes[damage], "\xff\xff\xff\x7f", 4);
+            for (int kind = 0; kind < 3; ++kind)
+            {
+                MonoObject* instance = New(klass);
+                if (kind == 0)
+                    Read<false>(instance, bytes);
+                else if (kind == 1)
+                    Read<true>(instance, bytes);
+                else
+                    SafeRead(instance, bytes, tree);
+                FreeGradientArray(instance, "ramps");
+            }
+        }
+    EXPECT_GT(Logged(log, "is corrupted!"), 0);
+}
