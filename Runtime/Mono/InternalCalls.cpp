@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
 namespace
@@ -21,6 +22,9 @@ void AddInternalCallRegistration(const char* name, const void* function)
 
 void RegisterAllInternalCalls()
 {
+    // The engine API's binding units and the modules' bindings first, in
+    // their order; then the calls added one by one (tests, plug-ins).
+    RegisterAllScriptingBindings();
     for (const auto& [name, function] : Registrations())
         KAVIO_RUNTIME.mono_add_internal_call(name, function);
 }

@@ -11,5 +11,7 @@
 // process's lifetime (string literals and functions).
 void AddInternalCallRegistration(const char* name, const void* function);
 
-// Registers every added call with the runtime (mono_add_internal_call).
+// Registers the binding units installed as the core binding groups and the
+// modules' bindings (RegisterAllScriptingBindings), then every added call,
+// with the runtime (mono_add_internal_call).
 void RegisterAllInternalCalls();

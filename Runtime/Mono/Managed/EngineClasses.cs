@@ -10,20 +10,20 @@ using System.Runtime.InteropServices;
 namespace KavioEngine
 {
     // Attributes of script fields and classes.
-    [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
-    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
-    public sealed class SerializePrivateVariables : Attribute {}
-    [AttributeUsage(AttributeTargets.Method)] public sealed class ImageEffectOpaque : Attribute {}
-    [AttributeUsage(AttributeTargets.Method)] public sealed class ImageEffectTransformsToLDR : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed partial class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed partial class HideInInspector : Attribute {}
+    public sealed partial class SerializePrivateVariables : Attribute {}
+    [AttributeUsage(AttributeTargets.Method)] public sealed partial class ImageEffectOpaque : Attribute {}
+    [AttributeUsage(AttributeTargets.Method)] public sealed partial class ImageEffectTransformsToLDR : Attribute {}
     [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
-    public sealed class RequireComponent : Attribute
+    public sealed partial class RequireComponent : Attribute
     {
         public Type m_Type0, m_Type1, m_Type2;
         public RequireComponent(Type requiredComponent) { m_Type0 = requiredComponent; }
         public RequireComponent(Type requiredComponent, Type requiredComponent2) { m_Type0 = requiredComponent; m_Type1 = requiredComponent2; }
     }
-    [AttributeUsage(AttributeTargets.Class)] public sealed class DisallowMultipleComponent : Attribute {}
-    [AttributeUsage(AttributeTargets.Class)] public sealed class ExecuteInEditMode : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed partial class DisallowMultipleComponent : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed partial class ExecuteInEditMode : Attribute {}
 
     public interface ISerializationCallbackReceiver
     {
@@ -32,13 +32,13 @@ namespace KavioEngine
     }
 
     // Yield instructions and asynchronous operations.
-    public class YieldInstruction {}
+    public partial class YieldInstruction {}
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
-    public sealed class WaitForFixedUpdate : YieldInstruction {}
-    public sealed class WaitForEndOfFrame : YieldInstruction {}
+    public sealed partial class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed partial class WaitForFixedUpdate : YieldInstruction {}
+    public sealed partial class WaitForEndOfFrame : YieldInstruction {}
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Coroutine : YieldInstruction
+    public sealed partial class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
         private Coroutine() {}
@@ -46,20 +46,20 @@ namespace KavioEngine
         ~Coroutine() { ReleaseCoroutine(); }
     }
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
-    public sealed class AssetBundleRequest : AsyncOperation {}
-    public sealed class WWW : IDisposable { internal IntPtr m_Ptr; public void Dispose() {} }
+    public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed partial class AssetBundleRequest : AsyncOperation {}
+    public sealed partial class WWW : IDisposable { internal IntPtr m_Ptr; public void Dispose() {} }
 
     [StructLayout(LayoutKind.Sequential)]
-    public class Collision { internal Vector3 m_RelativeVelocity; internal Component m_Rigidbody, m_Collider; internal ContactPoint[] m_Contacts; }
+    public partial class Collision { internal Vector3 m_RelativeVelocity; internal Component m_Rigidbody, m_Collider; internal ContactPoint[] m_Contacts; }
     [StructLayout(LayoutKind.Sequential)]
-    public class Collision2D { internal Component m_Rigidbody, m_Collider; internal ContactPoint2D[] m_Contacts; }
+    public partial class Collision2D { internal Component m_Rigidbody, m_Collider; internal ContactPoint2D[] m_Contacts; }
     [StructLayout(LayoutKind.Sequential)]
-    public class ControllerColliderHit { internal Component m_Controller, m_Collider; internal Vector3 m_Point, m_Normal, m_MoveDirection; internal float m_MoveLength; internal int m_Push; }
+    public partial class ControllerColliderHit { internal Component m_Controller, m_Collider; internal Vector3 m_Point, m_Normal, m_MoveDirection; internal float m_MoveLength; internal int m_Push; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
+    public sealed partial class Event
     {
         internal IntPtr m_Ptr;
         static Event s_Current, s_MasterEvent;
@@ -72,15 +72,15 @@ namespace KavioEngine
         }
     }
 
-    public sealed class DetailPrototype {}
-    public sealed class TreePrototype {}
-    public sealed class SplatPrototype {}
+    public sealed partial class DetailPrototype {}
+    public sealed partial class TreePrototype {}
+    public sealed partial class SplatPrototype {}
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationEvent { internal IntPtr m_Ptr; }
-    public sealed class CachedFile {}
-    public sealed class ProceduralPropertyDescription {}
+    public sealed partial class AnimationEvent { internal IntPtr m_Ptr; }
+    public sealed partial class CachedFile {}
+    public sealed partial class ProceduralPropertyDescription {}
 
-    public sealed class Display
+    public sealed partial class Display
     {
         public static Display[] displays = new Display[] { new Display() };
         public static event Action<Display[]> onDisplaysUpdated;
@@ -98,13 +98,13 @@ namespace KavioEngine
     }
 
     // Called once by the host after this assembly has loaded.
-    public static class ClassLibraryInitializer
+    public static partial class ClassLibraryInitializer
     {
         public static bool initialized;
         static void Init() { initialized = true; }
     }
 
-    public static class Application
+    public static partial class Application
     {
         public delegate void LogCallback(string condition, string stackTrace, int type);
         static LogCallback s_LogCallback;
@@ -117,7 +117,7 @@ namespace KavioEngine
     }
 
     // Messages and coroutines the host starts by name.
-    public static class SetupCoroutine
+    public static partial class SetupCoroutine
     {
         const BindingFlags kFlags = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod;
         public static object InvokeMember(object behaviour, string name, object variable)
@@ -132,7 +132,7 @@ namespace KavioEngine
         }
     }
 
-    public static class AttributeHelperEngine
+    public static partial class AttributeHelperEngine
     {
         static bool CheckIsEditorScript(Type klass) { return false; }
 
@@ -163,7 +163,7 @@ namespace KavioEngine
         }
     }
 
-    public static class StackTraceUtility
+    public static partial class StackTraceUtility
     {
         static string s_ProjectFolder = "";
 
@@ -204,7 +204,7 @@ namespace KavioEngine
         }
     }
 
-    public static class GUIUtility
+    public static partial class GUIUtility
     {
         static int s_SkinMode, s_OwnerInstanceID, s_Depth;
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -222,9 +222,9 @@ namespace KavioEngine
             return exception is ExitGUIException;
         }
     }
-    public sealed class ExitGUIException : Exception {}
+    public sealed partial class ExitGUIException : Exception {}
 
-    public static class GUI
+    public static partial class GUI
     {
         public delegate void WindowFunction(int id);
         static Dictionary<int, WindowFunction> s_Windows = new Dictionary<int, WindowFunction>();
@@ -235,7 +235,7 @@ namespace KavioEngine
         }
     }
 
-    public static class SendMouseEvents
+    public static partial class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
     }

@@ -2,6 +2,8 @@
 // their fields directly: an engine object's wrapper holds the instance id and
 // then the cached native pointer right after the managed object header; a
 // value wrapper holds the pointer to its native value right after the header.
+// Every class here is partial: each family of the managed API adds its members
+// in a file of its own.
 // Sequential layout keeps that order (the runtime's automatic layout would put
 // the pointer first); the native side still asks the runtime for the offsets.
 using System;
@@ -11,7 +13,7 @@ using System.Runtime.InteropServices;
 namespace KavioEngine
 {
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -35,30 +37,30 @@ namespace KavioEngine
         public static implicit operator bool(Object exists) { return !CompareBaseObjects(exists, null); }
     }
 
-    public class Component : Object {}
-    public class Behaviour : Component {}
+    public partial class Component : Object {}
+    public partial class Behaviour : Component {}
     public partial class MonoBehaviour : Behaviour {}
-    public class ScriptableObject : Object {}
-    public sealed class GameObject : Object {}
-    public class Transform : Component {}
-    public sealed class Camera : Behaviour {}
-    public class Collider : Component {}
-    public class Renderer : Component {}
-    public sealed class MeshRenderer : Renderer {}
-    public sealed class Mesh : Object {}
-    public class Texture : Object {}
+    public partial class ScriptableObject : Object {}
+    public sealed partial class GameObject : Object {}
+    public partial class Transform : Component {}
+    public sealed partial class Camera : Behaviour {}
+    public partial class Collider : Component {}
+    public partial class Renderer : Component {}
+    public sealed partial class MeshRenderer : Renderer {}
+    public sealed partial class Mesh : Object {}
+    public partial class Texture : Object {}
     // A block of text or bytes loaded with the game's data.
-    public class TextAsset : Object
+    public partial class TextAsset : Object
     {
         public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
-    public sealed class MonoScript : TextAsset {}
-    public sealed class RenderTexture : Texture {}
-    public sealed class Terrain : Behaviour {}
-    public sealed class AnimationState : Object {}
+    public sealed partial class MonoScript : TextAsset {}
+    public sealed partial class RenderTexture : Texture {}
+    public sealed partial class Terrain : Behaviour {}
+    public sealed partial class AnimationState : Object {}
 
-    public sealed class Font : Object
+    public sealed partial class Font : Object
     {
         public static event Action<Font> textureRebuilt;
         static void InvokeFontTextureRebuildCallback_Internal(Font font)
@@ -76,13 +78,13 @@ namespace KavioEngine
     public sealed partial class AnimationCurve { IntPtr m_Ptr; }
 #if !KAVIO_WITHOUT_GRADIENT
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Gradient { IntPtr m_Ptr; }
+    public sealed partial class Gradient { IntPtr m_Ptr; }
 #endif
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class TextGenerator { IntPtr m_Ptr; }
+    public sealed partial class TextGenerator { IntPtr m_Ptr; }
 
     // The engine's own exception, raised by native code for engine errors.
-    public class KavioException : Exception
+    public partial class KavioException : Exception
     {
         public KavioException() {}
         public KavioException(string message) : base(message) {}

@@ -13,10 +13,12 @@
 #include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Player/PlayerMain.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 int main(int argc, char** argv)
 {
     InstallTerminationSignalHandlers();
+    InstallScriptingBindings();
     const int exitCode = PlayerMain(GetModuleHandleW(nullptr), nullptr, argc, argv, SW_SHOWDEFAULT);
     std::fflush(nullptr);
     std::_Exit(exitCode);

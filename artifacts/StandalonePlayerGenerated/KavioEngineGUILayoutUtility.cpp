@@ -1,0 +1,25 @@
+// The internal calls of GUILayoutUtility.
+
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+
+// Everything of a unit lives in its own namespace: the units are compiled
+// together in unity builds.
+namespace KavioEngineGUILayoutUtilityBindings
+{
+const char* const kNames[] = {
+    nullptr,
+};
+
+const void* const kFunctions[] = {
+    nullptr,
+};
+
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(kFunctions[0]),
+              "each name pairs with one function");
+} // namespace KavioEngineGUILayoutUtilityBindings
+
+void RegisterBindingUnit_KavioEngineGUILayoutUtility()
+{
+    RegisterBindingUnit(KavioEngineGUILayoutUtilityBindings::kNames, KavioEngineGUILayoutUtilityBindings::kFunctions);
+}

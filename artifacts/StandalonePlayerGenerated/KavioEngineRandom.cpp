@@ -1,0 +1,25 @@
+// The internal calls of Random.
+
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+
+// Everything of a unit lives in its own namespace: the units are compiled
+// together in unity builds.
+namespace KavioEngineRandomBindings
+{
+const char* const kNames[] = {
+    nullptr,
+};
+
+const void* const kFunctions[] = {
+    nullptr,
+};
+
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(kFunctions[0]),
+              "each name pairs with one function");
+} // namespace KavioEngineRandomBindings
+
+void RegisterBindingUnit_KavioEngineRandom()
+{
+    RegisterBindingUnit(KavioEngineRandomBindings::kNames, KavioEngineRandomBindings::kFunctions);
+}
