@@ -47,6 +47,11 @@ void* GetScriptValuePointer(MonoObject* wrapper)
     return value;
 }
 
+bool HasScriptValueSlot(MonoObject* wrapper)
+{
+    return ValueSlot(wrapper) != nullptr;
+}
+
 void SetScriptValuePointer(MonoObject* wrapper, void* value)
 {
     if (void** slot = ValueSlot(wrapper))

@@ -19,6 +19,8 @@
 // value.
 void* GetScriptValuePointer(MonoObject* wrapper);
 void SetScriptValuePointer(MonoObject* wrapper, void* value);
+// Whether the wrapper's class has the "m_Ptr" field (false for null).
+bool HasScriptValueSlot(MonoObject* wrapper);
 
 // A new wrapper of `klass` (made in the current domain, constructor run).
 MonoObject* NewScriptValueWrapperObject(MonoClass* klass);
@@ -29,12 +31,12 @@ V* GetScriptValue(MonoObject* wrapper)
     return static_cast<V*>(GetScriptValuePointer(wrapper));
 }
 
-// The wrapper's value, made when the wrapper has none; null only for a null
-// wrapper.
+// The wrapper's value, made when the wrapper has none; null for a null
+// wrapper or a class without the field.
 template <class V>
 V* EnsureScriptValue(MonoObject* wrapper)
 {
-    if (!wrapper)
+    if (!HasScriptValueSlot(wrapper))
         return nullptr;
     V* value = GetScriptValue<V>(wrapper);
     if (!value)
