@@ -58,12 +58,6 @@ inline constexpr float Dot(const Quaternionf& a, const Quaternionf& b) { return 
 inline constexpr float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
 inline float Magnitude(const Quaternionf& q) { return std::sqrt(SqrMagnitude(q)); }
 inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
-// q / |q|, or the identity when |q| is below 0.00001.
-inline Quaternionf NormalizeSafe(const Quaternionf& q)
-{
-    const float length = Magnitude(q);
-    return length < 0.00001f ? Quaternionf::identity() : q / length;
-}
 inline constexpr Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
 // Inverse of a unit quaternion.
 inline constexpr Quaternionf Inverse(const Quaternionf& q) { return Conjugate(q); }

@@ -99,13 +99,3 @@ Quaternionf RandomQuaternionUniform(XorshiftRandom& random)
     return NonNegativeW(Quaternionf(a * std::sin(angle1), a * std::cos(angle1), b * std::sin(angle2),
                                     b * std::cos(angle2)));
 }
-
-Quaternionf RandomQuaternion(XorshiftRandom& random)
-{
-    Quaternionf q;
-    q.x = random.Range(-1.0f, 1.0f);
-    q.y = random.Range(-1.0f, 1.0f);
-    q.z = random.Range(-1.0f, 1.0f);
-    q.w = random.Range(-1.0f, 1.0f);
-    return NonNegativeW(NormalizeSafe(q));
-}

@@ -66,6 +66,3 @@ Vector3f RandomPointInSphere(XorshiftRandom& random);
 Vector2f RandomPointInCircle(XorshiftRandom& random);
 // A rotation uniform over all rotations (three draws), w made non-negative.
 Quaternionf RandomQuaternionUniform(XorshiftRandom& random);
-// Four draws Range(-1, 1) as (x, y, z, w), normalised (identity when too
-// short), w made non-negative.
-Quaternionf RandomQuaternion(XorshiftRandom& random);

@@ -79,9 +79,6 @@ TEST(XorshiftRandom, SamplersStayOnTheirShapes)
         const Quaternionf q = RandomQuaternionUniform(random);
         EXPECT_NEAR(Magnitude(q), 1.0f, 1e-5f);
         EXPECT_GE(q.w, 0.0f);
-        const Quaternionf r = RandomQuaternion(random);
-        EXPECT_NEAR(Magnitude(r), 1.0f, 1e-5f);
-        EXPECT_GE(r.w, 0.0f);
     }
 }
 } // namespace
