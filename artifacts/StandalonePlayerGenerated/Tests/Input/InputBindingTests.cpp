@@ -228,6 +228,9 @@ TEST(PlayerPrefsAcrossRuns, FirstRunStores)
     ASSERT_TRUE(IsStarted()) << StartError();
     if (std::getenv("KAVIO_PREFS_SECOND_RUN"))
         GTEST_SKIP() << "the second run only reads";
+    // Nothing left from an earlier run can stand in for this run's values.
+    CallStatic(kPrefs, "Clear");
+    ASSERT_FALSE(CallStatic(kPrefs, "Has", {"carried"}).Bool());
     CallStatic(kPrefs, "Store", {"carried", 1234, "over"});
     CallStatic(kPrefs, "Save");
 }

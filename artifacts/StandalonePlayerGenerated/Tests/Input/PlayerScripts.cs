@@ -38,6 +38,7 @@ namespace InputTests
         }
 
         public static void Save() { PlayerPrefs.Save(); }
+        public static void Clear() { PlayerPrefs.DeleteAll(); PlayerPrefs.Save(); }
         public static int ReadInt(string key, int defaultValue) { return PlayerPrefs.GetInt(key, defaultValue); }
         public static string ReadString(string key) { return PlayerPrefs.GetString(key, "<none>"); }
         public static bool Has(string key) { return PlayerPrefs.HasKey(key); }
