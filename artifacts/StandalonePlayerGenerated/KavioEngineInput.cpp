@@ -129,35 +129,19 @@ bool Input_GetMouseButton(int button) { return QueryMouseButton(button, kHeldOrD
 bool Input_GetMouseButtonDown(int button) { return QueryMouseButton(button, kDown); }
 bool Input_GetMouseButtonUp(int button) { return QueryMouseButton(button, kUp); }
 
-float Input_GetAxis(MonoString* name)
+// An axis or button query by name (UTF-8); names no axis has answer 0.
+template <class Result>
+Result QueryByName(MonoString* name, Result (InputManager::*query)(const std::string&) const)
 {
-    const std::string axis = Scripting::ToStdString(name);
-    return ReadInput<float>([&](const InputManager& input) { return input.GetAxis(axis); });
+    const InputManager* input = GetInputManager();
+    return input ? (input->*query)(Scripting::ToStdString(name)) : Result();
 }
 
-float Input_GetAxisRaw(MonoString* name)
-{
-    const std::string axis = Scripting::ToStdString(name);
-    return ReadInput<float>([&](const InputManager& input) { return input.GetAxisRaw(axis); });
-}
-
-bool Input_GetButton(MonoString* name)
-{
-    const std::string button = Scripting::ToStdString(name);
-    return ReadInput<bool>([&](const InputManager& input) { return input.GetButton(button); });
-}
-
-bool Input_GetButtonDown(MonoString* name)
-{
-    const std::string button = Scripting::ToStdString(name);
-    return ReadInput<bool>([&](const InputManager& input) { return input.GetButtonDown(button); });
-}
-
-bool Input_GetButtonUp(MonoString* name)
-{
-    const std::string button = Scripting::ToStdString(name);
-    return ReadInput<bool>([&](const InputManager& input) { return input.GetButtonUp(button); });
-}
+float Input_GetAxis(MonoString* name) { return QueryByName(name, &InputManager::GetAxis); }
+float Input_GetAxisRaw(MonoString* name) { return QueryByName(name, &InputManager::GetAxisRaw); }
+bool Input_GetButton(MonoString* name) { return QueryByName(name, &InputManager::GetButton); }
+bool Input_GetButtonDown(MonoString* name) { return QueryByName(name, &InputManager::GetButtonDown); }
+bool Input_GetButtonUp(MonoString* name) { return QueryByName(name, &InputManager::GetButtonUp); }
 
 MonoArray* Input_GetJoystickNames()
 {
