@@ -952,7 +952,6 @@ void RegisterMonoBehaviourClass()
     if (s_CallsAdded)
         return;
     s_CallsAdded = true;
-    RegisterCoroutineInternalCalls();
     const std::pair<const char*, const void*> calls[] = {
         {"KavioEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&Invoke)},
         {"KavioEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&InvokeRepeating)},

@@ -1,7 +1,5 @@
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -9,7 +7,9 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
-#include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -72,9 +72,15 @@ std::vector<MonoScriptDescription> ScriptDescriptions()
     return scripts;
 }
 
-std::string Start()
+std::string StartPlayer()
 {
-    EnsureMemoryManagerActive();
+    // The allocator families on this (the main) thread, once per process.
+    RecordMainThreadID();
+    if (!GetMemoryManager().IsActive())
+    {
+        GetMemoryManager().ResetForTests();
+        GetMemoryManager().ThreadInitialize(0);
+    }
     ResetEngineStateForTests();
     InstallScriptingBindings();
     const char* temporary = std::getenv("TMPDIR");
@@ -120,7 +126,7 @@ std::string Start()
     return "";
 }
 
-void Stop()
+void StopPlayer()
 {
     // The player's quit path: the engine goes down, then the runtime stops.
     bool runtimeStopped = false;
@@ -142,26 +148,6 @@ void Stop()
     ResetEngineStateForTests();
     DeleteDirectoryTree(s_Folder);
 }
-
-class HostEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        testing::internal::CaptureStdout();
-        s_StartError = Start();
-        testing::internal::GetCapturedStdout();
-        s_Started = s_StartError.empty();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStdout();
-        Stop();
-        testing::internal::GetCapturedStdout();
-        s_Started = false;
-    }
-};
-const auto* const s_Environment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 
 std::string ClassFullName(MonoClass* klass)
 {
@@ -228,7 +214,8 @@ void ReadResult(MonoObject* result, MonoType* returnType, CallResult& out)
     out.isNull = false;
     out.object = result;
     const int type = api.mono_type_get_type(returnType);
-    void* data = type == kTypeString ? nullptr : api.mono_object_unbox(result);
+    const bool boxed = (type >= kTypeBoolean && type <= kTypeR8) || type == kTypeValueType;
+    void* data = boxed ? api.mono_object_unbox(result) : nullptr;
     switch (type)
     {
     case kTypeString:
@@ -373,6 +360,19 @@ CallResult Call(MonoImage* image, const char* className, const char* method, std
 }
 } // namespace
 
+std::string Start()
+{
+    s_StartError = StartPlayer();
+    s_Started = s_StartError.empty();
+    return s_StartError;
+}
+
+void Stop()
+{
+    StopPlayer();
+    s_Started = false;
+}
+
 bool IsStarted()
 {
     return s_Started;
@@ -412,7 +412,10 @@ Kavio::GameObject* MakeGameObject(const char* name, const char* script)
 {
     Kavio::GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
     if (gameObject && script && !AddScript(*gameObject, script))
-        ADD_FAILURE() << "script " << script << " could not be added";
+    {
+        DestroyGameObjectHierarchy(*gameObject);
+        return nullptr;
+    }
     return gameObject;
 }
 

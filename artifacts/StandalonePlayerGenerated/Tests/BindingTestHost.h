@@ -40,6 +40,13 @@ class GameObject;
 
 namespace BindingTestHost
 {
+// The test environment of kavio_binding_test() binaries calls these
+// (BindingTestHostEnvironment.cpp); other programs (benchmarks) call them
+// themselves, once each per process. Start answers "" or the reason it
+// failed; Stop runs the player's quit path and removes the data folder.
+std::string Start();
+void Stop();
+
 // False (with the reason in StartError) when the host could not start; every
 // test of the binary should ASSERT_TRUE(BindingTestHost::IsStarted()).
 bool IsStarted();
@@ -113,7 +120,8 @@ double ClockNow();
 
 // A new active game object with a Transform; with `script`, the test
 // assembly's class of that name (one of SCRIPT_CLASSES, "Namespace.Class" or
-// its plain class name) added as a component. Destroyed by the caller
+// its plain class name) added as a component; null (nothing made) when the
+// script could not be added. Destroyed by the caller
 // (DestroyGameObjectHierarchy) or left for the host's stop.
 Kavio::GameObject* MakeGameObject(const char* name, const char* script = nullptr);
 // Adds the script to a game object; null when it could not.

@@ -143,6 +143,9 @@ public:
         AddInternalCallRegistration("Game.Native::DestroyScriptOf", reinterpret_cast<const void*>(&NativeDestroyScriptOf));
         AddInternalCallRegistration("Game.Native::SetEnabled", reinterpret_cast<const void*>(&NativeSetEnabled));
         AddInternalCallRegistration("Game.Native::AddScript", reinterpret_cast<const void*>(&NativeAddScript));
+        // What the engine API's binding units bind in the player.
+        AddInternalCallRegistration("KavioEngine.Coroutine::ReleaseCoroutine",
+                                    reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
 
         const std::string folder = MakeScriptingDataFolder("BehaviourFrames_Data", false, {"BehaviourScripts.dll"});
         DataFolderDescription description;
