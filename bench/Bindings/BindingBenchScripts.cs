@@ -20,11 +20,28 @@ namespace BindingBench
     public static class Loops
     {
         static Object s_Target;
+        static Transform s_Transform;
 
         public static bool SetTarget(int instanceID)
         {
             s_Target = Native.WrapperOf(instanceID);
             return (object)s_Target != null;
+        }
+
+        public static bool SetTransform(int instanceID)
+        {
+            s_Transform = Native.WrapperOf(instanceID) as Transform;
+            return (object)s_Transform != null;
+        }
+
+        // The engine API's own cached-pointer getter.
+        public static float TransformPosition(int count)
+        {
+            Transform transform = s_Transform;
+            float sum = 0;
+            for (int i = 0; i < count; ++i)
+                sum += transform.position.x;
+            return sum;
         }
 
         public static int EmptyCall(int count)

@@ -1,8 +1,9 @@
 // The cost of crossing from a C# loop into native code over the started
-// player: an empty internal call, a property getter that finds its engine
-// object through the wrapper's cached pointer, and a call taking a short
-// ASCII string, against a P/Invoke of an empty C function in the same run.
-// Goal: the cached getter within 2x of the empty internal call. Each
+// player: an empty internal call, property getters that find their engine
+// object through the wrapper's cached pointer (Transform.position, and one
+// of the benchmark's own with no engine work behind it), and a call taking a
+// short ASCII string, against a P/Invoke of an empty C function in the same
+// run. Goal: the cached getter within 2x of the empty internal call. Each
 // benchmark iteration is one C# loop of kCalls calls; items are calls.
 
 #include <benchmark/benchmark.h>
@@ -79,10 +80,12 @@ void RunLoop(benchmark::State& state, const char* loop)
 void BM_EmptyInternalCall(benchmark::State& state) { RunLoop(state, "EmptyCall"); }
 void BM_PInvokeEmptyFunction(benchmark::State& state) { RunLoop(state, "PInvoke"); }
 void BM_CachedPointerGetter(benchmark::State& state) { RunLoop(state, "CachedGetter"); }
+void BM_TransformPosition(benchmark::State& state) { RunLoop(state, "TransformPosition"); }
 void BM_StringArgumentCall(benchmark::State& state) { RunLoop(state, "StringCall"); }
 BENCHMARK(BM_EmptyInternalCall);
 BENCHMARK(BM_PInvokeEmptyFunction);
 BENCHMARK(BM_CachedPointerGetter);
+BENCHMARK(BM_TransformPosition);
 BENCHMARK(BM_StringArgumentCall);
 } // namespace
 
@@ -93,8 +96,9 @@ int main(int argc, char** argv)
     if (!error.empty())
         std::fprintf(stderr, "the player did not start: %s\n", error.c_str());
     Kavio::GameObject* target = BindingTestHost::MakeGameObject("Target");
-    if (!target || !BindingTestHost::CallStatic("BindingBench.Loops", "SetTarget", {target->GetInstanceID()}).Bool())
-        std::fprintf(stderr, "no target wrapper\n");
+    if (!target || !BindingTestHost::CallStatic("BindingBench.Loops", "SetTarget", {target->GetInstanceID()}).Bool() ||
+        !BindingTestHost::CallStatic("BindingBench.Loops", "SetTransform", {target->GetComponentAtIndex(0).GetInstanceID()}).Bool())
+        std::fprintf(stderr, "no target wrappers\n");
     benchmark::RunSpecifiedBenchmarks();
     BindingTestHost::Stop();
     benchmark::Shutdown();
