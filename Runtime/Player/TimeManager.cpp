@@ -40,8 +40,10 @@ const float kMaximumFixedTimestep = 10.0f;
 // The nominal step of the first frame after a pause or a scene load.
 const double kNominalFrameStep = 0.02;
 const double kMinimumFrameStep = 0.00001;
-// The end of a frame wait that is spun rather than slept.
-const double kSleepSpinMargin = 0.0001;
+// The end of a frame wait that is spun rather than slept follows the
+// wake-up lateness the sleeps have shown, within these bounds.
+const double kMinimumSleepSpinMargin = 0.000005;
+const double kMaximumSleepSpinMargin = 0.0002;
 // Readings of a spinning wait between two checks that the clock moves.
 const int kStuckClockReadings = 1000;
 
@@ -72,10 +74,23 @@ void TimeManagerClock::Sleep(double seconds)
 {
     // Whole milliseconds (Thread::Sleep) would leave up to a millisecond of
     // every frame to the spin, a whole core at 1000 frames per second. The
-    // kernel sleeps finer: sleeping to within a quarter millisecond of the
-    // target leaves the spin only what a late wake-up needs.
-    if (seconds > kSleepSpinMargin)
-        PlatformSleepMicroseconds((long long)((seconds - kSleepSpinMargin) * 1e6));
+    // kernel sleeps finer, but wakes late by its timer slack and scheduling:
+    // sleeping to the target less that lateness leaves the spin only what a
+    // wake-up earlier than usual needs.
+    const double margin = std::clamp(m_WakeLateness, kMinimumSleepSpinMargin, kMaximumSleepSpinMargin);
+    if (seconds <= margin)
+        return;
+    const double asked = seconds - margin;
+    const double start = GetElapsedSeconds();
+    PlatformSleepMicroseconds((long long)(asked * 1e6));
+    // The margin follows the earliest wake-ups (down at once, up slowly):
+    // a sleep that wakes later than usual is not made up by spinning longer
+    // on every frame after it.
+    const double late = std::max(0.0, GetElapsedSeconds() - start - asked);
+    if (late < m_WakeLateness)
+        m_WakeLateness = late;
+    else
+        m_WakeLateness += (std::min(late, kMaximumSleepSpinMargin) - m_WakeLateness) * 0.02;
 }
 
 void SetTimeManagerClock(TimeManagerClock* clock)

@@ -24,14 +24,19 @@ struct TimeRecord
 };
 
 // Real time in seconds (monotonic) and the sleep of the frame wait. The
-// default reads GetElapsedSeconds and sleeps to within a quarter millisecond
-// of the time asked (the wait spins for the rest).
+// default reads GetElapsedSeconds and sleeps until the time asked less the
+// lateness of its earliest recent wake-ups (the wait spins for the rest), so
+// the spin stays as short as the system's timers allow.
 class TimeManagerClock
 {
 public:
     virtual ~TimeManagerClock() = default;
     virtual double GetRealTime();
     virtual void Sleep(double seconds);
+
+private:
+    // How late the earliest recent sleeps woke, in seconds.
+    double m_WakeLateness = 0.0001;
 };
 
 // Installs the clock every TimeManager reads (null: the default clock). The
