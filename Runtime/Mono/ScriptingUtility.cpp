@@ -103,6 +103,11 @@ MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool 
 
 void LogException(MonoObject* exception, int instanceID)
 {
+    LogException(exception, instanceID, "");
+}
+
+void LogException(MonoObject* exception, int instanceID, const char* prefix)
+{
     if (!exception)
         return;
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
@@ -130,6 +135,8 @@ void LogException(MonoObject* exception, int instanceID)
             trace = ManagedStringToStdString(reinterpret_cast<MonoString*>(traceText));
         break;
     }
+    if (prefix && *prefix)
+        text = prefix + text;
     ReportMessage(text.c_str(), trace.c_str(), "", 0, "", 0, kModeScriptException, instanceID, 0);
 }
 
