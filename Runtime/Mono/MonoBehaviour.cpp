@@ -870,6 +870,13 @@ void RegisterClass_MonoBehaviour()
     EnsureClassRegistered(ClassID::Behaviour);
     Object::RegisterClass(MonoBehaviour::kClassID, ClassID::Behaviour, "MonoBehaviour", sizeof(MonoBehaviour),
                           ProduceObjectOfClass<MonoBehaviour>, false);
+}
+
+// The message handler is made after every class has registered (and drops
+// what was handed to an earlier one): scripts take their engine messages
+// from the class initialisation, before the message tables are built.
+void InitializeClass_MonoBehaviour()
+{
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
 }
@@ -877,7 +884,7 @@ void RegisterClass_MonoBehaviour()
 
 void RegisterMonoBehaviourClass()
 {
-    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
     static bool s_CallsAdded = false;
     if (s_CallsAdded)
         return;

@@ -137,7 +137,8 @@ void LogException(MonoObject* exception, int instanceID, const char* prefix)
     }
     if (prefix && *prefix)
         text = prefix + text;
-    ReportMessage(text.c_str(), trace.c_str(), "", 0, "", 0, kModeScriptException, instanceID, 0);
+    // The trace goes to the log callback and, below the message, to the log.
+    ReportMessage(text.c_str(), trace.c_str(), trace.c_str(), 0, "", 0, kModeScriptException, instanceID, 0);
 }
 
 // ---- strings ------------------------------------------------------------------
