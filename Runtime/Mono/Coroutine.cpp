@@ -9,7 +9,6 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DelayedCallManager.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/Bundles/WebRequest.h"
@@ -497,6 +496,7 @@ namespace
 // belong to the main thread, which deletes them at its next behaviour walk.
 std::mutex s_ReleasedLock;
 std::vector<Coroutine*> s_Released;
+} // namespace
 
 void ReleaseCoroutineFromManaged(MonoObject* self)
 {
@@ -506,7 +506,6 @@ void ReleaseCoroutineFromManaged(MonoObject* self)
     std::lock_guard<std::mutex> lock(s_ReleasedLock);
     s_Released.push_back(coroutine);
 }
-} // namespace
 
 void CleanupCoroutinesReleasedByManaged()
 {
@@ -517,10 +516,4 @@ void CleanupCoroutinesReleasedByManaged()
     }
     for (Coroutine* coroutine : released)
         Coroutine::CleanupFromManaged(coroutine);
-}
-
-void RegisterCoroutineInternalCalls()
-{
-    AddInternalCallRegistration("KavioEngine.Coroutine::ReleaseCoroutine",
-                                reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
 }

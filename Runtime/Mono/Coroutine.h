@@ -64,8 +64,11 @@ private:
 // Deletes the records whose managed Coroutine objects were collected (the
 // runtime's finalizer queues them). Main thread.
 void CleanupCoroutinesReleasedByManaged();
-// Adds "KavioEngine.Coroutine::ReleaseCoroutine".
-void RegisterCoroutineInternalCalls();
+// The native side of the managed Coroutine's finalizer
+// ("KavioEngine.Coroutine::ReleaseCoroutine", bound by the engine API's
+// binding units): queues the record for CleanupCoroutinesReleasedByManaged.
+// Any thread (the runtime's finalizer thread).
+void ReleaseCoroutineFromManaged(MonoObject* self);
 
 // Stage masks of the continuations.
 enum CoroutineContinuation : int

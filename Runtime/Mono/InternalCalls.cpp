@@ -20,6 +20,12 @@ void AddInternalCallRegistration(const char* name, const void* function)
     Registrations().emplace_back(name, function);
 }
 
+void ForEachAddedInternalCall(InternalCallVisitor visit, void* userData)
+{
+    for (const auto& [name, function] : Registrations())
+        visit(name, function, userData);
+}
+
 void RegisterAllInternalCalls()
 {
     // The engine API's binding units and the modules' bindings first, in

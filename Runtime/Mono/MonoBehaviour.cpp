@@ -11,7 +11,6 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -884,10 +883,6 @@ void InitializeClass_MonoBehaviour()
 
 void RegisterMonoBehaviourClass()
 {
-    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
-    static bool s_CallsAdded = false;
-    if (s_CallsAdded)
-        return;
-    s_CallsAdded = true;
-    RegisterCoroutineInternalCalls();
+    RegisterClassImplementation(MonoBehaviour::kClassID,
+                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
 }

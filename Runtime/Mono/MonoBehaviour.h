@@ -186,5 +186,5 @@ private:
     bool m_Outer;
 };
 
-// Hands class 114 to the class table and adds the coroutine's internal call.
+// Hands class 114 to the class table.
 void RegisterMonoBehaviourClass();

@@ -550,7 +550,6 @@ void RegisterClass_MonoManager()
 
 void RegisterScriptingClasses()
 {
-    RegisterTextAssetBindings();
     RegisterClassImplementation(int(ClassID::TextAsset), ClassCallbacks {RegisterClass_TextAsset, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::MonoScript), ClassCallbacks {RegisterClass_MonoScript, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::MonoManager),

@@ -278,13 +278,27 @@ MonoObject* ScriptingWrapperFor(Object* object)
         return nullptr;
     if (void* existing = object->GetScriptingWrapper())
         return static_cast<MonoObject*>(existing);
-    MonoObject* wrapper = InstantiateWrapperForClassID(object->GetClassID());
-    if (!wrapper)
+    if (object->IsDerivedFrom(int(ClassID::MonoBehaviour)))
         return nullptr;
-    SetInstanceIDOfWrapper(wrapper, object->GetInstanceID());
-    SetCachedPtrOfWrapper(wrapper, object);
-    object->SetScriptingWrapper(wrapper);
-    return wrapper;
+    MonoObject* wrapper = InstantiateWrapperForClassID(object->GetClassID());
+    return wrapper ? ConnectScriptingWrapper(object, wrapper) : nullptr;
+}
+
+MonoObject* ConnectScriptingWrapper(Object* object, MonoObject* wrapper)
+{
+    if (!object || !wrapper)
+        return nullptr;
+    LockObjectRegistry();
+    MonoObject* inEffect = static_cast<MonoObject*>(object->GetScriptingWrapper());
+    if (!inEffect)
+    {
+        SetCachedPtrOfWrapper(wrapper, object);
+        SetInstanceIDOfWrapper(wrapper, object->GetInstanceID());
+        object->SetScriptingWrapper(wrapper);
+        inEffect = wrapper;
+    }
+    UnlockObjectRegistry();
+    return inEffect;
 }
 
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID)

@@ -25,9 +25,16 @@ void SetInstanceIDOfWrapper(MonoObject* wrapper, int instanceID);
 // A new, unconstructed managed object of the class id's script class; null
 // when the id has none.
 MonoObject* InstantiateWrapperForClassID(int classID);
-// The object's wrapper, made and joined to it on first use; null when its
-// class has no script class.
+// The object's wrapper, made and joined to it on first use; null for null,
+// for a MonoBehaviour that has none (the scripting host makes those) and
+// when its class has no script class.
 MonoObject* ScriptingWrapperFor(Object* object);
+// Joins `wrapper` to the object under the object-registry lock when the
+// object has no wrapper yet: the wrapper gets the object's address and
+// instance id, the object keeps the wrapper. Answers the wrapper in effect
+// (the earlier one when another thread joined first). Any thread attached to
+// the runtime.
+MonoObject* ConnectScriptingWrapper(Object* object, MonoObject* wrapper);
 
 // A null wrapper, instance id 0 or an object that is gone or not of the
 // expected class raises NullReferenceException (empty message) and answers

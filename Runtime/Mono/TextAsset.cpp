@@ -40,12 +40,9 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(TextAsset)
 
 // ---- the managed API's properties --------------------------------------------------
 
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
-namespace
-{
 MonoString* TextAsset_Get_Text(MonoObject* self)
 {
     TextAsset* asset = static_cast<TextAsset*>(Scripting::ScriptingWrapperToObject(self, int(ClassID::TextAsset)));
@@ -62,15 +59,4 @@ MonoArray* TextAsset_Get_Bytes(MonoObject* self)
     if (!bytes.empty())
         std::memcpy(Scripting::GetArrayElementAddress(array, 1, 0), bytes.data(), bytes.size());
     return array;
-}
-} // namespace
-
-void RegisterTextAssetBindings()
-{
-    static bool s_Added = false;
-    if (s_Added)
-        return;
-    s_Added = true;
-    AddInternalCallRegistration("KavioEngine.TextAsset::get_text", reinterpret_cast<const void*>(TextAsset_Get_Text));
-    AddInternalCallRegistration("KavioEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(TextAsset_Get_Bytes));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
 class SafeBinaryRead;
 class ProxyTransfer;
@@ -58,6 +59,9 @@ protected:
     std::string m_Script;
 };
 
-// Adds the internal calls of the managed TextAsset ("text", "bytes") to those
-// the runtime start-up registers; once per process.
-void RegisterTextAssetBindings();
+// The native side of the managed TextAsset's "text" and "bytes" properties
+// (bound by the engine API's binding units): the stored text as a managed
+// string, and its bytes as a new byte[]. A receiver that is not a live text
+// asset raises NullReferenceException.
+MonoString* TextAsset_Get_Text(MonoObject* self);
+MonoArray* TextAsset_Get_Bytes(MonoObject* self);

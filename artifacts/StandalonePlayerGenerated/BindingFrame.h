@@ -8,9 +8,13 @@
 //
 // Main thread (the thread that runs the scripts).
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/EngineNumbers.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
@@ -51,9 +55,134 @@ inline int GetReferenceArgument(MonoObject* wrapper)
     return wrapper ? GetInstanceIDFromWrapper(wrapper) : 0;
 }
 
-// A managed string argument as UTF-8: null gives "".
+// A managed string argument as UTF-8: null gives ""; at most 256 units all
+// below 128 are copied byte by byte, any other string goes through the
+// runtime's conversion.
 inline std::string ToStdString(MonoString* string)
 {
     return ManagedStringToStdString(string);
 }
+
+// ---- objects made by managed constructors -------------------------------------
+
+// The engine object of class `classID` behind a wrapper a managed constructor
+// just made: produced through the object registry with a new instance id,
+// reset, joined to the wrapper (ConnectScriptingWrapper) and awoken with
+// `awakeMode` (Mesh: 4). Null when the class cannot be produced (abstract or
+// not registered); the wrapper then stays without an object.
+Object* CreateObjectForWrapper(MonoObject* wrapper, int classID,
+                               AwakeFromLoadMode awakeMode = AwakeFromLoadMode::kDefault,
+                               MemoryLabel label = kMemBaseObject);
+template <class T>
+T* CreateObjectForWrapper(MonoObject* wrapper, AwakeFromLoadMode awakeMode = AwakeFromLoadMode::kDefault)
+{
+    return static_cast<T*>(CreateObjectForWrapper(wrapper, int(T::kClassID), awakeMode));
+}
+
+// ---- pointer wrappers ---------------------------------------------------------
+
+// The native pointer a pointer wrapper (MaterialPropertyBlock, Gradient,
+// Coroutine, ...) holds right after its object header; null for a null
+// wrapper.
+void* GetWrapperPointer(MonoObject* wrapper);
+void SetWrapperPointer(MonoObject* wrapper, void* pointer);
+// The structure behind a pointer wrapper: a null wrapper or null pointer
+// raises NullReferenceException with `text` ("GetRef" unless the family says
+// otherwise) and answers null.
+void* GetWrapperPointerOrRaise(MonoObject* wrapper, const char* text = "GetRef");
+template <class T>
+T* GetPointerReceiver(MonoObject* wrapper, const char* text = "GetRef")
+{
+    return static_cast<T*>(GetWrapperPointerOrRaise(wrapper, text));
+}
+
+// ---- arrays -------------------------------------------------------------------
+
+// The scripting class registered for a native class id (0 Object, 4
+// Transform, ...): the element class of arrays of engine objects.
+MonoClass* ClassForClassID(int classID);
+// A common class of the engine assembly or core library by its slot in
+// CommonScriptingClasses (Vector3, String, ...).
+MonoClass* CommonClass(int slot);
+
+// Elements start + i of an array of references: the wrapper of objects[i].
+// Answers the count written.
+int FillArrayWithWrappers(MonoArray* array, Object* const* objects, int count, int start = 0);
+template <class T>
+int FillArrayWithWrappers(MonoArray* array, const std::vector<T*>& objects, int start = 0)
+{
+    std::vector<Object*> plain(objects.begin(), objects.end());
+    return FillArrayWithWrappers(array, plain.data(), int(plain.size()), start);
+}
+// Elements start + i: the wrapper of the object of ids[i]; 0 gives null, other
+// ids come from the instance-id map, else are loaded on demand.
+int FillArrayFromInstanceIDs(MonoArray* array, const std::vector<int>& ids, int start = 0);
+int FillArrayFromInstanceIDArray(MonoArray* array, const dynamic_array<int>& ids, int start = 0);
+// A new array of the engine objects' wrappers, of the class registered for
+// `elementClassID` (an empty array for none).
+MonoArray* WrapperArrayFromObjects(const std::vector<Object*>& objects, int elementClassID);
+
+// A new string[] with one managed string per text.
+MonoArray* StringVectorToArray(const std::vector<std::string>& texts);
+
+// New Vector3[] / Vector4[] / Vector2[] of `count` elements, element i read
+// from data + i * stride bytes; null data gives an empty array.
+MonoArray* StridedToVector3Array(const void* data, int count, int stride);
+MonoArray* StridedToVector4Array(const void* data, int count, int stride);
+MonoArray* StridedToVector2Array(const void* data, int count, int stride);
+// A new array of `elementClass` whose `count` 12-byte elements are copied
+// from contiguous data; null data gives an empty array.
+MonoArray* NewArrayFromData12(MonoClass* elementClass, const void* data, int count);
+
+// A new array of a reference class: one new instance (no constructor run)
+// per native record, each filled by `convert(record, instance)`.
+template <class Record>
+MonoArray* ClassArrayFromVector(const std::vector<Record>& records, MonoClass* elementClass,
+                                void (*convert)(const Record& record, MonoObject* instance))
+{
+    MonoArray* array = NewArray(elementClass, int(records.size()));
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        MonoObject* instance = KAVIO_RUNTIME.mono_object_new(KAVIO_RUNTIME.mono_domain_get(), elementClass);
+        convert(records[i], instance);
+        SetArrayElementRef(array, int(i), instance);
+    }
+    return array;
+}
+
+// The reverse: each instance of a managed array of a reference class through
+// `convert(instance, record)` into `out` (cleared first). A null array gives
+// an empty vector; a null element raises NullReferenceException "(null)" and
+// answers false (`out` then holds the elements before it).
+template <class Record>
+bool ArrayToVectorConverted(MonoArray* array, std::vector<Record>& out, void (*convert)(MonoObject* instance, Record& record))
+{
+    out.clear();
+    const int count = GetArrayLengthOrZero(array);
+    out.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        MonoObject* instance = GetArrayElementRef(array, i);
+        if (RaiseIfNull(instance))
+            return false;
+        Record record;
+        convert(instance, record);
+        out.push_back(record);
+    }
+    return true;
+}
+
+// ---- shared stub bodies -------------------------------------------------------
+//
+// Bound to calls that have nothing to do in the player: they look at no
+// argument, touch no state and raise nothing. The zero bodies return a zero
+// of the call's result width, widened to a full register on this 64-bit
+// runtime (a null reference is 8 bytes; float and double results share the
+// register that 0.0 clears).
+void EmptyFunction();
+intptr_t ReturnNull();
+bool ReturnFalse();
+double ReturnZeroFloat();
+int64_t ReturnZeroInt64();
+bool ReturnTrue();
 } // namespace Scripting

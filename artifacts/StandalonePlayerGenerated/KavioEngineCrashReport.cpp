@@ -8,10 +8,13 @@
 namespace KavioEngineCrashReportBindings
 {
 const char* const kNames[] = {
+    // Nothing to do in the player.
+    "KavioEngine.CrashReport::RemoveReport",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
     nullptr,
 };
 

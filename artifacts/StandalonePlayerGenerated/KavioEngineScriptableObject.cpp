@@ -3,15 +3,40 @@
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Mono/Coroutine.h"
+
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
 namespace KavioEngineScriptableObjectBindings
 {
 const char* const kNames[] = {
+    // Coroutine: the body lives with the coroutines (Runtime/Mono/Coroutine.cpp).
+    "KavioEngine.Coroutine::ReleaseCoroutine",
+    // Resources and Profiler: nothing to do in the player.
+    "KavioEngine.Resources::LoadAssetAtPath",
+    "KavioEngine.Profiler::get_supported",
+    "KavioEngine.Profiler::get_logFile",
+    "KavioEngine.Profiler::get_enableBinaryLog",
+    "KavioEngine.Profiler::get_enabled",
+    "KavioEngine.Profiler::get_usedHeapSize",
+    "KavioEngine.Profiler::GetRuntimeMemorySize",
+    "KavioEngine.Profiler::GetMonoHeapSize",
+    "KavioEngine.Profiler::GetMonoUsedSize",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
     nullptr,
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Core/Math/Vector3.h"
 
 class MinMaxBounds;
@@ -24,6 +26,8 @@ public:
     // center = (min + max) * 0.5, extent = (max - min) * 0.5.
     void SetFromMinMax(const Vector3f& min, const Vector3f& max);
     void SetFromMinMax(const MinMaxBounds& bounds);
+    // Inclusive on every face.
+    bool IsInside(const Vector3f& point) const;
     bool operator==(const AABB& o) const { return m_Center == o.m_Center && m_Extent == o.m_Extent; }
 };
 
@@ -55,3 +59,35 @@ public:
     // False when all of min is +inf or all of max is -inf.
     bool IsValid() const;
 };
+
+// A half line from an origin along a direction (not required to be unit).
+struct Ray
+{
+    Vector3f m_Origin;
+    Vector3f m_Direction;
+};
+
+// The sum over the axes of the squared distance of the point outside the box
+// (0 inside or on the box).
+float CalculateSqrDistance(const Vector3f& point, const AABB& box);
+
+// Slab test from the interval (-infinity, +infinity): false as soon as the
+// interval is empty or lies wholly behind the origin; on true *entryDistance
+// is the nearer end of the interval, in units of the direction's length
+// (negative when the origin is inside the box). An axis the direction does not
+// move along keeps the interval when the origin lies within the slab.
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float* entryDistance);
+
+// The smallest power of two not below v (unsigned 32-bit): v - 1 with its
+// highest bit smeared to the right, plus one; 0 gives 0, a power of two gives
+// itself, and values above 2^31 wrap to 0.
+inline constexpr uint32_t NextPowerOfTwo(uint32_t v)
+{
+    v -= 1;
+    v |= v >> 16;
+    v |= v >> 8;
+    v |= v >> 4;
+    v |= v >> 2;
+    v |= v >> 1;
+    return v + 1;
+}

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -191,6 +193,51 @@ void AABB::SetFromMinMax(const Vector3f& min, const Vector3f& max)
 void AABB::SetFromMinMax(const MinMaxBounds& bounds)
 {
     SetFromMinMax(bounds.m_Min, bounds.m_Max);
+}
+
+bool AABB::IsInside(const Vector3f& point) const
+{
+    const Vector3f min = GetMin();
+    const Vector3f max = GetMax();
+    return point.x >= min.x && point.x <= max.x && point.y >= min.y && point.y <= max.y && point.z >= min.z &&
+           point.z <= max.z;
+}
+
+float CalculateSqrDistance(const Vector3f& point, const AABB& box)
+{
+    const Vector3f closest = MinVector3f(MaxVector3f(point, box.GetMin()), box.GetMax());
+    return SqrMagnitude(point - closest);
+}
+
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float* entryDistance)
+{
+    float tMin = -std::numeric_limits<float>::infinity();
+    float tMax = std::numeric_limits<float>::infinity();
+    const Vector3f min = box.GetMin();
+    const Vector3f max = box.GetMax();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float origin = ray.m_Origin[axis];
+        const float direction = ray.m_Direction[axis];
+        if (direction == 0.0f)
+        {
+            // Parallel to this slab: inside it or never.
+            if (origin < min[axis] || origin > max[axis])
+                return false;
+            continue;
+        }
+        const float inverse = 1.0f / direction;
+        float t1 = (min[axis] - origin) * inverse;
+        float t2 = (max[axis] - origin) * inverse;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tMin = t1 > tMin ? t1 : tMin;
+        tMax = t2 < tMax ? t2 : tMax;
+        if (tMin > tMax || tMax < 0.0f)
+            return false;
+    }
+    *entryDistance = tMin;
+    return true;
 }
 
 void MinMaxBounds::SetFromAABB(const AABB& box)

@@ -24,6 +24,8 @@
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingComponentQueries.h"
@@ -120,6 +122,11 @@ public:
         WriteMainData(s_DataFolder);
         RunScriptingClassStartupForTests();
 
+        // What the engine API's binding units bind in the player.
+        AddInternalCallRegistration("KavioEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Text));
+        AddInternalCallRegistration("KavioEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Bytes));
+        AddInternalCallRegistration("KavioEngine.Coroutine::ReleaseCoroutine",
+                                    reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
         s_LogPath = s_DataFolder + "/player.log";
         SetLogFileName(s_LogPath);
         OpenLogFile();

@@ -182,3 +182,41 @@ TEST(Scalars, PerlinNoise)
     EXPECT_EQ(PerlinNoise2D(1, kInf), 0.0f);
     EXPECT_EQ(PerlinNoise2D(3e30f, 1e20f), 0.0f); // integral coordinates
 }
+
+TEST(VectorFunctions, BoxQueriesAndPowersOfTwo)
+{
+    const AABB box(Vector3f(1, 0, 0), Vector3f(1, 2, 3));
+    EXPECT_TRUE(box.IsInside(Vector3f(2, 2, -3))); // a corner counts
+    EXPECT_FALSE(box.IsInside(Vector3f(2.001f, 0, 0)));
+    EXPECT_FALSE(box.IsInside(Vector3f(kNaN, 0, 0)));
+    EXPECT_EQ(CalculateSqrDistance(Vector3f(4, 3, 0), box), 4.0f + 1.0f);
+    EXPECT_EQ(CalculateSqrDistance(Vector3f(1, 1, 1), box), 0.0f);
+
+    // Entry distances in units of the direction's length; a direction that
+    // does not move along an axis keeps the interval only inside that slab.
+    const struct
+    {
+        Vector3f origin, direction;
+        bool hits;
+        float entry;
+    } rays[] = {
+        {Vector3f(-3, 0, 0), Vector3f(1, 0, 0), true, 3.0f},
+        {Vector3f(-3, 0, 0), Vector3f(2, 0, 0), true, 1.5f},
+        {Vector3f(1, 0, 0), Vector3f(0, 0, 1), true, -3.0f},
+        {Vector3f(-3, 2.5f, 0), Vector3f(1, 0, 0), false, 0.0f},
+        {Vector3f(-3, 2, 0), Vector3f(1, 0, 0), true, 3.0f},
+        {Vector3f(5, 0, 0), Vector3f(1, 0, 0), false, 0.0f},
+        {Vector3f(5, 0, 0), Vector3f(-1, 0, 0), true, 3.0f},
+    };
+    for (const auto& ray : rays)
+    {
+        float entry = 99.0f;
+        EXPECT_EQ(IntersectRayAABB(Ray{ray.origin, ray.direction}, box, &entry), ray.hits) << ray.origin.x;
+        EXPECT_EQ(entry, ray.hits ? ray.entry : 99.0f) << ray.origin.x;
+    }
+
+    const uint32_t in[] = {0, 1, 2, 3, 5, 1024, 1025, 0x80000000u, 0x80000001u};
+    const uint32_t out[] = {0, 1, 2, 4, 8, 1024, 2048, 0x80000000u, 0};
+    for (size_t i = 0; i < sizeof(in) / sizeof(in[0]); ++i)
+        EXPECT_EQ(NextPowerOfTwo(in[i]), out[i]) << in[i];
+}
