@@ -1,7 +1,7 @@
 // A game's script drives Application, AsyncOperation and Debug while the
 // player executable plays the game in batch mode: the data folder (made by
 // the project's writer) carries the demo game's three levels and, on a game
-// object of the first scene, the script Application/ApplicationProbe.cs,
+// object of the first scene, the script ApplicationPlayer/ApplicationProbe.cs,
 // which survives the level loads, reports what it saw through Debug.Log and
 // finally quits. The test reads the exit code and the player's log.
 

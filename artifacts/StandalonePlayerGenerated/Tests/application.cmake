@@ -1,9 +1,17 @@
-# Application, AsyncOperation and Debug from a game's script, played by the
-# player executable in batch mode: a data folder by the project's writer with
-# the test's script on a game object of the first scene.
+# MonoBehaviour, Behaviour, Application, AsyncOperation and Debug calls over
+# the started player (C# checks in Application/), and the same families
+# driven by a game's script in the player executable (ApplicationPlayer/).
+include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
+
+file(GLOB application_check_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Application/*.cs)
+kavio_binding_test(bindings_application CS_SOURCES ${application_check_scripts}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/Application/ApplicationTests.cpp
+  SCRIPT_CLASSES ApplicationTests.Invoker
+  DEPS player_screenshot)
+
 if(KAVIO_BUILD_TOOLS AND NOT KAVIO_TSAN_ONLY)
   set(application_scripts ${CMAKE_CURRENT_BINARY_DIR}/test_managed/ApplicationScripts.dll)
-  file(GLOB application_script_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Application/*.cs)
+  file(GLOB application_script_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/ApplicationPlayer/*.cs)
   add_custom_command(OUTPUT ${application_scripts}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/test_managed
     COMMAND ${KAVIO_MCS} -target:library -optimize+ -r:${KAVIO_ENGINE_ASSEMBLY} -out:${application_scripts}
