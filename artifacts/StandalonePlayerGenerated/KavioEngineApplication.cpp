@@ -190,12 +190,6 @@ MonoString* get_webSecurityHostUrl()
     return Scripting::StdStringToManaged("");
 }
 
-// The editor, web security and streamed bytes do not exist in the player.
-int ReturnZero()
-{
-    return 0;
-}
-
 MonoString* get_dataPath()
 {
     return Scripting::StringToManaged(GetDataPath());
@@ -397,9 +391,10 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&GetBuildKavioVersion),
     reinterpret_cast<const void*>(&GetNumericKavioVersion),
     reinterpret_cast<const void*>(&get_webSecurityHostUrl),
-    reinterpret_cast<const void*>(&ReturnZero),
-    reinterpret_cast<const void*>(&ReturnZero),
-    reinterpret_cast<const void*>(&ReturnZero),
+    // The editor, web security and streamed bytes do not exist in the player.
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
     reinterpret_cast<const void*>(&get_dataPath),
     reinterpret_cast<const void*>(&get_streamingAssetsPath),
     reinterpret_cast<const void*>(&get_persistentDataPath),

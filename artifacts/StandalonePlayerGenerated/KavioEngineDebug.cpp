@@ -1,6 +1,5 @@
 // The internal calls of Debug: script messages and exceptions into the
-// engine's log, and the debug-build query. The drawing and console calls have
-// nothing to do in the player.
+// engine's log, and the debug-build query.
 
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
@@ -54,12 +53,6 @@ void OpenConsoleFile()
         OpenURL("file://" + log);
 }
 
-void DoNothing() {}
-
-bool get_developerConsoleVisible()
-{
-    return false;
-}
 } // namespace
 
 const char* const kNames[] = {
@@ -81,12 +74,14 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Internal_LogException),
     reinterpret_cast<const void*>(&get_isDebugBuild),
     reinterpret_cast<const void*>(&OpenConsoleFile),
-    reinterpret_cast<const void*>(&DoNothing),
-    reinterpret_cast<const void*>(&DoNothing),
-    reinterpret_cast<const void*>(&DoNothing),
-    reinterpret_cast<const void*>(&DoNothing),
-    reinterpret_cast<const void*>(&DoNothing),
-    reinterpret_cast<const void*>(&get_developerConsoleVisible),
+    // The debugger, the line drawing and the developer console are the
+    // editor's: nothing to do, and the console is never visible.
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
     nullptr,
 };
 
