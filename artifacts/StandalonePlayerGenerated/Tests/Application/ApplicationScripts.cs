@@ -10,50 +10,34 @@ namespace ApplicationTests
 {
     public static class ApplicationChecks
     {
-        static string s_Failures;
-        static void That(bool ok, string label) { if (!ok) s_Failures += label + ";"; }
-
-        static string Thrown(Action action)
-        {
-            try
-            {
-                action();
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-            return "";
-        }
-
         public static string Values()
         {
-            s_Failures = "";
-            That((int)Application.platform == 2 && (int)Application.internetReachability == 2, "Platform");
-            That(!Application.isWebPlayer && !Application.isEditor && !Application.webSecurityEnabled, "NotWebNotEditor");
-            That(Application.streamedBytes == 0 && Application.webSecurityHostUrl == "", "WebValues");
-            That(Application.isPlaying, "Playing");
-            That(Application.kavioVersion == "4.5.1f3", "Version");
+            Checks c = new Checks();
+            c.That((int)Application.platform == 2 && (int)Application.internetReachability == 2, "Platform");
+            c.That(!Application.isWebPlayer && !Application.isEditor && !Application.webSecurityEnabled, "NotWebNotEditor");
+            c.That(Application.streamedBytes == 0 && Application.webSecurityHostUrl == "", "WebValues");
+            c.That(Application.isPlaying, "Playing");
+            c.That(Application.kavioVersion == "4.5.1f3", "Version");
             int count = Application.levelCount;
-            That(count >= 1, "LevelCount");
-            That(Application.GetStreamProgressForLevel(count) == 0f && Application.GetStreamProgressForLevel(count - 1) == 1f, "StreamProgress");
-            That(Application.GetStreamProgressForLevel(-1) == 0f && !Application.CanStreamedLevelBeLoaded(count), "OutsideTheBuild");
-            That(Application.CanStreamedLevelBeLoaded(0) && Application.GetStreamProgressForLevel("anything") == 1f, "Streamable");
-            That(!Application.CanStreamedLevelBeLoaded("NoSuchLevel"), "UnknownName");
-            That(Application.LoadLevelAsync("NoSuchLevel") == null, "MissingLevel");
-            That(Application.targetFrameRate == -1, "NoTargetFrameRate");
+            c.That(count >= 1, "LevelCount");
+            c.That(Application.GetStreamProgressForLevel(count) == 0f && Application.GetStreamProgressForLevel(count - 1) == 1f, "StreamProgress");
+            c.That(Application.GetStreamProgressForLevel(-1) == 0f && !Application.CanStreamedLevelBeLoaded(count), "OutsideTheBuild");
+            c.That(Application.CanStreamedLevelBeLoaded(0) && Application.GetStreamProgressForLevel("anything") == 1f, "Streamable");
+            c.That(!Application.CanStreamedLevelBeLoaded("NoSuchLevel"), "UnknownName");
+            c.That(Application.LoadLevelAsync("NoSuchLevel") == null, "MissingLevel");
+            c.That(Application.targetFrameRate == -1, "NoTargetFrameRate");
             Application.targetFrameRate = -20;
-            That(Application.targetFrameRate == -20, "StoredUnchecked");
+            c.That(Application.targetFrameRate == -20, "StoredUnchecked");
             Application.targetFrameRate = -1;
             Application.backgroundLoadingPriority = ThreadPriority.Low;
-            That(Application.backgroundLoadingPriority == ThreadPriority.Low, "LoadingPriority");
+            c.That(Application.backgroundLoadingPriority == ThreadPriority.Low, "LoadingPriority");
             Application.backgroundLoadingPriority = ThreadPriority.Normal;
-            That(!Debug.isDebugBuild || Debug.isDebugBuild, "DebugBuildAnswers");
+            c.That(!Debug.isDebugBuild || Debug.isDebugBuild, "DebugBuildAnswers");
             Debug.developerConsoleVisible = true;
-            That(!Debug.developerConsoleVisible, "ConsoleNeverVisible");
+            c.That(!Debug.developerConsoleVisible, "ConsoleNeverVisible");
             Debug.Break();
             Debug.DrawLine(Vector3.zero, Vector3.one);
-            return s_Failures;
+            return c.Failures;
         }
 
         public static int NumericVersion(string text) { return (int)typeof(Application).GetMethod("GetNumericKavioVersion", BindingFlags.Static | BindingFlags.NonPublic).Invoke(null, new object[] { text }); }
@@ -65,24 +49,24 @@ namespace ApplicationTests
 
         public static string Operations()
         {
-            s_Failures = "";
+            Checks c = new Checks();
             AsyncOperation empty = new AsyncOperation();
-            That(Thrown(() => { bool done = empty.isDone; }) == "System.NullReferenceException: GetRef", "EmptyIsDone");
-            That(Thrown(() => { empty.priority = -5; }) == "System.NullReferenceException: GetRef", "EmptyPriority");
-            That(Thrown(() => { bool allow = empty.allowSceneActivation; }) == "System.NullReferenceException: GetRef", "EmptyActivation");
+            c.That(Checks.Thrown(() => { bool done = empty.isDone; }) == "System.NullReferenceException: GetRef", "EmptyIsDone");
+            c.That(Checks.Thrown(() => { empty.priority = -5; }) == "System.NullReferenceException: GetRef", "EmptyPriority");
+            c.That(Checks.Thrown(() => { bool allow = empty.allowSceneActivation; }) == "System.NullReferenceException: GetRef", "EmptyActivation");
 
-            That(!Application.HasUserAuthorization(UserAuthorization.WebCam), "NotGranted");
+            c.That(!Application.HasUserAuthorization(UserAuthorization.WebCam), "NotGranted");
             AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
-            That(request != null && !request.isDone, "Pending");
+            c.That(request != null && !request.isDone, "Pending");
             AsyncOperation second = Application.RequestUserAuthorization(UserAuthorization.Microphone);
-            That(second != null && second.isDone, "SecondIsDoneAtOnce");
-            That((int)typeof(Application).GetMethod("GetUserAuthorizationRequestMode", BindingFlags.Static | BindingFlags.NonPublic).Invoke(null, null) == 1, "RequestedMode");
+            c.That(second != null && second.isDone, "SecondIsDoneAtOnce");
+            c.That((int)typeof(Application).GetMethod("GetUserAuthorizationRequestMode", BindingFlags.Static | BindingFlags.NonPublic).Invoke(null, null) == 1, "RequestedMode");
             typeof(Application).GetMethod("ReplyToUserAuthorizationRequest", BindingFlags.Static | BindingFlags.NonPublic, null, new Type[] { typeof(bool), typeof(bool) }, null).Invoke(null, new object[] { true, false });
-            That(request.isDone && request.progress == 1f, "Replied");
-            That(Application.HasUserAuthorization(UserAuthorization.WebCam), "Granted");
-            That(Application.RequestUserAuthorization(UserAuthorization.WebCam).isDone, "GrantedIsDone");
+            c.That(request.isDone && request.progress == 1f, "Replied");
+            c.That(Application.HasUserAuthorization(UserAuthorization.WebCam), "Granted");
+            c.That(Application.RequestUserAuthorization(UserAuthorization.WebCam).isDone, "GrantedIsDone");
             request.priority = 3;
-            return s_Failures;
+            return c.Failures;
         }
 
         public static void Log(int level, string text)

@@ -37,22 +37,6 @@ namespace ApplicationTests
 
     public static class BehaviourChecks
     {
-        static string s_Failures;
-        static void That(bool ok, string label) { if (!ok) s_Failures += label + ";"; }
-
-        static string Thrown(Action action)
-        {
-            try
-            {
-                action();
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-            return "";
-        }
-
         public static void Reset()
         {
             Invoker.s_Made = new Invoker[8];
@@ -64,24 +48,24 @@ namespace ApplicationTests
         // Two invokers: A (tag 1) and B (tag 2).
         public static string ScheduleInvokes()
         {
-            s_Failures = "";
+            Checks c = new Checks();
             Invoker a = Invoker.s_Made[0], b = Invoker.s_Made[1];
             a.Invoke("Ping", 0f);
-            That(Invoker.s_Trace == "", "DelayZeroNotAtOnce");
+            c.That(Invoker.s_Trace == "", "DelayZeroNotAtOnce");
             a.InvokeRepeating("Tick", 0.25f, 0f);
             a.Invoke("Later", 5f);
             b.Invoke("Later", 5f);
-            That(a.IsInvoking("Later") && a.IsInvoking() && b.IsInvoking("Later"), "Pending");
+            c.That(a.IsInvoking("Later") && a.IsInvoking() && b.IsInvoking("Later"), "Pending");
             a.CancelInvoke("Later");
-            That(!a.IsInvoking("Later") && b.IsInvoking("Later"), "CancelIsPerBehaviour");
+            c.That(!a.IsInvoking("Later") && b.IsInvoking("Later"), "CancelIsPerBehaviour");
             a.CancelInvoke("NeverScheduled");
-            That(a.IsInvoking("Tick") && a.IsInvoking("Ping"), "CancelOfAnotherName");
+            c.That(a.IsInvoking("Tick") && a.IsInvoking("Ping"), "CancelOfAnotherName");
             string expected = "KavioEngine.KavioException: Invoke repeat rate has to be larger than 0.00001F)";
-            That(Thrown(() => a.InvokeRepeating("Tick", 1f, 0.00001f)) == expected, "RateAtLimit");
-            That(Thrown(() => a.InvokeRepeating("Tick", 1f, -1f)) == expected, "NegativeRate");
+            c.That(Checks.Thrown(() => a.InvokeRepeating("Tick", 1f, 0.00001f)) == expected, "RateAtLimit");
+            c.That(Checks.Thrown(() => a.InvokeRepeating("Tick", 1f, -1f)) == expected, "NegativeRate");
             b.CancelInvoke();
-            That(!b.IsInvoking(), "CancelAll");
-            return s_Failures;
+            c.That(!b.IsInvoking(), "CancelAll");
+            return c.Failures;
         }
 
         public static bool AnyInvoking() { return Invoker.s_Made[0].IsInvoking(); }
@@ -89,21 +73,21 @@ namespace ApplicationTests
         // Invoker A runs Endless; B sits in an inactive game object.
         public static string Coroutines()
         {
-            s_Failures = "";
+            Checks c = new Checks();
             Invoker a = Invoker.s_Made[0], b = Invoker.s_Made[1];
             IEnumerator endless = (IEnumerator)typeof(Invoker).GetMethod("Endless", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic).Invoke(a, null);
-            That(a.StartCoroutine(endless) != null, "RunningGivesCoroutine");
-            That(Invoker.s_Trace == "Step1;", "FirstStepAtOnce");
-            That(a.StartCoroutine("Quick") == null, "FinishedInFirstStepGivesNull");
-            That(a.StartCoroutine("Named", 7) != null && Invoker.s_Trace.EndsWith("Named7;"), "ByNameWithValue");
-            That(a.StartCoroutine("Missing") == null, "MissingMethod");
-            That(b.StartCoroutine("Quick") == null && !Invoker.s_Trace.Contains("Quick2"), "InactiveGameObject");
+            c.That(a.StartCoroutine(endless) != null, "RunningGivesCoroutine");
+            c.That(Invoker.s_Trace == "Step1;", "FirstStepAtOnce");
+            c.That(a.StartCoroutine("Quick") == null, "FinishedInFirstStepGivesNull");
+            c.That(a.StartCoroutine("Named", 7) != null && Invoker.s_Trace.EndsWith("Named7;"), "ByNameWithValue");
+            c.That(a.StartCoroutine("Missing") == null, "MissingMethod");
+            c.That(b.StartCoroutine("Quick") == null && !Invoker.s_Trace.Contains("Quick2"), "InactiveGameObject");
             a.StopCoroutine(Quick2());
-            That(Thrown(() => a.StartCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullEnumerator");
-            That(Thrown(() => a.StartCoroutine((string)null, null)).StartsWith("System.NullReferenceException"), "NullName");
-            That(Thrown(() => a.StopCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullStop");
+            c.That(Checks.Thrown(() => a.StartCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullEnumerator");
+            c.That(Checks.Thrown(() => a.StartCoroutine((string)null, null)).StartsWith("System.NullReferenceException"), "NullName");
+            c.That(Checks.Thrown(() => a.StopCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullStop");
             s_Endless = endless;
-            return s_Failures;
+            return c.Failures;
         }
         static IEnumerator s_Endless;
         static IEnumerator Quick2() { yield break; }
@@ -114,19 +98,19 @@ namespace ApplicationTests
 
         public static string Flags()
         {
-            s_Failures = "";
+            Checks c = new Checks();
             Invoker a = Invoker.s_Made[0];
-            That(a.useGUILayout, "LayoutByDefault");
+            c.That(a.useGUILayout, "LayoutByDefault");
             a.useGUILayout = false;
-            That(!a.useGUILayout, "LayoutOff");
+            c.That(!a.useGUILayout, "LayoutOff");
             a.useGUILayout = true;
-            That(a.enabled, "EnabledByDefault");
+            c.That(a.enabled, "EnabledByDefault");
             a.enabled = false;
-            That(!a.enabled, "Disabled");
+            c.That(!a.enabled, "Disabled");
             MonoBehaviour.print("printed by a script");
-            return s_Failures;
+            return c.Failures;
         }
         public static void Enable() { Invoker.s_Made[0].enabled = true; }
-        public static string Dead() { return Thrown(() => { bool x = Invoker.s_Made[0].enabled; }); }
+        public static string Dead() { return Checks.Thrown(() => { bool x = Invoker.s_Made[0].enabled; }); }
     }
 }
