@@ -73,15 +73,7 @@ stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --t
 stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKAVIO_BUILD_BENCH=ON
 stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
-# Known residue: in this configuration (operator new routed through the
-# engine's allocators) the two shut-down-at-baseline checks do not balance:
-# the data-folder writer, run in the same process before the baseline, makes
-# class state lazily (the key-name tables, the game-object manager) that the
-# engine's shut-down then frees, and process-lifetime stores (the base folder,
-# the preferences cache) outlive it. They run under the sanitizers above; here
-# every other case of their binaries runs.
-stage "test relwithdebinfo" env \
-  GTEST_FILTER="-PlayerInitTest.StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLabelToItsBaseline:PlayerEndToEndTest.StartLoadLevelsAndShutDown" \
+stage "test relwithdebinfo" \
   ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then

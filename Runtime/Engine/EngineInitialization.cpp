@@ -42,6 +42,7 @@
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
+#include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
@@ -131,6 +132,7 @@ public:
         LoadingClassStartup::RegisterClassOwners();
         RegisterAssetBundleClass();
         RegisterInputManagerClass();
+        RegisterWebCamTextureClass();
     }
     void AfterClassRegistry() override
     {

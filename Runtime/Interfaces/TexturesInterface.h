@@ -1,8 +1,13 @@
 #pragma once
 
 // Owner: the textures subsystem (its process-wide filtering and size limits).
-// Null: no textures exist, so a changed mode or limit has nothing to apply.
+// Null: no textures exist, so a changed mode or limit has nothing to apply
+// and a video image is uploaded nowhere.
 // Main thread only.
+
+#include <cstdint>
+
+class Object;
 
 class TexturesInterface
 {
@@ -14,6 +19,12 @@ public:
     // The master texture limit (mip levels dropped, 0..10); textures are
     // reloaded when it changes.
     virtual void SetMasterTextureLimit(int /*limit*/) {}
+    // A video texture's CPU image has new pixels: width x height pixels of
+    // the texture format, rows rowBytes apart, go to its device texture.
+    virtual void UploadVideoTextureImage(Object* /*texture*/, const uint8_t* /*pixels*/, int /*width*/,
+                                         int /*height*/, int /*rowBytes*/, int /*format*/)
+    {
+    }
 };
 
 TexturesInterface& GetTexturesInterface();

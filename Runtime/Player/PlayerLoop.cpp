@@ -37,6 +37,7 @@
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
@@ -199,8 +200,13 @@ bool PlayerLoop(bool batchMode)
     if (IsDeviceValid())
         renderers.UpdateAllSkinnedMeshes(1);
 
-    if (IsDeviceValid() && audio)
-        audio->UpdateMovieTextures();
+    // The video textures: movies (the audio module's) and web cameras.
+    if (IsDeviceValid())
+    {
+        if (audio)
+            audio->UpdateMovieTextures();
+        UpdateWebCamTextures();
+    }
 
     CallFrameHook(kFrameHookCanvasPreRender);
 

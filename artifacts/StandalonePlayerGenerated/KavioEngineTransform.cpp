@@ -178,7 +178,7 @@ void INTERNAL_CALL_RotateAround(MonoObject* self, const Vector3f* worldAxis, flo
 void INTERNAL_CALL_RotateAroundLocal(MonoObject* self, const Vector3f* localAxis, float radians)
 {
     if (Transform* transform = GetReceiver<Transform>(self))
-        transform->RotateAroundLocal(*localAxis, radians);
+        transform->RotateAroundLocalAxis(*localAxis, radians);
 }
 
 // ---- Hierarchy ----------------------------------------------------------------------

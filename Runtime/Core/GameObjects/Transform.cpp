@@ -379,6 +379,16 @@ void Transform::RotateAroundLocal(const Vector3f& localAxis, float radians)
         RotateAroundLocalUnitAxis(Normalize(localAxis), radians);
 }
 
+void Transform::RotateAroundLocalAxis(const Vector3f& localAxis, float radians)
+{
+    if (SqrMagnitude(localAxis) <= 0.00001f)
+        return;
+    const Vector3f axis = Normalize(localAxis);
+    const float s = std::sin(radians * 0.5f);
+    const Quaternionf q(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
+    SetLocalRotation(m_LocalRotation * q);
+}
+
 void Transform::RotateAroundLocalUnitAxis(const Vector3f& axis, float radians)
 {
     const float s = std::sin(radians * 0.5f);

@@ -103,7 +103,12 @@ public:
     Vector3f TransformDirection(const Vector3f& direction) const;
     Vector3f InverseTransformDirection(const Vector3f& direction) const;
     void RotateAround(const Vector3f& worldAxis, float radians);
+    // Turns about an axis of the parent's space (the new turn applied after
+    // the local rotation: q * local).
     void RotateAroundLocal(const Vector3f& localAxis, float radians);
+    // Turns about an axis of the transform's own space (local * q), as
+    // scripts ask for it; a vanishing axis changes nothing.
+    void RotateAroundLocalAxis(const Vector3f& localAxis, float radians);
     void RotateAroundLocalUnitAxis(const Vector3f& unitAxis, float radians);
 
     // Matrices.

@@ -208,10 +208,17 @@ protected:
 // its assets in the description's order.
 TEST_F(PlayerEndToEndTest, StartLoadLevelsAndShutDown)
 {
-    // The writer's objects made the game-object manager lazily; the engine's
-    // shut-down frees it, so the baseline is taken without it.
-    CleanupClass_GameObject();
+    // The writer, run in this process, made class state lazily (the
+    // game-object manager, the key-name tables) that the engine's shut-down
+    // frees, and the first start fills process-lifetime stores (the
+    // preferences cache). One start and shut-down before the baseline settles
+    // both, so the checked life below must give back exactly what it takes.
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerShutdownEngine();
+    EventManager::StaticDestroy();
     ClearBasePath();
+    Object::ResetForTests();
     const LabelCounters baseline = LabelCounters::Take();
     {
         ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));

@@ -128,10 +128,19 @@ TEST_F(PlayerInitTest, AMissingStartupManagerFailsWithTheSettingsText)
 TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLabelToItsBaseline)
 {
     ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
-    // The writer's objects made class state lazily (the game-object manager,
-    // the event manager); the engine's shut-down frees it, so the baseline is
-    // taken without it.
-    CleanupClass_GameObject();
+    // The writer, run in this process, made class state lazily (the
+    // game-object manager, the event manager, the key-name tables) that the
+    // engine's shut-down frees, and the first start fills process-lifetime
+    // stores (the base folder, the preferences cache). One start and shut-down
+    // before the baseline settles both, so the checked life below must give
+    // back exactly what it takes.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerShutdownEngine();
+    // The version line comes once per process, with the first graphics start.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)\n");
+    Object::ResetForTests();
     EventManager::StaticDestroy();
     const LabelCounters before = LabelCounters::Take();
 
@@ -154,7 +163,7 @@ TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLab
 
     testing::internal::CaptureStdout();
     ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         EXPECT_GT(GetGameManagerSlot(slot)->GetInstanceID(), 0) << slot;
     EXPECT_TRUE(IsEngineGraphicsInitialized());

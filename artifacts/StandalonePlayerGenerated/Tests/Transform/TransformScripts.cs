@@ -151,6 +151,11 @@ namespace TransformTests
             t.rotation = Quaternion.identity;
             t.RotateAroundLocal(Vector3.right, (float)(Math.PI / 2));
             c.SameRotation(t.rotation, Quaternion.AngleAxis(90f, Vector3.right), kTolerance, "RotateAroundLocal");
+            // The axis is the transform's own: the turn comes after the rotation it has.
+            t.rotation = Quaternion.AngleAxis(90f, Vector3.up);
+            t.RotateAroundLocal(Vector3.right, (float)(Math.PI / 2));
+            c.SameRotation(t.rotation, Quaternion.AngleAxis(90f, Vector3.up) * Quaternion.AngleAxis(90f, Vector3.right),
+                           kTolerance, "RotateAroundLocalTurnsAboutTheLocalAxis");
 
             t.rotation = Quaternion.identity;
             t.position = Vector3.zero;

@@ -1,0 +1,252 @@
+#include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/TexturesInterface.h"
+#include "Runtime/Platform/Windows/WebCam/VideoCapture.h"
+#include "Runtime/Serialize/Loading/UserAuthorization.h"
+
+namespace
+{
+// The device count of the last listing, shared by every texture.
+int s_CachedDeviceCount = 0;
+
+// Every live webcam texture, in creation order.
+std::vector<WebCamTexture*>& LiveTextures()
+{
+    static std::vector<WebCamTexture*> s_Textures;
+    return s_Textures;
+}
+
+// Opaque black in the image's byte order A, R, G, B.
+const uint8_t kClearedPixel[4] = {0xFF, 0x00, 0x00, 0x00};
+
+void ResetWebCamTextureStateForTests()
+{
+    s_CachedDeviceCount = 0;
+}
+const bool s_WebCamTextureResetRegistered = RegisterStateReset(ResetWebCamTextureStateForTests, kStateResetSubsystems);
+
+void RegisterClass_WebCamTexture()
+{
+    EnsureClassRegistered(ClassID::Texture);
+    Object::RegisterClass(int(ClassID::WebCamTexture), int(ClassID::Texture), "WebCamTexture", sizeof(WebCamTexture),
+                          ProduceObjectOfClass<WebCamTexture>, false);
+    CreateVideoCapture();
+}
+
+void CleanupClass_WebCamTexture()
+{
+    DestroyVideoCapture();
+}
+} // namespace
+
+WebCamTexture::WebCamTexture(MemoryLabel label, int creationMode) : NamedObject(label, creationMode)
+{
+    LiveTextures().push_back(this);
+}
+
+WebCamTexture::~WebCamTexture()
+{
+    // A camera left running would stay open, and busy for every later
+    // texture, with nobody to stop it.
+    if (m_Created)
+        Stop();
+    ReleaseVideoMemory();
+    KAVIO_DELETE(m_DeviceIndex, kMemWebCam);
+    std::vector<WebCamTexture*>& live = LiveTextures();
+    std::vector<WebCamTexture*>::iterator found = std::find(live.begin(), live.end(), this);
+    if (found != live.end())
+        live.erase(found);
+}
+
+int WebCamTexture::GetRuntimeMemorySize() const
+{
+    const int64_t bytes = int64_t(m_VideoWidth) * m_VideoHeight * 4;
+    return bytes > INT_MAX ? INT_MAX : int(bytes);
+}
+
+void WebCamTexture::GetDevices(bool refresh, WebCamDeviceList& devices)
+{
+    VideoCapture* capture = GetVideoCapture();
+    if (capture && (s_CachedDeviceCount == 0 || refresh))
+        s_CachedDeviceCount = capture->ListDevices();
+    devices.clear();
+    if (!capture)
+        return;
+    for (int index = 0; index < s_CachedDeviceCount; ++index)
+    {
+        const char* listed = capture->GetDeviceName(index);
+        WebCamDevice device;
+        device.name = listed ? listed : "";
+        for (int attempt = 1;; ++attempt)
+        {
+            const bool taken = std::any_of(devices.begin(), devices.end(),
+                                           [&](const WebCamDevice& earlier) { return earlier.name == device.name; });
+            if (!taken)
+                break;
+            device.name += Format(" %d", attempt);
+        }
+        device.isFrontFacing = 1;
+        devices.push_back(device);
+    }
+}
+
+int WebCamTexture::FindDevice(const std::string& name)
+{
+    WebCamDeviceList devices;
+    GetDevices(false, devices);
+    if (name.empty())
+    {
+        if (!devices.empty())
+            return 0;
+        ErrorString("No available webcams are found. Either there is no webcam connected, or they are all in use by "
+                    "other applications (like Skype).");
+        return -1;
+    }
+    for (size_t index = 0; index < devices.size(); ++index)
+    {
+        if (devices[index].name == name)
+            return int(index);
+    }
+    ErrorString("Cannot find webcam device " + name + ".");
+    return -1;
+}
+
+void WebCamTexture::Create()
+{
+    if (!GetUserAuthorizationManager().HasUserAuthorization(kUserAuthorizationWebCam))
+    {
+        ErrorString("Cannot use web cam, since the user has not authorized this!");
+        return;
+    }
+    if (!m_DeviceIndex)
+        m_DeviceIndex = KAVIO_NEW(int, kMemWebCam, -1);
+    *m_DeviceIndex = FindDevice(m_DeviceName);
+    if (*m_DeviceIndex == -1)
+        return;
+    VideoCapture& capture = *GetVideoCapture();
+    if (m_RequestedFPS > 0.0f)
+        capture.SetIdealFramerate(*m_DeviceIndex, int(m_RequestedFPS));
+    if (capture.SetupDevice(*m_DeviceIndex, m_RequestedWidth, m_RequestedHeight))
+    {
+        m_Created = true;
+        InitVideoMemory(capture.GetWidth(*m_DeviceIndex), capture.GetHeight(*m_DeviceIndex));
+    }
+    else
+    {
+        m_Created = false;
+        *m_DeviceIndex = -1;
+    }
+}
+
+void WebCamTexture::Play()
+{
+    if (!m_Created)
+        Create();
+    if (m_Created)
+        m_IsPlaying = true;
+}
+
+void WebCamTexture::Pause()
+{
+    m_IsPlaying = false;
+}
+
+void WebCamTexture::Stop()
+{
+    if (m_DeviceIndex)
+    {
+        if (VideoCapture* capture = GetVideoCapture())
+            capture->StopDevice(*m_DeviceIndex);
+    }
+    m_Created = false;
+    ReleaseVideoMemory();
+    m_IsPlaying = false;
+}
+
+void WebCamTexture::UpdateFrame()
+{
+    VideoCapture* captureObject = GetVideoCapture();
+    if (!m_Created || !captureObject)
+        return;
+    VideoCapture& capture = *captureObject;
+    const int index = *m_DeviceIndex;
+    const int state = capture.IsFrameNew(index);
+    if (state == 0)
+        return;
+    if (state == -1)
+    {
+        ErrorString("Error capturing camera feed. Maybe the camera has been disconnected?");
+        Stop();
+        return;
+    }
+    // A restarted device may have come back with another size: the image
+    // follows it, so that the frame never lands outside the image.
+    if (capture.GetWidth(index) != m_VideoWidth || capture.GetHeight(index) != m_VideoHeight)
+        InitVideoMemory(capture.GetWidth(index), capture.GetHeight(index));
+    if (m_ImageBuffer.empty())
+        return;
+    capture.GetPixels(index, m_ImageBuffer.data(), m_RowWidth * 4);
+    UploadTextureData();
+}
+
+void WebCamTexture::InitVideoMemory(int width, int height)
+{
+    ReleaseVideoMemory();
+    if (width <= 0 || height <= 0)
+        return;
+    m_VideoWidth = width;
+    m_VideoHeight = height;
+    m_RowWidth = width;
+    const size_t pixelCount = size_t(width) * size_t(height);
+    m_ImageBuffer.resize(pixelCount * 4);
+    for (size_t pixel = 0; pixel < pixelCount; ++pixel)
+        std::copy(kClearedPixel, kClearedPixel + 4, &m_ImageBuffer[pixel * 4]);
+}
+
+void WebCamTexture::ReleaseVideoMemory()
+{
+    m_ImageBuffer.clear();
+    m_ImageBuffer.shrink_to_fit();
+    m_VideoWidth = m_VideoHeight = m_RowWidth = 0;
+}
+
+void WebCamTexture::UploadTextureData()
+{
+    GetTexturesInterface().UploadVideoTextureImage(this, m_ImageBuffer.data(), m_VideoWidth, m_VideoHeight,
+                                                   m_RowWidth * 4, kImageFormat);
+    m_DidUpdateThisFrame = true;
+}
+
+void EnumerateWebCamDevices(WebCamDeviceList& devices, bool refresh)
+{
+    WebCamTexture::GetDevices(refresh, devices);
+}
+
+void UpdateWebCamTextures()
+{
+    // Walks a copy: the list is the textures' own, and nothing here may
+    // depend on what an update does to it.
+    const std::vector<WebCamTexture*> textures = LiveTextures();
+    for (WebCamTexture* texture : textures)
+    {
+        texture->ClearDidUpdateThisFrame();
+        if (texture->IsPlaying())
+            texture->UpdateFrame();
+    }
+}
+
+void RegisterWebCamTextureClass()
+{
+    RegisterClassImplementation(int(ClassID::WebCamTexture), ClassCallbacks{RegisterClass_WebCamTexture, nullptr,
+                                                                            nullptr, CleanupClass_WebCamTexture});
+}
