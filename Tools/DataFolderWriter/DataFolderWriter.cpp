@@ -11,6 +11,7 @@
 
 
 #include <iterator>
+#include <map>
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
@@ -193,6 +195,12 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene)
                 return false;
             }
         }
+        if (!desc.scripts.empty() && !firstScene)
+        {
+            ErrorString(Format("Data folder: game object '%s' has scripts outside the file of the scripts",
+                               desc.name.c_str()));
+            return false;
+        }
         for (int asset : desc.materials)
         {
             if (asset < 0 || asset >= int(scene.sharedAssets.size()))
@@ -291,8 +299,12 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
     }
 }
 
+// The scripts written into "mainData", by class name.
+typedef std::map<std::string, MonoScript*> MadeScripts;
+
 // The script manager's assembly names and its scripts.
-void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager, MadeObjects& made)
+void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager, MadeObjects& made,
+                MadeScripts& scripts)
 {
     manager.GetAssemblyNames() = description.scriptAssemblyNames;
     for (const MonoScriptDescription& desc : description.scripts)
@@ -306,11 +318,12 @@ void AddScripts(FileBuilder& file, const DataFolderDescription& description, Mon
         script->SetName(desc.className.c_str());
         manager.AddScript(script);
         file.Add(*script);
+        scripts[desc.className] = script;
     }
 }
 
 void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
-                       const std::vector<Object*>& firstSceneAssets, MadeObjects& made)
+                       const std::vector<Object*>& firstSceneAssets, MadeObjects& made, MadeScripts& scripts)
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
@@ -333,13 +346,13 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             }
         }
         if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
-            AddScripts(file, description, *mono, made);
+            AddScripts(file, description, *mono, made, scripts);
         file.Add(*manager);
     }
 }
 
 bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
-                    const std::vector<Object*>& assets, MadeObjects& made)
+                    const std::vector<Object*>& assets, MadeObjects& made, const MadeScripts& scripts)
 {
     std::vector<Transform*> transforms;
     transforms.reserve(scene.gameObjects.size());
@@ -380,6 +393,20 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             file.Add(*component);
         }
+        for (const std::string& name : desc.scripts)
+        {
+            const auto found = scripts.find(name);
+            Object* component = ProduceReset(MonoBehaviour::kClassID);
+            if (found == scripts.end() || !component)
+            {
+                ErrorString(Format("Data folder: game object '%s' names the script '%s' that the folder lacks",
+                                   desc.name.c_str(), name.c_str()));
+                return false;
+            }
+            go->AddComponentInternal(static_cast<Kavio::Component*>(component));
+            static_cast<MonoBehaviour*>(component)->SetScript(PPtr<MonoScript>(found->second->GetInstanceID()));
+            file.Add(*component);
+        }
     }
     return true;
 }
@@ -399,8 +426,9 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         for (size_t i = 0; i < assets.size(); ++i)
             file.Writer().MapReference(assets[i]->GetInstanceID(), fileID, SInt32(i) + 2);
     }
+    MadeScripts scripts;
     if (index == 0 && description.globalManagers)
-        AddGlobalManagers(file, description, assets, made);
+        AddGlobalManagers(file, description, assets, made, scripts);
     for (int classID : scene.levelManagers)
     {
         Object* manager = ProduceReset(classID);
@@ -409,7 +437,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         made.AddRoot(manager);
         file.Add(*manager);
     }
-    if (!AddGameObjects(file, description, scene, assets, made))
+    if (!AddGameObjects(file, description, scene, assets, made, scripts))
         return false;
     return file.Write(folder + "/" + scene.scenePath);
 }

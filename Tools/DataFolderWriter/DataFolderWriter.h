@@ -42,6 +42,10 @@ struct GameObjectDescription
     std::vector<int> materials;
     bool active = true;
     float localPosition[3] = {0.0f, 0.0f, 0.0f};
+    // Script components after the other components: class names of
+    // DataFolderDescription::scripts. Only game objects of the first scene,
+    // written with the global managers (which hold the scripts), carry them.
+    std::vector<std::string> scripts;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -151,6 +151,14 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
         {"asset of a component class", [](DataFolderDescription& d) { d.scenes[1].sharedAssets[0].classID = 4; }},
         {"assets without a file", [](DataFolderDescription& d) { d.scenes[1].sharedAssetsPath.clear(); }},
         {"build level in another file", [](DataFolderDescription& d) { d.scenes[1].scenePath = "level1"; }},
+        // Scripts live in "mainData": only its game objects can name them.
+        {"script outside the first scene",
+         [](DataFolderDescription& d)
+         {
+             d.scripts.push_back({"Mover", "Game", "Game.dll", 0});
+             d.scenes[1].gameObjects[0].scripts = {"Mover"};
+         }},
+        {"script the folder lacks", [](DataFolderDescription& d) { d.scenes[0].gameObjects[0].scripts = {"Mover"}; }},
     };
     for (const Case& c : cases)
     {
