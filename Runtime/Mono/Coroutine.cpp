@@ -10,6 +10,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/Bundles/WebRequest.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"

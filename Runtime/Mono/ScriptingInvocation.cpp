@@ -1,3 +1,4 @@
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include <cstring>

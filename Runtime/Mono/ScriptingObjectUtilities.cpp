@@ -448,11 +448,19 @@ void ExtractExceptionInfo(MonoObject* exception, ScriptingExceptionInfo& info)
 
 void LogException(MonoObject* exception, int contextInstanceID, const std::string& prefix)
 {
+    if (!exception)
+        return;
     ScriptingExceptionInfo info;
     ExtractExceptionInfo(exception, info);
+    if (info.message.empty())
+    {
+        ReportManagedException(exception, contextInstanceID, prefix.c_str());
+        return;
+    }
     if (!prefix.empty())
         info.message = prefix + info.message;
-    ReportMessage(info.message.c_str(), info.processedStackTrace.c_str(), "", 0, info.file.c_str(), info.line,
-                  kModeScriptException, contextInstanceID, 0);
+    // The trace goes to the log callback and, below the message, to the log.
+    ReportMessage(info.message.c_str(), info.processedStackTrace.c_str(), info.processedStackTrace.c_str(), 0,
+                  info.file.c_str(), info.line, kModeScriptException, contextInstanceID, 0);
 }
 } // namespace Scripting

@@ -107,5 +107,7 @@ bool FindFileAndLineInStackTrace(const std::string& stackTrace, const std::strin
 void ExtractExceptionInfo(MonoObject* exception, ScriptingExceptionInfo& info);
 // Logs the exception as an exception entry (message prefixed when `prefix` is
 // not empty) with its processed stack trace, file and line.
-void LogException(MonoObject* exception, int contextInstanceID, const std::string& prefix);
+// Without the engine assembly's help (no script manager yet) the runtime's
+// own text is reported (ReportManagedException).
+void LogException(MonoObject* exception, int contextInstanceID = 0, const std::string& prefix = std::string());
 } // namespace Scripting

@@ -80,7 +80,7 @@ void RunDefaultConstructor(MonoObject* object)
     MonoObject* exception = nullptr;
     InvokeDefaultConstructor(object, &exception);
     if (exception)
-        LogException(exception);
+        ReportManagedException(exception);
 }
 
 MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool containerIsRawData, bool store)
@@ -101,12 +101,7 @@ MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool 
     return value;
 }
 
-void LogException(MonoObject* exception, int instanceID)
-{
-    LogException(exception, instanceID, "");
-}
-
-void LogException(MonoObject* exception, int instanceID, const char* prefix)
+void ReportManagedException(MonoObject* exception, int instanceID, const char* prefix)
 {
     if (!exception)
         return;

@@ -42,11 +42,12 @@ void RunDefaultConstructor(MonoObject* object);
 // the field only when `store` is true, and returned either way.
 MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool containerIsRawData, bool store);
 
-// Logs a managed exception as the engine does: "Type: message" and the
-// managed stack trace, as an exception report (of `instanceID`'s object).
-void LogException(MonoObject* exception, int instanceID = 0);
-// The same with `prefix` put before the message (the context of the call).
-void LogException(MonoObject* exception, int instanceID, const char* prefix);
+// Reports a managed exception from what the runtime itself gives: "Type:
+// message" (after `prefix`) and the exception's stack trace, as an exception
+// entry of `instanceID`'s object. Scripts' exceptions are logged through
+// Scripting::LogException (ScriptingObjectUtilities.h), which adds the file
+// and line and falls back to this where the engine assembly cannot help.
+void ReportManagedException(MonoObject* exception, int instanceID = 0, const char* prefix = nullptr);
 
 // ---- strings ------------------------------------------------------------------
 

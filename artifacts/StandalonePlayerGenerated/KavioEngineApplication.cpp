@@ -16,6 +16,7 @@
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Platform/Windows/SystemInfo.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/MessageLoop.h"

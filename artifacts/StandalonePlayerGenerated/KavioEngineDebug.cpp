@@ -5,6 +5,7 @@
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 

@@ -396,7 +396,7 @@ TEST(ScriptingCalls, AnExceptionOfACalledMethodIsCapturedAndLogged)
     MonoObject* result = Scripting::RuntimeInvoke(FindMethod(s_TestImage, "KavioTests", "Calls", "Throw"), nullptr, nullptr, &exception);
     EXPECT_EQ(result, nullptr);
     ASSERT_NE(exception, nullptr);
-    Scripting::LogException(exception);
+    Scripting::ReportManagedException(exception);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].text, "InvalidOperationException: thrown by a called method\n\n");
     EXPECT_EQ(log.Entries()[0].logType, kLogTypeException);

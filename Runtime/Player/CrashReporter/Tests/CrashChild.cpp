@@ -133,7 +133,7 @@ int RunManaged(const std::string& dataFolder, const char* methodName)
     MonoObject* exception = nullptr;
     Scripting::RuntimeInvoke(method, nullptr, nullptr, &exception);
     if (exception)
-        Scripting::LogException(exception);
+        Scripting::ReportManagedException(exception);
     std::fflush(nullptr);
     // The runtime is left running: what it keeps is not this test's.
     _exit(0);
