@@ -28,6 +28,12 @@
 #include "Runtime/Serialize/Loading/UserAuthorization.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
+// The same function serves Object.DontDestroyOnLoad.
+namespace KavioEngineObjectBindings
+{
+void Object_DontDestroyOnLoad(MonoObject* target);
+}
+
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
 namespace KavioEngineApplicationBindings
@@ -95,11 +101,6 @@ bool CanStreamedLevelBeLoadedByName(MonoString* monoLevelName)
         return true;
     const BuildSettings* settings = GetBuildSettings();
     return settings && settings->GetLevelIndex(name) != -1;
-}
-
-void DontDestroyOnLoad(MonoObject* target)
-{
-    ::DontDestroyOnLoad(Scripting::GetObjectArgument<Object>(target));
 }
 
 // ---- plain values ---------------------------------------------------------------
@@ -376,7 +377,7 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&CanStreamedLevelBeLoaded),
     reinterpret_cast<const void*>(&GetStreamProgressForLevelByName),
     reinterpret_cast<const void*>(&CanStreamedLevelBeLoadedByName),
-    reinterpret_cast<const void*>(&DontDestroyOnLoad),
+    reinterpret_cast<const void*>(&KavioEngineObjectBindings::Object_DontDestroyOnLoad),
     reinterpret_cast<const void*>(&get_isPlaying),
     reinterpret_cast<const void*>(&get_isWebPlayer),
     reinterpret_cast<const void*>(&get_platform),

@@ -21,11 +21,15 @@ void WriteStringToKavioLog(MonoString* text)
 } // namespace
 
 const char* const kNames[] = {
+    "KavioEngine.WWW::enforceWebSecurityRestrictions",
+    "KavioEngine.Caching::DeleteFromCache",
     "KavioEngine.KavioLogWriter::WriteStringToKavioLog",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&Scripting::ReturnNull), // no web-player security here
+    reinterpret_cast<const void*>(&Scripting::ReturnNull), // nothing cached here to delete
     reinterpret_cast<const void*>(&WriteStringToKavioLog),
     nullptr,
 };

@@ -1,5 +1,6 @@
 // Calls that have nothing to do in the player: editor-only asset loading,
-// the profiler's queries and crash-report removal. Their native side answers
+// the profiler's queries, crash-report removal and the web player's security
+// and cache switches. Their native side answers
 // null, false or 0.
 using System.Runtime.CompilerServices;
 
@@ -25,5 +26,15 @@ namespace KavioEngine
     public sealed partial class CrashReport
     {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool RemoveReport(string id);
+    }
+
+    public sealed partial class WWW
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool enforceWebSecurityRestrictions();
+    }
+
+    public sealed partial class Caching
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool DeleteFromCache(string url);
     }
 }
