@@ -42,6 +42,10 @@ struct GameObjectDescription
     std::vector<int> materials;
     bool active = true;
     float localPosition[3] = {0.0f, 0.0f, 0.0f};
+    // Script components after the other components: class names of
+    // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
+    // a MonoBehaviour whose script is that MonoScript of "mainData".
+    std::vector<std::string> scripts;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -50,6 +54,7 @@ struct SharedAssetDescription
     std::string name;
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
+    std::string text;    // a TextAsset's text (49)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of
@@ -170,5 +175,6 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
 // description is inconsistent (no first scene, a parent index that is not an
 // earlier entry, an asset index outside the scene's list, a class id that is
 // no registered class of the kind the entry needs, a build level whose file
-// is not the one BuildSettings names for its index).
+// is not the one BuildSettings names for its index, a game object's script
+// that is not among the MonoScripts, or scripts without global managers).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);
