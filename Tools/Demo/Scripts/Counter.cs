@@ -1,5 +1,6 @@
-// A repeating delayed call: Count runs every quarter of a second of game
-// time until the object goes with its level.
+// A repeating delayed call: Count runs 0.22 s after Start and then every
+// 0.27 s of game time, until the object goes with its level. (The times lie
+// between frames, so each call has one frame it is due in.)
 using KavioEngine;
 
 public class Counter : MonoBehaviour
@@ -8,13 +9,13 @@ public class Counter : MonoBehaviour
 
     void Start()
     {
-        InvokeRepeating("Count", 0.25f, 0.25f);
+        InvokeRepeating("Count", 0.22f, 0.27f);
     }
 
     void Count()
     {
         ++m_Count;
-        Debug.Log("Counter: " + m_Count);
+        Debug.Log("Counter: " + m_Count + " at frame " + Time.frameCount);
     }
 
     void OnDestroy()

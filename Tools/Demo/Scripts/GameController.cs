@@ -16,13 +16,16 @@ public class GameController : MonoBehaviour
 
     void Awake()
     {
-        Time.captureFramerate = kFramesPerSecond;
         DontDestroyOnLoad(gameObject);
         Debug.Log("GameController: Awake in level " + Application.loadedLevel);
     }
 
     void Start()
     {
+        // Set in Start, not in Awake: the player resets its clocks once the
+        // first scene has loaded, after the scene's Awake calls. The first
+        // frame keeps the nominal step (0.02 s), every later one is 1/20 s.
+        Time.captureFramerate = kFramesPerSecond;
         int runs = PlayerPrefs.GetInt("Runs", 0) + 1;
         PlayerPrefs.SetInt("Runs", runs);
         PlayerPrefs.Save();

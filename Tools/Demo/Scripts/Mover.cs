@@ -5,7 +5,8 @@ using KavioEngine;
 
 public class Mover : MonoBehaviour
 {
-    public float speed = 2.0f;
+    // Units a second. (Constant: the data-folder writer stores no field values.)
+    const float speed = 2.0f;
 
     int m_Frames;
 

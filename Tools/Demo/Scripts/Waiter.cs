@@ -1,5 +1,6 @@
-// A coroutine: Start runs until its first yield, and the rest resumes once
-// half a second of game time has passed.
+// A coroutine: Start runs until its first yield, and the rest resumes at the
+// first frame once 530 ms of game time have passed (at 20 frames a second:
+// the 12th frame, whose game time is 0.55 s).
 using System.Collections;
 using KavioEngine;
 
@@ -7,8 +8,8 @@ public class Waiter : MonoBehaviour
 {
     IEnumerator Start()
     {
-        Debug.Log("Waiter: waiting half a second at frame " + Time.frameCount);
-        yield return new WaitForSeconds(0.5f);
+        Debug.Log("Waiter: waiting 530 ms at frame " + Time.frameCount);
+        yield return new WaitForSeconds(0.53f);
         Debug.Log("Waiter: done waiting at frame " + Time.frameCount);
     }
 }

@@ -5,7 +5,7 @@
 //    batch mode until the game quits by itself: the log's start-up texts and
 //    the scripts' lines in their order, the same lines in both runs but for
 //    the run counter, the preferences counting the runs, the screenshot at
-//    the window's size;
+//    the batch-mode window's size;
 //  - the player's main routine in a child process of this binary (the managed
 //    runtime starts once per process), with every memory label back at its
 //    baseline when it ends.
@@ -15,12 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,25 +43,28 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// What the game's scripts log, in order (Tools/Demo/Scripts): 20 frames a
-// second of game time; the controller loads level 1 at its 20th frame, asks
-// for the screenshot at its 30th and quits at its 40th; the mover goes 2
-// units a second; the waiter waits 0.5 s; the counter counts every 0.25 s
-// until its level goes. "{RUN}" is the run's number.
+// What the game's scripts log, in order (Tools/Demo/Scripts). From the
+// controller's Start on, every frame is 1/20 s of game time; the first frame
+// keeps the nominal step of 0.02 s and is at game time 0, so frame n is at
+// (n - 1) / 20 s. The mover goes 2 units a second (0.04 in frame 1, 0.1 in
+// every later one); the waiter's 530 ms end in frame 12 (0.55 s); the
+// counter's calls are due at 0.22, 0.49 and 0.76 s (frames 6, 11 and 17, the
+// fourth at 1.03 s never comes); the controller loads level 1 at its 20th
+// frame, asks for the screenshot at its 30th and quits at its 40th. "{RUN}"
+// is the run's number.
 const std::vector<std::string> kScriptLines = {
     "GameController: Awake in level 0",
     "GameController: Start, run {RUN}",
+    "Waiter: waiting 530 ms at frame 1",
     "Mover: Start at x = 0 mm",
-    "Waiter: waiting half a second at frame 1",
-    "Counter: 1",
-    "Mover: frame 10, x = 1000 mm",
-    "Counter: 2",
-    "Waiter: done waiting at frame 11",
-    "Counter: 3",
+    "Counter: 1 at frame 6",
+    "Mover: frame 10, x = 940 mm",
+    "Counter: 2 at frame 11",
+    "Waiter: done waiting at frame 12",
+    "Counter: 3 at frame 17",
     "GameController: frame 20, loading level 1",
-    "Counter: 4",
-    "Mover: frame 20, x = 2000 mm",
-    "Counter: destroyed after 4 counts",
+    "Mover: frame 20, x = 1940 mm",
+    "Counter: destroyed after 3 counts",
     "LevelGreeter: Awake in level 1 (Level1)",
     "GameController: level 1 was loaded, still here",
     "LevelGreeter: Start at frame 21",
@@ -261,15 +266,26 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
 
         int width = 0, height = 0;
         EXPECT_TRUE(PngSize(ReadFile(s_Root / "Screenshot.png"), width, height));
-        EXPECT_EQ(width, 320);
-        EXPECT_EQ(height, 240);
+        // The batch-mode window's size: made with the system's default size,
+        // 640 x 480.
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
 
-        // Both runs write the same lines, but for the reload's duration and
-        // the run counter.
+        // The level load: the old level's assets unloaded between the
+        // controller's request and the new level's first Awake.
+        const auto requested = std::find(log.begin(), log.end(), "GameController: frame 20, loading level 1");
+        const auto awake = std::find(log.begin(), log.end(), "LevelGreeter: Awake in level 1 (Level1)");
+        ASSERT_TRUE(requested < awake);
+        EXPECT_TRUE(std::any_of(requested, awake, [](const std::string& line)
+                                { return line.rfind("UnloadTime: ", 0) == 0; }));
+
+        // Both runs write the same lines, but for durations and the run
+        // counter.
         std::vector<std::string> comparable;
+        const std::regex duration("[0-9]+\\.[0-9]+ (ms|seconds)");
         for (const std::string& line : log)
-            if (line.rfind("- Completed reload, in ", 0) != 0 && line.rfind("GameController: Start, run ", 0) != 0)
-                comparable.push_back(line);
+            if (line.rfind("GameController: Start, run ", 0) != 0)
+                comparable.push_back(std::regex_replace(line, duration, "# $1"));
         if (run == 1)
             firstLog = comparable;
         else
