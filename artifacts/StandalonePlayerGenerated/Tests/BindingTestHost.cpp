@@ -214,8 +214,11 @@ void ReadResult(MonoObject* result, MonoType* returnType, CallResult& out)
     out.isNull = false;
     out.object = result;
     const int type = api.mono_type_get_type(returnType);
-    const bool boxed = (type >= kTypeBoolean && type <= kTypeR8) || type == kTypeValueType;
+    // Only boxed values unbox; a reference result is kept as `object`.
+    const bool boxed = type != kTypeString && api.mono_class_is_valuetype(api.mono_object_get_class(result));
     void* data = boxed ? api.mono_object_unbox(result) : nullptr;
+    if (!boxed && type != kTypeString)
+        return;
     switch (type)
     {
     case kTypeString:

@@ -18,7 +18,8 @@
 //     manager and the global managers of "mainData" (TimeManager, TagManager,
 //     PlayerSettings, InputManager, MonoManager with both assemblies, ...);
 //   - the first scene ("mainData", empty) is loaded;
-//   - the TimeManager reads the host's clock, which only RunFrames moves.
+//   - the TimeManager reads the host's clock, which stands still but for
+//     RunFrames and the frame routine's own waits.
 // Every class named in the binary's SCRIPT_CLASSES ("Namespace.Class" of the
 // test assembly) has a MonoScript in "mainData", so that a C++ test can add it
 // to a game object by name (AddScript) and the frame routine runs it.

@@ -8,12 +8,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
@@ -232,6 +235,29 @@ TEST_F(BindingFrameTest, OneObjectHasOneWrapperAndAScriptBehaviourWithoutOneGets
     DestroyObjectChecked(behaviour);
 }
 
+TEST_F(BindingFrameTest, ThreadsAskingForTheFirstWrapperAtOnceEndUpWithOne)
+{
+    GameObject* gameObject = Make("Raced");
+    constexpr int kThreads = 4;
+    MonoObject* seen[kThreads] = {};
+    MonoDomain* domain = KAVIO_RUNTIME.mono_domain_get();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                Scripting::AttachCurrentThreadCounted(domain);
+                seen[i] = Scripting::ScriptingWrapperFor(gameObject);
+                Scripting::DetachCurrentThreadCounted();
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    MonoObject* inEffect = static_cast<MonoObject*>(gameObject->GetScriptingWrapper());
+    ASSERT_NE(inEffect, nullptr);
+    for (MonoObject* wrapper : seen)
+        EXPECT_EQ(wrapper, inEffect);
+}
+
 TEST_F(BindingFrameTest, DeadOrForeignWrappersRaiseANullReferenceWithAnEmptyMessage)
 {
     // Destroyed while the script holds its wrapper: the id stays, the
@@ -271,6 +297,11 @@ TEST_F(BindingFrameTest, StringsArriveExactlyAndNeverComeBackNull)
 
 TEST_F(BindingFrameTest, ArraysAreFilledInPlaceAndAnEmptyResultIsAnEmptyArray)
 {
+    // The 32-bit design's 16-byte header: on this 64-bit runtime two 8-byte
+    // object header words, the bounds pointer and a pointer-sized length.
+    EXPECT_EQ(GetScriptingLayout().arrayLengthOffset, 24);
+    EXPECT_EQ(GetScriptingLayout().arrayDataOffset, 32);
+
     EXPECT_TRUE(CallStatic("FrameTests.FrameChecks", "EmptyResultsAreEmptyArrays").Bool());
     GameObject* first = Make("First");
     GameObject* second = Make("Second");
@@ -296,6 +327,9 @@ TEST_F(BindingFrameTest, SharedStubBodiesAnswerZerosOfTheirWidthAndDoNothing)
     EXPECT_TRUE(stubs.Bool()) << stubs.exceptionType;
     const CallResult engine = CallStatic("FrameTests.StubChecks", "NothingToDo");
     EXPECT_TRUE(engine.Bool()) << engine.exceptionType << " " << engine.exceptionMessage;
+    // Abstract classes produce nothing.
+    for (ClassID abstract : {ClassID::Renderer, ClassID::Behaviour, ClassID::GameManager, ClassID::Texture})
+        EXPECT_EQ(Object::Produce(abstract, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << int(abstract);
 }
 
 TEST_F(BindingFrameTest, GradientKeysLimitsAndEvaluation)
