@@ -1,5 +1,6 @@
 // The internal calls of LayerMask, SystemInfo, Coroutine, ScriptableObject, Resources, Profiler, KavioEngineInternal.Reproduction.
 
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -10,7 +11,26 @@
 // together in unity builds.
 namespace KavioEngineScriptableObjectBindings
 {
+// ScriptableObject creation.
+void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
+{
+    Scripting::CreateScriptableObjectForManagedObject(self);
+}
+
+MonoObject* ScriptableObject_CreateInstance(MonoString* className)
+{
+    return Scripting::CreateScriptableObjectByName(Scripting::ToStdString(className));
+}
+
+MonoObject* ScriptableObject_CreateInstanceFromType(MonoReflectionType* type)
+{
+    return Scripting::CreateScriptableObjectFromType(type);
+}
+
 const char* const kNames[] = {
+    "KavioEngine.ScriptableObject::Internal_CreateScriptableObject",
+    "KavioEngine.ScriptableObject::CreateInstance",
+    "KavioEngine.ScriptableObject::CreateInstanceFromType",
     // Coroutine: the body lives with the coroutines (Runtime/Mono/Coroutine.cpp).
     "KavioEngine.Coroutine::ReleaseCoroutine",
     // Resources and Profiler: nothing to do in the player.
@@ -27,6 +47,9 @@ const char* const kNames[] = {
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&ScriptableObject_Internal_CreateScriptableObject),
+    reinterpret_cast<const void*>(&ScriptableObject_CreateInstance),
+    reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType),
     reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged),
     reinterpret_cast<const void*>(&Scripting::ReturnNull),
     reinterpret_cast<const void*>(&Scripting::ReturnNull),

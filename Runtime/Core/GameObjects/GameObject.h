@@ -86,6 +86,9 @@ public:
 
     // Lowest-level changes of the component list.
     void AddComponentInternal(Component* component);
+    // The list itself, for a copy that fills it before any data moves
+    // (cloning); nothing is told or awakened.
+    dynamic_array<ComponentPair>& GetComponentListInternal() { return m_Component; }
     void RemoveComponentAtIndex(int index);
 
     // Messages.

@@ -23,14 +23,8 @@ namespace KavioEngine
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
         public override int GetHashCode() { return m_InstanceID; }
 
-        static bool CompareBaseObjects(Object a, Object b)
-        {
-            bool aNull = (object)a == null || (a.m_InstanceID == 0 && a.m_CachedPtr == IntPtr.Zero);
-            bool bNull = (object)b == null || (b.m_InstanceID == 0 && b.m_CachedPtr == IntPtr.Zero);
-            if (aNull || bNull)
-                return aNull && bNull;
-            return a.m_InstanceID == b.m_InstanceID;
-        }
+        // The engine decides: a wrapper whose object is gone counts as null.
+        static bool CompareBaseObjects(Object a, Object b) { return CompareBaseObjectsInternal(a, b); }
 
         public static bool operator ==(Object a, Object b) { return CompareBaseObjects(a, b); }
         public static bool operator !=(Object a, Object b) { return !CompareBaseObjects(a, b); }

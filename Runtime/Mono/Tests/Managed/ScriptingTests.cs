@@ -131,13 +131,19 @@ namespace KavioTests
     public static class Graph
     {
         public static KavioEngine.Object fromStatic;
+        static object Uninitialized(System.Type type)
+        {
+            return System.Runtime.Serialization.FormatterServices.GetUninitializedObject(type);
+        }
         public static Node Make()
         {
             Node root = new Node();
-            root.target = new KavioEngine.ScriptableObject();
+            // Made without their constructors, which reach the engine through
+            // internal calls this runtime has not registered.
+            root.target = (KavioEngine.ScriptableObject)Uninitialized(typeof(KavioEngine.ScriptableObject));
             root.next = new Node();
             root.next.next = root; // a cycle
-            root.next.pairs = new Pair[] { new Pair { first = new KavioEngine.GameObject() } };
+            root.next.pairs = new Pair[] { new Pair { first = (KavioEngine.GameObject)Uninitialized(typeof(KavioEngine.GameObject)) } };
             root.next.list = new System.Collections.Generic.List<KavioEngine.Object> { new KavioEngine.MonoBehaviour() };
             fromStatic = new KavioEngine.Object();
             return root;
