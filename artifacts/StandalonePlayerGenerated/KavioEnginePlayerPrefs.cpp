@@ -1,5 +1,7 @@
-// The internal calls of PlayerPrefs.
+// The internal calls of PlayerPrefs: the per-user preference store, keys and
+// texts as UTF-8.
 
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -7,11 +9,84 @@
 // together in unity builds.
 namespace KavioEnginePlayerPrefsBindings
 {
+bool PlayerPrefs_TrySetInt(MonoString* key, int value)
+{
+    return SetPlayerPrefsInt(Scripting::ToStdString(key), value);
+}
+
+bool PlayerPrefs_TrySetFloat(MonoString* key, float value)
+{
+    return SetPlayerPrefsFloat(Scripting::ToStdString(key), value);
+}
+
+bool PlayerPrefs_TrySetSetString(MonoString* key, MonoString* value)
+{
+    return SetPlayerPrefsString(Scripting::ToStdString(key), Scripting::ToStdString(value));
+}
+
+int PlayerPrefs_GetInt(MonoString* key, int defaultValue)
+{
+    return GetPlayerPrefsInt(Scripting::ToStdString(key), defaultValue);
+}
+
+float PlayerPrefs_GetFloat(MonoString* key, float defaultValue)
+{
+    return GetPlayerPrefsFloat(Scripting::ToStdString(key), defaultValue);
+}
+
+MonoString* PlayerPrefs_GetString(MonoString* key, MonoString* defaultValue)
+{
+    return Scripting::StringToManaged(
+        GetPlayerPrefsString(Scripting::ToStdString(key), Scripting::ToStdString(defaultValue)));
+}
+
+bool PlayerPrefs_HasKey(MonoString* key)
+{
+    return HasPlayerPrefsKey(Scripting::ToStdString(key));
+}
+
+void PlayerPrefs_DeleteKey(MonoString* key)
+{
+    DeletePlayerPrefsKey(Scripting::ToStdString(key));
+}
+
+void PlayerPrefs_DeleteAll()
+{
+    DeleteAllPlayerPrefs();
+}
+
+// The store keeps its changes in memory and writes them behind; Save is the
+// point where a script can rely on them having reached the registry.
+void PlayerPrefs_Save()
+{
+    SavePlayerPrefs();
+}
+
 const char* const kNames[] = {
+    "KavioEngine.PlayerPrefs::TrySetInt",
+    "KavioEngine.PlayerPrefs::TrySetFloat",
+    "KavioEngine.PlayerPrefs::TrySetSetString",
+    "KavioEngine.PlayerPrefs::GetInt",
+    "KavioEngine.PlayerPrefs::GetFloat",
+    "KavioEngine.PlayerPrefs::GetString",
+    "KavioEngine.PlayerPrefs::HasKey",
+    "KavioEngine.PlayerPrefs::DeleteKey",
+    "KavioEngine.PlayerPrefs::DeleteAll",
+    "KavioEngine.PlayerPrefs::Save",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&PlayerPrefs_TrySetInt),
+    reinterpret_cast<const void*>(&PlayerPrefs_TrySetFloat),
+    reinterpret_cast<const void*>(&PlayerPrefs_TrySetSetString),
+    reinterpret_cast<const void*>(&PlayerPrefs_GetInt),
+    reinterpret_cast<const void*>(&PlayerPrefs_GetFloat),
+    reinterpret_cast<const void*>(&PlayerPrefs_GetString),
+    reinterpret_cast<const void*>(&PlayerPrefs_HasKey),
+    reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey),
+    reinterpret_cast<const void*>(&PlayerPrefs_DeleteAll),
+    reinterpret_cast<const void*>(&PlayerPrefs_Save),
     nullptr,
 };
 
