@@ -36,21 +36,6 @@
 // runtime's record of the calling thread, null for a thread it does not know.
 extern void* mono_thread_internal_current(void);
 
-// ---- thread suspension ------------------------------------------------------
-
-// The engine keeps native threads attached to the runtime while they wait in
-// native code (the preload thread between loads): the collector must stop
-// them with signals wherever they are, as a preemptive runtime does. This
-// Mono's default policy waits for such a thread to reach a safe point, which
-// a thread blocked in a native wait never does, so the first collection
-// while one is attached would wait forever. The policy is read when the
-// runtime starts, after this library is loaded; an explicit choice in the
-// environment is kept.
-__attribute__((constructor)) static void UsePreemptiveThreadSuspension(void)
-{
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
-}
-
 // ---- shut-down and runtime options ---------------------------------------
 
 // mono_jit_cleanup suspends, stops and joins the runtime's other threads and

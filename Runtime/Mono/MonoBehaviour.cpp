@@ -940,12 +940,6 @@ void RegisterClass_MonoBehaviour()
     EnsureClassRegistered(ClassID::Behaviour);
     Object::RegisterClass(MonoBehaviour::kClassID, ClassID::Behaviour, "MonoBehaviour", sizeof(MonoBehaviour),
                           ProduceObjectOfClass<MonoBehaviour>, false);
-}
-
-// After the class registry: the message handler is made then, and handlers
-// registered before it would be dropped with its predecessor's tables.
-void InitializeClass_MonoBehaviour()
-{
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
 }
@@ -953,8 +947,7 @@ void InitializeClass_MonoBehaviour()
 
 void RegisterMonoBehaviourClass()
 {
-    RegisterClassImplementation(MonoBehaviour::kClassID,
-                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
+    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, nullptr, nullptr, nullptr});
     static bool s_CallsAdded = false;
     if (s_CallsAdded)
         return;

@@ -16,8 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +29,9 @@
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
-#include "Runtime/Core/Memory/Tests/LabelCounters.h"
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
+#include "Runtime/Player/Tests/Main/PlayerRunLabels.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 extern char** environ;
@@ -295,30 +292,6 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
 
 // ---- the main routine in a child of this process, with its memory counted ----
 
-// Taken by a start-up pair of the lowest priority: its start-up runs first,
-// once the memory manager exists; its clean-up last, after every engine
-// clean-up and before the allocators are released. Labels served by the
-// allocator of allocations made before the memory manager exists (static
-// initialisation) may end below their baseline, never above.
-LabelCounters s_Baseline;
-LabelCounters s_AfterCleanup;
-std::array<bool, kMemLabelCount> s_ServedByFallback = {};
-bool s_CountersTaken = false;
-const bool s_CountersRegistered = RegisterStartupCallback(
-    []
-    {
-        s_Baseline = LabelCounters::Take();
-        BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemStaticString);
-        for (int label = 0; label < kMemLabelCount; ++label)
-            s_ServedByFallback[size_t(label)] = GetMemoryManager().GetAllocator(label) == fallback;
-    },
-    []
-    {
-        s_AfterCleanup = LabelCounters::Take();
-        s_CountersTaken = true;
-    },
-    INT_MIN);
-
 [[noreturn]] void PlayInThisProcessAndCheckTheLabels()
 {
     InstallScriptingBindings();
@@ -327,23 +300,14 @@ const bool s_CountersRegistered = RegisterStartupCallback(
     std::string problems;
     if (exitCode != 0)
         problems += "exit code " + std::to_string(exitCode) + "\n";
-    if (!s_CountersTaken)
-        problems += "label counters not taken\n";
     // Where operator new is routed through the memory manager, the stores
     // that live for the whole process stay in allocators the labels share:
     // the labels' own balance shows only where new is not routed.
-#if !KAVIO_TEST_NEW_ROUTED
-    for (int label = 0; label < kMemLabelCount && s_CountersTaken; ++label)
-    {
-        const size_t bytes = s_AfterCleanup.bytes[size_t(label)], baseBytes = s_Baseline.bytes[size_t(label)];
-        const int count = s_AfterCleanup.allocations[size_t(label)], baseCount = s_Baseline.allocations[size_t(label)];
-        const bool fine = s_ServedByFallback[size_t(label)] ? bytes <= baseBytes && count <= baseCount
-                                                            : bytes == baseBytes && count == baseCount;
-        if (!fine)
-            problems += std::string(GetMemoryLabelName(label)) + ": " + std::to_string(bytes) + " bytes in " +
-                        std::to_string(count) + " allocations, baseline " + std::to_string(baseBytes) + " in " +
-                        std::to_string(baseCount) + "\n";
-    }
+#if KAVIO_TEST_NEW_ROUTED
+    if (!GetPlayerRunLabels().taken)
+        problems += "label counters not taken\n";
+#else
+    problems += PlayerRunLabelProblems();
 #endif
     std::fputs(problems.c_str(), stderr);
     std::fflush(nullptr);
