@@ -11,7 +11,6 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -63,9 +62,9 @@ bool IsNameMatch(void* userData, void* name)
     return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
 }
 
-void FreeRuntimeString(void* text)
+void FreeInvokeName(void* text)
 {
-    KAVIO_RUNTIME.g_free(text);
+    delete[] static_cast<char*>(text);
 }
 
 const char* BehaviourMethodName(const ScriptingMethod* method)
@@ -831,115 +830,52 @@ void MonoBehaviour::InvokeCallback(Object* object, void* name)
         behaviour->CallMethodByName(static_cast<const char*>(name));
 }
 
+void MonoBehaviour::InvokeDelayed(const char* name, float delay, float repeatRate)
+{
+    const size_t length = std::strlen(name);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, name, length + 1);
+    CallDelayed(InvokeCallback, this, delay, copy, repeatRate, FreeInvokeName, kInvokeStages);
+}
+
+void MonoBehaviour::CancelInvoke(const char* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(GetInstanceID(), InvokeCallback, IsNameMatch, const_cast<char*>(name));
+}
+
+void MonoBehaviour::CancelAllInvokes()
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(GetInstanceID(), InvokeCallback, nullptr, nullptr);
+}
+
+bool MonoBehaviour::IsInvoking(const char* name) const
+{
+    const DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    return manager && manager->HasDelayedCall(GetInstanceID(), InvokeCallback, IsNameMatch, const_cast<char*>(name));
+}
+
+bool MonoBehaviour::IsInvokingAny() const
+{
+    const DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    return manager && manager->HasDelayedCall(GetInstanceID(), InvokeCallback, nullptr, nullptr);
+}
+
 namespace
 {
-MonoBehaviour* BehaviourOfWrapper(MonoObject* self)
-{
-    return static_cast<MonoBehaviour*>(Scripting::ScriptingWrapperToObject(self, int(ClassID::MonoBehaviour)));
-}
-
-void InvokeRepeating(MonoObject* self, MonoString* name, float time, float rate)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    if (!behaviour)
-        return;
-    if (!(rate > 0.00001f) && rate != 0.0f)
-    {
-        Scripting::RaiseKavioException("Invoke repeat rate has to be larger than 0.00001F)");
-        return;
-    }
-    char* copy = KAVIO_RUNTIME.mono_string_to_utf8(name);
-    CallDelayed(MonoBehaviour::InvokeCallback, behaviour, time, copy, rate, FreeRuntimeString, kInvokeStages);
-}
-
-void Invoke(MonoObject* self, MonoString* name, float time)
-{
-    InvokeRepeating(self, name, time, 0.0f);
-}
-
-void CancelInvoke(MonoObject* self, MonoString* name)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (!behaviour || !manager)
-        return;
-    const std::string text = Scripting::ManagedStringToStdString(name);
-    manager->CancelCallDelayed(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, IsNameMatch,
-                               const_cast<char*>(text.c_str()));
-}
-
-void CancelInvokeAll(MonoObject* self)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (behaviour && manager)
-        manager->CancelCallDelayed(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, nullptr, nullptr);
-}
-
-mono_bool IsInvoking(MonoObject* self, MonoString* name)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (!behaviour || !manager)
-        return 0;
-    const std::string text = Scripting::ManagedStringToStdString(name);
-    return manager->HasDelayedCall(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, IsNameMatch,
-                                   const_cast<char*>(text.c_str()));
-}
-
-mono_bool IsInvokingAll(MonoObject* self)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    return behaviour && manager &&
-           manager->HasDelayedCall(behaviour->GetInstanceID(), MonoBehaviour::InvokeCallback, nullptr, nullptr);
-}
-
-MonoObject* StartCoroutineAuto(MonoObject* self, MonoObject* enumerator)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    if (!behaviour)
-        return nullptr;
-    if (!enumerator)
-    {
-        Scripting::RaiseNullReferenceException();
-        return nullptr;
-    }
-    return behaviour->StartCoroutineManaged(enumerator);
-}
-
-MonoObject* StartCoroutineByName(MonoObject* self, MonoString* name, MonoObject* value)
-{
-    MonoBehaviour* behaviour = BehaviourOfWrapper(self);
-    if (!behaviour)
-        return nullptr;
-    const std::string text = Scripting::ManagedStringToStdString(name);
-    return behaviour->StartCoroutineByNameManaged(text.c_str(), value);
-}
-
-void StopCoroutineByName(MonoObject* self, MonoString* name)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
-        behaviour->StopCoroutineByName(Scripting::ManagedStringToStdString(name).c_str());
-}
-
-void StopCoroutineByEnumerator(MonoObject* self, MonoObject* enumerator)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
-        behaviour->StopCoroutineByEnumerator(enumerator);
-}
-
-void StopAllCoroutines(MonoObject* self)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfWrapper(self))
-        behaviour->StopAllCoroutines();
-}
-
 void RegisterClass_MonoBehaviour()
 {
     EnsureClassRegistered(ClassID::Behaviour);
     Object::RegisterClass(MonoBehaviour::kClassID, ClassID::Behaviour, "MonoBehaviour", sizeof(MonoBehaviour),
                           ProduceObjectOfClass<MonoBehaviour>, false);
+}
+
+// The message handler is made after every class has registered (and drops
+// what was handed to an earlier one): scripts take their engine messages
+// from the class initialisation, before the message tables are built.
+void InitializeClass_MonoBehaviour()
+{
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
 }
@@ -947,24 +883,6 @@ void RegisterClass_MonoBehaviour()
 
 void RegisterMonoBehaviourClass()
 {
-    RegisterClassImplementation(MonoBehaviour::kClassID, ClassCallbacks {RegisterClass_MonoBehaviour, nullptr, nullptr, nullptr});
-    static bool s_CallsAdded = false;
-    if (s_CallsAdded)
-        return;
-    s_CallsAdded = true;
-    const std::pair<const char*, const void*> calls[] = {
-        {"KavioEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&Invoke)},
-        {"KavioEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&InvokeRepeating)},
-        {"KavioEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&CancelInvoke)},
-        {"KavioEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&CancelInvokeAll)},
-        {"KavioEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&IsInvoking)},
-        {"KavioEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&IsInvokingAll)},
-        {"KavioEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&StartCoroutineAuto)},
-        {"KavioEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&StartCoroutineByName)},
-        {"KavioEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutineByName)},
-        {"KavioEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&StopCoroutineByEnumerator)},
-        {"KavioEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&StopAllCoroutines)},
-    };
-    for (const auto& [name, function] : calls)
-        AddInternalCallRegistration(name, function);
+    RegisterClassImplementation(MonoBehaviour::kClassID,
+                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
 }

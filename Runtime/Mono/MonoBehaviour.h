@@ -126,8 +126,22 @@ public:
     // the instance is still alive.
     bool CallOnDisableBeforeUnload();
 
-    // The Invoke family's delayed-call callback (user data: the method name).
+    // The Invoke family: delayed calls of a script method by UTF-8 name,
+    // at the delayed-call stages after each fixed step and after Update and
+    // LateUpdate. Each record owns a copy of the name, freed with the record;
+    // names compare byte-wise. A repeat rate of 0 calls once; the caller
+    // checks the rate first (IsValidInvokeRepeatRate).
+    static bool IsValidInvokeRepeatRate(float rate) { return rate > 0.00001f || rate == 0.0f; }
+    void InvokeDelayed(const char* name, float delay, float repeatRate);
+    void CancelInvoke(const char* name);
+    void CancelAllInvokes();
+    bool IsInvoking(const char* name) const;
+    bool IsInvokingAny() const;
+    // The delayed-call callback of those records (user data: the name).
     static void InvokeCallback(Object* behaviour, void* name);
+
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
 
     // Engine messages (registered with the message handler for class 114).
     static void HandleNotifyMessage(Object* receiver, int messageIndex, MessageData& data);
@@ -175,6 +189,5 @@ private:
     bool m_Outer;
 };
 
-// Hands class 114 to the class table and adds the managed API's internal
-// calls of this Part (Invoke family, coroutines).
+// Hands class 114 to the class table.
 void RegisterMonoBehaviourClass();

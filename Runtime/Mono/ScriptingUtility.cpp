@@ -103,6 +103,11 @@ MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool 
 
 void LogException(MonoObject* exception, int instanceID)
 {
+    LogException(exception, instanceID, "");
+}
+
+void LogException(MonoObject* exception, int instanceID, const char* prefix)
+{
     if (!exception)
         return;
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
@@ -130,7 +135,10 @@ void LogException(MonoObject* exception, int instanceID)
             trace = ManagedStringToStdString(reinterpret_cast<MonoString*>(traceText));
         break;
     }
-    ReportMessage(text.c_str(), trace.c_str(), "", 0, "", 0, kModeScriptException, instanceID, 0);
+    if (prefix && *prefix)
+        text = prefix + text;
+    // The trace goes to the log callback and, below the message, to the log.
+    ReportMessage(text.c_str(), trace.c_str(), trace.c_str(), 0, "", 0, kModeScriptException, instanceID, 0);
 }
 
 // ---- strings ------------------------------------------------------------------

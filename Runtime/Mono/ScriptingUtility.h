@@ -45,6 +45,8 @@ MonoObject* GetOrCreateFieldObject(MonoClassField* field, void* container, bool 
 // Logs a managed exception as the engine does: "Type: message" and the
 // managed stack trace, as an exception report (of `instanceID`'s object).
 void LogException(MonoObject* exception, int instanceID = 0);
+// The same with `prefix` put before the message (the context of the call).
+void LogException(MonoObject* exception, int instanceID, const char* prefix);
 
 // ---- strings ------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -109,6 +110,14 @@ void TellLogThePlayerSettings()
 {
     if (const PlayerSettings* settings = GetPlayerSettings())
         SetPlayerLogSetting(settings->usePlayerLog ? kPlayerLogOn : kPlayerLogOff);
+}
+
+// The game's folders (data, persistent, cache) once the data folder and the
+// PlayerSettings company and product names are known.
+void TellTheFoldersTheIdentity(const std::string& dataFolder)
+{
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        SetApplicationIdentity(dataFolder, settings->companyName, settings->productName);
 }
 
 void SetStartupPreferenceInt(const char* key, int value)
@@ -310,6 +319,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();
+    TellTheFoldersTheIdentity(dataFolder);
 
     Step("single instance");
     if (GetForceSingleInstance() && CheckSingleInstance(GetExecutablePath()))

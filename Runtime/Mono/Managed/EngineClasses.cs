@@ -108,7 +108,11 @@ namespace KavioEngine
     {
         public delegate void LogCallback(string condition, string stackTrace, int type);
         static LogCallback s_LogCallback;
-        public static void RegisterLogCallback(LogCallback handler) { s_LogCallback = handler; }
+        public static void RegisterLogCallback(LogCallback handler)
+        {
+            s_LogCallback = handler;
+            SetLogCallbackDefined(handler != null, false);
+        }
         static void CallLogCallback(string logString, string stackTrace, int type)
         {
             if (s_LogCallback != null)

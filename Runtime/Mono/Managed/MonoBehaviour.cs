@@ -24,5 +24,9 @@ namespace KavioEngine
         public void StopCoroutine(IEnumerator routine) { StopCoroutine_Auto(routine); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Auto(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopAllCoroutines();
+
+        public extern bool useGUILayout { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public static void print(object message) { Debug.Log(message); }
     }
 }

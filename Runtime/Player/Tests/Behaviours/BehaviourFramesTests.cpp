@@ -39,6 +39,7 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 namespace
 {
@@ -138,14 +139,13 @@ public:
     void SetUp() override
     {
         ResetEngineStateForTests();
+        // The scripts' Invoke and coroutine calls are the engine API's.
+        InstallScriptingBindings();
         AddInternalCallRegistration("Game.Native::Trace", reinterpret_cast<const void*>(&NativeTrace));
         AddInternalCallRegistration("Game.Native::DestroyNow", reinterpret_cast<const void*>(&NativeDestroyNow));
         AddInternalCallRegistration("Game.Native::DestroyScriptOf", reinterpret_cast<const void*>(&NativeDestroyScriptOf));
         AddInternalCallRegistration("Game.Native::SetEnabled", reinterpret_cast<const void*>(&NativeSetEnabled));
         AddInternalCallRegistration("Game.Native::AddScript", reinterpret_cast<const void*>(&NativeAddScript));
-        // What the engine API's binding units bind in the player.
-        AddInternalCallRegistration("KavioEngine.Coroutine::ReleaseCoroutine",
-                                    reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
 
         const std::string folder = MakeScriptingDataFolder("BehaviourFrames_Data", false, {"BehaviourScripts.dll"});
         DataFolderDescription description;
