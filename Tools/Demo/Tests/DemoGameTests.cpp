@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,8 +117,8 @@ bool PngSize(const std::string& bytes, int& width, int& height)
         return false;
     auto number = [&](size_t at)
     {
-        return int((unsigned(UInt8(bytes[at])) << 24) | (unsigned(UInt8(bytes[at + 1])) << 16) |
-                   (unsigned(UInt8(bytes[at + 2])) << 8) | unsigned(UInt8(bytes[at + 3])));
+        return int((unsigned(uint8_t(bytes[at])) << 24) | (unsigned(uint8_t(bytes[at + 1])) << 16) |
+                   (unsigned(uint8_t(bytes[at + 2])) << 8) | unsigned(uint8_t(bytes[at + 3])));
     };
     width = number(16);
     height = number(20);
