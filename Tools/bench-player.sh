@@ -10,7 +10,7 @@
 #   Tools/run.sh makes).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$top/build/main}"
+build="$(cd "${1:-$top/build/main}" && pwd)"
 count="${2:-10000}"
 frames="${3:-1000}"
 work="$build/bench-player"
@@ -25,6 +25,7 @@ mcs -target:library -optimize+ -r:"$build/Runtime/Mono/KavioEngine.dll" -out:"$w
 describe() { # describe FILE MOVED_OBJECTS
   {
     echo 'product "Player Benchmark"'
+    echo 'vsync 0'
     echo 'assembly Assembly-CSharp.dll'
     echo 'script BenchClock Assembly-CSharp.dll'
     echo 'script BenchMover Assembly-CSharp.dll'
@@ -59,5 +60,5 @@ play() { # play NAME MOVED_OBJECTS
 }
 
 mkdir -p "$work/home" "$work/registry"
-play "empty scene" 0
-play "$count moved objects" "$count"
+play empty-scene 0
+play "moved-objects-$count" "$count"

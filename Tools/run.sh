@@ -28,16 +28,16 @@ cp -f build/main/Runtime/Player/KavioPlayer "$out/KavioPlayer"
 limit="${KAVIO_PLAY_TIMEOUT:-120}"
 echo "--- playing the demo game: $out/KavioPlayer -batchmode (in $out)"
 status=0
-started=$SECONDS
+started=$(date +%s%N)
 (cd "$out" && exec timeout --signal=TERM --kill-after=10 "$limit" ./KavioPlayer -batchmode) || status=$?
-took=$((SECONDS - started))
+took=$(( ($(date +%s%N) - started) / 1000000 ))
 log="$out/Data/output_log.txt"
 echo "--- $log"
 cat "$log" 2>/dev/null || true
 
 echo "--- summary"
 lines='^(GameController|Mover|Waiter|Counter|LevelGreeter): '
-echo "played for ${took}s; the scripts' lines:"
+echo "played for ${took} ms; the scripts' lines:"
 grep -E "$lines" "$log" | sed 's/^/  /' || true
 frames=$(sed -n 's/^GameController: OnApplicationQuit after \([0-9]*\) frames$/\1/p' "$log" | tail -n 1)
 echo "frames run: ${frames:-unknown}"

@@ -37,6 +37,7 @@
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -313,6 +314,11 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+    }
+    else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
+    {
+        for (QualitySetting& level : static_cast<QualitySettings&>(manager).GetLevelsInternal())
+            level.vSyncCount = description.vSyncCount;
     }
     else if (manager.GetClassID() == BuildSettings::kClassID)
     {

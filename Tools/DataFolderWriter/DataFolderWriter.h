@@ -134,6 +134,9 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // QualitySettings: the vertical syncs every level waits for per frame
+    // (0: frames are not paced by the display); -1 keeps the levels' own.
+    int vSyncCount = -1;
     // BuildSettings: the engine version that wrote the data.
     std::string engineVersion = "4.5.1f3";
     // False: scenes[0] is written as a plain scene (the only form allowed

@@ -97,6 +97,11 @@ public:
                 !ParseInt(w[2], 1, 16384, m_Out.defaultScreenHeight))
                 return "the window size is two whole numbers from 1 to 16384";
         }
+        else if (keyword == "vsync" && n == 2)
+        {
+            if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
+                return "the vertical syncs per frame are a whole number from 0 to 4";
+        }
         else if (keyword == "assembly" && n == 2)
             m_Out.scriptAssemblyNames.push_back(w[1]);
         else if (keyword == "script" && (n == 3 || n == 5))

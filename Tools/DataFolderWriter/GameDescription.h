@@ -11,6 +11,7 @@
 //   company NAME                    PlayerSettings' company (preference key)
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
+//   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
 //   script [NAMESPACE.]CLASS FILE [order N]
 //                                   a MonoScript of "mainData": the class in that assembly

@@ -184,6 +184,7 @@ TEST_F(DataFolderWriterTest, AGameDescriptionWritesScriptedScenes)
 company "Some Company"
 product Tiny
 screen 200 100
+vsync 0
 assembly Game.dll
 script Demo.Mover Game.dll order 3
 script Spinner Game.dll
@@ -208,6 +209,7 @@ object Top
     EXPECT_EQ(description.productName, "Tiny");
     EXPECT_EQ(description.defaultScreenWidth, 200);
     EXPECT_EQ(description.defaultScreenHeight, 100);
+    EXPECT_EQ(description.vSyncCount, 0);
     EXPECT_EQ(description.scriptAssemblyNames, (std::vector<std::string>{"KavioEngine.dll", "", "Game.dll"}));
     ASSERT_EQ(description.scripts.size(), 2u);
     EXPECT_EQ(description.scripts[0].nameSpace, "Demo");
@@ -258,6 +260,7 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
         {"scene mainData\nasset Material M\n", "line 2: the scene has no shared-assets file ('shared FILE')"},
         {"screen 0 10\nscene mainData\n", "line 1: the window size is two whole numbers from 1 to 16384"},
         {"product \"Open\n", "line 1: a quote is not closed"},
+        {"vsync 5\nscene mainData\n", "line 1: the vertical syncs per frame are a whole number from 0 to 4"},
         {"fly away\n", "line 1: unknown statement 'fly' or wrong number of words"},
         {"company X\n", "the game has no scene"},
         {"resource a B\nscene mainData\n", "the resource 'a' names 'B', no asset of the first scene"},
