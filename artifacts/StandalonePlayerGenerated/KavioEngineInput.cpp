@@ -147,10 +147,7 @@ MonoArray* Input_GetJoystickNames()
 {
     std::vector<std::string> names;
     GetJoystickNames(names);
-    MonoArray* array = Scripting::NewArray(KAVIO_RUNTIME.mono_get_string_class(), int(names.size()));
-    for (size_t i = 0; i < names.size(); ++i)
-        Scripting::SetArrayElementRef(array, int(i), reinterpret_cast<MonoObject*>(Scripting::StringToManaged(names[i])));
-    return array;
+    return Scripting::StringVectorToArray(names);
 }
 
 void Input_ResetInputAxes()
@@ -249,10 +246,6 @@ TouchRecord Input_GetTouch(int)
     Scripting::RaiseKavioException("Index out of bounds.");
     return TouchRecord{};
 }
-
-bool Input_ReturnFalse() { return false; }
-void Input_IgnoreBool(bool) {}
-int Input_ReturnZeroInt() { return 0; }
 
 // Gyroscope: the index the managed class passes is ignored.
 Vector3f Gyroscope_ZeroVector(int) { return InputManager::GetGyroscopeVector(); }
@@ -373,7 +366,7 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Compass_get_timestamp),
     reinterpret_cast<const void*>(&Compass_get_enabled),
     reinterpret_cast<const void*>(&Compass_set_enabled),
-    reinterpret_cast<const void*>(&Input_ReturnZeroInt),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
     reinterpret_cast<const void*>(&Input_GetKeyInt),
     reinterpret_cast<const void*>(&Input_GetKeyString),
     reinterpret_cast<const void*>(&Input_GetKeyUpInt),
@@ -383,9 +376,9 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Input_GetAxis),
     reinterpret_cast<const void*>(&Input_GetAxisRaw),
     reinterpret_cast<const void*>(&Input_GetButton),
-    reinterpret_cast<const void*>(&Input_ReturnFalse),
-    reinterpret_cast<const void*>(&Input_IgnoreBool),
-    reinterpret_cast<const void*>(&Input_ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
     reinterpret_cast<const void*>(&Input_GetButtonDown),
     reinterpret_cast<const void*>(&Input_GetButtonUp),
     reinterpret_cast<const void*>(&Input_GetMouseButton),
@@ -407,9 +400,9 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Input_get_touchCount),
     reinterpret_cast<const void*>(&Input_get_eatKeyPressOnTextFieldFocus),
     reinterpret_cast<const void*>(&Input_set_eatKeyPressOnTextFieldFocus),
-    reinterpret_cast<const void*>(&Input_ReturnFalse),
-    reinterpret_cast<const void*>(&Input_IgnoreBool),
-    reinterpret_cast<const void*>(&Input_ReturnZeroInt),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::EmptyFunction),
+    reinterpret_cast<const void*>(&Scripting::ReturnNull),
     reinterpret_cast<const void*>(&Input_get_imeCompositionMode),
     reinterpret_cast<const void*>(&Input_set_imeCompositionMode),
     reinterpret_cast<const void*>(&Input_get_compositionString),
