@@ -41,7 +41,8 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-const char* const kClassNames[] = {"AllFields", "Enemy", "Chain", "Callbacks", "NoReferences", "Rules"};
+const char* const kClassNames[] = {"AllFields", "Enemy",  "Chain",  "Callbacks", "NoReferences",
+                                   "Rules",     "Values", "Styled", "Upgraded"};
 constexpr int kClassCount = int(sizeof(kClassNames) / sizeof(kClassNames[0]));
 MonoClass* s_Classes[kClassCount] = {};
 MonoScriptCache s_Caches[kClassCount];

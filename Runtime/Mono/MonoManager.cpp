@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 
 namespace
@@ -550,6 +551,7 @@ void RegisterClass_MonoManager()
 
 void RegisterScriptingClasses()
 {
+    RegisterScriptValueWrapperBindings();
     RegisterClassImplementation(int(ClassID::TextAsset), ClassCallbacks {RegisterClass_TextAsset, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::MonoScript), ClassCallbacks {RegisterClass_MonoScript, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::MonoManager),

@@ -19,17 +19,12 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
+#include "Runtime/Mono/ScriptingRuntimeWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
-MonoClass* ClassOfRequestedType(MonoReflectionType* systemType)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager && systemType ? manager->GetScriptingTypeRegistry().GetClassFromSystemType(systemType) : nullptr;
-}
-
 MonoClass* CommonEngineClass(int slot)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -38,7 +33,7 @@ MonoClass* CommonEngineClass(int slot)
 
 bool IsSubclassOrSame(MonoClass* klass, MonoClass* parent)
 {
-    return klass && parent && (klass == parent || KAVIO_RUNTIME.mono_class_is_subclass_of(klass, parent, true));
+    return klass && (klass == parent || Scripting::IsSubclassOf(klass, parent));
 }
 
 MonoBehaviour* NewScriptObject()
@@ -140,13 +135,21 @@ void ResetAndAwakeNewObject(MonoBehaviour& behaviour)
 
 MonoObject* CreateScriptableObjectFromType(MonoReflectionType* systemType)
 {
-    MonoClass* klass = ClassOfRequestedType(systemType);
+    MonoClass* klass = GetClassFromReflectionType(systemType);
     if (!klass)
         return nullptr;
     MonoBehaviour* behaviour = NewScriptObject();
     if (!behaviour)
         return nullptr;
     behaviour->SetClass(klass);
+    // A class that cannot be a script object (it does not derive from
+    // ScriptableObject, or is abstract) gets no instance: the object would
+    // stay behind unreachable, so it goes at once.
+    if (!behaviour->GetInstance())
+    {
+        DestroyObjectChecked(behaviour);
+        return nullptr;
+    }
     ResetAndAwakeNewObject(*behaviour);
     return behaviour->GetInstance();
 }
@@ -238,7 +241,7 @@ void DestroyObjectFromScripting(int instanceID, float delay)
 
 MonoArray* FindAllObjectsOfType(MonoReflectionType* systemType, int mode)
 {
-    MonoClass* klass = ClassOfRequestedType(systemType);
+    MonoClass* klass = GetClassFromReflectionType(systemType);
     if (!klass)
     {
         ErrorString("FindAllObjectsOfType: Invalid Type");

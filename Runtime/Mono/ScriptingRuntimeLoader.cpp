@@ -157,6 +157,11 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     for (const std::string& folder : assemblyFolders)
         s_AssemblyFolderFullPaths.push_back(GetFullPathName(folder, kFullPathNameUnits * 3));
 
+    // The engine's own threads attached to the runtime (the loading thread)
+    // wait on native locks and events without telling the runtime, so a
+    // collection must be able to stop them wherever they are: the runtime
+    // stops threads by signal. A mode the user set is kept.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     api.mono_config_parse(nullptr);
     // The engine's own threads attach to the runtime and then wait in native
     // code (the loading thread between operations). Under the runtime's

@@ -141,6 +141,10 @@ public:
             return;
         }
         data.resize(size_t(count));
+        // Exactly the stored count: a shorter stored array gives the rest of
+        // the memory back.
+        if constexpr (requires { data.shrink_to_fit(); })
+            data.shrink_to_fit();
         if constexpr (CanTransferInBulk<C>())
         {
             if (count > 0 && TryReadArrayInBulk(&data[0], sizeof(E), SerializeTraits<E>::GetTypeString(), size_t(count)))

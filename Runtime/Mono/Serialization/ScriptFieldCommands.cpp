@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Serialization/ScriptFieldHandlerSupport.h"
 
 #include <atomic>
 #include <cstdio>
@@ -23,6 +24,13 @@
 
 namespace
 {
+using namespace ScriptFieldSupport;
+
+ScriptingRuntimeAPI& Api()
+{
+    return KAVIO_RUNTIME;
+}
+
 // Field attribute bits and class flags of the runtime's metadata.
 constexpr uint32_t kFieldStatic = 0x10;
 constexpr uint32_t kFieldInitOnly = 0x20;
@@ -57,40 +65,6 @@ enum : int
     kSlotGradient = 101
 };
 
-ScriptingRuntimeAPI& Api()
-{
-    return KAVIO_RUNTIME;
-}
-
-int HeaderSize()
-{
-    return GetScriptingLayout().objectHeaderSize;
-}
-
-char* FieldAddress(int offset, bool isObject, void* base)
-{
-    if (!base)
-        return nullptr;
-    return static_cast<char*>(base) + offset - (isObject ? 0 : HeaderSize());
-}
-
-char* FieldAddress(const FieldCommandArgs& args, const FieldTransferState& state)
-{
-    return FieldAddress(args.offset, state.isObject, state.base);
-}
-
-void StoreReference(void* slot, MonoObject* value)
-{
-    Api().mono_gc_wbarrier_generic_store(slot, value);
-}
-
-MonoObject* LoadReference(const void* slot)
-{
-    MonoObject* value;
-    std::memcpy(&value, slot, sizeof(value));
-    return value;
-}
-
 int TypeCodeOfClass(MonoClass* klass)
 {
     return klass ? Api().mono_type_get_type(Api().mono_class_get_type(klass)) : 0;
@@ -121,27 +95,6 @@ MonoObject* WrapperForInstanceID(int instanceID, UInt32 transferFlags, MonoClass
 
 // ---- the transfer kinds ------------------------------------------------------
 
-typedef StreamedBinaryWrite<false> WriteKind;
-typedef StreamedBinaryRead<false> ReadKind;
-typedef StreamedBinaryRead<true> ReadSwappedKind;
-typedef StreamedBinaryWrite<true> WriteSwappedKind;
-
-template <class T>
-constexpr bool kIsWrite = std::is_same_v<T, WriteKind> || std::is_same_v<T, WriteSwappedKind>;
-// Kinds whose lists are built for every call.
-template <class T>
-constexpr bool kIsUncached = std::is_same_v<T, ReadSwappedKind> || std::is_same_v<T, WriteSwappedKind>;
-template <class T>
-constexpr bool kIsStreamedRead = std::is_same_v<T, ReadKind> || std::is_same_v<T, ReadSwappedKind>;
-template <class T>
-constexpr bool kIsSafe = std::is_same_v<T, SafeBinaryRead>;
-template <class T>
-constexpr bool kIsProxy = std::is_same_v<T, ProxyTransfer>;
-template <class T>
-constexpr bool kIsRemap = std::is_same_v<T, RemapPPtrTransfer>;
-template <class T>
-constexpr bool kIsRead = kIsStreamedRead<T> || kIsSafe<T>;
-
 template <class T>
 TransferKindKey KeyOf()
 {
@@ -162,29 +115,6 @@ TransferKindKey KeyOf()
         key.referencesOnly = 1;
     }
     return key;
-}
-
-template <class T>
-T& TransferOf(const FieldTransferState& state)
-{
-    return *static_cast<T*>(state.transfer);
-}
-
-// The tolerant read of one named field into `value` with the traits of V;
-// true when the stored data had the field (read or converted).
-template <class V>
-bool SafeReadField(SafeBinaryRead& transfer, V& value, const char* name, const char* typeName)
-{
-    ConversionFunction conversion = nullptr;
-    const int result = transfer.EnterField(name, typeName, &conversion);
-    if (result == 0)
-        return false;
-    if (result > 0)
-        SerializeTraits<V>::Transfer(value, transfer);
-    else if (conversion)
-        conversion(&value, transfer);
-    transfer.LeaveField();
-    return true;
 }
 
 // Takes the N commands that follow the current one off the cursor.
@@ -220,7 +150,12 @@ void ValueFieldHandler(const FieldCommandArgs& args, FieldTransferState& state)
     char* address = FieldAddress(args, state);
     V temporary {};
     V& value = address ? *reinterpret_cast<V*>(address) : temporary;
-    transfer.Transfer(value, args.name, TransferMetaFlags(args.metaFlags));
+    // The tolerant reader converts a value stored under another type when a
+    // conversion is registered for the pair, whatever the value's shape.
+    if constexpr (kIsSafe<T>)
+        SafeReadField(transfer, value, args.name, SerializeTraits<V>::GetTypeString());
+    else
+        transfer.Transfer(value, args.name, TransferMetaFlags(args.metaFlags));
 }
 
 // Bool and byte: one byte, then the stream moves to a multiple of 4.
@@ -322,23 +257,6 @@ FieldTarget TargetOf(const FieldTransferState& state)
     return target;
 }
 
-int ElementSize(MonoArray* array, MonoClass* elementClass)
-{
-    if (array)
-        return Api().mono_array_element_size(Api().mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
-    return Api().mono_class_array_element_size(elementClass);
-}
-
-// A managed array sized for `count` elements: the old one when the count
-// matches, else a new one.
-void PrepareManagedArray(ScriptArrayRef& ref, MonoClass* elementClass, size_t count)
-{
-    if (ref.array && ref.count == int(count))
-        return;
-    ref.array = Scripting::NewArray(elementClass, int(count));
-    ref.count = int(count);
-}
-
 template <class V>
 void ManagedToVector(const ScriptArrayRef& ref, MonoClass* elementClass, std::vector<V>& values)
 {
@@ -361,11 +279,6 @@ void VectorToManaged(ScriptArrayRef& ref, MonoClass* elementClass, const std::ve
     const int size = ElementSize(ref.array, elementClass);
     if (size == int(sizeof(V)))
         std::memcpy(Scripting::GetArrayElementAddress(ref.array, size, 0), values.data(), values.size() * sizeof(V));
-}
-
-ScriptArrayRef& ArrayRefOf(const FieldTransferState& state)
-{
-    return *static_cast<ScriptArrayRef*>(state.extra);
 }
 
 // Every value array travels through one temporary vector that the engine's
@@ -848,6 +761,10 @@ enum class Row
     kColor,
     kColor32,
     kLayerMask,
+    kAnimationCurve,
+    kGradient,
+    kRectOffset,
+    kGUIStyle,
     kReference
 };
 
@@ -888,11 +805,17 @@ Row FindRow(FieldCommandArgs& args, const ScriptFieldInfo& info, MonoClass* klas
         ErrorString(Scripting::UnsupportedEnumTypeMessage(info.field));
         return Row::kNone;
     }
-    // Curves, gradients, rectangle offsets and styles have no native
-    // counterpart in this runtime yet: such fields are left out.
-    if (klass == common.GetClass(kSlotAnimationCurve) || klass == common.GetClass(kSlotGradient) ||
-        klass == common.GetClass(kSlotRectOffset) || klass == common.GetClass(kSlotGUIStyle))
-        return Row::kNone;
+    const struct
+    {
+        int slot;
+        Row row;
+    } kWrapperRows[] = {{kSlotAnimationCurve, Row::kAnimationCurve},
+                        {kSlotGradient, Row::kGradient},
+                        {kSlotRectOffset, Row::kRectOffset},
+                        {kSlotGUIStyle, Row::kGUIStyle}};
+    for (const auto& entry : kWrapperRows)
+        if (klass == common.GetClass(entry.slot))
+            return entry.row;
     if (typeCode == kScriptTypeClass && IsEngineObjectClass(klass, common))
         return Row::kReference;
     return Row::kNone;
@@ -933,6 +856,19 @@ FieldCommandHandler GetHandlerT(FieldCommandArgs& args, const ScriptFieldInfo& i
     {
         touchesReferences = true;
         return H::Reference();
+    }
+    static_assert(int(Row::kGUIStyle) - int(Row::kAnimationCurve) == int(ScriptValueRow::kGUIStyle),
+                  "the wrapper rows run in the order of ScriptValueRow");
+    if (row >= Row::kAnimationCurve && row <= Row::kGUIStyle)
+    {
+        // Of these only styles hold references.
+        touchesReferences = row == Row::kGUIStyle;
+        const ScriptValueRow valueRow = ScriptValueRow(int(row) - int(Row::kAnimationCurve));
+        FieldCommandHandler handler = GetScriptValueHandler<T>(valueRow, kElement);
+        if constexpr (kIsRemap<T>)
+            return handler ? handler : &NoReferencesHandler;
+        else
+            return handler;
     }
     if constexpr (kIsRemap<T>)
         return row == Row::kNone ? nullptr : &NoReferencesHandler;

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies)
 {
@@ -25,6 +26,9 @@ std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, con
     if (!WriteDataFolder(folder, description))
         return "the data folder was not written";
     RunScriptingClassStartupForTests();
+    // The engine assembly's value classes call into their bindings (a
+    // gradient's finalizer frees its native value).
+    InstallScriptingBindings();
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
     if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
         return "the scripting runtime did not start";

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
@@ -20,38 +21,12 @@
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace
 {
-typedef std::vector<UInt8> Bytes;
-
-// A 32-bit value in the given byte order.
-Bytes U32(uint32_t value, bool big)
-{
-    Bytes out(4);
-    for (int i = 0; i < 4; ++i)
-        out[size_t(big ? 3 - i : i)] = UInt8(value >> (8 * i));
-    return out;
-}
-
-// A stored string: length, bytes, zero padding to 4.
-Bytes Text(const std::string& text, bool big)
-{
-    Bytes out = U32(uint32_t(text.size()), big);
-    out.insert(out.end(), text.begin(), text.end());
-    while (out.size() % 4)
-        out.push_back(0);
-    return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using namespace HandTypedBytes;
 
 // The MonoScript layout of version 1: the assembly named by an identifier.
 struct MonoScriptVersion1
@@ -302,4 +277,75 @@ TEST(MonoBehaviourForm, TheLayoutNamesTheBehaviourFieldsThenTheScriptAndTheName)
             EXPECT_EQ(child.m_MetaFlag & 0x4000, 0x4000) << "aligned after the name";
         ++i;
     }
+}
+
+namespace
+{
+// A style holder, the shape a script field gives the style's transfer.
+struct StyleHolder
+{
+    static const char* GetTypeString() { return "Holder"; }
+    GUIStyle m_Style;
+    std::vector<RectOffset> m_Offsets;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Style, "m_Style");
+        transfer.Transfer(m_Offsets, "m_Offsets");
+    }
+};
+} // namespace
+
+TEST(GUIStyleForm, ATolerantReadKeepsWhatTheStoredStyleLacks)
+{
+    StyleHolder stored;
+    stored.m_Style.m_Name = "ab";
+    stored.m_Style.m_Normal.m_TextColor = ColorRGBA(1, 0, 0, 1);
+    stored.m_Style.m_Hover.m_TextColor = ColorRGBA(0, 1, 0, 1);
+    stored.m_Style.m_Padding = RectOffset {1, 2, 3, 4};
+    stored.m_Offsets = {RectOffset {5, 6, 7, 8}};
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const Bytes written = WriteToBytes(stored);
+    // The name "ab" takes 8 bytes; the style 312 + 4; then the offsets.
+    ASSERT_EQ(written.size(), size_t(316 + 4 + 16));
+    for (bool big : {false, true})
+    {
+        StyleHolder same;
+        Bytes bytes = written;
+        if (big)
+        {
+            // Every 4-byte word reversed, the bool bytes kept, the name's
+            // bytes kept.
+            bytes = Join({U32(2, true), Bytes {'a', 'b', 0, 0}});
+            const Bytes bigEndian = WriteToBytesInOrder<true>(stored);
+            EXPECT_EQ(Bytes(bigEndian.begin(), bigEndian.begin() + 8), bytes);
+            bytes = bigEndian;
+        }
+        SafeReadFromBytes(bytes, tree, same, big ? kTransferSwapEndian : 0);
+        EXPECT_EQ(WriteToBytes(same), written) << big;
+    }
+
+    // The stored m_Hover lacks its colour (16 bytes at 8 + 24 + 8): the
+    // reader's colour stays; everything after it is still found.
+    TypeTree lacking = tree;
+    TypeTree& style = lacking.m_Children.front();
+    for (TypeTree& state : style.m_Children)
+        if (state.m_Name == "m_Hover")
+        {
+            state.m_Children.pop_back();
+            state.m_ByteSize = 8;
+        }
+    Bytes shorter = written;
+    shorter.erase(shorter.begin() + 8 + 24 + 8, shorter.begin() + 8 + 24 + 24);
+    StyleHolder read;
+    read.m_Style.m_Hover.m_TextColor = ColorRGBA(0, 0, 1, 0.5f);
+    SafeReadFromBytes(shorter, lacking, read);
+    EXPECT_EQ(read.m_Style.m_Name, "ab");
+    EXPECT_EQ(read.m_Style.m_Normal.m_TextColor.r, 1.0f);
+    EXPECT_EQ(read.m_Style.m_Hover.m_TextColor.b, 1.0f);
+    EXPECT_EQ(read.m_Style.m_Hover.m_TextColor.a, 0.5f);
+    EXPECT_EQ(read.m_Style.m_Padding, (RectOffset {1, 2, 3, 4}));
+    ASSERT_EQ(read.m_Offsets.size(), size_t(1));
+    EXPECT_EQ(read.m_Offsets[0], (RectOffset {5, 6, 7, 8}));
 }

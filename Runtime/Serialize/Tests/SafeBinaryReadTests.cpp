@@ -59,17 +59,6 @@ TestVersion1 MakeVersion1()
     return v1;
 }
 
-template <bool kSwap>
-std::vector<UInt8> Write(TestVersion1& object)
-{
-    std::vector<UInt8> bytes;
-    MemoryStreamWriter provider(bytes);
-    StreamedBinaryWrite<kSwap> writer;
-    writer.Init(provider);
-    writer.Transfer(object, "Base");
-    writer.FinishWriting();
-    return bytes;
-}
 }
 
 TEST_F(SafeBinaryReadTest, ReadsDataOfAnOlderLayoutByName)
@@ -81,7 +70,7 @@ TEST_F(SafeBinaryReadTest, ReadsDataOfAnOlderLayoutByName)
 
     for (bool bigEndian : {false, true})
     {
-        std::vector<UInt8> bytes = bigEndian ? Write<true>(v1) : Write<false>(v1);
+        std::vector<UInt8> bytes = bigEndian ? WriteToBytesInOrder<true>(v1) : WriteToBytesInOrder<false>(v1);
         TestVersion2 v2;
         size_t end = SafeReadFromBytes(bytes, oldTree, v2, bigEndian ? kTransferSwapEndian : 0);
         EXPECT_LE(end, bytes.size());
@@ -221,7 +210,7 @@ TEST_F(SafeBinaryReadTest, TruncatedAndLyingDataStaysInsideTheBuffer)
     TestVersion1 v1 = MakeVersion1();
     TypeTree oldTree;
     BuildTypeTree(v1, oldTree);
-    std::vector<UInt8> bytes = Write<false>(v1);
+    std::vector<UInt8> bytes = WriteToBytesInOrder<false>(v1);
     {
         LogCapture log;
         std::vector<UInt8> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);

@@ -11,16 +11,23 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-template <class T>
-std::vector<UInt8> WriteToBytes(T& object, UInt32 flags = 0)
+// Big-endian with kSwap.
+template <bool kSwap, class T>
+std::vector<UInt8> WriteToBytesInOrder(T& object, UInt32 flags = 0)
 {
     std::vector<UInt8> bytes;
     MemoryStreamWriter provider(bytes);
-    StreamedBinaryWrite<false> writer(flags);
+    StreamedBinaryWrite<kSwap> writer(flags);
     writer.Init(provider);
     writer.Transfer(object, "Base");
     writer.FinishWriting();
     return bytes;
+}
+
+template <class T>
+std::vector<UInt8> WriteToBytes(T& object, UInt32 flags = 0)
+{
+    return WriteToBytesInOrder<false>(object, flags);
 }
 
 // Returns the end position of the read.

@@ -11,12 +11,7 @@ if(TEST bindings_input)
   set(input_registry ${CMAKE_CURRENT_BINARY_DIR}/home_bindings_input/registry)
   file(REMOVE_RECURSE ${input_registry})
   file(MAKE_DIRECTORY ${input_registry})
-  # A level load with scripts running collects garbage while the load thread,
-  # attached to the runtime, waits outside a safe region: under the runtime's
-  # default thread suspension that collection never ends. Until the load
-  # thread's waits are made safe, the suspension is signal-driven here.
-  set_property(TEST bindings_input APPEND PROPERTY ENVIRONMENT KAVIO_REGISTRY_DIR=${input_registry}
-    MONO_THREADS_SUSPEND=preemptive)
+  set_property(TEST bindings_input APPEND PROPERTY ENVIRONMENT KAVIO_REGISTRY_DIR=${input_registry})
   set_property(TEST bindings_input PROPERTY FIXTURES_SETUP bindings_input_prefs)
 
   get_test_property(bindings_input ENVIRONMENT input_environment)

@@ -16,10 +16,12 @@ namespace ObjectTests
         public string text;
         public static int awakes;
         public static bool childSeenInAwake;
+        public static Vector3 positionInAwake;
         void Awake()
         {
             ++awakes;
             childSeenInAwake = child != null;
+            positionInAwake = transform.position;
         }
     }
 
@@ -77,8 +79,14 @@ namespace ObjectTests
             if (copied.gameObject.name != "A(Clone)") return 3;
             Holder again = Object.Instantiate(copied) as Holder;
             if (again.gameObject.name != "A(Clone)(Clone)") return 4;
-            GameObject placed = (GameObject)Object.Instantiate(root, new Vector3(1, 2, 3), new Quaternion());
+            Quaternion turn = new Quaternion(0f, 0.6f, 0f, 0.8f);
+            GameObject placed = (GameObject)Object.Instantiate(root, new Vector3(1, 2, 3), turn);
             if (placed.name != "A(Clone)") return 5;
+            // Placed before Awake runs; the world rotation as given.
+            Vector3 p = Holder.positionInAwake;
+            if (p.x != 1f || p.y != 2f || p.z != 3f) return 7;
+            Quaternion r = placed.transform.rotation;
+            if (Mathf.Abs(r.y - 0.6f) > 1e-6f || Mathf.Abs(r.w - 0.8f) > 1e-6f) return 8;
             try { Object.Instantiate(null); return 6; }
             catch (NullReferenceException) {}
             Object.DestroyImmediate(copied.gameObject);
@@ -149,6 +157,10 @@ namespace ObjectTests
 
             Object.DestroyImmediate(transform);
             if (made.transform != transform) return 23;
+            GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            if (cube == null || cube.name != "Cube" || cube.transform == null) return 26;
+            Object.DestroyImmediate(cube);
+            if (GameObject.CreatePrimitive((PrimitiveType)6) != null) return 27;
             GameObject unnamed = new GameObject();
             if (unnamed.name != "New Game Object") return 24;
             Object.DestroyImmediate(unnamed);
@@ -214,10 +226,15 @@ namespace ObjectTests
             if (byName == null || byName == byType || byName.number != 7) return 2;
             if (ScriptableObject.CreateInstance("NoSuchScript") != null) return 3;
             if (ScriptableObject.CreateInstance("NotAScriptableObject") != null) return 4;
+            if (ScriptableObject.CreateInstance(typeof(GameObject)) != null) return 7;
             Note made = new Note();
             if (made == null || made.GetInstanceID() == 0 || made.number != 7) return 5;
             Object.DestroyImmediate(made);
             if (made != null) return 6;
+            byType.number = 9;
+            Note copy = Object.Instantiate(byType);
+            if (copy == null || copy == byType || copy.number != 9) return 8;
+            Object.DestroyImmediate(copy);
             Object.DestroyImmediate(byType);
             Object.DestroyImmediate(byName);
             return 0;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
+#include "Runtime/Mono/ScriptingRuntimeWrappers.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
@@ -216,8 +217,11 @@ TEST(ScriptingUtilities, ScriptableObjectsByTypeByNameAndByNew)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     ScopedLogRecorder log;
+    const int scriptObjectsBefore = Object::FindObjectsOfType(int(ClassID::MonoBehaviour), nullptr, false);
     const CallResult result = CallStatic(kChecks, "ScriptableObjects");
     EXPECT_EQ(result.Int(), 0) << result.exceptionMessage;
+    // Nothing stays behind, also of a type that cannot be a script object.
+    EXPECT_EQ(Object::FindObjectsOfType(int(ClassID::MonoBehaviour), nullptr, false), scriptObjectsBefore);
     EXPECT_TRUE(
         log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
     EXPECT_TRUE(log.Contains("Instance of NotAScriptableObject couldn't be created. The the script class needs to "
@@ -305,4 +309,49 @@ TEST(ScriptingUtilities, FileAndLineOfStackTraceGroups)
     EXPECT_TRUE(Scripting::FindFileAndLineInStackTrace(longTrace, "", file, line));
     EXPECT_EQ(file, longPath + ".cs");
     EXPECT_EQ(line, 12);
+}
+
+TEST(ScriptingUtilities, RuntimeWrappersAnswerForClassesMethodsAndObjects)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult caught = CallStatic(kChecks, "Caught");
+    MonoClass* exceptionClass = Scripting::GetClassOfObject(caught.object);
+    EXPECT_STREQ(Scripting::GetClassName(exceptionClass), "InvalidOperationException");
+    EXPECT_STREQ(Scripting::GetClassNamespace(exceptionClass), "System");
+    EXPECT_STREQ(Scripting::GetClassName(Scripting::GetParentClass(exceptionClass)), "SystemException");
+    EXPECT_TRUE(Scripting::IsSubclassOf(exceptionClass, Scripting::GetParentClass(exceptionClass)));
+    EXPECT_FALSE(Scripting::IsSubclassOf(Scripting::GetParentClass(exceptionClass), exceptionClass));
+    EXPECT_FALSE(Scripting::IsEnum(exceptionClass));
+
+    MonoClass* note = Scripting::GetClassFromReflectionType(
+        reinterpret_cast<MonoReflectionType*>(CallStatic(kChecks, "EngineType", {"ScriptableObject"}).object));
+    EXPECT_STREQ(Scripting::GetClassImageName(note), "KavioEngine");
+    EXPECT_EQ(Scripting::GetClassOfObject(Scripting::NewObject(note)), note);
+
+    // System.Exception's own ToString, found among its methods and called
+    // through the override the exception's class runs.
+    std::vector<ScriptingMethod*> methods;
+    Scripting::CollectClassMethods(
+        KAVIO_RUNTIME.mono_class_from_name(
+            KAVIO_RUNTIME.mono_class_get_image(Scripting::GetClassOfObject(caught.object)), "System", "Exception"),
+        methods);
+    bool foundToString = false;
+    for (ScriptingMethod* method : methods)
+        if (std::string(Scripting::GetMethodName(method)) == "ToString" &&
+            Scripting::GetMethodParameterCount(method) == 0)
+        {
+            foundToString = true;
+            EXPECT_STREQ(Scripting::GetClassName(Scripting::GetMethodReturnClass(method)), "String");
+            EXPECT_EQ(Scripting::GetMethodFirstParameterClass(method), nullptr);
+            ScriptingMethod* override = Scripting::GetVirtualMethod(caught.object, method);
+            ASSERT_NE(override, nullptr);
+            MonoObject* exception = nullptr;
+            std::string text;
+            Scripting::StringToStdStringOut(
+                reinterpret_cast<MonoString*>(Scripting::InvokeMethod(override, caught.object, nullptr, &exception)),
+                text);
+            EXPECT_EQ(exception, nullptr);
+            EXPECT_NE(text.find("thrown on purpose"), std::string::npos);
+        }
+    EXPECT_TRUE(foundToString);
 }
