@@ -163,13 +163,6 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     // stops threads by signal. A mode the user set is kept.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     api.mono_config_parse(nullptr);
-    // The engine's own threads attach to the runtime and then wait in native
-    // code (the loading thread between operations). Under the runtime's
-    // default hybrid suspend a collection started on the main thread (the one
-    // after every level load) waits for such a thread forever; preemptive
-    // suspend stops it by signal wherever it waits. Read when the runtime
-    // initialises; a value set by the user is kept.
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     InstallAbortSignalHandler(OnAbortSignal);
     api.mono_set_signal_chaining(1);
     api.mono_set_defaults(0, api.mono_parse_default_optimizations(nullptr));

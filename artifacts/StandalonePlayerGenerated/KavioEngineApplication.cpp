@@ -65,9 +65,9 @@ MonoObject* LoadLevelAsync(MonoString* monoLevelName, int index, bool additive, 
     int levelIndex = -1;
     if (!GetLevelPathName(Scripting::ToStdString(monoLevelName), index, sceneFile, sharedAssetsFile, levelIndex))
         return nullptr;
-    AsyncOperation* operation = QueueSceneLoad(sceneFile, sharedAssetsFile, levelIndex,
-                                               additive ? SceneLoadMode::kAdditive : SceneLoadMode::kSingle,
-                                               mustCompleteNextFrame);
+    AsyncOperation* operation =
+        QueueSceneLoad(sceneFile, sharedAssetsFile, levelIndex,
+                       additive ? SceneLoadMode::kAdditive : SceneLoadMode::kSingle, mustCompleteNextFrame);
     return KavioEngineAsyncOperationBindings::NewManagedAsyncOperation(operation);
 }
 
@@ -279,7 +279,8 @@ void ForwardToManagedLogCallback(const char* condition, const char* stackTrace, 
     MonoMethod* method = manager ? manager->GetCommonClasses().GetMethod(kCommonCallLogCallback) : nullptr;
     if (!method)
         return;
-    void* arguments[3] = {Scripting::StdStringToManaged(condition), Scripting::StdStringToManaged(stackTrace), &logType};
+    void* arguments[3] = {Scripting::StdStringToManaged(condition), Scripting::StdStringToManaged(stackTrace),
+                          &logType};
     MonoObject* exception = nullptr;
     Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
 }
@@ -301,7 +302,8 @@ void InvokeCallbacks(MonoObject* target, intptr_t handle, MonoArray* parameters)
     const int count = Scripting::GetArrayLengthOrZero(methods);
     for (int i = 0; i < count; ++i)
     {
-        MonoMethod* method = *static_cast<MonoMethod**>(Scripting::GetArrayElementAddress(methods, int(sizeof(void*)), i));
+        MonoMethod* method =
+            *static_cast<MonoMethod**>(Scripting::GetArrayElementAddress(methods, int(sizeof(void*)), i));
         if (!method)
             continue;
         MonoObject* exception = nullptr;

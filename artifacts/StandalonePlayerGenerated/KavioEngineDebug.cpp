@@ -22,9 +22,12 @@ int ScriptLogMode(int level)
 {
     switch (level)
     {
-    case 0: return kModeScriptLog;
-    case 1: return kModeScriptWarning;
-    default: return kModeScriptError;
+    case 0:
+        return kModeScriptLog;
+    case 1:
+        return kModeScriptWarning;
+    default:
+        return kModeScriptError;
     }
 }
 

@@ -160,6 +160,7 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
              d.scripts = {{"Mover", "", "Game.dll", 0}};
              d.scenes[1].gameObjects[0].scripts = {"Mover"};
          }},
+        {"script the folder lacks", [](DataFolderDescription& d) { d.scenes[0].gameObjects[0].scripts = {"Mover"}; }},
     };
     for (const Case& c : cases)
     {

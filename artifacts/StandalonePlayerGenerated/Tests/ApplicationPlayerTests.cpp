@@ -138,9 +138,9 @@ TEST_F(ApplicationPlayer, AScriptLoadsLevelsLogsAndQuitsThePlayerWithExitCodeZer
     // Folders: the data folder, and the per-user folder of the XDG data home
     // named after the company and product.
     EXPECT_NE(log.find("probe: dataPath=" + (m_Root / "Data").string() + "\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("probe: persistentDataPath=" + (m_Root / "xdg-data" / "Kavio Samples" / "Demo Game").string() +
-                       "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("probe: persistentDataPath=" + (m_Root / "xdg-data" / "Kavio Samples" / "Demo Game").string() + "\n"),
+        std::string::npos)
         << log;
     EXPECT_TRUE(fs::is_directory(m_Root / "xdg-data" / "Kavio Samples" / "Demo Game"));
 

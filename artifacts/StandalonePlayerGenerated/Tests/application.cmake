@@ -3,8 +3,9 @@
 # driven by a game's script in the player executable (ApplicationPlayer/).
 include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
 
+# The checks collect their failures with the Transform family's Checks.
 file(GLOB application_check_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Application/*.cs)
-kavio_binding_test(bindings_application CS_SOURCES ${application_check_scripts}
+kavio_binding_test(bindings_application CS_SOURCES ${application_check_scripts} ${CMAKE_CURRENT_LIST_DIR}/Transform/Checks.cs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Application/ApplicationTests.cpp
   SCRIPT_CLASSES ApplicationTests.Invoker
   DEPS player_screenshot)

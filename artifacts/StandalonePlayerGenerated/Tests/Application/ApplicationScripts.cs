@@ -12,7 +12,7 @@ namespace ApplicationTests
     {
         public static string Values()
         {
-            Checks c = new Checks();
+            TransformTests.Checks c = new TransformTests.Checks();
             c.That((int)Application.platform == 2 && (int)Application.internetReachability == 2, "Platform");
             c.That(!Application.isWebPlayer && !Application.isEditor && !Application.webSecurityEnabled, "NotWebNotEditor");
             c.That(Application.streamedBytes == 0 && Application.webSecurityHostUrl == "", "WebValues");
@@ -49,11 +49,11 @@ namespace ApplicationTests
 
         public static string Operations()
         {
-            Checks c = new Checks();
+            TransformTests.Checks c = new TransformTests.Checks();
             AsyncOperation empty = new AsyncOperation();
-            c.That(Checks.Thrown(() => { bool done = empty.isDone; }) == "System.NullReferenceException: GetRef", "EmptyIsDone");
-            c.That(Checks.Thrown(() => { empty.priority = -5; }) == "System.NullReferenceException: GetRef", "EmptyPriority");
-            c.That(Checks.Thrown(() => { bool allow = empty.allowSceneActivation; }) == "System.NullReferenceException: GetRef", "EmptyActivation");
+            c.That(Thrown.By(() => { bool done = empty.isDone; }) == "System.NullReferenceException: GetRef", "EmptyIsDone");
+            c.That(Thrown.By(() => { empty.priority = -5; }) == "System.NullReferenceException: GetRef", "EmptyPriority");
+            c.That(Thrown.By(() => { bool allow = empty.allowSceneActivation; }) == "System.NullReferenceException: GetRef", "EmptyActivation");
 
             c.That(!Application.HasUserAuthorization(UserAuthorization.WebCam), "NotGranted");
             AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);

@@ -48,7 +48,7 @@ namespace ApplicationTests
         // Two invokers: A (tag 1) and B (tag 2).
         public static string ScheduleInvokes()
         {
-            Checks c = new Checks();
+            TransformTests.Checks c = new TransformTests.Checks();
             Invoker a = Invoker.s_Made[0], b = Invoker.s_Made[1];
             a.Invoke("Ping", 0f);
             c.That(Invoker.s_Trace == "", "DelayZeroNotAtOnce");
@@ -61,8 +61,8 @@ namespace ApplicationTests
             a.CancelInvoke("NeverScheduled");
             c.That(a.IsInvoking("Tick") && a.IsInvoking("Ping"), "CancelOfAnotherName");
             string expected = "KavioEngine.KavioException: Invoke repeat rate has to be larger than 0.00001F)";
-            c.That(Checks.Thrown(() => a.InvokeRepeating("Tick", 1f, 0.00001f)) == expected, "RateAtLimit");
-            c.That(Checks.Thrown(() => a.InvokeRepeating("Tick", 1f, -1f)) == expected, "NegativeRate");
+            c.That(Thrown.By(() => a.InvokeRepeating("Tick", 1f, 0.00001f)) == expected, "RateAtLimit");
+            c.That(Thrown.By(() => a.InvokeRepeating("Tick", 1f, -1f)) == expected, "NegativeRate");
             b.CancelInvoke();
             c.That(!b.IsInvoking(), "CancelAll");
             return c.Failures;
@@ -73,7 +73,7 @@ namespace ApplicationTests
         // Invoker A runs Endless; B sits in an inactive game object.
         public static string Coroutines()
         {
-            Checks c = new Checks();
+            TransformTests.Checks c = new TransformTests.Checks();
             Invoker a = Invoker.s_Made[0], b = Invoker.s_Made[1];
             IEnumerator endless = (IEnumerator)typeof(Invoker).GetMethod("Endless", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic).Invoke(a, null);
             c.That(a.StartCoroutine(endless) != null, "RunningGivesCoroutine");
@@ -83,9 +83,9 @@ namespace ApplicationTests
             c.That(a.StartCoroutine("Missing") == null, "MissingMethod");
             c.That(b.StartCoroutine("Quick") == null && !Invoker.s_Trace.Contains("Quick2"), "InactiveGameObject");
             a.StopCoroutine(Quick2());
-            c.That(Checks.Thrown(() => a.StartCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullEnumerator");
-            c.That(Checks.Thrown(() => a.StartCoroutine((string)null, null)).StartsWith("System.NullReferenceException"), "NullName");
-            c.That(Checks.Thrown(() => a.StopCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullStop");
+            c.That(Thrown.By(() => a.StartCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullEnumerator");
+            c.That(Thrown.By(() => a.StartCoroutine((string)null, null)).StartsWith("System.NullReferenceException"), "NullName");
+            c.That(Thrown.By(() => a.StopCoroutine((IEnumerator)null)).StartsWith("System.NullReferenceException"), "NullStop");
             s_Endless = endless;
             return c.Failures;
         }
@@ -98,7 +98,7 @@ namespace ApplicationTests
 
         public static string Flags()
         {
-            Checks c = new Checks();
+            TransformTests.Checks c = new TransformTests.Checks();
             Invoker a = Invoker.s_Made[0];
             c.That(a.useGUILayout, "LayoutByDefault");
             a.useGUILayout = false;
@@ -111,6 +111,6 @@ namespace ApplicationTests
             return c.Failures;
         }
         public static void Enable() { Invoker.s_Made[0].enabled = true; }
-        public static string Dead() { return Checks.Thrown(() => { bool x = Invoker.s_Made[0].enabled; }); }
+        public static string Dead() { return Thrown.By(() => { bool x = Invoker.s_Made[0].enabled; }); }
     }
 }

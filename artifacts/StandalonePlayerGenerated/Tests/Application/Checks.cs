@@ -1,23 +1,13 @@
-// The failures of one group of checks, as the labels of the checks that
-// failed ("" when all passed), and the exception an action throws.
+// The exception an action throws, for the checks of this family (which
+// collect their failures with the binding tests' shared TransformTests.Checks).
 using System;
 
 namespace ApplicationTests
 {
-    public sealed class Checks
+    public static class Thrown
     {
-        string m_Failures = "";
-
-        public string Failures { get { return m_Failures; } }
-
-        public void That(bool ok, string label)
-        {
-            if (!ok)
-                m_Failures += label + ";";
-        }
-
         // "Namespace.Type: message", or "" when nothing was thrown.
-        public static string Thrown(Action action)
+        public static string By(Action action)
         {
             try
             {
