@@ -30,7 +30,9 @@
 //     material ASSET                an asset handed to the object's renderer
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
-// TextAsset, ...). Each scene gets the five level managers.
+// TextAsset, ...). Each scene gets the five level managers. Behaviours are
+// stored without script field values: their scripts must have no
+// serialized fields.
 
 #include <string>
 
