@@ -4,10 +4,11 @@
 # settings, scenes, assets and MonoScripts), with the scripting runtime's
 # files (the runtime shim in "Mono"; the engine's managed assembly and the
 # game's script assembly in "Managed"), and a JSON dump of its mainData in
-# OUT_DIR/mainData.json. Also leaves a small set of sample files for the
-# inspection tools in OUT_DIR/samples: two serialized files that refer to each
-# other (big-endian format 9 and little-endian format 8) with their JSON
-# dumps, and the type trees of the serialization test classes.
+# OUT_DIR/mainData.json. For the demo (no description given) it also leaves
+# a small set of sample files for the inspection tools in OUT_DIR/samples:
+# two serialized files that refer to each other (big-endian format 9 and
+# little-endian format 8) with their JSON dumps, and the type trees of the
+# serialization test classes.
 # Usage: Tools/demo-data.sh BUILD_DIR OUT_DIR [GAME_DESCRIPTION [SCRIPT_ASSEMBLY]]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,14 +29,20 @@ done
 for file in "$runtime" "$engine" "$description" "$scripts"; do
   [ -f "$file" ] || { echo "missing: $file (the demo game's scripts are built with KAVIO_DEMO_GAME=ON)"; exit 1; }
 done
-mkdir -p "$out/samples"
+mkdir -p "$out"
 
 echo "--- writing the game's data folder $out/Data from $description"
 rm -rf "$out/Data"
 "$game" "$out/Data" --game "$description" --scripting-runtime "$runtime" --managed "$engine" --managed "$scripts"
 "$dump" "$out/Data/mainData" --fields >"$out/mainData.json"
 
+# The samples belong to the demo only.
+if [ $# -ge 3 ]; then
+  echo "--- $out/mainData.json: the dump of mainData"
+  exit 0
+fi
 samples="$out/samples"
+mkdir -p "$samples"
 "$writer" --out "$samples/level0" --format 9 --big-endian --external sharedassets0.assets \
   --object 1:49:Readme --object 2:49:Credits
 "$writer" --out "$samples/sharedassets0.assets" --format 8 --external level0 --object 1:49:Shared
