@@ -3,7 +3,7 @@
 # an empty scene (only the clock that measures), and a scene of COUNT game
 # objects (10000 by default) each moved by a behaviour's Update through
 # transform.position. The scenes are described for the data-folder writer,
-# the scripts (bench/Player/BenchScripts.cs) compiled with mcs against the
+# the scripts (bench/Player/PlayerBenchScripts.cs) compiled with mcs against the
 # build's engine assembly; each game quits by itself after its frames.
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
@@ -18,7 +18,7 @@ rm -rf "$work" && mkdir -p "$work"
 
 # The clock's last frame is a constant of the script: set it for this run.
 sed "s/public static int lastFrame = [0-9]*;/public static int lastFrame = $((frames + 10));/" \
-  "$top/bench/Player/BenchScripts.cs" >"$work/BenchScripts.cs"
+  "$top/bench/Player/PlayerBenchScripts.cs" >"$work/BenchScripts.cs"
 mcs -target:library -optimize+ -r:"$build/Runtime/Mono/KavioEngine.dll" -out:"$work/Assembly-CSharp.dll" \
   "$work/BenchScripts.cs"
 
