@@ -1,6 +1,7 @@
 #include "Runtime/Mono/DelayedCallManager.h"
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 
@@ -16,6 +17,41 @@
 //
 // The update counter stamps records at insertion; a record carrying the
 // current update's stamp was made during this update and waits for the next.
+
+namespace
+{
+MemoryPool* s_NodePool = nullptr;
+size_t s_NodesInUse = 0;
+
+void ReleaseNodePoolIfEmpty()
+{
+    if (s_NodePool && s_NodesInUse == 0)
+    {
+        delete s_NodePool;
+        s_NodePool = nullptr;
+    }
+}
+// Only a clean-up: the pool is made on first use.
+const bool s_NodePoolCleanupRegistered = RegisterStartupCallback(nullptr, ReleaseNodePoolIfEmpty, 0);
+} // namespace
+
+void* AllocateDelayedCallNode(size_t blockSize)
+{
+    if (!s_NodePool)
+        s_NodePool = new MemoryPool(false, "mempoolalloc", int(blockSize), 32768);
+    void* block = s_NodePool->Allocate(blockSize);
+    if (block)
+        ++s_NodesInUse;
+    return block;
+}
+
+void DeallocateDelayedCallNode(void* block)
+{
+    if (!block || !s_NodePool)
+        return;
+    s_NodePool->Deallocate(block);
+    --s_NodesInUse;
+}
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, int creationMode)
     : GlobalGameManager(label, creationMode), m_Next(m_Records.end())

@@ -15,6 +15,8 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <set>
 
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -50,8 +52,15 @@ struct DelayedCall
     int timeStamp = 0;
 };
 
-// One node of the record tree per pool block; the pool ("mempoolalloc",
-// 32768-byte bubbles) is made on first use and shared by every manager.
+// The pool behind every manager's record tree ("mempoolalloc", 32768-byte
+// bubbles, blocks of the tree's node size), made on first use. The exit
+// clean-up frees it once no node is left in it (the managers, whose
+// destructors free their records, are gone by then); a later start makes a
+// new one. Allocation answers null only when memory ran out.
+void* AllocateDelayedCallNode(size_t blockSize);
+void DeallocateDelayedCallNode(void* block);
+
+// One node of the record tree per pool block.
 template <class T>
 struct DelayedCallNodeAllocator
 {
@@ -61,24 +70,19 @@ struct DelayedCallNodeAllocator
     DelayedCallNodeAllocator(const DelayedCallNodeAllocator<U>&)
     {
     }
-    static MemoryPool& Pool()
-    {
-        // Kept to the end of the process: records may be freed by the last
-        // manager's destructor at any point of the shut-down.
-        static MemoryPool* s_Pool = new MemoryPool(false, "mempoolalloc", int(sizeof(T)), 32768);
-        return *s_Pool;
-    }
     T* allocate(size_t count)
     {
-        if (count == 1)
-            if (void* block = Pool().Allocate())
-                return static_cast<T*>(block);
-        return std::allocator<T>().allocate(count);
+        if (count != 1)
+            return std::allocator<T>().allocate(count);
+        if (void* block = AllocateDelayedCallNode(sizeof(T)))
+            return static_cast<T*>(block);
+        // (A block from elsewhere would be handed back to the pool.)
+        throw std::bad_alloc();
     }
     void deallocate(T* pointer, size_t count)
     {
         if (count == 1)
-            Pool().Deallocate(pointer);
+            DeallocateDelayedCallNode(pointer);
         else
             std::allocator<T>().deallocate(pointer, count);
     }

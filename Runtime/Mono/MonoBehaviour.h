@@ -82,6 +82,9 @@ public:
     void CopyScriptFrom(const MonoBehaviour& other);
     void ReleaseMonoInstance();
     PPtr<MonoScript> GetScript() const { return m_Script; }
+    // Only the stored reference, no class bound: for writers of data folders,
+    // which run without the scripting runtime.
+    void SetScriptReferenceForWriting(const PPtr<MonoScript>& script) { m_Script = script; }
     // The managed instance, null when none is bound or it lost its object.
     MonoObject* GetInstance() const;
     MonoClass* GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }

@@ -11,7 +11,6 @@
 
 
 #include <iterator>
-#include <map>
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -30,6 +29,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -37,6 +37,7 @@
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -134,6 +135,25 @@ Object* ProduceReset(int classID)
     return object;
 }
 
+// The MonoScripts, made before any scene so that the behaviours of every
+// scene name the same objects: "mainData" stores them with the MonoManager,
+// the other scene files reach them through an external reference to it.
+struct ScriptObjects
+{
+    std::vector<MonoScript*> scripts;            // the description's order
+    std::vector<SInt32> pathIDs;                 // in "mainData"; 0 until it is assembled
+    std::vector<std::string> names;              // "Namespace.Class" or "Class"
+
+    // The script a game object names, by full name or by class name alone.
+    int Find(const std::string& name) const
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name || scripts[i]->GetScriptClassName() == name)
+                return int(i);
+        return -1;
+    }
+};
+
 // One serialized file being assembled.
 class FileBuilder
 {
@@ -175,7 +195,8 @@ bool MakeFolder(const std::string& path)
     return false;
 }
 
-bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene)
+bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene, const ScriptObjects& scripts,
+                bool scriptsStored)
 {
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
@@ -195,11 +216,15 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene)
                 return false;
             }
         }
-        if (!desc.scripts.empty() && !firstScene)
+        for (const std::string& script : desc.scripts)
         {
-            ErrorString(Format("Data folder: game object '%s' has scripts outside the file of the scripts",
-                               desc.name.c_str()));
-            return false;
+            if (!scriptsStored || scripts.Find(script) < 0)
+            {
+                ErrorString(Format("Data folder: game object '%s' names the script '%s', which is no MonoScript of "
+                                   "\"mainData\"",
+                                   desc.name.c_str(), script.c_str()));
+                return false;
+            }
         }
         for (int asset : desc.materials)
         {
@@ -263,6 +288,8 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             return false;
         made.AddRoot(asset);
         asset->SetName(desc.name.c_str());
+        if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
+            text->SetScript(desc.text);
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)
@@ -288,6 +315,11 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
     }
+    else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
+    {
+        for (QualitySetting& level : static_cast<QualitySettings&>(manager).GetLevelsInternal())
+            level.vSyncCount = description.vSyncCount;
+    }
     else if (manager.GetClassID() == BuildSettings::kClassID)
     {
         BuildSettings& build = static_cast<BuildSettings&>(manager);
@@ -299,31 +331,38 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
     }
 }
 
-// The scripts written into "mainData", by class name.
-typedef std::map<std::string, MonoScript*> MadeScripts;
-
-// The script manager's assembly names and its scripts.
-void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager, MadeObjects& made,
-                MadeScripts& scripts)
+bool MakeScripts(const DataFolderDescription& description, ScriptObjects& scripts, MadeObjects& made)
 {
-    manager.GetAssemblyNames() = description.scriptAssemblyNames;
     for (const MonoScriptDescription& desc : description.scripts)
     {
         MonoScript* script = static_cast<MonoScript*>(ProduceReset(MonoScript::kClassID));
         if (!script)
-            continue;
+            return false;
         made.AddRoot(script);
         script->Init("", desc.className, desc.nameSpace, desc.assemblyName, false);
         script->SetExecutionOrder(desc.executionOrder);
         script->SetName(desc.className.c_str());
-        manager.AddScript(script);
-        file.Add(*script);
-        scripts[desc.className] = script;
+        scripts.scripts.push_back(script);
+        scripts.pathIDs.push_back(0);
+        scripts.names.push_back(desc.nameSpace.empty() ? desc.className : desc.nameSpace + "." + desc.className);
+    }
+    return true;
+}
+
+// The script manager's assembly names and its scripts.
+void AddScripts(FileBuilder& file, const DataFolderDescription& description, MonoManager& manager,
+                ScriptObjects& scripts)
+{
+    manager.GetAssemblyNames() = description.scriptAssemblyNames;
+    for (size_t i = 0; i < scripts.scripts.size(); ++i)
+    {
+        manager.AddScript(scripts.scripts[i]);
+        scripts.pathIDs[i] = file.Add(*scripts.scripts[i]);
     }
 }
 
 void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& description,
-                       const std::vector<Object*>& firstSceneAssets, MadeObjects& made, MadeScripts& scripts)
+                       const std::vector<Object*>& firstSceneAssets, ScriptObjects& scripts, MadeObjects& made)
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
@@ -346,13 +385,13 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             }
         }
         if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
-            AddScripts(file, description, *mono, made, scripts);
+            AddScripts(file, description, *mono, scripts);
         file.Add(*manager);
     }
 }
 
 bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
-                    const std::vector<Object*>& assets, MadeObjects& made, const MadeScripts& scripts)
+                    const std::vector<Object*>& assets, const ScriptObjects& scripts, MadeObjects& made)
 {
     std::vector<Transform*> transforms;
     transforms.reserve(scene.gameObjects.size());
@@ -395,23 +434,35 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         }
         for (const std::string& name : desc.scripts)
         {
-            const auto found = scripts.find(name);
-            Object* component = ProduceReset(MonoBehaviour::kClassID);
-            if (found == scripts.end() || !component)
+            const int index = scripts.Find(name);
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ProduceReset(MonoBehaviour::kClassID));
+            if (index < 0 || !behaviour)
+                return false;
+            if (scripts.pathIDs[size_t(index)] == 0)
             {
-                ErrorString(Format("Data folder: game object '%s' names the script '%s' that the folder lacks",
-                                   desc.name.c_str(), name.c_str()));
+                // No MonoManager of its own class in "mainData" took it.
+                ErrorString(Format("Data folder: the script '%s' of game object '%s' is not stored in \"mainData\"",
+                                   name.c_str(), desc.name.c_str()));
                 return false;
             }
-            go->AddComponentInternal(static_cast<Kavio::Component*>(component));
-            static_cast<MonoBehaviour*>(component)->SetScript(PPtr<MonoScript>(found->second->GetInstanceID()));
-            file.Add(*component);
+            go->AddComponentInternal(behaviour);
+            behaviour->SetScriptReferenceForWriting(PPtr<MonoScript>(scripts.scripts[size_t(index)]->GetInstanceID()));
+            file.Add(*behaviour);
         }
     }
     return true;
 }
 
-bool WriteScene(const std::string& folder, const DataFolderDescription& description, size_t index)
+bool NamesScripts(const SceneDescription& scene)
+{
+    for (const GameObjectDescription& desc : scene.gameObjects)
+        if (!desc.scripts.empty())
+            return true;
+    return false;
+}
+
+bool WriteScene(const std::string& folder, const DataFolderDescription& description, size_t index,
+                ScriptObjects& scripts)
 {
     const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
@@ -426,9 +477,14 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         for (size_t i = 0; i < assets.size(); ++i)
             file.Writer().MapReference(assets[i]->GetInstanceID(), fileID, SInt32(i) + 2);
     }
-    MadeScripts scripts;
     if (index == 0 && description.globalManagers)
-        AddGlobalManagers(file, description, assets, made, scripts);
+        AddGlobalManagers(file, description, assets, scripts, made);
+    else if (NamesScripts(scene))
+    {
+        const int fileID = file.Writer().AddExternal("mainData");
+        for (size_t i = 0; i < scripts.scripts.size(); ++i)
+            file.Writer().MapReference(scripts.scripts[i]->GetInstanceID(), fileID, scripts.pathIDs[i]);
+    }
     for (int classID : scene.levelManagers)
     {
         Object* manager = ProduceReset(classID);
@@ -437,7 +493,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         made.AddRoot(manager);
         file.Add(*manager);
     }
-    if (!AddGameObjects(file, description, scene, assets, made, scripts))
+    if (!AddGameObjects(file, description, scene, assets, scripts, made))
         return false;
     return file.Write(folder + "/" + scene.scenePath);
 }
@@ -574,10 +630,17 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
     bool written = true;
     {
         WriterClassScope scope;
+        // Destroyed before the class scope ends.
+        MadeObjects made;
+        ScriptObjects scripts;
+        written = MakeScripts(description, scripts, made);
+        // The scripts are stored only with the global managers of "mainData".
+        const bool scriptsStored = description.globalManagers;
         for (size_t i = 0; i < description.scenes.size() && written; ++i)
-            written = CheckScene(description.scenes[i], !scope.IsStandalone(), i == 0 && description.globalManagers);
+            written = CheckScene(description.scenes[i], !scope.IsStandalone(), i == 0 && description.globalManagers,
+                                 scripts, scriptsStored);
         for (size_t i = 0; i < description.scenes.size() && written; ++i)
-            written = WriteScene(folder, description, i);
+            written = WriteScene(folder, description, i, scripts);
     }
     if (written && description.builtinResources)
         written = WriteBuiltinResourceFiles(folder);

@@ -43,8 +43,8 @@ struct GameObjectDescription
     bool active = true;
     float localPosition[3] = {0.0f, 0.0f, 0.0f};
     // Script components after the other components: class names of
-    // DataFolderDescription::scripts. Only game objects of the first scene,
-    // written with the global managers (which hold the scripts), carry them.
+    // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
+    // a MonoBehaviour whose script is that MonoScript of "mainData".
     std::vector<std::string> scripts;
 };
 
@@ -54,6 +54,7 @@ struct SharedAssetDescription
     std::string name;
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
+    std::string text;    // a TextAsset's text (49)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of
@@ -133,6 +134,9 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // QualitySettings: the vertical syncs every level waits for per frame
+    // (0: frames are not paced by the display); -1 keeps the levels' own.
+    int vSyncCount = -1;
     // BuildSettings: the engine version that wrote the data.
     std::string engineVersion = "4.5.1f3";
     // False: scenes[0] is written as a plain scene (the only form allowed
@@ -174,5 +178,6 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
 // description is inconsistent (no first scene, a parent index that is not an
 // earlier entry, an asset index outside the scene's list, a class id that is
 // no registered class of the kind the entry needs, a build level whose file
-// is not the one BuildSettings names for its index).
+// is not the one BuildSettings names for its index, a game object's script
+// that is not among the MonoScripts, or scripts without global managers).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

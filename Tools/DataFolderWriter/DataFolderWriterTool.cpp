@@ -1,6 +1,8 @@
-// data_folder_writer FOLDER [--generated-level COUNT] [--scripting-runtime LIBRARY] [--managed ASSEMBLY]...
+// data_folder_writer FOLDER [--game DESCRIPTION] [--generated-level COUNT] [--scripting-runtime LIBRARY]
+//                    [--managed ASSEMBLY]...
 //
-// Writes the demo game's data folder (see DefaultDataFolderDescription). With
+// Writes the game the text file DESCRIPTION describes (see GameDescription.h),
+// else the engine's test game (see DefaultDataFolderDescription). With
 // --generated-level, one more level (level 3: "level2", "sharedassets3.assets") holds
 // COUNT generated game objects of three components each. With
 // --scripting-runtime, the folder gets the scripting runtime's files: that
@@ -13,16 +15,19 @@
 
 #include "Runtime/Core/Utilities/Word.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "Tools/DataFolderWriter/GameDescription.h"
 
 namespace
 {
 const char* const kUsage =
-    "usage: data_folder_writer FOLDER [--generated-level COUNT] [--scripting-runtime LIBRARY] [--managed ASSEMBLY]...\n";
+    "usage: data_folder_writer FOLDER [--game DESCRIPTION] [--generated-level COUNT] [--scripting-runtime LIBRARY] "
+    "[--managed ASSEMBLY]...\n";
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string folder;
+    std::string game;
     int generated = -1;
     ScriptingRuntimeFilesDescription scripting;
     for (int i = 1; i < argc; ++i)
@@ -38,6 +43,8 @@ int main(int argc, char** argv)
             }
             generated = int(count);
         }
+        else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc)
+            game = argv[++i];
         else if (std::strcmp(argv[i], "--scripting-runtime") == 0 && i + 1 < argc)
             scripting.runtimeLibrary = argv[++i];
         else if (std::strcmp(argv[i], "--managed") == 0 && i + 1 < argc)
@@ -56,7 +63,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    DataFolderDescription description = DefaultDataFolderDescription();
+    DataFolderDescription description;
+    if (game.empty())
+        description = DefaultDataFolderDescription();
+    else
+    {
+        std::string error;
+        if (!ReadGameDescriptionFile(game, description, error))
+        {
+            std::fprintf(stderr, "data_folder_writer: %s: %s\n", game.c_str(), error.c_str());
+            return 1;
+        }
+    }
     if (!scripting.runtimeLibrary.empty())
         description.scriptingRuntime = scripting;
     if (generated >= 0)

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "Tools/DataFolderWriter/GameDescription.h"
 
 namespace
 {
@@ -151,11 +152,12 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
         {"asset of a component class", [](DataFolderDescription& d) { d.scenes[1].sharedAssets[0].classID = 4; }},
         {"assets without a file", [](DataFolderDescription& d) { d.scenes[1].sharedAssetsPath.clear(); }},
         {"build level in another file", [](DataFolderDescription& d) { d.scenes[1].scenePath = "level1"; }},
-        // Scripts live in "mainData": only its game objects can name them.
-        {"script outside the first scene",
+        {"script that is no MonoScript", [](DataFolderDescription& d) { d.scenes[1].gameObjects[0].scripts = {"Nope"}; }},
+        {"scripts without global managers",
          [](DataFolderDescription& d)
          {
-             d.scripts.push_back({"Mover", "Game", "Game.dll", 0});
+             d.globalManagers = false;
+             d.scripts = {{"Mover", "", "Game.dll", 0}};
              d.scenes[1].gameObjects[0].scripts = {"Mover"};
          }},
         {"script the folder lacks", [](DataFolderDescription& d) { d.scenes[0].gameObjects[0].scripts = {"Mover"}; }},
@@ -167,6 +169,109 @@ TEST_F(DataFolderWriterTest, InconsistentDescriptionsWriteNothing)
         EXPECT_FALSE(WriteDataFolder(m_Folder, description)) << c.what;
         EXPECT_FALSE(Exists("level0")) << c.what;
         EXPECT_EQ(Object::ClassIDToClassInfo(1), nullptr) << c.what;
+    }
+}
+
+// A game described as text: its settings, scripts and scenes reach the
+// description, and the behaviours of a level name their MonoScripts in
+// "mainData" through an external reference to it.
+TEST_F(DataFolderWriterTest, AGameDescriptionWritesScriptedScenes)
+{
+    {
+        std::ofstream text(m_Folder + "/Readme.txt");
+        text << "Read me";
+    }
+    const std::string game = R"(# a game
+company "Some Company"
+product Tiny
+screen 200 100
+vsync 0
+assembly Game.dll
+script Demo.Mover Game.dll order 3
+script Spinner Game.dll
+resource texts/readme Readme
+scene mainData Assets/Main.scene shared sharedassets0.assets
+asset TextAsset Readme file Readme.txt
+asset Material Paint nopreload
+object "The Player" position 1 2 3
+  behaviour Demo.Mover
+object Model parent "The Player" inactive
+  component MeshRenderer
+  material Paint
+scene level0 shared sharedassets1.assets
+object Top
+  behaviour Spinner
+  behaviour Mover
+)";
+    DataFolderDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(game, m_Folder, description, error)) << error;
+    EXPECT_EQ(description.companyName, "Some Company");
+    EXPECT_EQ(description.productName, "Tiny");
+    EXPECT_EQ(description.defaultScreenWidth, 200);
+    EXPECT_EQ(description.defaultScreenHeight, 100);
+    EXPECT_EQ(description.vSyncCount, 0);
+    EXPECT_EQ(description.scriptAssemblyNames, (std::vector<std::string>{"KavioEngine.dll", "", "Game.dll"}));
+    ASSERT_EQ(description.scripts.size(), 2u);
+    EXPECT_EQ(description.scripts[0].nameSpace, "Demo");
+    EXPECT_EQ(description.scripts[0].className, "Mover");
+    EXPECT_EQ(description.scripts[0].executionOrder, 3);
+    ASSERT_EQ(description.scenes.size(), 2u);
+    const SceneDescription& first = description.scenes[0];
+    EXPECT_EQ(first.buildScenePath, "Assets/Main.scene");
+    ASSERT_EQ(first.sharedAssets.size(), 2u);
+    EXPECT_EQ(first.sharedAssets[0].classID, 49);
+    EXPECT_EQ(first.sharedAssets[0].text, "Read me");
+    EXPECT_FALSE(first.sharedAssets[1].preload);
+    ASSERT_EQ(first.gameObjects.size(), 2u);
+    EXPECT_EQ(first.gameObjects[0].name, "The Player");
+    EXPECT_EQ(first.gameObjects[0].localPosition[2], 3.0f);
+    EXPECT_EQ(first.gameObjects[1].parent, 0);
+    EXPECT_FALSE(first.gameObjects[1].active);
+    EXPECT_EQ(first.gameObjects[1].components, (std::vector<int>{23}));
+    EXPECT_EQ(first.gameObjects[1].materials, (std::vector<int>{1}));
+    ASSERT_EQ(description.resources.size(), 1u);
+    EXPECT_EQ(description.resources[0].asset, 0);
+    EXPECT_EQ(description.scenes[1].gameObjects[0].scripts, (std::vector<std::string>{"Spinner", "Mover"}));
+
+    description.builtinResources = false;
+    ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+    OpenFile main = Open("mainData");
+    EXPECT_EQ(main.classCounts[115], 2); // MonoScript
+    EXPECT_EQ(main.classCounts[114], 1); // MonoBehaviour
+    OpenFile level = Open("level0");
+    EXPECT_EQ(level.classCounts[114], 2);
+    ASSERT_EQ(level.file->GetExternalReferenceCount(), 2u);
+    EXPECT_EQ(level.file->GetExternalReference(0).pathName, "sharedassets1.assets");
+    EXPECT_EQ(level.file->GetExternalReference(1).pathName, "mainData");
+}
+
+TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"scene mainData\nobject A\nobject B parent C\n", "line 3: the parent 'C' is no earlier game object of the scene"},
+        {"scene level0\n", "line 1: scene 0 of the build is stored as 'mainData'"},
+        {"object A\n", "line 1: a game object belongs to a scene"},
+        {"scene mainData\ncomponent Camera\n", "line 2: 'component' belongs to a game object"},
+        {"scene mainData\nobject A\n  component Nothing\n", "line 3: no class is named 'Nothing'"},
+        {"scene mainData\nasset Material M\n", "line 2: the scene has no shared-assets file ('shared FILE')"},
+        {"screen 0 10\nscene mainData\n", "line 1: the window size is two whole numbers from 1 to 16384"},
+        {"product \"Open\n", "line 1: a quote is not closed"},
+        {"vsync 5\nscene mainData\n", "line 1: the vertical syncs per frame are a whole number from 0 to 4"},
+        {"fly away\n", "line 1: unknown statement 'fly' or wrong number of words"},
+        {"company X\n", "the game has no scene"},
+        {"resource a B\nscene mainData\n", "the resource 'a' names 'B', no asset of the first scene"},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolderDescription description;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(c.text, m_Folder, description, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
     }
 }
 } // namespace

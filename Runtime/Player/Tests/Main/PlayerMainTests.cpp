@@ -30,7 +30,7 @@
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/PlayerState.h"
-#include "Runtime/Core/Memory/Tests/LabelCounters.h"
+#include "Runtime/Player/Tests/Main/PlayerRunLabels.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -38,32 +38,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// Taken by a start-up pair of the lowest priority: its start-up runs first,
-// once the memory manager exists; its clean-up last, after every engine
-// clean-up and before the allocators are released. The allocator that serves
-// allocations made before the memory manager is set up (static
-// initialisation) also serves the static-string label: what static
-// initialisers took there and the shut-down frees leaves its labels below the
-// baseline, never above.
-LabelCounters s_Baseline;
-LabelCounters s_AfterCleanup;
-std::array<bool, kMemLabelCount> s_ServedByFallback = {};
-bool s_CountersTaken = false;
-const bool s_CountersRegistered = RegisterStartupCallback(
-    []
-    {
-        s_Baseline = LabelCounters::Take();
-        BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemStaticString);
-        for (int label = 0; label < kMemLabelCount; ++label)
-            s_ServedByFallback[size_t(label)] = GetMemoryManager().GetAllocator(label) == fallback;
-    },
-    []
-    {
-        s_AfterCleanup = LabelCounters::Take();
-        s_CountersTaken = true;
-    },
-    INT_MIN);
 
 // The steps' names are literals: recording them allocates nothing.
 std::array<const char*, 64> s_Steps = {};
@@ -175,23 +149,14 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
     problems.Expect(s_RunningWhenLoopLeft, false, "running flag when the loop was left");
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
-    problems.Expect(s_CountersTaken, true, "label counters taken");
+    problems.Expect(GetPlayerRunLabels().taken, true, "label counters taken");
     // Where operator new is routed through the memory manager, the stores
     // that live for the whole process (the command line's words, the window
     // layer's state, the log file's name) stay in allocators the labels
     // share: the labels' own balance shows only where new is not routed.
 #if !KAVIO_TEST_NEW_ROUTED
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        const std::pair<size_t, int> after = {s_AfterCleanup.bytes[size_t(label)], s_AfterCleanup.allocations[size_t(label)]};
-        const std::pair<size_t, int> baseline = {s_Baseline.bytes[size_t(label)], s_Baseline.allocations[size_t(label)]};
-        const std::string name = GetMemoryLabelName(label);
-        if (s_ServedByFallback[size_t(label)])
-            problems.Expect(after.first <= baseline.first && after.second <= baseline.second, true,
-                            name + " at most at its baseline");
-        else
-            problems.Expect(after, baseline, name + " (bytes, allocations)");
-    }
+    if (GetPlayerRunLabels().taken)
+        problems.text += PlayerRunLabelProblems();
 #endif
     problems.Report();
 }

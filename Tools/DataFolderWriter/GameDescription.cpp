@@ -1,0 +1,334 @@
+#include "Tools/DataFolderWriter/GameDescription.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+namespace
+{
+// Splits a line into words; quotes group words and are dropped. False when
+// a quote is left open.
+bool SplitWords(const std::string& line, std::vector<std::string>& words)
+{
+    words.clear();
+    size_t i = 0;
+    while (i < line.size())
+    {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r')
+        {
+            ++i;
+            continue;
+        }
+        if (c == '#')
+            break;
+        std::string word;
+        if (c == '"')
+        {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+                return false;
+            word = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+        }
+        else
+        {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
+                word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool ParseFloat(const std::string& word, float& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseInt(const std::string& word, int low, int high, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+// The class table's id for a class name; -1 when there is none.
+int ClassIDOfName(const std::string& name)
+{
+    for (int i = 0; i < GetClassTableSize(); ++i)
+        if (name == GetClassTableEntry(i).className)
+            return GetClassTableEntry(i).classID;
+    return -1;
+}
+
+class Reader
+{
+public:
+    Reader(const std::string& folder, DataFolderDescription& description) : m_Folder(folder), m_Out(description) {}
+
+    // An empty answer: the statement was used.
+    std::string Statement(const std::vector<std::string>& w)
+    {
+        const std::string& keyword = w[0];
+        const size_t n = w.size();
+        if (keyword == "company" && n == 2)
+            m_Out.companyName = w[1];
+        else if (keyword == "product" && n == 2)
+            m_Out.productName = w[1];
+        else if (keyword == "screen" && n == 3)
+        {
+            if (!ParseInt(w[1], 1, 16384, m_Out.defaultScreenWidth) ||
+                !ParseInt(w[2], 1, 16384, m_Out.defaultScreenHeight))
+                return "the window size is two whole numbers from 1 to 16384";
+        }
+        else if (keyword == "vsync" && n == 2)
+        {
+            if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
+                return "the vertical syncs per frame are a whole number from 0 to 4";
+        }
+        else if (keyword == "assembly" && n == 2)
+            m_Out.scriptAssemblyNames.push_back(w[1]);
+        else if (keyword == "script" && (n == 3 || n == 5))
+            return Script(w);
+        else if (keyword == "resource" && n == 3)
+            m_Resources.push_back({w[1], w[2]});
+        else if (keyword == "scene" && n >= 2 && n <= 5)
+            return Scene(w);
+        else if (keyword == "asset" && n >= 3)
+            return Asset(w);
+        else if (keyword == "object" && n >= 2)
+            return GameObject(w);
+        else if ((keyword == "component" || keyword == "behaviour" || keyword == "material") && n == 2)
+            return Part(w);
+        else
+            return "unknown statement '" + keyword + "' or wrong number of words";
+        return std::string();
+    }
+
+    // After the last line: the resources name assets of the first scene.
+    std::string Finish()
+    {
+        if (m_Out.scenes.empty())
+            return "the game has no scene";
+        for (const auto& [path, assetName] : m_Resources)
+        {
+            const int asset = FindAsset(m_Out.scenes[0], assetName);
+            if (asset < 0)
+                return "the resource '" + path + "' names '" + assetName + "', no asset of the first scene";
+            m_Out.resources.push_back({path, asset});
+        }
+        return std::string();
+    }
+
+private:
+    std::string Script(const std::vector<std::string>& w)
+    {
+        MonoScriptDescription script;
+        const size_t dot = w[1].rfind('.');
+        script.className = dot == std::string::npos ? w[1] : w[1].substr(dot + 1);
+        script.nameSpace = dot == std::string::npos ? std::string() : w[1].substr(0, dot);
+        script.assemblyName = w[2];
+        if (w.size() == 5 && (w[3] != "order" || !ParseInt(w[4], -100000, 100000, script.executionOrder)))
+            return "a script's execution order is 'order N'";
+        if (script.className.empty())
+            return "a script needs a class name";
+        m_Out.scripts.push_back(script);
+        return std::string();
+    }
+
+    std::string Scene(const std::vector<std::string>& w)
+    {
+        SceneDescription scene;
+        scene.scenePath = w[1];
+        scene.levelManagers = DefaultLevelManagerClassIDs();
+        size_t i = 2;
+        if (i < w.size() && w[i] != "shared")
+            scene.buildScenePath = w[i++];
+        if (i < w.size())
+        {
+            if (w[i] != "shared" || i + 2 != w.size())
+                return "a scene's shared-assets file is given as 'shared FILE'";
+            scene.sharedAssetsPath = w[i + 1];
+        }
+        if (scene.scenePath != BuildLevelFileName(int(m_Out.scenes.size())))
+            return "scene " + std::to_string(m_Out.scenes.size()) + " of the build is stored as '" +
+                   BuildLevelFileName(int(m_Out.scenes.size())) + "'";
+        m_Out.scenes.push_back(scene);
+        m_InObject = false;
+        return std::string();
+    }
+
+    std::string Asset(const std::vector<std::string>& w)
+    {
+        if (m_Out.scenes.empty())
+            return "an asset belongs to a scene";
+        SceneDescription& scene = m_Out.scenes.back();
+        if (scene.sharedAssetsPath.empty())
+            return "the scene has no shared-assets file ('shared FILE')";
+        SharedAssetDescription asset;
+        asset.classID = ClassIDOfName(w[1]);
+        if (asset.classID < 0)
+            return "no class is named '" + w[1] + "'";
+        asset.name = w[2];
+        for (size_t i = 3; i < w.size(); ++i)
+        {
+            if (w[i] == "nopreload")
+                asset.preload = false;
+            else if (w[i] == "text" && i + 1 < w.size())
+                asset.text = w[++i];
+            else if (w[i] == "file" && i + 1 < w.size())
+            {
+                const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
+                if (!ReadStringFromFile(asset.text, path))
+                    return "cannot read '" + path + "'";
+            }
+            else
+                return "unknown asset option '" + w[i] + "'";
+        }
+        scene.sharedAssets.push_back(asset);
+        return std::string();
+    }
+
+    std::string GameObject(const std::vector<std::string>& w)
+    {
+        if (m_Out.scenes.empty())
+            return "a game object belongs to a scene";
+        SceneDescription& scene = m_Out.scenes.back();
+        GameObjectDescription object;
+        object.name = w[1];
+        for (size_t i = 2; i < w.size(); ++i)
+        {
+            if (w[i] == "inactive")
+                object.active = false;
+            else if (w[i] == "parent" && i + 1 < w.size())
+            {
+                const std::string& parent = w[++i];
+                for (size_t j = scene.gameObjects.size(); j-- > 0;)
+                    if (scene.gameObjects[j].name == parent)
+                    {
+                        object.parent = int(j);
+                        break;
+                    }
+                if (object.parent < 0)
+                    return "the parent '" + parent + "' is no earlier game object of the scene";
+            }
+            else if (w[i] == "position" && i + 3 < w.size())
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                    if (!ParseFloat(w[++i], object.localPosition[axis]))
+                        return "a position is three numbers";
+            }
+            else
+                return "unknown game-object option '" + w[i] + "'";
+        }
+        scene.gameObjects.push_back(object);
+        m_InObject = true;
+        return std::string();
+    }
+
+    std::string Part(const std::vector<std::string>& w)
+    {
+        if (!m_InObject)
+            return "'" + w[0] + "' belongs to a game object";
+        SceneDescription& scene = m_Out.scenes.back();
+        GameObjectDescription& object = scene.gameObjects.back();
+        if (w[0] == "component")
+        {
+            const int classID = ClassIDOfName(w[1]);
+            if (classID < 0)
+                return "no class is named '" + w[1] + "'";
+            object.components.push_back(classID);
+        }
+        else if (w[0] == "behaviour")
+            object.scripts.push_back(w[1]);
+        else
+        {
+            const int asset = FindAsset(scene, w[1]);
+            if (asset < 0)
+                return "the material '" + w[1] + "' is no asset of the scene";
+            object.materials.push_back(asset);
+        }
+        return std::string();
+    }
+
+    static int FindAsset(const SceneDescription& scene, const std::string& name)
+    {
+        for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
+            if (scene.sharedAssets[i].name == name)
+                return int(i);
+        return -1;
+    }
+
+    std::string m_Folder;
+    DataFolderDescription& m_Out;
+    std::vector<std::pair<std::string, std::string>> m_Resources;
+    bool m_InObject = false;
+};
+} // namespace
+
+bool ReadGameDescription(const std::string& text, const std::string& folder, DataFolderDescription& description,
+                         std::string& error)
+{
+    Reader reader(folder, description);
+    size_t start = 0;
+    int lineNumber = 0;
+    std::vector<std::string> words;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++lineNumber;
+        if (!SplitWords(text.substr(start, end - start), words))
+        {
+            error = Format("line %d: a quote is not closed", lineNumber);
+            return false;
+        }
+        if (!words.empty())
+        {
+            const std::string problem = reader.Statement(words);
+            if (!problem.empty())
+            {
+                error = Format("line %d: %s", lineNumber, problem.c_str());
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    const std::string problem = reader.Finish();
+    if (!problem.empty())
+    {
+        error = problem;
+        return false;
+    }
+    return true;
+}
+
+bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error)
+{
+    std::string text;
+    if (!ReadStringFromFile(text, path))
+    {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    return ReadGameDescription(text, slash == std::string::npos ? std::string(".") : path.substr(0, slash), description,
+                               error);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// A game's data folder described as text, for people who make their own game
+// with the project's tools (the demo game's is Demo/Game.txt). One statement
+// a line; words are separated by spaces, a word holding spaces is written in
+// double quotes, and "#" starts a comment. Statements before the first
+// "scene" describe the game, the ones after it the scene, and the ones
+// indented under an "object" line (any statement after it up to the next
+// "object" or "scene") that game object:
+//
+//   company NAME                    PlayerSettings' company (preference key)
+//   product NAME                    PlayerSettings' product name
+//   screen WIDTH HEIGHT             the default window size
+//   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   assembly FILE                   a game assembly the MonoManager loads from "Managed"
+//   script [NAMESPACE.]CLASS FILE [order N]
+//                                   a MonoScript of "mainData": the class in that assembly
+//   resource PATH ASSET             a Resources path naming an asset of the first scene
+//
+//   scene FILE [BUILDPATH] [shared FILE]
+//                                   the next build level: "mainData", then "level0", ...
+//   asset CLASS NAME [text WORDS | file PATH] [nopreload]
+//                                   an asset of the scene's shared-assets file; a TextAsset's
+//                                   text given inline or read from PATH (relative to the
+//                                   description's folder)
+//   object NAME [parent NAME] [position X Y Z] [inactive]
+//                                   a game object with its Transform
+//     component CLASS               a native component by its class name
+//     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
+//     material ASSET                an asset handed to the object's renderer
+//
+// Class names are those of the engine's class table (MeshFilter, Light,
+// TextAsset, ...). Each scene gets the five level managers. Behaviours are
+// stored without script field values: their scripts must have no
+// serialized fields.
+
+#include <string>
+
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
+// Fills `description` (starting from an empty one with the writer's defaults)
+// from `text`; `folder` is where relative file names are found. False with
+// "line N: reason" in `error` for the first statement that cannot be used.
+bool ReadGameDescription(const std::string& text, const std::string& folder, DataFolderDescription& description,
+                         std::string& error);
+
+// Reads the description file PATH (its folder is the base of relative names).
+bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);
