@@ -30,6 +30,7 @@ enum CommonScriptingSlot : int
     kCommonExtractStringFromExceptionInternal = 72,
     kCommonPostprocessStacktrace = 73,
     kCommonGetRequiredComponents = 78,
+    kCommonGetParentTypeDisallowingMultipleInclusion = 79,
     kCommonBeginGUI = 80,
     kCommonEndGUI = 81,
     kCommonSetProjectFolder = 98,

@@ -9,6 +9,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
+#include "Runtime/Mono/ScriptingRuntimeWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 
 namespace
@@ -50,6 +52,26 @@ MonoClass* AsMonoClass(ScriptingClass* klass)
 
 class MonoScriptingHost : public ScriptingHostInterface
 {
+    // A static method of AttributeHelperEngine taking the class's System.Type;
+    // null when the engine assembly lacks it or it throws (logged).
+    static MonoObject* CallAttributeHelper(int slot, ScriptingClass* klass)
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoMethod* method = manager && klass ? manager->GetCommonClasses().GetMethod(slot) : nullptr;
+        MonoReflectionType* type = method ? Scripting::ClassToSystemType(AsMonoClass(klass)) : nullptr;
+        if (!type)
+            return nullptr;
+        void* arguments[] = {type};
+        MonoObject* exception = nullptr;
+        MonoObject* result = Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
+        if (exception)
+        {
+            Scripting::LogException(exception);
+            return nullptr;
+        }
+        return result;
+    }
+
 public:
     static bool Live() { return KAVIO_RUNTIME.module != nullptr; }
 
@@ -113,6 +135,25 @@ public:
         return manager ? AsScriptingClass(manager->GetScriptingTypeRegistry().GetClassFromSystemType(
                              static_cast<MonoReflectionType*>(systemType)))
                        : nullptr;
+    }
+    // The script class's [RequireComponent] types and [DisallowMultipleComponent]
+    // class, as the engine assembly's attribute helper reads them.
+    void GetRequiredComponents(ScriptingClass* klass, std::vector<ScriptingClass*>& result) override
+    {
+        result.clear();
+        MonoArray* types = reinterpret_cast<MonoArray*>(CallAttributeHelper(kCommonGetRequiredComponents, klass));
+        for (int i = 0; i < Scripting::GetArrayLengthOrZero(types); ++i)
+        {
+            MonoObject* type = Scripting::GetArrayElementRef(types, i);
+            if (MonoClass* required = type ? Scripting::GetClassFromReflectionType(reinterpret_cast<MonoReflectionType*>(type)) : nullptr)
+                result.push_back(AsScriptingClass(required));
+        }
+    }
+    ScriptingClass* GetParentTypeDisallowingMultipleInclusion(ScriptingClass* klass) override
+    {
+        MonoObject* type = CallAttributeHelper(kCommonGetParentTypeDisallowingMultipleInclusion, klass);
+        return type ? AsScriptingClass(Scripting::GetClassFromReflectionType(reinterpret_cast<MonoReflectionType*>(type)))
+                    : nullptr;
     }
     void* ScriptingWrapperFor(Object* object) override { return Scripting::ScriptingWrapperFor(object); }
     void RaiseKavioException(const std::string& text) override { Scripting::RaiseKavioException("%s", text.c_str()); }

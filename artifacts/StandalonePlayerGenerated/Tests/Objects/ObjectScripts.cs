@@ -25,6 +25,13 @@ namespace ObjectTests
         }
     }
 
+    // Adding it adds a Receiver first.
+    [RequireComponent(typeof(Receiver))]
+    public class Needy : MonoBehaviour {}
+
+    [DisallowMultipleComponent]
+    public class Single : MonoBehaviour {}
+
     public class Receiver : MonoBehaviour
     {
         public static int received;
@@ -114,6 +121,18 @@ namespace ObjectTests
         {
             try { GameObject.FindWithTag(tag); return "no exception"; }
             catch (KavioException e) { return e.Message; }
+        }
+
+        public static int RequiredAndSingleComponents()
+        {
+            GameObject made = new GameObject("Needing");
+            if (made.AddComponent<Needy>() == null) return 1;
+            if (made.GetComponents<Receiver>().Length != 1) return 2;
+            if (made.AddComponent<Single>() == null) return 3;
+            if (made.AddComponent<Single>() != null) return 4;
+            if (made.GetComponents<Single>().Length != 1) return 5;
+            Object.DestroyImmediate(made);
+            return 0;
         }
 
         public static int ComponentsTagsLayers()

@@ -147,6 +147,15 @@ TEST(ObjectBindings, ComponentsTagsLayersActivationAndImmediateDestruction)
                              "not allowed."));
 }
 
+TEST(ObjectBindings, AScriptBringsItsRequiredComponentsAndAMultipleOneIsRefused)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    const CallResult result = CallStatic(kChecks, "RequiredAndSingleComponents");
+    EXPECT_EQ(result.Int(), 0) << result.exceptionType << " " << result.exceptionMessage;
+    EXPECT_TRUE(log.Contains("Can't add 'Single' to Needing because a 'Single' is already added to the game object!"));
+}
+
 TEST(ObjectBindings, ComponentWithoutGameObjectRaisesNotAttached)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
