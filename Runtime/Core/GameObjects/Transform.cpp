@@ -611,6 +611,16 @@ bool Transform::SendTransformChangedOne(int mask)
     return true;
 }
 
+namespace
+{
+// Numbers the walks over a hierarchy, so a walk can mark what it reached.
+uint32_t NextHierarchyWalk()
+{
+    static std::atomic<uint32_t> s_Walks {0};
+    return s_Walks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
 void Transform::SendTransformChanged(int mask)
 {
     // Depth first in child order, each child with the position bit added.
@@ -633,6 +643,8 @@ void Transform::SendTransformChanged(int mask)
     std::vector<Pending> stack;
     stack.reserve(32);
     stack.push_back(Pending {this, GetInstanceID(), 0, mask});
+    const uint32_t walk = NextHierarchyWalk();
+    m_NotificationWalk = walk;
     bool handlersRan = false;
     while (!stack.empty())
     {
@@ -658,8 +670,9 @@ void Transform::SendTransformChanged(int mask)
         for (size_t i = children.size(); i-- > 0;)
         {
             Transform* child = children[i].Get();
-            if (!child)
+            if (!child || child->m_NotificationWalk == walk)
                 continue;
+            child->m_NotificationWalk = walk;
             if (quietLeaves && child->m_Children.empty() && !child->m_HasTransformChangedReceivers)
             {
                 child->m_HasCachedTransformMatrix = false;
@@ -673,8 +686,7 @@ void Transform::SendTransformChanged(int mask)
 
 void Transform::InvalidateHierarchy()
 {
-    static std::atomic<uint32_t> s_Walks {0};
-    const uint32_t walk = s_Walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint32_t walk = NextHierarchyWalk();
     m_InvalidationWalk = walk;
     std::vector<Transform*> stack(1, this);
     while (!stack.empty())
@@ -697,6 +709,8 @@ void Transform::InvalidateHierarchy()
 
 void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& data)
 {
+    const uint32_t walk = NextHierarchyWalk();
+    m_NotificationWalk = walk;
     std::vector<Transform*> stack(1, this);
     while (!stack.empty())
     {
@@ -706,8 +720,12 @@ void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& 
             gameObject->SendMessageToComponents(message, data);
         for (size_t i = current->m_Children.size(); i-- > 0;)
         {
-            if (Transform* child = current->m_Children[i].Get())
+            Transform* child = current->m_Children[i].Get();
+            if (child && child->m_NotificationWalk != walk)
+            {
+                child->m_NotificationWalk = walk;
                 stack.push_back(child);
+            }
         }
     }
 }

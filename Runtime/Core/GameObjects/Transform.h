@@ -174,10 +174,12 @@ private:
     bool m_HasChanged;
     uint8_t m_InternalTransformType;
     bool m_HasTransformChangedReceivers;
-    // The last invalidation walk that reached this transform: a walk visits
-    // each transform once, even through a parent cycle of a damaged file that
-    // the hierarchy's repair has not broken yet.
+    // The last invalidation walk, and the last change-notification or message
+    // walk, that reached this transform: a walk visits each transform once,
+    // even through a parent cycle of a damaged file that the hierarchy's
+    // repair has not broken yet.
     uint32_t m_InvalidationWalk = 0;
+    uint32_t m_NotificationWalk = 0;
     TransformComList m_Children;
     LazyPtr<Transform> m_Father;
 };

@@ -261,9 +261,13 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsChildListsAndBreaksParentCycles)
     b.SetParentInstanceIDInternal(a.GetInstanceID());
     a.GetChildrenInternal().push_back(LazyPtr<Transform>(&b));
     b.GetChildrenInternal().push_back(LazyPtr<Transform>(&a));
-    // Before the repair, invalidating either side ends (each once).
+    // Before the repair, invalidating either side, notifying a change and
+    // broadcasting a message all end (each transform once).
     a.InvalidateHierarchy();
     b.InvalidateHierarchy();
+    a.SendTransformChanged(kPositionChanged);
+    MessageData nothing;
+    b.BroadcastMessage(kApplicationFocus, nothing);
     EXPECT_FALSE(a.IsWorldMatrixCacheValid());
     EXPECT_FALSE(b.IsWorldMatrixCacheValid());
     CapturedLog::Messages().clear();
