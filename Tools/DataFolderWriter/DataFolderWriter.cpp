@@ -881,8 +881,9 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
 
     // Script fields are stored through the scripting runtime, which starts
     // from the folder's own runtime files.
-    const bool scriptFields = GivesScriptFields(description) ||
-                              (WriterScriptingScope::RuntimeRuns() && !description.scripts.empty());
+    const bool scriptFields = !description.scripts.empty() &&
+                              (GivesScriptFields(description) || WriterScriptingScope::RuntimeRuns() ||
+                               description.startScriptingRuntime);
     bool written = true;
     bool runtimeFilesWritten = false;
     if (scriptFields && !description.scriptingRuntime.runtimeLibrary.empty())

@@ -183,6 +183,10 @@ struct DataFolderDescription
     // as itself (not as a placeholder).
     std::vector<std::string> scriptAssemblyNames = {"KavioEngine.dll", ""};
     std::vector<MonoScriptDescription> scripts;
+    // Starts the scripting runtime for the write even when no field value is
+    // given, so that behaviours store their classes' defaults: for a process
+    // of its own (the writer tool), as the runtime cannot start again after.
+    bool startScriptingRuntime = false;
 };
 
 // The file of build level `index`: "mainData", then "level%d" with index - 1.
@@ -206,15 +210,16 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
                          int depth = 4);
 
 // Writes the folder (created when missing, with its "Resources" folder).
-// When a behaviour is given field values, or a scripting runtime already
-// runs in this process, the scripting runtime's files go first, then the
-// runtime makes each behaviour's instance of its script class, the described
-// values are set and the script fields are stored with the behaviour (its
-// class's defaults for fields given no value). A runtime this process
-// already runs is used as it is; otherwise the writer starts it from the
-// folder's runtime files (so the description names them) and stops it when
-// done, which a process can do only once. The folder's "Managed" then needs
-// the assemblies the scripts name. Otherwise no runtime is touched and
+// Script fields: when the description names scripts and a behaviour is
+// given field values, a scripting runtime already runs in this process, or
+// startScriptingRuntime is set, the scripting runtime's files go first, then
+// the runtime makes each behaviour's instance of its script class, the
+// described values are set and the script fields are stored with the
+// behaviour (its class's defaults for fields given no value). A runtime this
+// process already runs is used as it is; otherwise the writer starts it from
+// the folder's runtime files (so the description names them) and stops it
+// when done, which a process can do only once. The folder's "Managed" then
+// needs the assemblies the scripts name. Otherwise no runtime is touched and
 // behaviours are stored without script fields.
 // False, with the reason logged, when a file cannot be written or the
 // description is inconsistent (no first scene, a parent index that is not an
