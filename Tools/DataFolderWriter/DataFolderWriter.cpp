@@ -921,12 +921,25 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
 
 namespace
 {
+// Written beside the file, which is unlinked before the new one takes its
+// name: a runtime library or assembly this process has mapped keeps its
+// contents instead of being rewritten under it.
+bool ReplaceFile(const std::string& bytes, const std::string& path)
+{
+    const std::string part = path + ".part";
+    if (!WriteBytesToFile(bytes.data(), int(bytes.size()), part))
+        return false;
+    if (FileExists(path))
+        DeleteFileOrDirectory(path);
+    return MoveFileOrFolder(part, path);
+}
+
 bool CopyFileInto(const std::string& source, const std::string& folder)
 {
     std::string bytes;
     const size_t slash = source.rfind('/');
     const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
-    if (!ReadStringFromFile(bytes, source) || !WriteBytesToFile(bytes.data(), int(bytes.size()), folder + "/" + name))
+    if (!ReadStringFromFile(bytes, source) || !ReplaceFile(bytes, folder + "/" + name))
     {
         ErrorString("Data folder: cannot copy " + source + " into " + folder);
         return false;
@@ -950,8 +963,7 @@ bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntim
     if (!MakeFolder(folder) || !MakeFolder(mono) || !MakeFolder(mono + "/etc") || !MakeFolder(managed))
         return false;
     std::string library;
-    if (!ReadStringFromFile(library, description.runtimeLibrary) ||
-        !WriteBytesToFile(library.data(), int(library.size()), mono + "/libmono.so"))
+    if (!ReadStringFromFile(library, description.runtimeLibrary) || !ReplaceFile(library, mono + "/libmono.so"))
     {
         ErrorString("Data folder: cannot copy the scripting runtime library " + description.runtimeLibrary);
         return false;
