@@ -624,6 +624,11 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         if (!go || !transform)
             return false;
         go->SetName(desc.name.c_str());
+        // A game object holding behaviours with instances counts as
+        // persistent (as if read from a file) and so never as active: none of
+        // its scripts' Awake, OnEnable or Start runs in the writer.
+        if (scripts.liveManager && !desc.scripts.empty())
+            go->SetPersistent(true);
         // The flag only: nothing is awakened for writing.
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
