@@ -293,7 +293,7 @@ private:
         {
             float value = 0.0f;
             if (!ParseFloat(w[3], value))
-                return "a number field's value is a number";
+                return "a field's value is a number for 'number'";
             field.number = double(value);
         }
         else if (kind == "text" && n == 4)
