@@ -35,6 +35,7 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/Loading/UnloadUnusedAssets.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
@@ -168,6 +169,35 @@ TEST_F(WrittenScriptFieldsTest, ALevelLoadReadsTheWrittenFieldsWithTheirReferenc
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(m_Folder);
     m_RuntimeLoaded = LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0);
     ASSERT_TRUE(m_RuntimeLoaded);
+
+    // A value the script's field cannot take writes nothing.
+    const struct
+    {
+        ScriptFieldDescription field;
+        const char* error;
+    } cases[] = {
+        {{"missing", ScriptFieldDescription::kNumber, 1.0, "", 0}, "'missing' of the script 'Written.Linker' on game "
+                                                                   "object 'Holder' does not exist"},
+        {{"count", ScriptFieldDescription::kText, 0.0, "seven", 0}, "'count' of the script 'Written.Linker' on game "
+                                                                    "object 'Holder' cannot hold the value given"},
+        {{"label", ScriptFieldDescription::kNumber, 3.0, "", 0}, "'label' of the script 'Written.Linker' on game "
+                                                                 "object 'Holder' cannot hold the value given"},
+        {{"other", ScriptFieldDescription::kAsset, 0.0, "", 0}, "'other' of the script 'Written.Linker' on game "
+                                                                "object 'Holder' cannot hold the value given"},
+        {{"partner", ScriptFieldDescription::kComponent, 0.0, "Transform", 1},
+         "'partner' of the script 'Written.Linker' on game object 'Holder' cannot hold the value given"},
+        {{"other", ScriptFieldDescription::kComponent, 0.0, "Light", 1},
+         "'other' of the script 'Written.Linker' on game object 'Holder' names an object the scene does not have"},
+    };
+    for (const auto& c : cases)
+    {
+        DataFolderDescription bad = description;
+        bad.scenes[1].gameObjects[0].scriptFields[0] = {c.field};
+        LogCapture log;
+        EXPECT_FALSE(WriteDataFolder(m_Folder, bad)) << c.error;
+        EXPECT_EQ(log.Count(std::string("Data folder: the field ") + c.error), 1u) << c.error;
+    }
+
     ASSERT_TRUE(WriteDataFolder(m_Folder, description));
     ASSERT_NE(Api().module, nullptr);
 
