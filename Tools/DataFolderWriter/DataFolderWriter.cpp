@@ -107,7 +107,38 @@ private:
     bool m_Standalone;
 };
 
-Object* ProduceReset(int classID);
+// The objects made for one write, destroyed when the write ends (engine
+// mode; a standalone scope resets the whole registry instead).
+class MadeObjects
+{
+public:
+    void AddRoot(Object* object) { m_InstanceIDs.push_back(object->GetInstanceID()); }
+    ~MadeObjects()
+    {
+        for (int instanceID : m_InstanceIDs)
+        {
+            if (Object* object = Object::FindByInstanceID(instanceID))
+                DestroyObjectChecked(object, true);
+        }
+    }
+
+private:
+    std::vector<int> m_InstanceIDs;
+};
+
+bool IsConcreteClassDerivedFrom(int classID, int baseClassID)
+{
+    const ClassInfo* info = Object::ClassIDToClassInfo(classID);
+    return info && !info->isAbstract && Object::IsClassDerivedFrom(classID, baseClassID);
+}
+
+Object* ProduceReset(int classID)
+{
+    Object* object = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
+    if (object)
+        object->Reset();
+    return object;
+}
 
 // The scripting runtime and a MonoManager with the game's assemblies, for a
 // write that stores script fields: the manager sits in its slot while the
@@ -172,39 +203,6 @@ private:
     std::string m_BasePath;
     int m_ManagerID = 0;
 };
-
-// The objects made for one write, destroyed when the write ends (engine
-// mode; a standalone scope resets the whole registry instead).
-class MadeObjects
-{
-public:
-    void AddRoot(Object* object) { m_InstanceIDs.push_back(object->GetInstanceID()); }
-    ~MadeObjects()
-    {
-        for (int instanceID : m_InstanceIDs)
-        {
-            if (Object* object = Object::FindByInstanceID(instanceID))
-                DestroyObjectChecked(object, true);
-        }
-    }
-
-private:
-    std::vector<int> m_InstanceIDs;
-};
-
-bool IsConcreteClassDerivedFrom(int classID, int baseClassID)
-{
-    const ClassInfo* info = Object::ClassIDToClassInfo(classID);
-    return info && !info->isAbstract && Object::IsClassDerivedFrom(classID, baseClassID);
-}
-
-Object* ProduceReset(int classID)
-{
-    Object* object = Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault);
-    if (object)
-        object->Reset();
-    return object;
-}
 
 // The MonoScripts, made before any scene so that the behaviours of every
 // scene name the same objects: "mainData" stores them with the MonoManager,
@@ -903,7 +901,9 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
         // Destroyed before the scripting and class scopes end.
         MadeObjects made;
         ScriptObjects scripts;
-        if (scriptFields)
+        // Scripts are stored only while no engine runs (with the global
+        // managers), so a running engine's MonoManager is never replaced.
+        if (scriptFields && scope.IsStandalone())
         {
             written = scripting.Start(folder, description);
             scripts.liveManager = scripting.Manager();
