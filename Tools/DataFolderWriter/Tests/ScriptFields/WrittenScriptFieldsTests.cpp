@@ -84,21 +84,17 @@ template <class V> V Get(MonoObject* instance, const char* name)
     return value;
 }
 
-Kavio::GameObject* FindGameObject(const char* name)
+// The behaviour on the game object of that name.
+MonoBehaviour* BehaviourOn(const char* name)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(Kavio::GameObject::kClassID, &objects, false);
-    for (Object* object : objects)
-        if (std::string(object->GetName()) == name)
-            return static_cast<Kavio::GameObject*>(object);
-    return nullptr;
-}
-
-MonoBehaviour* BehaviourOf(Kavio::GameObject* go)
-{
-    for (int i = 0; go && i < go->GetComponentCount(); ++i)
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(go->GetComponentPtrAtIndex(i)))
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(ClassID::MonoBehaviour, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->GetGameObjectPtr() && std::string(behaviour->GetGameObjectPtr()->GetName()) == name)
             return behaviour;
+    }
     return nullptr;
 }
 
@@ -121,12 +117,8 @@ class WrittenScriptFieldsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InitializeMemory();
         RecordMainThreadID();
-        if (!GetMemoryManager().IsActive())
-        {
-            GetMemoryManager().ResetForTests();
-            GetMemoryManager().ThreadInitialize(0);
-        }
         ResetEngineStateForTests();
         InstallScriptingBindings();
         // The player's start-up registers the script classes as themselves.
@@ -214,14 +206,15 @@ TEST_F(WrittenScriptFieldsTest, ALevelLoadReadsTheWrittenFieldsWithTheirReferenc
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
 
-    Kavio::GameObject* holder = FindGameObject("Holder");
-    Kavio::GameObject* target = FindGameObject("Target");
-    ASSERT_NE(holder, nullptr);
-    ASSERT_NE(target, nullptr);
-    MonoBehaviour* behaviour = BehaviourOf(holder);
+    MonoBehaviour* behaviour = BehaviourOn("Holder");
+    MonoBehaviour* partnerBehaviour = BehaviourOn("Target");
     ASSERT_NE(behaviour, nullptr);
+    ASSERT_NE(partnerBehaviour, nullptr);
+    Kavio::GameObject* target = partnerBehaviour->GetGameObjectPtr();
     MonoObject* instance = behaviour->GetInstance();
+    MonoObject* partner = partnerBehaviour->GetInstance();
     ASSERT_NE(instance, nullptr);
+    ASSERT_NE(partner, nullptr);
     // The instances were made (and their fields read) on the loading thread.
     EXPECT_NE(Get<int>(instance, "constructorThread"), 0);
     EXPECT_NE(Get<int>(instance, "constructorThread"), CallStaticInt(linker, "CurrentThread"));
@@ -232,10 +225,8 @@ TEST_F(WrittenScriptFieldsTest, ALevelLoadReadsTheWrittenFieldsWithTheirReferenc
     EXPECT_EQ(Scripting::ManagedStringToStdString(Get<MonoString*>(instance, "label")), "a label");
     EXPECT_EQ(Get<MonoObject*>(instance, "other"), Scripting::ScriptingWrapperFor(target));
     EXPECT_EQ(Get<MonoObject*>(instance, "otherTransform"), Scripting::ScriptingWrapperFor(target->QueryTransform()));
-    ASSERT_NE(BehaviourOf(target), nullptr);
-    EXPECT_EQ(Get<MonoObject*>(instance, "partner"), BehaviourOf(target)->GetInstance());
+    EXPECT_EQ(Get<MonoObject*>(instance, "partner"), partner);
     // A field without a value keeps its class's default.
-    MonoObject* partner = BehaviourOf(target)->GetInstance();
     EXPECT_EQ(Get<int>(partner, "count"), 1);
     EXPECT_EQ(Scripting::ManagedStringToStdString(Get<MonoString*>(partner, "label")), "unset");
 
