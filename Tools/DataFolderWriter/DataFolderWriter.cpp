@@ -29,6 +29,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "Runtime/Mono/ScriptingRuntimeLoader.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
@@ -135,6 +140,70 @@ Object* ProduceReset(int classID)
     return object;
 }
 
+// The scripting runtime and a MonoManager with the game's assemblies, for a
+// write that stores script fields: the manager sits in its slot while the
+// write lasts, so that MonoScripts find their classes and behaviours make
+// their instances. A runtime that already runs is used and left running;
+// one started here is stopped at the end.
+class WriterScriptingScope
+{
+public:
+    static bool RuntimeRuns() { return KAVIO_RUNTIME.module != nullptr; }
+
+    bool Start(const std::string& folder, const DataFolderDescription& description)
+    {
+        if (!RuntimeRuns())
+        {
+            const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
+            if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
+            {
+                ErrorString("Data folder: the scripting runtime of '" + folder +
+                            "' did not start, and script fields need it");
+                return false;
+            }
+            m_StartedRuntime = true;
+        }
+        // The manager loads the assemblies from the folder's "Managed".
+        m_BasePath = GetBasePath();
+        m_BasePathSet = true;
+        SetBasePath(folder);
+        MonoManager* manager = static_cast<MonoManager*>(ProduceReset(MonoManager::kClassID));
+        if (!manager)
+            return false;
+        m_ManagerID = manager->GetInstanceID();
+        manager->GetAssemblyNames() = description.scriptAssemblyNames;
+        SetGameManagerAt(kMonoManagerSlot, manager);
+        manager->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
+        return true;
+    }
+    MonoManager* Manager() const
+    {
+        return m_ManagerID ? dynamic_cast<MonoManager*>(Object::FindByInstanceID(m_ManagerID)) : nullptr;
+    }
+    // After every object of the write is gone.
+    ~WriterScriptingScope()
+    {
+        if (Object* manager = Manager())
+        {
+            SetGameManagerAt(kMonoManagerSlot, nullptr);
+            DestroyObjectChecked(manager, true);
+        }
+        if (m_BasePathSet)
+            SetBasePath(m_BasePath);
+        if (m_StartedRuntime)
+        {
+            ShutdownScriptingRuntime();
+            UnloadScriptingRuntime();
+        }
+    }
+
+private:
+    bool m_StartedRuntime = false;
+    bool m_BasePathSet = false;
+    std::string m_BasePath;
+    int m_ManagerID = 0;
+};
+
 // The MonoScripts, made before any scene so that the behaviours of every
 // scene name the same objects: "mainData" stores them with the MonoManager,
 // the other scene files reach them through an external reference to it.
@@ -143,6 +212,9 @@ struct ScriptObjects
     std::vector<MonoScript*> scripts;            // the description's order
     std::vector<SInt32> pathIDs;                 // in "mainData"; 0 until it is assembled
     std::vector<std::string> names;              // "Namespace.Class" or "Class"
+    // The running MonoManager of a write that stores script fields; null:
+    // behaviours are stored without them.
+    MonoManager* liveManager = nullptr;
 
     // The script a game object names, by full name or by class name alone.
     int Find(const std::string& name) const
@@ -342,6 +414,16 @@ bool MakeScripts(const DataFolderDescription& description, ScriptObjects& script
         script->Init("", desc.className, desc.nameSpace, desc.assemblyName, false);
         script->SetExecutionOrder(desc.executionOrder);
         script->SetName(desc.className.c_str());
+        if (scripts.liveManager)
+        {
+            script->Rebuild();
+            if (!script->GetClass())
+            {
+                ErrorString(Format("Data folder: the script class '%s' is not in the assembly '%s'",
+                                   script->GetScriptFullClassName().c_str(), desc.assemblyName.c_str()));
+                return false;
+            }
+        }
         scripts.scripts.push_back(script);
         scripts.pathIDs.push_back(0);
         scripts.names.push_back(desc.nameSpace.empty() ? desc.className : desc.nameSpace + "." + desc.className);
@@ -369,10 +451,16 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
         const int classID = Object::StringToClassID(GetManagerSlotClassName(slot));
         if (classID == -1 || !IsConcreteClassDerivedFrom(classID, GlobalGameManager::kClassID))
             continue;
-        Object* manager = ProduceReset(classID);
-        if (!manager)
-            continue;
-        made.AddRoot(manager);
+        Object* manager = nullptr;
+        if (classID == MonoManager::kClassID && scripts.liveManager)
+            manager = scripts.liveManager;
+        else
+        {
+            manager = ProduceReset(classID);
+            if (!manager)
+                continue;
+            made.AddRoot(manager);
+        }
         FillSettings(*manager, description);
         if (classID == ResourceManager::kClassID)
         {
@@ -390,9 +478,141 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
     }
 }
 
+// The `index`th behaviour of a game object.
+MonoBehaviour* FindBehaviour(GameObject& go, int index)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(go.GetComponentPtrAtIndex(i)))
+            if (index-- == 0)
+                return behaviour;
+    return nullptr;
+}
+
+// The component of a game object a field names by class: a native class
+// name, or a behaviour's script class ("Namespace.Class" or "Class").
+Object* FindComponentByClass(GameObject& go, const std::string& name)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Kavio::Component* component = go.GetComponentPtrAtIndex(i);
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        if (behaviour ? behaviour->GetScriptClassName() == name || behaviour->GetScriptFullClassName() == name
+                      : Object::ClassIDToString(component->GetClassID()) == name)
+            return component;
+    }
+    return nullptr;
+}
+
+MonoClassField* FindInstanceField(MonoClass* klass, const char* name)
+{
+    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
+    for (; klass; klass = api.mono_class_get_parent(klass))
+        if (MonoClassField* field = api.mono_class_get_field_from_name(klass, name))
+            return field;
+    return nullptr;
+}
+
+// Stores a number as the field's own type; false when the field holds no
+// number (or an enum of another width).
+bool SetNumberField(MonoObject* instance, MonoClassField* field, double number)
+{
+    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
+    MonoType* type = api.mono_field_get_type(field);
+    int code = api.mono_type_get_type(type);
+    if (code == kScriptTypeValueType)
+    {
+        MonoClass* klass = api.mono_class_from_mono_type(type);
+        if (!klass || !api.mono_class_is_enum(klass))
+            return false;
+        code = api.mono_type_get_type(api.mono_class_enum_basetype(klass));
+    }
+    switch (code)
+    {
+    case kScriptTypeBoolean:
+    case kScriptTypeUInt8:
+    {
+        UInt8 value = UInt8(number);
+        api.mono_field_set_value(instance, field, &value);
+        return true;
+    }
+    case kScriptTypeInt32:
+    {
+        SInt32 value = SInt32(number);
+        api.mono_field_set_value(instance, field, &value);
+        return true;
+    }
+    case kScriptTypeFloat:
+    {
+        float value = float(number);
+        api.mono_field_set_value(instance, field, &value);
+        return true;
+    }
+    case kScriptTypeDouble:
+        api.mono_field_set_value(instance, field, &number);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SetScriptField(MonoBehaviour& behaviour, const ScriptFieldDescription& desc,
+                    const std::vector<GameObject*>& gameObjects, const std::vector<Object*>& assets,
+                    const std::string& owner)
+{
+    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
+    MonoObject* instance = behaviour.GetInstance();
+    MonoClassField* field = instance ? FindInstanceField(api.mono_object_get_class(instance), desc.field.c_str()) : nullptr;
+    const std::string where = "the field '" + desc.field + "' of the script '" + behaviour.GetScriptFullClassName() +
+                              "' on game object '" + owner + "'";
+    if (!field)
+    {
+        ErrorString("Data folder: " + where + " does not exist");
+        return false;
+    }
+    MonoType* type = api.mono_field_get_type(field);
+    const int code = api.mono_type_get_type(type);
+    bool set = false;
+    if (desc.kind == ScriptFieldDescription::kNumber)
+        set = SetNumberField(instance, field, desc.number);
+    else if (desc.kind == ScriptFieldDescription::kText)
+    {
+        if (code == kScriptTypeString)
+        {
+            api.mono_field_set_value(instance, field, Scripting::StdStringToManaged(desc.text.c_str()));
+            set = true;
+        }
+    }
+    else
+    {
+        Object* target = nullptr;
+        if (desc.kind == ScriptFieldDescription::kAsset)
+            target = desc.target >= 0 && desc.target < int(assets.size()) ? assets[size_t(desc.target)] : nullptr;
+        else if (desc.target >= 0 && desc.target < int(gameObjects.size()))
+        {
+            GameObject& go = *gameObjects[size_t(desc.target)];
+            target = desc.kind == ScriptFieldDescription::kGameObject ? &go : FindComponentByClass(go, desc.text);
+        }
+        if (!target)
+        {
+            ErrorString("Data folder: " + where + " names an object the scene does not have");
+            return false;
+        }
+        MonoObject* wrapper = code == kScriptTypeClass ? Scripting::ScriptingWrapperFor(target) : nullptr;
+        if (wrapper && api.mono_object_isinst(wrapper, api.mono_class_from_mono_type(type)))
+        {
+            api.mono_field_set_value(instance, field, wrapper);
+            set = true;
+        }
+    }
+    if (!set)
+        ErrorString("Data folder: " + where + " cannot hold the value given");
+    return set;
+}
+
 bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
                     const std::vector<Object*>& assets, const ScriptObjects& scripts, MadeObjects& made)
 {
+    std::vector<GameObject*> gameObjects;
     std::vector<Transform*> transforms;
     transforms.reserve(scene.gameObjects.size());
     for (const GameObjectDescription& desc : scene.gameObjects)
@@ -402,6 +622,11 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         if (!go || !transform)
             return false;
         go->SetName(desc.name.c_str());
+        // A game object holding behaviours with instances counts as
+        // persistent (as if read from a file) and so never as active: none of
+        // its scripts' Awake, OnEnable or Start runs in the writer.
+        if (scripts.liveManager && !desc.scripts.empty())
+            go->SetPersistent(true);
         // The flag only: nothing is awakened for writing.
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
@@ -446,8 +671,25 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 return false;
             }
             go->AddComponentInternal(behaviour);
-            behaviour->SetScriptReferenceForWriting(PPtr<MonoScript>(scripts.scripts[size_t(index)]->GetInstanceID()));
+            const PPtr<MonoScript> script(scripts.scripts[size_t(index)]->GetInstanceID());
+            if (scripts.liveManager)
+                behaviour->SetScript(script);
+            else
+                behaviour->SetScriptReferenceForWriting(script);
             file.Add(*behaviour);
+        }
+        gameObjects.push_back(go);
+    }
+    // The field values last: they may name any game object of the scene.
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+    {
+        const GameObjectDescription& desc = scene.gameObjects[i];
+        for (size_t s = 0; s < desc.scriptFields.size() && s < desc.scripts.size(); ++s)
+        {
+            MonoBehaviour* behaviour = FindBehaviour(*gameObjects[i], int(s));
+            for (const ScriptFieldDescription& field : desc.scriptFields[s])
+                if (!behaviour || !SetScriptField(*behaviour, field, gameObjects, assets, desc.name))
+                    return false;
         }
     }
     return true;
@@ -603,6 +845,19 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
     return scene;
 }
 
+namespace
+{
+bool GivesScriptFields(const DataFolderDescription& description)
+{
+    for (const SceneDescription& scene : description.scenes)
+        for (const GameObjectDescription& desc : scene.gameObjects)
+            for (const std::vector<ScriptFieldDescription>& fields : desc.scriptFields)
+                if (!fields.empty())
+                    return true;
+    return false;
+}
+} // namespace
+
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description)
 {
     if (description.scenes.empty())
@@ -627,13 +882,33 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
         ++buildIndex;
     }
 
+    // Script fields are stored through the scripting runtime, which starts
+    // from the folder's own runtime files.
+    const bool scriptFields = !description.scripts.empty() &&
+                              (GivesScriptFields(description) || WriterScriptingScope::RuntimeRuns() ||
+                               description.startScriptingRuntime);
     bool written = true;
+    bool runtimeFilesWritten = false;
+    if (scriptFields && !description.scriptingRuntime.runtimeLibrary.empty())
+    {
+        written = WriteScriptingRuntimeFiles(folder, description.scriptingRuntime);
+        runtimeFilesWritten = true;
+    }
+    if (written)
     {
         WriterClassScope scope;
-        // Destroyed before the class scope ends.
+        WriterScriptingScope scripting;
+        // Destroyed before the scripting and class scopes end.
         MadeObjects made;
         ScriptObjects scripts;
-        written = MakeScripts(description, scripts, made);
+        // Scripts are stored only while no engine runs (with the global
+        // managers), so a running engine's MonoManager is never replaced.
+        if (scriptFields && scope.IsStandalone())
+        {
+            written = scripting.Start(folder, description);
+            scripts.liveManager = scripting.Manager();
+        }
+        written = written && MakeScripts(description, scripts, made);
         // The scripts are stored only with the global managers of "mainData".
         const bool scriptsStored = description.globalManagers;
         for (size_t i = 0; i < description.scenes.size() && written; ++i)
@@ -644,19 +919,32 @@ bool WriteDataFolder(const std::string& folder, const DataFolderDescription& des
     }
     if (written && description.builtinResources)
         written = WriteBuiltinResourceFiles(folder);
-    if (written && !description.scriptingRuntime.runtimeLibrary.empty())
+    if (written && !runtimeFilesWritten && !description.scriptingRuntime.runtimeLibrary.empty())
         written = WriteScriptingRuntimeFiles(folder, description.scriptingRuntime);
     return written;
 }
 
 namespace
 {
+// Written beside the file, which is unlinked before the new one takes its
+// name: a runtime library or assembly this process has mapped keeps its
+// contents instead of being rewritten under it.
+bool ReplaceFile(const std::string& bytes, const std::string& path)
+{
+    const std::string part = path + ".part";
+    if (!WriteBytesToFile(bytes.data(), int(bytes.size()), part))
+        return false;
+    if (FileExists(path))
+        DeleteFileOrDirectory(path);
+    return MoveFileOrFolder(part, path);
+}
+
 bool CopyFileInto(const std::string& source, const std::string& folder)
 {
     std::string bytes;
     const size_t slash = source.rfind('/');
     const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
-    if (!ReadStringFromFile(bytes, source) || !WriteBytesToFile(bytes.data(), int(bytes.size()), folder + "/" + name))
+    if (!ReadStringFromFile(bytes, source) || !ReplaceFile(bytes, folder + "/" + name))
     {
         ErrorString("Data folder: cannot copy " + source + " into " + folder);
         return false;
@@ -680,8 +968,7 @@ bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntim
     if (!MakeFolder(folder) || !MakeFolder(mono) || !MakeFolder(mono + "/etc") || !MakeFolder(managed))
         return false;
     std::string library;
-    if (!ReadStringFromFile(library, description.runtimeLibrary) ||
-        !WriteBytesToFile(library.data(), int(library.size()), mono + "/libmono.so"))
+    if (!ReadStringFromFile(library, description.runtimeLibrary) || !ReplaceFile(library, mono + "/libmono.so"))
     {
         ErrorString("Data folder: cannot copy the scripting runtime library " + description.runtimeLibrary);
         return false;

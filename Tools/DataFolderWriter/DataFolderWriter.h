@@ -29,6 +29,33 @@
 
 class Object;
 
+// A value a description gives to a serialized field of a behaviour's script
+// instance: a number (bool, byte, int, float, double or an enum of those), a
+// string, or a reference to an engine object the writer made: a game object
+// of the same scene, one of its components, or an asset of the scene's
+// shared-assets file.
+struct ScriptFieldDescription
+{
+    enum Kind
+    {
+        kNumber,
+        kText,
+        kGameObject,
+        kComponent,
+        kAsset
+    };
+    std::string field;
+    Kind kind = kNumber;
+    double number = 0.0;
+    // kText: the string; kComponent: the component's class ("Transform",
+    // another native class name, or a script class as the game object's
+    // behaviours name it).
+    std::string text;
+    // kGameObject, kComponent: an index into the scene's game objects;
+    // kAsset: an index into its shared assets.
+    int target = 0;
+};
+
 // One game object of a scene: a Transform, then the listed components.
 struct GameObjectDescription
 {
@@ -46,6 +73,11 @@ struct GameObjectDescription
     // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
     // a MonoBehaviour whose script is that MonoScript of "mainData".
     std::vector<std::string> scripts;
+    // The field values of each script's instance, in the order of `scripts`
+    // (shorter: the remaining ones keep their class's defaults). A behaviour
+    // whose script has serialized fields needs the scripting runtime for the
+    // write (see WriteDataFolder).
+    std::vector<std::vector<ScriptFieldDescription>> scriptFields;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -151,6 +183,10 @@ struct DataFolderDescription
     // as itself (not as a placeholder).
     std::vector<std::string> scriptAssemblyNames = {"KavioEngine.dll", ""};
     std::vector<MonoScriptDescription> scripts;
+    // Starts the scripting runtime for the write even when no field value is
+    // given, so that behaviours store their classes' defaults: for a process
+    // of its own (the writer tool), as the runtime cannot start again after.
+    bool startScriptingRuntime = false;
 };
 
 // The file of build level `index`: "mainData", then "level%d" with index - 1.
@@ -174,10 +210,22 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
                          int depth = 4);
 
 // Writes the folder (created when missing, with its "Resources" folder).
+// Script fields: when the description names scripts and a behaviour is
+// given field values, a scripting runtime already runs in this process, or
+// startScriptingRuntime is set, the scripting runtime's files go first, then
+// the runtime makes each behaviour's instance of its script class, the
+// described values are set and the script fields are stored with the
+// behaviour (its class's defaults for fields given no value). A runtime this
+// process already runs is used as it is; otherwise the writer starts it from
+// the folder's runtime files (so the description names them) and stops it
+// when done, which a process can do only once. The folder's "Managed" then
+// needs the assemblies the scripts name. Otherwise no runtime is touched and
+// behaviours are stored without script fields.
 // False, with the reason logged, when a file cannot be written or the
 // description is inconsistent (no first scene, a parent index that is not an
 // earlier entry, an asset index outside the scene's list, a class id that is
 // no registered class of the kind the entry needs, a build level whose file
 // is not the one BuildSettings names for its index, a game object's script
-// that is not among the MonoScripts, or scripts without global managers).
+// that is not among the MonoScripts, or scripts without global managers, a
+// field value that the script's field cannot take).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

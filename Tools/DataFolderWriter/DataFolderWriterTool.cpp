@@ -6,7 +6,9 @@
 // --generated-level, one more level (level 3: "level2", "sharedassets3.assets") holds
 // COUNT generated game objects of three components each. With
 // --scripting-runtime, the folder gets the scripting runtime's files: that
-// library as the runtime and every --managed assembly in "Managed".
+// library as the runtime and every --managed assembly in "Managed", and the
+// behaviours of described scripts store their script fields (the runtime runs
+// in this process for the write).
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +78,10 @@ int main(int argc, char** argv)
         }
     }
     if (!scripting.runtimeLibrary.empty())
+    {
         description.scriptingRuntime = scripting;
+        description.startScriptingRuntime = true;
+    }
     if (generated >= 0)
     {
         const int index = int(description.scenes.size());

@@ -116,6 +116,8 @@ public:
             return GameObject(w);
         else if ((keyword == "component" || keyword == "behaviour" || keyword == "material") && n == 2)
             return Part(w);
+        else if (keyword == "field" && n >= 4)
+            return Field(w);
         else
             return "unknown statement '" + keyword + "' or wrong number of words";
         return std::string();
@@ -126,6 +128,9 @@ public:
     {
         if (m_Out.scenes.empty())
             return "the game has no scene";
+        const std::string references = ResolveObjectReferences();
+        if (!references.empty())
+            return references;
         for (const auto& [path, assetName] : m_Resources)
         {
             const int asset = FindAsset(m_Out.scenes[0], assetName);
@@ -155,6 +160,9 @@ private:
     std::string Scene(const std::vector<std::string>& w)
     {
         SceneDescription scene;
+        const std::string references = ResolveObjectReferences();
+        if (!references.empty())
+            return references;
         scene.scenePath = w[1];
         scene.levelManagers = DefaultLevelManagerClassIDs();
         size_t i = 2;
@@ -256,13 +264,83 @@ private:
             object.components.push_back(classID);
         }
         else if (w[0] == "behaviour")
+        {
             object.scripts.push_back(w[1]);
+            object.scriptFields.emplace_back();
+        }
         else
         {
             const int asset = FindAsset(scene, w[1]);
             if (asset < 0)
                 return "the material '" + w[1] + "' is no asset of the scene";
             object.materials.push_back(asset);
+        }
+        return std::string();
+    }
+
+    // field NAME number X | text WORDS | object OBJECT [CLASS] | asset ASSET
+    std::string Field(const std::vector<std::string>& w)
+    {
+        if (!m_InObject || m_Out.scenes.back().gameObjects.back().scripts.empty())
+            return "a field belongs to a behaviour";
+        SceneDescription& scene = m_Out.scenes.back();
+        GameObjectDescription& object = scene.gameObjects.back();
+        ScriptFieldDescription field;
+        field.field = w[1];
+        const std::string& kind = w[2];
+        const size_t n = w.size();
+        if (kind == "number" && n == 4)
+        {
+            float value = 0.0f;
+            if (!ParseFloat(w[3], value))
+                return "a field's value is a number for 'number'";
+            field.number = double(value);
+        }
+        else if (kind == "text" && n == 4)
+        {
+            field.kind = ScriptFieldDescription::kText;
+            field.text = w[3];
+        }
+        else if (kind == "object" && (n == 4 || n == 5))
+        {
+            // Resolved when the scene ends: any game object of it may be named.
+            field.kind = n == 5 ? ScriptFieldDescription::kComponent : ScriptFieldDescription::kGameObject;
+            field.text = n == 5 ? w[4] : std::string();
+            m_Pending.push_back({scene.gameObjects.size() - 1, object.scripts.size() - 1,
+                                 object.scriptFields.back().size(), w[3]});
+        }
+        else if (kind == "asset" && n == 4)
+        {
+            field.kind = ScriptFieldDescription::kAsset;
+            field.target = FindAsset(scene, w[3]);
+            if (field.target < 0)
+                return "the field's asset '" + w[3] + "' is no asset of the scene";
+        }
+        else
+            return "a field is 'field NAME number X', 'text WORDS', 'object OBJECT [CLASS]' or 'asset ASSET'";
+        object.scriptFields.back().push_back(field);
+        return std::string();
+    }
+
+    // The game objects the current scene's fields name.
+    std::string ResolveObjectReferences()
+    {
+        std::vector<PendingReference> pending;
+        pending.swap(m_Pending);
+        if (pending.empty())
+            return std::string();
+        SceneDescription& scene = m_Out.scenes.back();
+        for (const PendingReference& reference : pending)
+        {
+            ScriptFieldDescription& field =
+                scene.gameObjects[reference.object].scriptFields[reference.script][reference.field];
+            field.target = -1;
+            for (size_t i = 0; i < scene.gameObjects.size() && field.target < 0; ++i)
+                if (scene.gameObjects[i].name == reference.name)
+                    field.target = int(i);
+            if (field.target < 0)
+                return "the field '" + field.field + "' of '" + scene.gameObjects[reference.object].name +
+                       "' names '" + reference.name + "', no game object of its scene";
         }
         return std::string();
     }
@@ -278,6 +356,12 @@ private:
     std::string m_Folder;
     DataFolderDescription& m_Out;
     std::vector<std::pair<std::string, std::string>> m_Resources;
+    struct PendingReference
+    {
+        size_t object, script, field;
+        std::string name;
+    };
+    std::vector<PendingReference> m_Pending;
     bool m_InObject = false;
 };
 } // namespace

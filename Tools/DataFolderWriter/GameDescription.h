@@ -27,12 +27,21 @@
 //                                   a game object with its Transform
 //     component CLASS               a native component by its class name
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
+//       field NAME number X         a value of the behaviour's script field NAME: a number
+//       field NAME text WORDS       (bool, byte, int, float, double or enum), a string,
+//       field NAME object OBJECT [CLASS]
+//                                   a game object of the scene (or its component of that
+//                                   class: Transform, a native class or a script class),
+//       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
-// TextAsset, ...). Each scene gets the five level managers. Behaviours are
-// stored without script field values: their scripts must have no
-// serialized fields.
+// TextAsset, ...). Each scene gets the five level managers. A "field" line
+// belongs to the behaviour above it; fields given no value keep their
+// class's defaults. Behaviours store their script fields when the writer
+// is given the scripting runtime and the game's assemblies (which a game
+// whose behaviours are given field values needs); without them, behaviours
+// are stored without script fields, and their scripts must have none.
 
 #include <string>
 

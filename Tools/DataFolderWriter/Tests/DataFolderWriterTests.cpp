@@ -201,7 +201,13 @@ object Model parent "The Player" inactive
 scene level0 shared sharedassets1.assets
 object Top
   behaviour Spinner
+    field speed number -1.5
+    field label text "two words"
+    field target object Later
+    field rim object Later Transform
+    field loop object Top Spinner
   behaviour Mover
+object Later
 )";
     DataFolderDescription description;
     std::string error;
@@ -233,8 +239,29 @@ object Top
     ASSERT_EQ(description.resources.size(), 1u);
     EXPECT_EQ(description.resources[0].asset, 0);
     EXPECT_EQ(description.scenes[1].gameObjects[0].scripts, (std::vector<std::string>{"Spinner", "Mover"}));
+    const std::vector<std::vector<ScriptFieldDescription>>& fields = description.scenes[1].gameObjects[0].scriptFields;
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_TRUE(fields[1].empty());
+    ASSERT_EQ(fields[0].size(), 5u);
+    EXPECT_EQ(fields[0][0].field, "speed");
+    EXPECT_EQ(fields[0][0].kind, ScriptFieldDescription::kNumber);
+    EXPECT_EQ(fields[0][0].number, -1.5);
+    EXPECT_EQ(fields[0][1].kind, ScriptFieldDescription::kText);
+    EXPECT_EQ(fields[0][1].text, "two words");
+    // A game object named before the line that describes it.
+    EXPECT_EQ(fields[0][2].kind, ScriptFieldDescription::kGameObject);
+    EXPECT_EQ(fields[0][2].target, 1);
+    EXPECT_EQ(fields[0][3].kind, ScriptFieldDescription::kComponent);
+    EXPECT_EQ(fields[0][3].target, 1);
+    EXPECT_EQ(fields[0][3].text, "Transform");
+    EXPECT_EQ(fields[0][4].target, 0);
+    EXPECT_EQ(fields[0][4].text, "Spinner");
 
     description.builtinResources = false;
+    // Field values need the scripting runtime, and the folder has none.
+    EXPECT_FALSE(WriteDataFolder(m_Folder, description));
+    EXPECT_FALSE(Exists("level0"));
+    description.scenes[1].gameObjects[0].scriptFields.clear();
     ASSERT_TRUE(WriteDataFolder(m_Folder, description));
     OpenFile main = Open("mainData");
     EXPECT_EQ(main.classCounts[115], 2); // MonoScript
@@ -265,6 +292,17 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
         {"fly away\n", "line 1: unknown statement 'fly' or wrong number of words"},
         {"company X\n", "the game has no scene"},
         {"resource a B\nscene mainData\n", "the resource 'a' names 'B', no asset of the first scene"},
+        {"scene mainData\nobject A\n  field n number 1\n", "line 3: a field belongs to a behaviour"},
+        {"scene mainData\nobject A\n  behaviour S\n  field n number x\n",
+         "line 4: a field's value is a number for 'number'"},
+        {"scene mainData\nobject A\n  behaviour S\n  field n colour red\n",
+         "line 4: a field is 'field NAME number X', 'text WORDS', 'object OBJECT [CLASS]' or 'asset ASSET'"},
+        {"scene mainData\nobject A\n  behaviour S\n  field n asset M\n",
+         "line 4: the field's asset 'M' is no asset of the scene"},
+        {"scene mainData\nobject A\n  behaviour S\n  field n object B\nscene level0\n",
+         "line 5: the field 'n' of 'A' names 'B', no game object of its scene"},
+        {"scene mainData\nobject A\n  behaviour S\n  field n object B\n",
+         "the field 'n' of 'A' names 'B', no game object of its scene"},
     };
     for (const auto& c : cases)
     {
