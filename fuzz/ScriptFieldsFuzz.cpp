@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "fuzz/FuzzSupport.h"
 
 // The runtime's collector finds managed references on the real stack, so
@@ -64,6 +65,9 @@ bool StartRuntime()
     fs::create_directory_symlink("/etc/mono", folder / "Mono" / "etc" / "mono", error);
 
     RunScriptingClassStartupForTests();
+    // The engine assembly's value classes call their bindings (a gradient's
+    // finalizer frees its native value).
+    InstallScriptingBindings();
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder.string());
     if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
         return false;
