@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "PlatformLayers/Windows/RegistryFile.h"
@@ -336,16 +337,124 @@ TEST(FillRate, VendorOrderAndTerminatedLists)
         EXPECT_EQ(vendors[i].vendorID, order[i]);
         const GpuFillrateRow* row = vendors[i].devices;
         if (i < 3)
+        {
             EXPECT_EQ(row->deviceID, first[i]);
+        }
         for (; row->deviceID != 0; ++row)
         {
             EXPECT_NE(row->productName, nullptr);
             highest[i] = std::max(highest[i], int(row->fillrate));
         }
         if (i < 3)
+        {
             EXPECT_EQ(row[-1].deviceID, last[i]);
+        }
     }
     EXPECT_EQ(highest[0], 40000); // Radeon HD 7990
     EXPECT_EQ(highest[1], 45000); // GeForce GTX 690, the highest of the table
     EXPECT_EQ(*std::max_element(highest, highest + 6), 45000);
+}
+
+namespace
+{
+// The rows of one vendor's list before its terminator.
+std::vector<GpuFillrateRow> FillrateRows(uint32_t vendorID)
+{
+    int count = 0;
+    const GpuFillrateVendor* vendors = GetGpuFillrateVendors(&count);
+    std::vector<GpuFillrateRow> rows;
+    for (int i = 0; i < count; ++i)
+        if (vendors[i].vendorID == vendorID)
+            for (const GpuFillrateRow* row = vendors[i].devices; row->deviceID != 0; ++row)
+                rows.push_back(*row);
+    return rows;
+}
+} // namespace
+
+TEST(FillRate, ListSizesUniqueIdsAndUnknownRates)
+{
+    struct Case
+    {
+        uint32_t vendor;
+        size_t rows;
+        int unknownRates; // rows with fill rate -1
+    } cases[] = {
+        {0x1002, 500, 0}, {0x10DE, 638, 67}, {0x8086, 65, 0}, {0x1039, 2, 0}, {0x1106, 1, 0}, {0x15AD, 1, 0},
+    };
+    size_t total = 0;
+    for (const Case& c : cases)
+    {
+        std::vector<GpuFillrateRow> rows = FillrateRows(c.vendor);
+        EXPECT_EQ(rows.size(), c.rows) << std::hex << c.vendor;
+        total += rows.size();
+        std::vector<uint32_t> ids;
+        int unknown = 0;
+        for (const GpuFillrateRow& row : rows)
+        {
+            ids.push_back(row.deviceID);
+            ASSERT_NE(row.productName, nullptr);
+            EXPECT_GT(std::strlen(row.productName), 0u) << std::hex << row.deviceID;
+            // A rate is known and positive, or -1; a 0 or another negative value is a typing slip.
+            EXPECT_TRUE(row.fillrate > 0 || row.fillrate == -1)
+                << std::hex << row.deviceID << ' ' << std::dec << row.fillrate;
+            unknown += row.fillrate == -1;
+        }
+        EXPECT_EQ(unknown, c.unknownRates) << std::hex << c.vendor;
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end())
+            << "device id listed twice under " << std::hex << c.vendor;
+    }
+    EXPECT_EQ(total, 1207u);
+}
+
+TEST(FillRate, TellingRowNames)
+{
+    struct Case
+    {
+        uint32_t vendor, device;
+        const char* name;
+    } cases[] = {
+        {0x1002, 0x3150, "Mobility Radeon X600 M24"}, {0x1002, 0x4A50, "Radeon X800 XT Platinum Edition R420"},
+        {0x1002, 0x6799, "Radeon HD 7990"},           {0x1002, 0x9990, "Radeon HD 7520G"},
+        {0x10DE, 0x0020, "Riva TNT"},                 {0x10DE, 0x0040, "GeForce 6800 Ultra"},
+        {0x10DE, 0x0042, "GeForce 6800 LE"},          {0x10DE, 0x0197, "Tesla C870"},
+        {0x10DE, 0x1188, "GeForce GTX 690"},          {0x10DE, 0x1251, "GeForce GTX 560M"},
+        {0x8086, 0x0042, "GMA HD"},                   {0x8086, 0x0412, "HD Graphics 4600"},
+        {0x8086, 0x7121, "I810"},                     {0x8086, 0xA011, "GMA 3150"},
+        {0x1039, 0x6330, "Mirage"},                   {0x1039, 0x6351, "Mirage 3"},
+        {0x1106, 0x3371, "Chrome9"},                  {0x15AD, 0x0405, "Software"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<GpuFillrateRow> rows = FillrateRows(c.vendor);
+        auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const GpuFillrateRow& r) { return r.deviceID == c.device; });
+        ASSERT_NE(row, rows.end()) << std::hex << c.vendor << ' ' << c.device;
+        EXPECT_STREQ(row->productName, c.name);
+    }
+    // The highest rates belong to exactly those rows.
+    for (uint32_t vendor : {0x1002u, 0x10DEu})
+    {
+        std::vector<GpuFillrateRow> rows = FillrateRows(vendor);
+        auto byRate = [](const GpuFillrateRow& a, const GpuFillrateRow& b) { return a.fillrate < b.fillrate; };
+        auto top = std::max_element(rows.begin(), rows.end(), byRate);
+        EXPECT_EQ(top->deviceID, vendor == 0x1002 ? 0x6799u : 0x1188u);
+        auto atTop = [&](const GpuFillrateRow& r) { return r.fillrate == top->fillrate; };
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), atTop), 1);
+    }
+}
+
+// End to end through the lookup: every row of the table answers with its own
+// rate under its own vendor, so no row is shadowed by an earlier one or cut off
+// by a misplaced terminator.
+TEST(FillRate, EveryRowAnswersItsOwnRate)
+{
+    int count = 0;
+    const GpuFillrateVendor* vendors = GetGpuFillrateVendors(&count);
+    int checked = 0;
+    for (int i = 0; i < count; ++i)
+        for (const GpuFillrateRow* row = vendors[i].devices; row->deviceID != 0; ++row, ++checked)
+            EXPECT_EQ(LookupGpuPixelFillrate(vendors[i].vendorID, row->deviceID), row->fillrate)
+                << std::hex << vendors[i].vendorID << ' ' << row->deviceID;
+    EXPECT_EQ(checked, 1207);
 }
