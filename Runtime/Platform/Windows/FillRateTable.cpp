@@ -1170,7 +1170,7 @@ const GpuFillrateRow kIntelDevices[] = {
     {0x0046, "GMA HD Mobile", 1532},
     {0x0102, "HD Graphics 2000", 2200},
     {0x0106, "HD Graphics Mobile", 2000},
-    {0x010A, "HD Graphics P3000", 2700},
+    {0x010A, "HD Graphics", 2200},
     {0x0112, "HD Graphics 3000", 2700},
     {0x0116, "HD Graphics 3000 Mobile", 2600},
     {0x0122, "HD Graphics 3000", 2700},
