@@ -7,7 +7,11 @@
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/AudioInterface.h"
+#include "Runtime/Interfaces/CameraInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
@@ -72,6 +76,55 @@ const char* BehaviourMethodName(const ScriptingMethod* method)
 {
     return method && method->method ? KAVIO_RUNTIME.mono_method_get_name(method->method) : "";
 }
+
+bool MethodHasAttribute(MonoMethod* method, int attributeSlot)
+{
+    MonoClass* attribute = BehaviourCommonClass(attributeSlot);
+    if (!attribute || !method)
+        return false;
+    MonoCustomAttrInfo* info = KAVIO_RUNTIME.mono_custom_attrs_from_method(method);
+    if (!info)
+        return false;
+    const bool has = KAVIO_RUNTIME.mono_custom_attrs_has_attr(info, attribute) != 0;
+    KAVIO_RUNTIME.mono_custom_attrs_free(info);
+    return has;
+}
+
+// GUIUtility's static BeginGUI(skin mode, instance id, layout kind) and
+// EndGUI(layout kind); their own exceptions are logged with the behaviour.
+void CallGUIUtility(int slot, int* first, int* second, int* third, int contextID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager ? manager->GetCommonClasses().GetMethod(slot) : nullptr;
+    if (!method)
+        return;
+    void* arguments[3] = {first, second, third};
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
+    if (exception)
+        Scripting::LogException(exception, contextID);
+}
+
+// GUIUtility.EndGUIFromException(exception): true when the exception ends
+// the GUI pass on purpose and needs no report. Without the method every
+// exception is reported.
+bool EndGUIFromException(MonoObject* thrown, int contextID)
+{
+    MonoClass* utility = Scripting::GetEngineClass("GUIUtility", true);
+    MonoMethod* method =
+        utility ? KAVIO_RUNTIME.mono_class_get_method_from_name(utility, "EndGUIFromException", 1) : nullptr;
+    if (!method)
+        return false;
+    void* arguments[1] = {thrown};
+    MonoObject* exception = nullptr;
+    MonoObject* result = Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, contextID);
+        return false;
+    }
+    return result && *static_cast<mono_bool*>(KAVIO_RUNTIME.mono_object_unbox(result)) != 0;
+}
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
@@ -85,6 +138,13 @@ MonoBehaviour::~MonoBehaviour()
 {
     StopAllCoroutines();
     DetachInstance();
+    if (m_GUIState)
+        GetGUIStateInterface().DeleteBehaviourGUIState(m_GUIState);
+    m_GUIState = nullptr;
+    // The filter releases its DSP first, so the mixer stops calling us.
+    delete m_AudioFilter;
+    m_AudioFilter = nullptr;
+    RemoveImageFilter();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -380,7 +440,46 @@ void MonoBehaviour::AddToUpdateLists()
     if (GetMethod(kScriptLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     // The camera registry's OnRenderObject list and the GUI dispatcher's list
-    // belong to their subsystems; the nodes are kept for them.
+    // belong to their subsystems, which take the nodes.
+    if (GetMethod(kScriptOnRenderObject))
+        GetCameraInterface().AddRenderObjectBehaviour(m_RenderObjectNode);
+    if (GetMethod(kScriptOnGUI))
+        GetGUIStateInterface().AddGUIBehaviour(m_GUINode);
+}
+
+void MonoBehaviour::AddExternalDependencies()
+{
+    if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+        {
+            RemoveImageFilter();
+            CameraImageFilter filter;
+            filter.behaviour = this;
+            filter.callback = RenderImageFilter;
+            filter.transformsToLDR = MethodHasAttribute(renderImage->method, kCommonImageEffectTransformsToLDR);
+            filter.opaque = MethodHasAttribute(renderImage->method, kCommonImageEffectOpaque);
+            GetCameraInterface().AddImageFilter(*gameObject, filter);
+            m_HasImageFilter = true;
+        }
+    }
+    if (AudioInterface* audio = GetAudioInterface())
+        if (void* dsp = GetOrCreateAudioFilter())
+            audio->SetBypassOnDSP(dsp, false);
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    if (!m_HasImageFilter)
+        return;
+    m_HasImageFilter = false;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        CameraImageFilter filter;
+        filter.behaviour = this;
+        filter.callback = RenderImageFilter;
+        GetCameraInterface().RemoveImageFilter(*gameObject, filter);
+    }
 }
 
 void MonoBehaviour::AddToManager()
@@ -403,6 +502,7 @@ void MonoBehaviour::AddToManager()
         if (!StillAlive(id, this) || !GetInstance() || !GetEnabled())
             return;
     }
+    AddExternalDependencies();
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -412,6 +512,7 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    RemoveImageFilter();
     if (!GetInstance())
         return;
     const int id = GetInstanceID();
@@ -427,6 +528,9 @@ void MonoBehaviour::RemoveFromManager()
     if (GetMethod(kScriptCoroutineStart) || GetMethod(kScriptCoroutineMain))
         if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
             manager->CancelCallDelayed(id, CallStartCallback, nullptr, nullptr);
+    if (AudioInterface* audio = GetAudioInterface())
+        if (void* dsp = GetOrCreateAudioFilter())
+            audio->SetBypassOnDSP(dsp, true);
 }
 
 bool MonoBehaviour::CallOnDisableBeforeUnload()
@@ -566,6 +670,7 @@ ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }
+void MonoBehaviour::CallOnRenderObject() { CallUpdateMethod(kScriptOnRenderObject); }
 void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptFixedUpdate); }
 void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptLateUpdate); }
 
@@ -751,6 +856,107 @@ MonoObject* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethod* method, M
         return nullptr;
     Coroutine* coroutine = StartCoroutine(result, method);
     return coroutine ? reinterpret_cast<MonoObject*>(coroutine) : nullptr;
+}
+
+// ---- GUI, rendering and audio hooks ------------------------------------------------
+
+bool MonoBehaviour::DoGUI(int layoutKind, int skinMode)
+{
+    if (!GetInstance() || !GetMethod(kScriptOnGUI))
+        return false;
+    const int id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!StillAlive(id, this))
+        return false;
+    MonoObject* instance = GetInstance();
+    ScriptingMethod* method = GetMethod(kScriptOnGUI);
+    if (!instance || !method)
+        return false;
+    GUIStateInterface& gui = GetGUIStateInterface();
+    if (!m_GUIState)
+        m_GUIState = gui.CreateBehaviourGUIState();
+    gui.BeginBehaviourGUI(m_GUIState);
+    int instanceID = id;
+    CallGUIUtility(kCommonBeginGUI, &skinMode, &instanceID, &layoutKind, id);
+    // From here on the script may have destroyed this behaviour: only
+    // locals are used.
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
+    if (exception)
+    {
+        const bool endsOnPurpose = EndGUIFromException(exception, id);
+        gui.EndBehaviourGUI();
+        if (!endsOnPurpose)
+        {
+            Scripting::LogException(exception, id);
+            return false;
+        }
+    }
+    else
+    {
+        CallGUIUtility(kCommonEndGUI, &layoutKind, nullptr, nullptr, id);
+        gui.EndBehaviourGUI();
+    }
+    return gui.GetCurrentEventType() == GUIStateInterface::kGUIEventUsed;
+}
+
+void MonoBehaviour::RenderImageFilter(Object* object, Object* source, Object* destination)
+{
+    // Only behaviours register this callback.
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (!behaviour->GetInstance())
+        return;
+    const int id = behaviour->GetInstanceID();
+    behaviour->CallStartIfNeeded();
+    if (!StillAlive(id, behaviour))
+        return;
+    MonoObject* instance = behaviour->GetInstance();
+    ScriptingMethod* method = behaviour->GetMethod(kScriptOnRenderImage);
+    if (!instance || !method)
+        return;
+    void* arguments[2] = {Scripting::ScriptingWrapperFor(source), Scripting::ScriptingWrapperFor(destination)};
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method->method, instance, arguments, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+void* MonoBehaviour::GetOrCreateAudioFilter()
+{
+    AudioInterface* audio = GetAudioInterface();
+    if (!audio)
+        return nullptr;
+    if (!m_AudioFilter && GetMethod(kScriptOnAudioFilterRead))
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (gameObject && gameObject->IsActive())
+            m_AudioFilter = audio->CreateAudioCustomFilter(this);
+    }
+    return m_AudioFilter ? audio->GetOrCreateDSPFromCustomFilter(m_AudioFilter) : nullptr;
+}
+
+void* MonoBehaviour::GetAudioFilter() const
+{
+    AudioInterface* audio = GetAudioInterface();
+    return audio && m_AudioFilter ? audio->GetDSPFromAudioCustomFilter(m_AudioFilter) : nullptr;
+}
+
+bool MonoBehaviour::CallOnAudioFilterRead(MonoArray* samples, int channels)
+{
+    MonoObject* instance = GetInstance();
+    ScriptingMethod* method = GetMethod(kScriptOnAudioFilterRead);
+    if (!instance || !method || !samples)
+        return false;
+    void* arguments[2] = {samples, &channels};
+    MonoObject* exception = nullptr;
+    const int id = GetInstanceID();
+    Scripting::RuntimeInvoke(method->method, instance, arguments, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, id);
+        return false;
+    }
+    return true;
 }
 
 // ---- engine messages -------------------------------------------------------------
