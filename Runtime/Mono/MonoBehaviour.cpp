@@ -15,6 +15,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
@@ -42,8 +43,9 @@ constexpr int kInvokeStages = 3;
 constexpr int kMessageOptionEnabledOnly = 4;
 
 int s_InConstructorCount = 0;
-// Set while a walk whose thread was found attached runs.
-bool s_InAttachedWalk = false;
+// Set while a walk whose thread was found attached runs: the runtime's invoke
+// entry, taken once for the walk, which the update calls then use unchecked.
+MonoObject* (*s_AttachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
 
 bool StillAlive(int instanceID, const MonoBehaviour* behaviour)
 {
@@ -160,13 +162,6 @@ MonoBehaviour::~MonoBehaviour()
 }
 
 // ---- binding ----------------------------------------------------------------
-
-MonoObject* MonoBehaviour::GetInstance() const
-{
-    // The instance is this object's wrapper from binding until it is
-    // detached here; its native pointer changes only through this object.
-    return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
-}
 
 bool MonoBehaviour::IsScriptableObject() const
 {
@@ -637,9 +632,9 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     MonoObject* instance = GetInstance();
     if (!instance)
         return;
-    const int id = GetInstanceID();
-    if (!m_DidStart)
+    if (!m_DidStart) [[unlikely]]
     {
+        const int id = GetInstanceID();
         CallStartIfNeeded();
         if (!StillAlive(id, this) || !(instance = GetInstance()))
             return;
@@ -648,25 +643,28 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     GameObject* gameObject = GetGameObjectPtr();
     if (!method || !gameObject || !gameObject->IsActive())
         return;
+    // Read before the call: the script may destroy this behaviour.
+    const int id = GetInstanceID();
     MonoObject* exception = nullptr;
-    if (s_InAttachedWalk)
-        KAVIO_RUNTIME.mono_runtime_invoke(method->method, instance, nullptr, &exception);
+    if (s_AttachedWalkInvoke) [[likely]]
+        s_AttachedWalkInvoke(method->method, instance, nullptr, &exception);
     else
         Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
-    if (exception)
+    if (exception) [[unlikely]]
         Scripting::LogException(exception, id);
 }
 
-ScriptUpdateWalkScope::ScriptUpdateWalkScope() : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_InAttachedWalk)
+ScriptUpdateWalkScope::ScriptUpdateWalkScope()
+    : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_AttachedWalkInvoke != nullptr)
 {
     if (!m_Attached)
         LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
-    s_InAttachedWalk = m_Attached;
+    s_AttachedWalkInvoke = m_Attached ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
 {
-    s_InAttachedWalk = m_Outer;
+    s_AttachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }
@@ -1085,11 +1083,18 @@ void InitializeClass_MonoBehaviour()
 {
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
+    CreateMonoBehaviourAnimationBinding();
+}
+
+void CleanupClass_MonoBehaviour()
+{
+    DestroyMonoBehaviourAnimationBinding();
 }
 } // namespace
 
 void RegisterMonoBehaviourClass()
 {
     RegisterClassImplementation(MonoBehaviour::kClassID,
-                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
+                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr,
+                                                CleanupClass_MonoBehaviour});
 }

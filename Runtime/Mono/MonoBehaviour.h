@@ -87,7 +87,12 @@ public:
     // which run without the scripting runtime.
     void SetScriptReferenceForWriting(const PPtr<MonoScript>& script) { m_Script = script; }
     // The managed instance, null when none is bound or it lost its object.
-    MonoObject* GetInstance() const;
+    MonoObject* GetInstance() const
+    {
+        // The instance is this object's wrapper from binding until it is
+        // detached; its native pointer changes only through this object.
+        return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
+    }
     MonoClass* GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     int GetScriptKind() const { return m_ScriptCache ? m_ScriptCache->scriptType : -1; }
@@ -188,26 +193,30 @@ private:
     bool InstanceAlive() const { return GetInstance() != nullptr; }
     void CallUpdateMethod(int slot);
 
-    PPtr<MonoScript> m_Script;
-    std::string m_Name;
-    MonoScriptCache* m_ScriptCache = nullptr;
-    CoroutineListLinks m_Coroutines;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;
-    BehaviourListNode m_RenderObjectNode;
-    void* m_GUIState = nullptr;
-    AudioCustomFilter* m_AudioFilter = nullptr;
-    bool m_DidAwake = false;
+    // What every update call reads comes first, right after the Behaviour
+    // part, so that a call touches the object's first two cache lines only
+    // (the walks fetch both ahead): the flags, the cache and the three update
+    // nodes; the rest follows.
+    bool m_HasInstance = false;
     bool m_DidStart = false;
+    bool m_DidAwake = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
-    bool m_HasInstance = false;
     // Set while the game object's camera keeps this behaviour's image filter:
     // removal follows it rather than the instance, which an assembly reload
     // may have released since.
     bool m_HasImageFilter = false;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    CoroutineListLinks m_Coroutines;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    void* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
 };
 
 // Held by the frame routine's walks of the update lists: the calling thread's

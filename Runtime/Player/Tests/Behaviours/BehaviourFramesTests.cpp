@@ -29,6 +29,7 @@
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -866,6 +867,13 @@ TEST_F(BehaviourFramesTest, RenderHooksReachTheScriptThroughTheCameraAfterStart)
     ScopedLogRecorder log;
     camera.filters[0].second.callback(camera.filters[0].second.behaviour, nullptr, nullptr);
     EXPECT_TRUE(log.Contains("image fault"));
+
+    // A behaviour whose instance an assembly reload released still takes its
+    // filter off the camera, which would otherwise call a freed behaviour.
+    MonoBehaviour* released = FindScriptOf("L");
+    released->ReleaseMonoInstance();
+    released->SetEnabled(false);
+    EXPECT_TRUE(camera.filters.empty());
     DestroyMade();
 }
 
@@ -907,4 +915,35 @@ TEST_F(BehaviourFramesTest, AScriptWithOnAudioFilterReadGetsAFilterThatFollowsIt
     DestroyGameObjectHierarchy(*hooked);
     EXPECT_EQ(audio.deleted, 1) << "the behaviour deletes its filter";
     DestroyMade();
+}
+
+TEST_F(BehaviourFramesTest, AnAnimatedEnabledFlagSwitchesTheScriptBeyondAThousandthEitherSideOfZero)
+{
+    const MonoBehaviourAnimationBinding* binding = GetMonoBehaviourAnimationBinding();
+    ASSERT_NE(binding, nullptr) << "made at the class set-up";
+    EXPECT_EQ(MonoBehaviourAnimationBinding::kClassID, 114);
+    EXPECT_EQ(MonoBehaviourAnimationBinding::kBindingType, 24);
+    EXPECT_EQ(binding->BindValue(), 100001);
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true)) << "not for object-reference curves";
+    EXPECT_FALSE(binding->GenerateBinding("m_enabled", false));
+    EXPECT_EQ(binding->SerializedPropertyPathToCurveAttribute(), "");
+    EXPECT_EQ(binding->CurveAttributeToSerializedPath(), "");
+
+    Make("A", "Lifecycle");
+    MonoBehaviour* behaviour = FindScriptOf("A");
+    EXPECT_EQ(binding->GetFloatValue(*behaviour), 1.0f);
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0f, false}, {0.0011f, true}, {0.001f, false}, {-0.0011f, true}, {-0.001f, false}, {1.0f, true}};
+    for (const auto& c : cases)
+    {
+        binding->SetFloatValue(*behaviour, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding->GetFloatValue(*behaviour), c.enabled ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(CountOf("A:OnDisable"), 3) << "through SetEnabled";
+    EXPECT_EQ(CountOf("A:OnEnable"), 4) << "at adding and three times by the curve";
 }
