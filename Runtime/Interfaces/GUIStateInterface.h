@@ -32,7 +32,8 @@ public:
     virtual void DeleteBehaviourGUIState(void* /*state*/) {}
     // Around one behaviour's OnGUI: the immediate GUI state set up with the
     // current event and that behaviour's layout state (which may be null),
-    // then restored as it was.
+    // then restored as it was. A script may destroy its behaviour in OnGUI,
+    // so the layout state may be deleted between the two calls.
     virtual void BeginBehaviourGUI(void* /*state*/) {}
     virtual void EndBehaviourGUI() {}
     // The type of the current GUI event; kGUIEventUsed once a control used
