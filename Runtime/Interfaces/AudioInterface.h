@@ -7,6 +7,18 @@
 // absent behaviour (no sound), for an audio module that leaves a step out.
 // Main thread only.
 
+class MonoBehaviour;
+
+// The audio module's script filter of one script behaviour (whose class has
+// OnAudioFilterRead): made by the module, owned by the behaviour, deleted
+// through this destructor, which releases its DSP first so that the mixer
+// stops calling the script.
+class AudioCustomFilter
+{
+public:
+    virtual ~AudioCustomFilter() = default;
+};
+
 class AudioInterface
 {
 public:
@@ -22,4 +34,11 @@ public:
     virtual void UpdateMovieTextures() {}
     // The quit procedure stops every sound.
     virtual void OnApplicationQuit() {}
+
+    // Script filters. The DSP is the kit's opaque object. Null: no filter and
+    // no DSP, so a bypass has nothing to switch.
+    virtual void* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* /*filter*/) { return nullptr; }
+    virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* /*behaviour*/) { return nullptr; }
+    virtual void* GetDSPFromAudioCustomFilter(AudioCustomFilter* /*filter*/) { return nullptr; }
+    virtual void SetBypassOnDSP(void* /*dsp*/, bool /*bypass*/) {}
 };

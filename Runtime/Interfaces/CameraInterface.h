@@ -2,7 +2,27 @@
 
 // Owner: cameras and the scene-node registry (culling and render loops).
 // Null: no camera and no scene node, so a frame renders nothing and the
-// registry's passes have nothing to do. Main thread only.
+// registry's passes have nothing to do: the registry lists no OnRenderObject
+// behaviour and no camera keeps an image filter. Main thread only.
+
+class BehaviourListNode;
+class Object;
+namespace Kavio
+{
+class GameObject;
+}
+
+// An image filter a script behaviour puts on its game object's camera: the
+// camera calls it with its source and destination render textures (null for
+// the back buffer) after rendering. Removal matches behaviour and callback.
+struct CameraImageFilter
+{
+    typedef void (*Callback)(Object* behaviour, Object* source, Object* destination);
+    Object* behaviour = nullptr;
+    Callback callback = nullptr;
+    bool transformsToLDR = false;
+    bool opaque = false;
+};
 
 class CameraInterface
 {
@@ -15,6 +35,15 @@ public:
     // its end.
     virtual void UpdateSceneNodes() {}
     virtual void EndOfFrameSceneNodes() {}
+    // Script behaviours with OnRenderObject: the registry appends the node
+    // and calls each listed behaviour's CallOnRenderObject after a camera
+    // rendered; the behaviour unlinks the node itself when it leaves its
+    // lists.
+    virtual void AddRenderObjectBehaviour(BehaviourListNode& /*node*/) {}
+    // The image filters of the Camera component of the game object (nothing
+    // when it has none).
+    virtual void AddImageFilter(Kavio::GameObject& /*gameObject*/, const CameraImageFilter& /*filter*/) {}
+    virtual void RemoveImageFilter(Kavio::GameObject& /*gameObject*/, const CameraImageFilter& /*filter*/) {}
 };
 
 CameraInterface& GetCameraInterface();

@@ -1,7 +1,10 @@
 #pragma once
 
 // Owner: the immediate-mode GUI. Null: no GUI, so no GUI state to create or
-// delete. Main thread only.
+// delete, no dispatcher that lists OnGUI behaviours and no current event.
+// Main thread only.
+
+class BehaviourListNode;
 
 class GUIStateInterface
 {
@@ -17,6 +20,30 @@ public:
     virtual void DispatchQueuedEvents() {}
     virtual bool GetEventUsed() const { return false; }
     virtual void Repaint() {}
+
+    // Script behaviours with OnGUI: the dispatcher appends the node to its
+    // list and calls the behaviour's DoGUI for each event; the behaviour
+    // unlinks the node itself when it leaves its lists. Null: the node stays
+    // in no list.
+    virtual void AddGUIBehaviour(BehaviourListNode& /*node*/) {}
+    // A behaviour's own GUI layout state, made on its first OnGUI and freed
+    // with the behaviour (which owns it). Null: none (a null handle).
+    virtual void* CreateBehaviourGUIState() { return nullptr; }
+    virtual void DeleteBehaviourGUIState(void* /*state*/) {}
+    // Around one behaviour's OnGUI: the immediate GUI state set up with the
+    // current event and that behaviour's layout state (which may be null),
+    // then restored as it was. A script may destroy its behaviour in OnGUI,
+    // so the layout state may be deleted between the two calls.
+    virtual void BeginBehaviourGUI(void* /*state*/) {}
+    virtual void EndBehaviourGUI() {}
+    // The type of the current GUI event; kGUIEventUsed once a control used
+    // it. Null: no event.
+    enum : int
+    {
+        kGUIEventUsed = 12,
+        kGUIEventNone = -1
+    };
+    virtual int GetCurrentEventType() const { return kGUIEventNone; }
 };
 
 GUIStateInterface& GetGUIStateInterface();

@@ -33,6 +33,8 @@ enum CommonScriptingSlot : int
     kCommonGetParentTypeDisallowingMultipleInclusion = 79,
     kCommonBeginGUI = 80,
     kCommonEndGUI = 81,
+    kCommonImageEffectOpaque = 94,
+    kCommonImageEffectTransformsToLDR = 95,
     kCommonSetProjectFolder = 98,
     kCommonGradient = 101,
     kCommonSingleArray = 108,

@@ -7,10 +7,15 @@
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/AudioInterface.h"
+#include "Runtime/Interfaces/CameraInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
@@ -38,8 +43,9 @@ constexpr int kInvokeStages = 3;
 constexpr int kMessageOptionEnabledOnly = 4;
 
 int s_InConstructorCount = 0;
-// Set while a walk whose thread was found attached runs.
-bool s_InAttachedWalk = false;
+// Set while a walk whose thread was found attached runs: the runtime's invoke
+// entry, taken once for the walk, which the update calls then use unchecked.
+MonoObject* (*s_AttachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
 
 bool StillAlive(int instanceID, const MonoBehaviour* behaviour)
 {
@@ -72,6 +78,55 @@ const char* BehaviourMethodName(const ScriptingMethod* method)
 {
     return method && method->method ? KAVIO_RUNTIME.mono_method_get_name(method->method) : "";
 }
+
+bool MethodHasAttribute(MonoMethod* method, int attributeSlot)
+{
+    MonoClass* attribute = BehaviourCommonClass(attributeSlot);
+    if (!attribute || !method)
+        return false;
+    MonoCustomAttrInfo* info = KAVIO_RUNTIME.mono_custom_attrs_from_method(method);
+    if (!info)
+        return false;
+    const bool has = KAVIO_RUNTIME.mono_custom_attrs_has_attr(info, attribute) != 0;
+    KAVIO_RUNTIME.mono_custom_attrs_free(info);
+    return has;
+}
+
+// GUIUtility's static BeginGUI(skin mode, instance id, layout kind) and
+// EndGUI(layout kind); their own exceptions are logged with the behaviour.
+void CallGUIUtility(int slot, int* first, int* second, int* third, int contextID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager ? manager->GetCommonClasses().GetMethod(slot) : nullptr;
+    if (!method)
+        return;
+    void* arguments[3] = {first, second, third};
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
+    if (exception)
+        Scripting::LogException(exception, contextID);
+}
+
+// GUIUtility.EndGUIFromException(exception): true when the exception ends
+// the GUI pass on purpose and needs no report. Without the method every
+// exception is reported.
+bool EndGUIFromException(MonoObject* thrown, int contextID)
+{
+    MonoClass* utility = Scripting::GetEngineClass("GUIUtility", true);
+    MonoMethod* method =
+        utility ? KAVIO_RUNTIME.mono_class_get_method_from_name(utility, "EndGUIFromException", 1) : nullptr;
+    if (!method)
+        return false;
+    void* arguments[1] = {thrown};
+    MonoObject* exception = nullptr;
+    MonoObject* result = Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, contextID);
+        return false;
+    }
+    return result && *static_cast<mono_bool*>(KAVIO_RUNTIME.mono_object_unbox(result)) != 0;
+}
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
@@ -85,6 +140,13 @@ MonoBehaviour::~MonoBehaviour()
 {
     StopAllCoroutines();
     DetachInstance();
+    if (m_GUIState)
+        GetGUIStateInterface().DeleteBehaviourGUIState(m_GUIState);
+    m_GUIState = nullptr;
+    // The filter releases its DSP first, so the mixer stops calling us.
+    delete m_AudioFilter;
+    m_AudioFilter = nullptr;
+    RemoveImageFilter();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -100,13 +162,6 @@ MonoBehaviour::~MonoBehaviour()
 }
 
 // ---- binding ----------------------------------------------------------------
-
-MonoObject* MonoBehaviour::GetInstance() const
-{
-    // The instance is this object's wrapper from binding until it is
-    // detached here; its native pointer changes only through this object.
-    return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
-}
 
 bool MonoBehaviour::IsScriptableObject() const
 {
@@ -380,7 +435,46 @@ void MonoBehaviour::AddToUpdateLists()
     if (GetMethod(kScriptLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     // The camera registry's OnRenderObject list and the GUI dispatcher's list
-    // belong to their subsystems; the nodes are kept for them.
+    // belong to their subsystems, which take the nodes.
+    if (GetMethod(kScriptOnRenderObject))
+        GetCameraInterface().AddRenderObjectBehaviour(m_RenderObjectNode);
+    if (GetMethod(kScriptOnGUI))
+        GetGUIStateInterface().AddGUIBehaviour(m_GUINode);
+}
+
+void MonoBehaviour::AddExternalDependencies()
+{
+    if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+        {
+            RemoveImageFilter();
+            CameraImageFilter filter;
+            filter.behaviour = this;
+            filter.callback = RenderImageFilter;
+            filter.transformsToLDR = MethodHasAttribute(renderImage->method, kCommonImageEffectTransformsToLDR);
+            filter.opaque = MethodHasAttribute(renderImage->method, kCommonImageEffectOpaque);
+            GetCameraInterface().AddImageFilter(*gameObject, filter);
+            m_HasImageFilter = true;
+        }
+    }
+    if (AudioInterface* audio = GetAudioInterface())
+        if (void* dsp = GetOrCreateAudioFilter())
+            audio->SetBypassOnDSP(dsp, false);
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    if (!m_HasImageFilter)
+        return;
+    m_HasImageFilter = false;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        CameraImageFilter filter;
+        filter.behaviour = this;
+        filter.callback = RenderImageFilter;
+        GetCameraInterface().RemoveImageFilter(*gameObject, filter);
+    }
 }
 
 void MonoBehaviour::AddToManager()
@@ -403,6 +497,7 @@ void MonoBehaviour::AddToManager()
         if (!StillAlive(id, this) || !GetInstance() || !GetEnabled())
             return;
     }
+    AddExternalDependencies();
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -412,6 +507,7 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    RemoveImageFilter();
     if (!GetInstance())
         return;
     const int id = GetInstanceID();
@@ -427,6 +523,9 @@ void MonoBehaviour::RemoveFromManager()
     if (GetMethod(kScriptCoroutineStart) || GetMethod(kScriptCoroutineMain))
         if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
             manager->CancelCallDelayed(id, CallStartCallback, nullptr, nullptr);
+    if (AudioInterface* audio = GetAudioInterface())
+        if (void* dsp = GetOrCreateAudioFilter())
+            audio->SetBypassOnDSP(dsp, true);
 }
 
 bool MonoBehaviour::CallOnDisableBeforeUnload()
@@ -533,9 +632,9 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     MonoObject* instance = GetInstance();
     if (!instance)
         return;
-    const int id = GetInstanceID();
-    if (!m_DidStart)
+    if (!m_DidStart) [[unlikely]]
     {
+        const int id = GetInstanceID();
         CallStartIfNeeded();
         if (!StillAlive(id, this) || !(instance = GetInstance()))
             return;
@@ -544,28 +643,32 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     GameObject* gameObject = GetGameObjectPtr();
     if (!method || !gameObject || !gameObject->IsActive())
         return;
+    // Read before the call: the script may destroy this behaviour.
+    const int id = GetInstanceID();
     MonoObject* exception = nullptr;
-    if (s_InAttachedWalk)
-        KAVIO_RUNTIME.mono_runtime_invoke(method->method, instance, nullptr, &exception);
+    if (s_AttachedWalkInvoke) [[likely]]
+        s_AttachedWalkInvoke(method->method, instance, nullptr, &exception);
     else
         Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
-    if (exception)
+    if (exception) [[unlikely]]
         Scripting::LogException(exception, id);
 }
 
-ScriptUpdateWalkScope::ScriptUpdateWalkScope() : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_InAttachedWalk)
+ScriptUpdateWalkScope::ScriptUpdateWalkScope()
+    : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_AttachedWalkInvoke != nullptr)
 {
     if (!m_Attached)
         LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
-    s_InAttachedWalk = m_Attached;
+    s_AttachedWalkInvoke = m_Attached ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
 {
-    s_InAttachedWalk = m_Outer;
+    s_AttachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }
+void MonoBehaviour::CallOnRenderObject() { CallUpdateMethod(kScriptOnRenderObject); }
 void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptFixedUpdate); }
 void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptLateUpdate); }
 
@@ -753,6 +856,107 @@ MonoObject* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethod* method, M
     return coroutine ? reinterpret_cast<MonoObject*>(coroutine) : nullptr;
 }
 
+// ---- GUI, rendering and audio hooks ------------------------------------------------
+
+bool MonoBehaviour::DoGUI(int layoutKind, int skinMode)
+{
+    if (!GetInstance() || !GetMethod(kScriptOnGUI))
+        return false;
+    const int id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!StillAlive(id, this))
+        return false;
+    MonoObject* instance = GetInstance();
+    ScriptingMethod* method = GetMethod(kScriptOnGUI);
+    if (!instance || !method)
+        return false;
+    GUIStateInterface& gui = GetGUIStateInterface();
+    if (!m_GUIState)
+        m_GUIState = gui.CreateBehaviourGUIState();
+    gui.BeginBehaviourGUI(m_GUIState);
+    int instanceID = id;
+    CallGUIUtility(kCommonBeginGUI, &skinMode, &instanceID, &layoutKind, id);
+    // From here on the script may have destroyed this behaviour: only
+    // locals are used.
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
+    if (exception)
+    {
+        const bool endsOnPurpose = EndGUIFromException(exception, id);
+        gui.EndBehaviourGUI();
+        if (!endsOnPurpose)
+        {
+            Scripting::LogException(exception, id);
+            return false;
+        }
+    }
+    else
+    {
+        CallGUIUtility(kCommonEndGUI, &layoutKind, nullptr, nullptr, id);
+        gui.EndBehaviourGUI();
+    }
+    return gui.GetCurrentEventType() == GUIStateInterface::kGUIEventUsed;
+}
+
+void MonoBehaviour::RenderImageFilter(Object* object, Object* source, Object* destination)
+{
+    // Only behaviours register this callback.
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (!behaviour->GetInstance())
+        return;
+    const int id = behaviour->GetInstanceID();
+    behaviour->CallStartIfNeeded();
+    if (!StillAlive(id, behaviour))
+        return;
+    MonoObject* instance = behaviour->GetInstance();
+    ScriptingMethod* method = behaviour->GetMethod(kScriptOnRenderImage);
+    if (!instance || !method)
+        return;
+    void* arguments[2] = {Scripting::ScriptingWrapperFor(source), Scripting::ScriptingWrapperFor(destination)};
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method->method, instance, arguments, &exception);
+    if (exception)
+        Scripting::LogException(exception, id);
+}
+
+void* MonoBehaviour::GetOrCreateAudioFilter()
+{
+    AudioInterface* audio = GetAudioInterface();
+    if (!audio)
+        return nullptr;
+    if (!m_AudioFilter && GetMethod(kScriptOnAudioFilterRead))
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (gameObject && gameObject->IsActive())
+            m_AudioFilter = audio->CreateAudioCustomFilter(this);
+    }
+    return m_AudioFilter ? audio->GetOrCreateDSPFromCustomFilter(m_AudioFilter) : nullptr;
+}
+
+void* MonoBehaviour::GetAudioFilter() const
+{
+    AudioInterface* audio = GetAudioInterface();
+    return audio && m_AudioFilter ? audio->GetDSPFromAudioCustomFilter(m_AudioFilter) : nullptr;
+}
+
+bool MonoBehaviour::CallOnAudioFilterRead(MonoArray* samples, int channels)
+{
+    MonoObject* instance = GetInstance();
+    ScriptingMethod* method = GetMethod(kScriptOnAudioFilterRead);
+    if (!instance || !method || !samples)
+        return false;
+    void* arguments[2] = {samples, &channels};
+    MonoObject* exception = nullptr;
+    const int id = GetInstanceID();
+    Scripting::RuntimeInvoke(method->method, instance, arguments, &exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, id);
+        return false;
+    }
+    return true;
+}
+
 // ---- engine messages -------------------------------------------------------------
 
 bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageIndex, MessageData&)
@@ -879,11 +1083,18 @@ void InitializeClass_MonoBehaviour()
 {
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
+    CreateMonoBehaviourAnimationBinding();
+}
+
+void CleanupClass_MonoBehaviour()
+{
+    DestroyMonoBehaviourAnimationBinding();
 }
 } // namespace
 
 void RegisterMonoBehaviourClass()
 {
     RegisterClassImplementation(MonoBehaviour::kClassID,
-                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr, nullptr});
+                                ClassCallbacks {RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour, nullptr,
+                                                CleanupClass_MonoBehaviour});
 }

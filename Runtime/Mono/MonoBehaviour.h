@@ -26,6 +26,7 @@
 
 class MonoScript;
 class Coroutine;
+class AudioCustomFilter;
 
 // The intrusive list of a behaviour's running coroutines.
 struct CoroutineListLinks
@@ -86,7 +87,12 @@ public:
     // which run without the scripting runtime.
     void SetScriptReferenceForWriting(const PPtr<MonoScript>& script) { m_Script = script; }
     // The managed instance, null when none is bound or it lost its object.
-    MonoObject* GetInstance() const;
+    MonoObject* GetInstance() const
+    {
+        // The instance is this object's wrapper from binding until it is
+        // detached; its native pointer changes only through this object.
+        return m_HasInstance ? static_cast<MonoObject*>(GetScriptingWrapper()) : nullptr;
+    }
     MonoClass* GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     int GetScriptKind() const { return m_ScriptCache ? m_ScriptCache->scriptType : -1; }
@@ -142,6 +148,35 @@ public:
 
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // The behaviour's own GUI layout state: made by the GUI on the first
+    // OnGUI call, owned by the behaviour; null before.
+    void* GetGUIState() const { return m_GUIState; }
+
+    // The GUI event dispatcher's call for one event: runs Start when it has
+    // not run, then OnGUI between GUIUtility.BeginGUI and EndGUI (or
+    // EndGUIFromException, which decides whether a thrown exception is
+    // reported). False without instance or OnGUI and after a reported
+    // exception; otherwise whether the current event was used.
+    virtual bool DoGUI(int layoutKind, int skinMode);
+    // The camera registry's call of OnRenderObject: as the update calls.
+    void CallOnRenderObject();
+    // The image filter callback a camera calls after rendering (the
+    // behaviour registered it, see CameraImageFilter): Start when it has not
+    // run, then OnRenderImage with the wrappers of both render textures.
+    static void RenderImageFilter(Object* behaviour, Object* source, Object* destination);
+
+    // The audio module's script filter DSP. GetOrCreateAudioFilter makes the
+    // filter first when there is none, the class has OnAudioFilterRead and
+    // the game object is active; GetAudioFilter never makes one. Null without
+    // the audio module.
+    void* GetOrCreateAudioFilter();
+    void* GetAudioFilter() const;
+    // The script filter's call for one block (any attached thread; the
+    // audio module attaches its mixer thread): OnAudioFilterRead with the
+    // sample array and the channel count. True when the script ran without an
+    // exception, so its samples are the output; a thrown exception is logged
+    // with this behaviour as context.
+    bool CallOnAudioFilterRead(MonoArray* samples, int channels);
 
     // Engine messages (registered with the message handler for class 114).
     static void HandleNotifyMessage(Object* receiver, int messageIndex, MessageData& data);
@@ -153,23 +188,35 @@ private:
     void RebuildBetweenRemoveAndAdd(MonoClass* klass, MonoObject* existing);
     void DetachInstance();
     void AddToUpdateLists();
+    void AddExternalDependencies();
+    void RemoveImageFilter();
     bool InstanceAlive() const { return GetInstance() != nullptr; }
     void CallUpdateMethod(int slot);
 
-    PPtr<MonoScript> m_Script;
-    std::string m_Name;
+    // What every update call reads comes first, right after the Behaviour
+    // part, so that a call touches the object's first two cache lines only
+    // (the walks fetch both ahead): the flags, the cache and the three update
+    // nodes; the rest follows.
+    bool m_HasInstance = false;
+    bool m_DidStart = false;
+    bool m_DidAwake = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
+    // Set while the game object's camera keeps this behaviour's image filter:
+    // removal follows it rather than the instance, which an assembly reload
+    // may have released since.
+    bool m_HasImageFilter = false;
     MonoScriptCache* m_ScriptCache = nullptr;
-    CoroutineListLinks m_Coroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    CoroutineListLinks m_Coroutines;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
-    bool m_DidAwake = false;
-    bool m_DidStart = false;
-    bool m_UseGUILayout = true;
-    bool m_IsDestroying = false;
-    bool m_HasInstance = false;
+    void* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
 };
 
 // Held by the frame routine's walks of the update lists: the calling thread's

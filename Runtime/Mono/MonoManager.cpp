@@ -293,8 +293,14 @@ int MonoManager::ReloadAssembly(uint64_t* startTicks)
     if (!m_AssemblyImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
-    // Script behaviours release their instances and caches here once they
-    // exist (MonoBehaviour::ReleaseMonoInstance).
+    // Script behaviours let go of their instances and caches before the
+    // wrappers go: the caches hold methods of the registry cleared below.
+    std::vector<int> behaviours;
+    Object::FindInstanceIDsOfType(int(ClassID::MonoBehaviour), &behaviours, true);
+    for (int instanceID : behaviours)
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(InstanceIDToObject(instanceID)))
+            behaviour->ReleaseMonoInstance();
+
     std::vector<Object*> objects;
     Object::FindObjectsOfType(int(ClassID::Object), &objects, true);
     for (Object* object : objects)

@@ -5,24 +5,6 @@
 
 // ---- the update lists -------------------------------------------------------
 
-void BehaviourListNode::RemoveFromList()
-{
-    if (!m_Next)
-        return;
-    m_Previous->m_Next = m_Next;
-    m_Next->m_Previous = m_Previous;
-    m_Previous = m_Next = nullptr;
-}
-
-void BehaviourList::PushBack(BehaviourListNode& node)
-{
-    node.RemoveFromList();
-    node.m_Previous = m_Head.m_Previous;
-    node.m_Next = &m_Head;
-    m_Head.m_Previous->m_Next = &node;
-    m_Head.m_Previous = &node;
-}
-
 void BehaviourList::SpliceBack(BehaviourList& other)
 {
     if (other.Empty())
@@ -62,9 +44,20 @@ void BehaviourManager::Update()
         while (BehaviourListNode* node = walking.Front())
         {
             entry.second.active.PushBack(*node);
-            // The next behaviour's object is fetched while this one runs.
+            // Memory is fetched ahead in three steps, so that no call waits
+            // for it: the node three ahead, the behaviour two ahead, and what
+            // the next call reads through the next behaviour (which was
+            // fetched one call earlier): its managed object and game object.
             if (BehaviourListNode* next = walking.Front())
-                __builtin_prefetch(next->GetOwner());
+            {
+                Behaviour* nextOwner = next->GetOwner();
+                nextOwner->PrefetchUpdateData();
+                if (BehaviourListNode* afterNext = walking.After(*next))
+                {
+                    __builtin_prefetch(afterNext->GetOwner());
+                    __builtin_prefetch(walking.After(*afterNext));
+                }
+            }
             (node->GetOwner()->*m_Method)();
         }
     }

@@ -24,7 +24,14 @@ public:
     BehaviourListNode& operator=(const BehaviourListNode&) = delete;
 
     bool IsInList() const { return m_Next != nullptr; }
-    void RemoveFromList();
+    void RemoveFromList()
+    {
+        if (!m_Next)
+            return;
+        m_Previous->m_Next = m_Next;
+        m_Next->m_Previous = m_Previous;
+        m_Previous = m_Next = nullptr;
+    }
     Behaviour* GetOwner() const { return m_Owner; }
     void SetOwner(Behaviour* owner) { m_Owner = owner; }
 
@@ -46,8 +53,20 @@ public:
 
     bool Empty() const { return m_Head.m_Next == &m_Head; }
     BehaviourListNode* Front() const { return Empty() ? nullptr : m_Head.m_Next; }
+    // The node after one of this list's nodes, null after the last.
+    BehaviourListNode* After(const BehaviourListNode& node) const
+    {
+        return node.m_Next == &m_Head ? nullptr : node.m_Next;
+    }
     // Unlinks the node from whatever list holds it and appends it here.
-    void PushBack(BehaviourListNode& node);
+    void PushBack(BehaviourListNode& node)
+    {
+        node.RemoveFromList();
+        node.m_Previous = m_Head.m_Previous;
+        node.m_Next = &m_Head;
+        m_Head.m_Previous->m_Next = &node;
+        m_Head.m_Previous = &node;
+    }
     // Moves every node of `other`, in order, to the end of this list.
     void SpliceBack(BehaviourList& other);
     void Clear();
@@ -126,6 +145,14 @@ public:
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // What an update call reads first besides the behaviour itself (its
+    // managed object and its game object), fetched ahead by the walks.
+    void PrefetchUpdateData() const
+    {
+        __builtin_prefetch(GetScriptingWrapper());
+        __builtin_prefetch(GetGameObjectPtrIfResolved());
+    }
 
     bool GetEnabled() const { return m_Enabled != 0; }
     bool IsAddedToManager() const { return m_IsAdded != 0; }

@@ -249,11 +249,8 @@ void GameObject::SetTag(uint16_t tag)
 // The recursion up the parents, done with a list: each game object on
 // the way stores its own flag first, so a parent chain that loops back ends at
 // the first game object met twice.
-bool GameObject::IsActive() const
+bool GameObject::ComputeActiveCache() const
 {
-    if (m_ActiveCache <= 1)
-        return m_ActiveCache != 0;
-
     std::vector<const GameObject*> chain;
     int above = -1; // the known state above the top of the chain, -1 for none
     const GameObject* walk = this;

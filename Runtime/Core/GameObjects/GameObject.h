@@ -105,7 +105,9 @@ public:
     uint32_t GetLayerMask() const { return 1u << m_Layer; }
 
     // Activity.
-    bool IsActive() const;
+    // The known state inline (the update walks ask once per behaviour call);
+    // the walk up the parents out of line.
+    bool IsActive() const { return m_ActiveCache <= 1 ? m_ActiveCache != 0 : ComputeActiveCache(); }
     bool IsSelfActive() const { return m_IsActive; }
     void SetActive(bool active);
     void Activate();
@@ -124,6 +126,7 @@ public:
 private:
     void ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfterLoadQueue& queue);
     uint32_t ComputeMessageMask();
+    bool ComputeActiveCache() const;
 
     dynamic_array<ComponentPair> m_Component;
     uint32_t m_Layer;

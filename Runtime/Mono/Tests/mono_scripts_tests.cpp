@@ -26,6 +26,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingComponentQueries.h"
@@ -808,6 +809,53 @@ TEST_F(ScriptClassesTest, ComponentsAreFoundByManagedTypeDownwardsAndTowardsPare
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, Scripting::GetComponentOfClass(*root, renderer)) << "one wrapper per component";
     EXPECT_EQ(Scripting::GetComponentOfClass(*child, Scripting::GetEngineClass("Camera")), nullptr);
+}
+
+// ---- assembly reload ----------------------------------------------------------------------
+
+TEST_F(ScriptClassesTest, AnAssemblyReloadReleasesTheInstanceAndCacheOfEveryLiveBehaviour)
+{
+    MonoManager& original = GetMonoManager();
+    MonoScript* mover = ResolveScript(0);
+    ASSERT_NE(mover, nullptr);
+    MonoBehaviour* behaviours[2];
+    for (MonoBehaviour*& behaviour : behaviours)
+    {
+        behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, 0));
+        behaviour->SetScript(PPtr<MonoScript>(mover));
+        ASSERT_NE(behaviour->GetInstance(), nullptr);
+    }
+    MonoObject* instance = behaviours[0]->GetInstance();
+    MonoScriptCache* cache = behaviours[0]->GetScriptCache();
+    ASSERT_EQ(cache, behaviours[1]->GetScriptCache());
+    const int references = cache->referenceCount.load();
+
+    // A manager of its own reloads, so the game's tables stay for the tests
+    // that follow; the behaviours are found through the object registry.
+    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
+    ASSERT_EQ(GetMonoManagerPtr(), other);
+    other->GetAssemblyNames() = original.GetAssemblyNames();
+    {
+        ScopedLogRecorder log;
+        EXPECT_EQ(other->ReloadAssembly(nullptr), 0);
+    }
+    for (MonoBehaviour* behaviour : behaviours)
+    {
+        EXPECT_EQ(behaviour->GetInstance(), nullptr);
+        EXPECT_EQ(behaviour->GetScriptCache(), nullptr);
+        EXPECT_EQ(behaviour->GetMethod(kScriptUpdate), nullptr);
+        EXPECT_EQ(behaviour->GetScriptingWrapper(), nullptr);
+    }
+    EXPECT_EQ(cache->referenceCount.load(), references - 2) << "each behaviour let go of its reference";
+    EXPECT_EQ(Scripting::GetInstanceIDFromWrapper(instance), 0);
+    EXPECT_EQ(Scripting::GetCachedPtrFromWrapper(instance), nullptr);
+
+    Object::Delete(other);
+    SetGameManagerAt(kMonoManagerSlot, &original);
+    original.RebuildClassTables();
+    for (MonoBehaviour* behaviour : behaviours)
+        Object::Delete(behaviour);
+    EXPECT_EQ(cache->referenceCount.load(), references - 2) << "deleting a released behaviour releases nothing more";
 }
 
 // ---- a missing engine assembly ----------------------------------------------------------

@@ -18,13 +18,18 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Interfaces/AudioInterface.h"
+#include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -108,6 +113,16 @@ void NativeAddScript(MonoObject* self, MonoString* className)
         AddComponentByName(behaviour->GetGameObject(), Scripting::ManagedStringToStdString(className).c_str());
 }
 
+void NativeTraceObjects(MonoObject* self, MonoString* message, MonoObject* first, MonoObject* second)
+{
+    const auto nameOf = [](MonoObject* wrapper) -> std::string {
+        Object* object = wrapper ? Scripting::ScriptingWrapperToObject(wrapper, int(ClassID::Object)) : nullptr;
+        return object ? object->GetName() : "null";
+    };
+    std::string text = Scripting::ManagedStringToStdString(message) + " " + nameOf(first) + " " + nameOf(second);
+    NativeTrace(self, Scripting::StdStringToManaged(text.c_str()));
+}
+
 } // namespace
 
 namespace Game
@@ -131,6 +146,10 @@ const MonoScriptDescription kScripts[] = {
     {"Invoker", "Game", "BehaviourScripts.dll", 0},   {"BadRate", "Game", "BehaviourScripts.dll", 0},
     {"Receiver", "Game", "BehaviourScripts.dll", 0},  {"Waits", "Game", "BehaviourScripts.dll", 0},
     {"AwakeThrows", "Game", "BehaviourScripts.dll", 0},
+    {"GUIUser", "Game", "BehaviourScripts.dll", 0},   {"GUIThrows", "Game", "BehaviourScripts.dll", 0},
+    {"GUIExits", "Game", "BehaviourScripts.dll", 0},  {"RenderHooks", "Game", "BehaviourScripts.dll", 0},
+    {"LDRImageEffect", "Game", "BehaviourScripts.dll", 0}, {"AudioHook", "Game", "BehaviourScripts.dll", 0},
+    {"AudioThrows", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -146,6 +165,7 @@ public:
         AddInternalCallRegistration("Game.Native::DestroyScriptOf", reinterpret_cast<const void*>(&NativeDestroyScriptOf));
         AddInternalCallRegistration("Game.Native::SetEnabled", reinterpret_cast<const void*>(&NativeSetEnabled));
         AddInternalCallRegistration("Game.Native::AddScript", reinterpret_cast<const void*>(&NativeAddScript));
+        AddInternalCallRegistration("Game.Native::TraceObjects", reinterpret_cast<const void*>(&NativeTraceObjects));
 
         const std::string folder = MakeScriptingDataFolder("BehaviourFrames_Data", false, {"BehaviourScripts.dll"});
         DataFolderDescription description;
@@ -217,10 +237,18 @@ protected:
     }
     void TearDown() override
     {
+        DestroyMade();
+        GetDelayedCallManager().ClearAll();
+    }
+    // Tests whose owner fakes hold what the behaviours made call it before
+    // the fakes go.
+    void DestroyMade()
+    {
         for (size_t i = 0; i < m_Made.size(); ++i)
             if (Object::FindByInstanceID(m_Ids[i]) == m_Made[i])
                 DestroyGameObjectHierarchy(*m_Made[i]);
-        GetDelayedCallManager().ClearAll();
+        m_Made.clear();
+        m_Ids.clear();
     }
 
     GameObject* Make(const char* name, const char* script, bool active = true)
@@ -659,4 +687,263 @@ TEST_F(BehaviourFramesTest, AScriptWhoseAwakeThrowsIsSwitchedOffAndGetsNothingMo
     EXPECT_EQ(Texts(), (std::vector<std::string>{"T:Awake"}));
     EXPECT_TRUE(log.Contains("boom"));
     EXPECT_FALSE(FindScriptOf("T")->GetEnabled());
+}
+
+// ---- the GUI, rendering and audio hooks, through recording owners ----------------------------
+
+namespace
+{
+// The GUI's side: the dispatcher's list, the layout states and the state
+// around each OnGUI.
+struct RecordingGUI : GUIStateInterface
+{
+    BehaviourList behaviours;
+    int made = 0;
+    int deleted = 0;
+    int eventType = 0;
+    std::vector<std::string> calls;
+    RecordingGUI() { SetGUIStateInterface(this); }
+    ~RecordingGUI() override { SetGUIStateInterface(nullptr); }
+    void AddGUIBehaviour(BehaviourListNode& node) override { behaviours.PushBack(node); }
+    void* CreateBehaviourGUIState() override { return new int(++made); }
+    void DeleteBehaviourGUIState(void* state) override
+    {
+        ++deleted;
+        delete static_cast<int*>(state);
+    }
+    void BeginBehaviourGUI(void* state) override { calls.push_back("begin " + std::to_string(*static_cast<int*>(state))); }
+    void EndBehaviourGUI() override { calls.push_back("end"); }
+    int GetCurrentEventType() const override { return eventType; }
+};
+
+struct RecordingCamera : CameraInterface
+{
+    BehaviourList renderObjects;
+    std::vector<std::pair<GameObject*, CameraImageFilter>> filters;
+    RecordingCamera() { SetCameraInterface(this); }
+    ~RecordingCamera() override { SetCameraInterface(nullptr); }
+    void AddRenderObjectBehaviour(BehaviourListNode& node) override { renderObjects.PushBack(node); }
+    void AddImageFilter(GameObject& gameObject, const CameraImageFilter& filter) override
+    {
+        filters.push_back({&gameObject, filter});
+    }
+    void RemoveImageFilter(GameObject& gameObject, const CameraImageFilter& filter) override
+    {
+        std::erase_if(filters, [&](const auto& entry) {
+            return entry.first == &gameObject && entry.second.behaviour == filter.behaviour &&
+                   entry.second.callback == filter.callback;
+        });
+    }
+};
+
+struct RecordingAudio : AudioInterface
+{
+    struct Filter : AudioCustomFilter
+    {
+        int* deleted = nullptr;
+        ~Filter() override { ++*deleted; }
+    };
+    std::vector<MonoBehaviour*> owners;
+    int deleted = 0;
+    std::vector<std::pair<void*, bool>> bypasses;
+    RecordingAudio() { SetAudioInterface(this); }
+    ~RecordingAudio() override { SetAudioInterface(nullptr); }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        owners.push_back(behaviour);
+        Filter* filter = new Filter;
+        filter->deleted = &deleted;
+        return filter;
+    }
+    // The filter stands for its DSP.
+    void* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override { return filter; }
+    void* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override { return filter; }
+    void SetBypassOnDSP(void* dsp, bool bypass) override { bypasses.push_back({dsp, bypass}); }
+};
+
+int GUIUtilityStatic(const char* name)
+{
+    MonoClass* utility = Scripting::GetEngineClass("GUIUtility");
+    MonoClassField* field = KAVIO_RUNTIME.mono_class_get_field_from_name(utility, name);
+    int value = -1;
+    KAVIO_RUNTIME.mono_field_static_get_value(KAVIO_RUNTIME.mono_class_vtable(KAVIO_RUNTIME.mono_domain_get(), utility),
+                                             field, &value);
+    return value;
+}
+
+MonoBehaviour* OwnerOf(BehaviourList& list)
+{
+    return list.Front() ? static_cast<MonoBehaviour*>(list.Front()->GetOwner()) : nullptr;
+}
+} // namespace
+
+TEST_F(BehaviourFramesTest, OnGUIRunsAfterStartBetweenBeginGUIAndEndGUIWithItsOwnLayoutState)
+{
+    RecordingGUI gui;
+    GameObject* user = Make("G", "GUIUser");
+    Make("P", "Plain");
+    ASSERT_EQ(gui.behaviours.Count(), 1) << "only a script with OnGUI joins the dispatcher's list";
+    MonoBehaviour* behaviour = OwnerOf(gui.behaviours);
+    ASSERT_EQ(behaviour, FindScriptOf("G"));
+    s_Lines.clear();
+
+    EXPECT_FALSE(behaviour->DoGUI(1, 2)) << "the event was not used";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"G:Start", "G:OnGUI"}));
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"begin 1", "end"}));
+    EXPECT_EQ(GUIUtilityStatic("s_SkinMode"), 2);
+    EXPECT_EQ(GUIUtilityStatic("s_OwnerInstanceID"), behaviour->GetInstanceID());
+    EXPECT_EQ(GUIUtilityStatic("s_Depth"), 0) << "EndGUI closed what BeginGUI opened";
+
+    gui.eventType = GUIStateInterface::kGUIEventUsed;
+    EXPECT_TRUE(behaviour->DoGUI(0, 0));
+    EXPECT_EQ(gui.made, 1) << "the layout state is made once";
+    EXPECT_EQ(CountOf("G:Start"), 1);
+    EXPECT_EQ(CountOf("G:OnGUI"), 2);
+
+    EXPECT_FALSE(FindScriptOf("P")->DoGUI(0, 0)) << "no OnGUI";
+    EXPECT_EQ(gui.made, 1);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(gui.behaviours.Count(), 0);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(gui.behaviours.Count(), 1);
+    DestroyGameObjectHierarchy(*user);
+    EXPECT_EQ(gui.behaviours.Count(), 0);
+    EXPECT_EQ(gui.deleted, 1) << "the behaviour frees its layout state";
+    DestroyMade();
+}
+
+TEST_F(BehaviourFramesTest, AnExceptionInOnGUIEndsThePassAndIsReportedUnlessItIsTheGUIsOwnExit)
+{
+    RecordingGUI gui;
+    gui.eventType = GUIStateInterface::kGUIEventUsed;
+    Make("T", "GUIThrows");
+    Make("X", "GUIExits");
+    ScopedLogRecorder log;
+    EXPECT_FALSE(FindScriptOf("T")->DoGUI(1, 0));
+    EXPECT_TRUE(log.Contains("gui fault"));
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"begin 1", "end"})) << "the GUI state is restored";
+    EXPECT_EQ(GUIUtilityStatic("s_Depth"), 0) << "EndGUIFromException closed the pass";
+
+    const size_t entries = log.Entries().size();
+    EXPECT_TRUE(FindScriptOf("X")->DoGUI(1, 0)) << "the GUI's own exit ends the pass normally";
+    EXPECT_EQ(log.Entries().size(), entries) << "and is not reported";
+    EXPECT_EQ(GUIUtilityStatic("s_Depth"), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"T:OnGUI", "X:OnGUI"}));
+    DestroyMade();
+}
+
+TEST_F(BehaviourFramesTest, RenderHooksReachTheScriptThroughTheCameraAfterStart)
+{
+    RecordingCamera camera;
+    GameObject* hooked = Make("R", "RenderHooks");
+    GameObject* source = Make("Src", nullptr);
+    GameObject* destination = Make("Dst", nullptr);
+    MonoBehaviour* behaviour = FindScriptOf("R");
+    ASSERT_EQ(camera.filters.size(), 1u);
+    EXPECT_EQ(camera.filters[0].first, hooked);
+    const CameraImageFilter filter = camera.filters[0].second;
+    EXPECT_EQ(filter.behaviour, behaviour);
+    EXPECT_TRUE(filter.opaque);
+    EXPECT_FALSE(filter.transformsToLDR);
+    ASSERT_EQ(OwnerOf(camera.renderObjects), behaviour);
+    s_Lines.clear();
+
+    filter.callback(behaviour, source, destination);
+    filter.callback(behaviour, nullptr, nullptr);
+    OwnerOf(camera.renderObjects)->CallOnRenderObject();
+    RunFrames(1);
+    EXPECT_EQ(Texts("R:"), (std::vector<std::string>{"R:Start", "R:OnRenderImage Src Dst", "R:OnRenderImage null null",
+                                                     "R:OnRenderObject", "R:Update"}));
+
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(camera.filters.empty());
+    EXPECT_EQ(camera.renderObjects.Count(), 0);
+
+    Make("L", "LDRImageEffect");
+    ASSERT_EQ(camera.filters.size(), 1u);
+    EXPECT_TRUE(camera.filters[0].second.transformsToLDR);
+    EXPECT_FALSE(camera.filters[0].second.opaque);
+    EXPECT_EQ(camera.renderObjects.Count(), 0) << "no OnRenderObject";
+    ScopedLogRecorder log;
+    camera.filters[0].second.callback(camera.filters[0].second.behaviour, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("image fault"));
+
+    // A behaviour whose instance an assembly reload released still takes its
+    // filter off the camera, which would otherwise call a freed behaviour.
+    MonoBehaviour* released = FindScriptOf("L");
+    released->ReleaseMonoInstance();
+    released->SetEnabled(false);
+    EXPECT_TRUE(camera.filters.empty());
+    DestroyMade();
+}
+
+TEST_F(BehaviourFramesTest, AScriptWithOnAudioFilterReadGetsAFilterThatFollowsItsEnabledFlag)
+{
+    RecordingAudio audio;
+    GameObject* hooked = Make("A", "AudioHook");
+    Make("P", "Plain");
+    Make("Off", "AudioHook", false);
+    MonoBehaviour* behaviour = FindScriptOf("A");
+    ASSERT_EQ(audio.owners, (std::vector<MonoBehaviour*>{behaviour})) << "made on enabling, for the active one only";
+    void* dsp = behaviour->GetAudioFilter();
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(audio.bypasses, (std::vector<std::pair<void*, bool>>{{dsp, false}}));
+    EXPECT_EQ(FindScriptOf("Off")->GetOrCreateAudioFilter(), nullptr) << "inactive game object";
+    EXPECT_EQ(FindScriptOf("P")->GetOrCreateAudioFilter(), nullptr) << "no OnAudioFilterRead";
+    EXPECT_EQ(audio.owners.size(), 1u);
+
+    MonoArray* samples = Scripting::NewArray(KAVIO_RUNTIME.mono_get_single_class(), 4);
+    float* values = static_cast<float*>(Scripting::GetArrayElementAddress(samples, sizeof(float), 0));
+    for (int i = 0; i < 4; ++i)
+        values[i] = float(i + 1);
+    EXPECT_TRUE(behaviour->CallOnAudioFilterRead(samples, 2));
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{4.0f, 6.0f, 8.0f, 10.0f}));
+    EXPECT_FALSE(FindScriptOf("P")->CallOnAudioFilterRead(samples, 2));
+    EXPECT_EQ(values[0], 4.0f);
+
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(audio.bypasses.back(), (std::pair<void*, bool>{dsp, true}));
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(audio.bypasses.back(), (std::pair<void*, bool>{dsp, false}));
+    EXPECT_EQ(audio.owners.size(), 1u) << "one filter per behaviour";
+
+    Make("T", "AudioThrows");
+    ScopedLogRecorder log;
+    EXPECT_FALSE(FindScriptOf("T")->CallOnAudioFilterRead(samples, 1)) << "the output keeps the input";
+    EXPECT_TRUE(log.Contains("audio fault"));
+
+    DestroyGameObjectHierarchy(*hooked);
+    EXPECT_EQ(audio.deleted, 1) << "the behaviour deletes its filter";
+    DestroyMade();
+}
+
+TEST_F(BehaviourFramesTest, AnAnimatedEnabledFlagSwitchesTheScriptBeyondAThousandthEitherSideOfZero)
+{
+    const MonoBehaviourAnimationBinding* binding = GetMonoBehaviourAnimationBinding();
+    ASSERT_NE(binding, nullptr) << "made at the class set-up";
+    EXPECT_EQ(MonoBehaviourAnimationBinding::kClassID, 114);
+    EXPECT_EQ(MonoBehaviourAnimationBinding::kBindingType, 24);
+    EXPECT_EQ(binding->BindValue(), 100001);
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true)) << "not for object-reference curves";
+    EXPECT_FALSE(binding->GenerateBinding("m_enabled", false));
+    EXPECT_EQ(binding->SerializedPropertyPathToCurveAttribute(), "");
+    EXPECT_EQ(binding->CurveAttributeToSerializedPath(), "");
+
+    Make("A", "Lifecycle");
+    MonoBehaviour* behaviour = FindScriptOf("A");
+    EXPECT_EQ(binding->GetFloatValue(*behaviour), 1.0f);
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0f, false}, {0.0011f, true}, {0.001f, false}, {-0.0011f, true}, {-0.001f, false}, {1.0f, true}};
+    for (const auto& c : cases)
+    {
+        binding->SetFloatValue(*behaviour, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding->GetFloatValue(*behaviour), c.enabled ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(CountOf("A:OnDisable"), 3) << "through SetEnabled";
+    EXPECT_EQ(CountOf("A:OnEnable"), 4) << "at adding and three times by the curve";
 }

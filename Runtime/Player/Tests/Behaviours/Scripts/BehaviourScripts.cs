@@ -14,6 +14,8 @@ namespace Game
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DestroyScriptOf(string gameObjectName);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetEnabled(Object behaviour, bool enabled);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddScript(Object behaviour, string className);
+        // Traces the message followed by the names of both objects ("null" for none).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void TraceObjects(Object self, string message, Object first, Object second);
     }
 
     public class Lifecycle : MonoBehaviour
@@ -191,5 +193,45 @@ namespace Game
         void OnEnable() { Native.Trace(this, "OnEnable"); }
         void Start() { Native.Trace(this, "Start"); }
         void Update() { Native.Trace(this, "Update"); }
+    }
+
+    // The GUI, rendering and audio hooks, called by the fakes of their owners.
+    public class GUIUser : MonoBehaviour
+    {
+        void Start() { Native.Trace(this, "Start"); }
+        void OnGUI() { Native.Trace(this, "OnGUI"); }
+    }
+    public class GUIThrows : MonoBehaviour
+    {
+        void OnGUI() { Native.Trace(this, "OnGUI"); throw new System.InvalidOperationException("gui fault"); }
+    }
+    public class GUIExits : MonoBehaviour
+    {
+        void OnGUI() { Native.Trace(this, "OnGUI"); throw new ExitGUIException(); }
+    }
+    public class RenderHooks : MonoBehaviour
+    {
+        void Start() { Native.Trace(this, "Start"); }
+        void Update() { Native.Trace(this, "Update"); }
+        void OnRenderObject() { Native.Trace(this, "OnRenderObject"); }
+        [ImageEffectOpaque]
+        void OnRenderImage(Object source, Object destination) { Native.TraceObjects(this, "OnRenderImage", source, destination); }
+    }
+    public class LDRImageEffect : MonoBehaviour
+    {
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(RenderTexture source, RenderTexture destination) { throw new System.InvalidOperationException("image fault"); }
+    }
+    public class AudioHook : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = data[i] * 2.0f + channels;
+        }
+    }
+    public class AudioThrows : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { data[0] = 99.0f; throw new System.InvalidOperationException("audio fault"); }
     }
 }
