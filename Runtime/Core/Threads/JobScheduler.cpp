@@ -43,7 +43,7 @@ namespace
 JobScheduler* s_JobScheduler = nullptr;
 
 // The largest batch of jobs the owner publishes at once.
-const int kMaximumBatch = 32;
+const int kMaximumBatch = 64;
 // The most fresh jobs a claimer takes into its range at once.
 const int kMaximumChunk = 32;
 
@@ -76,9 +76,14 @@ inline uint32_t RangeEnd(uint64_t range)
     return uint32_t(range >> 32);
 }
 
-int RoundUpTo256(int n)
+[[gnu::cold, gnu::noinline]] void ReportInvalidGroup(int line)
 {
-    return int((unsigned(n) + 255u) & ~255u);
+    LogMessage("Invalid job group ID", 0, "", line, kModeError);
+}
+
+size_t RoundUpTo256(int n)
+{
+    return (size_t(n) + 255) & ~size_t(255);
 }
 } // namespace
 
@@ -218,7 +223,7 @@ int JobScheduler::BeginGroup(int maximumJobs)
     group.batchSize = 1;
     group.capacity = maximumJobs;
     if (size_t(maximumJobs) > group.jobs.capacity())
-        group.jobs.reserve(size_t(RoundUpTo256(maximumJobs)));
+        group.jobs.reserve(RoundUpTo256(maximumJobs));
     group.jobs.resize_uninitialized(size_t(maximumJobs));
     group.jobData = group.jobs.data();
     group.publishedJobs.store(0, std::memory_order_relaxed);
@@ -230,16 +235,14 @@ int JobScheduler::BeginGroup(int maximumJobs)
     return found;
 }
 
-bool JobScheduler::IsValidGroup(int group, int line)
+inline bool JobScheduler::IsValidGroup(int group, int line)
 {
     // The reservation flag is the owner's: checking it touches no line the
     // claimers write.
-    if (group < 0 || group >= m_GroupCount || !m_Groups[group].reserved.load(std::memory_order_relaxed))
-    {
-        LogMessage("Invalid job group ID", 0, "", line, kModeError);
-        return false;
-    }
-    return true;
+    if (group >= 0 && group < m_GroupCount && m_Groups[group].reserved.load(std::memory_order_relaxed)) [[likely]]
+        return true;
+    ReportInvalidGroup(line);
+    return false;
 }
 
 bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, int* resultSlot)

@@ -15,7 +15,7 @@
 //   reservation. Nothing is allocated per job: a group's job array is
 //   reserved once per BeginGroup in steps of 256 jobs.
 // - Submitted jobs become visible to the workers in batches of 1, 2, 4, ...,
-//   32 jobs (the group's first job at once, later ones when their batch is
+//   64 jobs (the group's first job at once, later ones when their batch is
 //   full) and all of them when the owner waits.
 // - With no workers every job runs inside SubmitJob, in submission order.
 // - Misuse is reported and never corrupts a group: an id that is out of range

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -327,14 +328,16 @@ int RunHeld(void* data)
     HeldJob* job = static_cast<HeldJob*>(data);
     if (job->index == 1)
     {
-        for (int i = 0; job->all->done.load() < job->all->count - 1; ++i)
+        // A deadline only so that a fault fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (job->all->done.load() < job->all->count - 1)
         {
-            if (i == 20000)
+            if (std::chrono::steady_clock::now() > deadline)
             {
                 job->all->timedOut.store(true);
                 break;
             }
-            Thread::Sleep(0.0005);
+            Thread::Sleep(0.001);
         }
     }
     job->all->done.fetch_add(1);
