@@ -154,7 +154,6 @@ private:
     // Counted up at each publication: idle workers watch this one line.
     alignas(64) std::atomic<uint32_t> m_Epoch;
     alignas(64) std::atomic<int> m_SleepingWorkers;
-    std::atomic<int> m_SpinningWorkers;
     Semaphore m_WorkSemaphore;
     alignas(64) std::atomic<int> m_CurrentGroup;
 };
