@@ -99,8 +99,8 @@ private:
         // (kOwnerReference less the jobs published, dropped when it waits)
         // less the jobs finished, so whoever brings it to 0 completes it.
         alignas(64) std::atomic<int64_t> pending{-1};
-        // Workers that may claim from the group without the lock; it is not
-        // reserved again while any is.
+        // Workers claiming from the group (counted in before their first
+        // claim); it is not reserved again while any is.
         std::atomic<int> attachedWorkers{0};
         dynamic_array<Job> jobs{kMemDynamicArray};
         Semaphore doneSemaphore;
