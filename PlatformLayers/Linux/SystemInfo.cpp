@@ -7,6 +7,7 @@
 #include <mutex>
 #include <cerrno>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -15,6 +16,19 @@ int GetProcessorCount()
 {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? int(n) : 1;
+}
+
+int GetUsableProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return count;
+    }
+    return GetProcessorCount();
 }
 
 int GetPhysicalMemoryMB()

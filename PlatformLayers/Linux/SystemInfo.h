@@ -8,6 +8,9 @@
 
 // Logical processors; 1 when it cannot be determined.
 int GetProcessorCount();
+// Logical processors this process may run on (its affinity mask), at most
+// GetProcessorCount's answer when the mask cannot be read.
+int GetUsableProcessorCount();
 
 // Total physical memory in megabytes, a partial megabyte counted whole; 0
 // when the system gives no value.

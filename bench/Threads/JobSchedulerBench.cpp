@@ -80,6 +80,37 @@ void BM_TbbTaskGroupEmptyTasks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
 }
 
+// Many small groups, as a frame's systems submit them: 16 empty jobs per
+// group, so the fixed cost of a group (reserving, waking, waiting) shows.
+const int kSmallGroupJobs = 16;
+
+void BM_JobSchedulerSmallGroups(benchmark::State& state)
+{
+    SetUpProcess();
+    JobScheduler scheduler(16, int(state.range(0)) - 1);
+    for (auto _ : state)
+    {
+        int group = scheduler.BeginGroup(kSmallGroupJobs);
+        for (int i = 0; i < kSmallGroupJobs; ++i)
+            scheduler.SubmitJob(group, &EmptyJob, nullptr, nullptr);
+        scheduler.WaitForGroup(group);
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallGroupJobs);
+}
+
+void BM_TbbTaskGroupSmallGroups(benchmark::State& state)
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
+    for (auto _ : state)
+    {
+        tbb::task_group group;
+        for (int i = 0; i < kSmallGroupJobs; ++i)
+            group.run([] {});
+        group.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallGroupJobs);
+}
+
 // Sum of 16 M ints in 256 slices.
 const int kValues = 1 << 24;
 const int kSlices = 256;
@@ -172,6 +203,8 @@ void ThreadCounts(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_JobSchedulerEmptyJobs)->Apply(ThreadCounts)->UseRealTime();
 BENCHMARK(BM_TbbParallelForEmptyTasks)->Apply(ThreadCounts)->UseRealTime();
 BENCHMARK(BM_TbbTaskGroupEmptyTasks)->Apply(ThreadCounts)->UseRealTime();
+BENCHMARK(BM_JobSchedulerSmallGroups)->Apply(ThreadCounts)->UseRealTime();
+BENCHMARK(BM_TbbTaskGroupSmallGroups)->Apply(ThreadCounts)->UseRealTime();
 BENCHMARK(BM_JobSchedulerParallelSum)->Apply(ThreadCounts)->UseRealTime();
 BENCHMARK(BM_TbbParallelSum)->Apply(ThreadCounts)->UseRealTime();
 

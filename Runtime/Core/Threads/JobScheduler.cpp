@@ -1,29 +1,38 @@
 // The job scheduler.
 //
 // Why it is built this way:
-// - Jobs are published in batches (1, 2, 4, ... up to kMaximumBatch jobs), and
-//   each batch has its own claim counter. A worker takes a whole batch that no
-//   one has taken (one compare-and-swap per batch on the group's counter),
-//   then claims its jobs one by one from the batch's counter, a cache line
-//   that only it writes unless an idle claimer steals from the batch. So no
-//   counter is written by every worker for every job, and the owner's
-//   submissions do not bounce a line with the claimers job by job.
-// - A group's pending count carries the owner's reference (1) plus one per
-//   published batch that has unfinished jobs, so whoever drops it to 0 knows
-//   the group is complete: a finishing job releases the done semaphore only
-//   when the owner is already waiting (its reference gone), and the owner
-//   never waits when it dropped the count itself. Each wait is therefore
-//   ended by exactly one release.
-// - Workers remember the group they last took a job from ("attached"). While
-//   that group is the current one they claim from it without the lock; only
-//   switching groups takes the scheduler lock. A group is reserved again only
-//   once no worker is attached to it, so no lock-free claim can meet a group
-//   being reset.
-// - The scheduler lock is a counter with a semaphore: uncontended it is one
-//   atomic operation each way.
+// - The owner writes jobs into the group's array and publishes them in
+//   batches (1, 2, 4, ... up to kMaximumBatch jobs) with one store. A claimer
+//   takes up to kMaximumChunk published jobs at once from the group's fresh
+//   cursor into its own range, then takes them one by one from that range, a
+//   cache line only it writes unless an idle claimer splits off the upper
+//   half. So no line is written by every claimer for every job, and the
+//   owner's submissions share no line with the claimers job by job.
+// - Finished jobs are counted off a group's pending count once per run of
+//   claims (when the claimer finds nothing more in the group), not per job.
+//   The count starts at kOwnerReference, which stands for the owner: the
+//   owner removes it, less the jobs it published, when it waits. Before that
+//   the count cannot reach 0, afterwards it is the number of jobs not counted
+//   off, so whoever brings it to 0 knows the group is complete: a worker
+//   then releases the done semaphore once, and the owner never waits when it
+//   brought it to 0 itself. Each wait is therefore ended by exactly one
+//   release.
+// - Workers attach to a group (an atomic count on the group) before claiming
+//   from it, and a group is reserved again only once no worker is attached:
+//   BeginGroup marks the group before it looks at the count and a worker
+//   looks at the mark after counting itself in, both sequentially
+//   consistent, so one of them always sees the other. No claim can meet a
+//   group being reset, and workers never take the lock.
+// - Every job enters a claimer's range through the fresh cursor and leaves it
+//   claimed, so once a group is complete every range is empty; a reused group
+//   needs no range reset, and an empty range is never split.
+// - Idle workers watch one counter (the epoch) that every publication counts
+//   up, spin a little, then sleep on the work semaphore; a publication wakes
+//   sleepers for its jobs. With more workers than the processors this
+//   process may use, the extra ones sleep instead of spinning and are not
+//   woken, so they do not take processors from the submitting owner.
 
 #include "Runtime/Core/Threads/JobScheduler.h"
-
 
 #include "PlatformLayers/Linux/PlatformThreads.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
@@ -33,22 +42,18 @@ namespace
 {
 JobScheduler* s_JobScheduler = nullptr;
 
-// The largest batch of jobs published at once.
-const int kMaximumBatch = 32;
+// The largest batch of jobs the owner publishes at once.
+const int kMaximumBatch = 64;
+// The most fresh jobs a claimer takes into its range at once.
+const int kMaximumChunk = 32;
 
-// Batches a group of n jobs may publish: sizes 1, 2, ..., kMaximumBatch, then
-// kMaximumBatch each, and one partial batch at the wait.
-int MaximumBatchesFor(int jobs)
-{
-    return jobs / kMaximumBatch + 8;
-}
+// Above any job count a group can hold.
+const int64_t kOwnerReference = int64_t(1) << 40;
+const int64_t kFree = -1;
+const int64_t kReserving = -2;
 
-inline std::atomic_ref<int> Atomic(int& value)
-{
-    return std::atomic_ref<int>(value);
-}
-
-// An idle worker looks for work this many times before it sleeps.
+// An idle worker, and an owner whose last jobs run elsewhere, look again
+// this many times before sleeping.
 const int kSpinsBeforeSleeping = 2000;
 
 inline void CpuRelax()
@@ -58,9 +63,27 @@ inline void CpuRelax()
 #endif
 }
 
-int RoundUpTo256(int n)
+inline uint64_t PackRange(uint32_t next, uint32_t end)
 {
-    return (n + 255) & ~255;
+    return (uint64_t(end) << 32) | next;
+}
+inline uint32_t RangeNext(uint64_t range)
+{
+    return uint32_t(range);
+}
+inline uint32_t RangeEnd(uint64_t range)
+{
+    return uint32_t(range >> 32);
+}
+
+[[gnu::cold, gnu::noinline]] void ReportInvalidGroup(int line)
+{
+    LogMessage("Invalid job group ID", 0, "", line, kModeError);
+}
+
+size_t RoundUpTo256(int n)
+{
+    return (size_t(n) + 255) & ~size_t(255);
 }
 } // namespace
 
@@ -74,22 +97,34 @@ int JobScheduler::WorkerCountForProcessors(int processors)
 
 JobScheduler::JobScheduler(int groupCount, int workerCount)
     : m_Groups(nullptr)
+    , m_Ranges(nullptr)
     , m_GroupCount(groupCount > 0 ? groupCount : 1)
     , m_WorkerCount(workerCount < 0 ? 0 : (workerCount > kMaximumWorkers ? int(kMaximumWorkers) : workerCount))
+    , m_ActiveWorkerLimit(0)
     , m_Workers(nullptr)
+    , m_WorkerStarts(nullptr)
     , m_Quit(false)
     , m_LockCount(0)
+    , m_Epoch(0)
     , m_SleepingWorkers(0)
     , m_CurrentGroup(0)
 {
+    const int slots = m_WorkerCount + 1;
     m_Groups = new JobGroup[m_GroupCount];
+    m_Ranges = new Range[size_t(m_GroupCount) * size_t(slots)];
+    for (int g = 0; g < m_GroupCount; ++g)
+        m_Groups[g].ranges = m_Ranges + size_t(g) * size_t(slots);
     if (m_WorkerCount > 0)
     {
+        const int spare = GetUsableProcessorCount() - 1;
+        m_ActiveWorkerLimit = spare < 1 ? 1 : (spare < m_WorkerCount ? spare : m_WorkerCount);
         m_Workers = new Thread[m_WorkerCount];
+        m_WorkerStarts = new WorkerStart[m_WorkerCount];
         for (int i = 0; i < m_WorkerCount; ++i)
         {
+            m_WorkerStarts[i] = {this, i};
             m_Workers[i].SetName("KavioWorker");
-            m_Workers[i].Run(&JobScheduler::WorkerLoop, this, 0, i);
+            m_Workers[i].Run(&JobScheduler::WorkerLoop, &m_WorkerStarts[i], 0, i);
         }
     }
 }
@@ -104,8 +139,32 @@ JobScheduler::~JobScheduler()
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
         delete[] m_Workers;
+        delete[] m_WorkerStarts;
+        RunLeftOverJobs();
     }
     delete[] m_Groups;
+    delete[] m_Ranges;
+}
+
+void JobScheduler::RunLeftOverJobs()
+{
+    // Groups begun and never waited for: their jobs still run once, here.
+    for (int g = 0; g < m_GroupCount; ++g)
+    {
+        JobGroup& group = m_Groups[g];
+        if (!group.reserved.load(std::memory_order_relaxed))
+            continue;
+        group.published = group.submitted;
+        group.publishedJobs.store(group.submitted, std::memory_order_release);
+        int64_t finished = 0;
+        Job job;
+        while (ClaimJob(group, 0, false, job))
+        {
+            RunJob(job);
+            ++finished;
+        }
+        group.pending.fetch_sub(finished, std::memory_order_acq_rel);
+    }
 }
 
 void JobScheduler::AcquireLock()
@@ -128,18 +187,24 @@ int JobScheduler::BeginGroup(int maximumJobs)
     int found = -1;
     for (;;)
     {
+        // A free group with no worker attached, else any free group once its
+        // attached workers have moved on.
         for (int i = 0; i < m_GroupCount && found < 0; ++i)
-            if (m_Groups[i].pending.load() == -1 && m_Groups[i].attachedWorkers == 0)
+            if (m_Groups[i].pending.load() == kFree && m_Groups[i].attachedWorkers.load() == 0)
                 found = i;
-        if (found >= 0)
+        for (int i = 0; i < m_GroupCount && found < 0; ++i)
+            if (m_Groups[i].pending.load() == kFree)
+                found = i;
+        if (found < 0)
             break;
-        for (int i = 0; i < m_GroupCount && found < 0; ++i)
-            if (m_Groups[i].pending.load() == -1)
-                found = i;
-        if (found < 0 || m_Groups[found].attachedWorkers == 0)
+        // Only an owner's wait frees a group and only this lock's holder
+        // reserves one, so the group stays free until marked here.
+        m_Groups[found].pending.store(kReserving);
+        if (m_Groups[found].attachedWorkers.load() == 0)
             break;
         // Attached workers move on at their next look for work. Another
         // caller may reserve the group meanwhile, so look again afterwards.
+        m_Groups[found].pending.store(kFree);
         ReleaseLock();
         PlatformYieldThread();
         AcquireLock();
@@ -153,34 +218,31 @@ int JobScheduler::BeginGroup(int maximumJobs)
     }
 
     JobGroup& group = m_Groups[found];
-    group.pending.store(1);
     group.submitted = 0;
-    group.batchStart = 0;
+    group.published = 0;
     group.batchSize = 1;
-    group.batchCount = 0;
-    group.publishedBatches.store(0);
-    group.nextBatch.store(0);
-    group.firstOpenBatch.store(0);
+    group.capacity = maximumJobs;
     if (size_t(maximumJobs) > group.jobs.capacity())
-        group.jobs.reserve(size_t(RoundUpTo256(maximumJobs)));
+        group.jobs.reserve(RoundUpTo256(maximumJobs));
     group.jobs.resize_uninitialized(size_t(maximumJobs));
-    const size_t batches = size_t(MaximumBatchesFor(maximumJobs));
-    if (batches > group.batches.capacity())
-        group.batches.reserve(size_t(MaximumBatchesFor(RoundUpTo256(maximumJobs))));
-    group.batches.resize_uninitialized(batches);
+    group.jobData = group.jobs.data();
+    group.publishedJobs.store(0, std::memory_order_relaxed);
+    group.nextFresh.store(0, std::memory_order_relaxed);
+    group.reserved.store(true, std::memory_order_relaxed);
+    // Publishes the reset fields to the workers that attach from now on.
+    group.pending.store(kOwnerReference, std::memory_order_release);
     ReleaseLock();
     return found;
 }
 
-bool JobScheduler::IsValidGroup(int group, int line)
+inline bool JobScheduler::IsValidGroup(int group, int line)
 {
-    // A group that is not reserved would have its free marker counted up.
-    if (group < 0 || group >= m_GroupCount || m_Groups[group].pending.load() < 1)
-    {
-        LogMessage("Invalid job group ID", 0, "", line, kModeError);
-        return false;
-    }
-    return true;
+    // The reservation flag is the owner's: checking it touches no line the
+    // claimers write.
+    if (group >= 0 && group < m_GroupCount && m_Groups[group].reserved.load(std::memory_order_relaxed)) [[likely]]
+        return true;
+    ReportInvalidGroup(line);
+    return false;
 }
 
 bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, int* resultSlot)
@@ -197,15 +259,15 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     {
         JobGroup& group = m_Groups[groupID];
         const int index = group.submitted;
-        if (size_t(index) < group.jobs.size())
+        if (index < group.capacity)
         {
-            Job& job = group.jobs[size_t(index)];
+            Job& job = group.jobData[index];
             job.function = function;
             job.userData = userData;
             job.resultSlot = resultSlot;
             group.submitted = index + 1;
-            if (group.submitted - group.batchStart >= group.batchSize)
-                PublishBatch(group);
+            if (group.submitted - group.published >= group.batchSize)
+                Publish(group);
             return true;
         }
         LogMessage("JobScheduler: more jobs submitted than the group was begun with", 0, "", 272, kModeError);
@@ -217,90 +279,109 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     return queued;
 }
 
-void JobScheduler::PublishBatch(JobGroup& group)
+void JobScheduler::Publish(JobGroup& group)
 {
-    const int count = group.submitted - group.batchStart;
-    if (count <= 0 || size_t(group.batchCount) >= group.batches.size())
+    const int count = group.submitted - group.published;
+    if (count <= 0)
         return;
-    Batch& batch = group.batches[size_t(group.batchCount)];
-    batch.next = group.batchStart;
-    batch.end = group.submitted;
-    batch.unfinished = count;
-    // The batch's reference before it can be claimed (the owner's own keeps
-    // the count above 0 meanwhile).
-    group.pending.fetch_add(1, std::memory_order_relaxed);
-    group.batchCount += 1;
-    // Publishes the jobs and the batch record.
-    group.publishedBatches.store(group.batchCount, std::memory_order_release);
-    group.batchStart = group.submitted;
+    group.published = group.submitted;
+    group.publishedJobs.store(group.submitted, std::memory_order_release);
     if (group.batchSize < kMaximumBatch)
         group.batchSize *= 2;
+    // Sequentially consistent, paired with a sleeping worker's count and
+    // look at the epoch: either it sees the new epoch or this sees it asleep.
+    m_Epoch.fetch_add(1);
+    WakeWorkers(count);
+}
 
-    for (int i = 0; i < count && m_SleepingWorkers.load(std::memory_order_relaxed) > 0; ++i)
+void JobScheduler::WakeWorkers(int jobs)
+{
+    int sleeping = m_SleepingWorkers.load();
+    for (int woken = 0; woken < jobs && sleeping > 0;)
     {
-        if (m_SleepingWorkers.fetch_sub(1) <= 0)
+        if (m_WorkerCount - sleeping >= m_ActiveWorkerLimit)
+            return;
+        if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - 1))
         {
-            m_SleepingWorkers.fetch_add(1);
-            break;
+            m_WorkSemaphore.Signal();
+            ++woken;
+            sleeping -= 1;
         }
-        m_WorkSemaphore.Signal();
     }
 }
 
-bool JobScheduler::ClaimJob(JobGroup& group, int& batchIndex, Job& job)
+bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
 {
-    for (;;)
+    std::atomic<uint64_t>& mine = group.ranges[slot].bounds;
+    uint64_t range = mine.load(std::memory_order_relaxed);
+    if (RangeNext(range) < RangeEnd(range))
     {
-        if (batchIndex >= 0)
+        // A thief may have emptied it since: then next passes end by one,
+        // and the range stays empty until this claimer stores a new one.
+        range = mine.fetch_add(1, std::memory_order_acquire);
+        if (RangeNext(range) < RangeEnd(range))
         {
-            Batch& batch = group.batches[size_t(batchIndex)];
-            const int index = Atomic(batch.next).fetch_add(1, std::memory_order_relaxed);
-            if (index < batch.end)
+            job = group.jobData[RangeNext(range)];
+            return true;
+        }
+    }
+    if (ownOnly)
+        return false;
+
+    const int published = group.publishedJobs.load(std::memory_order_acquire);
+    int fresh = group.nextFresh.load(std::memory_order_relaxed);
+    while (fresh < published)
+    {
+        const int take = published - fresh < kMaximumChunk ? published - fresh : kMaximumChunk;
+        if (group.nextFresh.compare_exchange_weak(fresh, fresh + take, std::memory_order_relaxed))
+        {
+            if (take > 1)
+                mine.store(PackRange(uint32_t(fresh + 1), uint32_t(fresh + take)), std::memory_order_release);
+            job = group.jobData[fresh];
+            return true;
+        }
+    }
+
+    // Nothing fresh: split another claimer's range, taking its upper half
+    // (at least its last job). Thieves start at different places.
+    const int slots = m_WorkerCount + 1;
+    for (int k = 1; k < slots; ++k)
+    {
+        const int victim = slot + k < slots ? slot + k : slot + k - slots;
+        std::atomic<uint64_t>& theirs = group.ranges[victim].bounds;
+        uint64_t seen = theirs.load(std::memory_order_acquire);
+        while (RangeNext(seen) < RangeEnd(seen))
+        {
+            const uint32_t next = RangeNext(seen), end = RangeEnd(seen);
+            const uint32_t middle = next + (end - next) / 2;
+            if (theirs.compare_exchange_weak(seen, PackRange(next, middle), std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
             {
-                job = group.jobs[size_t(index)];
+                if (end - middle > 1)
+                    mine.store(PackRange(middle + 1, end), std::memory_order_release);
+                job = group.jobData[middle];
                 return true;
             }
-            batchIndex = -1;
         }
-        const int published = group.publishedBatches.load(std::memory_order_acquire);
-        int fresh = group.nextBatch.load(std::memory_order_relaxed);
-        while (fresh < published)
-        {
-            if (group.nextBatch.compare_exchange_weak(fresh, fresh + 1, std::memory_order_relaxed))
-            {
-                batchIndex = fresh;
-                break;
-            }
-        }
-        if (batchIndex >= 0)
-            continue;
-        // Every batch is taken: steal from the first that still has jobs.
-        int first = group.firstOpenBatch.load(std::memory_order_relaxed);
-        for (int k = first; k < published; ++k)
-        {
-            Batch& batch = group.batches[size_t(k)];
-            if (Atomic(batch.next).load(std::memory_order_relaxed) < batch.end)
-            {
-                batchIndex = k;
-                break;
-            }
-            if (k == first && group.firstOpenBatch.compare_exchange_strong(first, k + 1, std::memory_order_relaxed))
-                first = k + 1;
-        }
-        if (batchIndex < 0)
-            return false;
     }
+    return false;
 }
 
-void JobScheduler::RunJob(JobGroup& group, int batchIndex, const Job& job)
+void JobScheduler::RunJob(const Job& job)
 {
     int result = job.function(job.userData);
-    // The result is published by the decrements that follow.
+    // The result is published by the count that follows.
     if (job.resultSlot)
         *job.resultSlot = result;
-    if (Atomic(group.batches[size_t(batchIndex)].unfinished).fetch_sub(1, std::memory_order_acq_rel) == 1 &&
-        group.pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+}
+
+void JobScheduler::CountFinished(JobGroup& group, int64_t& finished)
+{
+    if (finished == 0)
+        return;
+    if (group.pending.fetch_sub(finished, std::memory_order_acq_rel) == finished)
         group.doneSemaphore.Signal();
+    finished = 0;
 }
 
 void JobScheduler::WaitForGroup(int groupID)
@@ -308,98 +389,145 @@ void JobScheduler::WaitForGroup(int groupID)
     if (!IsValidGroup(groupID, 351))
         return;
     JobGroup& group = m_Groups[groupID];
-    PublishBatch(group); // the jobs of the batch not full yet
-    // Drop the owner's reference.
-    if (group.pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    Publish(group); // the jobs of the batch not full yet
+    m_CurrentGroup.store(groupID, std::memory_order_relaxed);
+    int64_t finished = 0;
+    Job job;
+    while (ClaimJob(group, 0, false, job))
     {
-        m_CurrentGroup.store(groupID, std::memory_order_relaxed);
-        int batch = -1;
-        Job job;
-        while (ClaimJob(group, batch, job))
-            RunJob(group, batch, job);
-        group.doneSemaphore.WaitForSignal();
+        RunJob(job);
+        ++finished;
     }
-    group.pending.fetch_sub(1); // 0 -> -1: free again
-}
-
-bool JobScheduler::GetNextJob(int& attachedGroup, int& attachedBatch, JobGroup*& fromGroup, Job& job)
-{
-    if (attachedGroup >= 0 && attachedGroup == m_CurrentGroup.load(std::memory_order_relaxed) &&
-        ClaimJob(m_Groups[attachedGroup], attachedBatch, job))
+    // Drop the owner's reference together with the jobs run here.
+    const int64_t drop = kOwnerReference - group.published + finished;
+    if (group.pending.fetch_sub(drop, std::memory_order_acq_rel) != drop)
     {
-        fromGroup = &m_Groups[attachedGroup];
-        return true;
-    }
-
-    AcquireLock();
-    if (attachedGroup >= 0)
-        m_Groups[attachedGroup].attachedWorkers -= 1;
-    attachedGroup = -1;
-    attachedBatch = -1;
-    int start = m_CurrentGroup.load(std::memory_order_relaxed);
-    for (int i = 0; i < m_GroupCount; ++i)
-    {
-        int g = (start + i) % m_GroupCount;
-        int batch = -1;
-        if (m_Groups[g].pending.load(std::memory_order_relaxed) > 0 && ClaimJob(m_Groups[g], batch, job))
-        {
-            m_Groups[g].attachedWorkers += 1;
-            attachedGroup = g;
-            attachedBatch = batch;
-            m_CurrentGroup.store(g, std::memory_order_relaxed);
-            ReleaseLock();
-            fromGroup = &m_Groups[g];
-            return true;
-        }
-    }
-    ReleaseLock();
-    return false;
-}
-
-bool JobScheduler::AnyGroupHasWork() const
-{
-    // A batch nobody took yet; stealable jobs of taken batches are found by
-    // the claimers that run dry at the next look for work.
-    for (int g = 0; g < m_GroupCount; ++g)
-        if (m_Groups[g].nextBatch.load(std::memory_order_relaxed) < m_Groups[g].publishedBatches.load(std::memory_order_relaxed))
-            return true;
-    return false;
-}
-
-void* JobScheduler::WorkerLoop(void* schedulerPtr)
-{
-    JobScheduler* scheduler = static_cast<JobScheduler*>(schedulerPtr);
-    int attachedGroup = -1;
-    int attachedBatch = -1;
-    while (!scheduler->m_Quit.load())
-    {
-        JobGroup* group = nullptr;
-        Job job;
-        if (scheduler->GetNextJob(attachedGroup, attachedBatch, group, job))
-        {
-            scheduler->RunJob(*group, attachedBatch, job);
-            continue;
-        }
-        // Work usually arrives in bursts: look again for a moment (without
-        // the lock) before sleeping.
-        bool found = false;
-        // Looking only every few pauses keeps the idle workers from crowding
-        // the cache lines the submitting thread writes.
-        for (int spin = 0; spin < kSpinsBeforeSleeping && !found; ++spin)
+        // The last jobs run on workers and end soon, usually.
+        for (int spin = 0; spin < kSpinsBeforeSleeping && group.pending.load(std::memory_order_relaxed) != 0; ++spin)
         {
             CpuRelax();
-            if (spin % 8 == 7)
-                found = scheduler->AnyGroupHasWork() || scheduler->m_Quit.load(std::memory_order_relaxed);
-            // With more threads than free processors, a submitting owner
-            // may be waiting for this one's processor.
-            if (spin % 256 == 255)
-                sched_yield();
+            if ((spin & 255) == 255)
+                PlatformYieldThread();
         }
-        if (found)
-            continue;
-        scheduler->m_SleepingWorkers.fetch_add(1);
-        scheduler->m_WorkSemaphore.WaitForSignal();
+        group.doneSemaphore.WaitForSignal();
     }
+    group.reserved.store(false, std::memory_order_relaxed);
+    group.pending.store(kFree, std::memory_order_release);
+}
+
+bool JobScheduler::TryAttach(Claimer& worker, int groupID, Job& job)
+{
+    JobGroup& group = m_Groups[groupID];
+    if (group.pending.load(std::memory_order_relaxed) <= 0)
+        return false;
+    // Sequentially consistent, paired with BeginGroup's mark and look.
+    group.attachedWorkers.fetch_add(1);
+    if (group.pending.load() > 0 && ClaimJob(group, worker.slot, false, job))
+    {
+        worker.group = groupID;
+        return true;
+    }
+    group.attachedWorkers.fetch_sub(1, std::memory_order_release);
+    return false;
+}
+
+void JobScheduler::Detach(Claimer& worker)
+{
+    if (worker.group < 0)
+        return;
+    JobGroup& group = m_Groups[worker.group];
+    CountFinished(group, worker.finished);
+    group.attachedWorkers.fetch_sub(1, std::memory_order_release);
+    worker.group = -1;
+}
+
+bool JobScheduler::GetNextJob(Claimer& worker, Job& job)
+{
+    const int current = m_CurrentGroup.load(std::memory_order_relaxed);
+    if (worker.group >= 0)
+    {
+        // Stay with the attached group unless the current one (the group
+        // last waited on or taken from) has jobs nobody took.
+        const JobGroup& currentGroup = m_Groups[current];
+        const bool stay = worker.group == current || currentGroup.publishedJobs.load(std::memory_order_relaxed) <=
+                                                         currentGroup.nextFresh.load(std::memory_order_relaxed);
+        if (ClaimJob(m_Groups[worker.group], worker.slot, !stay, job))
+            return true;
+        Detach(worker);
+    }
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const int g = current + i < m_GroupCount ? current + i : current + i - m_GroupCount;
+        if (TryAttach(worker, g, job))
+        {
+            if (g != current)
+                m_CurrentGroup.store(g, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
+
+void JobScheduler::Sleep(uint32_t seenEpoch)
+{
+    // Spin only while no more workers are awake than there are processors
+    // to spare.
+    if (m_WorkerCount - m_SleepingWorkers.load(std::memory_order_relaxed) <= m_ActiveWorkerLimit)
+    {
+        for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin)
+        {
+            CpuRelax();
+            // Looking only every few pauses keeps the idle workers from
+            // crowding the line the submitting thread writes.
+            if ((spin & 7) == 7 &&
+                (m_Epoch.load(std::memory_order_relaxed) != seenEpoch || m_Quit.load(std::memory_order_relaxed)))
+                return;
+            // With more threads than free processors, an owner may be
+            // waiting for this one's processor.
+            if ((spin & 255) == 255)
+                PlatformYieldThread();
+        }
+    }
+    m_SleepingWorkers.fetch_add(1);
+    if (m_Epoch.load() != seenEpoch || m_Quit.load())
+    {
+        // Work came meanwhile: count this one out again, unless a waker has
+        // already done so (its release is then on the way).
+        int sleeping = m_SleepingWorkers.load(std::memory_order_relaxed);
+        while (sleeping > 0)
+            if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - 1))
+                return;
+    }
+    m_WorkSemaphore.WaitForSignal();
+}
+
+void JobScheduler::RunWorker(int index)
+{
+    Claimer worker;
+    worker.slot = 1 + index;
+    Job job;
+    while (!m_Quit.load(std::memory_order_acquire))
+    {
+        if (!GetNextJob(worker, job))
+        {
+            // The epoch before a last look: a publication after it is seen.
+            const uint32_t seen = m_Epoch.load();
+            if (!GetNextJob(worker, job))
+            {
+                Sleep(seen);
+                continue;
+            }
+        }
+        RunJob(job);
+        worker.finished += 1;
+    }
+    Detach(worker);
+}
+
+void* JobScheduler::WorkerLoop(void* start)
+{
+    WorkerStart* s = static_cast<WorkerStart*>(start);
+    s->scheduler->RunWorker(s->index);
     return nullptr;
 }
 

@@ -7,12 +7,15 @@
 // - A caller reserves a group (BeginGroup), submits at most the reserved
 //   number of jobs into it from its own thread, and later waits for it
 //   (WaitForGroup), running the group's remaining jobs itself while it waits.
-//   At most 16 groups are reserved at a time.
-// - Jobs are claimed lock-free; the scheduler lock guards group reservation and
-//   the workers' choice of group. Nothing is allocated per job: a group's job
-//   array is reserved once per BeginGroup in steps of 256 jobs.
+//   At most 16 groups are reserved at a time. A job may begin, fill and wait
+//   for groups of its own.
+// - Every submitted job runs exactly once, on a worker or on the owner; its
+//   result is stored before WaitForGroup returns.
+// - Jobs are claimed without any lock; the scheduler lock guards only group
+//   reservation. Nothing is allocated per job: a group's job array is
+//   reserved once per BeginGroup in steps of 256 jobs.
 // - Submitted jobs become visible to the workers in batches of 1, 2, 4, ...,
-//   32 jobs (the group's first job at once, later ones when their batch is
+//   64 jobs (the group's first job at once, later ones when their batch is
 //   full) and all of them when the owner waits.
 // - With no workers every job runs inside SubmitJob, in submission order.
 // - Misuse is reported and never corrupts a group: an id that is out of range
@@ -20,9 +23,11 @@
 //   ID"; such a job, and a job beyond the reserved number, runs at once on the
 //   caller (so its result is still stored) instead of being lost.
 // - The creating thread owns the scheduler; groups may be used from any
-//   thread, each group by one thread.
+//   thread, each group by one thread. Destroying the scheduler runs the jobs
+//   of groups nobody waited for, so none is lost.
 
 #include <atomic>
+#include <cstdint>
 
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Threads/Semaphore.h"
@@ -63,58 +68,93 @@ private:
         int* resultSlot;
     };
 
-    // A run of consecutive jobs published together. Claimers take its jobs
-    // one by one from its own counter, so a worker working through a batch
-    // writes only the batch's line; other claimers touch it only to steal.
-    // Accessed through std::atomic_ref once published.
-    struct alignas(64) Batch
+    // The jobs a claimer has taken and not started: [next, end) of the
+    // group's job array, packed as end << 32 | next so that the claimer takes
+    // one with a single fetch_add while others may split off the upper half
+    // with a compare-and-swap. Each on its own cache line.
+    struct alignas(64) Range
     {
-        int next;       // the next job index to claim (may run past end)
-        int end;        // one past the batch's last job
-        int unfinished; // jobs of the batch not finished yet
+        std::atomic<uint64_t> bounds{0};
     };
 
-    // The counters every claimer touches sit on cache lines apart from each
-    // other and from the neighbouring groups.
+    // The fields sit on cache lines by who writes them, so that the owner's
+    // submissions, the claimers' takes and the finishing counts do not share
+    // a line.
     struct alignas(64) JobGroup
     {
-        std::atomic<int> pending{-1}; // -1 free; else 1 (owner) + published batches not finished
-        int attachedWorkers = 0;      // under the scheduler lock
-        // Owner only.
-        int submitted = 0;  // jobs written
-        int batchStart = 0; // first job of the batch not published yet
-        int batchSize = 1;  // jobs at which that batch is published
-        int batchCount = 0; // batches published
-        alignas(64) std::atomic<int> publishedBatches{0};
-        alignas(64) std::atomic<int> nextBatch{0};      // first batch no claimer has taken
-        std::atomic<int> firstOpenBatch{0};             // no batch below it has jobs left to claim
+        // Owner only (set by BeginGroup, cleared by WaitForGroup).
+        std::atomic<bool> reserved{false};
+        int submitted = 0; // jobs written
+        int published = 0; // jobs visible to claimers
+        int batchSize = 1; // unpublished jobs at which they are published
+        int capacity = 0;
+        // Read-only while the group is reserved.
+        alignas(64) Job* jobData = nullptr;
+        Range* ranges = nullptr; // [0] the owner's, [1 + i] worker i's
+        // Written by the owner at each publication.
+        alignas(64) std::atomic<int> publishedJobs{0};
+        // Written by claimers taking published jobs nobody took yet.
+        alignas(64) std::atomic<int> nextFresh{0};
+        // -1 free, -2 being reserved; while reserved: the owner's reference
+        // (kOwnerReference less the jobs published, dropped when it waits)
+        // less the jobs finished, so whoever brings it to 0 completes it.
+        alignas(64) std::atomic<int64_t> pending{-1};
+        // Workers claiming from the group (counted in before their first
+        // claim); it is not reserved again while any is.
+        std::atomic<int> attachedWorkers{0};
         dynamic_array<Job> jobs{kMemDynamicArray};
-        dynamic_array<Batch> batches{kMemDynamicArray};
         Semaphore doneSemaphore;
     };
 
-    static void* WorkerLoop(void* scheduler);
+    // A claimer's place: its range slot and the group it claims from, with
+    // the jobs it finished there and has not counted off yet.
+    struct Claimer
+    {
+        int slot = 0;
+        int group = -1;
+        int64_t finished = 0;
+    };
+
+    struct WorkerStart
+    {
+        JobScheduler* scheduler;
+        int index;
+    };
+
+    static void* WorkerLoop(void* start);
+    void RunWorker(int index);
     bool IsValidGroup(int group, int line);
-    void PublishBatch(JobGroup& group);
-    // Claims a job of the group: from `batch` (the claimer's current batch,
-    // -1 for none) while it has jobs, else from a batch nobody took, else by
-    // stealing from any published batch. Updates `batch`.
-    bool ClaimJob(JobGroup& group, int& batch, Job& job);
-    void RunJob(JobGroup& group, int batch, const Job& job);
-    bool GetNextJob(int& attachedGroup, int& attachedBatch, JobGroup*& fromGroup, Job& job);
-    bool AnyGroupHasWork() const;
+    void Publish(JobGroup& group);
+    void WakeWorkers(int jobs);
+    // Claims a job: from the claimer's own range, then (unless ownOnly) from
+    // the published jobs nobody took, then by splitting another's range.
+    bool ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job);
+    static void RunJob(const Job& job);
+    static void CountFinished(JobGroup& group, int64_t& finished);
+    bool GetNextJob(Claimer& worker, Job& job);
+    bool TryAttach(Claimer& worker, int group, Job& job);
+    void Detach(Claimer& worker);
+    void Sleep(uint32_t seenEpoch);
+    void RunLeftOverJobs();
     void AcquireLock();
     void ReleaseLock();
 
     JobGroup* m_Groups;
+    Range* m_Ranges;
     int m_GroupCount;
     int m_WorkerCount;
+    // Workers that may spin or be woken at once without crowding the
+    // processors this process may use (the caller keeps one).
+    int m_ActiveWorkerLimit;
     Thread* m_Workers;
+    WorkerStart* m_WorkerStarts;
     std::atomic<bool> m_Quit;
     alignas(64) std::atomic<int> m_LockCount;
     Semaphore m_LockSemaphore;
-    alignas(64) Semaphore m_WorkSemaphore;
-    std::atomic<int> m_SleepingWorkers;
+    // Counted up at each publication: idle workers watch this one line.
+    alignas(64) std::atomic<uint32_t> m_Epoch;
+    alignas(64) std::atomic<int> m_SleepingWorkers;
+    Semaphore m_WorkSemaphore;
     alignas(64) std::atomic<int> m_CurrentGroup;
 };
 

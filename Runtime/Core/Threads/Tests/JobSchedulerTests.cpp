@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -250,4 +251,244 @@ TEST(JobScheduler, ConcurrentOwnersReuseGroups)
     b.join();
     c.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+namespace
+{
+// A job that counts its runs and stores its index as its result; its length
+// varies so that claimers run dry at different times and split each other's
+// ranges.
+struct CountedJob
+{
+    std::atomic<int> runs{0};
+    int index = 0;
+};
+int RunCounted(void* data)
+{
+    CountedJob* job = static_cast<CountedJob*>(data);
+    volatile int spin = 0;
+    for (int i = 0; i < (job->index * 37) % 211; ++i)
+        spin = spin + i;
+    job->runs.fetch_add(1, std::memory_order_relaxed);
+    return job->index;
+}
+
+// Runs every job of one group of `count` jobs and checks each ran once.
+void ExpectEachRunsOnce(JobScheduler& scheduler, int count, const char* what)
+{
+    std::vector<CountedJob> jobs(static_cast<size_t>(count));
+    std::vector<int> results(static_cast<size_t>(count), -1);
+    int group = scheduler.BeginGroup(count);
+    ASSERT_GE(group, 0) << what;
+    for (int i = 0; i < count; ++i)
+    {
+        jobs[size_t(i)].index = i;
+        ASSERT_TRUE(scheduler.SubmitJob(group, &RunCounted, &jobs[size_t(i)], &results[size_t(i)]));
+    }
+    scheduler.WaitForGroup(group);
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(jobs[size_t(i)].runs.load(), 1) << what << ": job " << i << " of " << count;
+        ASSERT_EQ(results[size_t(i)], i) << what << ": job " << i << " of " << count;
+    }
+}
+} // namespace
+
+// Group sizes around the publication batches (1, 2, 4, ..., 32) and the
+// claimers' chunks; worker counts from one to more than the machine has.
+TEST(JobScheduler, EveryJobRunsExactlyOnce)
+{
+    const int sizes[] = {1, 2, 3, 31, 32, 33, 63, 64, 65, 257, 5000};
+    for (int workers : {1, 2, 7, 24})
+    {
+        JobScheduler scheduler(16, workers);
+        for (int round = 0; round < 3; ++round)
+            for (int size : sizes)
+                ExpectEachRunsOnce(scheduler, size, ("workers " + std::to_string(workers)).c_str());
+    }
+}
+
+namespace
+{
+// Job 1 of the group holds its claimer until every other job has run, so
+// the jobs its claimer took with it must be taken over by the others.
+struct HeldJobs
+{
+    int count = 0;
+    std::atomic<int> done{0};
+    std::atomic<bool> timedOut{false};
+};
+struct HeldJob
+{
+    HeldJobs* all;
+    int index;
+};
+int RunHeld(void* data)
+{
+    HeldJob* job = static_cast<HeldJob*>(data);
+    if (job->index == 1)
+    {
+        // A deadline only so that a fault fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (job->all->done.load() < job->all->count - 1)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                job->all->timedOut.store(true);
+                break;
+            }
+            Thread::Sleep(0.001);
+        }
+    }
+    job->all->done.fetch_add(1);
+    return 0;
+}
+} // namespace
+
+TEST(JobScheduler, JobsTakenWithALongJobAreRunByOthers)
+{
+    for (int workers : {1, 3})
+    {
+        JobScheduler scheduler(16, workers);
+        for (int round = 0; round < 20; ++round)
+        {
+            HeldJobs all;
+            all.count = 40;
+            std::vector<HeldJob> jobs(size_t(all.count));
+            int group = scheduler.BeginGroup(all.count);
+            for (int i = 0; i < all.count; ++i)
+            {
+                jobs[size_t(i)] = {&all, i};
+                scheduler.SubmitJob(group, &RunHeld, &jobs[size_t(i)], nullptr);
+            }
+            scheduler.WaitForGroup(group);
+            ASSERT_FALSE(all.timedOut.load()) << workers << " workers, round " << round;
+            ASSERT_EQ(all.done.load(), all.count);
+        }
+    }
+}
+
+namespace
+{
+// A job that begins a group of its own, fills it and waits for it.
+struct OuterJob
+{
+    JobScheduler* scheduler;
+    std::vector<CountedJob>* inner;
+    int first, count;
+};
+int RunOuter(void* data)
+{
+    OuterJob* job = static_cast<OuterJob*>(data);
+    int group = job->scheduler->BeginGroup(job->count);
+    for (int i = 0; i < job->count; ++i)
+        job->scheduler->SubmitJob(group, &RunCounted, &(*job->inner)[size_t(job->first + i)], nullptr);
+    job->scheduler->WaitForGroup(group);
+    // Every job of its group has run by now.
+    for (int i = 0; i < job->count; ++i)
+        if ((*job->inner)[size_t(job->first + i)].runs.load() != 1)
+            return -1;
+    return 1;
+}
+} // namespace
+
+TEST(JobScheduler, JobsWaitForGroupsOfTheirOwn)
+{
+    for (int workers : {0, 1, 3})
+    {
+        JobScheduler scheduler(16, workers);
+        for (int round = 0; round < 10; ++round)
+        {
+            const int kOuter = 8, kInner = 70;
+            std::vector<CountedJob> inner(size_t(kOuter * kInner));
+            for (int i = 0; i < kOuter * kInner; ++i)
+                inner[size_t(i)].index = i;
+            OuterJob outer[kOuter];
+            int results[kOuter] = {};
+            int group = scheduler.BeginGroup(kOuter);
+            for (int j = 0; j < kOuter; ++j)
+            {
+                outer[j] = {&scheduler, &inner, j * kInner, kInner};
+                scheduler.SubmitJob(group, &RunOuter, &outer[j], &results[j]);
+            }
+            scheduler.WaitForGroup(group);
+            for (int j = 0; j < kOuter; ++j)
+                ASSERT_EQ(results[j], 1) << workers << " workers, outer job " << j;
+            for (int i = 0; i < kOuter * kInner; ++i)
+                ASSERT_EQ(inner[size_t(i)].runs.load(), 1) << workers << " workers, inner job " << i;
+        }
+    }
+}
+
+// Four owners keep four groups each in flight at once (all sixteen in use),
+// submitting to them in turn and waiting for them in a different order.
+TEST(JobScheduler, SixteenGroupsOfFourOwnersAtOnce)
+{
+    JobScheduler scheduler(16, 3);
+    std::atomic<int> failures{0};
+    auto owner = [&](int seed) {
+        const int kGroups = 4, kJobs = 300;
+        std::vector<CountedJob> jobs(size_t(kGroups * kJobs));
+        for (int round = 0; round < 30; ++round)
+        {
+            int groups[kGroups];
+            for (int g = 0; g < kGroups; ++g)
+                if ((groups[g] = scheduler.BeginGroup(kJobs)) < 0)
+                    failures.fetch_add(1);
+            for (CountedJob& job : jobs)
+                job.runs.store(0);
+            const int count = 1 + (round * 53 + seed * 17) % kJobs;
+            for (int j = 0; j < count; ++j)
+                for (int g = 0; g < kGroups; ++g)
+                {
+                    jobs[size_t(g * kJobs + j)].index = j;
+                    scheduler.SubmitJob(groups[g], &RunCounted, &jobs[size_t(g * kJobs + j)], nullptr);
+                }
+            for (int g = kGroups - 1; g >= 0; --g)
+                scheduler.WaitForGroup(groups[g]);
+            for (int g = 0; g < kGroups; ++g)
+                for (int j = 0; j < kJobs; ++j)
+                    if (jobs[size_t(g * kJobs + j)].runs.load() != (j < count ? 1 : 0))
+                        failures.fetch_add(1);
+        }
+    };
+    std::thread a(owner, 1), b(owner, 2), c(owner, 3), d(owner, 4);
+    a.join();
+    b.join();
+    c.join();
+    d.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+// Groups nobody waited for when the scheduler goes: their jobs, published
+// or still in the owner's unfinished batch, run once before it is gone.
+TEST(JobScheduler, DestroyingRunsTheJobsOfGroupsNotWaitedFor)
+{
+    for (int workers : {1, 3})
+    {
+        const int kGroups = 3;
+        const int sizes[kGroups] = {1, 45, 1000};
+        std::vector<CountedJob> jobs[kGroups];
+        std::vector<int> results[kGroups];
+        {
+            JobScheduler scheduler(16, workers);
+            for (int g = 0; g < kGroups; ++g)
+            {
+                jobs[g] = std::vector<CountedJob>(size_t(sizes[g]));
+                results[g].assign(size_t(sizes[g]), -1);
+                int group = scheduler.BeginGroup(sizes[g]);
+                for (int i = 0; i < sizes[g]; ++i)
+                {
+                    jobs[g][size_t(i)].index = i;
+                    scheduler.SubmitJob(group, &RunCounted, &jobs[g][size_t(i)], &results[g][size_t(i)]);
+                }
+            }
+        }
+        for (int g = 0; g < kGroups; ++g)
+            for (int i = 0; i < sizes[g]; ++i)
+            {
+                ASSERT_EQ(jobs[g][size_t(i)].runs.load(), 1) << workers << " workers, group " << g << ", job " << i;
+                ASSERT_EQ(results[g][size_t(i)], i);
+            }
+    }
 }
