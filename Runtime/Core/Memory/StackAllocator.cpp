@@ -16,7 +16,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name) : BaseAllocat
     m_State.block = static_cast<char*>(SystemAllocate(blockSize));
     m_State.blockSize = m_State.block ? blockSize : 0;
     m_State.blockEnd = m_State.block + m_State.blockSize;
-    m_State.freeStart = m_State.block;
+    m_State.freeStart = temp_memory::AlignUp16(m_State.block);
     m_ReservedBytes.store(m_State.blockSize, std::memory_order_relaxed);
 }
 
@@ -52,7 +52,7 @@ void* StackAllocator::AllocateGeneral(size_t size, int alignment)
     h->previous = m_State.top;
     h->raw = memory;
     m_State.top = user;
-    m_State.freeStart = InBlock(user) ? user + size : m_State.blockEnd;
+    m_State.freeStart = InBlock(user) ? temp_memory::AlignUp16(user + size) : m_State.blockEnd;
     m_State.CountAllocation(size);
     return user;
 }
@@ -105,7 +105,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
             Header* h = HeaderOf(user);
             h->sizeAndFlag = (size << 1) | (h->sizeAndFlag & 1);
             if (user == m_State.top)
-                m_State.freeStart = user + size;
+                UpdateFreeStart();
             m_State.CountResize(oldSize, size);
             return user;
         }

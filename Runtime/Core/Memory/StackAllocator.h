@@ -31,6 +31,7 @@ namespace temp_memory
 {
 inline uintptr_t AlignUpAddress(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~uintptr_t(alignment - 1); }
 inline size_t AlignUpSize(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
+inline char* AlignUp16(char* p) { return reinterpret_cast<char*>(AlignUpAddress(reinterpret_cast<uintptr_t>(p), 16)); }
 
 // The header as a struct: its stores then cannot be taken by the compiler
 // for stores to the allocator's fields, which lets the inline paths keep
@@ -52,13 +53,19 @@ inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(con
 // read-modify-write of relaxed atomics), any thread may read them.
 struct BlockState
 {
-    char* top;       // the user pointer of the most recent live allocation, or null
-    // Where the next in-block allocation may begin (before alignment): the
-    // end of the top allocation, the block's start when there is none, and
+    // Where the next in-block allocation may begin: the end of the top
+    // allocation rounded up to 16, the block's start when there is none, and
     // the block's end while the top is an overflow allocation (so that the
-    // fit test alone sends every later request to the heap).
+    // fit test alone sends every later request to the heap). Every request
+    // is aligned to 16 or more, and rounding the end up to 16 first does not
+    // change where such a request begins; held rounded, the fast path's raw
+    // address is the free start itself.
     char* freeStart;
     char* blockEnd;
+    // The user pointer of the most recent live allocation, or null. Not next
+    // to the free start: two neighbouring stores would be paired into one
+    // vector store, which costs more than it saves here.
+    char* top;
     char* block;
     size_t blockSize;
     std::atomic<size_t> bytes;
@@ -112,20 +119,20 @@ inline constinit thread_local BlockState* t_ThreadBlock __attribute__((tls_model
 __attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
 {
     // The fit test of the general path for alignment 16: raw lies in the
-    // block (freeStart never lies below it) and the rounded total is
+    // block (the free start never lies below it) and the rounded total is
     // strictly less than what remains. Below the maximum size the sums
     // cannot wrap.
-    uintptr_t raw = AlignUpAddress(reinterpret_cast<uintptr_t>(freeStart), 16);
+    char* raw = freeStart;
     size_t total = AlignUpSize(kHeaderSpace16 + size, 16);
-    if (__builtin_expect(size > kMaximumAllocationSize || raw + total >= reinterpret_cast<uintptr_t>(blockEnd), 0))
+    if (__builtin_expect(size > kMaximumAllocationSize || reinterpret_cast<uintptr_t>(raw) + total >= reinterpret_cast<uintptr_t>(blockEnd), 0))
         return nullptr;
-    char* user = reinterpret_cast<char*>(raw) + kHeaderSpace16;
+    char* user = raw + kHeaderSpace16;
     Header* h = HeaderOf(user);
     h->sizeAndFlag = size << 1;
     h->previous = top;
-    h->raw = reinterpret_cast<char*>(raw);
+    h->raw = raw;
     top = user;
-    freeStart = user + size;
+    freeStart = raw + total; // the end rounded up to 16
     // The counters last: the compiler takes an atomic access for one that may
     // touch any field, so plain fields are read and written before it.
     CountAllocation(size);
@@ -140,13 +147,13 @@ __attribute__((always_inline)) inline bool BlockState::TryFreeTop(void* p)
     // Below an in-block allocation everything is in the block.
     const Header* h = HeaderOf(user);
     char* previous = h->previous;
-    char* newFreeStart = block;
+    char* newFreeStart = block; // the block's start is aligned to 16 (SystemAllocate)
     if (previous)
     {
         size_t word = HeaderOf(previous)->sizeAndFlag;
         if (__builtin_expect(word & 1, 0))
             return false; // a run of freed allocations below: the general path pops them
-        newFreeStart = previous + (word >> 1);
+        newFreeStart = AlignUp16(previous + (word >> 1));
     }
     size_t size = h->sizeAndFlag >> 1;
     top = previous;
@@ -225,9 +232,9 @@ inline void StackAllocator::UpdateFreeStart()
 {
     char* top = m_State.top;
     if (!top)
-        m_State.freeStart = m_State.block;
+        m_State.freeStart = temp_memory::AlignUp16(m_State.block);
     else if (InBlock(top))
-        m_State.freeStart = top + GetPtrSize(top);
+        m_State.freeStart = temp_memory::AlignUp16(top + GetPtrSize(top));
     else
         m_State.freeStart = m_State.blockEnd;
 }
