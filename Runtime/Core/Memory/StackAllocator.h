@@ -42,12 +42,16 @@ struct Header
     char* previous;     // the previous top, or null
     char* raw;          // where this allocation's memory begins
 };
+// 24 bytes: three 8-byte words where a 4-byte-pointer build has 12.
 static_assert(sizeof(Header) == 3 * sizeof(size_t), "the header is three words");
 inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header)); }
 
 // What the inline paths of one stack allocator read and write. The all-null
-// instance (NoBlock) stands for a thread without temporary memory: it fails
-// every fit test and owns no pointer, so those paths need no null test.
+// instance (s_NoBlock) stands for a thread without temporary memory: it
+// fails every fit test and owns no pointer, so those paths need no null test.
+// They do not ask whether the memory manager is active: a thread's slot is
+// set only while it is, and every engine thread ends (ThreadCleanup) before
+// the main thread tears the manager down.
 //
 // The counters cover the live chain; only the owner writes them (plain
 // read-modify-write of relaxed atomics), any thread may read them.
