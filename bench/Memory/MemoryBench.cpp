@@ -260,6 +260,25 @@ void BM_Scratch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
+// The loop of BM_Scratch without any allocator: what its size sequence and
+// loop cost by themselves, the floor under both of the above.
+void BM_ScratchLoopOnly(benchmark::State& state)
+{
+    static char s_Block[2048];
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        void* p[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            p[k] = s_Block + n;
+        }
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
 // Fixed 32-byte blocks: 64 live, freed in a scrambled order.
 template <bool Pool>
 void BM_FixedBlocks(benchmark::State& state)
@@ -302,6 +321,7 @@ BENCHMARK_TEMPLATE(BM_CrossThreadFree, Mimalloc)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CrossThreadFree, Jemalloc)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Scratch, true)->Name("BM_Scratch/TempAlloc");
 BENCHMARK_TEMPLATE(BM_Scratch, false)->Name("BM_Scratch/Glibc");
+BENCHMARK(BM_ScratchLoopOnly)->Name("BM_Scratch/LoopOnly");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, true)->Name("BM_FixedBlocks/MemoryPool");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, false)->Name("BM_FixedBlocks/Glibc");
 

@@ -19,6 +19,13 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 void FreeWithLabel(void* ptr, int label);
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line);
 
+// Overloads chosen for a label named by its enumerator (every macro below and
+// most calls): when it is TempAlloc they serve the calling thread's temporary
+// block inline, and call the routed functions above only when the block
+// cannot; any other label goes straight to them. Defined in StackAllocator.h.
+inline void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+inline void FreeWithLabel(void* ptr, MemoryLabel label);
+
 // Source files are empty texts in the player; line numbers are real.
 #define KAVIO_MALLOC(label, size) AllocateWithLabel((size), 16, (label), kAllocateOptionNone, "", __LINE__)
 #define KAVIO_MALLOC_ALIGNED(label, size, align) AllocateWithLabel((size), (align), (label), kAllocateOptionNone, "", __LINE__)
@@ -45,3 +52,5 @@ void KavioDelete(T* ptr, int label)
 }
 #define KAVIO_NEW(T, label, ...) KavioNew<T>((label), "", __LINE__, ##__VA_ARGS__)
 #define KAVIO_DELETE(ptr, label) KavioDelete((ptr), (label))
+
+#include "Runtime/Core/Memory/StackAllocator.h"

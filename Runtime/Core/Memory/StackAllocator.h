@@ -19,6 +19,154 @@
 //
 // Threads: used only by the thread that owns it; no locks. The statistics
 // counters may be read from any thread.
+//
+// Speed: temporary memory is requested in inner loops, so the common case
+// (alignment up to 16, the request fits, the free of the top in-block
+// allocation whose neighbour below is live) is inline and touches only the
+// allocator's BlockState and the header. Everything else takes the general
+// out-of-line paths.
+class StackAllocator;
+
+namespace temp_memory
+{
+inline uintptr_t AlignUpAddress(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~uintptr_t(alignment - 1); }
+inline size_t AlignUpSize(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
+inline char* AlignUp16(char* p) { return reinterpret_cast<char*>(AlignUpAddress(reinterpret_cast<uintptr_t>(p), 16)); }
+
+// The header as a struct: its stores then cannot be taken by the compiler
+// for stores to the allocator's fields, which lets the inline paths keep
+// those in registers from one request to the next.
+struct Header
+{
+    size_t sizeAndFlag; // (requested size << 1) | freed flag
+    char* previous;     // the previous top, or null
+    char* raw;          // where this allocation's memory begins
+};
+// 24 bytes: three 8-byte words where a 4-byte-pointer build has 12.
+static_assert(sizeof(Header) == 3 * sizeof(size_t), "the header is three words");
+inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header)); }
+
+// What the inline paths of one stack allocator read and write. The all-null
+// instance (s_NoBlock) stands for a thread without temporary memory: it
+// fails every fit test and owns no pointer, so those paths need no null test.
+// They do not ask whether the memory manager is active: a thread's slot is
+// set only while it is, and every engine thread ends (ThreadCleanup) before
+// the main thread tears the manager down.
+//
+// The counters cover the live chain; only the owner writes them (plain
+// read-modify-write of relaxed atomics), any thread may read them.
+struct BlockState
+{
+    // Where the next in-block allocation may begin: the end of the top
+    // allocation rounded up to 16, the block's start when there is none, and
+    // the block's end while the top is an overflow allocation (so that the
+    // fit test alone sends every later request to the heap). Every request
+    // is aligned to 16 or more, and rounding the end up to 16 first does not
+    // change where such a request begins; held rounded, the fast path's raw
+    // address is the free start itself.
+    char* freeStart;
+    char* blockEnd;
+    // The user pointer of the most recent live allocation, or null. Not next
+    // to the free start: two neighbouring stores would be paired into one
+    // vector store, which costs more than it saves here.
+    char* top;
+    char* block;
+    size_t blockSize;
+    std::atomic<size_t> bytes;
+    std::atomic<size_t> peak;
+    std::atomic<int> count;
+
+    static constexpr size_t kHeaderSpace16 = 32; // the header rounded up to 16
+
+    bool InBlock(const void* p) const { return uintptr_t(static_cast<const char*>(p) - block) < blockSize; }
+
+    // A request of alignment 16 (or less) that fits the block; null when the
+    // general path must decide (overflow, or a request too large to be real).
+    void* TryAllocate(size_t size);
+    // Frees p when it is the top, lies in the block and the allocation below
+    // it (if any) is live; false means p was left untouched.
+    bool TryFreeTop(void* p);
+
+    void CountAllocation(size_t size)
+    {
+        size_t now = bytes.load(std::memory_order_relaxed) + size;
+        bytes.store(now, std::memory_order_relaxed);
+        if (now > peak.load(std::memory_order_relaxed))
+            peak.store(now, std::memory_order_relaxed);
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void CountDeallocation(size_t size)
+    {
+        bytes.store(bytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    void CountResize(size_t oldSize, size_t size)
+    {
+        size_t now = bytes.load(std::memory_order_relaxed) - oldSize + size;
+        bytes.store(now, std::memory_order_relaxed);
+        if (now > peak.load(std::memory_order_relaxed))
+            peak.store(now, std::memory_order_relaxed);
+    }
+};
+
+// Never written: every inline path fails on it before any store.
+inline constinit BlockState s_NoBlock{};
+
+// The calling thread's stack allocator (or null) and its state (or
+// s_NoBlock): the thread-local slots the TLSAllocator fills and clears.
+// Initial-exec: the library is linked into executables, and the
+// general-dynamic model would cost a __tls_get_addr call on every temporary
+// request.
+inline constinit thread_local StackAllocator* t_ThreadAllocator __attribute__((tls_model("initial-exec"))) = nullptr;
+inline constinit thread_local BlockState* t_ThreadBlock __attribute__((tls_model("initial-exec"))) = &s_NoBlock;
+
+__attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
+{
+    // The fit test of the general path for alignment 16: raw lies in the
+    // block (the free start never lies below it) and the rounded total is
+    // strictly less than what remains. Below the maximum size the sums
+    // cannot wrap.
+    char* raw = freeStart;
+    size_t total = AlignUpSize(kHeaderSpace16 + size, 16);
+    if (__builtin_expect(size > kMaximumAllocationSize || reinterpret_cast<uintptr_t>(raw) + total >= reinterpret_cast<uintptr_t>(blockEnd), 0))
+        return nullptr;
+    char* user = raw + kHeaderSpace16;
+    Header* h = HeaderOf(user);
+    h->sizeAndFlag = size << 1;
+    h->previous = top;
+    h->raw = raw;
+    top = user;
+    freeStart = raw + total; // the end rounded up to 16
+    // The counters last: the compiler takes an atomic access for one that may
+    // touch any field, so plain fields are read and written before it.
+    CountAllocation(size);
+    return user;
+}
+
+__attribute__((always_inline)) inline bool BlockState::TryFreeTop(void* p)
+{
+    char* user = static_cast<char*>(p);
+    if (__builtin_expect(user != top || !InBlock(user), 0))
+        return false;
+    // Below an in-block allocation everything is in the block.
+    const Header* h = HeaderOf(user);
+    char* previous = h->previous;
+    char* newFreeStart = block; // the block's start is aligned to 16 (SystemAllocate)
+    if (previous)
+    {
+        size_t word = HeaderOf(previous)->sizeAndFlag;
+        if (__builtin_expect(word & 1, 0))
+            return false; // a run of freed allocations below: the general path pops them
+        newFreeStart = AlignUp16(previous + (word >> 1));
+    }
+    size_t size = h->sizeAndFlag >> 1;
+    top = previous;
+    freeStart = newFreeStart;
+    CountDeallocation(size);
+    return true;
+}
+} // namespace temp_memory
+
 class StackAllocator final : public BaseAllocator
 {
 public:
@@ -30,18 +178,23 @@ public:
     void Deallocate(void* p) override;
     bool Contains(const void* p) override;
     // Sum of the requested sizes along the chain (freed-but-not-popped too).
-    size_t GetAllocatedMemorySize() const override { return Load(m_AllocatedBytes); }
-    // Plus the header of each.
-    size_t GetAllocatorSizeTotalUsed() const override { return Load(m_AllocatedBytes) + Load(m_OverheadBytes); }
-    size_t GetPtrSize(const void* p) const override { return Header(p)[0] >> 1; }
+    size_t GetAllocatedMemorySize() const override { return m_State.bytes.load(std::memory_order_relaxed); }
+    // Plus the header of each (the overhead is not counted apart).
+    size_t GetAllocatorSizeTotalUsed() const override { return GetAllocatedMemorySize() + size_t(GetNumberOfAllocations()) * kHeaderSize; }
+    size_t GetPeakAllocatedMemorySize() const override { return m_State.peak.load(std::memory_order_relaxed); }
+    int GetNumberOfAllocations() const override { return m_State.count.load(std::memory_order_relaxed); }
+    size_t GetPtrSize(const void* p) const override { return temp_memory::HeaderOf(p)->sizeAndFlag >> 1; }
 
-    bool IsTop(const void* p) const { return p != nullptr && p == m_LastAlloc; }
+    bool IsTop(const void* p) const { return p != nullptr && p == m_State.top; }
     // Whether p lies inside this allocator's block (any thread may ask: the
     // block's range does not change after construction).
-    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
-    size_t GetBlockSize() const { return m_BlockSize; }
+    bool InBlock(const void* p) const { return m_State.InBlock(p); }
+    size_t GetBlockSize() const { return m_State.blockSize; }
+    // What the inline paths work on (the TLSAllocator's thread-local slot
+    // points at it).
+    temp_memory::BlockState* GetState() { return &m_State; }
 
-    static constexpr size_t kHeaderSize = 3 * sizeof(size_t);
+    static constexpr size_t kHeaderSize = sizeof(temp_memory::Header);
 
     // Whether p, known to lie inside a heap, is the user pointer of a
     // temporary allocation that overflowed into that heap (not a pointer the
@@ -57,92 +210,78 @@ public:
     }
 
 private:
-    static size_t* Header(const void* user) { return reinterpret_cast<size_t*>(const_cast<char*>(static_cast<const char*>(user)) - kHeaderSize); }
-    static void* PrevOf(const void* user) { return reinterpret_cast<void*>(Header(user)[1]); }
-    static char* RawOf(const void* user) { return reinterpret_cast<char*>(Header(user)[2]); }
-    static bool IsFreed(const void* user) { return (Header(user)[0] & 1) != 0; }
+    static char* PrevOf(const void* user) { return temp_memory::HeaderOf(user)->previous; }
+    static char* RawOf(const void* user) { return temp_memory::HeaderOf(user)->raw; }
+    static bool IsFreed(const void* user) { return (temp_memory::HeaderOf(user)->sizeAndFlag & 1) != 0; }
+    // The end of the top allocation (the block's start when there is none).
     char* EndOfUsedSpace() const;
+    // Recomputes the free start after the top changed.
+    void UpdateFreeStart();
     // Pops the top allocation and every already-freed one below it.
     void PopTop();
     void PopOne();
+    __attribute__((noinline)) void* AllocateGeneral(size_t size, int alignment);
+    __attribute__((noinline)) void DeallocateGeneral(void* p);
 
-    char* m_Block;
-    size_t m_BlockSize;
-    char* m_LastAlloc;
+    // The block, its size and the top, with what the inline paths need.
+    temp_memory::BlockState m_State;
 };
-
-// The fast paths (allocate, free of the top) are inline: temporary memory is
-// requested in inner loops.
-namespace stack_detail
-{
-inline uintptr_t AlignUpAddress(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~uintptr_t(alignment - 1); }
-inline size_t AlignUpSize(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
-} // namespace stack_detail
 
 inline char* StackAllocator::EndOfUsedSpace() const
 {
-    return m_LastAlloc ? m_LastAlloc + GetPtrSize(m_LastAlloc) : m_Block;
+    return m_State.top ? m_State.top + GetPtrSize(m_State.top) : m_State.block;
+}
+
+inline void StackAllocator::UpdateFreeStart()
+{
+    char* top = m_State.top;
+    if (!top)
+        m_State.freeStart = temp_memory::AlignUp16(m_State.block);
+    else if (InBlock(top))
+        m_State.freeStart = temp_memory::AlignUp16(top + GetPtrSize(top));
+    else
+        m_State.freeStart = m_State.blockEnd;
 }
 
 inline void* StackAllocator::Allocate(size_t size, int alignment)
 {
-    if (size > kMaximumAllocationSize)
-        return nullptr;
-    size_t align = size_t(alignment);
-    char* raw = reinterpret_cast<char*>(stack_detail::AlignUpAddress(reinterpret_cast<uintptr_t>(EndOfUsedSpace()), align));
-    size_t headerSpace = stack_detail::AlignUpSize(kHeaderSize, align);
-    size_t total = stack_detail::AlignUpSize(headerSpace + size, align);
-    bool fits = m_Block && raw >= m_Block && raw < m_Block + m_BlockSize && total < size_t(m_Block + m_BlockSize - raw);
-    if (!fits)
-    {
-        raw = static_cast<char*>(AllocateWithLabel(total, alignment, kMemTempOverflow, kAllocateOptionNone, "", 61));
-        if (!raw)
-            return nullptr;
-    }
-    char* user = raw + headerSpace;
-    size_t* h = Header(user);
-    h[0] = size << 1;
-    h[1] = reinterpret_cast<size_t>(m_LastAlloc);
-    h[2] = reinterpret_cast<size_t>(raw);
-    m_LastAlloc = user;
-    RegisterAllocationData(size, kHeaderSize);
-    return user;
-}
-
-inline void StackAllocator::PopOne()
-{
-    char* p = m_LastAlloc;
-    m_LastAlloc = static_cast<char*>(PrevOf(p));
-    RegisterDeallocationData(GetPtrSize(p), kHeaderSize);
-    if (!InBlock(p))
-        FreeWithLabel(RawOf(p), kMemTempOverflow);
-}
-
-inline void StackAllocator::PopTop()
-{
-    PopOne();
-    while (m_LastAlloc && IsFreed(m_LastAlloc))
-        PopOne();
+    if (alignment <= 16)
+        if (void* p = m_State.TryAllocate(size))
+            return p;
+    return AllocateGeneral(size, alignment);
 }
 
 inline void StackAllocator::Deallocate(void* p)
 {
-    if (!p)
-        return;
-    if (p == m_LastAlloc)
-        PopTop();
-    else
-        Header(p)[0] |= 1;
+    if (!m_State.TryFreeTop(p))
+        DeallocateGeneral(p);
 }
 
 inline bool StackAllocator::Contains(const void* p)
 {
-    if (!p || !m_LastAlloc)
+    char* top = m_State.top;
+    if (!p || !top)
         return false;
-    if (p == m_LastAlloc || InBlock(p))
+    if (p == top || InBlock(p))
         return true;
-    for (const char* a = m_LastAlloc; a && !InBlock(a); a = static_cast<const char*>(PrevOf(a)))
+    for (const char* a = top; a && !InBlock(a); a = PrevOf(a))
         if (a == p)
             return true;
     return false;
+}
+
+// The labelled entry points' inline halves (see MemoryMacros.h).
+inline void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    if (__builtin_constant_p(label) && label == kMemTempAlloc && alignment <= 16)
+        if (void* p = temp_memory::t_ThreadBlock->TryAllocate(size))
+            return p;
+    return AllocateWithLabel(size, alignment, int(label), options, file, line);
+}
+
+inline void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    if (__builtin_constant_p(label) && label == kMemTempAlloc && temp_memory::t_ThreadBlock->TryFreeTop(ptr))
+        return;
+    FreeWithLabel(ptr, int(label));
 }

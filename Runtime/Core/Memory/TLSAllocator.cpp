@@ -22,7 +22,7 @@ TLSAllocator::~TLSAllocator() { s_TLSAllocatorInstances.fetch_sub(1); }
 
 void* TLSAllocator::Reallocate(void* p, size_t size, int alignment)
 {
-    StackAllocator* s = s_Current;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     if (!s || !(s->IsTop(p) || s->Contains(p)))
         return nullptr;
     return s->Reallocate(p, size, alignment);
@@ -30,11 +30,11 @@ void* TLSAllocator::Reallocate(void* p, size_t size, int alignment)
 
 void TLSAllocator::Deallocate(void* p)
 {
-    if (StackAllocator* s = s_Current)
+    if (StackAllocator* s = temp_memory::t_ThreadAllocator)
         s->Deallocate(p);
 }
 
-bool TLSAllocator::IsAssigned() const { return s_Current != nullptr; }
+bool TLSAllocator::IsAssigned() const { return temp_memory::t_ThreadAllocator != nullptr; }
 
 size_t TLSAllocator::GetAllocatedMemorySize() const
 {
@@ -78,14 +78,15 @@ size_t TLSAllocator::GetReservedSizeTotal() const
 
 size_t TLSAllocator::GetPtrSize(const void* p) const
 {
-    StackAllocator* s = s_Current;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     return s ? s->GetPtrSize(p) : 0;
 }
 
 void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 {
     StackAllocator* s = static_cast<StackAllocator*>(allocator);
-    s_Current = s;
+    temp_memory::t_ThreadAllocator = s;
+    temp_memory::t_ThreadBlock = s ? s->GetState() : &temp_memory::s_NoBlock;
     if (!s)
         return;
     std::lock_guard<std::mutex> lock(m_TableLock);
@@ -103,10 +104,11 @@ void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 
 void TLSAllocator::ThreadCleanup()
 {
-    StackAllocator* s = s_Current;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     if (!s)
         return;
-    s_Current = nullptr;
+    temp_memory::t_ThreadAllocator = nullptr;
+    temp_memory::t_ThreadBlock = &temp_memory::s_NoBlock;
     {
         std::lock_guard<std::mutex> lock(m_TableLock);
         for (StackAllocator*& entry : m_ThreadTempAllocators)
@@ -121,7 +123,7 @@ bool TLSAllocator::IsInOtherThreadBlock(const void* p) const
 {
     std::lock_guard<std::mutex> lock(m_TableLock);
     for (StackAllocator* s : m_ThreadTempAllocators)
-        if (s && s != s_Current && s->InBlock(p))
+        if (s && s != temp_memory::t_ThreadAllocator && s->InBlock(p))
             return true;
     return false;
 }

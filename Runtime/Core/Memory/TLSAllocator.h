@@ -7,7 +7,10 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 
 // The allocator of label TempAlloc: each thread's requests go to that thread's
-// own StackAllocator, found through a thread-local slot. A thread without one
+// own StackAllocator, found through a thread-local slot
+// (temp_memory::t_ThreadAllocator, with the state of its block in
+// temp_memory::t_ThreadBlock; declared with the StackAllocator so that the
+// labelled entry points can reach them inline). A thread without one
 // (it never called MemoryManager::ThreadInitialize) gets null, and the memory
 // manager serves it from the Default family instead.
 //
@@ -38,30 +41,30 @@ public:
     void ThreadCleanup() override;
 
     // The calling thread's stack allocator, or null.
-    StackAllocator* GetCurrentAllocator() const { return s_Current; }
+    StackAllocator* GetCurrentAllocator() const { return temp_memory::t_ThreadAllocator; }
     // True when p lies in the block of a stack allocator of another
     // registered thread: such memory must be freed by its own thread.
     bool IsInOtherThreadBlock(const void* p) const;
 
 private:
-    // The per-thread link. Initial-exec: the library is linked into
-    // executables, and the general-dynamic model would cost a __tls_get_addr
-    // call on every temporary request.
-    static inline constinit thread_local StackAllocator* s_Current __attribute__((tls_model("initial-exec"))) = nullptr;
-
     StackAllocator* m_ThreadTempAllocators[kMaxThreads];
     mutable std::mutex m_TableLock;
 };
 
 inline void* TLSAllocator::Allocate(size_t size, int alignment)
 {
-    StackAllocator* s = s_Current;
+    if (alignment <= 16)
+        if (void* p = temp_memory::t_ThreadBlock->TryAllocate(size))
+            return p;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     return s ? s->Allocate(size, alignment) : nullptr;
 }
 
 inline bool TLSAllocator::TryDeallocate(void* p)
 {
-    StackAllocator* s = s_Current;
+    if (temp_memory::t_ThreadBlock->TryFreeTop(p))
+        return true;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     if (!s || !p || !(s->IsTop(p) || s->Contains(p)))
         return false;
     s->Deallocate(p);
@@ -70,6 +73,6 @@ inline bool TLSAllocator::TryDeallocate(void* p)
 
 inline bool TLSAllocator::Contains(const void* p)
 {
-    StackAllocator* s = s_Current;
+    StackAllocator* s = temp_memory::t_ThreadAllocator;
     return s && p && (s->IsTop(p) || s->Contains(p));
 }
