@@ -17,6 +17,18 @@
 
 class Object;
 
+// What MakeObjectUnpersistent does beyond forgetting the object's place in
+// its file.
+enum class UnpersistMode : int
+{
+    // Forgets only (an object deleted by id, a manager of a cleared table).
+    kUnpersistForget = 0,
+    // Also records the object as destroyed in its file (a persistent object
+    // destroyed, a destroyed hierarchy).
+    kUnpersistRecordDestroyed = 1
+};
+using enum UnpersistMode;
+
 class PersistentObjectLoader
 {
 public:
@@ -31,10 +43,10 @@ public:
     // True when the id is being loaded, or belongs to a loaded file that
     // stores an object of a registered, non-abstract class.
     virtual bool IsInstanceIDLoadable(int /*instanceID*/) { return false; }
-    // Forgets the object's file association before it is destroyed. Mode 1:
-    // called by Object::Delete for a persistent object; mode 0: called by
-    // Object::DestroyByInstanceID for any id.
-    virtual void MakeObjectUnpersistent(int /*instanceID*/, int /*mode*/) {}
+    // Forgets the object's file association before it is destroyed.
+    // kUnpersistRecordDestroyed: called by Object::Delete for a persistent
+    // object; kUnpersistForget: called by Object::DestroyByInstanceID for any id.
+    virtual void MakeObjectUnpersistent(int /*instanceID*/, UnpersistMode /*mode*/) {}
     // Reference conversion for serialized data. Reading: (file id, path id)
     // to an instance id. Writing: an instance id to (file id, path id), both 0
     // for id 0 or an object that belongs to no file.

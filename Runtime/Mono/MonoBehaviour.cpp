@@ -74,7 +74,7 @@ const char* BehaviourMethodName(const ScriptingMethod* method)
 }
 } // namespace
 
-MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode creationMode)
     : Behaviour(label, creationMode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
       m_GUINode(this), m_RenderObjectNode(this)
 {

@@ -426,7 +426,7 @@ void SerializedFile::FlagObjectDestroyed(SInt32 pathID)
     m_Dirty = true;
 }
 
-void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creationMode, bool persistent,
+void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, ObjectCreationMode creationMode, bool persistent,
                                       const TypeTree** storedTreeOut, bool* readByNameOut, Object*& object)
 {
     const SerializedObjectInfo* info = FindObject(pathID);

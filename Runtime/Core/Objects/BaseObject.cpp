@@ -99,7 +99,7 @@ void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
 
 // Object ---------------------------------------------------------------------
 
-Object::Object(MemoryLabel label, int)
+Object::Object(MemoryLabel label, ObjectCreationMode)
     : m_InstanceID(0),
       m_Flags(uint32_t(label) & kMemLabelMask),
       m_EventIndex(nullptr),
@@ -190,7 +190,7 @@ void Object::InvokeEvent(int eventCode)
 
 // Production and registration -----------------------------------------------
 
-Object* Object::Produce(ClassID classID, int instanceID, MemoryLabel label, int creationMode)
+Object* Object::Produce(ClassID classID, int instanceID, MemoryLabel label, ObjectCreationMode creationMode)
 {
     const ClassInfo* info = ClassIDToClassInfo(classID);
     if (!info || !info->factory)
@@ -403,13 +403,13 @@ void Object::Delete(Object* object)
         return;
     // Before the registry lock: the persistent manager's locks come first.
     if (object->IsPersistent())
-        GetPersistentObjectLoader().MakeObjectUnpersistent(object->m_InstanceID, 1);
+        GetPersistentObjectLoader().MakeObjectUnpersistent(object->m_InstanceID, kUnpersistRecordDestroyed);
     DestroyLocked(object);
 }
 
 void Object::DestroyByInstanceID(int instanceID)
 {
-    GetPersistentObjectLoader().MakeObjectUnpersistent(instanceID, 0);
+    GetPersistentObjectLoader().MakeObjectUnpersistent(instanceID, kUnpersistForget);
     RegistryLockScope lock;
     if (Object* object = FindByInstanceID(instanceID))
         DestroyUnlocked(object);

@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-AssetBundle::AssetBundle(MemoryLabel label, int creationMode) : NamedObject(label, creationMode), m_RuntimeCompatibility(1)
+AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode), m_RuntimeCompatibility(1)
 {
     SetHideFlags(4);
 }

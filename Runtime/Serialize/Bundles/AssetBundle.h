@@ -87,7 +87,7 @@ public:
     typedef std::multimap<std::string, AssetInfo> AssetMap;
     typedef std::pair<AssetMap::const_iterator, AssetMap::const_iterator> Range;
 
-    AssetBundle(MemoryLabel label, int creationMode);
+    AssetBundle(MemoryLabel label, ObjectCreationMode creationMode);
     ~AssetBundle() override;
     int GetClassID() const override { return kClassID; }
 

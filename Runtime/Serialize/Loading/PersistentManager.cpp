@@ -513,14 +513,14 @@ bool PersistentObjectManager::IsObjectAvailable(int instanceID)
     return info && info->factory && !info->isAbstract;
 }
 
-void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, int mode)
+void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, UnpersistMode mode)
 {
     Object* object = Object::FindByInstanceIDLocked(instanceID);
     if (object && !object->IsPersistent())
         return;
     Mutex::AutoLock lock(m_ManagerLock);
     FileObjectID identifier;
-    if (mode == 1 && m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+    if (mode == kUnpersistRecordDestroyed && m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
         if (SerializedFile* file = GetStream(identifier.serializedFileIndex))
             file->FlagObjectDestroyed(identifier.localID);
     m_Remapper.Remove(instanceID);

@@ -86,7 +86,7 @@ public:
     int LoadFileCompletelyThreaded(const std::string& path, const SInt32* localIDs, int* outInstanceIDs, int count,
                                    bool reserveRange, LoadProgress* progress);
     bool ReloadFromDisk(Object& object);
-    void MakeObjectUnpersistent(int instanceID, int mode) override;
+    void MakeObjectUnpersistent(int instanceID, UnpersistMode mode) override;
     bool IsObjectAvailable(int instanceID);
     bool IsInstanceIDLoadable(int instanceID) override { return IsObjectAvailable(instanceID); }
     int GetClassIDFromPathAndLocalID(const std::string& path, SInt32 localID);

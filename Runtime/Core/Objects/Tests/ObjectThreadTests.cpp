@@ -33,7 +33,7 @@ public:
         return Object::FindByInstanceIDLocked(instanceID);
     }
     bool IsInstanceIDLoadable(int) override { return false; }
-    void MakeObjectUnpersistent(int, int) override
+    void MakeObjectUnpersistent(int, UnpersistMode) override
     {
         Mutex::AutoLock lock(m_ManagerLock);
         if (IsObjectRegistryLockedByCurrentThread())

@@ -43,7 +43,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std
     writer.MapReference(kSwordID, 0, 2);
     writer.MapReference(kShieldID, 0, 3);
     writer.MapReference(kDependencyID, 0, 4);
-    AssetBundle bundle(kMemFile, 1);
+    AssetBundle bundle(kMemFile, kCreateObjectFromNonMainThread);
     bundle.m_PreloadTable.push_back(PPtr<Object>(kDependencyID));
     AssetInfo sword;
     sword.preloadIndex = 0;
@@ -60,7 +60,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std
     const char* texts[] = {"sword", "shield", "dependency"};
     for (int i = 0; i < 3; i++)
     {
-        StoredProbe probe(kMemFile, 1);
+        StoredProbe probe(kMemFile, kCreateObjectFromNonMainThread);
         probe.m_Value = 10 + i;
         probe.m_Text = texts[i];
         writer.AddObject(2 + i, probe);
@@ -94,7 +94,7 @@ std::vector<uint8_t> Version1BundleFile()
     bundle.m_Container.insert({"sword", PPtr<Object>(kSwordID)});
     bundle.m_MainAsset = PPtr<Object>(kSwordID);
     writer.AddObject(1, bundle);
-    StoredProbe probe(kMemFile, 1);
+    StoredProbe probe(kMemFile, kCreateObjectFromNonMainThread);
     probe.m_Text = "sword";
     writer.AddObject(2, probe);
     std::vector<UInt8> bytes = writer.WriteToBytes();
@@ -605,7 +605,7 @@ TEST_F(AssetBundleGameObjectTest, LoadOfAComponentTypeOnAGameObjectAssetReturnsT
     hero->AddComponentInternal(transform);
     writer.MapReference(hero->GetInstanceID(), 0, 2);
     writer.MapReference(transform->GetInstanceID(), 0, 3);
-    AssetBundle bundle(kMemFile, 1);
+    AssetBundle bundle(kMemFile, kCreateObjectFromNonMainThread);
     AssetInfo info;
     info.asset = PPtr<Object>(hero->GetInstanceID());
     bundle.m_Container.insert({"hero", info});

@@ -351,7 +351,7 @@ public:
     }
     Object* LoadObjectFromOtherThread(int instanceID) override { return LoadObject(instanceID); }
     bool IsInstanceIDLoadable(int) override { return true; }
-    void MakeObjectUnpersistent(int, int) override {}
+    void MakeObjectUnpersistent(int, UnpersistMode) override {}
     int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
     void InstanceIDToFileReference(int, int& fileID, long long& pathID) override { fileID = 0, pathID = 0; }
     std::vector<int> loads;
