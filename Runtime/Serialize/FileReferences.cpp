@@ -3,15 +3,15 @@
 
 namespace
 {
-void DefaultToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+void DefaultToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    fileID = instanceID;
-    pathID = 0;
+    fileID = FileID(instanceID);
+    pathID = PathID(0);
 }
 
-SInt32 DefaultToInstanceID(SInt32 fileID, SInt32 pathID)
+SInt32 DefaultToInstanceID(FileID fileID, PathID)
 {
-    return fileID;
+    return SInt32(fileID);
 }
 
 FileReferenceConverters s_Converters = {DefaultToFileReference, DefaultToInstanceID};

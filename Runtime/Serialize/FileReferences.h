@@ -11,10 +11,11 @@
 // own file id and resolve it back unchanged. The converters are called on the
 // thread that transfers; the installed ones must be safe for that.
 
+#include "Runtime/Serialize/FileReferenceIDs.h"
 #include "Runtime/Serialize/SerializationTypes.h"
 
-typedef void (*InstanceIDToFileReferenceFunction)(SInt32 instanceID, SInt32& fileID, SInt32& pathID);
-typedef SInt32 (*FileReferenceToInstanceIDFunction)(SInt32 fileID, SInt32 pathID);
+typedef void (*InstanceIDToFileReferenceFunction)(SInt32 instanceID, FileID& fileID, PathID& pathID);
+typedef SInt32 (*FileReferenceToInstanceIDFunction)(FileID fileID, PathID pathID);
 
 struct FileReferenceConverters
 {

@@ -11,16 +11,17 @@ namespace
 {
 const std::map<SInt32, std::pair<SInt32, SInt32>>* s_ActiveReferences = nullptr;
 
-void WriterToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+void WriterToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    fileID = pathID = 0;
+    fileID = FileID(0);
+    pathID = PathID(0);
     if (!s_ActiveReferences)
         return;
     auto found = s_ActiveReferences->find(instanceID);
     if (found != s_ActiveReferences->end())
     {
-        fileID = found->second.first;
-        pathID = found->second.second;
+        fileID = FileID(found->second.first);
+        pathID = PathID(found->second.second);
     }
 }
 

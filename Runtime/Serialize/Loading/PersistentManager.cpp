@@ -32,14 +32,15 @@ enum
 
 PersistentObjectManager* s_Manager = nullptr;
 
-void ConvertToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+void ConvertToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    fileID = pathID = 0;
+    fileID = FileID(0);
+    pathID = PathID(0);
     if (s_Manager)
         s_Manager->InstanceIDToLocalReference(instanceID, fileID, pathID);
 }
 
-SInt32 ConvertToInstanceID(SInt32 fileID, SInt32 pathID)
+SInt32 ConvertToInstanceID(FileID fileID, PathID pathID)
 {
     return s_Manager ? s_Manager->LocalReferenceToInstanceID(fileID, pathID) : 0;
 }
@@ -388,28 +389,29 @@ void PersistentObjectManager::PopActiveFile()
         m_ActiveFiles.pop_back();
 }
 
-int PersistentObjectManager::LocalReferenceToInstanceID(SInt32 fileID, SInt32 pathID)
+int PersistentObjectManager::LocalReferenceToInstanceID(FileID fileID, PathID pathID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
     const int active = GetActiveFile();
-    if (pathID == 0 || active == -1)
+    if (pathID == PathID(0) || active == -1)
         return 0;
     int index = active;
-    if (fileID != 0)
+    if (fileID != FileID(0))
     {
         const std::map<int, int>& localToGlobal = m_LocalToGlobal[size_t(active)];
-        auto found = localToGlobal.find(fileID);
+        auto found = localToGlobal.find(SInt32(fileID));
         if (found == localToGlobal.end())
             return 0;
         index = found->second;
     }
-    return m_Remapper.GetOrCreateInstanceID(FileObjectID {index, pathID});
+    return m_Remapper.GetOrCreateInstanceID(FileObjectID {index, SInt32(pathID)});
 }
 
-void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32& fileID, SInt32& pathID)
+void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, FileID& fileID, PathID& pathID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
-    fileID = pathID = 0;
+    fileID = FileID(0);
+    pathID = PathID(0);
     const int active = GetActiveFile();
     FileObjectID identifier;
     if (instanceID == 0 || active == -1 || !m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
@@ -418,8 +420,8 @@ void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32&
     auto found = globalToLocal.find(identifier.serializedFileIndex);
     if (found != globalToLocal.end())
     {
-        fileID = found->second;
-        pathID = identifier.localID;
+        fileID = FileID(found->second);
+        pathID = PathID(identifier.localID);
         return;
     }
     SerializedFile* file = m_Streams[size_t(active)].get();
@@ -429,23 +431,24 @@ void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32&
     const int n = int(file->GetExternalReferenceCount());
     m_GlobalToLocal[size_t(active)][identifier.serializedFileIndex] = n;
     m_LocalToGlobal[size_t(active)][n] = identifier.serializedFileIndex;
-    fileID = n;
-    pathID = identifier.localID;
+    fileID = FileID(n);
+    pathID = PathID(identifier.localID);
 }
 
 int PersistentObjectManager::ResolveFileReferenceToInstanceID(int fileID, long long pathID)
 {
     if (pathID < INT_MIN || pathID > INT_MAX)
         return 0;
-    return LocalReferenceToInstanceID(fileID, SInt32(pathID));
+    return LocalReferenceToInstanceID(FileID(fileID), PathID(SInt32(pathID)));
 }
 
 void PersistentObjectManager::InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
 {
-    SInt32 file = 0, path = 0;
+    FileID file {};
+    PathID path {};
     InstanceIDToLocalReference(instanceID, file, path);
-    fileID = file;
-    pathID = path;
+    fileID = SInt32(file);
+    pathID = SInt32(path);
 }
 
 // Identities ----------------------------------------------------------------------
@@ -570,7 +573,7 @@ Object* PersistentObjectManager::LoadObject(int instanceID)
         return nullptr;
     Object* object = nullptr;
     PushActiveFile(identifier.serializedFileIndex);
-    file->ReadStoredObject(identifier.localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
+    file->ReadStoredObject(PathID(identifier.localID), instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
     PopActiveFile();
     if (object)
         object->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
@@ -594,8 +597,8 @@ bool PersistentObjectManager::ReloadFromDisk(Object& object)
     }
     Object* target = &object;
     PushActiveFile(identifier.serializedFileIndex);
-    file->ReadStoredObject(identifier.localID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, nullptr,
-                           target);
+    file->ReadStoredObject(PathID(identifier.localID), object.GetInstanceID(), kCreateObjectDefault, true, nullptr,
+                           nullptr, target);
     PopActiveFile();
     object.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     return true;
@@ -614,7 +617,7 @@ PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
     return m_IntegrationQueue.Append(instanceID);
 }
 
-PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, SInt32 localID,
+PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, PathID localID,
                                                                                  int instanceID, bool persistent)
 {
     ThreadedRead read;
@@ -644,7 +647,7 @@ void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle h
     entry->completed = true;
 }
 
-Object* PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
+Object* PersistentObjectManager::ReadThreaded(int fileIndex, PathID localID, int instanceID, bool persistent,
                                               IntegrationHandle entry)
 {
     const ThreadedRead read = ReadObjectThreaded(fileIndex, localID, instanceID, persistent);
@@ -673,7 +676,7 @@ Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
     }
     // The object read is answered from the read itself: once completed, the
     // entry may be integrated (and gone) before this thread looks again.
-    Object* object = ReadThreaded(identifier.serializedFileIndex, identifier.localID, instanceID,
+    Object* object = ReadThreaded(identifier.serializedFileIndex, PathID(identifier.localID), instanceID,
                                   !m_Remapper.IsInReservedRange(instanceID), entry);
     Mutex::AutoLock integration(m_IntegrationLock);
     m_LoadingSet.erase(instanceID);
@@ -718,7 +721,7 @@ void PersistentObjectManager::LoadObjectsThreaded(const int* instanceIDs, int co
                 progress->Step();
             continue;
         }
-        ReadThreaded(identifier.serializedFileIndex, identifier.localID, id, true, AppendIntegrationEntry(id));
+        ReadThreaded(identifier.serializedFileIndex, PathID(identifier.localID), id, true, AppendIntegrationEntry(id));
         if (progress)
             progress->Step();
     }
@@ -757,7 +760,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         for (int i = 0; i < count; ++i)
             highest = std::max(highest, localIDs[i]);
         // A range that would pass the highest id refuses the load.
-        if (!m_Remapper.BeginReservedRange(index, highest))
+        if (!m_Remapper.BeginReservedRange(index, PathID(highest)))
             return 1;
         reserved = true;
         for (int i = 0; i < count; ++i)
@@ -791,7 +794,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         }
         IntegrationHandle entry = AppendIntegrationEntryLocked(id);
         m_IntegrationLock.Unlock();
-        const ThreadedRead read = ReadObjectThreaded(index, localIDs[i], id, !reserved);
+        const ThreadedRead read = ReadObjectThreaded(index, PathID(localIDs[i]), id, !reserved);
         if (progress)
             progress->Step();
         m_IntegrationLock.Lock();

@@ -98,8 +98,8 @@ public:
     bool InstanceIDToIdentifier(int instanceID, FileObjectID& identifier);
 
     // Reference conversion relative to the active file (top of the stack).
-    int LocalReferenceToInstanceID(SInt32 fileID, SInt32 pathID);
-    void InstanceIDToLocalReference(int instanceID, SInt32& fileID, SInt32& pathID);
+    int LocalReferenceToInstanceID(FileID fileID, PathID pathID);
+    void InstanceIDToLocalReference(int instanceID, FileID& fileID, PathID& pathID);
     int ResolveFileReferenceToInstanceID(int fileID, long long pathID) override;
     void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID) override;
     void PushActiveFile(int fileIndex);
@@ -153,9 +153,9 @@ private:
         bool readByName = false;
     };
     // Reads and awakens on the loading thread; no integration lock taken.
-    ThreadedRead ReadObjectThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent);
+    ThreadedRead ReadObjectThreaded(int fileIndex, PathID localID, int instanceID, bool persistent);
     void CompleteIntegrationEntryLocked(IntegrationHandle entry, const ThreadedRead& read);
-    Object* ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationHandle entry);
+    Object* ReadThreaded(int fileIndex, PathID localID, int instanceID, bool persistent, IntegrationHandle entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
     void SignalIfDrainedLocked();
     void AddExplicitName(const std::string& path);

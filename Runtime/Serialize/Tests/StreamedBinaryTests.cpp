@@ -189,14 +189,14 @@ TEST(StreamedBinary, AlignAndTypelessData)
 
 namespace
 {
-void TestToFile(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+void TestToFile(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    fileID = 1;
-    pathID = instanceID * 10;
+    fileID = FileID(1);
+    pathID = PathID(instanceID * 10);
 }
-SInt32 TestToInstance(SInt32 fileID, SInt32 pathID)
+SInt32 TestToInstance(FileID fileID, PathID pathID)
 {
-    return fileID == 1 ? pathID / 10 + 1000 : 0;
+    return fileID == FileID(1) ? SInt32(pathID) / 10 + 1000 : 0;
 }
 
 struct OneReference

@@ -227,24 +227,25 @@ TEST_F(PersistentManagerTest, WritingAReferenceToAnUnreferencedFileAddsOneExtern
     SerializedFile* level = m_Manager->GetStreamByPath("level0");
     ASSERT_NE(level, nullptr);
     m_Manager->PushActiveFile(m_Manager->FileIndexForPath("level0", false));
-    SInt32 fileID = -1, pathID = -1;
+    FileID fileID = FileID(-1);
+    PathID pathID = PathID(-1);
     m_Manager->InstanceIDToLocalReference(shared, fileID, pathID);
-    EXPECT_EQ(fileID, 1);
-    EXPECT_EQ(pathID, 2);
+    EXPECT_EQ(SInt32(fileID), 1);
+    EXPECT_EQ(SInt32(pathID), 2);
     m_Manager->InstanceIDToLocalReference(other, fileID, pathID);
-    EXPECT_EQ(fileID, 2);
-    EXPECT_EQ(pathID, 9);
+    EXPECT_EQ(SInt32(fileID), 2);
+    EXPECT_EQ(SInt32(pathID), 9);
     m_Manager->InstanceIDToLocalReference(other, fileID, pathID);
-    EXPECT_EQ(fileID, 2);
+    EXPECT_EQ(SInt32(fileID), 2);
     ASSERT_EQ(level->GetExternalReferenceCount(), 2u);
     EXPECT_EQ(level->GetExternalReference(1).pathName, "other.assets");
     m_Manager->InstanceIDToLocalReference(12345, fileID, pathID);
-    EXPECT_EQ(fileID, 0);
-    EXPECT_EQ(pathID, 0);
+    EXPECT_EQ(SInt32(fileID), 0);
+    EXPECT_EQ(SInt32(pathID), 0);
     // Reading: path id 0 is null whatever the file id; unknown file ids are null.
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(1, 0), 0);
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(7, 1), 0);
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(2, 9), other);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(1), PathID(0)), 0);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(7), PathID(1)), 0);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(2), PathID(9)), other);
     m_Manager->PopActiveFile();
     m_Manager->Unlock();
 }

@@ -17,14 +17,14 @@ namespace gotest
 namespace
 {
 // References in these tests: instance id N is stored as (2, N + 1).
-void ToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+void ToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    fileID = 2;
-    pathID = instanceID + 1;
+    fileID = FileID(2);
+    pathID = PathID(instanceID + 1);
 }
-SInt32 ToInstanceID(SInt32 fileID, SInt32 pathID)
+SInt32 ToInstanceID(FileID fileID, PathID pathID)
 {
-    return fileID == 2 ? pathID - 1 : 0;
+    return fileID == FileID(2) ? SInt32(pathID) - 1 : 0;
 }
 
 // Hand-typed bytes in either byte order.
