@@ -22,6 +22,7 @@
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/FileReferenceInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
@@ -60,6 +61,7 @@ KAVIO_OWNER_INTERFACE_SLOT(BuiltinResources)
 KAVIO_OWNER_INTERFACE_SLOT(Camera)
 KAVIO_OWNER_INTERFACE_SLOT(Cursor)
 KAVIO_OWNER_INTERFACE_SLOT(DelayedCall)
+KAVIO_OWNER_INTERFACE_SLOT(FileReference)
 KAVIO_OWNER_INTERFACE_SLOT(GUIState)
 KAVIO_OWNER_INTERFACE_SLOT(GraphicsDevice)
 KAVIO_OWNER_INTERFACE_SLOT(Input)
@@ -99,6 +101,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_Camera.Set(nullptr);
     s_Cursor.Set(nullptr);
     s_DelayedCall.Set(nullptr);
+    s_FileReference.Set(nullptr);
     s_GUIState.Set(nullptr);
     s_GraphicsDevice.Set(nullptr);
     s_Input.Set(nullptr);

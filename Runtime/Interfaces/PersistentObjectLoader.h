@@ -3,8 +3,8 @@
 // Owner: the persistent object manager (loading). How the object registry
 // reaches it without depending on the serialization layer. Null: no
 // persistent manager, so positive ids that are not in memory resolve to null,
-// no id is loadable, nothing has a file association to forget, and every
-// reference converts to 0 (no object).
+// no id is loadable and nothing has a file association to forget. Stored
+// references are converted through the same owner's FileReferenceInterface.
 //
 // The persistent manager installs itself when it is created and restores the
 // null loader when it is destroyed (main thread, while no other engine thread
@@ -47,15 +47,6 @@ public:
     // kUnpersistRecordDestroyed: called by Object::Delete for a persistent
     // object; kUnpersistForget: called by Object::DestroyByInstanceID for any id.
     virtual void MakeObjectUnpersistent(int /*instanceID*/, UnpersistMode /*mode*/) {}
-    // Reference conversion for serialized data. Reading: (file id, path id)
-    // to an instance id. Writing: an instance id to (file id, path id), both 0
-    // for id 0 or an object that belongs to no file.
-    virtual int ResolveFileReferenceToInstanceID(int /*fileID*/, long long /*pathID*/) { return 0; }
-    virtual void InstanceIDToFileReference(int /*instanceID*/, int& fileID, long long& pathID)
-    {
-        fileID = 0;
-        pathID = 0;
-    }
 };
 
 // The installed loader, or the null one; null restores the null one.

@@ -87,7 +87,7 @@ public:
             {
                 FileID file {};
                 PathID path {};
-                GetFileReferenceConverters().toFileReference(instanceID, file, path);
+                GetFileReferenceInterface().InstanceIDToFileReference(instanceID, file, path);
                 fileID = SInt32(file);
                 pathID = SInt32(path);
             }

@@ -84,19 +84,6 @@ Object* LoadPersistentObject(int instanceID)
     return GetPersistentObjectLoader().LoadObject(instanceID);
 }
 
-int ResolveFileReferenceToInstanceID(int fileID, long long pathID)
-{
-    return GetPersistentObjectLoader().ResolveFileReferenceToInstanceID(fileID, pathID);
-}
-
-void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
-{
-    fileID = 0;
-    pathID = 0;
-    if (instanceID != 0)
-        GetPersistentObjectLoader().InstanceIDToFileReference(instanceID, fileID, pathID);
-}
-
 // Object ---------------------------------------------------------------------
 
 Object::Object(MemoryLabel label, ObjectCreationMode)

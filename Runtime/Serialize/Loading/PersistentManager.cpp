@@ -32,19 +32,6 @@ enum
 
 PersistentObjectManager* s_Manager = nullptr;
 
-void ConvertToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
-{
-    fileID = FileID(0);
-    pathID = PathID(0);
-    if (s_Manager)
-        s_Manager->InstanceIDToLocalReference(instanceID, fileID, pathID);
-}
-
-SInt32 ConvertToInstanceID(FileID fileID, PathID pathID)
-{
-    return s_Manager ? s_Manager->LocalReferenceToInstanceID(fileID, pathID) : 0;
-}
-
 double SteadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -86,7 +73,7 @@ PersistentObjectManager::PersistentObjectManager(unsigned cacheBlockCount) : m_C
     s_Manager = this;
     SafeBinaryRead::RegisterBuiltinConversions();
     SetPersistentObjectLoader(this);
-    SetFileReferenceConverters(ConvertToFileReference, ConvertToInstanceID);
+    SetFileReferenceInterface(this);
 }
 
 PersistentObjectManager::~PersistentObjectManager()
@@ -107,7 +94,8 @@ PersistentObjectManager::~PersistentObjectManager()
     SafeBinaryRead::ClearConversions();
     if (&GetPersistentObjectLoader() == this)
         SetPersistentObjectLoader(nullptr);
-    SetFileReferenceConverters(nullptr, nullptr);
+    if (&GetFileReferenceInterface() == this)
+        SetFileReferenceInterface(nullptr);
     if (s_Manager == this)
         s_Manager = nullptr;
 }
@@ -435,20 +423,14 @@ void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, FileID&
     pathID = PathID(identifier.localID);
 }
 
-int PersistentObjectManager::ResolveFileReferenceToInstanceID(int fileID, long long pathID)
+SInt32 PersistentObjectManager::ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID)
 {
-    if (pathID < INT_MIN || pathID > INT_MAX)
-        return 0;
-    return LocalReferenceToInstanceID(FileID(fileID), PathID(SInt32(pathID)));
+    return LocalReferenceToInstanceID(fileID, pathID);
 }
 
-void PersistentObjectManager::InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
+void PersistentObjectManager::InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    FileID file {};
-    PathID path {};
-    InstanceIDToLocalReference(instanceID, file, path);
-    fileID = SInt32(file);
-    pathID = SInt32(path);
+    InstanceIDToLocalReference(instanceID, fileID, pathID);
 }
 
 // Identities ----------------------------------------------------------------------

@@ -16,7 +16,7 @@
 // that dereferences another stored object loads it on the same thread.
 //
 // Installs itself as the object registry's persistent-object hook and as the
-// serialization layer's reference converters while it exists.
+// serialization layer's file-reference owner while it exists.
 
 #include <deque>
 #include <map>
@@ -28,6 +28,7 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Interfaces/FileReferenceInterface.h"
 #include "Runtime/Serialize/Loading/IntegrationQueue.h"
 #include "Runtime/Serialize/Loading/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -46,7 +47,7 @@ struct LoadProgress
     void Step();
 };
 
-class PersistentObjectManager : public PersistentObjectLoader
+class PersistentObjectManager : public PersistentObjectLoader, public FileReferenceInterface
 {
 public:
     explicit PersistentObjectManager(unsigned cacheBlockCount);
@@ -100,8 +101,8 @@ public:
     // Reference conversion relative to the active file (top of the stack).
     int LocalReferenceToInstanceID(FileID fileID, PathID pathID);
     void InstanceIDToLocalReference(int instanceID, FileID& fileID, PathID& pathID);
-    int ResolveFileReferenceToInstanceID(int fileID, long long pathID) override;
-    void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID) override;
+    SInt32 ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID) override;
+    void InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID) override;
     void PushActiveFile(int fileIndex);
     void PopActiveFile();
     int GetActiveFile() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }

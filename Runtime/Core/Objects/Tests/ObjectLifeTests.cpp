@@ -81,8 +81,6 @@ public:
     {
         Note("unpersistent mode " + std::to_string(int(mode)), instanceID);
     }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int&, long long&) override {}
 
     void Note(const std::string& what, int instanceID)
     {

@@ -39,8 +39,6 @@ public:
         if (IsObjectRegistryLockedByCurrentThread())
             m_CalledUnderRegistryLock = true;
     }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int&, long long&) override {}
 
     Mutex m_ManagerLock;
     std::atomic<int> m_OtherThreadLoads {0};

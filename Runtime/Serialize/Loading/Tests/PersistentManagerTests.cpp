@@ -305,3 +305,24 @@ TEST_F(PersistentManagerTest, ThreadedLoadsAreIntegratedOnTheMainThread)
     EXPECT_EQ(StoredProbe::LiveCount(), live - 1);
 }
 } // namespace
+
+TEST_F(PersistentManagerTest, TheManagerOwnsFileReferencesOnlyWhileItLives)
+{
+    // While it lives, references resolve relative to the active file: with
+    // none active, every stored reference is null.
+    EXPECT_EQ(&GetFileReferenceInterface(), static_cast<FileReferenceInterface*>(m_Manager));
+    EXPECT_EQ(GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(1), PathID(2)), 0);
+
+    // Once it is gone, nothing refers into files: an instance id is stored as
+    // its own file id with path id 0 and reads back unchanged.
+    DestroyPersistentObjectManager();
+    FileID fileID = FileID(-1);
+    PathID pathID = PathID(-1);
+    GetFileReferenceInterface().InstanceIDToFileReference(42, fileID, pathID);
+    EXPECT_EQ(SInt32(fileID), 42);
+    EXPECT_EQ(SInt32(pathID), 0);
+    EXPECT_EQ(GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(42), PathID(0)), 42);
+
+    CreatePersistentObjectManager();
+    m_Manager = GetPersistentObjectManager();
+}

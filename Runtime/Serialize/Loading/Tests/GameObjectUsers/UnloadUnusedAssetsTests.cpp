@@ -348,12 +348,6 @@ public:
     }
     bool IsInstanceIDLoadable(int) override { return true; }
     void MakeObjectUnpersistent(int, UnpersistMode) override { ++unpersisted; }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int& fileID, long long& pathID) override
-    {
-        fileID = 0;
-        pathID = 0;
-    }
     int loads = 0;
     int unpersisted = 0;
 };
