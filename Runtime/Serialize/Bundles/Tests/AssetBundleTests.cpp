@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
@@ -557,10 +558,14 @@ TEST_F(AssetBundleTest, Version1BundleLoadsWithEmptyPreloadRanges)
 
 TEST_F(AssetBundleTest, EveryClassHashMismatchIsWarnedAndTheBundleRefused)
 {
-    SetAssetBundleHashLookups(nullptr, [](int classID) -> UInt32 { return classID == 200 ? 0x5678u : 0u; });
+    struct ClassHashes : BuildSettingsInterface
+    {
+        uint32_t GetRuntimeClassHash(int classID) const override { return classID == 200 ? 0x5678u : 0u; }
+    } hashes;
+    SetBuildSettingsInterface(&hashes);
     const std::vector<uint8_t> file = BundleFile(1, {{200, 0x1234u}, {142, 0x9u}, {200, 0xABCDu}});
     AssetBundle* bundle = FromStream(WriteWebStream({{"CAB-swords", file}}, WebStreamWriterOptions()));
-    SetAssetBundleHashLookups(nullptr, nullptr);
+    SetBuildSettingsInterface(nullptr);
     EXPECT_EQ(bundle, nullptr);
     EXPECT_EQ(m_Log.Count("AssetBundle loading failed because the StoredProbe class serialization hash does not match. "
                           "Supported: 00005678, loading: 00001234"),
