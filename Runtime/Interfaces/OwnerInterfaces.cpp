@@ -30,6 +30,7 @@
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/MessagesInterface.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
@@ -69,6 +70,7 @@ KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
 KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
+KAVIO_OWNER_INTERFACE_SLOT(Messages)
 KAVIO_OWNER_INTERFACE_SLOT(NativePlugin)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
 KAVIO_OWNER_INTERFACE_SLOT(PlayerSettings)
@@ -108,6 +110,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_JobSchedulerUsers.Set(nullptr);
     s_LightmapSettings.Set(nullptr);
     s_Material.Set(nullptr);
+    s_Messages.Set(nullptr);
     s_NativePlugin.Set(nullptr);
     s_Particles.Set(nullptr);
     s_PlayerSettings.Set(nullptr);
