@@ -74,7 +74,7 @@ bool StartRuntime()
     SetBasePath(folder.string());
     SafeBinaryRead::RegisterBuiltinConversions();
 
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     manager->Reset();
     manager->GetAssemblyNames() = {"KavioEngine.dll", "", "SerializationScripts.dll"};
     SetGameManagerAt(kMonoManagerSlot, manager);

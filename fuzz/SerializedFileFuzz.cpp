@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Object* object = nullptr;
         const TypeTree* tree = nullptr;
         bool byName = false;
-        file.ReadStoredObject(id, 0, kCreateObjectDefault, false, &tree, &byName, object);
+        file.ReadStoredObject(PathID(id), 0, kCreateObjectDefault, false, &tree, &byName, object);
         if (object)
             Object::Delete(object);
     }

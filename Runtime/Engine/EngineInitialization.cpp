@@ -240,7 +240,7 @@ void DestroyAllObjects(bool keepDontSave)
     for (int slot = kHighestDestroyedManagerSlot; slot >= 1 && persistent; --slot)
     {
         if (Object* manager = GetGameManagerSlot(slot))
-            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), kUnpersistForget);
     }
 
     LockObjectRegistry();

@@ -34,7 +34,7 @@ namespace
 GfxDevice*& s_GfxDevice = GfxDeviceGlobals::g_MainThreadDevice;
 GfxDevice* s_RealGfxDevice = nullptr;
 std::thread::id s_GfxDeviceThread;
-int s_GfxThreadingMode = kGfxThreadingModeDirect;
+GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 std::atomic<int> s_TextureIDCounter{10};
 std::atomic<uint32_t> s_ComputeBufferIDCounter{0};
 
@@ -124,12 +124,12 @@ void DestroyRealGfxDevice()
     DestroyDevice(s_RealGfxDevice);
 }
 
-void SetGfxThreadingMode(int mode)
+void SetGfxThreadingMode(GfxThreadingMode mode)
 {
     s_GfxThreadingMode = mode;
 }
 
-int GetGfxThreadingMode()
+GfxThreadingMode GetGfxThreadingMode()
 {
     return s_GfxThreadingMode;
 }

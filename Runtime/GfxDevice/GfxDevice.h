@@ -490,14 +490,16 @@ bool IsGfxDeviceThread();
 void DestroyGfxDevice();
 void DestroyRealGfxDevice();
 
-enum GfxThreadingMode : int
+// Whether a device client stands in front of the API device, and how.
+enum class GfxThreadingMode : int
 {
     kGfxThreadingModeDirect = 0,           // no client
     kGfxThreadingModeThreaded = 1,         // client with the render thread
     kGfxThreadingModeNonThreadedClient = 2 // client without a thread
 };
-void SetGfxThreadingMode(int mode);
-int GetGfxThreadingMode();
+using enum GfxThreadingMode;
+void SetGfxThreadingMode(GfxThreadingMode mode);
+GfxThreadingMode GetGfxThreadingMode();
 
 // After a device or context loss: flag 4 re-uploads every texture, flag 2
 // reloads every shader, flag 1 releases every render texture (through the

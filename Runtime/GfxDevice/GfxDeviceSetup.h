@@ -10,13 +10,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // Threading option values.
-enum GfxThreadingOption : int
+enum class GfxThreadingOption : int
 {
     kGfxThreadingForceDirect = 0,   // "force-gfx-direct"
     kGfxThreadingForceThreaded = 1, // "force-gfx-mt"
     kGfxThreadingForceClient = 2,   // "force-gfx-st"
     kGfxThreadingNotGiven = 3
 };
+using enum GfxThreadingOption;
 
 // Creation flags of the device-creating routine.
 enum GfxCreateFlags : int
@@ -29,7 +30,7 @@ enum GfxCreateFlags : int
 struct GfxDeviceSetup
 {
     int forcedRenderer = -1; // a GfxDeviceRenderer, or -1
-    int threadingMode = kGfxThreadingNotGiven;
+    GfxThreadingOption threadingMode = kGfxThreadingNotGiven;
     bool referenceRasterizer = false;
     // Neither "batchmode" nor "automated" was given.
     bool interactive = true;

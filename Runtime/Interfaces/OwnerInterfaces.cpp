@@ -22,6 +22,7 @@
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
+#include "Runtime/Interfaces/FileReferenceInterface.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/InputInterface.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/MessagesInterface.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
@@ -60,6 +62,7 @@ KAVIO_OWNER_INTERFACE_SLOT(BuiltinResources)
 KAVIO_OWNER_INTERFACE_SLOT(Camera)
 KAVIO_OWNER_INTERFACE_SLOT(Cursor)
 KAVIO_OWNER_INTERFACE_SLOT(DelayedCall)
+KAVIO_OWNER_INTERFACE_SLOT(FileReference)
 KAVIO_OWNER_INTERFACE_SLOT(GUIState)
 KAVIO_OWNER_INTERFACE_SLOT(GraphicsDevice)
 KAVIO_OWNER_INTERFACE_SLOT(Input)
@@ -67,6 +70,7 @@ KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
 KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
+KAVIO_OWNER_INTERFACE_SLOT(Messages)
 KAVIO_OWNER_INTERFACE_SLOT(NativePlugin)
 KAVIO_OWNER_INTERFACE_SLOT(Particles)
 KAVIO_OWNER_INTERFACE_SLOT(PlayerSettings)
@@ -99,12 +103,14 @@ void RestoreNullOwnerInterfacesForTests()
     s_Camera.Set(nullptr);
     s_Cursor.Set(nullptr);
     s_DelayedCall.Set(nullptr);
+    s_FileReference.Set(nullptr);
     s_GUIState.Set(nullptr);
     s_GraphicsDevice.Set(nullptr);
     s_Input.Set(nullptr);
     s_JobSchedulerUsers.Set(nullptr);
     s_LightmapSettings.Set(nullptr);
     s_Material.Set(nullptr);
+    s_Messages.Set(nullptr);
     s_NativePlugin.Set(nullptr);
     s_Particles.Set(nullptr);
     s_PlayerSettings.Set(nullptr);

@@ -3,8 +3,8 @@
 // Owner: the persistent object manager (loading). How the object registry
 // reaches it without depending on the serialization layer. Null: no
 // persistent manager, so positive ids that are not in memory resolve to null,
-// no id is loadable, nothing has a file association to forget, and every
-// reference converts to 0 (no object).
+// no id is loadable and nothing has a file association to forget. Stored
+// references are converted through the same owner's FileReferenceInterface.
 //
 // The persistent manager installs itself when it is created and restores the
 // null loader when it is destroyed (main thread, while no other engine thread
@@ -16,6 +16,18 @@
 // calls (to produce and register objects).
 
 class Object;
+
+// What MakeObjectUnpersistent does beyond forgetting the object's place in
+// its file.
+enum class UnpersistMode : int
+{
+    // Forgets only (an object deleted by id, a manager of a cleared table).
+    kUnpersistForget = 0,
+    // Also records the object as destroyed in its file (a persistent object
+    // destroyed, a destroyed hierarchy).
+    kUnpersistRecordDestroyed = 1
+};
+using enum UnpersistMode;
 
 class PersistentObjectLoader
 {
@@ -31,19 +43,10 @@ public:
     // True when the id is being loaded, or belongs to a loaded file that
     // stores an object of a registered, non-abstract class.
     virtual bool IsInstanceIDLoadable(int /*instanceID*/) { return false; }
-    // Forgets the object's file association before it is destroyed. Mode 1:
-    // called by Object::Delete for a persistent object; mode 0: called by
-    // Object::DestroyByInstanceID for any id.
-    virtual void MakeObjectUnpersistent(int /*instanceID*/, int /*mode*/) {}
-    // Reference conversion for serialized data. Reading: (file id, path id)
-    // to an instance id. Writing: an instance id to (file id, path id), both 0
-    // for id 0 or an object that belongs to no file.
-    virtual int ResolveFileReferenceToInstanceID(int /*fileID*/, long long /*pathID*/) { return 0; }
-    virtual void InstanceIDToFileReference(int /*instanceID*/, int& fileID, long long& pathID)
-    {
-        fileID = 0;
-        pathID = 0;
-    }
+    // Forgets the object's file association before it is destroyed.
+    // kUnpersistRecordDestroyed: called by Object::Delete for a persistent
+    // object; kUnpersistForget: called by Object::DestroyByInstanceID for any id.
+    virtual void MakeObjectUnpersistent(int /*instanceID*/, UnpersistMode /*mode*/) {}
 };
 
 // The installed loader, or the null one; null restores the null one.

@@ -18,6 +18,7 @@
 // Main thread only (script calls), except AttachThread and DetachThread,
 // which the loading thread calls for itself.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,15 @@ public:
     // SendMouseEvents.DoSendMouseEvents(guiUsedEvent, 1) for games that use
     // the mouse events.
     virtual void SendMouseEvents(int /*guiUsedEvent*/, int /*second*/) {}
+    // The serialization hash and full name of a script class an asset bundle
+    // names; false when the class is unknown (no check). Asked by the bundle
+    // loader, on the thread that loads the bundle.
+    virtual bool FindScriptSerializationHash(const std::string& /*className*/, const std::string& /*nameSpace*/,
+                                             const std::string& /*assemblyName*/, uint32_t& /*hash*/,
+                                             std::string& /*fullName*/)
+    {
+        return false;
+    }
 };
 
 // The installed host, or the "no script classes" null host.

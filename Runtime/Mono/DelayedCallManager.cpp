@@ -53,7 +53,7 @@ void DeallocateDelayedCallNode(void* block)
     --s_NodesInUse;
 }
 
-DelayedCallManager::DelayedCallManager(MemoryLabel label, int creationMode)
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode creationMode)
     : GlobalGameManager(label, creationMode), m_Next(m_Records.end())
 {
 }

@@ -105,7 +105,7 @@ public:
     static const char* GetClassStringStatic() { return "DelayedCallManager"; }
     static const char* GetTypeString() { return "DelayedCallManager"; }
 
-    DelayedCallManager(MemoryLabel label, int creationMode);
+    DelayedCallManager(MemoryLabel label, ObjectCreationMode creationMode);
     ~DelayedCallManager() override;
     int GetClassID() const override { return kClassID; }
 

@@ -129,7 +129,7 @@ bool EndGUIFromException(MonoObject* thrown, int contextID)
 }
 } // namespace
 
-MonoBehaviour::MonoBehaviour(MemoryLabel label, int creationMode)
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode creationMode)
     : Behaviour(label, creationMode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
       m_GUINode(this), m_RenderObjectNode(this)
 {

@@ -51,7 +51,7 @@ public:
     static const char* GetClassStringStatic() { return "MonoBehaviour"; }
     static const char* GetTypeString() { return "MonoBehaviour"; }
 
-    MonoBehaviour(MemoryLabel label, int creationMode);
+    MonoBehaviour(MemoryLabel label, ObjectCreationMode creationMode);
     ~MonoBehaviour() override;
     int GetClassID() const override { return kClassID; }
 

@@ -133,7 +133,7 @@ void Publish(const std::vector<MonoVTable*>& tables)
 
 // ---- ScriptingManager ----------------------------------------------------------------
 
-ScriptingManager::ScriptingManager(MemoryLabel label, int creationMode, ScriptingTypeResolver* typeResolver,
+ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode creationMode, ScriptingTypeResolver* typeResolver,
                                    ScriptingMethodResolver* methodResolver)
     : GlobalGameManager(label, creationMode), m_TypeResolver(typeResolver), m_MethodResolver(methodResolver)
 {
@@ -214,7 +214,7 @@ void ScriptingManager::RebuildClassTables()
 
 // ---- MonoManager -----------------------------------------------------------------------
 
-MonoManager::MonoManager(MemoryLabel label, int creationMode)
+MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode creationMode)
     : ScriptingManager(label, creationMode, this, new ScriptingMethodResolver)
 {
     if (RuntimeLoaded())

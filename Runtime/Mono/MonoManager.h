@@ -37,7 +37,7 @@ class ScriptingManager : public GlobalGameManager
 {
 public:
     // The method resolver is owned (and deleted) by the manager.
-    ScriptingManager(MemoryLabel label, int creationMode, ScriptingTypeResolver* typeResolver,
+    ScriptingManager(MemoryLabel label, ObjectCreationMode creationMode, ScriptingTypeResolver* typeResolver,
                      ScriptingMethodResolver* methodResolver);
     ~ScriptingManager() override;
 
@@ -90,7 +90,7 @@ public:
         kReloadFailedEngineAssembly = 2
     };
 
-    MonoManager(MemoryLabel label, int creationMode);
+    MonoManager(MemoryLabel label, ObjectCreationMode creationMode);
     ~MonoManager() override;
 
     int GetClassID() const override { return kClassID; }

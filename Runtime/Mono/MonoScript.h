@@ -25,7 +25,7 @@ public:
     // The longest class, namespace or assembly name a stored script may carry.
     static constexpr size_t kMaxNameLength = 1024;
 
-    MonoScript(MemoryLabel label, int creationMode) : TextAsset(label, creationMode) {}
+    MonoScript(MemoryLabel label, ObjectCreationMode creationMode) : TextAsset(label, creationMode) {}
     ~MonoScript() override;
 
     int GetClassID() const override { return kClassID; }

@@ -239,7 +239,7 @@ void DestroyObjectFromScripting(int instanceID, float delay)
 
 // ---- finding ------------------------------------------------------------------
 
-MonoArray* FindAllObjectsOfType(MonoReflectionType* systemType, int mode)
+MonoArray* FindAllObjectsOfType(MonoReflectionType* systemType, FindObjectsMode mode)
 {
     MonoClass* klass = GetClassFromReflectionType(systemType);
     if (!klass)

@@ -48,16 +48,17 @@ void DestroyObjectDelayed(Object* object, float delay);
 
 // ---- finding ------------------------------------------------------------------
 
-enum FindObjectsMode
+enum class FindObjectsMode : int
 {
     kFindIncludingAssets = 0,
     kFindSceneObjects = 1,
     kFindAllObjects = 2
 };
+using enum FindObjectsMode;
 // The managed array (of the requested class) of the live objects of the
 // type in ascending instance-id order, filtered by the mode; null (with an
 // error) for a type that has no class or is not an engine-object type.
-MonoArray* FindAllObjectsOfType(MonoReflectionType* systemType, int mode);
+MonoArray* FindAllObjectsOfType(MonoReflectionType* systemType, FindObjectsMode mode);
 // The first component named by an engine component class or by a script
 // class (or one derived from it); null when none.
 MonoObject* GetComponentByName(Kavio::GameObject& gameObject, const char* name);

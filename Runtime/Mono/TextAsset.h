@@ -27,7 +27,7 @@ public:
     static const char* GetClassStringStatic() { return "TextAsset"; }
     static const char* GetTypeString() { return "TextAsset"; }
 
-    TextAsset(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
+    TextAsset(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode) {}
 
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;

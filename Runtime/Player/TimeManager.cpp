@@ -103,7 +103,7 @@ TimeManagerClock& GetTimeManagerClock()
     return *s_Clock;
 }
 
-TimeManager::TimeManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode)
+TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode creationMode) : GlobalGameManager(label, creationMode)
 {
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     m_FixedTime.smoothDeltaTime = kDefaultFixedTimestep;

@@ -51,7 +51,7 @@ public:
     static const char* GetClassStringStatic() { return "TimeManager"; }
     static const char* GetTypeString() { return "TimeManager"; }
 
-    TimeManager(MemoryLabel label, int creationMode);
+    TimeManager(MemoryLabel label, ObjectCreationMode creationMode);
     int GetClassID() const override { return kClassID; }
 
     // The fixed clock's inverse and smooth delta follow the fixed timestep.

@@ -228,7 +228,7 @@ void SafeBinaryRead::TransferPPtr(SInt32& instanceID)
         SInt32 fileID = 0;
         Transfer(fileID, "m_FileID");
         Transfer(pathID, "m_PathID");
-        instanceID = GetFileReferenceConverters().toInstanceID(fileID, pathID);
+        instanceID = GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(fileID), PathID(pathID));
     }
     else
     {

@@ -426,10 +426,10 @@ void SerializedFile::FlagObjectDestroyed(SInt32 pathID)
     m_Dirty = true;
 }
 
-void SerializedFile::ReadStoredObject(SInt32 pathID, int instanceID, int creationMode, bool persistent,
+void SerializedFile::ReadStoredObject(PathID pathID, int instanceID, ObjectCreationMode creationMode, bool persistent,
                                       const TypeTree** storedTreeOut, bool* readByNameOut, Object*& object)
 {
-    const SerializedObjectInfo* info = FindObject(pathID);
+    const SerializedObjectInfo* info = FindObject(SInt32(pathID));
     if (info == nullptr || info->destroyed != 0)
         return;
     const SerializedObjectInfo entry = *info;

@@ -27,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Objects/EngineNumbers.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/FileReferenceIDs.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -95,7 +97,7 @@ public:
 
     // Reads one object (see the .cpp for the steps). With `object` null a new
     // object of the entry's class is produced and handed back.
-    void ReadStoredObject(SInt32 pathID, int instanceID, int creationMode, bool persistent,
+    void ReadStoredObject(PathID pathID, int instanceID, ObjectCreationMode creationMode, bool persistent,
                           const TypeTree** storedTreeOut, bool* readByNameOut, Object*& object);
 
     bool HasLiveObject(SInt32 pathID) const;

@@ -110,7 +110,7 @@ public:
         TransferBasicData(fileID);
         TransferBasicData(pathID);
         if (m_Flags & kTransferFromSerializedFile)
-            instanceID = GetFileReferenceConverters().toInstanceID(fileID, pathID);
+            instanceID = GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(fileID), PathID(pathID));
         else
             instanceID = fileID;
     }

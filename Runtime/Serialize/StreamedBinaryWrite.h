@@ -84,7 +84,13 @@ public:
             if (instanceID == 0)
                 fileID = pathID = 0;
             else
-                GetFileReferenceConverters().toFileReference(instanceID, fileID, pathID);
+            {
+                FileID file {};
+                PathID path {};
+                GetFileReferenceInterface().InstanceIDToFileReference(instanceID, file, path);
+                fileID = SInt32(file);
+                pathID = SInt32(path);
+            }
         }
         TransferBasicData(fileID);
         TransferBasicData(pathID);

@@ -11,18 +11,31 @@ namespace
 {
 const std::map<SInt32, std::pair<SInt32, SInt32>>* s_ActiveReferences = nullptr;
 
-void WriterToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+// While an object is written, references are written through the active
+// writer's table; reading goes on through the owner installed before.
+class WriterFileReferences : public FileReferenceInterface
 {
-    fileID = pathID = 0;
-    if (!s_ActiveReferences)
-        return;
-    auto found = s_ActiveReferences->find(instanceID);
-    if (found != s_ActiveReferences->end())
+public:
+    SInt32 ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID) override
     {
-        fileID = found->second.first;
-        pathID = found->second.second;
+        return previous->ResolveFileReferenceToInstanceID(fileID, pathID);
     }
-}
+    void InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID) override
+    {
+        fileID = FileID(0);
+        pathID = PathID(0);
+        if (!s_ActiveReferences)
+            return;
+        auto found = s_ActiveReferences->find(instanceID);
+        if (found != s_ActiveReferences->end())
+        {
+            fileID = FileID(found->second.first);
+            pathID = PathID(found->second.second);
+        }
+    }
+    FileReferenceInterface* previous = nullptr;
+};
+WriterFileReferences s_WriterReferences;
 
 struct ByteSink
 {
@@ -98,14 +111,16 @@ std::string SerializedFileWriter::ClassNameOf(int classID, const char* fallback)
 
 void SerializedFileWriter::BeginObjectWrite()
 {
-    m_SavedConverters = GetFileReferenceConverters();
+    m_SavedReferences = &GetFileReferenceInterface();
+    if (m_SavedReferences != &s_WriterReferences)
+        s_WriterReferences.previous = m_SavedReferences;
     s_ActiveReferences = &m_References;
-    SetFileReferenceConverters(WriterToFileReference, m_SavedConverters.toInstanceID);
+    SetFileReferenceInterface(&s_WriterReferences);
 }
 
 void SerializedFileWriter::EndObjectWrite()
 {
-    SetFileReferenceConverters(m_SavedConverters.toFileReference, m_SavedConverters.toInstanceID);
+    SetFileReferenceInterface(m_SavedReferences);
     s_ActiveReferences = nullptr;
 }
 

@@ -18,7 +18,7 @@
 // matches the writer's (counted from the object's start).
 //
 // Not thread-safe: while an object is written the writer's reference table is
-// the process's file-reference converter.
+// the process's file-reference owner.
 
 #include <map>
 #include <string>
@@ -112,7 +112,7 @@ private:
     std::map<SInt32, std::pair<SInt32, SInt32>> m_References;
     std::map<int, TypeTree> m_Types;
     std::vector<PendingObject> m_Objects;
-    FileReferenceConverters m_SavedConverters = {nullptr, nullptr};
+    FileReferenceInterface* m_SavedReferences = nullptr;
 };
 
 // Writes the stored form of one type tree node (and its children) for the

@@ -252,13 +252,13 @@ void CommitSuicide(int mode)
 
 bool HasUserAuthorization(int mode)
 {
-    return GetUserAuthorizationManager().HasUserAuthorization(mode);
+    return GetUserAuthorizationManager().HasUserAuthorization(UserAuthorizationMode(mode));
 }
 
 MonoObject* RequestUserAuthorization(int mode)
 {
     return KavioEngineAsyncOperationBindings::NewManagedAsyncOperation(
-        GetUserAuthorizationManager().RequestUserAuthorization(mode));
+        GetUserAuthorizationManager().RequestUserAuthorization(UserAuthorizationMode(mode)));
 }
 
 void ReplyToUserAuthorizationRequest(bool granted, bool)
@@ -268,7 +268,7 @@ void ReplyToUserAuthorizationRequest(bool granted, bool)
 
 int GetUserAuthorizationRequestMode_Internal()
 {
-    return GetUserAuthorizationManager().GetUserAuthorizationRequestMode();
+    return int(GetUserAuthorizationManager().GetUserAuthorizationRequestMode());
 }
 
 // ---- the scripts' log callback --------------------------------------------------

@@ -185,12 +185,12 @@ MonoString* Input_get_compositionString()
 
 int Input_get_imeCompositionMode()
 {
-    return ReadInput<int>([](const InputManager& input) { return input.GetIMECompositionMode(); });
+    return ReadInput<int>([](const InputManager& input) { return int(input.GetIMECompositionMode()); });
 }
 
 void Input_set_imeCompositionMode(int mode)
 {
-    WriteInput([mode](InputManager& input) { input.SetIMECompositionMode(mode); });
+    WriteInput([mode](InputManager& input) { input.SetIMECompositionMode(IMECompositionMode(mode)); });
 }
 
 bool Input_get_imeIsSelected()

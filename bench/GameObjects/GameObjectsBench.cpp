@@ -22,7 +22,7 @@ class CountingComponent : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::MeshRenderer;
-    CountingComponent(MemoryLabel label, int mode) : Component(label, mode) {}
+    CountingComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     int m_Count = 0;
 };

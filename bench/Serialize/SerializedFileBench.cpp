@@ -78,7 +78,7 @@ void BM_OpenAndReadAllObjects(benchmark::State& state)
             abort();
         Object* target = &probe;
         for (const SerializedObjectInfo& info : file.GetObjects())
-            file.ReadStoredObject(info.pathID, 0, kCreateObjectDefault, true, nullptr, nullptr, target);
+            file.ReadStoredObject(PathID(info.pathID), 0, kCreateObjectDefault, true, nullptr, nullptr, target);
         benchmark::DoNotOptimize(probe.m_Value);
     }
     if (probe.m_Value != kObjectCount)
@@ -97,7 +97,7 @@ void BM_OpenAndProduceAllObjects(benchmark::State& state)
         for (const SerializedObjectInfo& info : file.GetObjects())
         {
             Object* object = nullptr;
-            file.ReadStoredObject(info.pathID, 0, kCreateObjectDefault, false, nullptr, nullptr, object);
+            file.ReadStoredObject(PathID(info.pathID), 0, kCreateObjectDefault, false, nullptr, nullptr, object);
             Object::Delete(object);
         }
     }

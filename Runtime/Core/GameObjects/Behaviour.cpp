@@ -93,7 +93,7 @@ bool HasBehaviourManagers() { return s_UpdateManager != nullptr; }
 
 // ---- Behaviour ------------------------------------------------------------------
 
-Behaviour::Behaviour(MemoryLabel label, int creationMode) : Component(label, creationMode), m_Enabled(1), m_IsAdded(0)
+Behaviour::Behaviour(MemoryLabel label, ObjectCreationMode creationMode) : Component(label, creationMode), m_Enabled(1), m_IsAdded(0)
 {
 }
 

@@ -122,7 +122,7 @@ public:
     static const char* GetClassStringStatic() { return "Behaviour"; }
     static const char* GetTypeString() { return "Behaviour"; }
 
-    Behaviour(MemoryLabel label, int creationMode);
+    Behaviour(MemoryLabel label, ObjectCreationMode creationMode);
     ~Behaviour() override;
 
     void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;

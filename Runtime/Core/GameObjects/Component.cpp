@@ -9,7 +9,7 @@
 
 namespace Kavio
 {
-Component::Component(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode)
+Component::Component(MemoryLabel label, ObjectCreationMode creationMode) : EditorExtension(label, creationMode)
 {
 }
 

@@ -25,7 +25,7 @@ public:
     // Meta flags of the "m_GameObject" reference.
     static constexpr uint32_t kGameObjectMetaFlags = 0x10041;
 
-    Component(MemoryLabel label, int creationMode);
+    Component(MemoryLabel label, ObjectCreationMode creationMode);
     ~Component() override;
 
     void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;

@@ -32,7 +32,7 @@ template <class TBase>
 class PlaceholderManager : public TBase
 {
 public:
-    PlaceholderManager(MemoryLabel label, int creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID)
+    PlaceholderManager(MemoryLabel label, ObjectCreationMode creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID)
     {
     }
     int GetClassID() const override { return m_ClassID; }
@@ -42,7 +42,7 @@ private:
 };
 
 template <class TBase>
-Object* ProducePlaceholderManager(MemoryLabel label, int creationMode, int classID)
+Object* ProducePlaceholderManager(MemoryLabel label, ObjectCreationMode creationMode, int classID)
 {
     typedef PlaceholderManager<TBase> Type;
     void* memory = AllocateWithLabel(sizeof(Type), 16, label, kAllocateOptionNone, "", __LINE__);

@@ -68,7 +68,7 @@ class GameManager : public EditorExtension
 public:
     static constexpr ClassID kClassID = ClassID::GameManager;
     static const char* GetClassStringStatic() { return "GameManager"; }
-    GameManager(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode) {}
+    GameManager(MemoryLabel label, ObjectCreationMode creationMode) : EditorExtension(label, creationMode) {}
     // Clears every slot of the manager table that points to this object.
     ~GameManager() override;
     int GetClassID() const override { return kClassID; }
@@ -83,7 +83,7 @@ public:
     static constexpr ClassID kClassID = ClassID::GlobalGameManager;
     static const char* GetClassStringStatic() { return "GlobalGameManager"; }
     static const char* GetTypeString() { return "GlobalGameManager"; }
-    GlobalGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}
+    GlobalGameManager(MemoryLabel label, ObjectCreationMode creationMode) : GameManager(label, creationMode) {}
     int GetClassID() const override { return kClassID; }
     // The registered name of the object's class.
     const char* GetName() const override;
@@ -98,7 +98,7 @@ public:
     static constexpr ClassID kClassID = ClassID::LevelGameManager;
     static const char* GetClassStringStatic() { return "LevelGameManager"; }
     static const char* GetTypeString() { return "LevelGameManager"; }
-    LevelGameManager(MemoryLabel label, int creationMode) : GameManager(label, creationMode) {}
+    LevelGameManager(MemoryLabel label, ObjectCreationMode creationMode) : GameManager(label, creationMode) {}
     int GetClassID() const override { return kClassID; }
     const char* GetName() const override;
     template <class TransferFunction>

@@ -31,7 +31,7 @@ int StoredClassIDOf(const Component& component)
 }
 } // namespace
 
-GameObject::GameObject(MemoryLabel label, int creationMode)
+GameObject::GameObject(MemoryLabel label, ObjectCreationMode creationMode)
     : EditorExtension(label, creationMode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
       m_ActiveCache(kActiveUnknown), m_IsDestroying(false), m_IsActivating(false), m_MessageMask(0)
 {

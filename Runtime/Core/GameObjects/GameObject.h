@@ -50,7 +50,7 @@ public:
     static constexpr int kVersion = 4;
     static constexpr uint32_t kComponentMetaFlags = 0x10041;
 
-    GameObject(MemoryLabel label, int creationMode);
+    GameObject(MemoryLabel label, ObjectCreationMode creationMode);
     ~GameObject() override;
 
     void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;

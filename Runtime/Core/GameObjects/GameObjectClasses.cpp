@@ -28,7 +28,7 @@ template <class TBase>
 class PlaceholderComponent : public TBase
 {
 public:
-    PlaceholderComponent(MemoryLabel label, int creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID)
+    PlaceholderComponent(MemoryLabel label, ObjectCreationMode creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID)
     {
     }
     int GetClassID() const override { return m_ClassID; }
@@ -46,7 +46,7 @@ public:
 };
 
 template <int kIndex, class TBase>
-Object* ProducePlaceholderComponent(MemoryLabel label, int creationMode)
+Object* ProducePlaceholderComponent(MemoryLabel label, ObjectCreationMode creationMode)
 {
     typedef PlaceholderComponent<TBase> Type;
     void* memory = AllocateWithLabel(sizeof(Type), 16, label, kAllocateOptionNone, "", __LINE__);

@@ -69,7 +69,7 @@ void AppendForDestruction(Object& object, std::vector<Object*>& batch)
 {
     if (object.IsPersistent())
     {
-        GetPersistentObjectLoader().MakeObjectUnpersistent(object.GetInstanceID(), 1);
+        GetPersistentObjectLoader().MakeObjectUnpersistent(object.GetInstanceID(), kUnpersistRecordDestroyed);
         object.SetPersistent(false);
     }
     batch.push_back(&object);

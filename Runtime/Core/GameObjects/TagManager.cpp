@@ -43,7 +43,7 @@ std::string LayerFieldName(int layer)
 }
 } // namespace
 
-TagManager::TagManager(MemoryLabel label, int creationMode)
+TagManager::TagManager(MemoryLabel label, ObjectCreationMode creationMode)
     : GlobalGameManager(label, creationMode), m_DefaultLayerIndex(0)
 {
 }

@@ -49,7 +49,7 @@ public:
         kLayerCount = 32
     };
 
-    TagManager(MemoryLabel label, int creationMode);
+    TagManager(MemoryLabel label, ObjectCreationMode creationMode);
     ~TagManager() override;
 
     bool IsIgnoredByUnusedAssetSweep() const override { return true; }

@@ -58,7 +58,7 @@ Matrix3x3f RotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
 }
 } // namespace
 
-Transform::Transform(MemoryLabel label, int creationMode)
+Transform::Transform(MemoryLabel label, ObjectCreationMode creationMode)
     : Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedTransformType(0), m_HasCachedTransformMatrix(false), m_HasChanged(false), m_InternalTransformType(0),
       m_HasTransformChangedReceivers(false), m_Children(kMemDynamicArray)

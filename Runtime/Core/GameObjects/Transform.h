@@ -45,7 +45,7 @@ public:
 
     typedef dynamic_array<LazyPtr<Transform>> TransformComList;
 
-    Transform(MemoryLabel label, int creationMode);
+    Transform(MemoryLabel label, ObjectCreationMode creationMode);
     ~Transform() override;
 
     bool ReleaseMainThreadResources() override { return false; }

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-static BackReferenceMessageSender s_MessageSender = nullptr;
-
-void SetBackReferenceMessageSender(BackReferenceMessageSender sender)
-{
-    s_MessageSender = sender;
-}
+#include "Runtime/Interfaces/MessagesInterface.h"
 
 void BackReferenceNode::Detach()
 {
@@ -80,11 +75,11 @@ void BackReferenceList::SendMessageToAll(const MessageIdentifier& message)
     while (position >= 0)
     {
         const Entry& entry = m_Entries[size_t(position)];
-        if (entry.partnerIndex == -1 && s_MessageSender)
+        if (entry.partnerIndex == -1)
         {
             BackReferenceNode* node = static_cast<BackReferenceNode*>(entry.target);
             if (node->owner)
-                s_MessageSender(*node->owner, message);
+                GetMessagesInterface().SendMessageWithoutArgument(*node->owner, message);
         }
         // Receivers may have detached themselves or others.
         position = std::min(position, GetCount()) - 1;

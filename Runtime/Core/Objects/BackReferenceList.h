@@ -34,11 +34,6 @@ struct BackReferenceNode
     bool IsAttached() const { return list != nullptr; }
 };
 
-// Delivers one message with an empty argument to an object. Installed by the
-// message layer; without it SendMessageToAll delivers nothing.
-typedef void (*BackReferenceMessageSender)(Object& receiver, const MessageIdentifier& message);
-void SetBackReferenceMessageSender(BackReferenceMessageSender sender);
-
 class BackReferenceList
 {
 public:
@@ -61,7 +56,8 @@ public:
     // Detaches every node and removes every mirrored entry from linked lists;
     // frees the storage when the list owns it.
     void Clear();
-    // Last to first; receivers may detach themselves or others meanwhile.
+    // Last to first, through the message layer's owner interface (the null
+    // one delivers nothing); receivers may detach themselves or others meanwhile.
     void SendMessageToAll(const MessageIdentifier& message);
     void Reserve(int count) { m_Entries.reserve(size_t(count)); }
 

@@ -84,22 +84,9 @@ Object* LoadPersistentObject(int instanceID)
     return GetPersistentObjectLoader().LoadObject(instanceID);
 }
 
-int ResolveFileReferenceToInstanceID(int fileID, long long pathID)
-{
-    return GetPersistentObjectLoader().ResolveFileReferenceToInstanceID(fileID, pathID);
-}
-
-void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
-{
-    fileID = 0;
-    pathID = 0;
-    if (instanceID != 0)
-        GetPersistentObjectLoader().InstanceIDToFileReference(instanceID, fileID, pathID);
-}
-
 // Object ---------------------------------------------------------------------
 
-Object::Object(MemoryLabel label, int)
+Object::Object(MemoryLabel label, ObjectCreationMode)
     : m_InstanceID(0),
       m_Flags(uint32_t(label) & kMemLabelMask),
       m_EventIndex(nullptr),
@@ -190,7 +177,7 @@ void Object::InvokeEvent(int eventCode)
 
 // Production and registration -----------------------------------------------
 
-Object* Object::Produce(ClassID classID, int instanceID, MemoryLabel label, int creationMode)
+Object* Object::Produce(ClassID classID, int instanceID, MemoryLabel label, ObjectCreationMode creationMode)
 {
     const ClassInfo* info = ClassIDToClassInfo(classID);
     if (!info || !info->factory)
@@ -403,13 +390,13 @@ void Object::Delete(Object* object)
         return;
     // Before the registry lock: the persistent manager's locks come first.
     if (object->IsPersistent())
-        GetPersistentObjectLoader().MakeObjectUnpersistent(object->m_InstanceID, 1);
+        GetPersistentObjectLoader().MakeObjectUnpersistent(object->m_InstanceID, kUnpersistRecordDestroyed);
     DestroyLocked(object);
 }
 
 void Object::DestroyByInstanceID(int instanceID)
 {
-    GetPersistentObjectLoader().MakeObjectUnpersistent(instanceID, 0);
+    GetPersistentObjectLoader().MakeObjectUnpersistent(instanceID, kUnpersistForget);
     RegistryLockScope lock;
     if (Object* object = FindByInstanceID(instanceID))
         DestroyUnlocked(object);

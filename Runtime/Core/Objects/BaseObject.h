@@ -45,14 +45,6 @@ enum ObjectEventCode
     kAnimatorClearEvent = 3
 };
 
-// Creation modes of Object::Produce, passed on to factories.
-enum ObjectCreationMode
-{
-    kCreateObjectDefault = 0,          // registered under the lock
-    kCreateObjectFromNonMainThread = 1, // made on a loading thread: not registered
-    kCreateObjectDefaultNoLock = 2     // registered without the lock (caller holds it)
-};
-
 enum
 {
     kMaxClassID = 235,
@@ -62,7 +54,7 @@ enum
     kDerivationTableWords = (kDerivationTableDimension * kDerivationTableDimension + 31) / 32
 };
 
-typedef Object* (*ObjectFactoryFunction)(MemoryLabel label, int creationMode);
+typedef Object* (*ObjectFactoryFunction)(MemoryLabel label, ObjectCreationMode creationMode);
 
 // One registered class. Records never move once made: pointers to them and to
 // their name text stay valid until the registry's clean-up.
@@ -102,7 +94,7 @@ public:
         kClassIDMask = 0xFFFu << 20
     };
 
-    Object(MemoryLabel label, int creationMode);
+    Object(MemoryLabel label, ObjectCreationMode creationMode);
     // The registry calls the destructor and frees the memory itself.
     virtual ~Object();
 
@@ -196,7 +188,7 @@ public:
     // Object life ---------------------------------------------------------
 
     // Null when the class is not registered, has no factory or is abstract.
-    static Object* Produce(ClassID classID, int instanceID, MemoryLabel label, int creationMode);
+    static Object* Produce(ClassID classID, int instanceID, MemoryLabel label, ObjectCreationMode creationMode);
     static Object* AssignNewInstanceID(Object* object);
     static Object* AssignNewInstanceIDUnlocked(Object* object);
     static void RegisterInstanceID(Object* object);
@@ -252,18 +244,18 @@ private:
 // widen it to 40 here.
 static_assert(sizeof(Object) == 40, "Object layout");
 
-// The factory of a concrete class T (constructor T(MemoryLabel, int)): the
+// The factory of a concrete class T (constructor T(MemoryLabel, ObjectCreationMode)): the
 // object's memory is taken under the given label, the same label the object
 // keeps in its flags word and is freed under.
 template <class T>
-Object* ProduceObjectOfClass(MemoryLabel label, int creationMode)
+Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode creationMode)
 {
     void* memory = AllocateWithLabel(sizeof(T), alignof(T) < 16 ? 16 : int(alignof(T)), label, kAllocateOptionNone, "",
                                      __LINE__);
     return memory ? new (memory) T(label, creationMode) : nullptr;
 }
 // The factory of an abstract class.
-inline Object* ProduceAbstractClass(MemoryLabel, int)
+inline Object* ProduceAbstractClass(MemoryLabel, ObjectCreationMode)
 {
     return nullptr;
 }
@@ -274,7 +266,7 @@ class EditorExtension : public Object
 public:
     static constexpr ClassID kClassID = ClassID::EditorExtension;
     static const char* GetClassStringStatic() { return "EditorExtension"; }
-    EditorExtension(MemoryLabel label, int creationMode) : Object(label, creationMode) {}
+    EditorExtension(MemoryLabel label, ObjectCreationMode creationMode) : Object(label, creationMode) {}
     ~EditorExtension() override;
     int GetClassID() const override { return kClassID; }
     template <class TransferFunction>

@@ -57,7 +57,7 @@ void RegisterClassImplementation(int classID, const ClassCallbacks& callbacks);
 // are EditorExtension or NamedObject objects. The factory must return an
 // object whose GetClassID answers `classID`; instanceSize is what the class
 // record reports. Set before RegisterAllClasses.
-typedef Object* (*PlaceholderFactory)(MemoryLabel label, int creationMode, int classID);
+typedef Object* (*PlaceholderFactory)(MemoryLabel label, ObjectCreationMode creationMode, int classID);
 void RegisterPlaceholderFactory(int baseClassID, PlaceholderFactory factory, int instanceSize);
 
 // True when the class will be (or was) registered as a placeholder.

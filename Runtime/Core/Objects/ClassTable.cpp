@@ -65,7 +65,7 @@ template <class TBase>
 class PlaceholderObject : public TBase
 {
 public:
-    PlaceholderObject(MemoryLabel label, int creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID) {}
+    PlaceholderObject(MemoryLabel label, ObjectCreationMode creationMode, int classID) : TBase(label, creationMode), m_ClassID(classID) {}
     int GetClassID() const override { return m_ClassID; }
 
 private:
@@ -108,7 +108,7 @@ const PlaceholderMaker* FindPlaceholderMaker(int index)
 }
 
 template <int kIndex>
-Object* ProducePlaceholder(MemoryLabel label, int creationMode)
+Object* ProducePlaceholder(MemoryLabel label, ObjectCreationMode creationMode)
 {
     if (const PlaceholderMaker* maker = FindPlaceholderMaker(kIndex))
         return maker->factory(label, creationMode, kClassTable[kIndex].classID);

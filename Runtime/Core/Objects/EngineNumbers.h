@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's numbers, each named once: class ids, awake modes, scene load
-// modes.
+// The engine's numbers, each named once: class ids, object creation modes,
+// awake modes, scene load modes.
 //
 // Class ids come from the class table's rows (ClassTableRows.h), the one
 // place where a class id is written; ClassTable.cpp builds the registry's
@@ -30,6 +30,22 @@ enum ClassID : int
 };
 } // namespace ClassIDNames
 using ClassIDNames::ClassID;
+
+// How Object::Produce registers the object it makes; factories and
+// constructors receive it and pass it on. The names are brought into the
+// enclosing scope (`using enum`), so callers write kCreateObjectDefault; no
+// int converts to a mode, so a mode cannot take an instance id's place.
+enum class ObjectCreationMode : int
+{
+    // Registered under the object-registry lock.
+    kCreateObjectDefault = 0,
+    // Made on a loading thread and not registered: the awake-after-load
+    // queue registers it on the main thread.
+    kCreateObjectFromNonMainThread = 1,
+    // Registered without the lock, which the caller holds.
+    kCreateObjectDefaultNoLock = 2
+};
+using enum ObjectCreationMode;
 
 // The mode given to Object::AwakeAfterLoad: a set of bits.
 enum class AwakeFromLoadMode : int

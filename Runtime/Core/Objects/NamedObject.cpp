@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-NamedObject::NamedObject(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode)
+NamedObject::NamedObject(MemoryLabel label, ObjectCreationMode creationMode) : EditorExtension(label, creationMode)
 {
     m_Name.Init();
 }

@@ -20,7 +20,7 @@ public:
     // Meta flag 1 on "m_Name".
     static constexpr uint32_t kNameMetaFlags = 1;
 
-    NamedObject(MemoryLabel label, int creationMode);
+    NamedObject(MemoryLabel label, ObjectCreationMode creationMode);
     ~NamedObject() override;
 
     int GetClassID() const override { return kClassID; }

@@ -10,8 +10,3 @@
 // For a positive id: the loader's LoadObject (null when it cannot be
 // loaded). Null for 0 and negative ids.
 Object* LoadPersistentObject(int instanceID);
-
-// Reference conversion through the installed loader; with the null one,
-// every reference converts to 0 (no object).
-int ResolveFileReferenceToInstanceID(int fileID, long long pathID);
-void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID);

@@ -42,7 +42,7 @@ class PhysicsManagerProbe : public GlobalGameManager
 {
 public:
     static constexpr ClassID kClassID = ClassID::PhysicsManager;
-    PhysicsManagerProbe(MemoryLabel label, int mode) : GlobalGameManager(label, mode) {}
+    PhysicsManagerProbe(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override { Events().push_back(Format("physics:awake%d", int(mode))); }
     static void Register()

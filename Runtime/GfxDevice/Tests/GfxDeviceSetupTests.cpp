@@ -125,7 +125,7 @@ TEST_F(GfxDeviceSetupTest, CommandLinesChooseKindThreadingFlagsAndLogLines)
         GetGfxDeviceSetup().processorCount = c.processors;
 
         EXPECT_EQ(GetGfxDeviceSetup().forcedRenderer, c.forced);
-        EXPECT_EQ(GetGfxDeviceSetup().threadingMode, c.threading);
+        EXPECT_EQ(int(GetGfxDeviceSetup().threadingMode), c.threading);
         EXPECT_EQ(ComputeGfxCreateFlags(GetGfxDeviceSetup()), c.baseFlags);
 
         EXPECT_EQ(InitializeGfxDevice(), c.createdKind != -1);
@@ -185,7 +185,7 @@ TEST_F(GfxDeviceSetupTest, BatchModeMakesTheNullDeviceThroughTheOwner)
     ASSERT_TRUE(GetGraphicsDeviceInterface().CreateDevice());
     ASSERT_TRUE(IsGfxDevice());
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
-    EXPECT_EQ(GetGfxThreadingMode(), int(kGfxThreadingModeDirect));
+    EXPECT_EQ(int(GetGfxThreadingMode()), int(kGfxThreadingModeDirect));
     EXPECT_EQ(GfxLog::Plain(), Forcing(4) + "NullGfxDevice:\n" + "    Version:  NULL 1.0 [1.0]\n" +
                                    "    Renderer: Null Device\n" + "    Vendor:   " + gGraphicsCaps.vendor + "\n");
     // A second creation keeps the device.

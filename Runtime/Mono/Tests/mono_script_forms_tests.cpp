@@ -92,7 +92,7 @@ TEST(TextAssetForm, HandTypedFixturesInBothByteOrders)
         // "m_PathName".
         const Bytes bytes = Join({Text("Note", big), Text("hi\xC3\xA9!", big), Text("a/b.txt", big)});
         ASSERT_EQ(bytes.size(), 8u + 12u + 12u);
-        TextAsset asset(kMemBaseObject, 0);
+        TextAsset asset(kMemBaseObject, kCreateObjectDefault);
         const size_t end = big ? ReadFromBytes<true>(bytes, asset) : ReadFromBytes<false>(bytes, asset);
         EXPECT_EQ(end, bytes.size()) << big;
         EXPECT_STREQ(asset.GetName(), "Note");
@@ -109,7 +109,7 @@ TEST(TextAssetForm, APathNameMissingFromTheStoredLayoutStaysEmpty)
     TextAssetWithoutPath stored;
     TypeTree tree;
     BuildTypeTree(stored, tree);
-    TextAsset asset(kMemBaseObject, 0);
+    TextAsset asset(kMemBaseObject, kCreateObjectDefault);
     SafeReadFromBytes(WriteToBytes(stored), tree, asset);
     EXPECT_EQ(asset.GetScript(), "text");
     EXPECT_EQ(asset.GetPathName(), "");
@@ -122,7 +122,7 @@ TEST(MonoScriptForm, HandTypedFixturesInBothByteOrders)
         const Bytes bytes = Join({Text("Mover", big), U32(uint32_t(-5), big), U32(0x12345678u, big), Text("Mover", big),
                                   Text("Game", big), Text("GameScripts.dll", big), Bytes {1}});
         ASSERT_EQ(bytes.size(), 12u + 4u + 4u + 12u + 8u + 20u + 1u);
-        MonoScript script(kMemBaseObject, 0);
+        MonoScript script(kMemBaseObject, kCreateObjectDefault);
         const size_t end = big ? ReadFromBytes<true>(bytes, script) : ReadFromBytes<false>(bytes, script);
         EXPECT_EQ(end, bytes.size()) << big;
         EXPECT_STREQ(script.GetName(), "Mover");
@@ -142,7 +142,7 @@ TEST(MonoScriptForm, HandTypedFixturesInBothByteOrders)
 
 TEST(MonoScriptForm, TheLayoutCarriesVersion4AndTheFieldFlags)
 {
-    MonoScript script(kMemBaseObject, 0);
+    MonoScript script(kMemBaseObject, kCreateObjectDefault);
     TypeTree tree;
     BuildTypeTree(script, tree);
     EXPECT_EQ(tree.m_Version, 4);
@@ -181,7 +181,7 @@ TEST(MonoScriptForm, Version1IdentifiersNameTheirAssemblies)
         old.m_AssemblyIdentifier = c.identifier;
         TypeTree tree;
         BuildTypeTree(old, tree);
-        MonoScript script(kMemBaseObject, 0);
+        MonoScript script(kMemBaseObject, kCreateObjectDefault);
         SafeReadFromBytes(WriteToBytes(old), tree, script);
         EXPECT_EQ(script.GetAssemblyName(), c.assembly) << c.identifier;
         EXPECT_EQ(script.GetNameSpace(), c.nameSpace) << c.identifier;
@@ -197,7 +197,7 @@ TEST(MonoManagerForm, Version1NamesAndCustomAssembliesAreMerged)
     old.m_CustomDlls = {"C.dll", "KavioEngine.dll"};
     TypeTree tree;
     BuildTypeTree(old, tree);
-    MonoManager manager(kMemBaseObject, 0);
+    MonoManager manager(kMemBaseObject, kCreateObjectDefault);
     SafeReadFromBytes(WriteToBytes(old), tree, manager);
     EXPECT_EQ(manager.GetAssemblyNames(), (std::vector<std::string> {"KavioEngine.dll", "", "C.dll"}));
 }
@@ -208,7 +208,7 @@ TEST(MonoManagerForm, StreamedAsACountOfReferencesThenTheNames)
     {
         const Bytes bytes = Join({U32(2, big), U32(4, big), U32(0, big), U32(8, big), U32(0, big), U32(2, big),
                                   Text("KavioEngine.dll", big), Text("", big)});
-        MonoManager manager(kMemBaseObject, 0);
+        MonoManager manager(kMemBaseObject, kCreateObjectDefault);
         const size_t end = big ? ReadFromBytes<true>(bytes, manager) : ReadFromBytes<false>(bytes, manager);
         EXPECT_EQ(end, bytes.size()) << big;
         std::vector<int> ids;
@@ -221,7 +221,7 @@ TEST(MonoManagerForm, StreamedAsACountOfReferencesThenTheNames)
 
 TEST(MonoScriptForm, WithoutAManagerAnAwakenedScriptReportsItsClassMissing)
 {
-    MonoScript script(kMemBaseObject, 0);
+    MonoScript script(kMemBaseObject, kCreateObjectDefault);
     script.Init("", "Mover", "Game", "GameScripts.dll", false);
     EXPECT_EQ(script.GetScriptType(), -1) << "not resolved before it awakens";
     script.AwakeAfterLoad(AwakeFromLoadMode(2));
@@ -244,7 +244,7 @@ TEST(MonoBehaviourForm, HandTypedFixturesInBothByteOrders)
         const Bytes bytes = Join({U32(0, big), U32(0, big), Bytes {0, 0, 0, 0}, U32(0, big), U32(0, big), U32(5, big),
                                   Bytes {'S', 'k', 'i', 'n', 's', 0, 0, 0}});
         ASSERT_EQ(bytes.size(), 8u + 4u + 8u + 12u);
-        MonoBehaviour behaviour(kMemBaseObject, 0);
+        MonoBehaviour behaviour(kMemBaseObject, kCreateObjectDefault);
         EXPECT_TRUE(behaviour.GetEnabled()) << "a new script behaviour starts switched on";
         const size_t end = big ? ReadFromBytes<true>(bytes, behaviour) : ReadFromBytes<false>(bytes, behaviour);
         EXPECT_EQ(end, bytes.size()) << big;
@@ -260,7 +260,7 @@ TEST(MonoBehaviourForm, HandTypedFixturesInBothByteOrders)
 
 TEST(MonoBehaviourForm, TheLayoutNamesTheBehaviourFieldsThenTheScriptAndTheName)
 {
-    MonoBehaviour behaviour(kMemBaseObject, 0);
+    MonoBehaviour behaviour(kMemBaseObject, kCreateObjectDefault);
     TypeTree tree;
     BuildTypeTree(behaviour, tree);
     const char* const names[] = {"m_GameObject", "m_Enabled", "m_Script", "m_Name"};

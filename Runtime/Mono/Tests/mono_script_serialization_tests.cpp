@@ -59,10 +59,10 @@ using namespace ScriptFieldsTesting;
 
 Kavio::GameObject* MakeGameObject(const char* name)
 {
-    Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, 0));
+    Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
     go->SetName(name);
-    Kavio::Component* transform = static_cast<Kavio::Component*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, 0));
+    Kavio::Component* transform = static_cast<Kavio::Component*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     transform->Reset();
     go->AddComponentInternal(transform);
     return go;

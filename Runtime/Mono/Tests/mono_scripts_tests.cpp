@@ -485,7 +485,7 @@ TEST_F(ScriptClassesTest, NativeClassesMapToTheirScriptClassesOrTheNearestBase)
 
 TEST_F(ScriptClassesTest, OneWrapperPerObjectAndTheTextReachesScripts)
 {
-    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, 0));
+    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     asset->Reset();
     asset->SetScriptText("caf\xC3\xA9 text");
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(asset);
@@ -510,7 +510,7 @@ TEST_F(ScriptClassesTest, OneWrapperPerObjectAndTheTextReachesScripts)
 
 TEST_F(ScriptClassesTest, AWrapperWithoutItsPointerFindsItsObjectByIdAndChecksItsClass)
 {
-    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, 0));
+    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     asset->Reset();
     asset->SetScriptText("by id");
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(asset);
@@ -529,7 +529,7 @@ TEST_F(ScriptClassesTest, AWrapperWithoutItsPointerFindsItsObjectByIdAndChecksIt
 
 TEST_F(ScriptClassesTest, ADestroyedObjectsWrapperRaisesNullReferenceException)
 {
-    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, 0));
+    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     asset->Reset();
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(asset);
     const int id = asset->GetInstanceID();
@@ -749,13 +749,13 @@ namespace
 Kavio::GameObject* MakeGameObject(const char* name, std::vector<int> components, Kavio::GameObject* parent = nullptr,
                                   bool active = true)
 {
-    Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, 0));
+    Kavio::GameObject* go = static_cast<Kavio::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
     go->SetName(name);
     components.insert(components.begin(), int(ClassID::Transform));
     for (int classID : components)
     {
-        Kavio::Component* component = static_cast<Kavio::Component*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, 0));
+        Kavio::Component* component = static_cast<Kavio::Component*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault));
         component->Reset();
         go->AddComponentInternal(component);
     }
@@ -864,7 +864,7 @@ TEST_F(ScriptClassesTest, WithoutTheEngineAssemblyNothingLoadsAndTheTablesStayEm
 {
     MonoManager& original = GetMonoManager();
     ScopedLogRecorder log;
-    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
+    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_EQ(GetMonoManagerPtr(), other);
     other->GetAssemblyNames() = {"NoEngine.dll", "", "GameScripts.dll"};
     other->AwakeAfterLoad(AwakeFromLoadMode(0));

@@ -45,7 +45,7 @@ CursorEntry SoftwareEntry(const CursorTexture* texture, float hotspotX, float ho
     return entry;
 }
 
-CursorEntry MakeCursorEntry(const CursorTexture* texture, float hotspotX, float hotspotY, int mode)
+CursorEntry MakeCursorEntry(const CursorTexture* texture, float hotspotX, float hotspotY, CursorMode mode)
 {
     if (mode == kCursorModeForceSoftware)
         return SoftwareEntry(texture, hotspotX, hotspotY);
@@ -145,7 +145,7 @@ void SetDefaultCursor(const CursorTexture* texture, float hotspotX, float hotspo
     state.current = state.defaultEntry;
 }
 
-void SetCursorFromTexture(const CursorTexture* texture, float hotspotX, float hotspotY, int mode)
+void SetCursorFromTexture(const CursorTexture* texture, float hotspotX, float hotspotY, CursorMode mode)
 {
     CursorState& state = Cursors();
     if (!texture)

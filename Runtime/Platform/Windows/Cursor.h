@@ -29,11 +29,14 @@ public:
     virtual bool BlitCursorImage(int width, int height, uint8_t* rgba) const = 0;
 };
 
-enum CursorMode
+// How a texture becomes the cursor: a system cursor when one can be made,
+// or always drawn by the GUI.
+enum class CursorMode : int
 {
     kCursorModeAuto = 0,
     kCursorModeForceSoftware = 1
 };
+using enum CursorMode;
 
 struct CursorEntry
 {
@@ -45,7 +48,7 @@ struct CursorEntry
 // The player settings' cursor (always a hardware cursor); null: the arrow.
 void SetDefaultCursor(const CursorTexture* texture, float hotspotX, float hotspotY);
 // The scripts' cursor; null: the default one.
-void SetCursorFromTexture(const CursorTexture* texture, float hotspotX, float hotspotY, int mode);
+void SetCursorFromTexture(const CursorTexture* texture, float hotspotX, float hotspotY, CursorMode mode);
 // The software cursor's texture (null for a hardware cursor) and hotspot,
 // for the GUI step that draws it.
 CursorTexture* GetCurrentCursorTexture();

@@ -15,7 +15,7 @@ const char* const kUnusedBoolNames[BuildSettings::kUnusedBoolCount] = {
     "m_UnusedFlag6", "m_UnusedFlag7", "m_UnusedFlag8", "m_UnusedFlag9", "m_UnusedFlag10"};
 } // namespace
 
-BuildSettings::BuildSettings(MemoryLabel label, int creationMode)
+BuildSettings::BuildSettings(MemoryLabel label, ObjectCreationMode creationMode)
     : GlobalGameManager(label, creationMode), m_VersionNumber(VersionStringToNumber("1.6.0"))
 {
 }

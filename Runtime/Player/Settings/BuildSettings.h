@@ -24,7 +24,7 @@ public:
     static const char* GetTypeString() { return "BuildSettings"; }
     enum { kTransferVersion = 2, kUnusedBoolCount = 11 };
 
-    BuildSettings(MemoryLabel label, int creationMode);
+    BuildSettings(MemoryLabel label, ObjectCreationMode creationMode);
 
     int GetClassID() const override { return kClassID; }
     // Derives the level file names and the version number.

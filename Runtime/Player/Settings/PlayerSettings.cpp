@@ -30,7 +30,7 @@ void ApplyDefaultCursor(const PlayerSettings& settings)
 }
 } // namespace
 
-PlayerSettings::PlayerSettings(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode) {}
+PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode creationMode) : GlobalGameManager(label, creationMode) {}
 
 void PlayerSettings::AwakeAfterLoad(AwakeFromLoadMode mode)
 {

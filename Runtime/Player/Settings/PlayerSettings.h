@@ -44,7 +44,7 @@ public:
     static const char* GetTypeString() { return "PlayerSettings"; }
     enum { kTransferVersion = 3 };
 
-    PlayerSettings(MemoryLabel label, int creationMode);
+    PlayerSettings(MemoryLabel label, ObjectCreationMode creationMode);
 
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;

@@ -122,7 +122,7 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-QualitySettings::QualitySettings(MemoryLabel label, int creationMode)
+QualitySettings::QualitySettings(MemoryLabel label, ObjectCreationMode creationMode)
     : GlobalGameManager(label, creationMode), m_StrippedMaximumLODLevel(0), m_CurrentQuality(0)
 {
 }

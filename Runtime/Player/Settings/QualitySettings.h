@@ -54,7 +54,7 @@ public:
     static const char* GetTypeString() { return "QualitySettings"; }
     enum { kTransferVersion = 5, kDefaultLevelCount = 6, kGoodLevel = 3 };
 
-    QualitySettings(MemoryLabel label, int creationMode);
+    QualitySettings(MemoryLabel label, ObjectCreationMode creationMode);
 
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;

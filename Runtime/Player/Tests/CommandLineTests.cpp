@@ -104,7 +104,7 @@ TEST_F(CommandLineTest, AdapterPopupDialogsAndDeviceOptions)
     EXPECT_TRUE(IsPopupWindow());
     EXPECT_TRUE(IsNoDialogsMode());
     EXPECT_EQ(GetGfxDeviceSetup().forcedRenderer, 11);
-    EXPECT_EQ(GetGfxDeviceSetup().threadingMode, 2);
+    EXPECT_EQ(int(GetGfxDeviceSetup().threadingMode), 2);
 
     Reset();
     Set({"-adapter", "2", "-silent-crashes", "-batchmode", "-force-gfx-direct"});
@@ -114,13 +114,13 @@ TEST_F(CommandLineTest, AdapterPopupDialogsAndDeviceOptions)
     EXPECT_TRUE(IsNoDialogsMode());
     EXPECT_FALSE(IsPopupWindow());
     EXPECT_EQ(GetGfxDeviceSetup().forcedRenderer, 4); // batch mode: the null device
-    EXPECT_EQ(GetGfxDeviceSetup().threadingMode, 0);
+    EXPECT_EQ(int(GetGfxDeviceSetup().threadingMode), 0);
 
     Reset();
     Set({"-force-d3d9", "-force-gfx-mt"});
     ASSERT_TRUE(ParseCommandLineOptions());
     EXPECT_EQ(GetGfxDeviceSetup().forcedRenderer, 1);
-    EXPECT_EQ(GetGfxDeviceSetup().threadingMode, 1);
+    EXPECT_EQ(int(GetGfxDeviceSetup().threadingMode), 1);
     EXPECT_EQ(GetD3D9AdapterIndex(), -1);
 }
 

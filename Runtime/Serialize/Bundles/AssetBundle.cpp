@@ -4,6 +4,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/BuildSettingsInterface.h"
+#include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
@@ -13,7 +15,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
-AssetBundle::AssetBundle(MemoryLabel label, int creationMode) : NamedObject(label, creationMode), m_RuntimeCompatibility(1)
+AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode), m_RuntimeCompatibility(1)
 {
     SetHideFlags(4);
 }
@@ -224,18 +226,6 @@ AssetBundle* GetAssetBundleFromInstanceID(int instanceID)
     return static_cast<AssetBundle*>(InstanceIDToObjectOfClass(instanceID, AssetBundle::kClassID));
 }
 
-namespace
-{
-AssetBundleScriptHashLookup s_ScriptLookup = nullptr;
-AssetBundleClassHashLookup s_ClassLookup = nullptr;
-} // namespace
-
-void SetAssetBundleHashLookups(AssetBundleScriptHashLookup scripts, AssetBundleClassHashLookup classes)
-{
-    s_ScriptLookup = scripts;
-    s_ClassLookup = classes;
-}
-
 bool CheckScriptCompatibility(const AssetBundle& bundle)
 {
     bool ok = true;
@@ -243,7 +233,8 @@ bool CheckScriptCompatibility(const AssetBundle& bundle)
     {
         UInt32 hash = 0;
         std::string fullName;
-        if (!s_ScriptLookup || !s_ScriptLookup(script.className, script.nameSpace, script.assemblyName, hash, fullName))
+        if (!GetScriptingHostInterface().FindScriptSerializationHash(script.className, script.nameSpace,
+                                                                     script.assemblyName, hash, fullName))
             continue;
         if (hash != script.hash)
         {
@@ -261,7 +252,7 @@ bool CheckClassCompatibility(const AssetBundle& bundle)
     bool ok = true;
     for (const std::pair<SInt32, UInt32>& entry : bundle.m_ClassCompatibility)
     {
-        const UInt32 supported = s_ClassLookup ? s_ClassLookup(entry.first) : 0;
+        const UInt32 supported = GetBuildSettingsInterface().GetRuntimeClassHash(entry.first);
         if (supported != 0 && supported != entry.second)
         {
             WarningString(Format("AssetBundle loading failed because the %s class serialization hash does not match. "

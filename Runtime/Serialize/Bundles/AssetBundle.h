@@ -87,7 +87,7 @@ public:
     typedef std::multimap<std::string, AssetInfo> AssetMap;
     typedef std::pair<AssetMap::const_iterator, AssetMap::const_iterator> Range;
 
-    AssetBundle(MemoryLabel label, int creationMode);
+    AssetBundle(MemoryLabel label, ObjectCreationMode creationMode);
     ~AssetBundle() override;
     int GetClassID() const override { return kClassID; }
 
@@ -173,14 +173,10 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
 // Every entry is examined, so that every mismatch is reported (as a warning).
 bool CheckScriptCompatibility(const AssetBundle& bundle);
 bool CheckClassCompatibility(const AssetBundle& bundle);
-// Where the supported hashes come from: the scripting host's script table
-// (true when the script is known: its hash and full name) and the run-time
-// class hashes of the build settings (0: no check). Installed by their
-// owners; without them every script and class passes.
-typedef bool (*AssetBundleScriptHashLookup)(const std::string& className, const std::string& nameSpace,
-                                            const std::string& assemblyName, UInt32& hash, std::string& fullName);
-typedef UInt32 (*AssetBundleClassHashLookup)(int classID);
-void SetAssetBundleHashLookups(AssetBundleScriptHashLookup scripts, AssetBundleClassHashLookup classes);
+// The supported hashes come from the scripting host's script table
+// (ScriptingHostInterface::FindScriptSerializationHash) and the run-time class
+// hashes of the build settings (BuildSettingsInterface::GetRuntimeClassHash);
+// with their null owners every script and class passes.
 // The directory of an uncompressed bundle file (u32 BE count, then name,
 // offset, size per entry); offsets are made absolute by adding headerSize.
 bool ParseAssetBundleDirectory(const UInt8* data, size_t size, size_t headerSize, AssetBundleFileEntries& entries);

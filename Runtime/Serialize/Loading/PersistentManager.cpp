@@ -32,18 +32,6 @@ enum
 
 PersistentObjectManager* s_Manager = nullptr;
 
-void ConvertToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
-{
-    fileID = pathID = 0;
-    if (s_Manager)
-        s_Manager->InstanceIDToLocalReference(instanceID, fileID, pathID);
-}
-
-SInt32 ConvertToInstanceID(SInt32 fileID, SInt32 pathID)
-{
-    return s_Manager ? s_Manager->LocalReferenceToInstanceID(fileID, pathID) : 0;
-}
-
 double SteadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -85,7 +73,7 @@ PersistentObjectManager::PersistentObjectManager(unsigned cacheBlockCount) : m_C
     s_Manager = this;
     SafeBinaryRead::RegisterBuiltinConversions();
     SetPersistentObjectLoader(this);
-    SetFileReferenceConverters(ConvertToFileReference, ConvertToInstanceID);
+    SetFileReferenceInterface(this);
 }
 
 PersistentObjectManager::~PersistentObjectManager()
@@ -106,7 +94,8 @@ PersistentObjectManager::~PersistentObjectManager()
     SafeBinaryRead::ClearConversions();
     if (&GetPersistentObjectLoader() == this)
         SetPersistentObjectLoader(nullptr);
-    SetFileReferenceConverters(nullptr, nullptr);
+    if (&GetFileReferenceInterface() == this)
+        SetFileReferenceInterface(nullptr);
     if (s_Manager == this)
         s_Manager = nullptr;
 }
@@ -388,28 +377,29 @@ void PersistentObjectManager::PopActiveFile()
         m_ActiveFiles.pop_back();
 }
 
-int PersistentObjectManager::LocalReferenceToInstanceID(SInt32 fileID, SInt32 pathID)
+int PersistentObjectManager::LocalReferenceToInstanceID(FileID fileID, PathID pathID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
     const int active = GetActiveFile();
-    if (pathID == 0 || active == -1)
+    if (pathID == PathID(0) || active == -1)
         return 0;
     int index = active;
-    if (fileID != 0)
+    if (fileID != FileID(0))
     {
         const std::map<int, int>& localToGlobal = m_LocalToGlobal[size_t(active)];
-        auto found = localToGlobal.find(fileID);
+        auto found = localToGlobal.find(SInt32(fileID));
         if (found == localToGlobal.end())
             return 0;
         index = found->second;
     }
-    return m_Remapper.GetOrCreateInstanceID(FileObjectID {index, pathID});
+    return m_Remapper.GetOrCreateInstanceID(FileObjectID {index, SInt32(pathID)});
 }
 
-void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32& fileID, SInt32& pathID)
+void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, FileID& fileID, PathID& pathID)
 {
     Mutex::AutoLock lock(m_ManagerLock);
-    fileID = pathID = 0;
+    fileID = FileID(0);
+    pathID = PathID(0);
     const int active = GetActiveFile();
     FileObjectID identifier;
     if (instanceID == 0 || active == -1 || !m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
@@ -418,8 +408,8 @@ void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32&
     auto found = globalToLocal.find(identifier.serializedFileIndex);
     if (found != globalToLocal.end())
     {
-        fileID = found->second;
-        pathID = identifier.localID;
+        fileID = FileID(found->second);
+        pathID = PathID(identifier.localID);
         return;
     }
     SerializedFile* file = m_Streams[size_t(active)].get();
@@ -429,23 +419,18 @@ void PersistentObjectManager::InstanceIDToLocalReference(int instanceID, SInt32&
     const int n = int(file->GetExternalReferenceCount());
     m_GlobalToLocal[size_t(active)][identifier.serializedFileIndex] = n;
     m_LocalToGlobal[size_t(active)][n] = identifier.serializedFileIndex;
-    fileID = n;
-    pathID = identifier.localID;
+    fileID = FileID(n);
+    pathID = PathID(identifier.localID);
 }
 
-int PersistentObjectManager::ResolveFileReferenceToInstanceID(int fileID, long long pathID)
+SInt32 PersistentObjectManager::ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID)
 {
-    if (pathID < INT_MIN || pathID > INT_MAX)
-        return 0;
-    return LocalReferenceToInstanceID(fileID, SInt32(pathID));
+    return LocalReferenceToInstanceID(fileID, pathID);
 }
 
-void PersistentObjectManager::InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID)
+void PersistentObjectManager::InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID)
 {
-    SInt32 file = 0, path = 0;
-    InstanceIDToLocalReference(instanceID, file, path);
-    fileID = file;
-    pathID = path;
+    InstanceIDToLocalReference(instanceID, fileID, pathID);
 }
 
 // Identities ----------------------------------------------------------------------
@@ -513,14 +498,14 @@ bool PersistentObjectManager::IsObjectAvailable(int instanceID)
     return info && info->factory && !info->isAbstract;
 }
 
-void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, int mode)
+void PersistentObjectManager::MakeObjectUnpersistent(int instanceID, UnpersistMode mode)
 {
     Object* object = Object::FindByInstanceIDLocked(instanceID);
     if (object && !object->IsPersistent())
         return;
     Mutex::AutoLock lock(m_ManagerLock);
     FileObjectID identifier;
-    if (mode == 1 && m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+    if (mode == kUnpersistRecordDestroyed && m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
         if (SerializedFile* file = GetStream(identifier.serializedFileIndex))
             file->FlagObjectDestroyed(identifier.localID);
     m_Remapper.Remove(instanceID);
@@ -570,7 +555,7 @@ Object* PersistentObjectManager::LoadObject(int instanceID)
         return nullptr;
     Object* object = nullptr;
     PushActiveFile(identifier.serializedFileIndex);
-    file->ReadStoredObject(identifier.localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
+    file->ReadStoredObject(PathID(identifier.localID), instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
     PopActiveFile();
     if (object)
         object->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
@@ -594,8 +579,8 @@ bool PersistentObjectManager::ReloadFromDisk(Object& object)
     }
     Object* target = &object;
     PushActiveFile(identifier.serializedFileIndex);
-    file->ReadStoredObject(identifier.localID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, nullptr,
-                           target);
+    file->ReadStoredObject(PathID(identifier.localID), object.GetInstanceID(), kCreateObjectDefault, true, nullptr,
+                           nullptr, target);
     PopActiveFile();
     object.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     return true;
@@ -614,7 +599,7 @@ PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
     return m_IntegrationQueue.Append(instanceID);
 }
 
-PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, SInt32 localID,
+PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, PathID localID,
                                                                                  int instanceID, bool persistent)
 {
     ThreadedRead read;
@@ -644,7 +629,7 @@ void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle h
     entry->completed = true;
 }
 
-Object* PersistentObjectManager::ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent,
+Object* PersistentObjectManager::ReadThreaded(int fileIndex, PathID localID, int instanceID, bool persistent,
                                               IntegrationHandle entry)
 {
     const ThreadedRead read = ReadObjectThreaded(fileIndex, localID, instanceID, persistent);
@@ -673,7 +658,7 @@ Object* PersistentObjectManager::LoadObjectFromOtherThread(int instanceID)
     }
     // The object read is answered from the read itself: once completed, the
     // entry may be integrated (and gone) before this thread looks again.
-    Object* object = ReadThreaded(identifier.serializedFileIndex, identifier.localID, instanceID,
+    Object* object = ReadThreaded(identifier.serializedFileIndex, PathID(identifier.localID), instanceID,
                                   !m_Remapper.IsInReservedRange(instanceID), entry);
     Mutex::AutoLock integration(m_IntegrationLock);
     m_LoadingSet.erase(instanceID);
@@ -718,7 +703,7 @@ void PersistentObjectManager::LoadObjectsThreaded(const int* instanceIDs, int co
                 progress->Step();
             continue;
         }
-        ReadThreaded(identifier.serializedFileIndex, identifier.localID, id, true, AppendIntegrationEntry(id));
+        ReadThreaded(identifier.serializedFileIndex, PathID(identifier.localID), id, true, AppendIntegrationEntry(id));
         if (progress)
             progress->Step();
     }
@@ -757,7 +742,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         for (int i = 0; i < count; ++i)
             highest = std::max(highest, localIDs[i]);
         // A range that would pass the highest id refuses the load.
-        if (!m_Remapper.BeginReservedRange(index, highest))
+        if (!m_Remapper.BeginReservedRange(index, PathID(highest)))
             return 1;
         reserved = true;
         for (int i = 0; i < count; ++i)
@@ -791,7 +776,7 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         }
         IntegrationHandle entry = AppendIntegrationEntryLocked(id);
         m_IntegrationLock.Unlock();
-        const ThreadedRead read = ReadObjectThreaded(index, localIDs[i], id, !reserved);
+        const ThreadedRead read = ReadObjectThreaded(index, PathID(localIDs[i]), id, !reserved);
         if (progress)
             progress->Step();
         m_IntegrationLock.Lock();

@@ -16,7 +16,7 @@
 // that dereferences another stored object loads it on the same thread.
 //
 // Installs itself as the object registry's persistent-object hook and as the
-// serialization layer's reference converters while it exists.
+// serialization layer's file-reference owner while it exists.
 
 #include <deque>
 #include <map>
@@ -28,6 +28,7 @@
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Interfaces/FileReferenceInterface.h"
 #include "Runtime/Serialize/Loading/IntegrationQueue.h"
 #include "Runtime/Serialize/Loading/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -46,7 +47,7 @@ struct LoadProgress
     void Step();
 };
 
-class PersistentObjectManager : public PersistentObjectLoader
+class PersistentObjectManager : public PersistentObjectLoader, public FileReferenceInterface
 {
 public:
     explicit PersistentObjectManager(unsigned cacheBlockCount);
@@ -86,7 +87,7 @@ public:
     int LoadFileCompletelyThreaded(const std::string& path, const SInt32* localIDs, int* outInstanceIDs, int count,
                                    bool reserveRange, LoadProgress* progress);
     bool ReloadFromDisk(Object& object);
-    void MakeObjectUnpersistent(int instanceID, int mode) override;
+    void MakeObjectUnpersistent(int instanceID, UnpersistMode mode) override;
     bool IsObjectAvailable(int instanceID);
     bool IsInstanceIDLoadable(int instanceID) override { return IsObjectAvailable(instanceID); }
     int GetClassIDFromPathAndLocalID(const std::string& path, SInt32 localID);
@@ -98,10 +99,10 @@ public:
     bool InstanceIDToIdentifier(int instanceID, FileObjectID& identifier);
 
     // Reference conversion relative to the active file (top of the stack).
-    int LocalReferenceToInstanceID(SInt32 fileID, SInt32 pathID);
-    void InstanceIDToLocalReference(int instanceID, SInt32& fileID, SInt32& pathID);
-    int ResolveFileReferenceToInstanceID(int fileID, long long pathID) override;
-    void InstanceIDToFileReference(int instanceID, int& fileID, long long& pathID) override;
+    int LocalReferenceToInstanceID(FileID fileID, PathID pathID);
+    void InstanceIDToLocalReference(int instanceID, FileID& fileID, PathID& pathID);
+    SInt32 ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID) override;
+    void InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID) override;
     void PushActiveFile(int fileIndex);
     void PopActiveFile();
     int GetActiveFile() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
@@ -153,9 +154,9 @@ private:
         bool readByName = false;
     };
     // Reads and awakens on the loading thread; no integration lock taken.
-    ThreadedRead ReadObjectThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent);
+    ThreadedRead ReadObjectThreaded(int fileIndex, PathID localID, int instanceID, bool persistent);
     void CompleteIntegrationEntryLocked(IntegrationHandle entry, const ThreadedRead& read);
-    Object* ReadThreaded(int fileIndex, SInt32 localID, int instanceID, bool persistent, IntegrationHandle entry);
+    Object* ReadThreaded(int fileIndex, PathID localID, int instanceID, bool persistent, IntegrationHandle entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
     void SignalIfDrainedLocked();
     void AddExplicitName(const std::string& path);

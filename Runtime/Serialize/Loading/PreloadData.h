@@ -25,7 +25,7 @@ public:
     static const char* GetClassStringStatic() { return "PreloadData"; }
     static const char* GetTypeString() { return "PreloadData"; }
 
-    PreloadData(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}
+    PreloadData(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode) {}
     int GetClassID() const override { return kClassID; }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

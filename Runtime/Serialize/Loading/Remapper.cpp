@@ -75,8 +75,9 @@ void Remapper::GetLoadedInstanceIDsOfFile(int fileIndex, std::set<int>& ids) con
             ids.insert(i->second);
 }
 
-bool Remapper::BeginReservedRange(int fileIndex, int highestLocalID)
+bool Remapper::BeginReservedRange(int fileIndex, PathID highestPathID)
 {
+    const SInt32 highestLocalID = SInt32(highestPathID);
     if (highestLocalID < 0)
         return false;
     const long long first = (long long)m_HighestID + 2;

@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Serialize/FileReferenceIDs.h"
+
 struct FileObjectID
 {
     int serializedFileIndex = -1; // -1: none
@@ -48,7 +50,7 @@ public:
     // Reserves first = highest + 2 .. highest + 2 + 2 x highestLocalID for the
     // file. False (nothing changed) when the range would pass INT_MAX or a
     // negative highest local id is given.
-    bool BeginReservedRange(int fileIndex, int highestLocalID);
+    bool BeginReservedRange(int fileIndex, PathID highestLocalID);
     void EndReservedRange();
     bool IsInReservedRange(int instanceID) const
     {

@@ -88,7 +88,7 @@ void RegisterClass_ResourceManager()
 }
 } // namespace
 
-ResourceManager::ResourceManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode) {}
+ResourceManager::ResourceManager(MemoryLabel label, ObjectCreationMode creationMode) : GlobalGameManager(label, creationMode) {}
 
 template <class TransferFunction> void ResourceManager::Transfer(TransferFunction& transfer)
 {

@@ -54,7 +54,7 @@ public:
     typedef std::pair<iterator, iterator> range;
     typedef std::vector<ResourceManager_Dependency> DependencyContainer;
 
-    ResourceManager(MemoryLabel label, int creationMode);
+    ResourceManager(MemoryLabel label, ObjectCreationMode creationMode);
     int GetClassID() const override { return kClassID; }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -38,9 +38,9 @@ UserAuthorizationManager& GetUserAuthorizationManager()
     return s_UserAuthorizationManager;
 }
 
-AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode)
+AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(UserAuthorizationMode mode)
 {
-    if (m_Requested != 0)
+    if (m_Requested != kUserAuthorizationNone)
     {
         LogMessage("A RequestUserAuthorization is already pending.", 0, "", 69, kModeError);
         return CreateCompletedOperation();
@@ -58,8 +58,8 @@ AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode)
 void UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
 {
     if (granted)
-        m_Granted |= m_Requested;
-    m_Requested = 0;
+        m_Granted = m_Granted | m_Requested;
+    m_Requested = kUserAuthorizationNone;
     if (m_PendingOperation)
     {
         AsyncOperation* operation = m_PendingOperation;
@@ -75,7 +75,7 @@ Kavio::Component* UserAuthorizationManager::UpdateUserAuthorizationDialog()
     Kavio::GameObject* dialog = existing && existing->IsDerivedFrom(Kavio::GameObject::kClassID)
                                     ? static_cast<Kavio::GameObject*>(existing)
                                     : nullptr;
-    if (m_Requested == 0)
+    if (m_Requested == kUserAuthorizationNone)
     {
         if (dialog)
             DestroyObjectChecked(dialog);
@@ -102,8 +102,8 @@ void UserAuthorizationManager::Reset()
         if (Object* dialog = Object::FindByInstanceID(m_DialogInstanceID))
             DestroyObjectChecked(dialog);
     m_DialogInstanceID = 0;
-    m_Granted = 0;
-    m_Requested = 0;
+    m_Granted = kUserAuthorizationNone;
+    m_Requested = kUserAuthorizationNone;
 }
 
 void ResetUserAuthorizationManagerForTests()

@@ -14,23 +14,35 @@ namespace Kavio
 class Component;
 }
 
-enum UserAuthorizationMode
+// A set of permission bits; scripts pass and read it as an int.
+enum class UserAuthorizationMode : int
 {
+    kUserAuthorizationNone = 0,
     kUserAuthorizationWebCam = 1,
     kUserAuthorizationMicrophone = 2
 };
+using enum UserAuthorizationMode;
+
+constexpr UserAuthorizationMode operator|(UserAuthorizationMode a, UserAuthorizationMode b)
+{
+    return UserAuthorizationMode(int(a) | int(b));
+}
+constexpr UserAuthorizationMode operator&(UserAuthorizationMode a, UserAuthorizationMode b)
+{
+    return UserAuthorizationMode(int(a) & int(b));
+}
 
 class UserAuthorizationManager
 {
 public:
     // A new reference for the caller: done at once when a request is already
     // pending (with an error) or every bit is granted; else the pending one.
-    AsyncOperation* RequestUserAuthorization(int mode);
+    AsyncOperation* RequestUserAuthorization(UserAuthorizationMode mode);
     // Every requested bit is granted.
-    bool HasUserAuthorization(int mode) const { return (m_Granted & mode) == mode; }
+    bool HasUserAuthorization(UserAuthorizationMode mode) const { return (m_Granted & mode) == mode; }
     void ReplyToUserAuthorizationRequest(bool granted);
-    int GetUserAuthorizationRequestMode() const { return m_Requested; }
-    bool IsUserAuthorizationRequestDone() const { return m_Requested == 0; }
+    UserAuthorizationMode GetUserAuthorizationRequestMode() const { return m_Requested; }
+    bool IsUserAuthorizationRequestDone() const { return m_Requested == kUserAuthorizationNone; }
     // GUI dispatch, before events reach scripts: destroys the dialog when no
     // request is pending (null), else makes it on first use and returns its
     // script component (class 114), null when the script cannot be added.
@@ -41,8 +53,8 @@ public:
     void Reset();
 
 private:
-    int m_Granted = 0;
-    int m_Requested = 0;
+    UserAuthorizationMode m_Granted = kUserAuthorizationNone;
+    UserAuthorizationMode m_Requested = kUserAuthorizationNone;
     AsyncOperation* m_PendingOperation = nullptr;
     int m_DialogInstanceID = 0; // the dialog game object, 0 when none
 };

@@ -18,7 +18,7 @@ class LinkProbe : public EditorExtension
 {
 public:
     static constexpr int kClassID = 201;
-    LinkProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    LinkProbe(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kClassID; }
     bool HasPerInstanceTypeTree() const override { return true; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog().push_back({GetInstanceID(), int(mode), kClassID}); }

@@ -58,7 +58,7 @@ class StoredProbe : public EditorExtension
 public:
     static constexpr ClassID kClassID = ClassID(200);
     static const char* GetClassStringStatic() { return "StoredProbe"; }
-    StoredProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) { ++LiveCount(); }
+    StoredProbe(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) { ++LiveCount(); }
     ~StoredProbe() override { --LiveCount(); }
     static int& LiveCount()
     {
@@ -104,7 +104,7 @@ class AwakeProbe : public EditorExtension
 {
 public:
     static constexpr ClassID kClassID = ClassID(kID);
-    AwakeProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    AwakeProbe(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kID; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog().push_back({this->GetInstanceID(), int(mode), kID}); }
 };

@@ -29,7 +29,7 @@ protected:
     StoredProbe* Read(SInt32 pathID, bool* byName = nullptr)
     {
         Object* object = nullptr;
-        m_File->ReadStoredObject(pathID, 0, kCreateObjectDefault, true, nullptr, byName, object);
+        m_File->ReadStoredObject(PathID(pathID), 0, kCreateObjectDefault, true, nullptr, byName, object);
         return static_cast<StoredProbe*>(object);
     }
 

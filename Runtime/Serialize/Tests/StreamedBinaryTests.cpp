@@ -189,15 +189,19 @@ TEST(StreamedBinary, AlignAndTypelessData)
 
 namespace
 {
-void TestToFile(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+class TestFileReferences : public FileReferenceInterface
 {
-    fileID = 1;
-    pathID = instanceID * 10;
-}
-SInt32 TestToInstance(SInt32 fileID, SInt32 pathID)
-{
-    return fileID == 1 ? pathID / 10 + 1000 : 0;
-}
+public:
+    SInt32 ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID) override
+    {
+        return fileID == FileID(1) ? SInt32(pathID) / 10 + 1000 : 0;
+    }
+    void InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID) override
+    {
+        fileID = FileID(1);
+        pathID = PathID(instanceID * 10);
+    }
+};
 
 struct OneReference
 {
@@ -221,13 +225,14 @@ TEST(StreamedBinary, ReferencesWithAndWithoutFileFlag)
     ReadFromBytes<false>(plain, back);
     EXPECT_EQ(-12, back.m_Ref.GetInstanceID());
 
-    SetFileReferenceConverters(TestToFile, TestToInstance);
+    TestFileReferences references;
+    SetFileReferenceInterface(&references);
     o.m_Ref = PPtr<Object>(4);
     std::vector<UInt8> file = WriteToBytes(o, kTransferFromSerializedFile);
     EXPECT_EQ((std::vector<UInt8>{1, 0, 0, 0, 40, 0, 0, 0}), file);
     ReadFromBytes<false>(file, back, kTransferFromSerializedFile);
     EXPECT_EQ(1004, back.m_Ref.GetInstanceID());
-    ResetFileReferenceConvertersForTests();
+    SetFileReferenceInterface(nullptr);
 }
 
 TEST(StreamedBinary, ReadPastTheEndReportsOnceAndYieldsZeros)

@@ -106,8 +106,8 @@ TEST_F(SerializedFileWriterTest, WrittenAndHandTypedFilesOpenAlike)
 
             Object* readA = nullptr;
             Object* readB = nullptr;
-            a->ReadStoredObject(x.pathID, 0, kCreateObjectDefault, true, nullptr, nullptr, readA);
-            b->ReadStoredObject(y.pathID, 0, kCreateObjectDefault, true, nullptr, nullptr, readB);
+            a->ReadStoredObject(PathID(x.pathID), 0, kCreateObjectDefault, true, nullptr, nullptr, readA);
+            b->ReadStoredObject(PathID(y.pathID), 0, kCreateObjectDefault, true, nullptr, nullptr, readB);
             ASSERT_TRUE(readA && readB);
             EXPECT_EQ(static_cast<StoredProbe*>(readA)->m_Text, static_cast<StoredProbe*>(readB)->m_Text);
             EXPECT_EQ(static_cast<StoredProbe*>(readA)->m_Value, static_cast<StoredProbe*>(readB)->m_Value);

@@ -41,7 +41,7 @@ class ProbeComponent : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID(kID);
-    ProbeComponent(MemoryLabel label, int mode) : Component(label, mode) {}
+    ProbeComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kID; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override
     {

@@ -37,7 +37,7 @@ class RecorderComponent : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::MeshFilter;
-    RecorderComponent(MemoryLabel label, int mode) : Component(label, mode) {}
+    RecorderComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     std::string Owner() const
     {

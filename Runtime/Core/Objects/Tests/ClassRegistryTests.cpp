@@ -456,12 +456,12 @@ TEST_F(ClassRegistryTest, OwnerCallbacksReplaceThePlaceholderAndRunAtTheirPoints
 class ColliderStandIn : public EditorExtension
 {
 public:
-    ColliderStandIn(MemoryLabel label, int mode, int classID) : EditorExtension(label, mode), m_ClassID(classID) {}
+    ColliderStandIn(MemoryLabel label, ObjectCreationMode mode, int classID) : EditorExtension(label, mode), m_ClassID(classID) {}
     int GetClassID() const override { return m_ClassID; }
     int m_ClassID;
     int m_Marker = 0x5EED;
 };
-Object* MakeColliderStandIn(MemoryLabel label, int mode, int classID)
+Object* MakeColliderStandIn(MemoryLabel label, ObjectCreationMode mode, int classID)
 {
     return new (AllocateWithLabel(sizeof(ColliderStandIn), 16, label, 0, "", __LINE__))
         ColliderStandIn(label, mode, classID);

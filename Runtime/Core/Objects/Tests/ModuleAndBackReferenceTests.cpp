@@ -6,6 +6,7 @@
 #include "Runtime/Core/Objects/BackReferenceList.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/MessagesInterface.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
@@ -232,6 +233,15 @@ void Deliver(Object& receiver, const MessageIdentifier&)
     }
 }
 
+class DeliveringMessages : public MessagesInterface
+{
+public:
+    void SendMessageWithoutArgument(Object& receiver, const MessageIdentifier& message) override
+    {
+        Deliver(receiver, message);
+    }
+};
+
 class BackReferenceMessageTest : public ::testing::Test
 {
 protected:
@@ -245,11 +255,11 @@ protected:
             list.Attach(nodes[i]);
         }
         s_Received.clear();
-        SetBackReferenceMessageSender(Deliver);
+        SetMessagesInterface(&m_Messages);
     }
     void TearDown() override
     {
-        SetBackReferenceMessageSender(nullptr);
+        SetMessagesInterface(nullptr);
         s_DetachSelf = false;
         s_DetachOnce = nullptr;
     }
@@ -257,6 +267,7 @@ protected:
     Object* owners[4];
     BackReferenceNode nodes[4];
     BackReferenceList list;
+    DeliveringMessages m_Messages;
 };
 
 TEST_F(BackReferenceMessageTest, LastToFirstWhileReceiversDetachThemselves)

@@ -37,7 +37,7 @@ class DestructionProbe : public EditorExtension
 {
 public:
     static constexpr ClassID kClassID = ClassID(201);
-    DestructionProbe(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    DestructionProbe(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     ~DestructionProbe() override
     {
         s_Trace.push_back("destructor id " + std::to_string(GetInstanceID()) + " found " +
@@ -77,12 +77,10 @@ public:
         Note("loadable", instanceID);
         return instanceID == 40;
     }
-    void MakeObjectUnpersistent(int instanceID, int mode) override
+    void MakeObjectUnpersistent(int instanceID, UnpersistMode mode) override
     {
-        Note("unpersistent mode " + std::to_string(mode), instanceID);
+        Note("unpersistent mode " + std::to_string(int(mode)), instanceID);
     }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int&, long long&) override {}
 
     void Note(const std::string& what, int instanceID)
     {
@@ -118,7 +116,7 @@ TEST_F(ObjectLifeTest, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
     Object* first = Make();
     Object* second = Make();
     Object* direct = Object::AssignNewInstanceID(new (AllocateWithLabel(sizeof(EditorExtension), 16, kMemBaseObject,
-                                                                        0, "", 0)) EditorExtension(kMemBaseObject, 0));
+                                                                        0, "", 0)) EditorExtension(kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(first->GetInstanceID(), -12);
     EXPECT_EQ(second->GetInstanceID(), -14);
     EXPECT_EQ(direct->GetInstanceID(), -16);

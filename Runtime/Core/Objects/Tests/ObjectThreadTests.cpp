@@ -33,14 +33,12 @@ public:
         return Object::FindByInstanceIDLocked(instanceID);
     }
     bool IsInstanceIDLoadable(int) override { return false; }
-    void MakeObjectUnpersistent(int, int) override
+    void MakeObjectUnpersistent(int, UnpersistMode) override
     {
         Mutex::AutoLock lock(m_ManagerLock);
         if (IsObjectRegistryLockedByCurrentThread())
             m_CalledUnderRegistryLock = true;
     }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int&, long long&) override {}
 
     Mutex m_ManagerLock;
     std::atomic<int> m_OtherThreadLoads {0};

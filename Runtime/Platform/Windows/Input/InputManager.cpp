@@ -164,7 +164,7 @@ void InputAxis::Transfer(TransferFunction& transfer)
 
 // --- InputManager ------------------------------------------------------------------
 
-InputManager::InputManager(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode)
+InputManager::InputManager(MemoryLabel label, ObjectCreationMode creationMode) : GlobalGameManager(label, creationMode)
 {
     std::memset(m_JoystickAxes, 0, sizeof(m_JoystickAxes));
     MakeDefaultAxes();
@@ -351,9 +351,9 @@ bool InputManager::GetEatKeyPressOnTextFieldFocus() const
 
 bool InputManager::IsIMEEnabled() const
 {
-    if (m_IMECompositionMode == 0)
+    if (m_IMECompositionMode == kIMECompositionModeAuto)
         return m_TextFieldInput;
-    return m_IMECompositionMode == 1;
+    return m_IMECompositionMode == kIMECompositionModeOn;
 }
 
 namespace

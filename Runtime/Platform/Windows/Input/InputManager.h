@@ -106,6 +106,16 @@ struct LocationReading
 };
 static_assert(sizeof(LocationReading) == 32, "the location record scripts read is 32 bytes");
 
+// When text composition (IME) is wanted. Scripts store any int unchecked:
+// a value that is neither 0 nor 1 means off, as kIMECompositionModeOff does.
+enum class IMECompositionMode : int
+{
+    kIMECompositionModeAuto = 0, // only while a text field takes keyboard input
+    kIMECompositionModeOn = 1,
+    kIMECompositionModeOff = 2
+};
+using enum IMECompositionMode;
+
 class InputManager : public GlobalGameManager
 {
 public:
@@ -119,7 +129,7 @@ public:
     };
     typedef std::bitset<kKeyCodeCount> KeyBits;
 
-    InputManager(MemoryLabel label, int creationMode);
+    InputManager(MemoryLabel label, ObjectCreationMode creationMode);
     int GetClassID() const override { return kClassID; }
 
     // Object operations.
@@ -186,8 +196,8 @@ public:
     // The flag, or true while the GUI shows a modal window.
     bool GetEatKeyPressOnTextFieldFocus() const;
     void SetEatKeyPressOnTextFieldFocus(bool eat) { m_EatKeyPressOnTextFieldFocus = eat; }
-    int GetIMECompositionMode() const { return m_IMECompositionMode; }
-    void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }
+    IMECompositionMode GetIMECompositionMode() const { return m_IMECompositionMode; }
+    void SetIMECompositionMode(IMECompositionMode mode) { m_IMECompositionMode = mode; }
     bool GetIMEIsSelected() const { return m_IMEIsSelected; }
     void SetIMEIsSelected(bool selected) { m_IMEIsSelected = selected; }
     bool IsIMEEnabled() const;
@@ -225,7 +235,7 @@ private:
     Vector2f m_CompositionCursorPos;
     bool m_TextFieldInput = false;
     bool m_EatKeyPressOnTextFieldFocus = true;
-    int m_IMECompositionMode = 0;
+    IMECompositionMode m_IMECompositionMode = kIMECompositionModeAuto;
     bool m_IMEIsSelected = false;
     bool m_QuitRequested = false;
     bool m_SimulateMouseWithTouches = true;

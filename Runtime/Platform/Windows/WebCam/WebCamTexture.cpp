@@ -49,7 +49,7 @@ void CleanupClass_WebCamTexture()
 }
 } // namespace
 
-WebCamTexture::WebCamTexture(MemoryLabel label, int creationMode) : NamedObject(label, creationMode)
+WebCamTexture::WebCamTexture(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode)
 {
     LiveTextures().push_back(this);
 }

@@ -40,7 +40,7 @@ public:
         kImageFormat = 5
     };
 
-    WebCamTexture(MemoryLabel label, int creationMode);
+    WebCamTexture(MemoryLabel label, ObjectCreationMode creationMode);
     // Stops the camera and frees the image.
     ~WebCamTexture() override;
 

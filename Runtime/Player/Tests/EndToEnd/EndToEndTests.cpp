@@ -72,7 +72,7 @@ class TestRenderer : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::MeshRenderer;
-    TestRenderer(MemoryLabel label, int creationMode) : Component(label, creationMode)
+    TestRenderer(MemoryLabel label, ObjectCreationMode creationMode) : Component(label, creationMode)
     {
         if (creationMode == kCreateObjectFromNonMainThread)
         {

@@ -33,7 +33,7 @@ class ListenerComponent : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::MeshFilter;
-    ListenerComponent(MemoryLabel label, int mode) : Component(label, mode) {}
+    ListenerComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     static void Register()
     {

@@ -25,7 +25,7 @@ std::vector<std::string>& s_Logged = LoggedLines();
 class RecordingNetworkManager : public GlobalGameManager
 {
 public:
-    RecordingNetworkManager(MemoryLabel label, int mode) : GlobalGameManager(label, mode) {}
+    RecordingNetworkManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return int(ClassID::NetworkManager); }
     void NetworkUpdate() override { Note("network.Update"); }
     static void Register()

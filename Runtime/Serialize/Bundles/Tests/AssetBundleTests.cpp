@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ConstantString.h"
+#include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/AssetBundleCreateRequest.h"
@@ -43,7 +44,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std
     writer.MapReference(kSwordID, 0, 2);
     writer.MapReference(kShieldID, 0, 3);
     writer.MapReference(kDependencyID, 0, 4);
-    AssetBundle bundle(kMemFile, 1);
+    AssetBundle bundle(kMemFile, kCreateObjectFromNonMainThread);
     bundle.m_PreloadTable.push_back(PPtr<Object>(kDependencyID));
     AssetInfo sword;
     sword.preloadIndex = 0;
@@ -60,7 +61,7 @@ std::vector<uint8_t> BundleFile(UInt32 runtimeCompatibility = 1, std::vector<std
     const char* texts[] = {"sword", "shield", "dependency"};
     for (int i = 0; i < 3; i++)
     {
-        StoredProbe probe(kMemFile, 1);
+        StoredProbe probe(kMemFile, kCreateObjectFromNonMainThread);
         probe.m_Value = 10 + i;
         probe.m_Text = texts[i];
         writer.AddObject(2 + i, probe);
@@ -94,7 +95,7 @@ std::vector<uint8_t> Version1BundleFile()
     bundle.m_Container.insert({"sword", PPtr<Object>(kSwordID)});
     bundle.m_MainAsset = PPtr<Object>(kSwordID);
     writer.AddObject(1, bundle);
-    StoredProbe probe(kMemFile, 1);
+    StoredProbe probe(kMemFile, kCreateObjectFromNonMainThread);
     probe.m_Text = "sword";
     writer.AddObject(2, probe);
     std::vector<UInt8> bytes = writer.WriteToBytes();
@@ -557,10 +558,14 @@ TEST_F(AssetBundleTest, Version1BundleLoadsWithEmptyPreloadRanges)
 
 TEST_F(AssetBundleTest, EveryClassHashMismatchIsWarnedAndTheBundleRefused)
 {
-    SetAssetBundleHashLookups(nullptr, [](int classID) -> UInt32 { return classID == 200 ? 0x5678u : 0u; });
+    struct ClassHashes : BuildSettingsInterface
+    {
+        uint32_t GetRuntimeClassHash(int classID) const override { return classID == 200 ? 0x5678u : 0u; }
+    } hashes;
+    SetBuildSettingsInterface(&hashes);
     const std::vector<uint8_t> file = BundleFile(1, {{200, 0x1234u}, {142, 0x9u}, {200, 0xABCDu}});
     AssetBundle* bundle = FromStream(WriteWebStream({{"CAB-swords", file}}, WebStreamWriterOptions()));
-    SetAssetBundleHashLookups(nullptr, nullptr);
+    SetBuildSettingsInterface(nullptr);
     EXPECT_EQ(bundle, nullptr);
     EXPECT_EQ(m_Log.Count("AssetBundle loading failed because the StoredProbe class serialization hash does not match. "
                           "Supported: 00005678, loading: 00001234"),
@@ -605,7 +610,7 @@ TEST_F(AssetBundleGameObjectTest, LoadOfAComponentTypeOnAGameObjectAssetReturnsT
     hero->AddComponentInternal(transform);
     writer.MapReference(hero->GetInstanceID(), 0, 2);
     writer.MapReference(transform->GetInstanceID(), 0, 3);
-    AssetBundle bundle(kMemFile, 1);
+    AssetBundle bundle(kMemFile, kCreateObjectFromNonMainThread);
     AssetInfo info;
     info.asset = PPtr<Object>(hero->GetInstanceID());
     bundle.m_Container.insert({"hero", info});

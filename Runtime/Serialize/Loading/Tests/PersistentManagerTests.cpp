@@ -227,24 +227,25 @@ TEST_F(PersistentManagerTest, WritingAReferenceToAnUnreferencedFileAddsOneExtern
     SerializedFile* level = m_Manager->GetStreamByPath("level0");
     ASSERT_NE(level, nullptr);
     m_Manager->PushActiveFile(m_Manager->FileIndexForPath("level0", false));
-    SInt32 fileID = -1, pathID = -1;
+    FileID fileID = FileID(-1);
+    PathID pathID = PathID(-1);
     m_Manager->InstanceIDToLocalReference(shared, fileID, pathID);
-    EXPECT_EQ(fileID, 1);
-    EXPECT_EQ(pathID, 2);
+    EXPECT_EQ(SInt32(fileID), 1);
+    EXPECT_EQ(SInt32(pathID), 2);
     m_Manager->InstanceIDToLocalReference(other, fileID, pathID);
-    EXPECT_EQ(fileID, 2);
-    EXPECT_EQ(pathID, 9);
+    EXPECT_EQ(SInt32(fileID), 2);
+    EXPECT_EQ(SInt32(pathID), 9);
     m_Manager->InstanceIDToLocalReference(other, fileID, pathID);
-    EXPECT_EQ(fileID, 2);
+    EXPECT_EQ(SInt32(fileID), 2);
     ASSERT_EQ(level->GetExternalReferenceCount(), 2u);
     EXPECT_EQ(level->GetExternalReference(1).pathName, "other.assets");
     m_Manager->InstanceIDToLocalReference(12345, fileID, pathID);
-    EXPECT_EQ(fileID, 0);
-    EXPECT_EQ(pathID, 0);
+    EXPECT_EQ(SInt32(fileID), 0);
+    EXPECT_EQ(SInt32(pathID), 0);
     // Reading: path id 0 is null whatever the file id; unknown file ids are null.
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(1, 0), 0);
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(7, 1), 0);
-    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(2, 9), other);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(1), PathID(0)), 0);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(7), PathID(1)), 0);
+    EXPECT_EQ(m_Manager->LocalReferenceToInstanceID(FileID(2), PathID(9)), other);
     m_Manager->PopActiveFile();
     m_Manager->Unlock();
 }
@@ -304,3 +305,24 @@ TEST_F(PersistentManagerTest, ThreadedLoadsAreIntegratedOnTheMainThread)
     EXPECT_EQ(StoredProbe::LiveCount(), live - 1);
 }
 } // namespace
+
+TEST_F(PersistentManagerTest, TheManagerOwnsFileReferencesOnlyWhileItLives)
+{
+    // While it lives, references resolve relative to the active file: with
+    // none active, every stored reference is null.
+    EXPECT_EQ(&GetFileReferenceInterface(), static_cast<FileReferenceInterface*>(m_Manager));
+    EXPECT_EQ(GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(1), PathID(2)), 0);
+
+    // Once it is gone, nothing refers into files: an instance id is stored as
+    // its own file id with path id 0 and reads back unchanged.
+    DestroyPersistentObjectManager();
+    FileID fileID = FileID(-1);
+    PathID pathID = PathID(-1);
+    GetFileReferenceInterface().InstanceIDToFileReference(42, fileID, pathID);
+    EXPECT_EQ(SInt32(fileID), 42);
+    EXPECT_EQ(SInt32(pathID), 0);
+    EXPECT_EQ(GetFileReferenceInterface().ResolveFileReferenceToInstanceID(FileID(42), PathID(0)), 42);
+
+    CreatePersistentObjectManager();
+    m_Manager = GetPersistentObjectManager();
+}

@@ -34,7 +34,7 @@ TEST(Remapper, ReservedRangeGivesContiguousIDsOutsideTheMaps)
 {
     Remapper remapper;
     remapper.SetHighestInstanceIDAtLeast(100);
-    ASSERT_TRUE(remapper.BeginReservedRange(3, 5));
+    ASSERT_TRUE(remapper.BeginReservedRange(3, PathID(5)));
     EXPECT_EQ(remapper.GetOrCreateInstanceID({3, 5}), 112);
     EXPECT_EQ(remapper.GetOrCreateInstanceID({3, 0}), 102);
     FileObjectID identifier;
@@ -56,11 +56,11 @@ TEST(Remapper, CountersThatWouldOverflowAreRefused)
     EXPECT_EQ(remapper.GetOrCreateInstanceID({0, 2}), 0);
     Remapper ranged;
     ranged.SetHighestInstanceIDAtLeast(INT_MAX - 100);
-    EXPECT_FALSE(ranged.BeginReservedRange(2, 60));
+    EXPECT_FALSE(ranged.BeginReservedRange(2, PathID(60)));
     EXPECT_FALSE(ranged.IsInReservedRange(INT_MAX - 10));
     EXPECT_EQ(ranged.GetHighestInstanceID(), INT_MAX - 100);
-    EXPECT_FALSE(ranged.BeginReservedRange(2, -1));
-    ASSERT_TRUE(ranged.BeginReservedRange(2, 10));
+    EXPECT_FALSE(ranged.BeginReservedRange(2, PathID(-1)));
+    ASSERT_TRUE(ranged.BeginReservedRange(2, PathID(10)));
     // A local id beyond the reserved range names nothing.
     EXPECT_EQ(ranged.GetOrCreateInstanceID({2, 11}), 0);
 }

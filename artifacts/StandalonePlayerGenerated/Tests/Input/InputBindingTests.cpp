@@ -379,7 +379,7 @@ TEST_F(InputBindings, MousePositionTypedTextAndJoysticks)
 TEST_F(InputBindings, TextInputStateAndNeutralSensors)
 {
     EXPECT_EQ(CallStatic(kInput, "TextInputState").Int(), 0);
-    EXPECT_EQ(Input().GetIMECompositionMode(), 0);
+    EXPECT_EQ(int(Input().GetIMECompositionMode()), 0);
     EXPECT_EQ(Input().GetCompositionCursorPos(), Vector2f(3.0f, 4.0f));
 
     const char kLocation[] = "Location service updates are not enabled. Check Handheld.locationServiceStatus before "

@@ -82,7 +82,7 @@ TEST_F(DesktopJoystickTest, AVirtualJoystickDrivesAxesAndButtonKeys)
 
 TEST_F(DesktopJoystickTest, TextEditingIsTheInputMethodsComposition)
 {
-    Input().SetIMECompositionMode(1);
+    Input().SetIMECompositionMode(kIMECompositionModeOn);
     SendMessageW(m_Window, WM_NULL, 0, 0);
     SDL_Window* sdl = static_cast<SDL_Window*>(GetDesktopNativeWindow(m_Window));
     ASSERT_TRUE(sdl);

@@ -44,7 +44,7 @@ protected:
         return context != nullptr;
     }
     // The composition mode, taken up by the window with its next message.
-    void SetMode(int mode)
+    void SetMode(IMECompositionMode mode)
     {
         Input().SetIMECompositionMode(mode);
         SendMessageW(m_Window, WM_NULL, 0, 0);
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(IMETest, CompositionReachesTheInputManagerAndItsResultIsTyped)
 {
-    SetMode(1);
+    SetMode(kIMECompositionModeOn);
     InjectImeComposition(L"\u306B\u307B", 2);
     Pump();
     EXPECT_EQ(Input().GetCompositionString(), "\xE3\x81\xAB\xE3\x81\xBB");
@@ -69,7 +69,7 @@ TEST_F(IMETest, CompositionReachesTheInputManagerAndItsResultIsTyped)
 
 TEST_F(IMETest, TheInputContextFollowsTheCompositionMode)
 {
-    SetMode(2); // off
+    SetMode(kIMECompositionModeOff);
     EXPECT_FALSE(HasContext());
     InjectImeComposition(L"\u306B", 1);
     InjectImeResult(L"x"); // no input method: typed as it is
@@ -77,7 +77,7 @@ TEST_F(IMETest, TheInputContextFollowsTheCompositionMode)
     EXPECT_EQ(Input().GetCompositionString(), "");
     EXPECT_EQ(Input().GetInputString(), "x");
 
-    SetMode(0); // automatic: only for a text field
+    SetMode(kIMECompositionModeAuto); // only for a text field
     EXPECT_FALSE(HasContext());
     Input().SetTextFieldInput(true);
     SendMessageW(m_Window, WM_NULL, 0, 0);
@@ -86,7 +86,7 @@ TEST_F(IMETest, TheInputContextFollowsTheCompositionMode)
 
 TEST_F(IMETest, AClickCommitsTheOpenComposition)
 {
-    SetMode(1);
+    SetMode(kIMECompositionModeOn);
     InjectImeComposition(L"\u304B\u306A", 2);
     Pump();
     const POINT inside = {250, 350};
@@ -104,7 +104,7 @@ TEST_F(IMETest, AClickCommitsTheOpenComposition)
 
 TEST_F(IMETest, NotificationsAndTheCandidatePosition)
 {
-    SetMode(1);
+    SetMode(kIMECompositionModeOn);
     InjectImeConversionMode(IME_CMODE_NATIVE);
     Pump();
     EXPECT_TRUE(Input().GetIMEIsSelected());

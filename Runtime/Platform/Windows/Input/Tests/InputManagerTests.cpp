@@ -341,9 +341,9 @@ TEST_F(InputTest, FlagsImeAndDisplayNames)
     EXPECT_FALSE(Input().IsIMEEnabled());
     Input().SetTextFieldInput(true);
     EXPECT_TRUE(Input().IsIMEEnabled());
-    Input().SetIMECompositionMode(2);
+    Input().SetIMECompositionMode(kIMECompositionModeOff);
     EXPECT_FALSE(Input().IsIMEEnabled());
-    Input().SetIMECompositionMode(1);
+    Input().SetIMECompositionMode(kIMECompositionModeOn);
     Input().SetTextFieldInput(false);
     EXPECT_TRUE(Input().IsIMEEnabled());
 

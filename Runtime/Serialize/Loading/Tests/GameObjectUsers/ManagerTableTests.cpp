@@ -62,7 +62,7 @@ protected:
                 continue;
             if (classID == TagManager::kClassID)
             {
-                TagManager* tags = static_cast<TagManager*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, 0));
+                TagManager* tags = static_cast<TagManager*>(Object::Produce(ClassID(classID), 0, kMemBaseObject, kCreateObjectDefault));
                 tags->Reset();
                 writer.AddObject(pathID++, *tags);
                 Object::Delete(tags);

@@ -23,7 +23,7 @@ class MaterialAsset : public EditorExtension
 {
 public:
     static constexpr ClassID kClassID = ClassID::Material;
-    MaterialAsset(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    MaterialAsset(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override { transfer.TransferPPtr(m_Reference); }
     static void Register()
@@ -40,7 +40,7 @@ class TextureAsset : public MaterialAsset
 {
 public:
     static constexpr ClassID kClassID = ClassID::Texture2D;
-    TextureAsset(MemoryLabel label, int mode) : MaterialAsset(label, mode) {}
+    TextureAsset(MemoryLabel label, ObjectCreationMode mode) : MaterialAsset(label, mode) {}
     int GetClassID() const override { return kClassID; }
     static void Register()
     {
@@ -55,7 +55,7 @@ class RendererComponent : public Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::MeshRenderer;
-    RendererComponent(MemoryLabel label, int mode) : Component(label, mode) {}
+    RendererComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override
     {
@@ -347,13 +347,7 @@ public:
         return nullptr;
     }
     bool IsInstanceIDLoadable(int) override { return true; }
-    void MakeObjectUnpersistent(int, int) override { ++unpersisted; }
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int& fileID, long long& pathID) override
-    {
-        fileID = 0;
-        pathID = 0;
-    }
+    void MakeObjectUnpersistent(int, UnpersistMode) override { ++unpersisted; }
     int loads = 0;
     int unpersisted = 0;
 };

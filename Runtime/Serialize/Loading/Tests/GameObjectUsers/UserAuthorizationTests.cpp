@@ -49,7 +49,7 @@ TEST_F(UserAuthorizationTest, GrantedRequestAndAlreadyGrantedPermission)
     ASSERT_NE(request, nullptr);
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(request->GetReferenceCount(), 2) << "the manager's and the caller's";
-    EXPECT_EQ(manager.GetUserAuthorizationRequestMode(), 3);
+    EXPECT_EQ(int(manager.GetUserAuthorizationRequestMode()), 3);
     request->SetCompletionCallback(CountCompletion, nullptr, nullptr, m_Dialog.script->GetInstanceID());
 
     Component* script = manager.UpdateUserAuthorizationDialog();
@@ -70,7 +70,7 @@ TEST_F(UserAuthorizationTest, GrantedRequestAndAlreadyGrantedPermission)
     EXPECT_EQ(request->GetReferenceCount(), 1) << "the manager let its reference go";
     EXPECT_TRUE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
     EXPECT_TRUE(manager.HasUserAuthorization(kUserAuthorizationMicrophone));
-    EXPECT_EQ(manager.GetUserAuthorizationRequestMode(), 0);
+    EXPECT_EQ(int(manager.GetUserAuthorizationRequestMode()), 0);
     request->Release();
 
     // Already granted: a done operation and no dialog.
@@ -93,7 +93,7 @@ TEST_F(UserAuthorizationTest, SecondRequestWhilePendingAndRefusal)
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(CapturedLog::Count("A RequestUserAuthorization is already pending."), 1u);
     EXPECT_FALSE(first->IsDone()) << "the first request stays pending";
-    EXPECT_EQ(manager.GetUserAuthorizationRequestMode(), 1);
+    EXPECT_EQ(int(manager.GetUserAuthorizationRequestMode()), 1);
     second->Release();
 
     ASSERT_NE(manager.UpdateUserAuthorizationDialog(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(UserAuthorizationTest, SecondRequestWhilePendingAndRefusal)
     manager.ReplyToUserAuthorizationRequest(false);
     EXPECT_TRUE(first->IsDone());
     EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
-    EXPECT_EQ(manager.GetUserAuthorizationRequestMode(), 0);
+    EXPECT_EQ(int(manager.GetUserAuthorizationRequestMode()), 0);
     EXPECT_NE(Object::FindByInstanceID(dialogID), nullptr) << "destroyed at the next dispatch, not at the reply";
     EXPECT_EQ(manager.UpdateUserAuthorizationDialog(), nullptr);
     EXPECT_EQ(Object::FindByInstanceID(dialogID), nullptr);

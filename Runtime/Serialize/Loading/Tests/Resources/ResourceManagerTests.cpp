@@ -17,15 +17,20 @@ namespace gotest
 namespace
 {
 // References in these tests: instance id N is stored as (2, N + 1).
-void ToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID)
+class TestFileReferences : public FileReferenceInterface
 {
-    fileID = 2;
-    pathID = instanceID + 1;
-}
-SInt32 ToInstanceID(SInt32 fileID, SInt32 pathID)
-{
-    return fileID == 2 ? pathID - 1 : 0;
-}
+public:
+    SInt32 ResolveFileReferenceToInstanceID(FileID fileID, PathID pathID) override
+    {
+        return fileID == FileID(2) ? SInt32(pathID) - 1 : 0;
+    }
+    void InstanceIDToFileReference(SInt32 instanceID, FileID& fileID, PathID& pathID) override
+    {
+        fileID = FileID(2);
+        pathID = PathID(instanceID + 1);
+    }
+};
+TestFileReferences s_TestFileReferences;
 
 // Hand-typed bytes in either byte order.
 struct Bytes
@@ -81,14 +86,14 @@ protected:
     void SetUp() override
     {
         UtilityTest::SetUp();
-        SetFileReferenceConverters(ToFileReference, ToInstanceID);
+        SetFileReferenceInterface(&s_TestFileReferences);
         m_Manager = static_cast<ResourceManager*>(
             Object::Produce(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_Manager, nullptr);
     }
     void TearDown() override
     {
-        ResetFileReferenceConvertersForTests();
+        SetFileReferenceInterface(nullptr);
         UtilityTest::TearDown();
     }
     void FillSample(ResourceManager& manager)
@@ -351,9 +356,7 @@ public:
     }
     Object* LoadObjectFromOtherThread(int instanceID) override { return LoadObject(instanceID); }
     bool IsInstanceIDLoadable(int) override { return true; }
-    void MakeObjectUnpersistent(int, int) override {}
-    int ResolveFileReferenceToInstanceID(int, long long) override { return 0; }
-    void InstanceIDToFileReference(int, int& fileID, long long& pathID) override { fileID = 0, pathID = 0; }
+    void MakeObjectUnpersistent(int, UnpersistMode) override {}
     std::vector<int> loads;
 };
 
