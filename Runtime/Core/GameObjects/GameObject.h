@@ -107,6 +107,9 @@ public:
     // Activity.
     bool IsActive() const;
     bool IsSelfActive() const { return m_IsActive; }
+    // The own flag alone, as a read leaves it (benchmarks and tools that
+    // build objects as the loader does); nothing is recomputed or told.
+    void SetSelfActiveInternal(bool active) { m_IsActive = active; }
     void SetActive(bool active);
     void Activate();
     void Deactivate(int deactivateMode = 0);
