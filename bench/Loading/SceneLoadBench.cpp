@@ -23,10 +23,14 @@
 //
 // The polled variant reports the split: thread_ms from queuing to the hand-
 // over of the scene's objects, main_ms from there to the operation's end.
+// Both variants report CPU time, which the machine's other load disturbs
+// less than wall time: main_cpu_ms of the main thread, other_cpu_ms of every
+// other thread of the process (the loading thread; job workers stay idle).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -89,6 +93,13 @@ BenchPlayer& Player()
     return s_Player;
 }
 
+double CPUSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 std::set<int> GameObjectIDs()
 {
     std::vector<int> ids;
@@ -133,9 +144,11 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
         return;
     }
     const std::set<int> before = GameObjectIDs();
-    double threadSeconds = 0.0, mainSeconds = 0.0;
+    double threadSeconds = 0.0, mainSeconds = 0.0, mainCPU = 0.0, processCPU = 0.0;
     for (auto _ : state)
     {
+        const double mainCPUStart = CPUSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processCPUStart = CPUSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto queued = std::chrono::steady_clock::now();
         auto waiting = queued;
         AsyncOperation* operation = LoadLevelAsync(kGeneratedLevel, true);
@@ -174,6 +187,8 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
             }
         }
         operation->Release();
+        mainCPU += CPUSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCPUStart;
+        processCPU += CPUSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCPUStart;
 
         state.PauseTiming();
         if (GameObjectIDs().size() != before.size() + kGameObjectCount)
@@ -187,6 +202,11 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
     }
     state.counters["objects/s"] =
         benchmark::Counter(double(kGameObjectCount) * 4.0, benchmark::Counter::kIsIterationInvariantRate);
+    if (state.iterations() > 0)
+    {
+        state.counters["main_cpu_ms"] = mainCPU * 1000.0 / double(state.iterations());
+        state.counters["other_cpu_ms"] = (processCPU - mainCPU) * 1000.0 / double(state.iterations());
+    }
     if (wait == kPollEveryTenthMillisecond && state.iterations() > 0)
     {
         state.counters["thread_ms"] = threadSeconds * 1000.0 / double(state.iterations());
