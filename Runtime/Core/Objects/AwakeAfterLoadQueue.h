@@ -56,6 +56,8 @@ public:
     void ClearBucket(int bucket);
     void ClearAll();
 
+    // Items appended after RegisterAllInstanceIDs are looked up when they are
+    // awakened; the items it registered are not to be replaced.
     const dynamic_array<Item>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     dynamic_array<Item>& GetBucket(int bucket) { return m_Buckets[bucket]; }
     size_t GetItemCount() const;
