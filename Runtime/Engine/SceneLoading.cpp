@@ -57,9 +57,8 @@ void RegisterAndRepair(AwakeAfterLoadQueue& queue)
     for (int bucket = 0; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
     {
         // Indexed: a repair may create objects but never adds to the queue.
-        const dynamic_array<AwakeAfterLoadQueue::Item>& items = queue.GetBucket(bucket);
-        for (size_t i = 0; i < items.size(); ++i)
-            if (Object* object = Object::FindByInstanceID(items[i].instanceID))
+        for (size_t i = 0; i < queue.GetBucket(bucket).size(); ++i)
+            if (Object* object = queue.FindRegistered(bucket, i))
                 object->CheckConsistency();
     }
 }

@@ -23,6 +23,7 @@ FileBlockReader::~FileBlockReader()
     for (auto& entry : m_Blocks)
         KAVIO_FREE(kMemFile, entry.second.data);
     m_Blocks.clear();
+    m_HasLastFound = false;
     m_File.Close();
 }
 
@@ -34,6 +35,19 @@ size_t FileBlockReader::ValidLength(size_t block) const
     return m_FileSize - start < m_BlockSize ? m_FileSize - start : m_BlockSize;
 }
 
+FileBlockReader::BlockIterator FileBlockReader::FindBlock(size_t block)
+{
+    if (m_HasLastFound && m_LastFound->first == block)
+        return m_LastFound;
+    auto it = m_Blocks.find(block);
+    if (it != m_Blocks.end())
+    {
+        m_LastFound = it;
+        m_HasLastFound = true;
+    }
+    return it;
+}
+
 void FileBlockReader::EvictOne()
 {
     auto victim = m_Blocks.end();
@@ -43,13 +57,15 @@ void FileBlockReader::EvictOne()
     if (victim == m_Blocks.end())
         return;
     KAVIO_FREE(kMemFile, victim->second.data);
+    if (m_HasLastFound && m_LastFound == victim)
+        m_HasLastFound = false;
     m_Blocks.erase(victim);
 }
 
 void FileBlockReader::LockBlock(size_t block, UInt8*& begin, UInt8*& end)
 {
     size_t valid = ValidLength(block);
-    auto it = m_Blocks.find(block);
+    auto it = FindBlock(block);
     if (it == m_Blocks.end())
     {
         if (m_Blocks.size() >= m_MaximumBlocks)
@@ -74,7 +90,7 @@ void FileBlockReader::LockBlock(size_t block, UInt8*& begin, UInt8*& end)
 
 void FileBlockReader::UnlockBlock(size_t block)
 {
-    auto it = m_Blocks.find(block);
+    auto it = FindBlock(block);
     if (it == m_Blocks.end())
         return;
     if (--it->second.lockCount <= 0)

@@ -36,10 +36,16 @@ private:
         UInt64 lastUsed = 0;
     };
 
+    typedef std::map<size_t, CacheBlock>::iterator BlockIterator;
     size_t ValidLength(size_t block) const;
     void EvictOne();
+    BlockIterator FindBlock(size_t block);
 
     std::map<size_t, CacheBlock> m_Blocks;
+    // The block found last: a file's objects are read in order, most of them
+    // inside the block the one before was read from.
+    BlockIterator m_LastFound;
+    bool m_HasLastFound = false;
     size_t m_BlockSize;
     size_t m_MaximumBlocks;
     size_t m_FileSize;

@@ -174,6 +174,28 @@ public:
         }
     }
 
+    // A stored array read straight into a dynamic array of another element
+    // type (a class's own list of lazily resolved references), without a
+    // container of the stored type in between. The count is checked as
+    // TransferSTLStyleArray checks it, against `minimumStoredSize`, the
+    // fewest bytes one stored element takes; each element is then read by
+    // readElement(element) through this reader.
+    template <class T, class ReadElement>
+    void TransferArrayInPlace(dynamic_array<T>& data, size_t minimumStoredSize, ReadElement readElement)
+    {
+        m_SelectedImage = nullptr;
+        SInt32 count = 0;
+        TransferBasicData(count);
+        if (!m_Cache.CheckCount(count, minimumStoredSize))
+        {
+            data.clear();
+            return;
+        }
+        data.resize_uninitialized(size_t(count));
+        for (T& element : data)
+            readElement(element);
+    }
+
     // Maps and multimaps: the container is emptied, each element read into one
     // reused pair and inserted after the elements with an equal key.
     template <class M>
@@ -279,4 +301,13 @@ private:
     CachedBlockReader m_Cache;
     ResourceImage* m_SelectedImage = nullptr;
     ResourceImage* m_ResourceImages[kResourceImageCount] = {nullptr, nullptr, nullptr};
+};
+
+template <class T>
+struct IsStreamedBinaryRead : std::false_type
+{
+};
+template <bool kSwap>
+struct IsStreamedBinaryRead<StreamedBinaryRead<kSwap>> : std::true_type
+{
 };

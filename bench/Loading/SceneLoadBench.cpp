@@ -2,25 +2,35 @@
 // (Transform, MeshFilter, MeshRenderer) end to end: queued additively on the
 // "KavioPreload" thread, read there, then registered and awakened on the main
 // thread (QueueSceneLoad through LoadLevelAsync, then WaitForAllOperations),
-// against reading the same file's bytes. Goal: the load within 5x of the
-// read.
+// against reading the same file's bytes and against the floor below. Goal:
+// the load within 2x of the floor.
 //
 // The player starts once on a data folder the data-folder writer makes in
 // TMPDIR; the level's objects are destroyed between iterations with the
 // timer paused.
 //
 // The floor (BM_ProduceRegisterAwakeFloor): the same 40,000 objects (each
-// game object with its Transform, MeshFilter and MeshRenderer) produced as
-// the loading thread produces them (unregistered), then registered in one
-// batch and awakened through an awake queue on the main thread, as the
-// integration does, without reading any file. The components point at their
-// game object and the transforms carry the level's positions; the game
-// objects' component lists stay empty (they are filled only by reading), so
-// the floor is a little lower than the work a read leaves to do.
+// game object with its Transform, MeshFilter and MeshRenderer, in chains of
+// four as the generated level has them) produced as the loading thread
+// produces them (unregistered) and left in the state a read leaves them:
+// every reference in its unresolved form (the game object's component list,
+// each component's game object, each transform's parent and children), the
+// names and the level's positions set. Then registered in one batch and
+// awakened through an awake queue on the main thread, as the integration
+// does, without reading any file. What a load does beyond this is its own
+// cost: reading and converting the stored bytes, the hand-over between the
+// threads and the load-time repair of every object.
+//
+// The polled variant reports the split: thread_ms from queuing to the hand-
+// over of the scene's objects, main_ms from there to the operation's end.
+// Both variants report CPU time, which the machine's other load disturbs
+// less than wall time: main_cpu_ms of the main thread, other_cpu_ms of every
+// other thread of the process (the loading thread; job workers stay idle).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -47,7 +57,8 @@ namespace
 enum
 {
     kGameObjectCount = 10000,
-    kGeneratedLevel = 3
+    kGeneratedLevel = 3,
+    kChainLength = 4 // the generated level's default depth
 };
 
 struct BenchPlayer
@@ -69,7 +80,8 @@ BenchPlayer& Player()
         if (!mkdtemp(&player.folder[0]))
             return player;
         DataFolderDescription description = DefaultDataFolderDescription();
-        description.scenes.push_back(GeneratedScene(BuildLevelFileName(kGeneratedLevel), "sharedassets3.assets", kGameObjectCount));
+        description.scenes.push_back(
+            GeneratedScene(BuildLevelFileName(kGeneratedLevel), "sharedassets3.assets", kGameObjectCount, kChainLength));
         if (!WriteDataFolder(player.folder, description))
             return player;
         if (!PlayerInitEngineNoGraphics(player.folder, player.folder) || !PlayerInitEngineGraphics())
@@ -79,6 +91,13 @@ BenchPlayer& Player()
         return player;
     }();
     return s_Player;
+}
+
+double CPUSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 std::set<int> GameObjectIDs()
@@ -125,9 +144,11 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
         return;
     }
     const std::set<int> before = GameObjectIDs();
-    double threadSeconds = 0.0, mainSeconds = 0.0;
+    double threadSeconds = 0.0, mainSeconds = 0.0, mainCPU = 0.0, processCPU = 0.0;
     for (auto _ : state)
     {
+        const double mainCPUStart = CPUSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processCPUStart = CPUSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto queued = std::chrono::steady_clock::now();
         auto waiting = queued;
         AsyncOperation* operation = LoadLevelAsync(kGeneratedLevel, true);
@@ -166,6 +187,8 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
             }
         }
         operation->Release();
+        mainCPU += CPUSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCPUStart;
+        processCPU += CPUSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCPUStart;
 
         state.PauseTiming();
         if (GameObjectIDs().size() != before.size() + kGameObjectCount)
@@ -179,6 +202,11 @@ void LoadLevel(benchmark::State& state, WaitKind wait)
     }
     state.counters["objects/s"] =
         benchmark::Counter(double(kGameObjectCount) * 4.0, benchmark::Counter::kIsIterationInvariantRate);
+    if (state.iterations() > 0)
+    {
+        state.counters["main_cpu_ms"] = mainCPU * 1000.0 / double(state.iterations());
+        state.counters["other_cpu_ms"] = (processCPU - mainCPU) * 1000.0 / double(state.iterations());
+    }
     if (wait == kPollEveryTenthMillisecond && state.iterations() > 0)
     {
         state.counters["thread_ms"] = threadSeconds * 1000.0 / double(state.iterations());
@@ -223,9 +251,29 @@ void BM_ProduceRegisterAwakeFloor(benchmark::State& state)
             char name[32];
             snprintf(name, sizeof(name), "Object%d", i);
             go->SetName(name);
+            go->SetSelfActiveInternal(true);
+            Transform* transform = static_cast<Transform*>(group[1]);
+            // Before any link: with no receivers and no children this only
+            // sets the value and its flags.
+            transform->SetLocalPosition(Vector3f(float(i % 100), 0.0f, float(i / 100)));
+            dynamic_array<Kavio::ComponentPair>& components = go->GetComponentListInternal();
+            components.reserve(3);
             for (int c = 1; c < 4; ++c)
-                static_cast<Kavio::Component*>(group[c])->SetGameObjectInternal(go);
-            static_cast<Transform*>(group[1])->SetLocalPosition(Vector3f(float(i % 100), 0.0f, float(i / 100)));
+            {
+                Kavio::ComponentPair pair {int(kClasses[c]), LazyPtr<Kavio::Component>()};
+                pair.component.SetInstanceID(group[c]->GetInstanceID());
+                components.push_back(pair);
+                static_cast<Kavio::Component*>(group[c])->SetGameObjectInstanceIDInternal(go->GetInstanceID());
+            }
+            if (i % kChainLength != 0)
+            {
+                Transform* parent = static_cast<Transform*>(objects[size_t(i - 1) * 4 + 1]);
+                transform->SetParentInstanceIDInternal(parent->GetInstanceID());
+                LazyPtr<Transform> child;
+                child.SetInstanceID(transform->GetInstanceID());
+                parent->GetChildrenInternal().reserve(1);
+                parent->GetChildrenInternal().push_back(child);
+            }
             for (int c = 0; c < 4; ++c)
                 queue.Add(*group[c]);
         }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/GameObjects/WalkStack.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -251,7 +252,7 @@ void GameObject::SetTag(uint16_t tag)
 // the first game object met twice.
 bool GameObject::ComputeActiveCache() const
 {
-    std::vector<const GameObject*> chain;
+    WalkStack<const GameObject*> chain;
     int above = -1; // the known state above the top of the chain, -1 for none
     const GameObject* walk = this;
     while (true)
@@ -453,10 +454,20 @@ void GameObject::CheckConsistency()
     EditorExtension::CheckConsistency();
     const int instanceID = GetInstanceID();
 
-    // 1. Entries that can neither be found nor loaded.
+    // 1. Entries that can neither be found nor loaded. An entry found in
+    // memory is resolved on the way (as step 2 would resolve it), so each
+    // component is looked up once.
     for (size_t i = 0; i < m_Component.size();)
     {
-        if (!Object::IsInstanceIDAvailable(m_Component[i].component.GetInstanceID()))
+        LazyPtr<Component>& entry = m_Component[i].component;
+        const int componentID = entry.GetInstanceID();
+        Object* found = entry.IsResolved() || componentID == 0 ? nullptr : Object::FindByInstanceID(componentID);
+        if (found)
+        {
+            entry = found->IsDerivedFrom(ClassID::Component) ? static_cast<Component*>(found) : nullptr;
+            ++i;
+        }
+        else if (!Object::IsInstanceIDAvailable(componentID))
         {
             ErrorStringObject(Format("Component %s could not be loaded when loading game object. Cleaning up!",
                                      Object::ClassIDToString(m_Component[i].classID).c_str()),
@@ -554,7 +565,23 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kVersion);
     EditorExtension::Transfer(transfer);
-    if (!(transfer.GetFlags() & kTransferCopyOrCompare))
+    const bool withComponents = !(transfer.GetFlags() & kTransferCopyOrCompare);
+    if constexpr (IsStreamedBinaryRead<TransferFunction>::value)
+    {
+        // Stored as (class id, reference) pairs; read into the list itself.
+        auto readPair = [&transfer](ComponentPair& pair) {
+            SInt32 classID = 0, instanceID = 0;
+            transfer.TransferBasicData(classID);
+            transfer.TransferPPtr(instanceID);
+            pair.classID = classID;
+            pair.component = LazyPtr<Component>();
+            pair.component.SetInstanceID(instanceID);
+        };
+        if (withComponents)
+            transfer.TransferArrayInPlace(
+                m_Component, SerializeTraits<std::pair<SInt32, PPtr<Component>>>::kMinimumStoredSize, readPair);
+    }
+    else if (withComponents)
     {
         std::vector<std::pair<SInt32, PPtr<Component>>> components;
         components.reserve(m_Component.size());

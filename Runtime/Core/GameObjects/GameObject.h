@@ -109,6 +109,9 @@ public:
     // the walk up the parents out of line.
     bool IsActive() const { return m_ActiveCache <= 1 ? m_ActiveCache != 0 : ComputeActiveCache(); }
     bool IsSelfActive() const { return m_IsActive; }
+    // The own flag alone, as a read leaves it (benchmarks and tools that
+    // build objects as the loader does); nothing is recomputed or told.
+    void SetSelfActiveInternal(bool active) { m_IsActive = active; }
     void SetActive(bool active);
     void Activate();
     void Deactivate(int deactivateMode = 0);

@@ -8,6 +8,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/GameObjects/WalkStack.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -688,7 +689,7 @@ void Transform::InvalidateHierarchy()
 {
     const uint32_t walk = NextHierarchyWalk();
     m_InvalidationWalk = walk;
-    std::vector<Transform*> stack(1, this);
+    WalkStack<Transform*> stack(this);
     while (!stack.empty())
     {
         Transform* current = stack.back();

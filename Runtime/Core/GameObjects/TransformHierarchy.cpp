@@ -348,6 +348,20 @@ void Transform::Transfer(TransferFunction& transfer)
     if (transfer.GetFlags() & kTransferCopyOrCompare)
         return;
 
+    if constexpr (IsStreamedBinaryRead<TransferFunction>::value)
+    {
+        // Stored as references; read into the list itself.
+        transfer.TransferArrayInPlace(m_Children, SerializeTraits<PPtr<Transform>>::kMinimumStoredSize,
+                                      [&transfer](LazyPtr<Transform>& child) {
+                                          SInt32 instanceID = 0;
+                                          transfer.TransferPPtr(instanceID);
+                                          child = LazyPtr<Transform>();
+                                          child.SetInstanceID(instanceID);
+                                      });
+        TransferLazyPtr(transfer, m_Father, "m_Father", 0x10001u);
+        return;
+    }
+
     std::vector<PPtr<Transform>> children;
     children.reserve(m_Children.size());
     for (size_t i = 0; i < m_Children.size(); ++i)

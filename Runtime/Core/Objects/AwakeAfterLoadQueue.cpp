@@ -4,12 +4,8 @@
 
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/PPtr.h"
-
-namespace
-{
-
-} // namespace
 
 AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label)
 {
@@ -39,11 +35,15 @@ int AwakeAfterLoadQueue::BucketForClassID(int classID)
 
 void AwakeAfterLoadQueue::Add(Object& object)
 {
-    const int classID = object.GetClassID();
+    Add(object, object.GetInstanceID(), object.GetClassID());
+}
+
+void AwakeAfterLoadQueue::Add(Object& object, int instanceID, int classID)
+{
     dynamic_array<Item>& bucket = m_Buckets[BucketForClassID(classID)];
     if (bucket.size() == bucket.capacity())
         bucket.reserve(bucket.capacity() == 0 ? 1 : bucket.capacity() * 2);
-    bucket.push_back(Item {&object, object.GetInstanceID(), classID});
+    bucket.push_back(Item {&object, instanceID, classID});
 }
 
 void AwakeAfterLoadQueue::Reserve(size_t n)
@@ -78,7 +78,32 @@ void AwakeAfterLoadQueue::RegisterAllInstanceIDs()
         for (Item& item : bucket)
             if (item.object)
                 Object::RegisterInstanceIDUnlocked(item.object);
+    m_Registered = true;
+    m_RegisteredRemovals = Object::GetRegistryRemovalCount();
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        m_RegisteredCount[bucket] = m_Buckets[bucket].size();
     UnlockObjectRegistry();
+}
+
+Object* AwakeAfterLoadQueue::RegisteredObject(int bucket, size_t index) const
+{
+    if (!m_Registered || index >= m_RegisteredCount[bucket] ||
+        Object::GetRegistryRemovalCount() != m_RegisteredRemovals)
+        return nullptr;
+    const Item& item = m_Buckets[bucket][index];
+    // Registered under its own id, and only an id the map can hold.
+    if (item.object == nullptr || item.object->GetInstanceID() != item.instanceID || item.instanceID == 0 ||
+        item.instanceID == kInstanceIDMapEmptyKey || item.instanceID == kInstanceIDMapDeletedKey)
+        return nullptr;
+    return item.object;
+}
+
+Object* AwakeAfterLoadQueue::FindRegistered(int bucket, size_t index) const
+{
+    if (Object* object = RegisteredObject(bucket, index))
+        return object;
+    const int instanceID = m_Buckets[bucket][index].instanceID;
+    return instanceID == 0 ? nullptr : Object::FindByInstanceID(instanceID);
 }
 
 void AwakeAfterLoadQueue::AwakeObject(Object& object, AwakeFromLoadMode awakeMode)
@@ -95,7 +120,9 @@ void AwakeAfterLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode awakeMode)
         const int instanceID = items[i].instanceID;
         if (instanceID == 0)
             continue;
-        Object* object = Object::FindByInstanceID(instanceID);
+        Object* object = RegisteredObject(bucket, i);
+        if (object == nullptr)
+            object = Object::FindByInstanceID(instanceID);
         if (object == nullptr)
             object = LoadPersistentObject(instanceID);
         if (object)
@@ -121,6 +148,8 @@ void AwakeAfterLoadQueue::AwakeAll(AwakeFromLoadMode awakeMode)
             });
             for (size_t i = 0; i < keyed.size(); ++i)
                 items[i] = keyed[i].second;
+            if (m_RegisteredCount[bucket] != items.size())
+                m_RegisteredCount[bucket] = 0; // items added later are mixed in
         }
         AwakeBucket(bucket, awakeMode);
     }
@@ -129,6 +158,8 @@ void AwakeAfterLoadQueue::AwakeAll(AwakeFromLoadMode awakeMode)
 void AwakeAfterLoadQueue::AwakeBucketSortedByInstanceID(int bucket, AwakeFromLoadMode awakeMode)
 {
     dynamic_array<Item>& items = m_Buckets[bucket];
+    if (m_RegisteredCount[bucket] != items.size())
+        m_RegisteredCount[bucket] = 0; // items added later are mixed in
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
     AwakeBucket(bucket, awakeMode);
 }
@@ -141,6 +172,7 @@ void AwakeAfterLoadQueue::AwakeAllSortedByInstanceID(AwakeFromLoadMode awakeMode
 
 void AwakeAfterLoadQueue::ClearBucket(int bucket)
 {
+    m_RegisteredCount[bucket] = 0;
     m_Buckets[bucket].free_and_clear();
 }
 

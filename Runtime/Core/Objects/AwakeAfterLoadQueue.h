@@ -7,7 +7,9 @@
 // A plain value object: made on the stack, filled and awakened on one thread.
 // Awakening looks each item's id up again (loading it when it is persistent
 // and not in memory), so an object destroyed by an earlier awakening is not
-// touched.
+// touched. The look-up is skipped for the items RegisterAllInstanceIDs
+// registered as long as no object has left the registry since (the
+// registry's removal count): the id then still names the item's object.
 
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/EngineNumbers.h"
@@ -43,6 +45,9 @@ public:
     static int BucketForClassID(int classID);
 
     void Add(Object& object);
+    // The same with the object's instance id and class id known already (the
+    // loader took them while the object was at hand).
+    void Add(Object& object, int instanceID, int classID);
     void Reserve(size_t n);
     void RegisterAllInstanceIDs();
     void AwakeAll(AwakeFromLoadMode awakeMode);
@@ -51,11 +56,16 @@ public:
     void ClearBucket(int bucket);
     void ClearAll();
 
+    // Items appended after RegisterAllInstanceIDs are looked up when they are
+    // awakened; the items it registered are not to be replaced.
     const dynamic_array<Item>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     dynamic_array<Item>& GetBucket(int bucket) { return m_Buckets[bucket]; }
     size_t GetItemCount() const;
 
     static void AwakeObject(Object& object, AwakeFromLoadMode awakeMode);
+    // The live object of an item: the registry's object of its id (null for
+    // id 0 or when none is registered), without loading.
+    Object* FindRegistered(int bucket, size_t index) const;
 
     // The script execution order of an instance id: the scripting host's
     // answer for a behaviour (its script's m_ExecutionOrder); 0 for every
@@ -67,8 +77,16 @@ public:
 
 private:
     void AwakeBucket(int bucket, AwakeFromLoadMode awakeMode);
+    // The item's object when its registration still holds, else null.
+    Object* RegisteredObject(int bucket, size_t index) const;
 
     dynamic_array<Item> m_Buckets[kBucketCount];
+    // Set by RegisterAllInstanceIDs: the registry's removal count then and
+    // how many items of each bucket it registered. Sorting a bucket drops
+    // its count.
+    bool m_Registered = false;
+    uint32_t m_RegisteredRemovals = 0;
+    size_t m_RegisteredCount[kBucketCount] = {};
 };
 
 // The object of the id (loading it on demand) when its class derives from

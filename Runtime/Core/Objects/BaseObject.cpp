@@ -55,6 +55,7 @@ InstanceIDMap& IDMap()
 } // namespace
 
 InstanceIDMap* Object::ms_IDToPointer = nullptr;
+std::atomic<uint32_t> Object::ms_RegistryRemovals {0};
 
 // Lock -----------------------------------------------------------------------
 
@@ -351,6 +352,7 @@ void Object::UnregisterInstance(Object* object)
         GetEventManager().RemoveAll(object->m_EventIndex);
         object->m_EventIndex = nullptr;
     }
+    ms_RegistryRemovals.fetch_add(1, std::memory_order_relaxed);
     if (ms_IDToPointer && object->m_InstanceID != 0)
     {
         if (ms_IDToPointer->Find(object->m_InstanceID) == object)
@@ -363,6 +365,7 @@ void Object::DestructAndFree(Object* object)
 {
     // The label is read before the destructor runs; the most-derived address
     // is the start of the block the factory allocated.
+    ms_RegistryRemovals.fetch_add(1, std::memory_order_relaxed);
     const MemoryLabel label = object->GetMemoryLabel();
     void* memory = dynamic_cast<void*>(object);
     object->~Object();
@@ -425,6 +428,7 @@ void Object::StaticInitialize()
 
 void Object::StaticDestroy()
 {
+    ms_RegistryRemovals.fetch_add(1, std::memory_order_relaxed);
     delete ms_IDToPointer;
     ms_IDToPointer = nullptr;
     ObjectRegistryInternal::DestroyClassRegistry();

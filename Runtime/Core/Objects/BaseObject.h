@@ -21,6 +21,7 @@
 // is filled on the main thread during engine initialisation and only read
 // afterwards, from any thread, without a lock.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -203,6 +204,12 @@ public:
         return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
     }
     static Object* FindByInstanceIDLocked(int instanceID);
+    // Counts the objects taken out of the instance-id map, the objects freed
+    // and the map's own end. While it stays the same, an object registered
+    // under an id is still registered there and alive: a caller that just
+    // registered a batch may use its pointers instead of looking each id up
+    // again (the awake queue does).
+    static uint32_t GetRegistryRemovalCount() { return ms_RegistryRemovals.load(std::memory_order_relaxed); }
     static bool IsInstanceIDAvailable(int instanceID);
     static void ClearLoadedInstanceIDs(int* instanceIDs, int count);
     // Every live registered object of the class or a derived class; the
@@ -231,6 +238,7 @@ public:
     // Read by the inline lookups above; written only by the registry.
     static InstanceIDMap* ms_IDToPointer;
     static uint32_t* ms_DerivationTable;
+    static std::atomic<uint32_t> ms_RegistryRemovals;
 
 private:
     int m_InstanceID;

@@ -1,6 +1,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -24,6 +26,9 @@ typedef std::map<int, ClassInfo*> ClassMap;
 typedef std::map<const char*, int, CStringLess> NameMap;
 
 ClassMap* s_ClassMap = nullptr;
+// The class map's records by id: every object a file produces looks its
+// class up, and registered ids are 0-kMaxClassID.
+ClassInfo* s_ClassByID[kMaxClassID + 1] = {};
 NameMap* s_NameMap = nullptr;
 std::vector<ClassCallbacks>* s_ClassCallbacks = nullptr;
 
@@ -67,6 +72,7 @@ void ObjectRegistryInternal::DestroyClassRegistry()
     }
     delete s_NameMap;
     s_NameMap = nullptr;
+    std::fill(std::begin(s_ClassByID), std::end(s_ClassByID), nullptr);
     delete s_ClassMap;
     s_ClassMap = nullptr;
     KAVIO_FREE(kMemBaseObject, Object::ms_DerivationTable);
@@ -98,16 +104,14 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
     info->instanceSize = instanceSize;
     info->isAbstract = isAbstract;
     (*s_ClassMap)[classID] = info;
+    s_ClassByID[classID] = info;
     // Keyed by the record's own text, which never moves.
     (*s_NameMap)[info->className.c_str()] = classID;
 }
 
 const ClassInfo* Object::ClassIDToClassInfo(int classID)
 {
-    if (!s_ClassMap)
-        return nullptr;
-    ClassMap::const_iterator found = s_ClassMap->find(classID);
-    return found == s_ClassMap->end() ? nullptr : found->second;
+    return unsigned(classID) <= unsigned(kMaxClassID) ? s_ClassByID[classID] : nullptr;
 }
 
 const std::string& Object::ClassIDToString(int classID)

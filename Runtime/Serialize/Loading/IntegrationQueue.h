@@ -33,6 +33,7 @@ public:
         int instanceID = 0;
         const TypeTree* storedTree = nullptr;
         Object* object = nullptr;
+        int classID = 0; // the object's, taken when it was read
         bool readByName = false;
         bool completed = false;
         bool removed = false; // taken out of the middle; skipped in order

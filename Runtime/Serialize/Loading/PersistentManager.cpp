@@ -379,7 +379,19 @@ void PersistentObjectManager::PopActiveFile()
 
 int PersistentObjectManager::LocalReferenceToInstanceID(FileID fileID, PathID pathID)
 {
-    Mutex::AutoLock lock(m_ManagerLock);
+    // Every reference a read converts comes here, and reads hold the manager
+    // lock already: it is taken only by a caller that does not hold it.
+    const bool alreadyLocked = m_ManagerLock.IsLockedByCurrentThread();
+    if (!alreadyLocked)
+        m_ManagerLock.Lock();
+    const int instanceID = LocalReferenceToInstanceIDLocked(fileID, pathID);
+    if (!alreadyLocked)
+        m_ManagerLock.Unlock();
+    return instanceID;
+}
+
+int PersistentObjectManager::LocalReferenceToInstanceIDLocked(FileID fileID, PathID pathID)
+{
     const int active = GetActiveFile();
     if (pathID == PathID(0) || active == -1)
         return 0;
@@ -596,7 +608,9 @@ PersistentObjectManager::IntegrationHandle
 PersistentObjectManager::AppendIntegrationEntryLocked(int instanceID)
 {
     KAVIO_ASSERT(m_IntegrationLock.IsLockedByCurrentThread());
-    return m_IntegrationQueue.Append(instanceID);
+    const IntegrationHandle handle = m_IntegrationQueue.Append(instanceID);
+    m_QueuedCount.store(m_IntegrationQueue.Size(), std::memory_order_release);
+    return handle;
 }
 
 PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreaded(int fileIndex, PathID localID,
@@ -611,7 +625,31 @@ PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreade
         PopActiveFile();
     }
     if (read.object)
+    {
         read.object->AwakeOnLoadingThread();
+        read.classID = read.object->GetClassID();
+    }
+    return read;
+}
+
+PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadActiveFileObjectThreaded(int fileIndex, PathID localID,
+                                                                                           int instanceID, bool persistent)
+{
+    KAVIO_ASSERT(m_ManagerLock.IsLockedByCurrentThread() && GetActiveFile() == fileIndex);
+    ThreadedRead read;
+    // Looked up again for every object (a read may close streams); a closed
+    // one is opened again as GetStream opens it.
+    SerializedFile* file = m_Streams[size_t(fileIndex)].get();
+    if (!file)
+        file = GetStream(fileIndex);
+    if (file)
+        file->ReadStoredObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &read.storedTree,
+                               &read.readByName, read.object);
+    if (read.object)
+    {
+        read.object->AwakeOnLoadingThread();
+        read.classID = read.object->GetClassID();
+    }
     return read;
 }
 
@@ -624,6 +662,7 @@ void PersistentObjectManager::CompleteIntegrationEntryLocked(IntegrationHandle h
     if (!entry)
         return;
     entry->object = read.object;
+    entry->classID = read.classID;
     entry->storedTree = read.storedTree;
     entry->readByName = read.readByName;
     entry->completed = true;
@@ -755,11 +794,13 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
         DropLoadedOrQueuedIDs(outInstanceIDs, count);
     }
 
-    // One integration lock per object: the lock that completes an object's
-    // entry also appends the next object's. At most one entry is incomplete
-    // at a time (the one being read), as with separate appends, so a read
-    // that loads a later object of this file on demand still finds it not
-    // queued, and the later object is then skipped here.
+    // The integration lock is held across the whole read (it is re-entrant
+    // for reads this one makes on demand): the main thread's queries answer
+    // without it, its integration only tries it and is not allowed while
+    // this thread reads, and its on-demand loads wait for the manager lock
+    // anyway. At most one entry is incomplete at a time (the one being
+    // read), so a read that loads a later object of this file on demand
+    // still finds it not queued, and the later object is then skipped here.
     PushActiveFile(index);
     m_IntegrationLock.Lock();
     m_IntegrationQueue.Reserve(size_t(count));
@@ -775,11 +816,9 @@ int PersistentObjectManager::LoadFileCompletelyThreaded(const std::string& path,
             continue;
         }
         IntegrationHandle entry = AppendIntegrationEntryLocked(id);
-        m_IntegrationLock.Unlock();
-        const ThreadedRead read = ReadObjectThreaded(index, PathID(localIDs[i]), id, !reserved);
+        const ThreadedRead read = ReadActiveFileObjectThreaded(index, PathID(localIDs[i]), id, !reserved);
         if (progress)
             progress->Step();
-        m_IntegrationLock.Lock();
         CompleteIntegrationEntryLocked(entry, read);
     }
     m_IntegrationLock.Unlock();
@@ -803,26 +842,26 @@ double PersistentObjectManager::Now() const
 void PersistentObjectManager::SetIntegrationAllowed(bool allowed)
 {
     Mutex::AutoLock integration(m_IntegrationLock);
-    m_IntegrationAllowed = allowed;
+    m_IntegrationAllowed.store(allowed, std::memory_order_release);
 }
 
+// Both answer from values published under the integration lock, without
+// taking it: a whole file's read holds it.
 bool PersistentObjectManager::HasObjectsToIntegrate()
 {
-    Mutex::AutoLock integration(m_IntegrationLock);
-    return !m_IntegrationQueue.Empty();
+    return m_QueuedCount.load(std::memory_order_acquire) != 0;
 }
 
 bool PersistentObjectManager::HasObjectsReadyToIntegrate()
 {
-    Mutex::AutoLock integration(m_IntegrationLock);
-    return m_IntegrationAllowed && !m_IntegrationQueue.Empty();
+    return m_IntegrationAllowed.load(std::memory_order_acquire) && m_QueuedCount.load(std::memory_order_acquire) != 0;
 }
 
 void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
 {
     if (!m_IntegrationLock.TryLock())
         return;
-    if (!m_IntegrationAllowed)
+    if (!m_IntegrationAllowed.load(std::memory_order_relaxed))
     {
         m_IntegrationLock.Unlock();
         return;
@@ -847,7 +886,7 @@ void PersistentObjectManager::IntegrateThreadedObjects(float budgetSeconds)
         }
         if (!m_IntegrationLock.TryLock())
             return;
-        if (!m_IntegrationAllowed || Now() - start > budgetSeconds)
+        if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || Now() - start > budgetSeconds)
             break;
     }
     m_IntegrationLock.Unlock();
@@ -866,7 +905,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
     {
         m_IntegrationQueue.ForEach([&queue](IntegrationEntry& entry) {
             if (entry.object)
-                queue.Add(*entry.object);
+                queue.Add(*entry.object, entry.instanceID, entry.classID);
         });
         m_IntegrationQueue.Clear();
     }
@@ -879,7 +918,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
             if (!front->completed)
                 break;
             if (front->object)
-                queue.Add(*front->object);
+                queue.Add(*front->object, front->instanceID, front->classID);
             m_IntegrationQueue.PopFront();
         }
     }
@@ -915,6 +954,7 @@ void PersistentObjectManager::WaitForIntegration()
 void PersistentObjectManager::SignalIfDrainedLocked()
 {
     KAVIO_ASSERT(m_IntegrationLock.IsLockedByCurrentThread());
+    m_QueuedCount.store(m_IntegrationQueue.Size(), std::memory_order_release);
     if (m_IntegrationQueue.Empty())
         m_DrainedSemaphore.Signal();
 }

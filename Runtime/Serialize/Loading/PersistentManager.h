@@ -10,7 +10,8 @@
 // Threads and locks: the manager lock guards the stream table, the remapper,
 // the path table, the file-id maps and the active-file stack; the
 // integration lock guards the integration list and map, the loading set and
-// the integration-allowed flag; the names lock guards the explicitly loaded
+// the integration-allowed flag (the flag and the list's size are also
+// published for the main thread's lock-free queries); the names lock guards the explicitly loaded
 // names. Order: manager lock, then integration lock, then the object-registry
 // lock; manager lock, then names lock. Both locks are re-entrant, so a read
 // that dereferences another stored object loads it on the same thread.
@@ -18,6 +19,7 @@
 // Installs itself as the object registry's persistent-object hook and as the
 // serialization layer's file-reference owner while it exists.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -142,6 +144,7 @@ private:
     bool ReadStreamFromFile(int index, const std::string& filePath, ResourceImage* images[kResourceImageCount],
                             UInt32 options, size_t offset, bool keptLoaded);
     void InstallStream(int index, SerializedFile* file);
+    int LocalReferenceToInstanceIDLocked(FileID fileID, PathID pathID); // manager lock held
     void DeleteStream(int index);
     void RegisterExternalReferences(int index);
     Object* ActivateQueuedObject(int instanceID);
@@ -151,10 +154,14 @@ private:
     {
         Object* object = nullptr;
         const TypeTree* storedTree = nullptr;
+        int classID = 0;
         bool readByName = false;
     };
     // Reads and awakens on the loading thread; no integration lock taken.
     ThreadedRead ReadObjectThreaded(int fileIndex, PathID localID, int instanceID, bool persistent);
+    // The same for a caller that holds the manager lock and has pushed the
+    // file as the active one already (a whole file's read).
+    ThreadedRead ReadActiveFileObjectThreaded(int fileIndex, PathID localID, int instanceID, bool persistent);
     void CompleteIntegrationEntryLocked(IntegrationHandle entry, const ThreadedRead& read);
     Object* ReadThreaded(int fileIndex, PathID localID, int instanceID, bool persistent, IntegrationHandle entry);
     void DropLoadedOrQueuedIDs(int* ids, int count);
@@ -179,8 +186,9 @@ private:
     Mutex m_ManagerLock;
     Mutex m_IntegrationLock;
     Mutex m_NamesLock;
-    bool m_IntegrationAllowed = false;
+    std::atomic<bool> m_IntegrationAllowed {false}; // written under the integration lock
     IntegrationQueue m_IntegrationQueue;
+    std::atomic<size_t> m_QueuedCount {0};          // the queue's size, published under the integration lock
     Semaphore m_DrainedSemaphore; // posted when the queue is emptied; cuts WaitForIntegration's pause short
     std::set<int> m_LoadingSet;
     ClockFunction m_Clock = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestClasses.h"
@@ -15,6 +17,24 @@ typedef AwakeProbe<4> TransformProbe;
 typedef AwakeProbe<21> MaterialProbe;
 typedef AwakeProbe<114> BehaviourProbe;
 typedef AwakeProbe<202> ManagerProbe;
+
+// A manager whose awakening runs the test's hook.
+class HookProbe : public AwakeProbe<203>
+{
+public:
+    using AwakeProbe<203>::AwakeProbe;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override
+    {
+        AwakeProbe<203>::AwakeAfterLoad(mode);
+        if (Hook())
+            Hook()();
+    }
+    static std::function<void()>& Hook()
+    {
+        static std::function<void()> s_Hook;
+        return s_Hook;
+    }
+};
 
 template <class T>
 void RegisterProbe(int base, const char* name)
@@ -46,6 +66,7 @@ protected:
         RegisterClassImplementation(114, ClassCallbacks {[] { RegisterProbe<BehaviourProbe>(8, "MonoBehaviour"); }});
         RegisterAllClasses();
         RegisterClassCallbacks(202, [] { RegisterProbe<ManagerProbe>(9, "ManagerProbe"); }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(203, [] { RegisterProbe<HookProbe>(9, "HookProbe"); }, nullptr, nullptr, nullptr);
         Object::InitializeClassRegistry();
         AwakeLog().clear();
         ExecutionOrders().clear();
@@ -53,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        HookProbe::Hook() = nullptr;
         SetScriptingHostInterface(nullptr);
         ResetRegistryForTestsEnd();
     }
@@ -150,5 +172,55 @@ TEST_F(AwakeAfterLoadQueueTest, DestroyedAndNullItemsAreSkippedAndReserveLeavesB
     queue.ClearAll();
     EXPECT_EQ(queue.GetItemCount(), 0u);
     EXPECT_EQ(queue.GetBucket(1).capacity(), 0u);
+}
+// The queue awakens the objects it registered without looking their ids up
+// again, but only while no object has left the registry: an awakening that
+// destroys a later item, or adds an item it never registered, still sees
+// the registry's answer.
+TEST_F(AwakeAfterLoadQueueTest, RegisteredItemsAreLookedUpAgainOnceAnObjectLeftTheRegistry)
+{
+    // Produced unregistered with their ids, as a loading thread hands them over.
+    auto produce = [](int classID, int instanceID) {
+        return Object::Produce(ClassID(classID), instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+    };
+    struct Case
+    {
+        const char* name;
+        bool destroyDuringAwake;
+    };
+    const Case kCases[] = {{"nothing destroyed", false}, {"an item destroyed by an earlier awakening", true}};
+    int nextID = 5000;
+    for (const Case& test : kCases)
+    {
+        AwakeLog().clear();
+        Object* manager = produce(203, nextID);
+        Object* kept = produce(21, nextID + 2);
+        Object* destroyed = produce(21, nextID + 4);
+        Object* neverRegistered = produce(1, nextID + 6);
+        nextID += 8;
+        AwakeAfterLoadQueue queue;
+        queue.Add(*manager);
+        queue.Add(*kept);
+        queue.Add(*destroyed);
+        queue.RegisterAllInstanceIDs();
+        const int destroyedID = destroyed->GetInstanceID();
+        HookProbe::Hook() = [&] {
+            if (test.destroyDuringAwake)
+                Object::DestroyByInstanceID(destroyedID);
+            queue.Add(*neverRegistered);
+        };
+        queue.AwakeAll(AwakeFromLoadMode::kFromLoadOperation);
+        HookProbe::Hook() = nullptr;
+
+        std::vector<int> awakened;
+        for (const AwakeRecord& record : AwakeLog())
+            awakened.push_back(record.instanceID);
+        std::vector<int> expected = {manager->GetInstanceID(), kept->GetInstanceID()};
+        if (!test.destroyDuringAwake)
+            expected.push_back(destroyedID);
+        EXPECT_EQ(awakened, expected) << test.name;
+        EXPECT_EQ(Object::FindByInstanceID(neverRegistered->GetInstanceID()), nullptr) << test.name;
+        Object::DestructAndFree(neverRegistered);
+    }
 }
 } // namespace
