@@ -821,7 +821,7 @@ TEST_F(ScriptClassesTest, AnAssemblyReloadReleasesTheInstanceAndCacheOfEveryLive
     MonoBehaviour* behaviours[2];
     for (MonoBehaviour*& behaviour : behaviours)
     {
-        behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, 0));
+        behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
         behaviour->SetScript(PPtr<MonoScript>(mover));
         ASSERT_NE(behaviour->GetInstance(), nullptr);
     }
@@ -832,7 +832,7 @@ TEST_F(ScriptClassesTest, AnAssemblyReloadReleasesTheInstanceAndCacheOfEveryLive
 
     // A manager of its own reloads, so the game's tables stay for the tests
     // that follow; the behaviours are found through the object registry.
-    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, 0));
+    MonoManager* other = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_EQ(GetMonoManagerPtr(), other);
     other->GetAssemblyNames() = original.GetAssemblyNames();
     {
