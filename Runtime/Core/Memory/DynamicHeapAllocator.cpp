@@ -77,6 +77,12 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
 
 size_t DynamicHeapAllocator::PaddedSize(size_t size, size_t alignment)
 {
+    // Every block keeps at least one word at its user pointer, whatever the
+    // request: the queue of blocks other threads freed links them through
+    // it. Pool blocks at 16-byte alignment or less have it from the TLSF
+    // minimum block (24 bytes, at most 16 of them in front of the user).
+    if (alignment > 16 && size < kHeaderWord)
+        size = kHeaderWord;
     size_t padded = size + kHeaderWord + (alignment > kHeaderWord ? alignment - kHeaderWord : 0);
     if (padded > 32)
     {
@@ -308,6 +314,10 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
     }
     else
     {
+        // The word at the user pointer (see PaddedSize): the system block
+        // puts the user pointer at most `alignment` bytes in.
+        if (padded < size_t(alignment) + kHeaderWord)
+            padded = size_t(alignment) + kHeaderWord;
         LargeAllocation* record = static_cast<LargeAllocation*>(SystemAllocate(sizeof(LargeAllocation)));
         raw = static_cast<char*>(SystemAllocate(padded));
         if (!record || !raw)
