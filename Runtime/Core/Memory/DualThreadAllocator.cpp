@@ -6,7 +6,10 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
-DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator) : m_MainAllocator(mainAllocator), m_Head(nullptr) {}
+DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator)
+    : m_MainAllocator(mainAllocator), m_Head(mainAllocator->RemoteFreedQueue())
+{
+}
 
 void DelayedFreeList::Flush()
 {

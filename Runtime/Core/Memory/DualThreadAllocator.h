@@ -37,10 +37,9 @@ public:
 
 private:
     DynamicHeapAllocator* m_MainAllocator;
-    // Read by every main-thread allocation through the family, written by
-    // the adds: on a line of its own, away from the wrapper's other fields.
-    alignas(64) std::atomic<void*> m_Head;
-    char m_Pad[64 - sizeof(std::atomic<void*>)];
+    // The head lives in the main heap, on a line of its own (read by every
+    // main-thread allocation through the family, written by the adds).
+    std::atomic<void*>& m_Head;
 };
 
 // One allocator family: an unlocked heap for the main thread and a locked heap

@@ -434,9 +434,21 @@ bool DynamicHeapAllocator::TryDeallocate(void* p)
     return true;
 }
 
-DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolOwn(const void* p) { return FindPool(p); }
-
-void DynamicHeapAllocator::FreeOwn(void* p, PoolElement* pool) { FreeLocked(p, pool); }
+bool DynamicHeapAllocator::TryDeallocateOwnSlow(void* p)
+{
+    PoolElement* pool = m_LastFreedPool;
+    if (!pool || !pool->ContainsAddress(p))
+    {
+        pool = FindPool(p);
+        if (!pool)
+            return false;
+    }
+    if (StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    m_LastFreedPool = pool;
+    FreeLocked(p, pool);
+    return true;
+}
 
 void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
 {

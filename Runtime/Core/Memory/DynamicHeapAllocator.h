@@ -6,8 +6,10 @@
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/List.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TlsfHeap.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 
 // A general-purpose heap: pools obtained from the system, each carved with a
 // TLSF heap, and a list of individual system blocks for requests too large for
@@ -60,6 +62,16 @@ public:
     // first) and is not a temporary block; false leaves p untouched.
     inline void* AllocateCached(size_t size);
     inline bool TryDeallocateOwn(void* p);
+    // The common case of TryDeallocateOwn alone, with no call out: p lies in
+    // the pool of the previous free, which keeps other allocations, and its
+    // class has room in the cache. False leaves p and the heap untouched.
+    inline bool TryDeallocateCached(void* p);
+
+    // The queue of blocks other threads freed into this (main-thread) heap,
+    // kept by the family wrapper (DelayedFreeList). It lives here so that the
+    // main thread's fast path sees with one load whether it must flush first.
+    std::atomic<void*>& RemoteFreedQueue() { return m_RemoteFreed; }
+    bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
 
     // Any thread, without the lock: whether p lies in one of the heap's
     // pools (kInPool), certainly not in the heap (kNotHere), or whether only
@@ -144,11 +156,14 @@ private:
     void AddPoolRange(const PoolElement* pool);
     void RemovePoolRange(const PoolElement* pool);
 
-    // Out of line parts of TryDeallocateOwn.
-    PoolElement* FindPoolOwn(const void* p);
-    void FreeOwn(void* p, PoolElement* pool);
+    // The out of line part of TryDeallocateOwn.
+    bool TryDeallocateOwnSlow(void* p);
     // Unlocked heaps: the pool of the last own free (owner thread only).
     PoolElement* m_LastFreedPool;
+    // Written by other threads' frees, read by the owner's allocations: on
+    // a line of its own.
+    alignas(64) std::atomic<void*> m_RemoteFreed{nullptr};
+    char m_RemoteFreedPad[64 - sizeof(std::atomic<void*>)];
 };
 
 inline void* DynamicHeapAllocator::AllocateCached(size_t size)
@@ -180,40 +195,78 @@ inline void* DynamicHeapAllocator::AllocateCached(size_t size)
     return user;
 }
 
-inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
+inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
 {
     PoolElement* pool = m_LastFreedPool;
     if (!pool || !pool->ContainsAddress(p))
-    {
-        pool = FindPoolOwn(p);
-        if (!pool)
-            return false;
-    }
+        return false;
     // Inside a pool but not handed out by it: another thread's overflowed
     // temporary block, which the memory manager refuses.
     if (StackAllocator::IsOverflowUserPointer(p))
         return false;
-    m_LastFreedPool = pool;
-    // FreeLocked's common case inline: the pool stays, the block is cached.
-    if (pool->allocationCount > 1)
-    {
-        // RawFromUser without a branch on the offset flag: the word before
-        // the header word lies inside the pool either way.
-        const size_t* words = static_cast<const size_t*>(p);
-        char* raw = static_cast<char*>(p) - kHeaderWordSize - (words[-2] & (size_t(0) - (words[-1] & 1)));
-        const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
-        if (cacheClass <= size_t(kCacheClasses) && m_Cache[cacheClass].count < kCacheDepth)
-        {
-            RegisterDeallocationData(words[-1] >> 1, kAllocationOverhead);
-            pool->allocationCount--;
-            CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
-            cached->next = m_Cache[cacheClass].head;
-            cached->pool = pool;
-            m_Cache[cacheClass].head = cached;
-            m_Cache[cacheClass].count++;
-            return true;
-        }
-    }
-    FreeOwn(p, pool);
+    // The pool keeps other allocations, so it stays and the block is cached.
+    if (pool->allocationCount <= 1)
+        return false;
+    // RawFromUser without a branch on the offset flag: the word before the
+    // header word lies inside the pool either way.
+    const size_t* words = static_cast<const size_t*>(p);
+    char* raw = static_cast<char*>(p) - kHeaderWordSize - (words[-2] & (size_t(0) - (words[-1] & 1)));
+    const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
+    if (cacheClass > size_t(kCacheClasses) || m_Cache[cacheClass].count >= kCacheDepth)
+        return false;
+    RegisterDeallocationData(words[-1] >> 1, kAllocationOverhead);
+    pool->allocationCount--;
+    CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
+    cached->next = m_Cache[cacheClass].head;
+    cached->pool = pool;
+    m_Cache[cacheClass].head = cached;
+    m_Cache[cacheClass].count++;
     return true;
+}
+
+inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
+{
+    return TryDeallocateCached(p) || TryDeallocateOwnSlow(p);
+}
+
+// The main thread's small requests and frees under a label served by an
+// allocator family, straight to the family's main-thread heap and its
+// small-block cache: no virtual call, no label search, no lock and no call
+// out at all, so the entry points that use them need no stack frame when
+// they succeed. Null / false: nothing was done, take the general path
+// (another thread, another allocator, a larger or wider request, an empty
+// cache, blocks other threads freed waiting to be flushed first).
+namespace memory_fast_path
+{
+inline bool OnMainThread()
+{
+    // CurrentThreadIsMainThread without its call out: a thread that has not
+    // asked since the last record takes the general path, which asks.
+    const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
+    return answer.isMain && answer.recordNumber == main_thread_detail::g_RecordNumber.load(std::memory_order_acquire);
+}
+
+inline DynamicHeapAllocator* MainHeapOf(int label)
+{
+    MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
+    if (!manager || unsigned(label) >= unsigned(kMemLabelCount) || !OnMainThread())
+        return nullptr;
+    return manager->MainHeapOfLabel(label);
+}
+} // namespace memory_fast_path
+
+inline void* TryAllocateMainThreadSmall(size_t size, int alignment, int label)
+{
+    if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
+        return nullptr;
+    DynamicHeapAllocator* heap = memory_fast_path::MainHeapOf(label);
+    if (!heap || heap->HasRemoteFrees())
+        return nullptr;
+    return heap->AllocateCached(size);
+}
+
+inline bool TryFreeMainThreadSmall(void* p, int label)
+{
+    DynamicHeapAllocator* heap = memory_fast_path::MainHeapOf(label);
+    return heap && heap->TryDeallocateCached(p);
 }

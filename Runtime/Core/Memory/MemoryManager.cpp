@@ -90,25 +90,13 @@ MemoryManager* CreateManager()
 }
 } // namespace
 
-namespace
-{
-// Constant-initialised, so valid before any dynamic initialiser runs: every
-// request after the first reads it without the function-local guard.
-std::atomic<MemoryManager*> s_ManagerPointer{nullptr};
+std::atomic<MemoryManager*> memory_detail::g_Manager{nullptr};
 
-__attribute__((noinline)) MemoryManager& CreateManagerOnce()
+__attribute__((noinline)) MemoryManager& memory_detail::CreateManagerOnce()
 {
     static MemoryManager* s_Manager = CreateManager();
-    s_ManagerPointer.store(s_Manager, std::memory_order_release);
+    g_Manager.store(s_Manager, std::memory_order_release);
     return *s_Manager;
-}
-} // namespace
-
-MemoryManager& GetMemoryManager()
-{
-    if (MemoryManager* manager = s_ManagerPointer.load(std::memory_order_acquire))
-        return *manager;
-    return CreateManagerOnce();
 }
 
 MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Active(false), m_TempAllocator(nullptr)
@@ -123,7 +111,7 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_LabelFamily[i] = -1;
+        m_MainHeapOfLabel[i] = nullptr;
     }
 }
 
@@ -162,12 +150,12 @@ void MemoryManager::InitializeAllocators()
     m_LabelTable[kMemMemoryProfiler] = m_Families[4];
     m_LabelTable[kMemMemoryProfilerString] = m_Families[4];
     m_LabelTable[kMemTypeTree] = m_Families[3];
+    m_Initialized = true;
+    m_Active.store(true, std::memory_order_release);
     for (int label = 0; label < kMemLabelCount; ++label)
         for (int i = 0; i < m_FamilyCount; ++i)
             if (m_LabelTable[label] == m_Families[i])
-                m_LabelFamily[label] = static_cast<signed char>(i);
-    m_Initialized = true;
-    m_Active.store(true, std::memory_order_release);
+                m_MainHeapOfLabel[label] = m_MainAllocators[i];
 }
 
 BaseAllocator* MemoryManager::GetAllocator(int label)
@@ -178,17 +166,14 @@ BaseAllocator* MemoryManager::GetAllocator(int label)
     return m_LabelTable[kMemDefault];
 }
 
-inline int MemoryManager::FamilyOfLabel(int label) const
-{
-    return m_LabelFamily[unsigned(label) < unsigned(kMemLabelCount) ? label : int(kMemDefault)];
-}
-
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int alignment, int label, int options,
                                                                           const char* file, int line)
 {
     // The main thread's small request of a family: a block of the main
     // heap's small-block cache, unless blocks other threads freed into the
     // family wait to be flushed first (Allocate of the family does that).
+    if (void* p = TryAllocateMainThreadSmall(size, alignment, label))
+        return p;
     if (alignment <= 16 && IsActive())
     {
         if (label == kMemTempAlloc)
@@ -198,11 +183,6 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
             // A thread without temporary memory: served as Default.
             return AllocateSlow(size, alignment, kMemDefault, options, file, line);
         }
-        const int family = FamilyOfLabel(label);
-        if (family >= 0 && size <= DynamicHeapAllocator::kMaxCachedRequest && CurrentThreadIsMainThread() &&
-            !m_Families[family]->HasPendingDelayedFrees())
-            if (void* p = m_MainAllocators[family]->AllocateCached(size))
-                return p;
     }
     return AllocateSlow(size, alignment, label, options, file, line);
 }
@@ -283,7 +263,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, int label, 
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, int label)
 {
-    if (!p)
+    if (!p || TryFreeMainThreadSmall(p, label))
         return;
     if (IsActive())
     {
@@ -296,8 +276,8 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         }
         // The main thread's free of a block of the label's family main
         // heap, without the family's dispatch.
-        const int family = FamilyOfLabel(label);
-        if (family >= 0 && CurrentThreadIsMainThread() && m_MainAllocators[family]->TryDeallocateOwn(p))
+        DynamicHeapAllocator* mainHeap = unsigned(label) < unsigned(kMemLabelCount) ? m_MainHeapOfLabel[label] : nullptr;
+        if (mainHeap && CurrentThreadIsMainThread() && mainHeap->TryDeallocateOwn(p))
             return;
     }
     DeallocateSlow(p, label);
@@ -395,6 +375,8 @@ void MemoryManager::ThreadCleanup()
         m_TempAllocator->ThreadCleanup();
         return;
     }
+    for (int i = 0; i < kMemLabelCount; ++i)
+        m_MainHeapOfLabel[i] = nullptr;
     m_TempAllocator->ThreadCleanup();
     m_Active.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
@@ -411,7 +393,7 @@ void MemoryManager::ThreadCleanup()
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_LabelFamily[i] = -1;
+        m_MainHeapOfLabel[i] = nullptr;
     }
 }
 
@@ -487,9 +469,22 @@ void ReleaseMemoryManager() { GetMemoryManager().ThreadCleanup(); }
 
 // The labelled entry points.
 
+// The general paths behind the entry points' fast ones, with the same
+// arguments: reached by a jump, so the fast paths need no stack frame.
+struct MemoryManagerEntryPoints
+{
+    __attribute__((noinline)) static void* Allocate(size_t size, int alignment, int label, int options, const char* file, int line)
+    {
+        return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+    }
+    __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateInline(ptr, label); }
+};
+
 void* AllocateWithLabel(size_t size, int alignment, int label, int options, const char* file, int line)
 {
-    return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+    if (void* p = TryAllocateMainThreadSmall(size, alignment, label))
+        return p;
+    return MemoryManagerEntryPoints::Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int options, const char* file, int line)
@@ -499,8 +494,9 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 
 void FreeWithLabel(void* ptr, int label)
 {
-    if (ptr)
-        GetMemoryManager().DeallocateInline(ptr, label);
+    if (!ptr || TryFreeMainThreadSmall(ptr, label))
+        return;
+    MemoryManagerEntryPoints::Free(ptr, label);
 }
 
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line)
