@@ -340,13 +340,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
         }
         Add(m_ReservedBytes, padded);
     }
-    RegisterAllocationData(size, kAllocationOverhead);
+    CountAllocation(size);
     return user;
 }
 
 void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
 {
-    RegisterDeallocationData(GetPtrSize(p), kAllocationOverhead);
+    CountDeallocation(GetPtrSize(p));
     char* raw = RawFromUser(p);
     if (pool)
     {
@@ -479,8 +479,8 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
             if (offset != oldOffset)
                 std::memmove(raw + kHeaderWord + offset, raw + kHeaderWord + oldOffset, keep);
             char* user = PlaceUser(raw, size, size_t(alignment));
-            RegisterDeallocationData(oldSize, kAllocationOverhead);
-            RegisterAllocationData(size, kAllocationOverhead);
+            CountDeallocation(oldSize);
+            CountAllocation(size);
             return user;
         }
     }

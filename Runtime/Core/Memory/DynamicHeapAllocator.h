@@ -47,6 +47,10 @@ public:
     void GetFreeBlockHistogram(int* counts, int buckets) override;
     void GetUsedBlockHistogram(int* counts, int buckets) override;
     size_t GetPtrSize(const void* p) const override;
+    // The overhead is the same for every live allocation, so it is derived
+    // from the count instead of being kept as a counter of its own.
+    size_t GetOverheadSize() const override { return size_t(m_NumAllocations.load(std::memory_order_relaxed)) * kAllocationOverhead; }
+    size_t GetAllocatorSizeTotalUsed() const override { return Load(m_AllocatedBytes) + GetOverheadSize(); }
     void* GetAllocationHeader(void* p) override { return p; }
 
     size_t GetBlockSize() const { return m_BlockSize; }
@@ -122,6 +126,21 @@ private:
     };
     void DropCachedBlocksOf(PoolElement* pool);
 
+    // The counters of one allocation (the overhead follows the count).
+    void CountAllocation(size_t size)
+    {
+        Add(m_AllocatedBytes, size);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        const size_t now = Load(m_AllocatedBytes);
+        if (now > Load(m_PeakAllocatedBytes))
+            m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
+    }
+    void CountDeallocation(size_t size)
+    {
+        Sub(m_AllocatedBytes, size);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+
     static size_t PaddedSize(size_t size, size_t alignment);
     static char* PlaceUser(char* raw, size_t size, size_t alignment);
     static char* RawFromUser(const void* user);
@@ -191,7 +210,7 @@ inline void* DynamicHeapAllocator::AllocateCached(size_t size)
     size_t scratch;
     *(offset ? &reinterpret_cast<size_t*>(user)[-2] : &scratch) = offset;
     reinterpret_cast<size_t*>(user)[-1] = (size << 1) | (offset >> 3);
-    RegisterAllocationData(size, kAllocationOverhead);
+    CountAllocation(size);
     return user;
 }
 
@@ -214,7 +233,7 @@ inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
     const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
     if (cacheClass > size_t(kCacheClasses) || m_Cache[cacheClass].count >= kCacheDepth)
         return false;
-    RegisterDeallocationData(words[-1] >> 1, kAllocationOverhead);
+    CountDeallocation(words[-1] >> 1);
     pool->allocationCount--;
     CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
     cached->next = m_Cache[cacheClass].head;
