@@ -19,7 +19,10 @@ void DelayedFreeList::Flush()
     void* p = m_Head.exchange(nullptr, std::memory_order_acquire);
     while (p)
     {
+        // The blocks were last written by the threads that queued them: the
+        // next one is fetched while this one is freed.
         void* next = *static_cast<void**>(p);
+        __builtin_prefetch(next, 1);
         if (!m_MainAllocator->TryDeallocateOwn(p))
             m_MainAllocator->Deallocate(p);
         p = next;
