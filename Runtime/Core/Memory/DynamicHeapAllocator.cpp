@@ -55,6 +55,14 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLim
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    {
+        // The threads' caches lose their blocks with the pools; each thread
+        // drops its cache at its next use or at its end.
+        std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+        for (DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+            cache->orphaned.store(true, std::memory_order_relaxed);
+        m_ThreadCaches = nullptr;
+    }
     PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
     for (PoolList* list : lists)
     {
@@ -574,4 +582,129 @@ int DynamicHeapAllocator::GetLargeAllocationCount()
     for (LargeAllocation* a = m_FirstLargeAllocation; a; a = a->next)
         ++n;
     return n;
+}
+
+// Per-thread caches.
+
+namespace
+{
+// Gives the thread's cached blocks back when the thread ends without the
+// memory manager's ThreadCleanup (a plain std::thread).
+struct ThreadCacheExitHook
+{
+    bool armed = false;
+    ~ThreadCacheExitHook()
+    {
+        if (armed)
+            DynamicHeapAllocator::ReleaseThreadCaches();
+    }
+};
+thread_local ThreadCacheExitHook t_ThreadCacheExitHook;
+} // namespace
+
+void DynamicHeapAllocator::EnableThreadCaches(int index)
+{
+    if (m_UseLocking && index >= 0 && index < dynamic_heap_detail::kMaxThreadCachedHeaps)
+        m_ThreadCacheIndex = index;
+}
+
+bool DynamicHeapAllocator::DeallocateToNewThreadCache(void* p)
+{
+    DynamicHeapThreadCache*& slot = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (slot)
+    {
+        // Left by a destroyed heap: its blocks went with the pools.
+        SystemFree(slot);
+        slot = nullptr;
+    }
+    void* memory = SystemAllocate(sizeof(DynamicHeapThreadCache));
+    if (!memory)
+        return false;
+    DynamicHeapThreadCache* cache = new (memory) DynamicHeapThreadCache();
+    cache->heap = this;
+    cache->orphaned.store(false, std::memory_order_relaxed);
+    cache->bytes.store(0, std::memory_order_relaxed);
+    cache->allocations.store(0, std::memory_order_relaxed);
+    for (DynamicHeapThreadCache::Class& k : cache->classes)
+    {
+        k.head = nullptr;
+        k.count = 0;
+    }
+    {
+        std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+        cache->next = m_ThreadCaches;
+        m_ThreadCaches = cache;
+    }
+    t_ThreadCacheExitHook.armed = true;
+    slot = cache;
+    return DeallocateToThreadCache(p);
+}
+
+void DynamicHeapAllocator::ReleaseThreadCaches()
+{
+    for (DynamicHeapThreadCache*& slot : dynamic_heap_detail::t_ThreadCaches.caches)
+    {
+        DynamicHeapThreadCache* cache = slot;
+        if (!cache)
+            continue;
+        slot = nullptr;
+        if (!cache->orphaned.load(std::memory_order_relaxed))
+            cache->heap->ReleaseThreadCache(cache);
+        SystemFree(cache);
+    }
+}
+
+void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    // Readers of the counters take the list lock: they see the cache's
+    // counters or the heap's folded ones, never both or neither.
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    DynamicHeapThreadCache** link = &m_ThreadCaches;
+    while (*link && *link != cache)
+        link = &(*link)->next;
+    if (!*link)
+        return;
+    *link = cache->next;
+    const ptrdiff_t bytes = cache->bytes.load(std::memory_order_relaxed);
+    m_AllocatedBytes.store(size_t(ptrdiff_t(Load(m_AllocatedBytes)) + bytes), std::memory_order_relaxed);
+    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + cache->allocations.load(std::memory_order_relaxed),
+                           std::memory_order_relaxed);
+    for (DynamicHeapThreadCache::Class& k : cache->classes)
+    {
+        for (void* p = k.head; p;)
+        {
+            void* next = *static_cast<void**>(p);
+            // Already taken off the counters by the cache: FreeLocked takes
+            // it off once more.
+            Add(m_AllocatedBytes, GetPtrSize(p));
+            m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            FreeLocked(p, FindPool(p));
+            p = next;
+        }
+        k.head = nullptr;
+        k.count = 0;
+    }
+}
+
+size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
+{
+    if (m_ThreadCacheIndex < 0)
+        return Load(m_AllocatedBytes);
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    ptrdiff_t sum = ptrdiff_t(Load(m_AllocatedBytes));
+    for (const DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+        sum += cache->bytes.load(std::memory_order_relaxed);
+    return size_t(sum);
+}
+
+int DynamicHeapAllocator::GetNumberOfAllocations() const
+{
+    if (m_ThreadCacheIndex < 0)
+        return m_NumAllocations.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    int sum = m_NumAllocations.load(std::memory_order_relaxed);
+    for (const DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+        sum += cache->allocations.load(std::memory_order_relaxed);
+    return sum;
 }

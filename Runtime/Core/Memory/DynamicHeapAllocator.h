@@ -32,6 +32,38 @@
 // the heap serves one thread (the main thread) without a lock, but changes its
 // pool and large-allocation lists under the lock so that Contains from other
 // threads, which locks, sees consistent lists.
+class DynamicHeapAllocator;
+
+// One thread's cache of small blocks freed into a locked heap (see
+// DynamicHeapAllocator::EnableThreadCaches). Its blocks stay used blocks of
+// their pools and counted by the heap; the cache's own counters say how many
+// of them the thread's frees gave back (negative) and its allocations took
+// again (positive), so that heap + caches is exact.
+struct DynamicHeapThreadCache
+{
+    static const int kClasses = 33;
+    DynamicHeapAllocator* heap;
+    DynamicHeapThreadCache* next; // the heap's list, under its list lock
+    std::atomic<bool> orphaned;   // the heap was destroyed: the blocks are gone
+    std::atomic<ptrdiff_t> bytes; // written by the owning thread only
+    std::atomic<int> allocations; // likewise
+    struct Class
+    {
+        void* head; // user pointers, linked through their first word
+        int count;
+    } classes[kClasses];
+};
+
+namespace dynamic_heap_detail
+{
+const int kMaxThreadCachedHeaps = 8;
+struct ThreadCaches
+{
+    DynamicHeapThreadCache* caches[kMaxThreadCachedHeaps];
+};
+inline constinit thread_local ThreadCaches t_ThreadCaches __attribute__((tls_model("initial-exec"))) = {};
+} // namespace dynamic_heap_detail
+
 class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
@@ -49,8 +81,28 @@ public:
     size_t GetPtrSize(const void* p) const override;
     // The overhead is the same for every live allocation, so it is derived
     // from the count instead of being kept as a counter of its own.
-    size_t GetOverheadSize() const override { return size_t(m_NumAllocations.load(std::memory_order_relaxed)) * kAllocationOverhead; }
-    size_t GetAllocatorSizeTotalUsed() const override { return Load(m_AllocatedBytes) + GetOverheadSize(); }
+    size_t GetOverheadSize() const override { return size_t(GetNumberOfAllocations()) * kAllocationOverhead; }
+    size_t GetAllocatorSizeTotalUsed() const override { return GetAllocatedMemorySize() + GetOverheadSize(); }
+    // With thread caches: the heap's counters plus every cache's.
+    size_t GetAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
+
+    // Per-thread caches of small blocks in front of a locked heap (the
+    // other-thread heaps of the families): a thread's small frees of the
+    // heap's pool blocks are kept in the thread's own cache and handed out
+    // again to its small requests without the lock. index: the heap's slot
+    // in every thread's table (below kMaxThreadCachedHeaps), set once
+    // before any thread uses the heap.
+    void EnableThreadCaches(int index);
+    // The calling thread's cache (never the owner of an unlocked heap):
+    // a block of at most kMaxCachedRequest bytes at 16-byte alignment, or
+    // null; true when p (a pool block of this heap) went into the cache.
+    inline void* AllocateFromThreadCache(size_t size);
+    inline bool DeallocateToThreadCache(void* p);
+    // Gives the calling thread's cached blocks of every heap back to their
+    // heaps (thread end; also run by a thread-exit hook).
+    static void ReleaseThreadCaches();
+    static const int kThreadCacheDepth = 16;
     void* GetAllocationHeader(void* p) override { return p; }
 
     size_t GetBlockSize() const { return m_BlockSize; }
@@ -177,6 +229,12 @@ private:
 
     // The out of line part of TryDeallocateOwn.
     bool TryDeallocateOwnSlow(void* p);
+    bool DeallocateToNewThreadCache(void* p);
+    void ReleaseThreadCache(DynamicHeapThreadCache* cache);
+    static size_t ThreadCacheClass(const void* p);
+    int m_ThreadCacheIndex = -1;
+    mutable std::mutex m_ThreadCacheListLock;
+    DynamicHeapThreadCache* m_ThreadCaches = nullptr;
     // Unlocked heaps: the pool of the last own free (owner thread only).
     PoolElement* m_LastFreedPool;
     // Written by other threads' frees, read by the owner's allocations: on
@@ -246,6 +304,59 @@ inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
 inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
 {
     return TryDeallocateCached(p) || TryDeallocateOwnSlow(p);
+}
+
+inline size_t DynamicHeapAllocator::ThreadCacheClass(const void* p)
+{
+    // By the room the block has from p on: class c serves requests of up
+    // to 16 c - 16 bytes (AllocateFromThreadCache).
+    // With a branch: without the offset flag the word before the header is
+    // the heap's own size word, which other threads' frees may change.
+    const size_t* words = static_cast<const size_t*>(p);
+    const char* raw = static_cast<const char*>(p) - kHeaderWordSize - ((words[-1] & 1) ? words[-2] : 0);
+    const size_t room = size_t(raw + tlsf::BlockSize(raw) - static_cast<const char*>(p));
+    return room / kCacheClassSize + 1;
+}
+
+inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
+{
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (!cache || cache->orphaned.load(std::memory_order_relaxed))
+        return nullptr;
+    DynamicHeapThreadCache::Class& c = cache->classes[(size + 2 * kHeaderWordSize + kCacheClassSize - 1) / kCacheClassSize];
+    void* user = c.head;
+    if (!user)
+        return nullptr;
+    c.head = *static_cast<void**>(user);
+    c.count--;
+    // Same place in the same block: only the size changes in the header.
+    size_t* words = static_cast<size_t*>(user);
+    words[-1] = (size << 1) | (words[-1] & 1);
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + ptrdiff_t(size), std::memory_order_relaxed);
+    cache->allocations.store(cache->allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return user;
+}
+
+inline bool DynamicHeapAllocator::DeallocateToThreadCache(void* p)
+{
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (QueryMembership(p) != kInPool || StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    if (!cache || cache->orphaned.load(std::memory_order_relaxed))
+        return DeallocateToNewThreadCache(p);
+    const size_t cacheClass = ThreadCacheClass(p);
+    if (cacheClass >= size_t(DynamicHeapThreadCache::kClasses))
+        return false;
+    DynamicHeapThreadCache::Class& c = cache->classes[cacheClass];
+    if (c.count >= kThreadCacheDepth)
+        return false;
+    const size_t size = GetPtrSize(p);
+    *static_cast<void**>(p) = c.head;
+    c.head = p;
+    c.count++;
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - ptrdiff_t(size), std::memory_order_relaxed);
+    cache->allocations.store(cache->allocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return true;
 }
 
 // The main thread's small requests and frees under a label served by an

@@ -112,6 +112,7 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
     {
         m_LabelTable[i] = m_FallbackAllocator;
         m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
     }
 }
 
@@ -128,6 +129,7 @@ void MemoryManager::InitializeAllocators()
         const FamilyDescription& f = kFamilies[i];
         m_MainAllocators[i] = new (s_Region.mainHeaps[i].get()) DynamicHeapAllocator(f.mainBlockSize, f.smallPoolLimit, false, f.mainName);
         m_ThreadAllocators[i] = new (s_Region.threadHeaps[i].get()) DynamicHeapAllocator(f.threadBlockSize, f.smallPoolLimit, true, f.threadName);
+        m_ThreadAllocators[i]->EnableThreadCaches(i);
         m_Families[i] = new (s_Region.wrappers[i].get()) DualThreadAllocator(f.wrapperName, m_MainAllocators[i], m_ThreadAllocators[i]);
         m_FamilyCount++;
         if (i == 0)
@@ -154,8 +156,15 @@ void MemoryManager::InitializeAllocators()
     m_Active.store(true, std::memory_order_release);
     for (int label = 0; label < kMemLabelCount; ++label)
         for (int i = 0; i < m_FamilyCount; ++i)
+        {
             if (m_LabelTable[label] == m_Families[i])
+            {
                 m_MainHeapOfLabel[label] = m_MainAllocators[i];
+                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+            }
+            if (m_LabelTable[label] == m_ThreadAllocators[i])
+                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+        }
 }
 
 BaseAllocator* MemoryManager::GetAllocator(int label)
@@ -183,6 +192,12 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
             // A thread without temporary memory: served as Default.
             return AllocateSlow(size, alignment, kMemDefault, options, file, line);
         }
+        // Another thread's small request: its cache of the label's
+        // other-thread heap.
+        DynamicHeapAllocator* threadHeap = unsigned(label) < unsigned(kMemLabelCount) ? m_ThreadHeapOfLabel[label] : nullptr;
+        if (threadHeap && size <= DynamicHeapAllocator::kMaxCachedRequest && !CurrentThreadIsMainThread())
+            if (void* p = threadHeap->AllocateFromThreadCache(size))
+                return p;
     }
     return AllocateSlow(size, alignment, label, options, file, line);
 }
@@ -276,9 +291,20 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         }
         // The main thread's free of a block of the label's family main
         // heap, without the family's dispatch.
-        DynamicHeapAllocator* mainHeap = unsigned(label) < unsigned(kMemLabelCount) ? m_MainHeapOfLabel[label] : nullptr;
-        if (mainHeap && CurrentThreadIsMainThread() && mainHeap->TryDeallocateOwn(p))
-            return;
+        if (unsigned(label) < unsigned(kMemLabelCount))
+        {
+            if (CurrentThreadIsMainThread())
+            {
+                if (DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label])
+                    if (mainHeap->TryDeallocateOwn(p))
+                        return;
+            }
+            else if (DynamicHeapAllocator* threadHeap = m_ThreadHeapOfLabel[label])
+            {
+                if (threadHeap->DeallocateToThreadCache(p))
+                    return;
+            }
+        }
     }
     DeallocateSlow(p, label);
 }
@@ -373,10 +399,15 @@ void MemoryManager::ThreadCleanup()
     if (!CurrentThreadIsMainThread())
     {
         m_TempAllocator->ThreadCleanup();
+        // The thread's cached heap blocks go back to their heaps.
+        DynamicHeapAllocator::ReleaseThreadCaches();
         return;
     }
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
+    }
     m_TempAllocator->ThreadCleanup();
     m_Active.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
@@ -394,6 +425,7 @@ void MemoryManager::ThreadCleanup()
     {
         m_LabelTable[i] = m_FallbackAllocator;
         m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
     }
 }
 

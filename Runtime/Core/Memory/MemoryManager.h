@@ -102,6 +102,10 @@ private:
     DynamicHeapAllocator* m_ThreadAllocators[kMaxFamilies];
     BaseAllocator* m_LabelTable[kMemLabelCount];
     DynamicHeapAllocator* m_MainHeapOfLabel[kMemLabelCount];
+    // The other-thread heap serving label (a family's, or the heap itself
+    // for labels routed to one directly), null elsewhere and while not
+    // active: other threads' small requests and frees use their caches of it.
+    DynamicHeapAllocator* m_ThreadHeapOfLabel[kMemLabelCount];
 };
 
 namespace memory_detail

@@ -408,3 +408,72 @@ TEST_F(MemoryThreadTest, TheMainThreadCacheKeepsCountersExactAndPoolsGoBackAtOnc
     EXPECT_EQ(heap->GetReservedSizeTotal(), reservedBefore);
     EXPECT_TRUE(heap->CheckIntegrity());
 }
+
+TEST_F(MemoryThreadTest, WorkerCachesKeepCountersExactAndGiveTheirBlocksBackAtThreadEnd)
+{
+    // The type-tree family's other-thread heap: nothing else of this binary
+    // uses it between the steps.
+    DynamicHeapAllocator* heap = mm.GetOtherThreadAllocator(3);
+    const size_t bytesBefore = heap->GetAllocatedMemorySize();
+    const int countBefore = heap->GetNumberOfAllocations();
+    const size_t reservedBefore = heap->GetReservedSizeTotal();
+    const int poolsBefore = heap->GetPoolCount();
+
+    // Ended through the memory manager's ThreadCleanup, and as a plain
+    // thread that never called it.
+    for (bool managed : {true, false})
+    {
+        std::thread([&] {
+            if (managed)
+                mm.ThreadInitialize(0);
+            void* blocks[120];
+            size_t sizes[120];
+            size_t total = 0;
+            for (int i = 0; i < 120; ++i)
+            {
+                sizes[i] = size_t(i * 13) % 497;
+                blocks[i] = KAVIO_MALLOC(kMemTypeTree, sizes[i]);
+                memset(blocks[i], 0x3C, sizes[i]);
+                total += sizes[i];
+            }
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + 120);
+            // Freed into the thread's cache and taken again: counted exactly
+            // at every step, and the same blocks come back.
+            for (int i = 0; i < 60; ++i)
+                KAVIO_FREE(kMemTypeTree, blocks[i]);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + 60);
+            int reused = 0;
+            for (int i = 59; i >= 0; --i)
+            {
+                void* again = KAVIO_MALLOC(kMemTypeTree, sizes[i]);
+                for (int k = 0; k < 60; ++k)
+                    reused += again == blocks[k];
+                EXPECT_EQ(heap->GetPtrSize(again), sizes[i]);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % 16, 0u);
+                memset(again, 0x5A, sizes[i]);
+                blocks[i] = again;
+            }
+            EXPECT_GT(reused, 30);
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+            EXPECT_EQ(heap->GetAllocatorSizeTotalUsed(), bytesBefore + total + size_t(countBefore + 120) * DynamicHeapAllocator::kAllocationOverhead);
+            for (void* p : blocks)
+                KAVIO_FREE(kMemTypeTree, p);
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+            EXPECT_TRUE(heap->CheckIntegrity());
+            if (managed)
+            {
+                mm.ThreadCleanup();
+                EXPECT_EQ(heap->GetPoolCount(), poolsBefore);
+            }
+        }).join();
+        // The thread's end gave its cached blocks back: the pools they kept
+        // went back to the system with them.
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore) << managed;
+        EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore) << managed;
+        EXPECT_EQ(heap->GetPoolCount(), poolsBefore) << managed;
+        EXPECT_EQ(heap->GetReservedSizeTotal(), reservedBefore) << managed;
+        EXPECT_TRUE(heap->CheckIntegrity());
+    }
+}
