@@ -11,6 +11,8 @@ DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator)
 {
 }
 
+void DelayedFreeList::Add(void* p) { m_MainAllocator->PushRemoteFree(p); }
+
 void DelayedFreeList::Flush()
 {
     if (!m_Head.load(std::memory_order_relaxed))

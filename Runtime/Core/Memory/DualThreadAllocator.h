@@ -22,13 +22,7 @@ class DelayedFreeList
 public:
     explicit DelayedFreeList(DynamicHeapAllocator* mainAllocator);
 
-    void Add(void* p)
-    {
-        void* head = m_Head.load(std::memory_order_relaxed);
-        do
-            *static_cast<void**>(p) = head;
-        while (!m_Head.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
-    }
+    void Add(void* p);
     // Main thread only: frees every queued block through the main heap.
     void Flush();
     bool IsPending() const { return m_Head.load(std::memory_order_relaxed) != nullptr; }

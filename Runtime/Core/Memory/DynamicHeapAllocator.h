@@ -127,6 +127,15 @@ public:
     // kept by the family wrapper (DelayedFreeList). It lives here so that the
     // main thread's fast path sees with one load whether it must flush first.
     std::atomic<void*>& RemoteFreedQueue() { return m_RemoteFreed; }
+    // Any thread: queues p, a block of this heap's pools, for the owner
+    // (one link word written at p, one compare-and-swap).
+    void PushRemoteFree(void* p)
+    {
+        void* head = m_RemoteFreed.load(std::memory_order_relaxed);
+        do
+            *static_cast<void**>(p) = head;
+        while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+    }
     bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
 
     // Any thread, without the lock: whether p lies in one of the heap's

@@ -299,10 +299,20 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
                     if (mainHeap->TryDeallocateOwn(p))
                         return;
             }
-            else if (DynamicHeapAllocator* threadHeap = m_ThreadHeapOfLabel[label])
+            else
             {
-                if (threadHeap->DeallocateToThreadCache(p))
+                // A block of the label's family main heap: queued for the
+                // main thread at once (the family's own free would do the
+                // same after more searching).
+                DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label];
+                if (mainHeap && mainHeap->QueryMembership(p) == DynamicHeapAllocator::kInPool && !StackAllocator::IsOverflowUserPointer(p))
+                {
+                    mainHeap->PushRemoteFree(p);
                     return;
+                }
+                if (DynamicHeapAllocator* threadHeap = m_ThreadHeapOfLabel[label])
+                    if (threadHeap->DeallocateToThreadCache(p))
+                        return;
             }
         }
     }

@@ -68,7 +68,7 @@ public:
     // The main-thread heap of the family serving label (0 <= label < 86),
     // null where the label's allocator is not a family and while not
     // active: the main thread's fast paths (DynamicHeapAllocator.h) go
-    // straight to it. Main thread only.
+    // straight to it (and other threads queue their frees of its blocks).
     DynamicHeapAllocator* MainHeapOfLabel(int label) const { return m_MainHeapOfLabel[label]; }
 
     // "Memory overview\n\n" and one line per family, into buffer (always
