@@ -188,13 +188,18 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& li
 
 void DynamicHeapAllocator::AddPoolRange(const PoolElement* pool)
 {
-    for (PoolRange& range : m_PoolRanges)
+    for (int i = 0; i < kRangeSlots; ++i)
     {
+        PoolRange& range = m_PoolRanges[i];
         if (range.begin.load(std::memory_order_relaxed) == 0)
         {
             // End first: a reader that sees the begin sees a whole range.
             range.end.store(reinterpret_cast<uintptr_t>(pool->memory + pool->size), std::memory_order_relaxed);
             range.begin.store(reinterpret_cast<uintptr_t>(pool->memory), std::memory_order_release);
+            // Before any block of the pool is handed out, so a reader that
+            // holds one searches far enough.
+            if (i + 1 > m_RangeSlotsUsed.load(std::memory_order_relaxed))
+                m_RangeSlotsUsed.store(i + 1, std::memory_order_release);
             return;
         }
     }
@@ -214,31 +219,6 @@ void DynamicHeapAllocator::RemovePoolRange(const PoolElement* pool)
     m_UnlistedPools.fetch_sub(1, std::memory_order_release);
 }
 
-DynamicHeapAllocator::Membership DynamicHeapAllocator::QueryMembership(const void* p) const
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    for (const PoolRange& range : m_PoolRanges)
-    {
-        uintptr_t begin = range.begin.load(std::memory_order_acquire);
-        while (begin != 0 && address >= begin)
-        {
-            const uintptr_t end = range.end.load(std::memory_order_acquire);
-            // The entry may have been given to another pool between the two
-            // reads: the range counts only when its begin is still the same.
-            const uintptr_t again = range.begin.load(std::memory_order_acquire);
-            if (again == begin)
-            {
-                if (address < end)
-                    return kInPool;
-                break;
-            }
-            begin = again;
-        }
-    }
-    if (m_UnlistedPools.load(std::memory_order_acquire) != 0 || m_LargeAllocationCount.load(std::memory_order_acquire) != 0)
-        return kUnknown;
-    return kNotHere;
-}
 
 void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
 {

@@ -99,6 +99,8 @@ public:
     // null; true when p (a pool block of this heap) went into the cache.
     inline void* AllocateFromThreadCache(size_t size);
     inline bool DeallocateToThreadCache(void* p);
+    // The same without making the thread's first cache (no call out).
+    inline bool DeallocateToExistingThreadCache(void* p);
     // Gives the calling thread's cached blocks of every heap back to their
     // heaps (thread end; also run by a thread-exit hook).
     static void ReleaseThreadCaches();
@@ -144,7 +146,7 @@ public:
     // holds, or large allocations exist). A pool released meanwhile can only
     // be answered for a pointer that is no longer live.
     enum Membership { kNotHere, kInPool, kUnknown };
-    Membership QueryMembership(const void* p) const;
+    inline Membership QueryMembership(const void* p) const;
     // Inspection for tests and reports (takes the lock).
     int GetPoolCount();
     int GetLargeAllocationCount();
@@ -231,6 +233,7 @@ private:
         std::atomic<uintptr_t> end{0};
     };
     PoolRange m_PoolRanges[kRangeSlots];
+    std::atomic<int> m_RangeSlotsUsed{0};    // entries ever used (the search stops there)
     std::atomic<int> m_UnlistedPools{0};     // pools without a range entry
     std::atomic<int> m_LargeAllocationCount{0};
     void AddPoolRange(const PoolElement* pool);
@@ -315,6 +318,34 @@ inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
     return TryDeallocateCached(p) || TryDeallocateOwnSlow(p);
 }
 
+inline DynamicHeapAllocator::Membership DynamicHeapAllocator::QueryMembership(const void* p) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    const int used = m_RangeSlotsUsed.load(std::memory_order_acquire);
+    for (int i = 0; i < used; ++i)
+    {
+        const PoolRange& range = m_PoolRanges[i];
+        uintptr_t begin = range.begin.load(std::memory_order_acquire);
+        while (begin != 0 && address >= begin)
+        {
+            const uintptr_t end = range.end.load(std::memory_order_acquire);
+            // The entry may have been given to another pool between the two
+            // reads: the range counts only when its begin is still the same.
+            const uintptr_t again = range.begin.load(std::memory_order_acquire);
+            if (again == begin)
+            {
+                if (address < end)
+                    return kInPool;
+                break;
+            }
+            begin = again;
+        }
+    }
+    if (m_UnlistedPools.load(std::memory_order_acquire) != 0 || m_LargeAllocationCount.load(std::memory_order_acquire) != 0)
+        return kUnknown;
+    return kNotHere;
+}
+
 inline size_t DynamicHeapAllocator::ThreadCacheClass(const void* p)
 {
     // By the room the block has from p on: class c serves requests of up
@@ -348,11 +379,23 @@ inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
 
 inline bool DynamicHeapAllocator::DeallocateToThreadCache(void* p)
 {
+    if (DeallocateToExistingThreadCache(p))
+        return true;
     DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (cache && !cache->orphaned.load(std::memory_order_relaxed))
+        return false; // the cache is full for the block's class, or p is not the heap's
     if (QueryMembership(p) != kInPool || StackAllocator::IsOverflowUserPointer(p))
         return false;
+    return DeallocateToNewThreadCache(p);
+}
+
+inline bool DynamicHeapAllocator::DeallocateToExistingThreadCache(void* p)
+{
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
     if (!cache || cache->orphaned.load(std::memory_order_relaxed))
-        return DeallocateToNewThreadCache(p);
+        return false;
+    if (QueryMembership(p) != kInPool || StackAllocator::IsOverflowUserPointer(p))
+        return false;
     const size_t cacheClass = ThreadCacheClass(p);
     if (cacheClass >= size_t(DynamicHeapThreadCache::kClasses))
         return false;
@@ -368,44 +411,70 @@ inline bool DynamicHeapAllocator::DeallocateToThreadCache(void* p)
     return true;
 }
 
-// The main thread's small requests and frees under a label served by an
-// allocator family, straight to the family's main-thread heap and its
-// small-block cache: no virtual call, no label search, no lock and no call
-// out at all, so the entry points that use them need no stack frame when
-// they succeed. Null / false: nothing was done, take the general path
-// (another thread, another allocator, a larger or wider request, an empty
-// cache, blocks other threads freed waiting to be flushed first).
+// Small requests and frees under a label served by an allocator family (or
+// routed to an other-thread heap directly), straight to the calling thread's
+// cache: the main-thread heap's own on the main thread, the thread's cache of
+// the other-thread heap elsewhere. No virtual call, no label search, no lock
+// and no call out at all, so the entry points that use them need no stack
+// frame when they succeed. Null / false: nothing was done, take the general
+// path (another allocator, a larger or wider request, an empty or full cache,
+// blocks other threads freed waiting to be flushed first, a thread whose
+// main-thread answer is not known yet).
 namespace memory_fast_path
 {
-inline bool OnMainThread()
+// CurrentThreadIsMainThread without its call out: a thread that has not
+// asked since the last record takes the general path, which asks.
+// 1: the main thread, 0: another thread, -1: not known here.
+inline int MainThreadAnswer()
 {
-    // CurrentThreadIsMainThread without its call out: a thread that has not
-    // asked since the last record takes the general path, which asks.
     const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
-    return answer.isMain && answer.recordNumber == main_thread_detail::g_RecordNumber.load(std::memory_order_acquire);
+    if (answer.recordNumber != main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
+        return -1;
+    return answer.isMain ? 1 : 0;
 }
 
-inline DynamicHeapAllocator* MainHeapOf(int label)
+inline MemoryManager* ManagerFor(int label)
 {
     MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
-    if (!manager || unsigned(label) >= unsigned(kMemLabelCount) || !OnMainThread())
-        return nullptr;
-    return manager->MainHeapOfLabel(label);
+    return manager && unsigned(label) < unsigned(kMemLabelCount) ? manager : nullptr;
 }
 } // namespace memory_fast_path
 
-inline void* TryAllocateMainThreadSmall(size_t size, int alignment, int label)
+// The main thread's small requests go to the main-thread heap's cache (unless
+// blocks other threads freed wait to be flushed first), another thread's to
+// its cache of the other-thread heap.
+inline void* TryAllocateSmall(size_t size, int alignment, int label)
 {
     if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
         return nullptr;
-    DynamicHeapAllocator* heap = memory_fast_path::MainHeapOf(label);
-    if (!heap || heap->HasRemoteFrees())
+    MemoryManager* manager = memory_fast_path::ManagerFor(label);
+    if (!manager)
         return nullptr;
-    return heap->AllocateCached(size);
+    const int main = memory_fast_path::MainThreadAnswer();
+    if (main > 0)
+    {
+        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        if (!heap || heap->HasRemoteFrees())
+            return nullptr;
+        return heap->AllocateCached(size);
+    }
+    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    return heap ? heap->AllocateFromThreadCache(size) : nullptr;
 }
 
-inline bool TryFreeMainThreadSmall(void* p, int label)
+inline bool TryFreeSmall(void* p, int label)
 {
-    DynamicHeapAllocator* heap = memory_fast_path::MainHeapOf(label);
-    return heap && heap->TryDeallocateCached(p);
+    MemoryManager* manager = memory_fast_path::ManagerFor(label);
+    if (!manager)
+        return false;
+    const int main = memory_fast_path::MainThreadAnswer();
+    if (main > 0)
+    {
+        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        return heap && heap->TryDeallocateCached(p);
+    }
+    // Another thread's free into its existing cache; blocks of the main heap
+    // and a first cache are the general path's.
+    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    return heap && heap->DeallocateToExistingThreadCache(p);
 }

@@ -181,7 +181,7 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     // The main thread's small request of a family: a block of the main
     // heap's small-block cache, unless blocks other threads freed into the
     // family wait to be flushed first (Allocate of the family does that).
-    if (void* p = TryAllocateMainThreadSmall(size, alignment, label))
+    if (void* p = TryAllocateSmall(size, alignment, label))
         return p;
     if (alignment <= 16 && IsActive())
     {
@@ -278,7 +278,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, int label, 
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, int label)
 {
-    if (!p || TryFreeMainThreadSmall(p, label))
+    if (!p || TryFreeSmall(p, label))
         return;
     if (IsActive())
     {
@@ -524,7 +524,7 @@ struct MemoryManagerEntryPoints
 
 void* AllocateWithLabel(size_t size, int alignment, int label, int options, const char* file, int line)
 {
-    if (void* p = TryAllocateMainThreadSmall(size, alignment, label))
+    if (void* p = TryAllocateSmall(size, alignment, label))
         return p;
     return MemoryManagerEntryPoints::Allocate(size, alignment, label, options, file, line);
 }
@@ -536,7 +536,7 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 
 void FreeWithLabel(void* ptr, int label)
 {
-    if (!ptr || TryFreeMainThreadSmall(ptr, label))
+    if (!ptr || TryFreeSmall(ptr, label))
         return;
     MemoryManagerEntryPoints::Free(ptr, label);
 }

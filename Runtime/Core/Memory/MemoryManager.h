@@ -70,6 +70,7 @@ public:
     // active: the main thread's fast paths (DynamicHeapAllocator.h) go
     // straight to it (and other threads queue their frees of its blocks).
     DynamicHeapAllocator* MainHeapOfLabel(int label) const { return m_MainHeapOfLabel[label]; }
+    DynamicHeapAllocator* ThreadHeapOfLabel(int label) const { return m_ThreadHeapOfLabel[label]; }
 
     // "Memory overview\n\n" and one line per family, into buffer (always
     // terminated). Returns the text length.

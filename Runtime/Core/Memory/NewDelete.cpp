@@ -20,7 +20,7 @@ inline void* NewBlock(size_t size, size_t alignment, const char* file, bool noth
 {
     // The main thread's small request: straight from its heap's cache.
     if (alignment <= 16)
-        if (void* p = TryAllocateMainThreadSmall(size, 16, kMemNewDelete))
+        if (void* p = TryAllocateSmall(size, 16, kMemNewDelete))
             return p;
     // An alignment beyond 2^30 cannot be served: a failed request.
     int align = alignment < 16 ? 16 : int(alignment);
@@ -32,7 +32,7 @@ inline void* NewBlock(size_t size, size_t alignment, const char* file, bool noth
 
 inline void FreeBlock(void* p)
 {
-    if (p && TryFreeMainThreadSmall(p, kMemNewDelete))
+    if (p && TryFreeSmall(p, kMemNewDelete))
         return;
     GetMemoryManager().Deallocate(p, kMemNewDelete);
 }
