@@ -11,27 +11,6 @@
 #include "Runtime/Core/Memory/TlsfHeap.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
-// A general-purpose heap: pools obtained from the system, each carved with a
-// TLSF heap, and a list of individual system blocks for requests too large for
-// a pool.
-//
-// - Requests whose padded size is below the small-pool limit live in their own
-//   pools, away from larger blocks.
-// - A pool is released to the system as soon as its last allocation is freed.
-// - Every allocation has a header word in front of the user pointer:
-//   (requested size << 1) | offset flag; with the flag set, the word before it
-//   holds the alignment offset. Pool and large allocations share the header.
-//
-// Small blocks freed by their user are kept in per-size-class caches (a few
-// dozen per class) and handed out again without a trip through the TLSF heap;
-// they stay "used" blocks of their pool meanwhile. The pool bookkeeping counts
-// user allocations, so a pool still goes back to the system the moment its
-// last user allocation is freed (its cached blocks are dropped with it).
-//
-// Threads: with locking set, every operation holds the heap's lock. Without it
-// the heap serves one thread (the main thread) without a lock, but changes its
-// pool and large-allocation lists under the lock so that Contains from other
-// threads, which locks, sees consistent lists.
 class DynamicHeapAllocator;
 
 // One thread's cache of small blocks freed into a locked heap (see
@@ -64,6 +43,30 @@ struct ThreadCaches
 inline constinit thread_local ThreadCaches t_ThreadCaches __attribute__((tls_model("initial-exec"))) = {};
 } // namespace dynamic_heap_detail
 
+// A general-purpose heap: pools obtained from the system, each carved with a
+// TLSF heap, and a list of individual system blocks for requests too large for
+// a pool.
+//
+// - Requests whose padded size is below the small-pool limit live in their own
+//   pools, away from larger blocks.
+// - A pool is released to the system as soon as its last allocation is freed.
+// - Every allocation has a header word in front of the user pointer:
+//   (requested size << 1) | offset flag; with the flag set, the word before it
+//   holds the alignment offset. Pool and large allocations share the header.
+//
+// Small blocks freed by their user are kept in per-size-class caches (a few
+// dozen per class) and handed out again without a trip through the TLSF heap;
+// they stay "used" blocks of their pool meanwhile. The pool bookkeeping counts
+// user allocations, so a pool still goes back to the system the moment its
+// last user allocation is freed (its cached blocks are dropped with it).
+//
+// Threads: with locking set, every operation holds the heap's lock. Without it
+// the heap serves one thread (the main thread) without a lock, but changes its
+// pool and large-allocation lists under the lock so that Contains from other
+// threads, which locks, sees consistent lists. A locked heap may also have
+// per-thread caches in front of it (EnableThreadCaches); a pool whose blocks
+// sit in such a cache goes back to the system when the thread gives its
+// cache back (at its end) rather than at the last user free.
 class DynamicHeapAllocator final : public BaseAllocator
 {
 public:

@@ -178,9 +178,9 @@ BaseAllocator* MemoryManager::GetAllocator(int label)
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int alignment, int label, int options,
                                                                           const char* file, int line)
 {
-    // The main thread's small request of a family: a block of the main
-    // heap's small-block cache, unless blocks other threads freed into the
-    // family wait to be flushed first (Allocate of the family does that).
+    // A small request of a family label: the calling thread's cache
+    // (DynamicHeapAllocator.h), unless blocks other threads freed into the
+    // main heap wait to be flushed first (Allocate of the family does that).
     if (void* p = TryAllocateSmall(size, alignment, label))
         return p;
     if (alignment <= 16 && IsActive())
