@@ -43,6 +43,8 @@ DualThreadAllocator::DualThreadAllocator(const char* name, DynamicHeapAllocator*
     : BaseAllocator(name), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator),
       m_DelayedFree(mainAllocator)
 {
+    if (threadAllocator)
+        mainAllocator->SetQueueStorageHeap(threadAllocator);
 }
 
 DualThreadAllocator::~DualThreadAllocator() { m_DelayedFree.Flush(); }
@@ -166,6 +168,7 @@ void DualThreadAllocator::ThreadCleanup()
     if (!CurrentThreadIsMainThread())
         return;
     m_DelayedFree.Flush();
+    m_MainAllocator->ReleaseQueueStorage();
 }
 
 void DualThreadAllocator::FrameMaintenance(bool cleanup)
@@ -174,7 +177,7 @@ void DualThreadAllocator::FrameMaintenance(bool cleanup)
     // thread may free them.
     if (!CurrentThreadIsMainThread())
         return;
-    // The queue keeps no storage of its own: cleanup has nothing more to
-    // give back.
     m_DelayedFree.Flush();
+    if (cleanup)
+        m_MainAllocator->ReleaseQueueStorage();
 }

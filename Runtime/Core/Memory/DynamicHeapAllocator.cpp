@@ -688,3 +688,18 @@ int DynamicHeapAllocator::GetNumberOfAllocations() const
         sum += cache->allocations.load(std::memory_order_relaxed);
     return sum;
 }
+
+void DynamicHeapAllocator::MakeQueueStorage()
+{
+    // 128 pointers, the first capacity of a queue kept in an array.
+    void* storage = m_QueueStorageHeap->Allocate(128 * sizeof(void*), 16);
+    void* expected = nullptr;
+    if (storage && !m_QueueStorage.compare_exchange_strong(expected, storage, std::memory_order_acq_rel))
+        m_QueueStorageHeap->Deallocate(storage); // another thread's came first
+}
+
+void DynamicHeapAllocator::ReleaseQueueStorage()
+{
+    if (void* storage = m_QueueStorage.exchange(nullptr, std::memory_order_acq_rel))
+        m_QueueStorageHeap->Deallocate(storage);
+}

@@ -136,12 +136,21 @@ public:
     // (one link word written at p, one compare-and-swap).
     void PushRemoteFree(void* p)
     {
+        if (m_QueueStorageHeap && !m_QueueStorage.load(std::memory_order_relaxed))
+            MakeQueueStorage();
         void* head = m_RemoteFreed.load(std::memory_order_relaxed);
         do
             *static_cast<void**>(p) = head;
         while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
     }
     bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
+    // The queue's own storage: a block of the family's other-thread heap,
+    // made by the first queued free and given back by the main thread's
+    // clean-up (ReleaseQueueStorage), as the pointer array of a queue kept
+    // in an array would live. It keeps that heap's pool from being given
+    // back and made again with every burst of frees.
+    void SetQueueStorageHeap(DynamicHeapAllocator* heap) { m_QueueStorageHeap = heap; }
+    void ReleaseQueueStorage();
 
     // Any thread, without the lock: whether p lies in one of the heap's
     // pools (kInPool), certainly not in the heap (kNotHere), or whether only
@@ -242,6 +251,9 @@ private:
     void AddPoolRange(const PoolElement* pool);
     void RemovePoolRange(const PoolElement* pool);
 
+    void MakeQueueStorage();
+    DynamicHeapAllocator* m_QueueStorageHeap = nullptr;
+    std::atomic<void*> m_QueueStorage{nullptr};
     // The out of line part of TryDeallocateOwn.
     bool TryDeallocateOwnSlow(void* p);
     bool DeallocateToNewThreadCache(void* p);
