@@ -182,6 +182,29 @@ void BM_SmallBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// BM_SmallPair on a worker thread: the engine serves it from the locked
+// other-thread heap of the Default family (through the worker's cache).
+template <typename A>
+void BM_WorkerSmallPair(benchmark::State& state)
+{
+    if (!Available<A>(state))
+        return;
+    std::thread worker([&] {
+        unsigned i = 0;
+        for (auto _ : state)
+        {
+            size_t n = SizeAt(i++);
+            void* p = A::Alloc(n);
+            benchmark::DoNotOptimize(p);
+            A::Free(p, n);
+        }
+        if constexpr (std::is_same_v<A, EngineHeap>)
+            GetMemoryManager().ThreadCleanup();
+    });
+    worker.join();
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The main thread allocates batches; a worker frees them (cross-thread frees).
 template <typename A>
 void BM_CrossThreadFree(benchmark::State& state)
@@ -315,6 +338,10 @@ BENCHMARK_TEMPLATE(BM_SmallBatch, EngineHeapNoLabel);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Glibc);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Mimalloc);
 BENCHMARK_TEMPLATE(BM_SmallBatch, Jemalloc);
+BENCHMARK_TEMPLATE(BM_WorkerSmallPair, EngineHeap)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_WorkerSmallPair, Glibc)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_WorkerSmallPair, Mimalloc)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_WorkerSmallPair, Jemalloc)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CrossThreadFree, EngineHeap)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CrossThreadFree, Glibc)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CrossThreadFree, Mimalloc)->UseRealTime();

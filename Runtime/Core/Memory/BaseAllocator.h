@@ -41,7 +41,7 @@ public:
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
     virtual int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
-    size_t GetOverheadSize() const { return Load(m_OverheadBytes); }
+    virtual size_t GetOverheadSize() const { return Load(m_OverheadBytes); }
 
 protected:
     static size_t Load(const std::atomic<size_t>& c) { return c.load(std::memory_order_relaxed); }

@@ -6,86 +6,48 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
-DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
-    : m_Pointers(nullptr), m_Count(0), m_Capacity(0), m_Spare(nullptr), m_SpareCapacity(0), m_MainAllocator(mainAllocator),
-      m_ThreadAllocator(threadAllocator), m_Pending(false)
+DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator)
+    : m_MainAllocator(mainAllocator), m_Head(mainAllocator->RemoteFreedQueue())
 {
 }
 
-DelayedFreeList::~DelayedFreeList() {}
-
-void DelayedFreeList::Add(void* p)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Count + 1 > m_Capacity)
-    {
-        size_t capacity = m_Capacity * 2 > 128 ? m_Capacity * 2 : 128;
-        void** grown = static_cast<void**>(m_ThreadAllocator->Reallocate(m_Pointers, capacity * sizeof(void*), 16));
-        if (!grown)
-            return; // no room to queue it: the block stays allocated (a leak, never a corruption)
-        m_Pointers = grown;
-        m_Capacity = capacity;
-    }
-    m_Pointers[m_Count++] = p;
-    // Written only when it changes: the main thread reads it on every
-    // allocation through the family.
-    if (!m_Pending.load(std::memory_order_relaxed))
-        m_Pending.store(true, std::memory_order_release);
-}
+void DelayedFreeList::Add(void* p) { m_MainAllocator->PushRemoteFree(p); }
 
 void DelayedFreeList::Flush()
 {
-    void** taken;
-    size_t count;
+    if (!m_Head.load(std::memory_order_relaxed))
+        return;
+    // Acquire: the links the adding threads wrote are visible.
+    void* p = m_Head.exchange(nullptr, std::memory_order_acquire);
+    while (p)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Pending.store(false, std::memory_order_relaxed);
-        taken = m_Pointers;
-        count = m_Count;
-        const size_t capacity = m_Capacity;
-        m_Pointers = m_Spare;
-        m_Capacity = m_SpareCapacity;
-        m_Count = 0;
-        m_Spare = taken;
-        m_SpareCapacity = capacity;
+        // The blocks were last written by the threads that queued them: the
+        // next one is fetched while this one is freed.
+        void* next = *static_cast<void**>(p);
+        __builtin_prefetch(next, 1);
+        if (!m_MainAllocator->TryDeallocateOwn(p))
+            m_MainAllocator->Deallocate(p);
+        p = next;
     }
-    // Only the main thread flushes, so the taken array stays untouched
-    // until the next flush hands it back to the adds.
-    for (size_t i = 0; i < count; ++i)
-        m_MainAllocator->Deallocate(taken[i]);
 }
 
-void DelayedFreeList::ReleaseArray()
+size_t DelayedFreeList::GetCount() const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Pointers)
-        m_ThreadAllocator->Deallocate(m_Pointers);
-    if (m_Spare)
-        m_ThreadAllocator->Deallocate(m_Spare);
-    m_Pointers = nullptr;
-    m_Count = 0;
-    m_Capacity = 0;
-    m_Spare = nullptr;
-    m_SpareCapacity = 0;
-}
-
-size_t DelayedFreeList::GetCount()
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Count;
+    size_t n = 0;
+    for (void* p = m_Head.load(std::memory_order_acquire); p; p = *static_cast<void**>(p))
+        ++n;
+    return n;
 }
 
 DualThreadAllocator::DualThreadAllocator(const char* name, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
     : BaseAllocator(name), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator),
-      m_DelayedFree(mainAllocator, threadAllocator)
+      m_DelayedFree(mainAllocator)
 {
+    if (threadAllocator)
+        mainAllocator->SetQueueStorageHeap(threadAllocator);
 }
 
-DualThreadAllocator::~DualThreadAllocator()
-{
-    m_DelayedFree.Flush();
-    m_DelayedFree.ReleaseArray();
-}
+DualThreadAllocator::~DualThreadAllocator() { m_DelayedFree.Flush(); }
 
 DynamicHeapAllocator* DualThreadAllocator::OwnAllocator() const
 {
@@ -206,7 +168,7 @@ void DualThreadAllocator::ThreadCleanup()
     if (!CurrentThreadIsMainThread())
         return;
     m_DelayedFree.Flush();
-    m_DelayedFree.ReleaseArray();
+    m_MainAllocator->ReleaseQueueStorage();
 }
 
 void DualThreadAllocator::FrameMaintenance(bool cleanup)
@@ -217,5 +179,5 @@ void DualThreadAllocator::FrameMaintenance(bool cleanup)
         return;
     m_DelayedFree.Flush();
     if (cleanup)
-        m_DelayedFree.ReleaseArray();
+        m_MainAllocator->ReleaseQueueStorage();
 }

@@ -1,44 +1,39 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 
 class DynamicHeapAllocator;
 
-// Pointers that other threads freed into the main thread's heap, kept until
+// Blocks that other threads freed into the main thread's heap, kept until
 // the main thread frees them. Any thread may add; only the main thread
-// flushes. The pointer array lives in the other-thread heap (which locks).
+// flushes.
+//
+// A lock-free stack threaded through the freed blocks themselves: the adding
+// thread writes one link word at the block's user pointer (the block is dead
+// to its user; the heap's header words and structures in front of it are not
+// touched) and pushes the block with one compare-and-swap. A flush takes the
+// whole chain with one exchange, so pushes never wait for the frees and no
+// array has to be grown under a lock. Every block the heap hands out has room
+// for the link (the heap guarantees 8 bytes at the user pointer).
 class DelayedFreeList
 {
 public:
-    DelayedFreeList(DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator);
-    ~DelayedFreeList();
+    explicit DelayedFreeList(DynamicHeapAllocator* mainAllocator);
 
     void Add(void* p);
-    // Main thread only: frees every queued pointer through the main heap.
+    // Main thread only: frees every queued block through the main heap.
     void Flush();
-    // Main thread only: gives the pointer array back (capacity 0).
-    void ReleaseArray();
-    bool IsPending() const { return m_Pending.load(std::memory_order_acquire); }
-    size_t GetCount();
+    bool IsPending() const { return m_Head.load(std::memory_order_relaxed) != nullptr; }
+    // Main thread only (the chain below the head changes only by its flush).
+    size_t GetCount() const;
 
 private:
-    void** m_Pointers;
-    size_t m_Count;
-    size_t m_Capacity;
-    // The array of the previous flush, kept for the next one: a flush swaps
-    // the arrays under the lock and frees the taken pointers after releasing
-    // it, so other threads' adds never wait for the frees.
-    void** m_Spare;
-    size_t m_SpareCapacity;
     DynamicHeapAllocator* m_MainAllocator;
-    DynamicHeapAllocator* m_ThreadAllocator;
-    std::mutex m_Lock;
-    // Read by every main-thread allocation through the family: on a line of
-    // its own, away from the lock and the array that adds write.
-    alignas(64) std::atomic<bool> m_Pending;
+    // The head lives in the main heap, on a line of its own (read by every
+    // main-thread allocation through the family, written by the adds).
+    std::atomic<void*>& m_Head;
 };
 
 // One allocator family: an unlocked heap for the main thread and a locked heap

@@ -55,6 +55,14 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLim
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    {
+        // The threads' caches lose their blocks with the pools; each thread
+        // drops its cache at its next use or at its end.
+        std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+        for (DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+            cache->orphaned.store(true, std::memory_order_relaxed);
+        m_ThreadCaches = nullptr;
+    }
     PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
     for (PoolList* list : lists)
     {
@@ -77,6 +85,12 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
 
 size_t DynamicHeapAllocator::PaddedSize(size_t size, size_t alignment)
 {
+    // Every block keeps at least one word at its user pointer, whatever the
+    // request: the queue of blocks other threads freed links them through
+    // it. Pool blocks at 16-byte alignment or less have it from the TLSF
+    // minimum block (24 bytes, at most 16 of them in front of the user).
+    if (alignment > 16 && size < kHeaderWord)
+        size = kHeaderWord;
     size_t padded = size + kHeaderWord + (alignment > kHeaderWord ? alignment - kHeaderWord : 0);
     if (padded > 32)
     {
@@ -174,13 +188,18 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& li
 
 void DynamicHeapAllocator::AddPoolRange(const PoolElement* pool)
 {
-    for (PoolRange& range : m_PoolRanges)
+    for (int i = 0; i < kRangeSlots; ++i)
     {
+        PoolRange& range = m_PoolRanges[i];
         if (range.begin.load(std::memory_order_relaxed) == 0)
         {
             // End first: a reader that sees the begin sees a whole range.
             range.end.store(reinterpret_cast<uintptr_t>(pool->memory + pool->size), std::memory_order_relaxed);
             range.begin.store(reinterpret_cast<uintptr_t>(pool->memory), std::memory_order_release);
+            // Before any block of the pool is handed out, so a reader that
+            // holds one searches far enough.
+            if (i + 1 > m_RangeSlotsUsed.load(std::memory_order_relaxed))
+                m_RangeSlotsUsed.store(i + 1, std::memory_order_release);
             return;
         }
     }
@@ -200,31 +219,6 @@ void DynamicHeapAllocator::RemovePoolRange(const PoolElement* pool)
     m_UnlistedPools.fetch_sub(1, std::memory_order_release);
 }
 
-DynamicHeapAllocator::Membership DynamicHeapAllocator::QueryMembership(const void* p) const
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    for (const PoolRange& range : m_PoolRanges)
-    {
-        uintptr_t begin = range.begin.load(std::memory_order_acquire);
-        while (begin != 0 && address >= begin)
-        {
-            const uintptr_t end = range.end.load(std::memory_order_acquire);
-            // The entry may have been given to another pool between the two
-            // reads: the range counts only when its begin is still the same.
-            const uintptr_t again = range.begin.load(std::memory_order_acquire);
-            if (again == begin)
-            {
-                if (address < end)
-                    return kInPool;
-                break;
-            }
-            begin = again;
-        }
-    }
-    if (m_UnlistedPools.load(std::memory_order_acquire) != 0 || m_LargeAllocationCount.load(std::memory_order_acquire) != 0)
-        return kUnknown;
-    return kNotHere;
-}
 
 void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
 {
@@ -308,6 +302,10 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
     }
     else
     {
+        // The word at the user pointer (see PaddedSize): the system block
+        // puts the user pointer at most `alignment` bytes in.
+        if (padded < size_t(alignment) + kHeaderWord)
+            padded = size_t(alignment) + kHeaderWord;
         LargeAllocation* record = static_cast<LargeAllocation*>(SystemAllocate(sizeof(LargeAllocation)));
         raw = static_cast<char*>(SystemAllocate(padded));
         if (!record || !raw)
@@ -330,13 +328,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
         }
         Add(m_ReservedBytes, padded);
     }
-    RegisterAllocationData(size, kAllocationOverhead);
+    CountAllocation(size);
     return user;
 }
 
 void DynamicHeapAllocator::FreeLocked(void* p, PoolElement* pool)
 {
-    RegisterDeallocationData(GetPtrSize(p), kAllocationOverhead);
+    CountDeallocation(GetPtrSize(p));
     char* raw = RawFromUser(p);
     if (pool)
     {
@@ -424,9 +422,21 @@ bool DynamicHeapAllocator::TryDeallocate(void* p)
     return true;
 }
 
-DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::FindPoolOwn(const void* p) { return FindPool(p); }
-
-void DynamicHeapAllocator::FreeOwn(void* p, PoolElement* pool) { FreeLocked(p, pool); }
+bool DynamicHeapAllocator::TryDeallocateOwnSlow(void* p)
+{
+    PoolElement* pool = m_LastFreedPool;
+    if (!pool || !pool->ContainsAddress(p))
+    {
+        pool = FindPool(p);
+        if (!pool)
+            return false;
+    }
+    if (StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    m_LastFreedPool = pool;
+    FreeLocked(p, pool);
+    return true;
+}
 
 void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
 {
@@ -457,8 +467,8 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int alignment)
             if (offset != oldOffset)
                 std::memmove(raw + kHeaderWord + offset, raw + kHeaderWord + oldOffset, keep);
             char* user = PlaceUser(raw, size, size_t(alignment));
-            RegisterDeallocationData(oldSize, kAllocationOverhead);
-            RegisterAllocationData(size, kAllocationOverhead);
+            CountDeallocation(oldSize);
+            CountAllocation(size);
             return user;
         }
     }
@@ -552,4 +562,144 @@ int DynamicHeapAllocator::GetLargeAllocationCount()
     for (LargeAllocation* a = m_FirstLargeAllocation; a; a = a->next)
         ++n;
     return n;
+}
+
+// Per-thread caches.
+
+namespace
+{
+// Gives the thread's cached blocks back when the thread ends without the
+// memory manager's ThreadCleanup (a plain std::thread).
+struct ThreadCacheExitHook
+{
+    bool armed = false;
+    ~ThreadCacheExitHook()
+    {
+        if (armed)
+            DynamicHeapAllocator::ReleaseThreadCaches();
+    }
+};
+thread_local ThreadCacheExitHook t_ThreadCacheExitHook;
+} // namespace
+
+void DynamicHeapAllocator::EnableThreadCaches(int index)
+{
+    if (m_UseLocking && index >= 0 && index < dynamic_heap_detail::kMaxThreadCachedHeaps)
+        m_ThreadCacheIndex = index;
+}
+
+bool DynamicHeapAllocator::DeallocateToNewThreadCache(void* p)
+{
+    DynamicHeapThreadCache*& slot = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (slot)
+    {
+        // Left by a destroyed heap: its blocks went with the pools.
+        SystemFree(slot);
+        slot = nullptr;
+    }
+    void* memory = SystemAllocate(sizeof(DynamicHeapThreadCache));
+    if (!memory)
+        return false;
+    DynamicHeapThreadCache* cache = new (memory) DynamicHeapThreadCache();
+    cache->heap = this;
+    cache->orphaned.store(false, std::memory_order_relaxed);
+    cache->bytes.store(0, std::memory_order_relaxed);
+    cache->allocations.store(0, std::memory_order_relaxed);
+    for (DynamicHeapThreadCache::Class& k : cache->classes)
+    {
+        k.head = nullptr;
+        k.count = 0;
+    }
+    {
+        std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+        cache->next = m_ThreadCaches;
+        m_ThreadCaches = cache;
+    }
+    t_ThreadCacheExitHook.armed = true;
+    slot = cache;
+    return DeallocateToThreadCache(p);
+}
+
+void DynamicHeapAllocator::ReleaseThreadCaches()
+{
+    for (DynamicHeapThreadCache*& slot : dynamic_heap_detail::t_ThreadCaches.caches)
+    {
+        DynamicHeapThreadCache* cache = slot;
+        if (!cache)
+            continue;
+        slot = nullptr;
+        if (!cache->orphaned.load(std::memory_order_relaxed))
+            cache->heap->ReleaseThreadCache(cache);
+        SystemFree(cache);
+    }
+}
+
+void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    // Readers of the counters take the list lock: they see the cache's
+    // counters or the heap's folded ones, never both or neither.
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    DynamicHeapThreadCache** link = &m_ThreadCaches;
+    while (*link && *link != cache)
+        link = &(*link)->next;
+    if (!*link)
+        return;
+    *link = cache->next;
+    const ptrdiff_t bytes = cache->bytes.load(std::memory_order_relaxed);
+    m_AllocatedBytes.store(size_t(ptrdiff_t(Load(m_AllocatedBytes)) + bytes), std::memory_order_relaxed);
+    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + cache->allocations.load(std::memory_order_relaxed),
+                           std::memory_order_relaxed);
+    for (DynamicHeapThreadCache::Class& k : cache->classes)
+    {
+        for (void* p = k.head; p;)
+        {
+            void* next = *static_cast<void**>(p);
+            // Already taken off the counters by the cache: FreeLocked takes
+            // it off once more.
+            Add(m_AllocatedBytes, GetPtrSize(p));
+            m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            FreeLocked(p, FindPool(p));
+            p = next;
+        }
+        k.head = nullptr;
+        k.count = 0;
+    }
+}
+
+size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
+{
+    if (m_ThreadCacheIndex < 0)
+        return Load(m_AllocatedBytes);
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    ptrdiff_t sum = ptrdiff_t(Load(m_AllocatedBytes));
+    for (const DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+        sum += cache->bytes.load(std::memory_order_relaxed);
+    return size_t(sum);
+}
+
+int DynamicHeapAllocator::GetNumberOfAllocations() const
+{
+    if (m_ThreadCacheIndex < 0)
+        return m_NumAllocations.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> listLock(m_ThreadCacheListLock);
+    int sum = m_NumAllocations.load(std::memory_order_relaxed);
+    for (const DynamicHeapThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+        sum += cache->allocations.load(std::memory_order_relaxed);
+    return sum;
+}
+
+void DynamicHeapAllocator::MakeQueueStorage()
+{
+    // 128 pointers, the first capacity of a queue kept in an array.
+    void* storage = m_QueueStorageHeap->Allocate(128 * sizeof(void*), 16);
+    void* expected = nullptr;
+    if (storage && !m_QueueStorage.compare_exchange_strong(expected, storage, std::memory_order_acq_rel))
+        m_QueueStorageHeap->Deallocate(storage); // another thread's came first
+}
+
+void DynamicHeapAllocator::ReleaseQueueStorage()
+{
+    if (void* storage = m_QueueStorage.exchange(nullptr, std::memory_order_acq_rel))
+        m_QueueStorageHeap->Deallocate(storage);
 }

@@ -6,8 +6,42 @@
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/List.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TlsfHeap.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+
+class DynamicHeapAllocator;
+
+// One thread's cache of small blocks freed into a locked heap (see
+// DynamicHeapAllocator::EnableThreadCaches). Its blocks stay used blocks of
+// their pools and counted by the heap; the cache's own counters say how many
+// of them the thread's frees gave back (negative) and its allocations took
+// again (positive), so that heap + caches is exact.
+struct DynamicHeapThreadCache
+{
+    static const int kClasses = 33;
+    DynamicHeapAllocator* heap;
+    DynamicHeapThreadCache* next; // the heap's list, under its list lock
+    std::atomic<bool> orphaned;   // the heap was destroyed: the blocks are gone
+    std::atomic<ptrdiff_t> bytes; // written by the owning thread only
+    std::atomic<int> allocations; // likewise
+    struct Class
+    {
+        void* head; // user pointers, linked through their first word
+        int count;
+    } classes[kClasses];
+};
+
+namespace dynamic_heap_detail
+{
+const int kMaxThreadCachedHeaps = 8;
+struct ThreadCaches
+{
+    DynamicHeapThreadCache* caches[kMaxThreadCachedHeaps];
+};
+inline constinit thread_local ThreadCaches t_ThreadCaches __attribute__((tls_model("initial-exec"))) = {};
+} // namespace dynamic_heap_detail
 
 // A general-purpose heap: pools obtained from the system, each carved with a
 // TLSF heap, and a list of individual system blocks for requests too large for
@@ -29,7 +63,10 @@
 // Threads: with locking set, every operation holds the heap's lock. Without it
 // the heap serves one thread (the main thread) without a lock, but changes its
 // pool and large-allocation lists under the lock so that Contains from other
-// threads, which locks, sees consistent lists.
+// threads, which locks, sees consistent lists. A locked heap may also have
+// per-thread caches in front of it (EnableThreadCaches); a pool whose blocks
+// sit in such a cache goes back to the system when the thread gives its
+// cache back (at its end) rather than at the last user free.
 class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
@@ -45,6 +82,32 @@ public:
     void GetFreeBlockHistogram(int* counts, int buckets) override;
     void GetUsedBlockHistogram(int* counts, int buckets) override;
     size_t GetPtrSize(const void* p) const override;
+    // The overhead is the same for every live allocation, so it is derived
+    // from the count instead of being kept as a counter of its own.
+    size_t GetOverheadSize() const override { return size_t(GetNumberOfAllocations()) * kAllocationOverhead; }
+    size_t GetAllocatorSizeTotalUsed() const override { return GetAllocatedMemorySize() + GetOverheadSize(); }
+    // With thread caches: the heap's counters plus every cache's.
+    size_t GetAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
+
+    // Per-thread caches of small blocks in front of a locked heap (the
+    // other-thread heaps of the families): a thread's small frees of the
+    // heap's pool blocks are kept in the thread's own cache and handed out
+    // again to its small requests without the lock. index: the heap's slot
+    // in every thread's table (below kMaxThreadCachedHeaps), set once
+    // before any thread uses the heap.
+    void EnableThreadCaches(int index);
+    // The calling thread's cache (never the owner of an unlocked heap):
+    // a block of at most kMaxCachedRequest bytes at 16-byte alignment, or
+    // null; true when p (a pool block of this heap) went into the cache.
+    inline void* AllocateFromThreadCache(size_t size);
+    inline bool DeallocateToThreadCache(void* p);
+    // The same without making the thread's first cache (no call out).
+    inline bool DeallocateToExistingThreadCache(void* p);
+    // Gives the calling thread's cached blocks of every heap back to their
+    // heaps (thread end; also run by a thread-exit hook).
+    static void ReleaseThreadCaches();
+    static const int kThreadCacheDepth = 16;
     void* GetAllocationHeader(void* p) override { return p; }
 
     size_t GetBlockSize() const { return m_BlockSize; }
@@ -60,6 +123,34 @@ public:
     // first) and is not a temporary block; false leaves p untouched.
     inline void* AllocateCached(size_t size);
     inline bool TryDeallocateOwn(void* p);
+    // The common case of TryDeallocateOwn alone, with no call out: p lies in
+    // the pool of the previous free, which keeps other allocations, and its
+    // class has room in the cache. False leaves p and the heap untouched.
+    inline bool TryDeallocateCached(void* p);
+
+    // The queue of blocks other threads freed into this (main-thread) heap,
+    // kept by the family wrapper (DelayedFreeList). It lives here so that the
+    // main thread's fast path sees with one load whether it must flush first.
+    std::atomic<void*>& RemoteFreedQueue() { return m_RemoteFreed; }
+    // Any thread: queues p, a block of this heap's pools, for the owner
+    // (one link word written at p, one compare-and-swap).
+    void PushRemoteFree(void* p)
+    {
+        if (m_QueueStorageHeap && !m_QueueStorage.load(std::memory_order_relaxed))
+            MakeQueueStorage();
+        void* head = m_RemoteFreed.load(std::memory_order_relaxed);
+        do
+            *static_cast<void**>(p) = head;
+        while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+    }
+    bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
+    // The queue's own storage: a block of the family's other-thread heap,
+    // made by the first queued free and given back by the main thread's
+    // clean-up (ReleaseQueueStorage), as the pointer array of a queue kept
+    // in an array would live. It keeps that heap's pool from being given
+    // back and made again with every burst of frees.
+    void SetQueueStorageHeap(DynamicHeapAllocator* heap) { m_QueueStorageHeap = heap; }
+    void ReleaseQueueStorage();
 
     // Any thread, without the lock: whether p lies in one of the heap's
     // pools (kInPool), certainly not in the heap (kNotHere), or whether only
@@ -67,7 +158,7 @@ public:
     // holds, or large allocations exist). A pool released meanwhile can only
     // be answered for a pointer that is no longer live.
     enum Membership { kNotHere, kInPool, kUnknown };
-    Membership QueryMembership(const void* p) const;
+    inline Membership QueryMembership(const void* p) const;
     // Inspection for tests and reports (takes the lock).
     int GetPoolCount();
     int GetLargeAllocationCount();
@@ -110,6 +201,21 @@ private:
     };
     void DropCachedBlocksOf(PoolElement* pool);
 
+    // The counters of one allocation (the overhead follows the count).
+    void CountAllocation(size_t size)
+    {
+        Add(m_AllocatedBytes, size);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        const size_t now = Load(m_AllocatedBytes);
+        if (now > Load(m_PeakAllocatedBytes))
+            m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
+    }
+    void CountDeallocation(size_t size)
+    {
+        Sub(m_AllocatedBytes, size);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+
     static size_t PaddedSize(size_t size, size_t alignment);
     static char* PlaceUser(char* raw, size_t size, size_t alignment);
     static char* RawFromUser(const void* user);
@@ -139,16 +245,29 @@ private:
         std::atomic<uintptr_t> end{0};
     };
     PoolRange m_PoolRanges[kRangeSlots];
+    std::atomic<int> m_RangeSlotsUsed{0};    // entries ever used (the search stops there)
     std::atomic<int> m_UnlistedPools{0};     // pools without a range entry
     std::atomic<int> m_LargeAllocationCount{0};
     void AddPoolRange(const PoolElement* pool);
     void RemovePoolRange(const PoolElement* pool);
 
-    // Out of line parts of TryDeallocateOwn.
-    PoolElement* FindPoolOwn(const void* p);
-    void FreeOwn(void* p, PoolElement* pool);
+    void MakeQueueStorage();
+    DynamicHeapAllocator* m_QueueStorageHeap = nullptr;
+    std::atomic<void*> m_QueueStorage{nullptr};
+    // The out of line part of TryDeallocateOwn.
+    bool TryDeallocateOwnSlow(void* p);
+    bool DeallocateToNewThreadCache(void* p);
+    void ReleaseThreadCache(DynamicHeapThreadCache* cache);
+    static size_t ThreadCacheClass(const void* p);
+    int m_ThreadCacheIndex = -1;
+    mutable std::mutex m_ThreadCacheListLock;
+    DynamicHeapThreadCache* m_ThreadCaches = nullptr;
     // Unlocked heaps: the pool of the last own free (owner thread only).
     PoolElement* m_LastFreedPool;
+    // Written by other threads' frees, read by the owner's allocations: on
+    // a line of its own.
+    alignas(64) std::atomic<void*> m_RemoteFreed{nullptr};
+    char m_RemoteFreedPad[64 - sizeof(std::atomic<void*>)];
 };
 
 inline void* DynamicHeapAllocator::AllocateCached(size_t size)
@@ -176,44 +295,201 @@ inline void* DynamicHeapAllocator::AllocateCached(size_t size)
     size_t scratch;
     *(offset ? &reinterpret_cast<size_t*>(user)[-2] : &scratch) = offset;
     reinterpret_cast<size_t*>(user)[-1] = (size << 1) | (offset >> 3);
-    RegisterAllocationData(size, kAllocationOverhead);
+    CountAllocation(size);
     return user;
 }
 
-inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
+inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
 {
     PoolElement* pool = m_LastFreedPool;
     if (!pool || !pool->ContainsAddress(p))
-    {
-        pool = FindPoolOwn(p);
-        if (!pool)
-            return false;
-    }
+        return false;
     // Inside a pool but not handed out by it: another thread's overflowed
     // temporary block, which the memory manager refuses.
     if (StackAllocator::IsOverflowUserPointer(p))
         return false;
-    m_LastFreedPool = pool;
-    // FreeLocked's common case inline: the pool stays, the block is cached.
-    if (pool->allocationCount > 1)
+    // The pool keeps other allocations, so it stays and the block is cached.
+    if (pool->allocationCount <= 1)
+        return false;
+    // RawFromUser without a branch on the offset flag: the word before the
+    // header word lies inside the pool either way.
+    const size_t* words = static_cast<const size_t*>(p);
+    char* raw = static_cast<char*>(p) - kHeaderWordSize - (words[-2] & (size_t(0) - (words[-1] & 1)));
+    const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
+    if (cacheClass > size_t(kCacheClasses) || m_Cache[cacheClass].count >= kCacheDepth)
+        return false;
+    CountDeallocation(words[-1] >> 1);
+    pool->allocationCount--;
+    CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
+    cached->next = m_Cache[cacheClass].head;
+    cached->pool = pool;
+    m_Cache[cacheClass].head = cached;
+    m_Cache[cacheClass].count++;
+    return true;
+}
+
+inline bool DynamicHeapAllocator::TryDeallocateOwn(void* p)
+{
+    return TryDeallocateCached(p) || TryDeallocateOwnSlow(p);
+}
+
+inline DynamicHeapAllocator::Membership DynamicHeapAllocator::QueryMembership(const void* p) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    const int used = m_RangeSlotsUsed.load(std::memory_order_acquire);
+    for (int i = 0; i < used; ++i)
     {
-        // RawFromUser without a branch on the offset flag: the word before
-        // the header word lies inside the pool either way.
-        const size_t* words = static_cast<const size_t*>(p);
-        char* raw = static_cast<char*>(p) - kHeaderWordSize - (words[-2] & (size_t(0) - (words[-1] & 1)));
-        const size_t cacheClass = tlsf::BlockSize(raw) / kCacheClassSize;
-        if (cacheClass <= size_t(kCacheClasses) && m_Cache[cacheClass].count < kCacheDepth)
+        const PoolRange& range = m_PoolRanges[i];
+        uintptr_t begin = range.begin.load(std::memory_order_acquire);
+        while (begin != 0 && address >= begin)
         {
-            RegisterDeallocationData(words[-1] >> 1, kAllocationOverhead);
-            pool->allocationCount--;
-            CachedBlock* cached = reinterpret_cast<CachedBlock*>(raw);
-            cached->next = m_Cache[cacheClass].head;
-            cached->pool = pool;
-            m_Cache[cacheClass].head = cached;
-            m_Cache[cacheClass].count++;
-            return true;
+            const uintptr_t end = range.end.load(std::memory_order_acquire);
+            // The entry may have been given to another pool between the two
+            // reads: the range counts only when its begin is still the same.
+            const uintptr_t again = range.begin.load(std::memory_order_acquire);
+            if (again == begin)
+            {
+                if (address < end)
+                    return kInPool;
+                break;
+            }
+            begin = again;
         }
     }
-    FreeOwn(p, pool);
+    if (m_UnlistedPools.load(std::memory_order_acquire) != 0 || m_LargeAllocationCount.load(std::memory_order_acquire) != 0)
+        return kUnknown;
+    return kNotHere;
+}
+
+inline size_t DynamicHeapAllocator::ThreadCacheClass(const void* p)
+{
+    // By the room the block has from p on: class c serves requests of up
+    // to 16 c - 16 bytes (AllocateFromThreadCache).
+    // With a branch: without the offset flag the word before the header is
+    // the heap's own size word, which other threads' frees may change.
+    const size_t* words = static_cast<const size_t*>(p);
+    const char* raw = static_cast<const char*>(p) - kHeaderWordSize - ((words[-1] & 1) ? words[-2] : 0);
+    const size_t room = size_t(raw + tlsf::BlockSize(raw) - static_cast<const char*>(p));
+    return room / kCacheClassSize + 1;
+}
+
+inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
+{
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (!cache || cache->orphaned.load(std::memory_order_relaxed))
+        return nullptr;
+    DynamicHeapThreadCache::Class& c = cache->classes[(size + 2 * kHeaderWordSize + kCacheClassSize - 1) / kCacheClassSize];
+    void* user = c.head;
+    if (!user)
+        return nullptr;
+    c.head = *static_cast<void**>(user);
+    c.count--;
+    // Same place in the same block: only the size changes in the header.
+    size_t* words = static_cast<size_t*>(user);
+    words[-1] = (size << 1) | (words[-1] & 1);
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + ptrdiff_t(size), std::memory_order_relaxed);
+    cache->allocations.store(cache->allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return user;
+}
+
+inline bool DynamicHeapAllocator::DeallocateToThreadCache(void* p)
+{
+    if (DeallocateToExistingThreadCache(p))
+        return true;
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (cache && !cache->orphaned.load(std::memory_order_relaxed))
+        return false; // the cache is full for the block's class, or p is not the heap's
+    if (QueryMembership(p) != kInPool || StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    return DeallocateToNewThreadCache(p);
+}
+
+inline bool DynamicHeapAllocator::DeallocateToExistingThreadCache(void* p)
+{
+    DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
+    if (!cache || cache->orphaned.load(std::memory_order_relaxed))
+        return false;
+    if (QueryMembership(p) != kInPool || StackAllocator::IsOverflowUserPointer(p))
+        return false;
+    const size_t cacheClass = ThreadCacheClass(p);
+    if (cacheClass >= size_t(DynamicHeapThreadCache::kClasses))
+        return false;
+    DynamicHeapThreadCache::Class& c = cache->classes[cacheClass];
+    if (c.count >= kThreadCacheDepth)
+        return false;
+    const size_t size = GetPtrSize(p);
+    *static_cast<void**>(p) = c.head;
+    c.head = p;
+    c.count++;
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - ptrdiff_t(size), std::memory_order_relaxed);
+    cache->allocations.store(cache->allocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     return true;
+}
+
+// Small requests and frees under a label served by an allocator family (or
+// routed to an other-thread heap directly), straight to the calling thread's
+// cache: the main-thread heap's own on the main thread, the thread's cache of
+// the other-thread heap elsewhere. No virtual call, no label search, no lock
+// and no call out at all, so the entry points that use them need no stack
+// frame when they succeed. Null / false: nothing was done, take the general
+// path (another allocator, a larger or wider request, an empty or full cache,
+// blocks other threads freed waiting to be flushed first, a thread whose
+// main-thread answer is not known yet).
+namespace memory_fast_path
+{
+// CurrentThreadIsMainThread without its call out: a thread that has not
+// asked since the last record takes the general path, which asks.
+// 1: the main thread, 0: another thread, -1: not known here.
+inline int MainThreadAnswer()
+{
+    const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
+    if (answer.recordNumber != main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
+        return -1;
+    return answer.isMain ? 1 : 0;
+}
+
+inline MemoryManager* ManagerFor(int label)
+{
+    MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
+    return manager && unsigned(label) < unsigned(kMemLabelCount) ? manager : nullptr;
+}
+} // namespace memory_fast_path
+
+// The main thread's small requests go to the main-thread heap's cache (unless
+// blocks other threads freed wait to be flushed first), another thread's to
+// its cache of the other-thread heap.
+inline void* TryAllocateSmall(size_t size, int alignment, int label)
+{
+    if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
+        return nullptr;
+    MemoryManager* manager = memory_fast_path::ManagerFor(label);
+    if (!manager)
+        return nullptr;
+    const int main = memory_fast_path::MainThreadAnswer();
+    if (main > 0)
+    {
+        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        if (!heap || heap->HasRemoteFrees())
+            return nullptr;
+        return heap->AllocateCached(size);
+    }
+    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    return heap ? heap->AllocateFromThreadCache(size) : nullptr;
+}
+
+inline bool TryFreeSmall(void* p, int label)
+{
+    MemoryManager* manager = memory_fast_path::ManagerFor(label);
+    if (!manager)
+        return false;
+    const int main = memory_fast_path::MainThreadAnswer();
+    if (main > 0)
+    {
+        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        return heap && heap->TryDeallocateCached(p);
+    }
+    // Another thread's free into its existing cache; blocks of the main heap
+    // and a first cache are the general path's.
+    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    return heap && heap->DeallocateToExistingThreadCache(p);
 }

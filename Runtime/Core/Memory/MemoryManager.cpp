@@ -90,25 +90,13 @@ MemoryManager* CreateManager()
 }
 } // namespace
 
-namespace
-{
-// Constant-initialised, so valid before any dynamic initialiser runs: every
-// request after the first reads it without the function-local guard.
-std::atomic<MemoryManager*> s_ManagerPointer{nullptr};
+std::atomic<MemoryManager*> memory_detail::g_Manager{nullptr};
 
-__attribute__((noinline)) MemoryManager& CreateManagerOnce()
+__attribute__((noinline)) MemoryManager& memory_detail::CreateManagerOnce()
 {
     static MemoryManager* s_Manager = CreateManager();
-    s_ManagerPointer.store(s_Manager, std::memory_order_release);
+    g_Manager.store(s_Manager, std::memory_order_release);
     return *s_Manager;
-}
-} // namespace
-
-MemoryManager& GetMemoryManager()
-{
-    if (MemoryManager* manager = s_ManagerPointer.load(std::memory_order_acquire))
-        return *manager;
-    return CreateManagerOnce();
 }
 
 MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Active(false), m_TempAllocator(nullptr)
@@ -123,7 +111,8 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_LabelFamily[i] = -1;
+        m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
     }
 }
 
@@ -140,6 +129,7 @@ void MemoryManager::InitializeAllocators()
         const FamilyDescription& f = kFamilies[i];
         m_MainAllocators[i] = new (s_Region.mainHeaps[i].get()) DynamicHeapAllocator(f.mainBlockSize, f.smallPoolLimit, false, f.mainName);
         m_ThreadAllocators[i] = new (s_Region.threadHeaps[i].get()) DynamicHeapAllocator(f.threadBlockSize, f.smallPoolLimit, true, f.threadName);
+        m_ThreadAllocators[i]->EnableThreadCaches(i);
         m_Families[i] = new (s_Region.wrappers[i].get()) DualThreadAllocator(f.wrapperName, m_MainAllocators[i], m_ThreadAllocators[i]);
         m_FamilyCount++;
         if (i == 0)
@@ -162,12 +152,19 @@ void MemoryManager::InitializeAllocators()
     m_LabelTable[kMemMemoryProfiler] = m_Families[4];
     m_LabelTable[kMemMemoryProfilerString] = m_Families[4];
     m_LabelTable[kMemTypeTree] = m_Families[3];
-    for (int label = 0; label < kMemLabelCount; ++label)
-        for (int i = 0; i < m_FamilyCount; ++i)
-            if (m_LabelTable[label] == m_Families[i])
-                m_LabelFamily[label] = static_cast<signed char>(i);
     m_Initialized = true;
     m_Active.store(true, std::memory_order_release);
+    for (int label = 0; label < kMemLabelCount; ++label)
+        for (int i = 0; i < m_FamilyCount; ++i)
+        {
+            if (m_LabelTable[label] == m_Families[i])
+            {
+                m_MainHeapOfLabel[label] = m_MainAllocators[i];
+                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+            }
+            if (m_LabelTable[label] == m_ThreadAllocators[i])
+                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+        }
 }
 
 BaseAllocator* MemoryManager::GetAllocator(int label)
@@ -178,17 +175,14 @@ BaseAllocator* MemoryManager::GetAllocator(int label)
     return m_LabelTable[kMemDefault];
 }
 
-inline int MemoryManager::FamilyOfLabel(int label) const
-{
-    return m_LabelFamily[unsigned(label) < unsigned(kMemLabelCount) ? label : int(kMemDefault)];
-}
-
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int alignment, int label, int options,
                                                                           const char* file, int line)
 {
-    // The main thread's small request of a family: a block of the main
-    // heap's small-block cache, unless blocks other threads freed into the
-    // family wait to be flushed first (Allocate of the family does that).
+    // A small request of a family label: the calling thread's cache
+    // (DynamicHeapAllocator.h), unless blocks other threads freed into the
+    // main heap wait to be flushed first (Allocate of the family does that).
+    if (void* p = TryAllocateSmall(size, alignment, label))
+        return p;
     if (alignment <= 16 && IsActive())
     {
         if (label == kMemTempAlloc)
@@ -198,10 +192,11 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
             // A thread without temporary memory: served as Default.
             return AllocateSlow(size, alignment, kMemDefault, options, file, line);
         }
-        const int family = FamilyOfLabel(label);
-        if (family >= 0 && size <= DynamicHeapAllocator::kMaxCachedRequest && CurrentThreadIsMainThread() &&
-            !m_Families[family]->HasPendingDelayedFrees())
-            if (void* p = m_MainAllocators[family]->AllocateCached(size))
+        // Another thread's small request: its cache of the label's
+        // other-thread heap.
+        DynamicHeapAllocator* threadHeap = unsigned(label) < unsigned(kMemLabelCount) ? m_ThreadHeapOfLabel[label] : nullptr;
+        if (threadHeap && size <= DynamicHeapAllocator::kMaxCachedRequest && !CurrentThreadIsMainThread())
+            if (void* p = threadHeap->AllocateFromThreadCache(size))
                 return p;
     }
     return AllocateSlow(size, alignment, label, options, file, line);
@@ -283,7 +278,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, int label, 
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, int label)
 {
-    if (!p)
+    if (!p || TryFreeSmall(p, label))
         return;
     if (IsActive())
     {
@@ -296,9 +291,30 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         }
         // The main thread's free of a block of the label's family main
         // heap, without the family's dispatch.
-        const int family = FamilyOfLabel(label);
-        if (family >= 0 && CurrentThreadIsMainThread() && m_MainAllocators[family]->TryDeallocateOwn(p))
-            return;
+        if (unsigned(label) < unsigned(kMemLabelCount))
+        {
+            if (CurrentThreadIsMainThread())
+            {
+                if (DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label])
+                    if (mainHeap->TryDeallocateOwn(p))
+                        return;
+            }
+            else
+            {
+                // A block of the label's family main heap: queued for the
+                // main thread at once (the family's own free would do the
+                // same after more searching).
+                DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label];
+                if (mainHeap && mainHeap->QueryMembership(p) == DynamicHeapAllocator::kInPool && !StackAllocator::IsOverflowUserPointer(p))
+                {
+                    mainHeap->PushRemoteFree(p);
+                    return;
+                }
+                if (DynamicHeapAllocator* threadHeap = m_ThreadHeapOfLabel[label])
+                    if (threadHeap->DeallocateToThreadCache(p))
+                        return;
+            }
+        }
     }
     DeallocateSlow(p, label);
 }
@@ -393,7 +409,14 @@ void MemoryManager::ThreadCleanup()
     if (!CurrentThreadIsMainThread())
     {
         m_TempAllocator->ThreadCleanup();
+        // The thread's cached heap blocks go back to their heaps.
+        DynamicHeapAllocator::ReleaseThreadCaches();
         return;
+    }
+    for (int i = 0; i < kMemLabelCount; ++i)
+    {
+        m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
     }
     m_TempAllocator->ThreadCleanup();
     m_Active.store(false, std::memory_order_release);
@@ -411,7 +434,8 @@ void MemoryManager::ThreadCleanup()
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_LabelFamily[i] = -1;
+        m_MainHeapOfLabel[i] = nullptr;
+        m_ThreadHeapOfLabel[i] = nullptr;
     }
 }
 
@@ -487,9 +511,22 @@ void ReleaseMemoryManager() { GetMemoryManager().ThreadCleanup(); }
 
 // The labelled entry points.
 
+// The general paths behind the entry points' fast ones, with the same
+// arguments: reached by a jump, so the fast paths need no stack frame.
+struct MemoryManagerEntryPoints
+{
+    __attribute__((noinline)) static void* Allocate(size_t size, int alignment, int label, int options, const char* file, int line)
+    {
+        return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+    }
+    __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateInline(ptr, label); }
+};
+
 void* AllocateWithLabel(size_t size, int alignment, int label, int options, const char* file, int line)
 {
-    return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+    if (void* p = TryAllocateSmall(size, alignment, label))
+        return p;
+    return MemoryManagerEntryPoints::Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int options, const char* file, int line)
@@ -499,8 +536,9 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 
 void FreeWithLabel(void* ptr, int label)
 {
-    if (ptr)
-        GetMemoryManager().DeallocateInline(ptr, label);
+    if (!ptr || TryFreeSmall(ptr, label))
+        return;
+    MemoryManagerEntryPoints::Free(ptr, label);
 }
 
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line)

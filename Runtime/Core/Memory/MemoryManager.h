@@ -65,6 +65,12 @@ public:
     DynamicHeapAllocator* GetOtherThreadAllocator(int index) const { return index >= 0 && index < m_FamilyCount ? m_ThreadAllocators[index] : nullptr; }
     DynamicHeapAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
     TLSAllocator* GetTemporaryAllocator() const { return m_TempAllocator; }
+    // The main-thread heap of the family serving label (0 <= label < 86),
+    // null where the label's allocator is not a family and while not
+    // active: the main thread's fast paths (DynamicHeapAllocator.h) go
+    // straight to it (and other threads queue their frees of its blocks).
+    DynamicHeapAllocator* MainHeapOfLabel(int label) const { return m_MainHeapOfLabel[label]; }
+    DynamicHeapAllocator* ThreadHeapOfLabel(int label) const { return m_ThreadHeapOfLabel[label]; }
 
     // "Memory overview\n\n" and one line per family, into buffer (always
     // terminated). Returns the text length.
@@ -77,9 +83,9 @@ public:
 
 private:
     void InitializeAllocators();
-    int FamilyOfLabel(int label) const;
     friend void* AllocateWithLabel(size_t, int, int, int, const char*, int);
     friend void FreeWithLabel(void*, int);
+    friend struct MemoryManagerEntryPoints;
     void* AllocateInline(size_t size, int alignment, int label, int options, const char* file, int line);
     void DeallocateInline(void* p, int label);
     // The general paths behind the fast ones of Allocate and Deallocate.
@@ -96,14 +102,28 @@ private:
     DynamicHeapAllocator* m_MainAllocators[kMaxFamilies];
     DynamicHeapAllocator* m_ThreadAllocators[kMaxFamilies];
     BaseAllocator* m_LabelTable[kMemLabelCount];
-    // The family serving each label (its index), or -1 where the label's
-    // allocator is not a family (temporary, fallback, a thread heap itself):
-    // the main thread's small requests and frees go straight to the family's
-    // main heap through it.
-    signed char m_LabelFamily[kMemLabelCount];
+    DynamicHeapAllocator* m_MainHeapOfLabel[kMemLabelCount];
+    // The other-thread heap serving label (a family's, or the heap itself
+    // for labels routed to one directly), null elsewhere and while not
+    // active: other threads' small requests and frees use their caches of it.
+    DynamicHeapAllocator* m_ThreadHeapOfLabel[kMemLabelCount];
 };
 
-MemoryManager& GetMemoryManager();
+namespace memory_detail
+{
+// Constant-initialised (null until the first request makes the manager), so
+// valid before any dynamic initialiser runs: every later request reads it
+// without a guard.
+extern std::atomic<MemoryManager*> g_Manager;
+MemoryManager& CreateManagerOnce();
+} // namespace memory_detail
+
+inline MemoryManager& GetMemoryManager()
+{
+    if (MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire))
+        return *manager;
+    return memory_detail::CreateManagerOnce();
+}
 
 // Process entry: sets up the allocator families (main thread).
 void InitializeMemory();

@@ -11,18 +11,30 @@
 #include <cstddef>
 #include <new>
 
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
 {
 inline void* NewBlock(size_t size, size_t alignment, const char* file, bool nothrow)
 {
+    // The main thread's small request: straight from its heap's cache.
+    if (alignment <= 16)
+        if (void* p = TryAllocateSmall(size, 16, kMemNewDelete))
+            return p;
     // An alignment beyond 2^30 cannot be served: a failed request.
     int align = alignment < 16 ? 16 : int(alignment);
     void* p = alignment <= (size_t(1) << 30) ? GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0) : nullptr;
     if (!p && !nothrow)
         throw std::bad_alloc();
     return p;
+}
+
+inline void FreeBlock(void* p)
+{
+    if (p && TryFreeSmall(p, kMemNewDelete))
+        return;
+    GetMemoryManager().Deallocate(p, kMemNewDelete);
 }
 } // namespace
 
@@ -37,15 +49,15 @@ void* operator new[](size_t size, std::align_val_t a) { return NewBlock(size ? s
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return NewBlock(size, size_t(a), "Overloaded New", true); }
 void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return NewBlock(size, size_t(a), "Overloaded New[]", true); }
 
-void operator delete(void* p) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, size_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, size_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
+void operator delete(void* p) noexcept { FreeBlock(p); }
+void operator delete[](void* p) noexcept { FreeBlock(p); }
+void operator delete(void* p, size_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, size_t) noexcept { FreeBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { FreeBlock(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { FreeBlock(p); }

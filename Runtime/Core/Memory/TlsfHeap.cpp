@@ -57,15 +57,20 @@ const size_t kControlSize = (sizeof(Control) + kAlign - 1) & ~(kAlign - 1);
 inline int Fls(size_t v) { return v ? 63 - __builtin_clzll(v) : -1; }
 inline int Ffs(uint32_t v) { return v ? __builtin_ctz(v) : -1; }
 
-inline size_t SizeOf(const Block* b) { return b->size & ~(kFreeBit | kPrevFreeBit); }
-inline void SetSize(Block* b, size_t s) { b->size = s | (b->size & (kFreeBit | kPrevFreeBit)); }
+// The size word is read and written as a relaxed atomic (plain moves on
+// x86): the owner of a used block may read its size without the heap's lock
+// (BlockSize) while a neighbour's free under the lock flips its flag bits.
+inline size_t LoadWord(const Block* b) { return __atomic_load_n(&b->size, __ATOMIC_RELAXED); }
+inline void StoreWord(Block* b, size_t v) { __atomic_store_n(&b->size, v, __ATOMIC_RELAXED); }
+inline size_t SizeOf(const Block* b) { return LoadWord(b) & ~(kFreeBit | kPrevFreeBit); }
+inline void SetSize(Block* b, size_t s) { StoreWord(b, s | (LoadWord(b) & (kFreeBit | kPrevFreeBit))); }
 inline bool IsLast(const Block* b) { return SizeOf(b) == 0; }
-inline bool IsFree(const Block* b) { return (b->size & kFreeBit) != 0; }
-inline void SetFree(Block* b) { b->size |= kFreeBit; }
-inline void SetUsed(Block* b) { b->size &= ~kFreeBit; }
-inline bool IsPrevFree(const Block* b) { return (b->size & kPrevFreeBit) != 0; }
-inline void SetPrevFree(Block* b) { b->size |= kPrevFreeBit; }
-inline void SetPrevUsed(Block* b) { b->size &= ~kPrevFreeBit; }
+inline bool IsFree(const Block* b) { return (LoadWord(b) & kFreeBit) != 0; }
+inline void SetFree(Block* b) { StoreWord(b, LoadWord(b) | kFreeBit); }
+inline void SetUsed(Block* b) { StoreWord(b, LoadWord(b) & ~kFreeBit); }
+inline bool IsPrevFree(const Block* b) { return (LoadWord(b) & kPrevFreeBit) != 0; }
+inline void SetPrevFree(Block* b) { StoreWord(b, LoadWord(b) | kPrevFreeBit); }
+inline void SetPrevUsed(Block* b) { StoreWord(b, LoadWord(b) & ~kPrevFreeBit); }
 
 inline Block* FromPtr(const void* p) { return reinterpret_cast<Block*>(const_cast<char*>(static_cast<const char*>(p)) - kStartOffset); }
 inline void* ToPtr(const Block* b) { return const_cast<char*>(reinterpret_cast<const char*>(b)) + kStartOffset; }
@@ -197,7 +202,7 @@ Block* Split(Block* b, size_t size)
 {
     Block* rest = Offset(ToPtr(b), ptrdiff_t(size - kOverhead));
     size_t restSize = SizeOf(b) - (size + kOverhead);
-    rest->size = 0;
+    StoreWord(rest, 0);
     SetSize(rest, restSize);
     SetSize(b, size);
     MarkFree(rest);
@@ -206,7 +211,7 @@ Block* Split(Block* b, size_t size)
 
 Block* Absorb(Block* prev, Block* b)
 {
-    prev->size += SizeOf(b) + kOverhead;
+    StoreWord(prev, LoadWord(prev) + SizeOf(b) + kOverhead);
     LinkNext(prev);
     return prev;
 }
@@ -306,13 +311,13 @@ Heap Create(void* memory, size_t bytes)
     // The first block's prevPhys word overlaps the end of the control area; it
     // is never read because the first block has no previous block.
     Block* b = Offset(pool, -ptrdiff_t(kOverhead));
-    b->size = 0;
+    StoreWord(b, 0);
     SetSize(b, poolBytes);
     SetFree(b);
     SetPrevUsed(b);
     Insert(c, b);
     Block* sentinel = LinkNext(b);
-    sentinel->size = 0;
+    StoreWord(sentinel, 0);
     SetUsed(sentinel);
     SetPrevFree(sentinel);
     return c;

@@ -32,7 +32,8 @@ void Free(Heap heap, void* ptr);
 // else allocates, copies and frees. A failed move leaves ptr valid (null).
 void* Realloc(Heap heap, void* ptr, size_t size);
 // Usable bytes of a used block (the size word in front of it, flags masked).
-inline size_t BlockSize(const void* ptr) { return static_cast<const size_t*>(ptr)[-1] & ~size_t(3); }
+// The owner of the block may ask without the heap's lock (see TlsfHeap.cpp).
+inline size_t BlockSize(const void* ptr) { return __atomic_load_n(&static_cast<const size_t*>(ptr)[-1], __ATOMIC_RELAXED) & ~size_t(3); }
 void Walk(Heap heap, Walker walker, void* user);
 // Returns the number of inconsistencies found (0 = sound).
 int Check(Heap heap);

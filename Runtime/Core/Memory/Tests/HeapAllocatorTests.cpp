@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
@@ -130,6 +131,41 @@ TEST(DynamicHeapAllocator, FreeingAForeignPointerLeavesTheCountersAlone)
     EXPECT_FALSE(heap.TryDeallocate(foreign + 16));
     heap.Deallocate(mine);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+}
+
+TEST(DynamicHeapAllocator, EveryBlockHasAWordOfRoomAtItsUserPointer)
+{
+    // Blocks other threads free are queued through their first word. Empty
+    // requests at a wide alignment are the tightest: laid out one after the
+    // other, their alignment offsets run through every value, the largest
+    // included, which would put the word on the next block's header.
+    RecordMainThreadID();
+    DynamicHeapAllocator heap(1 * MB, 0, true, "TEST_HEAP");
+    void* resident = heap.Allocate(16, 16);
+    std::vector<void*> blocks;
+    void* previous = nullptr;
+    for (int i = 0; i < 300; ++i)
+    {
+        void* p = heap.Allocate(0, 1024);
+        ASSERT_NE(p, nullptr);
+        *static_cast<void**>(p) = previous;
+        previous = p;
+        blocks.push_back(p);
+    }
+    for (void* p : blocks)
+    {
+        EXPECT_EQ(heap.GetPtrSize(p), 0u);
+        heap.Deallocate(p);
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+    // Every block merged back: the pool serves one request of nearly its
+    // whole size.
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    void* whole = heap.Allocate(1 * MB - 64 * 1024, 16);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+    heap.Deallocate(whole);
+    heap.Deallocate(resident);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
 }
 
 TEST(TlsfHeap, RejectsPoolsOutsideItsLimitsAndStaysConsistent)

@@ -251,3 +251,229 @@ TEST_F(MemoryThreadTest, ATemporaryBlockFreedByAnotherThreadNeverReachesTheCLibr
     worker.join();
     EXPECT_EQ(threadHeap->GetAllocatedMemorySize(), heapBefore);
 }
+
+TEST_F(MemoryThreadTest, BlocksFreedByOtherThreadsCountUntilTheMainThreadTakesThemBack)
+{
+    // Families 1 and 4: std::thread's own state goes to the Default family.
+    struct Case
+    {
+        int label;
+        size_t size;
+        int alignment;
+    };
+    // Empty and tiny blocks at wide alignments too: the queue links blocks
+    // through their first word, which every block must have room for.
+    const Case cases[] = {{kMemTexture, 0, 16},    {kMemTexture, 1, 64},    {kMemVertexData, 300, 16},
+                          {kMemProfiler, 7, 128},  {kMemProfiler, 496, 16}, {kMemMemoryProfiler, 5000, 16},
+                          {kMemMemoryProfiler, 0, 1024}};
+    const size_t kCases = sizeof(cases) / sizeof(cases[0]);
+    const int kFamilies[] = {1, 4};
+    void* resident[] = {KAVIO_MALLOC(kMemTexture, 16), KAVIO_MALLOC(kMemProfiler, 16)};
+    // A cached block of the size asked for below, so that the allocation
+    // that must take the queue back would be served by the cache at once.
+    KAVIO_FREE(kMemGeometry, KAVIO_MALLOC(kMemGeometry, 24));
+    KAVIO_FREE(kMemProfiler, KAVIO_MALLOC(kMemProfiler, 24));
+    mm.FrameMaintenance(false);
+
+    auto heapBytes = [&](int f) { return mm.GetMainThreadAllocator(f)->GetAllocatedMemorySize(); };
+    auto heapCount = [&](int f) { return mm.GetMainThreadAllocator(f)->GetNumberOfAllocations(); };
+    size_t bytesBefore[2] = {heapBytes(1), heapBytes(4)};
+    int countBefore[2] = {heapCount(1), heapCount(4)};
+
+    const int kThreads = 4;
+    const int kRounds = 100;
+    auto makeBlocks = [&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kRounds; ++i)
+            for (const Case& c : cases)
+            {
+                void* p = KAVIO_MALLOC_ALIGNED(c.label, c.size, c.alignment);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % uintptr_t(c.alignment), 0u);
+                memset(p, 0xCD, c.size);
+                blocks.push_back(p);
+            }
+        return blocks;
+    };
+    auto freeElsewhere = [&](const std::vector<void*>& blocks) {
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                started.fetch_add(1);
+                while (started.load() != kThreads)
+                    std::this_thread::yield();
+                for (size_t i = size_t(t); i < blocks.size(); i += kThreads)
+                    FreeWithLabel(blocks[i], cases[i % kCases].label);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    };
+    size_t perRound[2] = {0, 0};
+    int blocksPerRound[2] = {0, 0};
+    for (const Case& c : cases)
+    {
+        const int i = mm.GetAllocator(c.label) == mm.GetFamily(1) ? 0 : 1;
+        perRound[i] += c.size;
+        blocksPerRound[i]++;
+    }
+
+    // Round one: taken back by the main thread's next small allocation of
+    // each family, its fast path included.
+    {
+        std::vector<void*> blocks = makeBlocks();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(heapBytes(kFamilies[i]), bytesBefore[i] + kRounds * perRound[i]);
+        freeElsewhere(blocks);
+        // Queued, not freed: still counted, still the family's.
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(heapBytes(kFamilies[i]), bytesBefore[i] + kRounds * perRound[i]);
+            EXPECT_EQ(heapCount(kFamilies[i]), countBefore[i] + kRounds * blocksPerRound[i]);
+            EXPECT_EQ(mm.GetFamily(kFamilies[i])->GetDelayedFreeCount(), size_t(kRounds * blocksPerRound[i]));
+        }
+        EXPECT_TRUE(mm.GetFamily(1)->Contains(blocks[2]));
+
+        void* a = KAVIO_MALLOC(kMemGeometry, 24);
+        void* b = KAVIO_MALLOC(kMemMemoryProfilerString, 24);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mm.GetFamily(kFamilies[i])->GetDelayedFreeCount(), 0u);
+            EXPECT_EQ(heapBytes(kFamilies[i]), bytesBefore[i] + 24);
+            EXPECT_EQ(heapCount(kFamilies[i]), countBefore[i] + 1);
+            EXPECT_TRUE(mm.GetFamily(kFamilies[i])->CheckIntegrity());
+        }
+        KAVIO_FREE(kMemGeometry, a);
+        KAVIO_FREE(kMemMemoryProfilerString, b);
+    }
+
+    // Round two: taken back by the main thread's clean-up of the families,
+    // as at shut-down, with no allocation in between.
+    {
+        std::vector<void*> blocks = makeBlocks();
+        freeElsewhere(blocks);
+        for (int f : kFamilies)
+            mm.GetFamily(f)->ThreadCleanup();
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mm.GetFamily(kFamilies[i])->GetDelayedFreeCount(), 0u);
+            EXPECT_EQ(heapBytes(kFamilies[i]), bytesBefore[i]);
+            EXPECT_EQ(heapCount(kFamilies[i]), countBefore[i]);
+            EXPECT_TRUE(mm.GetFamily(kFamilies[i])->CheckIntegrity());
+        }
+    }
+    KAVIO_FREE(kMemTexture, resident[0]);
+    KAVIO_FREE(kMemProfiler, resident[1]);
+}
+
+TEST_F(MemoryThreadTest, TheMainThreadCacheKeepsCountersExactAndPoolsGoBackAtOnce)
+{
+    // The type-tree family's main heap: nothing else of this binary uses it
+    // between the steps.
+    DynamicHeapAllocator* heap = mm.GetMainThreadAllocator(3);
+    const size_t reservedBefore = heap->GetReservedSizeTotal();
+    const int poolsBefore = heap->GetPoolCount();
+    const size_t bytesBefore = heap->GetAllocatedMemorySize();
+    const int countBefore = heap->GetNumberOfAllocations();
+
+    std::vector<void*> blocks;
+    size_t total = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        size_t size = size_t(i * 7) % 480;
+        blocks.push_back(KAVIO_MALLOC(kMemTypeTree, size));
+        total += size;
+    }
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+    // Freed into the cache and handed out again: the same block comes back
+    // for the same size, counted as a fresh allocation.
+    void* last = blocks.back();
+    const size_t lastSize = size_t(199 * 7) % 480;
+    KAVIO_FREE(kMemTypeTree, last);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total - lastSize);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + 199);
+    void* again = KAVIO_MALLOC(kMemTypeTree, lastSize);
+    EXPECT_EQ(again, last);
+    EXPECT_EQ(heap->GetPtrSize(again), lastSize);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+    EXPECT_EQ(heap->GetAllocatorSizeTotalUsed(), heap->GetAllocatedMemorySize() + heap->GetOverheadSize());
+    EXPECT_EQ(heap->GetOverheadSize(), size_t(countBefore + 200) * DynamicHeapAllocator::kAllocationOverhead);
+
+    // Every block freed (most into the cache): the pool goes back with the
+    // last one, its cached blocks with it.
+    for (void* p : blocks)
+        KAVIO_FREE(kMemTypeTree, p);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+    EXPECT_EQ(heap->GetPoolCount(), poolsBefore);
+    EXPECT_EQ(heap->GetReservedSizeTotal(), reservedBefore);
+    EXPECT_TRUE(heap->CheckIntegrity());
+}
+
+TEST_F(MemoryThreadTest, WorkerCachesKeepCountersExactAndGiveTheirBlocksBackAtThreadEnd)
+{
+    // The type-tree family's other-thread heap: nothing else of this binary
+    // uses it between the steps.
+    DynamicHeapAllocator* heap = mm.GetOtherThreadAllocator(3);
+    const size_t bytesBefore = heap->GetAllocatedMemorySize();
+    const int countBefore = heap->GetNumberOfAllocations();
+    const size_t reservedBefore = heap->GetReservedSizeTotal();
+    const int poolsBefore = heap->GetPoolCount();
+
+    // Ended through the memory manager's ThreadCleanup, and as a plain
+    // thread that never called it.
+    for (bool managed : {true, false})
+    {
+        std::thread([&] {
+            if (managed)
+                mm.ThreadInitialize(0);
+            void* blocks[120];
+            size_t sizes[120];
+            size_t total = 0;
+            for (int i = 0; i < 120; ++i)
+            {
+                sizes[i] = size_t(i * 13) % 497;
+                blocks[i] = KAVIO_MALLOC(kMemTypeTree, sizes[i]);
+                memset(blocks[i], 0x3C, sizes[i]);
+                total += sizes[i];
+            }
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + 120);
+            // Freed into the thread's cache and taken again: counted exactly
+            // at every step, and the same blocks come back.
+            for (int i = 0; i < 60; ++i)
+                KAVIO_FREE(kMemTypeTree, blocks[i]);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + 60);
+            int reused = 0;
+            for (int i = 59; i >= 0; --i)
+            {
+                void* again = KAVIO_MALLOC(kMemTypeTree, sizes[i]);
+                for (int k = 0; k < 60; ++k)
+                    reused += again == blocks[k];
+                EXPECT_EQ(heap->GetPtrSize(again), sizes[i]);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % 16, 0u);
+                memset(again, 0x5A, sizes[i]);
+                blocks[i] = again;
+            }
+            EXPECT_GT(reused, 30);
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore + total);
+            EXPECT_EQ(heap->GetAllocatorSizeTotalUsed(), bytesBefore + total + size_t(countBefore + 120) * DynamicHeapAllocator::kAllocationOverhead);
+            for (void* p : blocks)
+                KAVIO_FREE(kMemTypeTree, p);
+            EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore);
+            EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+            EXPECT_TRUE(heap->CheckIntegrity());
+            if (managed)
+            {
+                mm.ThreadCleanup();
+                EXPECT_EQ(heap->GetPoolCount(), poolsBefore);
+            }
+        }).join();
+        // The thread's end gave its cached blocks back: the pools they kept
+        // went back to the system with them.
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), bytesBefore) << managed;
+        EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore) << managed;
+        EXPECT_EQ(heap->GetPoolCount(), poolsBefore) << managed;
+        EXPECT_EQ(heap->GetReservedSizeTotal(), reservedBefore) << managed;
+        EXPECT_TRUE(heap->CheckIntegrity());
+    }
+}
