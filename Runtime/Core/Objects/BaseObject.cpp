@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/ObjectRegistryInternal.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -55,6 +56,11 @@ InstanceIDMap& IDMap()
 } // namespace
 
 InstanceIDMap* Object::ms_IDToPointer = nullptr;
+
+Object* Object::FindByInstanceID(int instanceID)
+{
+    return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
+}
 
 // Lock -----------------------------------------------------------------------
 

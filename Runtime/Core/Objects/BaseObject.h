@@ -28,9 +28,9 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/EngineNumbers.h"
-#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/TransferForward.h"
 
+class InstanceIDMap;
 class Object;
 struct EventEntry;
 
@@ -206,10 +206,7 @@ public:
     static void ReserveInstanceIDRange();
 
     // Lookups. FindByInstanceID: main thread, no lock, no loading.
-    static Object* FindByInstanceID(int instanceID)
-    {
-        return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
-    }
+    static Object* FindByInstanceID(int instanceID);
     static Object* FindByInstanceIDLocked(int instanceID);
     static bool IsInstanceIDAvailable(int instanceID);
     static void ClearLoadedInstanceIDs(int* instanceIDs, int count);
@@ -236,7 +233,8 @@ public:
 
     static const InstanceIDMap* GetInstanceIDMap() { return ms_IDToPointer; }
 
-    // Read by the inline lookups above; written only by the registry.
+    // Read by inline lookups (PPtr resolution, class tests); written only by
+    // the registry.
     static InstanceIDMap* ms_IDToPointer;
     static uint32_t* ms_DerivationTable;
 
