@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Objects/ConstantString.h"
 #include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/ObjectRegistryInternal.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -56,6 +57,11 @@ InstanceIDMap& IDMap()
 
 InstanceIDMap* Object::ms_IDToPointer = nullptr;
 std::atomic<uint32_t> Object::ms_RegistryRemovals {0};
+
+Object* Object::FindByInstanceID(int instanceID)
+{
+    return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
+}
 
 // Lock -----------------------------------------------------------------------
 

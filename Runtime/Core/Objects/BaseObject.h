@@ -29,9 +29,9 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/EngineNumbers.h"
-#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/TransferForward.h"
 
+class InstanceIDMap;
 class Object;
 struct EventEntry;
 
@@ -199,10 +199,7 @@ public:
     static void ReserveInstanceIDRange();
 
     // Lookups. FindByInstanceID: main thread, no lock, no loading.
-    static Object* FindByInstanceID(int instanceID)
-    {
-        return ms_IDToPointer ? ms_IDToPointer->Find(instanceID) : nullptr;
-    }
+    static Object* FindByInstanceID(int instanceID);
     static Object* FindByInstanceIDLocked(int instanceID);
     // Counts the objects taken out of the instance-id map, the objects freed
     // and the map's own end. While it stays the same, an object registered
@@ -235,7 +232,8 @@ public:
 
     static const InstanceIDMap* GetInstanceIDMap() { return ms_IDToPointer; }
 
-    // Read by the inline lookups above; written only by the registry.
+    // Read by inline lookups (PPtr resolution, class tests); written only by
+    // the registry.
     static InstanceIDMap* ms_IDToPointer;
     static uint32_t* ms_DerivationTable;
     static std::atomic<uint32_t> ms_RegistryRemovals;

@@ -15,6 +15,7 @@
 // The serialized form (file id, path id) belongs to the transfer kinds.
 
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/PersistentObjectLoader.h"
 
 #include <type_traits>
@@ -24,8 +25,13 @@ inline Object* ResolveInstanceID(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* object = Object::FindByInstanceID(instanceID))
-        return object;
+    // The map read in line (as Object::FindByInstanceID does out of line):
+    // references are resolved in the hottest loops.
+    if (const InstanceIDMap* map = Object::ms_IDToPointer)
+    {
+        if (Object* object = map->Find(instanceID))
+            return object;
+    }
     return instanceID > 0 ? LoadPersistentObject(instanceID) : nullptr;
 }
 
