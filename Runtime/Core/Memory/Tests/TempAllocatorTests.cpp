@@ -335,7 +335,7 @@ TEST_F(TempAllocatorTest, ExactFitOverflowsOnTheInlinePath)
         EXPECT_EQ(stack->GetAllocatedMemorySize(), 0u);
 
         // A larger alignment takes the general path; after its free the
-        // inline path starts where the design's rules say.
+        // inline path starts where the block's own rules put it.
         void* a = KAVIO_MALLOC(kMemTempAlloc, 8);
         void* wide = KAVIO_MALLOC_ALIGNED(kMemTempAlloc, 8, 256);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 256, 0u);
