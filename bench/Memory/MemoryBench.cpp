@@ -138,12 +138,10 @@ bool Available(benchmark::State& state)
     return true;
 }
 
-// One allocate/free pair per iteration.
+// One allocate/free pair per iteration, on the calling thread.
 template <typename A>
-void BM_SmallPair(benchmark::State& state)
+void RunSmallPairs(benchmark::State& state)
 {
-    if (!Available<A>(state))
-        return;
     unsigned i = 0;
     for (auto _ : state)
     {
@@ -152,6 +150,14 @@ void BM_SmallPair(benchmark::State& state)
         benchmark::DoNotOptimize(p);
         A::Free(p, n);
     }
+}
+
+template <typename A>
+void BM_SmallPair(benchmark::State& state)
+{
+    if (!Available<A>(state))
+        return;
+    RunSmallPairs<A>(state);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -190,14 +196,7 @@ void BM_WorkerSmallPair(benchmark::State& state)
     if (!Available<A>(state))
         return;
     std::thread worker([&] {
-        unsigned i = 0;
-        for (auto _ : state)
-        {
-            size_t n = SizeAt(i++);
-            void* p = A::Alloc(n);
-            benchmark::DoNotOptimize(p);
-            A::Free(p, n);
-        }
+        RunSmallPairs<A>(state);
         if constexpr (std::is_same_v<A, EngineHeap>)
             GetMemoryManager().ThreadCleanup();
     });
