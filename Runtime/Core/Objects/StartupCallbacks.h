@@ -113,7 +113,7 @@ void ResetStartupCallbacksForTests();
 
 typedef void (*StateResetCallback)();
 
-enum { kMaxStateResetCallbacks = 64 };
+enum { kMaxStateResetCallbacks = 256 };
 
 // Ranks: one band per folder, lowest layer lowest; a file may add 1-9 within
 // its band to order itself against a neighbour (higher resets first). In the
