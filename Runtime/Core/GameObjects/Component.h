@@ -77,3 +77,9 @@ private:
 using Kavio::Component;
 
 void RegisterClass_Component();
+
+// The inline accessors above resolve LazyPtr<GameObject>, whose templates need
+// the complete class by the end of every file that includes this one. After
+// Component is complete, so the include works from either header first.
+#include "Runtime/Core/GameObjects/GameObject.h"
+
