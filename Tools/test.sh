@@ -70,8 +70,11 @@ stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --t
 
 # The users' configuration: results must not depend on the sanitizers being
 # there (allocation accounting, lazily made objects, optimised code).
+# Line tables only (-g1) here as well: debug information does not change the
+# code the compiler makes, and a library batch compiles in about a third less
+# time with line tables than with full -g.
 stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKAVIO_BUILD_BENCH=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${KAVIO_RELEASE_FLAGS:--O2 -g1 -DNDEBUG}" -DKAVIO_BUILD_BENCH=ON
 stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
 stage "test relwithdebinfo" \
   ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
