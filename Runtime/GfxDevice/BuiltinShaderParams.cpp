@@ -107,8 +107,14 @@ struct Registry
     std::vector<NamedIndex> groups[kGroupCount];
 };
 
-Registry* s_Registry = nullptr;
-std::mutex s_RegistryLock;
+// Everything this file keeps for the process, as it is at process start: no
+// registry until the first lookup. The lock guards the registry pointer.
+struct BuiltinShaderParamsState
+{
+    std::mutex lock;
+    Registry* registry = nullptr; // owned
+};
+BuiltinShaderParamsState s_BuiltinShaderParamsState;
 
 void AddNames(std::vector<NamedIndex>& group, const char* const* names, int first, int count)
 {
@@ -142,10 +148,10 @@ Registry* BuildRegistry()
 
 const Registry& GetRegistry()
 {
-    std::lock_guard<std::mutex> lock(s_RegistryLock);
-    if (!s_Registry)
-        s_Registry = BuildRegistry();
-    return *s_Registry;
+    std::lock_guard<std::mutex> lock(s_BuiltinShaderParamsState.lock);
+    if (!s_BuiltinShaderParamsState.registry)
+        s_BuiltinShaderParamsState.registry = BuildRegistry();
+    return *s_BuiltinShaderParamsState.registry;
 }
 
 bool Lookup(Group group, const char* name, int* outIndex)
@@ -183,9 +189,9 @@ void InitializeBuiltinShaderParamNames()
 
 void CleanupBuiltinShaderParamNames()
 {
-    std::lock_guard<std::mutex> lock(s_RegistryLock);
-    delete s_Registry;
-    s_Registry = nullptr;
+    std::lock_guard<std::mutex> lock(s_BuiltinShaderParamsState.lock);
+    delete s_BuiltinShaderParamsState.registry;
+    s_BuiltinShaderParamsState.registry = nullptr;
 }
 
 bool IsBuiltinObjectMatrixParam(const char* name, int* outIndex)
@@ -276,5 +282,10 @@ const char* GetTextureDimensionName(int dimension)
 namespace
 {
 // The registry is rebuilt on first use after a test reset.
-bool s_BuiltinShaderParamsResetRegistered = RegisterStateReset([] { CleanupBuiltinShaderParamNames(); }, 0);
+void ResetBuiltinShaderParamsState()
+{
+    CleanupBuiltinShaderParamNames();
+}
+const bool s_BuiltinShaderParamsStateResetRegistered =
+    RegisterStateReset(ResetBuiltinShaderParamsState, kStateResetSubsystems);
 } // namespace

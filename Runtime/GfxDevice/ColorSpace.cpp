@@ -7,9 +7,18 @@
 
 namespace
 {
-int s_PlayerSettingsColorSpace = kUninitializedColorSpace;
+// Everything this file keeps for the process, as it is at process start.
+struct ColorSpaceState
+{
+    int playerSettingsColorSpace = kUninitializedColorSpace;
+};
+ColorSpaceState s_ColorSpaceState;
 
-bool s_ColorSpaceResetRegistered = RegisterStateReset([] { s_PlayerSettingsColorSpace = kUninitializedColorSpace; }, 0);
+void ResetColorSpaceState()
+{
+    s_ColorSpaceState = ColorSpaceState();
+}
+const bool s_ColorSpaceStateResetRegistered = RegisterStateReset(ResetColorSpaceState, kStateResetSubsystems);
 } // namespace
 
 float LinearToGammaSpace(float value)
@@ -25,14 +34,15 @@ float LinearToGammaSpace(float value)
 
 void SetPlayerSettingsColorSpace(int colorSpace)
 {
-    s_PlayerSettingsColorSpace = colorSpace;
+    s_ColorSpaceState.playerSettingsColorSpace = colorSpace;
 }
 
 int GetActiveColorSpace()
 {
-    if (s_PlayerSettingsColorSpace == kUninitializedColorSpace)
+    const int colorSpace = s_ColorSpaceState.playerSettingsColorSpace;
+    if (colorSpace == kUninitializedColorSpace)
         return kUninitializedColorSpace;
-    return s_PlayerSettingsColorSpace == kLinearColorSpace && gGraphicsCaps.hasSRGBReadWrite ? kLinearColorSpace
+    return colorSpace == kLinearColorSpace && gGraphicsCaps.hasSRGBReadWrite ? kLinearColorSpace
                                                                                               : kGammaColorSpace;
 }
 

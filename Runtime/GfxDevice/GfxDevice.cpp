@@ -31,12 +31,23 @@ GfxDevice* GfxDeviceGlobals::g_MainThreadDevice = nullptr;
 
 namespace
 {
+// The main-thread device stays the header's g_MainThreadDevice, which the
+// inline GetGfxDevice reads; this file's reset releases it with the rest.
 GfxDevice*& s_GfxDevice = GfxDeviceGlobals::g_MainThreadDevice;
-GfxDevice* s_RealGfxDevice = nullptr;
-std::thread::id s_GfxDeviceThread;
-GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
-std::atomic<int> s_TextureIDCounter{10};
-std::atomic<uint32_t> s_ComputeBufferIDCounter{0};
+
+// Everything else this file keeps for the process, as it is at process start.
+// The texture-ID map (below) is the exception: it is made on first use and
+// never freed, so devices may still unregister textures during exit; the
+// reset empties it.
+struct GfxDeviceState
+{
+    GfxDevice* realDevice = nullptr; // owned
+    std::thread::id deviceThread;
+    GfxThreadingMode threadingMode = kGfxThreadingModeDirect;
+    std::atomic<int> textureIDCounter{10};
+    std::atomic<uint32_t> computeBufferIDCounter{0};
+};
+GfxDeviceState s_GfxDeviceState;
 
 struct TextureIDHash
 {
@@ -64,19 +75,21 @@ void DestroyDevice(GfxDevice*& device)
     KAVIO_DELETE(doomed, kMemGfxDevice);
 }
 
-bool s_GfxDeviceResetRegistered = RegisterStateReset(
-    [] {
-        if (s_RealGfxDevice == s_GfxDevice)
-            s_RealGfxDevice = nullptr;
-        DestroyDevice(s_RealGfxDevice);
-        DestroyDevice(s_GfxDevice);
-        s_GfxDeviceThread = std::thread::id();
-        s_GfxThreadingMode = kGfxThreadingModeDirect;
-        s_TextureIDCounter = 10;
-        s_ComputeBufferIDCounter = 0;
-        GetTextureIDMap().clear();
-    },
-    0);
+// Field by field: the counters are atomics.
+void ResetGfxDeviceState()
+{
+    GfxDeviceState& state = s_GfxDeviceState;
+    if (state.realDevice == s_GfxDevice)
+        state.realDevice = nullptr;
+    DestroyDevice(state.realDevice);
+    DestroyDevice(s_GfxDevice);
+    state.deviceThread = std::thread::id();
+    state.threadingMode = kGfxThreadingModeDirect;
+    state.textureIDCounter.store(10);
+    state.computeBufferIDCounter.store(0);
+    GetTextureIDMap().clear();
+}
+const bool s_GfxDeviceStateResetRegistered = RegisterStateReset(ResetGfxDeviceState, kStateResetSubsystems);
 } // namespace
 
 // Accessors.
@@ -88,23 +101,23 @@ void SetGfxDevice(GfxDevice* device)
 
 GfxDevice& GetRealGfxDevice()
 {
-    return s_RealGfxDevice ? *s_RealGfxDevice : GetGfxDevice();
+    return s_GfxDeviceState.realDevice ? *s_GfxDeviceState.realDevice : GetGfxDevice();
 }
 
 void SetRealGfxDevice(GfxDevice* device)
 {
-    s_RealGfxDevice = device;
+    s_GfxDeviceState.realDevice = device;
     SetGfxDeviceThread();
 }
 
 void SetGfxDeviceThread()
 {
-    s_GfxDeviceThread = std::this_thread::get_id();
+    s_GfxDeviceState.deviceThread = std::this_thread::get_id();
 }
 
 bool IsGfxDeviceThread()
 {
-    return !s_RealGfxDevice || std::this_thread::get_id() == s_GfxDeviceThread;
+    return !s_GfxDeviceState.realDevice || std::this_thread::get_id() == s_GfxDeviceState.deviceThread;
 }
 
 void DestroyGfxDevice()
@@ -121,17 +134,17 @@ void DestroyGfxDevice()
 
 void DestroyRealGfxDevice()
 {
-    DestroyDevice(s_RealGfxDevice);
+    DestroyDevice(s_GfxDeviceState.realDevice);
 }
 
 void SetGfxThreadingMode(GfxThreadingMode mode)
 {
-    s_GfxThreadingMode = mode;
+    s_GfxDeviceState.threadingMode = mode;
 }
 
 GfxThreadingMode GetGfxThreadingMode()
 {
-    return s_GfxThreadingMode;
+    return s_GfxDeviceState.threadingMode;
 }
 
 void ResetGpuResources(int flags)
@@ -415,7 +428,7 @@ bool GfxDevice::IsRenderTextureSizeSupported(int width, int height, int, int)
 
 TextureID GfxDevice::NewTextureID()
 {
-    return TextureID(++s_TextureIDCounter);
+    return TextureID(++s_GfxDeviceState.textureIDCounter);
 }
 
 void GfxDevice::UpdateNativeTexture(TextureID texture, intptr_t nativeTexture)
@@ -554,7 +567,7 @@ void GfxDevice::IssuePluginEvent(int eventID)
 
 uint32_t GfxDevice::NewComputeBufferID()
 {
-    return ++s_ComputeBufferIDCounter;
+    return ++s_GfxDeviceState.computeBufferIDCounter;
 }
 
 void GfxDevice::SetStereoEyeSurfaces(RenderSurfaceHandle left, RenderSurfaceHandle right)

@@ -8,14 +8,26 @@
 
 namespace
 {
-RealGfxDeviceFactory s_DeviceFactory = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+// Reached through an accessor: the command line may fill the setup before
+// this file's own static initialisers have run.
+struct GfxDeviceSetupState
+{
+    GfxDeviceSetup setup;
+    RealGfxDeviceFactory deviceFactory = nullptr;
+};
 
-bool s_GfxDeviceSetupResetRegistered = RegisterStateReset(
-    [] {
-        GetGfxDeviceSetup() = GfxDeviceSetup();
-        s_DeviceFactory = nullptr;
-    },
-    0);
+GfxDeviceSetupState& GetGfxDeviceSetupState()
+{
+    static GfxDeviceSetupState s_State;
+    return s_State;
+}
+
+void ResetGfxDeviceSetupState()
+{
+    GetGfxDeviceSetupState() = GfxDeviceSetupState();
+}
+const bool s_GfxDeviceSetupStateResetRegistered = RegisterStateReset(ResetGfxDeviceSetupState, kStateResetSubsystems);
 
 // The forced kinds that may run behind the client; the others (OpenGL,
 // OpenGL ES 2.0, the null device) are always made directly.
@@ -26,7 +38,8 @@ bool MayRunBehindClient(int renderer)
 
 GfxDevice* MakeRealDevice(int renderer, bool referenceRasterizer)
 {
-    return (s_DeviceFactory ? s_DeviceFactory : &CreateRealGfxDevice)(renderer, referenceRasterizer);
+    const RealGfxDeviceFactory factory = GetGfxDeviceSetupState().deviceFactory;
+    return (factory ? factory : &CreateRealGfxDevice)(renderer, referenceRasterizer);
 }
 
 // Installs the device and derives the combined capabilities.
@@ -57,8 +70,7 @@ public:
 
 GfxDeviceSetup& GetGfxDeviceSetup()
 {
-    static GfxDeviceSetup s_Setup;
-    return s_Setup;
+    return GetGfxDeviceSetupState().setup;
 }
 
 void ParseGfxDeviceOptions(bool (&hasArgument)(const char* name))
@@ -199,7 +211,7 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
 
 void SetRealGfxDeviceFactoryForTests(RealGfxDeviceFactory factory)
 {
-    s_DeviceFactory = factory;
+    GetGfxDeviceSetupState().deviceFactory = factory;
 }
 
 int ChooseAntiAliasingWithinBudget(int width, int height, int bytesA, int bytesB, int bytesC, int requestedSamples)

@@ -26,17 +26,23 @@ std::string Format(const char* format, const std::string& renderer, int a = 0, i
     return buffer;
 }
 
-GLExtensionListFetcher s_GLExtensionFetcher = nullptr;
-std::string* s_GLExtensionList = nullptr; // kept once fetched
+// Everything this file keeps for the process, as it is at process start. The
+// capabilities themselves stay the public gGraphicsCaps (read everywhere);
+// the reset puts them back too.
+struct GraphicsCapsState
+{
+    GLExtensionListFetcher glExtensionFetcher = nullptr;
+    std::string* glExtensionList = nullptr; // owned; kept once fetched
+};
+GraphicsCapsState s_GraphicsCapsState;
 
-bool s_GraphicsCapsResetRegistered = RegisterStateReset(
-    [] {
-        gGraphicsCaps = GraphicsCaps();
-        s_GLExtensionFetcher = nullptr;
-        delete s_GLExtensionList;
-        s_GLExtensionList = nullptr;
-    },
-    0);
+void ResetGraphicsCapsState()
+{
+    gGraphicsCaps = GraphicsCaps();
+    delete s_GraphicsCapsState.glExtensionList;
+    s_GraphicsCapsState = GraphicsCapsState();
+}
+const bool s_GraphicsCapsStateResetRegistered = RegisterStateReset(ResetGraphicsCapsState, kStateResetSubsystems);
 } // namespace
 
 GraphicsCaps::GraphicsCaps()
@@ -238,17 +244,17 @@ bool FindGLExtension(const char* extensions, const char* name)
 
 void SetGLExtensionListFetcher(GLExtensionListFetcher fetch)
 {
-    s_GLExtensionFetcher = fetch;
+    s_GraphicsCapsState.glExtensionFetcher = fetch;
 }
 
 bool QueryGLExtension(const char* name)
 {
-    if (!s_GLExtensionList)
+    if (!s_GraphicsCapsState.glExtensionList)
     {
-        const char* list = s_GLExtensionFetcher ? s_GLExtensionFetcher() : nullptr;
+        const char* list = s_GraphicsCapsState.glExtensionFetcher ? s_GraphicsCapsState.glExtensionFetcher() : nullptr;
         if (!list)
             return false;
-        s_GLExtensionList = new std::string(list);
+        s_GraphicsCapsState.glExtensionList = new std::string(list);
     }
-    return FindGLExtension(s_GLExtensionList->c_str(), name);
+    return FindGLExtension(s_GraphicsCapsState.glExtensionList->c_str(), name);
 }

@@ -6,18 +6,21 @@
 
 namespace
 {
-MatrixStack s_ViewStack;
-MatrixStack s_WorldStack;
-MatrixStack s_ProjectionStack;
-
-void ResetStacks()
+// Everything this file keeps for the process, as it is at process start
+// (each stack one identity deep).
+struct MatrixStackState
 {
-    s_ViewStack.Reset();
-    s_WorldStack.Reset();
-    s_ProjectionStack.Reset();
-}
+    MatrixStack view;
+    MatrixStack world;
+    MatrixStack projection;
+};
+MatrixStackState s_MatrixStackState;
 
-bool s_MatrixStackResetRegistered = RegisterStateReset(&ResetStacks, 0);
+void ResetMatrixStackState()
+{
+    s_MatrixStackState = MatrixStackState();
+}
+const bool s_MatrixStackStateResetRegistered = RegisterStateReset(ResetMatrixStackState, kStateResetSubsystems);
 } // namespace
 
 void MatrixStack::Reset()
@@ -49,34 +52,34 @@ void MatrixStack::Pop()
 
 MatrixStack& GetViewMatrixStack()
 {
-    return s_ViewStack;
+    return s_MatrixStackState.view;
 }
 MatrixStack& GetWorldMatrixStack()
 {
-    return s_WorldStack;
+    return s_MatrixStackState.world;
 }
 MatrixStack& GetProjectionMatrixStack()
 {
-    return s_ProjectionStack;
+    return s_MatrixStackState.projection;
 }
 
 void PushDeviceMatrices()
 {
     GfxDevice& device = GetGfxDevice();
-    s_ViewStack.Push(Matrix4x4f(device.GetViewMatrix()));
-    s_WorldStack.Push(Matrix4x4f(device.GetWorldMatrix()));
-    s_ProjectionStack.Push(Matrix4x4f(device.GetProjectionMatrix()));
+    s_MatrixStackState.view.Push(Matrix4x4f(device.GetViewMatrix()));
+    s_MatrixStackState.world.Push(Matrix4x4f(device.GetWorldMatrix()));
+    s_MatrixStackState.projection.Push(Matrix4x4f(device.GetProjectionMatrix()));
 }
 
 void PopDeviceMatrices()
 {
-    s_ViewStack.Pop();
-    s_WorldStack.Pop();
-    s_ProjectionStack.Pop();
+    s_MatrixStackState.view.Pop();
+    s_MatrixStackState.world.Pop();
+    s_MatrixStackState.projection.Pop();
     GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(s_ViewStack.GetMatrix().GetPtr());
-    device.SetWorldMatrix(s_WorldStack.GetMatrix().GetPtr());
-    device.SetProjectionMatrix(s_ProjectionStack.GetMatrix());
+    device.SetViewMatrix(s_MatrixStackState.view.GetMatrix().GetPtr());
+    device.SetWorldMatrix(s_MatrixStackState.world.GetMatrix().GetPtr());
+    device.SetProjectionMatrix(s_MatrixStackState.projection.GetMatrix());
 }
 
 void InvalidateDeviceStateKeepingMatrices()

@@ -3,13 +3,26 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
 {
-// Process-wide records, never freed: every surface request answers them.
-RenderSurfaceBase s_ScreenColorSurface = {TextureID(), 0, 0, 1, 0, kSurfaceColor | kSurfaceBackBuffer};
-RenderSurfaceBase s_ScreenDepthSurface = {TextureID(), 0, 0, 1, 0, kSurfaceBackBuffer};
+// Everything this file keeps for the process, as it is at process start: the
+// screen's records, never freed, which every surface request answers. The
+// reset rewrites them in place, so handles already given out stay valid.
+struct NullGfxDeviceState
+{
+    RenderSurfaceBase screenColorSurface = {TextureID(), 0, 0, 1, 0, kSurfaceColor | kSurfaceBackBuffer};
+    RenderSurfaceBase screenDepthSurface = {TextureID(), 0, 0, 1, 0, kSurfaceBackBuffer};
+};
+NullGfxDeviceState s_NullGfxDeviceState;
+
+void ResetNullGfxDeviceState()
+{
+    s_NullGfxDeviceState = NullGfxDeviceState();
+}
+const bool s_NullGfxDeviceStateResetRegistered = RegisterStateReset(ResetNullGfxDeviceState, kStateResetSubsystems);
 
 const Matrix4x4f s_ZeroWorld;
 const Matrix4x4f s_ZeroView;
@@ -135,8 +148,8 @@ NullGfxDevice::NullGfxDevice()
     m_UsesOpenGLConventions = false;
     m_UsesHalfTexelOffset = false;
     m_MaxQueuedFrames = -1;
-    SetScreenColorSurface(RenderSurfaceHandle(&s_ScreenColorSurface));
-    SetScreenDepthSurface(RenderSurfaceHandle(&s_ScreenDepthSurface));
+    SetScreenColorSurface(RenderSurfaceHandle(&s_NullGfxDeviceState.screenColorSurface));
+    SetScreenDepthSurface(RenderSurfaceHandle(&s_NullGfxDeviceState.screenDepthSurface));
 }
 
 NullGfxDevice::~NullGfxDevice()
@@ -185,11 +198,11 @@ const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&)
 }
 RenderSurfaceHandle NullGfxDevice::CreateColorSurface(TextureID, int, int, int, int, int, int, uint32_t)
 {
-    return RenderSurfaceHandle(&s_ScreenColorSurface);
+    return RenderSurfaceHandle(&s_NullGfxDeviceState.screenColorSurface);
 }
 RenderSurfaceHandle NullGfxDevice::CreateDepthSurface(TextureID, int, int, int, int, int, uint32_t)
 {
-    return RenderSurfaceHandle(&s_ScreenDepthSurface);
+    return RenderSurfaceHandle(&s_NullGfxDeviceState.screenDepthSurface);
 }
 const float* NullGfxDevice::GetWorldMatrix() const
 {

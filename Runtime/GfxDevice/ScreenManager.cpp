@@ -8,58 +8,68 @@
 
 namespace
 {
-ScreenManager* s_ScreenManager = nullptr;
-ScreenManagerFactory s_ScreenManagerFactory = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct ScreenManagerState
+{
+    ScreenManager* screenManager = nullptr; // owned
+    ScreenManagerFactory factory = nullptr;
+};
+ScreenManagerState s_ScreenManagerState;
+
+ScreenManager* Screen()
+{
+    return s_ScreenManagerState.screenManager;
+}
 
 class ScreenManagerOwner final : public ScreenManagerInterface
 {
 public:
     void CreateScreenManager() override { ::CreateScreenManager(); }
     void DeleteScreenManager() override { ReleaseScreenManager(); }
-    bool HasScreenManager() const override { return s_ScreenManager != nullptr; }
-    struct HWND__* GetWindow() const override { return s_ScreenManager ? s_ScreenManager->GetWindow() : nullptr; }
+    bool HasScreenManager() const override { return Screen() != nullptr; }
+    struct HWND__* GetWindow() const override { return Screen() ? Screen()->GetWindow() : nullptr; }
     void OnWindowResized(int width, int height) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->OnWindowResized(width, height);
+        if (Screen())
+            Screen()->OnWindowResized(width, height);
     }
-    bool IsFullscreen() const override { return s_ScreenManager && s_ScreenManager->IsFullScreen(); }
-    int GetWidth() const override { return s_ScreenManager ? s_ScreenManager->GetWidth() : 0; }
-    int GetHeight() const override { return s_ScreenManager ? s_ScreenManager->GetHeight() : 0; }
-    int GetRefreshRate() const override { return s_ScreenManager ? s_ScreenManager->GetCurrentResolution().refreshRate : 0; }
-    bool GetShowCursor() const override { return !s_ScreenManager || s_ScreenManager->GetShowCursor(); }
+    bool IsFullscreen() const override { return Screen() && Screen()->IsFullScreen(); }
+    int GetWidth() const override { return Screen() ? Screen()->GetWidth() : 0; }
+    int GetHeight() const override { return Screen() ? Screen()->GetHeight() : 0; }
+    int GetRefreshRate() const override { return Screen() ? Screen()->GetCurrentResolution().refreshRate : 0; }
+    bool GetShowCursor() const override { return !Screen() || Screen()->GetShowCursor(); }
     void SetFullscreen(bool fullscreen) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->SetFullscreen(fullscreen);
+        if (Screen())
+            Screen()->SetFullscreen(fullscreen);
     }
     void SetAllowCursorLock(bool allow) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->SetAllowCursorLock(allow);
+        if (Screen())
+            Screen()->SetAllowCursorLock(allow);
     }
     void SetMouseInsideWindow(bool inside) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->SetMouseInsideWindow(inside);
+        if (Screen())
+            Screen()->SetMouseInsideWindow(inside);
     }
     void SetShowCursor(bool show) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->SetShowCursor(show);
+        if (Screen())
+            Screen()->SetShowCursor(show);
     }
     void SetLockCursor(bool lock) override
     {
-        if (s_ScreenManager)
-            s_ScreenManager->SetLockCursor(lock);
+        if (Screen())
+            Screen()->SetLockCursor(lock);
     }
-    bool UpdatePendingResolution() override { return s_ScreenManager && s_ScreenManager->UpdatePendingResolution(); }
+    bool UpdatePendingResolution() override { return Screen() && Screen()->UpdatePendingResolution(); }
     // The pending request, each part the current one where none is pending.
     void RequestCurrentResolutionAgain() override
     {
-        if (!s_ScreenManager)
+        if (!Screen())
             return;
-        ScreenManager& screen = *s_ScreenManager;
+        ScreenManager& screen = *Screen();
         const Resolution current = screen.GetCurrentResolution();
         screen.RequestResolution(screen.GetPendingWidth() >= 0 ? screen.GetPendingWidth() : screen.GetWidth(),
                                  screen.GetPendingHeight() >= 0 ? screen.GetPendingHeight() : screen.GetHeight(),
@@ -68,12 +78,12 @@ public:
     }
 };
 
-bool s_ScreenManagerResetRegistered = RegisterStateReset(
-    [] {
-        ReleaseScreenManager();
-        s_ScreenManagerFactory = nullptr;
-    },
-    0);
+void ResetScreenManagerState()
+{
+    delete s_ScreenManagerState.screenManager;
+    s_ScreenManagerState = ScreenManagerState();
+}
+const bool s_ScreenManagerStateResetRegistered = RegisterStateReset(ResetScreenManagerState, kStateResetSubsystems);
 } // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
@@ -165,30 +175,31 @@ int ScreenManager::FindClosestResolution(const std::vector<Resolution>& resoluti
 
 void SetScreenManagerFactory(ScreenManagerFactory factory)
 {
-    s_ScreenManagerFactory = factory;
+    s_ScreenManagerState.factory = factory;
 }
 
 void CreateScreenManager()
 {
     ReleaseScreenManager();
-    s_ScreenManager = s_ScreenManagerFactory ? s_ScreenManagerFactory() : new ScreenManager;
+    ScreenManagerState& state = s_ScreenManagerState;
+    state.screenManager = state.factory ? state.factory() : new ScreenManager;
 }
 
 void ReleaseScreenManager()
 {
-    delete s_ScreenManager;
-    s_ScreenManager = nullptr;
+    delete s_ScreenManagerState.screenManager;
+    s_ScreenManagerState.screenManager = nullptr;
 }
 
 ScreenManager& GetScreenManager()
 {
-    KAVIO_ASSERT(s_ScreenManager);
-    return *s_ScreenManager;
+    KAVIO_ASSERT(s_ScreenManagerState.screenManager);
+    return *s_ScreenManagerState.screenManager;
 }
 
 bool IsScreenManagerCreated()
 {
-    return s_ScreenManager != nullptr;
+    return s_ScreenManagerState.screenManager != nullptr;
 }
 
 void InstallScreenManagerOwner()

@@ -4,26 +4,35 @@
 
 namespace
 {
-SkinMeshJobFunction s_Job = nullptr;
-SkinMeshReleaseFunction s_Release = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct SkinMeshInfoState
+{
+    SkinMeshJobFunction job = nullptr;
+    SkinMeshReleaseFunction release = nullptr;
+};
+SkinMeshInfoState s_SkinMeshInfoState;
 
-bool s_SkinMeshInfoResetRegistered = RegisterStateReset([] { SetSkinMeshFunctions(nullptr, nullptr); }, 0);
+void ResetSkinMeshInfoState()
+{
+    s_SkinMeshInfoState = SkinMeshInfoState();
+}
+const bool s_SkinMeshInfoStateResetRegistered = RegisterStateReset(ResetSkinMeshInfoState, kStateResetSubsystems);
 } // namespace
 
 void SetSkinMeshFunctions(SkinMeshJobFunction job, SkinMeshReleaseFunction release)
 {
-    s_Job = job;
-    s_Release = release;
+    s_SkinMeshInfoState.job = job;
+    s_SkinMeshInfoState.release = release;
 }
 
 void RunSkinMeshJob(SkinMeshInfo& info)
 {
-    if (s_Job)
-        s_Job(info);
+    if (s_SkinMeshInfoState.job)
+        s_SkinMeshInfoState.job(info);
 }
 
 void ReleaseSkinMeshInfo(SkinMeshInfo& info)
 {
-    if (s_Release)
-        s_Release(info);
+    if (s_SkinMeshInfoState.release)
+        s_SkinMeshInfoState.release(info);
 }
