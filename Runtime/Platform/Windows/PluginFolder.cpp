@@ -14,24 +14,40 @@ namespace
 {
 typedef std::map<std::string, std::unique_ptr<std::string>> PluginPathCache;
 
-std::mutex g_Lock;
-PluginPathCache* g_Cache = nullptr;
+// Everything this file keeps for the process, as it is at process start. The
+// cache is made by the start-up callback (or on first use before it ran) and
+// freed by the clean-up callback; the lock guards it.
+struct PluginFolderState
+{
+    std::mutex lock;
+    PluginPathCache* cache = nullptr; // owned
+};
+PluginFolderState s_PluginFolderState;
 
 void CreatePluginPathCache()
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    if (!g_Cache)
-        g_Cache = new PluginPathCache;
+    std::lock_guard<std::mutex> lock(s_PluginFolderState.lock);
+    if (!s_PluginFolderState.cache)
+        s_PluginFolderState.cache = new PluginPathCache;
 }
 
 void DestroyPluginPathCache()
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    delete g_Cache;
-    g_Cache = nullptr;
+    std::lock_guard<std::mutex> lock(s_PluginFolderState.lock);
+    delete s_PluginFolderState.cache;
+    s_PluginFolderState.cache = nullptr;
 }
 
 const bool s_Registered = RegisterStartupCallback(CreatePluginPathCache, DestroyPluginPathCache, 0);
+
+// As right after the start-up callbacks: the cache, where made, empty.
+void ResetPluginFolderState()
+{
+    std::lock_guard<std::mutex> lock(s_PluginFolderState.lock);
+    if (s_PluginFolderState.cache)
+        s_PluginFolderState.cache->clear();
+}
+const bool s_PluginFolderStateResetRegistered = RegisterStateReset(ResetPluginFolderState, kStateResetSubsystems);
 
 // A name stays inside "Plugins": not absolute, no drive, no ".." part.
 bool StaysInsidePlugins(const std::string& name)
@@ -61,12 +77,12 @@ const char* FindPluginPath(const char* name)
         return name;
     const std::string* stored;
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        if (!g_Cache)
-            g_Cache = new PluginPathCache; // used before the start-up callbacks ran
+        std::lock_guard<std::mutex> lock(s_PluginFolderState.lock);
+        if (!s_PluginFolderState.cache)
+            s_PluginFolderState.cache = new PluginPathCache; // used before the start-up callbacks ran
         std::string dataFolder = GetDataPath();
         std::string key = dataFolder + name;
-        std::unique_ptr<std::string>& entry = (*g_Cache)[key];
+        std::unique_ptr<std::string>& entry = (*s_PluginFolderState.cache)[key];
         if (!entry)
         {
             std::string path = AppendPathName(dataFolder, "Plugins");
@@ -82,7 +98,5 @@ const char* FindPluginPath(const char* name)
 
 void ClearPluginPathCacheForTests()
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    if (g_Cache)
-        g_Cache->clear();
+    ResetPluginFolderState();
 }

@@ -16,19 +16,22 @@ const char kAllZeroDeviceGuid[] = "{00000000-0000-0000-0000-000000000000}";
 
 namespace
 {
-std::string s_DeviceModel;
-std::string s_DeviceName;
-std::string s_DeviceUniqueIdentifier;
-std::string s_DeviceIdKeyName = "Kavio";
-
-void ResetSystemInfo()
+// Everything this file keeps for the process, as it is at process start: the
+// answers are fetched on first request and kept.
+struct SystemInfoState
 {
-    s_DeviceModel.clear();
-    s_DeviceName.clear();
-    s_DeviceUniqueIdentifier.clear();
-    s_DeviceIdKeyName = "Kavio";
+    std::string deviceModel;
+    std::string deviceName;
+    std::string deviceUniqueIdentifier;
+    std::string deviceIdKeyName = "Kavio";
+};
+SystemInfoState s_SystemInfoState;
+
+void ResetSystemInfoState()
+{
+    s_SystemInfoState = SystemInfoState();
 }
-const bool s_SystemInfoResetRegistered = RegisterStateReset(ResetSystemInfo, kStateResetSubsystems);
+const bool s_SystemInfoStateResetRegistered = RegisterStateReset(ResetSystemInfoState, kStateResetSubsystems);
 
 bool IsWhiteSpace(char c)
 {
@@ -127,35 +130,35 @@ std::string GetProcessorName()
 
 const char* GetDeviceModel()
 {
-    if (s_DeviceModel.empty())
+    if (s_SystemInfoState.deviceModel.empty())
     {
         char text[1200];
         std::snprintf(text, sizeof(text), "%s (%d MB)", GetProcessorName().c_str(), GetPhysicalMemoryMB());
-        s_DeviceModel = text;
+        s_SystemInfoState.deviceModel = text;
     }
-    return s_DeviceModel.c_str();
+    return s_SystemInfoState.deviceModel.c_str();
 }
 
 const char* GetDeviceName()
 {
-    if (s_DeviceName.empty())
+    if (s_SystemInfoState.deviceName.empty())
     {
-        s_DeviceName = GetMachineHostName();
-        if (s_DeviceName.empty())
-            s_DeviceName = ".";
+        s_SystemInfoState.deviceName = GetMachineHostName();
+        if (s_SystemInfoState.deviceName.empty())
+            s_SystemInfoState.deviceName = ".";
     }
-    return s_DeviceName.c_str();
+    return s_SystemInfoState.deviceName.c_str();
 }
 
 void SetDeviceIdRegistryKeyName(const std::string& name)
 {
-    s_DeviceIdKeyName = name;
-    s_DeviceUniqueIdentifier.clear();
+    s_SystemInfoState.deviceIdKeyName = name;
+    s_SystemInfoState.deviceUniqueIdentifier.clear();
 }
 
 std::string GetStoredDeviceGuid()
 {
-    const std::string key = "Software\\" + s_DeviceIdKeyName;
+    const std::string key = "Software\\" + s_SystemInfoState.deviceIdKeyName;
     std::string guid;
     if (ReadRegistryString(HKEY_CURRENT_USER, key, "DeviceId", guid) && !guid.empty())
         return guid;
@@ -167,12 +170,13 @@ std::string GetStoredDeviceGuid()
 
 const char* GetDeviceUniqueIdentifier()
 {
-    if (s_DeviceUniqueIdentifier.empty())
+    if (s_SystemInfoState.deviceUniqueIdentifier.empty())
     {
         const std::string guid = GetStoredDeviceGuid();
-        s_DeviceUniqueIdentifier = GenerateHash(reinterpret_cast<const uint8_t*>(guid.data()), int(guid.size()));
+        s_SystemInfoState.deviceUniqueIdentifier =
+            GenerateHash(reinterpret_cast<const uint8_t*>(guid.data()), int(guid.size()));
     }
-    return s_DeviceUniqueIdentifier.c_str();
+    return s_SystemInfoState.deviceUniqueIdentifier.c_str();
 }
 
 int GetSystemLanguageForLocale(const std::string& locale)

@@ -18,20 +18,26 @@ const char kDefaultCardFolder[] = "/sys/class/drm";
 const int kFallbackVideoMemoryMB = 64;
 const int kCardsLooked = 8;
 
-std::mutex s_CardFolderLock;
-std::string s_CardFolder = kDefaultCardFolder;
-
-void ResetCardFolder()
+// Everything this file keeps for the process, as it is at process start. The
+// lock guards the folder.
+struct VideoMemoryState
 {
-    std::lock_guard<std::mutex> lock(s_CardFolderLock);
-    s_CardFolder = kDefaultCardFolder;
+    std::mutex lock;
+    std::string cardFolder = kDefaultCardFolder;
+};
+VideoMemoryState s_VideoMemoryState;
+
+void ResetVideoMemoryState()
+{
+    std::lock_guard<std::mutex> lock(s_VideoMemoryState.lock);
+    s_VideoMemoryState.cardFolder = kDefaultCardFolder;
 }
-const bool s_CardFolderResetRegistered = RegisterStateReset(ResetCardFolder, kStateResetSubsystems);
+const bool s_VideoMemoryStateResetRegistered = RegisterStateReset(ResetVideoMemoryState, kStateResetSubsystems);
 
 std::string CardFolder()
 {
-    std::lock_guard<std::mutex> lock(s_CardFolderLock);
-    return s_CardFolder;
+    std::lock_guard<std::mutex> lock(s_VideoMemoryState.lock);
+    return s_VideoMemoryState.cardFolder;
 }
 
 // A decimal byte count in a sysfs file; 0 when absent or unreadable.
@@ -60,8 +66,8 @@ std::string DriverKeyOf(const std::string& deviceEntry)
 
 void SetDisplayCardFolderForTests(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(s_CardFolderLock);
-    s_CardFolder = folder.empty() ? std::string(kDefaultCardFolder) : folder;
+    std::lock_guard<std::mutex> lock(s_VideoMemoryState.lock);
+    s_VideoMemoryState.cardFolder = folder.empty() ? std::string(kDefaultCardFolder) : folder;
 }
 
 int32_t QueryDxgiAdapterMemory(HMONITOR, size_t* dedicatedVideo, size_t* dedicatedSystem, size_t* sharedSystem)

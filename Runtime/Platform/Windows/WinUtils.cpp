@@ -7,16 +7,28 @@
 
 #include "PlatformLayers/Windows/Dialogs.h"
 #include "PlatformLayers/Windows/WindowBackend.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
 
 namespace
 {
-HINSTANCE g_ModuleInstance = nullptr;
-bool g_DialogsDisabled = false;
-std::string g_FatalMessage;
-TabPages* g_CurrentTabPages = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct WinUtilsState
+{
+    HINSTANCE moduleInstance = nullptr;
+    bool dialogsDisabled = false;
+    std::string fatalMessage;
+    TabPages* currentTabPages = nullptr; // the caller's
+};
+WinUtilsState s_WinUtilsState;
+
+void ResetWinUtilsState()
+{
+    s_WinUtilsState = WinUtilsState();
+}
+const bool s_WinUtilsStateResetRegistered = RegisterStateReset(ResetWinUtilsState, kStateResetSubsystems);
 
 enum
 {
@@ -44,7 +56,7 @@ INT_PTR ErrorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         CenterWindowOnParent(dialog);
         SendDlgItemMessageW(dialog, kErrorIcon, STM_SETICON, WPARAM(LoadIconA(nullptr, MAKEINTRESOURCEA(32513))), 0);
-        SetDlgItemTextA(dialog, kErrorMessage, g_FatalMessage.c_str());
+        SetDlgItemTextA(dialog, kErrorMessage, s_WinUtilsState.fatalMessage.c_str());
         {
             std::wstring details;
             Utf8ToWide(GetCollectedErrorDetails().c_str(), int(GetCollectedErrorDetails().size()), details);
@@ -72,9 +84,10 @@ INT_PTR TabPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_INITDIALOG)
         return DefWindowProcW(window, message, wParam, lParam);
-    if (!g_CurrentTabPages || !g_CurrentTabPages->pageProcedure)
+    if (!s_WinUtilsState.currentTabPages || !s_WinUtilsState.currentTabPages->pageProcedure)
         return FALSE;
-    return g_CurrentTabPages->pageProcedure(g_CurrentTabPages, window, message, wParam, lParam);
+    TabPages* pages = s_WinUtilsState.currentTabPages;
+    return pages->pageProcedure(pages, window, message, wParam, lParam);
 }
 } // namespace
 
@@ -98,7 +111,7 @@ std::string WinErrorToString(int code)
 void ResetErrorDetailsForTests()
 {
     ClearCollectedErrorDetails();
-    g_FatalMessage.clear();
+    s_WinUtilsState.fatalMessage.clear();
 }
 
 void RegisterErrorDialogTemplate()
@@ -123,22 +136,22 @@ void RegisterErrorDialogTemplate()
 
 void ShowFatalErrorAndExit(const char* message)
 {
-    if (!g_DialogsDisabled)
+    if (!s_WinUtilsState.dialogsDisabled)
     {
-        g_FatalMessage = message ? message : "";
+        s_WinUtilsState.fatalMessage = message ? message : "";
         RegisterErrorDialogTemplate();
         static LoggingLayerReports s_Reports;
         SetWindowsLayerReports(&s_Reports);
-        DialogBoxParamW(g_ModuleInstance, MAKEINTRESOURCEW(kErrorDialog), nullptr, ErrorDialogProc, 0);
+        DialogBoxParamW(s_WinUtilsState.moduleInstance, MAKEINTRESOURCEW(kErrorDialog), nullptr, ErrorDialogProc, 0);
     }
     std::fflush(nullptr);
     std::_Exit(1);
 }
 
-void SetModuleInstance(HINSTANCE instance) { g_ModuleInstance = instance; }
-HINSTANCE GetModuleInstance() { return g_ModuleInstance; }
-void SetDialogsDisabled(bool disabled) { g_DialogsDisabled = disabled; }
-bool AreDialogsDisabled() { return g_DialogsDisabled; }
+void SetModuleInstance(HINSTANCE instance) { s_WinUtilsState.moduleInstance = instance; }
+HINSTANCE GetModuleInstance() { return s_WinUtilsState.moduleInstance; }
+void SetDialogsDisabled(bool disabled) { s_WinUtilsState.dialogsDisabled = disabled; }
+bool AreDialogsDisabled() { return s_WinUtilsState.dialogsDisabled; }
 
 ATOM RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style)
 {
@@ -146,8 +159,8 @@ ATOM RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style
     windowClass.cbSize = sizeof(WNDCLASSEXW);
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = g_ModuleInstance;
-    windowClass.hIcon = LoadIconA(g_ModuleInstance, MAKEINTRESOURCEA(kModuleIcon));
+    windowClass.hInstance = s_WinUtilsState.moduleInstance;
+    windowClass.hIcon = LoadIconA(s_WinUtilsState.moduleInstance, MAKEINTRESOURCEA(kModuleIcon));
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = className;
     ATOM atom = RegisterClassExW(&windowClass);
@@ -160,7 +173,7 @@ ATOM RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style
     return atom;
 }
 
-void UnregisterWindowClass(const wchar_t* className) { UnregisterClassW(className, g_ModuleInstance); }
+void UnregisterWindowClass(const wchar_t* className) { UnregisterClassW(className, s_WinUtilsState.moduleInstance); }
 
 void CenterWindowOnParent(HWND window)
 {
@@ -219,7 +232,7 @@ void TabPages::Create(TabPages* set, HWND tabControl, const char** titles, const
     // The pointer does not fit the 32-bit GWL_USERDATA of the original: the
     // pointer-sized field is used.
     SetWindowLongPtrW(tabControl, GWLP_USERDATA, LONG_PTR(set));
-    g_CurrentTabPages = set;
+    s_WinUtilsState.currentTabPages = set;
     set->tabControl = tabControl;
     set->titles = titles;
     set->templates = templates;
@@ -276,7 +289,7 @@ bool TabPages::HandleNotify(const NMHDR* notify)
         return false;
     TabPages* set = reinterpret_cast<TabPages*>(GetWindowLongPtrW(notify->hwndFrom, GWLP_USERDATA));
     if (set)
-        g_CurrentTabPages = set;
+        s_WinUtilsState.currentTabPages = set;
     else
         set = this;
     if (notify->code != TCN_SELCHANGE)
@@ -300,8 +313,8 @@ void TabPages::Destroy(TabPages* set)
     delete[] set->pages;
     set->pages = nullptr;
     set->pageCount = 0;
-    if (g_CurrentTabPages == set)
-        g_CurrentTabPages = nullptr;
+    if (s_WinUtilsState.currentTabPages == set)
+        s_WinUtilsState.currentTabPages = nullptr;
 }
 
 HWND TabPages::GetPage(int index) const { return index >= 0 && index < pageCount ? pages[index] : nullptr; }

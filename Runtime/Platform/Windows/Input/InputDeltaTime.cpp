@@ -4,17 +4,25 @@
 
 namespace
 {
-float s_DeltaTime = 0.0f;
-InputDeltaTimeSource s_Source = nullptr;
-
-void ResetInputDeltaTime()
+// Everything this file keeps for the process, as it is at process start.
+struct InputDeltaTimeState
 {
-    s_DeltaTime = 0.0f;
-    s_Source = nullptr;
+    float deltaTime = 0.0f;
+    InputDeltaTimeSource source = nullptr;
+};
+InputDeltaTimeState s_InputDeltaTimeState;
+
+void ResetInputDeltaTimeState()
+{
+    s_InputDeltaTimeState = InputDeltaTimeState();
 }
-const bool s_InputDeltaTimeResetRegistered = RegisterStateReset(ResetInputDeltaTime, kStateResetSubsystems);
+const bool s_InputDeltaTimeStateResetRegistered = RegisterStateReset(ResetInputDeltaTimeState, kStateResetSubsystems);
 } // namespace
 
-void SetInputDeltaTimeSource(InputDeltaTimeSource source) { s_Source = source; }
-void SetInputDeltaTime(float seconds) { s_DeltaTime = seconds; }
-float GetInputDeltaTime() { return s_Source ? s_Source() : s_DeltaTime; }
+void SetInputDeltaTimeSource(InputDeltaTimeSource source) { s_InputDeltaTimeState.source = source; }
+void SetInputDeltaTime(float seconds) { s_InputDeltaTimeState.deltaTime = seconds; }
+float GetInputDeltaTime()
+{
+    const InputDeltaTimeState& state = s_InputDeltaTimeState;
+    return state.source ? state.source() : state.deltaTime;
+}

@@ -10,26 +10,32 @@
 
 namespace
 {
-// Made by a start-up callback, destroyed with its events by the clean-up one;
-// made on first use where the callbacks have not run (tests).
-std::unique_ptr<InputEventQueue> s_Queue;
-Vector2f s_LastMousePosition;
+// Everything this file keeps for the process, as it is at process start. The
+// queue is made by a start-up callback, destroyed with its events by the
+// clean-up one; made on first use where the callbacks have not run (tests).
+struct InputEventsState
+{
+    std::unique_ptr<InputEventQueue> queue;
+    Vector2f lastMousePosition;
+};
+InputEventsState s_InputEventsState;
 
 void CreateInputEventQueue()
 {
-    if (!s_Queue)
-        s_Queue = std::make_unique<InputEventQueue>();
+    if (!s_InputEventsState.queue)
+        s_InputEventsState.queue = std::make_unique<InputEventQueue>();
 }
-void DestroyInputEventQueue() { s_Queue.reset(); }
+void DestroyInputEventQueue() { s_InputEventsState.queue.reset(); }
 const bool s_InputEventQueueCallbacks = RegisterStartupCallback(CreateInputEventQueue, DestroyInputEventQueue, 0);
 
-void ResetInputEvents()
+// As right after the start-up callbacks: the queue, where made, empty.
+void ResetInputEventsState()
 {
-    if (s_Queue)
-        s_Queue->Clear();
-    s_LastMousePosition = Vector2f();
+    if (s_InputEventsState.queue)
+        s_InputEventsState.queue->Clear();
+    s_InputEventsState.lastMousePosition = Vector2f();
 }
-const bool s_InputEventsResetRegistered = RegisterStateReset(ResetInputEvents, kStateResetSubsystems);
+const bool s_InputEventsStateResetRegistered = RegisterStateReset(ResetInputEventsState, kStateResetSubsystems);
 
 bool HeldNow(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
@@ -93,10 +99,10 @@ void InputEventQueue::Clear()
 InputEventQueue& GetInputEventQueue()
 {
     CreateInputEventQueue();
-    return *s_Queue;
+    return *s_InputEventsState.queue;
 }
 
-Vector2f GetLastEventMousePosition() { return s_LastMousePosition; }
+Vector2f GetLastEventMousePosition() { return s_InputEventsState.lastMousePosition; }
 
 // --- Messages to events -------------------------------------------------------------
 
@@ -184,8 +190,8 @@ Event InputEventFromMessage(UINT message, WPARAM wParam, LPARAM lParam)
         event.pressure = 1.0f;
         if (!wheel)
         {
-            event.delta = event.mousePosition - s_LastMousePosition;
-            s_LastMousePosition = event.mousePosition;
+            event.delta = event.mousePosition - s_InputEventsState.lastMousePosition;
+            s_InputEventsState.lastMousePosition = event.mousePosition;
             if ((event.type == kEventMouseMove || event.type == kEventMouseDrag) && event.delta.x == 0.0f &&
                 event.delta.y == 0.0f)
                 event.type = kEventIgnore;

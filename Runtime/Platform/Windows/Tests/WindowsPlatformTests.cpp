@@ -16,6 +16,7 @@
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/HidDevices.h"
 #include "PlatformLayers/Windows/RegistryFile.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Platform/Windows/ExecutableFolder.h"
 #include "Runtime/Platform/Windows/PluginFolder.h"
@@ -338,6 +339,30 @@ TEST_F(PluginFolderTest, ResolvesInsidePluginsOnly)
     CreateDirectoryIfMissing(m_Data + "/Plugins/x86/sub");
     Touch("Plugins/x86/sub/inner.so");
     EXPECT_EQ(std::string(FindPluginPath("sub/inner")), m_Data + "/Plugins/x86/sub/inner.so");
+}
+
+// The engine's reset forgets the cached paths too: a sub-folder made since is
+// seen on the next call.
+TEST_F(PluginFolderTest, EngineResetForgetsCachedPaths)
+{
+    Touch("Plugins/foo.so");
+    EXPECT_EQ(std::string(FindPluginPath("foo")), m_Data + "/Plugins/foo.so");
+    CreateDirectoryIfMissing(m_Data + "/Plugins/x86");
+    Touch("Plugins/x86/foo.so");
+    EXPECT_EQ(std::string(FindPluginPath("foo")), m_Data + "/Plugins/foo.so"); // still cached
+    ResetEngineStateForTests();
+    SetApplicationIdentity(m_Data, "Co", "Game"); // the reset forgot it as well
+    EXPECT_EQ(std::string(FindPluginPath("foo")), m_Data + "/Plugins/x86/foo.so");
+}
+
+TEST(WinUtilsState, EngineResetPutsBackTheModuleAndTheDialogSetting)
+{
+    int module = 0;
+    SetModuleInstance(reinterpret_cast<HINSTANCE>(&module));
+    SetDialogsDisabled(true);
+    ResetEngineStateForTests();
+    EXPECT_EQ(GetModuleInstance(), nullptr);
+    EXPECT_FALSE(AreDialogsDisabled());
 }
 
 class RegistryAccessTest : public ::testing::Test

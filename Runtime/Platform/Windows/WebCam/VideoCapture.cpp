@@ -27,8 +27,13 @@
 
 namespace
 {
-VideoCapture* s_VideoCapture = nullptr;
-videocapture::Backend* s_Backend = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct VideoCaptureState
+{
+    VideoCapture* capture = nullptr;          // owned
+    videocapture::Backend* backend = nullptr; // the caller's; null: the system's
+};
+VideoCaptureState s_VideoCaptureState;
 
 enum BuildResult
 {
@@ -87,12 +92,12 @@ void ConvertFrameToImage(const uint8_t* source, int width, int height, uint8_t* 
     }
 }
 
-void ResetVideoCaptureForTests()
+void ResetVideoCaptureState()
 {
     DestroyVideoCapture();
-    s_Backend = nullptr;
+    s_VideoCaptureState = VideoCaptureState();
 }
-const bool s_VideoCaptureResetRegistered = RegisterStateReset(ResetVideoCaptureForTests, kStateResetSubsystems);
+const bool s_VideoCaptureStateResetRegistered = RegisterStateReset(ResetVideoCaptureState, kStateResetSubsystems);
 } // namespace
 
 // ManualResetEvent -----------------------------------------------------------
@@ -561,24 +566,28 @@ bool VideoCapture::RestartDevice(int index)
 
 VideoCapture* GetVideoCapture()
 {
-    return s_VideoCapture;
+    return s_VideoCaptureState.capture;
 }
 
 void CreateVideoCapture()
 {
-    if (!s_VideoCapture)
-        s_VideoCapture = KAVIO_NEW(VideoCapture, kMemWebCam, s_Backend ? *s_Backend : videocapture::GetV4L2Backend());
+    if (!s_VideoCaptureState.capture)
+    {
+        videocapture::Backend& backend =
+            s_VideoCaptureState.backend ? *s_VideoCaptureState.backend : videocapture::GetV4L2Backend();
+        s_VideoCaptureState.capture = KAVIO_NEW(VideoCapture, kMemWebCam, backend);
+    }
 }
 
 void DestroyVideoCapture()
 {
-    KAVIO_DELETE(s_VideoCapture, kMemWebCam);
-    s_VideoCapture = nullptr;
+    KAVIO_DELETE(s_VideoCaptureState.capture, kMemWebCam);
+    s_VideoCaptureState.capture = nullptr;
 }
 
 void SetVideoCaptureBackend(videocapture::Backend* backend)
 {
-    s_Backend = backend;
+    s_VideoCaptureState.backend = backend;
 }
 
 void VideoCapture::DeviceDeleter::operator()(VideoCaptureDevice* device) const

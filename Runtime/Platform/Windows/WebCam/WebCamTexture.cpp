@@ -16,24 +16,38 @@
 
 namespace
 {
-// The device count of the last listing, shared by every texture.
-int s_CachedDeviceCount = 0;
+// Everything this file keeps for the process, as it is at process start.
+// Reached through an accessor: the live list must outlive every texture,
+// including any destroyed during exit.
+struct WebCamTextureState
+{
+    // The device count of the last listing, shared by every texture.
+    int cachedDeviceCount = 0;
+    // Every live webcam texture, in creation order. Textures join and leave
+    // it themselves, so the reset leaves it to them: objects are destroyed
+    // after this band's resets run.
+    std::vector<WebCamTexture*> liveTextures;
+};
 
-// Every live webcam texture, in creation order.
+WebCamTextureState& GetWebCamTextureState()
+{
+    static WebCamTextureState s_State;
+    return s_State;
+}
+
 std::vector<WebCamTexture*>& LiveTextures()
 {
-    static std::vector<WebCamTexture*> s_Textures;
-    return s_Textures;
+    return GetWebCamTextureState().liveTextures;
 }
 
 // Opaque black in the image's byte order A, R, G, B.
 const uint8_t kClearedPixel[4] = {0xFF, 0x00, 0x00, 0x00};
 
-void ResetWebCamTextureStateForTests()
+void ResetWebCamTextureState()
 {
-    s_CachedDeviceCount = 0;
+    GetWebCamTextureState().cachedDeviceCount = 0;
 }
-const bool s_WebCamTextureResetRegistered = RegisterStateReset(ResetWebCamTextureStateForTests, kStateResetSubsystems);
+const bool s_WebCamTextureStateResetRegistered = RegisterStateReset(ResetWebCamTextureState, kStateResetSubsystems);
 
 void RegisterClass_WebCamTexture()
 {
@@ -77,12 +91,12 @@ int WebCamTexture::GetRuntimeMemorySize() const
 void WebCamTexture::GetDevices(bool refresh, WebCamDeviceList& devices)
 {
     VideoCapture* capture = GetVideoCapture();
-    if (capture && (s_CachedDeviceCount == 0 || refresh))
-        s_CachedDeviceCount = capture->ListDevices();
+    if (capture && (GetWebCamTextureState().cachedDeviceCount == 0 || refresh))
+        GetWebCamTextureState().cachedDeviceCount = capture->ListDevices();
     devices.clear();
     if (!capture)
         return;
-    for (int index = 0; index < s_CachedDeviceCount; ++index)
+    for (int index = 0; index < GetWebCamTextureState().cachedDeviceCount; ++index)
     {
         const char* listed = capture->GetDeviceName(index);
         WebCamDevice device;
