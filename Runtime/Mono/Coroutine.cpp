@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -493,10 +494,16 @@ void MonoBehaviour::StopAllCoroutines()
 
 namespace
 {
+// Everything this file keeps for the process, as it is at process start.
 // The managed finalizer runs on the runtime's finalizer thread; the records
 // belong to the main thread, which deletes them at its next behaviour walk.
-std::mutex s_ReleasedLock;
-std::vector<Coroutine*> s_Released;
+// The lock guards the list.
+struct CoroutineState
+{
+    std::mutex releasedLock;
+    std::vector<Coroutine*> released;
+};
+CoroutineState s_CoroutineState;
 } // namespace
 
 void ReleaseCoroutineFromManaged(MonoObject* self)
@@ -504,17 +511,28 @@ void ReleaseCoroutineFromManaged(MonoObject* self)
     Coroutine* coroutine = static_cast<Coroutine*>(ReadField<void*>(self, "m_Ptr"));
     if (!coroutine)
         return;
-    std::lock_guard<std::mutex> lock(s_ReleasedLock);
-    s_Released.push_back(coroutine);
+    std::lock_guard<std::mutex> lock(s_CoroutineState.releasedLock);
+    s_CoroutineState.released.push_back(coroutine);
 }
 
 void CleanupCoroutinesReleasedByManaged()
 {
     std::vector<Coroutine*> released;
     {
-        std::lock_guard<std::mutex> lock(s_ReleasedLock);
-        released.swap(s_Released);
+        std::lock_guard<std::mutex> lock(s_CoroutineState.releasedLock);
+        released.swap(s_CoroutineState.released);
     }
     for (Coroutine* coroutine : released)
         Coroutine::CleanupFromManaged(coroutine);
 }
+
+namespace
+{
+// The records waiting for the main thread are dealt with as its next walk
+// would, so none is lost.
+void ResetCoroutineState()
+{
+    CleanupCoroutinesReleasedByManaged();
+}
+const bool s_CoroutineStateResetRegistered = RegisterStateReset(ResetCoroutineState, kStateResetSubsystems);
+} // namespace

@@ -20,37 +20,48 @@
 
 namespace
 {
-MemoryPool* s_NodePool = nullptr;
-size_t s_NodesInUse = 0;
+// Everything this file keeps for the process, as it is at process start: no
+// pool until the first node.
+struct DelayedCallManagerState
+{
+    MemoryPool* nodePool = nullptr; // owned
+    size_t nodesInUse = 0;
+};
+DelayedCallManagerState s_DelayedCallManagerState;
 
 void ReleaseNodePoolIfEmpty()
 {
-    if (s_NodePool && s_NodesInUse == 0)
+    if (s_DelayedCallManagerState.nodePool && s_DelayedCallManagerState.nodesInUse == 0)
     {
-        delete s_NodePool;
-        s_NodePool = nullptr;
+        delete s_DelayedCallManagerState.nodePool;
+        s_DelayedCallManagerState = DelayedCallManagerState();
     }
 }
 // Only a clean-up: the pool is made on first use.
 const bool s_NodePoolCleanupRegistered = RegisterStartupCallback(nullptr, ReleaseNodePoolIfEmpty, 0);
+
+// The nodes belong to the managers' records, which go with the objects after
+// this band's resets; a pool still in use then stays, as it would between
+// scenes, and is reused.
+const bool s_DelayedCallManagerStateResetRegistered = RegisterStateReset(ReleaseNodePoolIfEmpty, kStateResetSubsystems);
 } // namespace
 
 void* AllocateDelayedCallNode(size_t blockSize)
 {
-    if (!s_NodePool)
-        s_NodePool = new MemoryPool(false, "mempoolalloc", int(blockSize), 32768);
-    void* block = s_NodePool->Allocate(blockSize);
+    if (!s_DelayedCallManagerState.nodePool)
+        s_DelayedCallManagerState.nodePool = new MemoryPool(false, "mempoolalloc", int(blockSize), 32768);
+    void* block = s_DelayedCallManagerState.nodePool->Allocate(blockSize);
     if (block)
-        ++s_NodesInUse;
+        ++s_DelayedCallManagerState.nodesInUse;
     return block;
 }
 
 void DeallocateDelayedCallNode(void* block)
 {
-    if (!block || !s_NodePool)
+    if (!block || !s_DelayedCallManagerState.nodePool)
         return;
-    s_NodePool->Deallocate(block);
-    --s_NodesInUse;
+    s_DelayedCallManagerState.nodePool->Deallocate(block);
+    --s_DelayedCallManagerState.nodesInUse;
 }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode creationMode)

@@ -8,6 +8,7 @@
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/AudioInterface.h"
 #include "Runtime/Interfaces/CameraInterface.h"
@@ -42,10 +43,24 @@ constexpr int kInvokeStages = 3;
 // Messages whose declaration has this option are not sent to disabled scripts.
 constexpr int kMessageOptionEnabledOnly = 4;
 
-int s_InConstructorCount = 0;
-// Set while a walk whose thread was found attached runs: the runtime's invoke
-// entry, taken once for the walk, which the update calls then use unchecked.
-MonoObject* (*s_AttachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+// Both fields are set and put back around a call, so outside one they hold
+// these values.
+struct MonoBehaviourState
+{
+    int inConstructorCount = 0;
+    // Set while a walk whose thread was found attached runs: the runtime's
+    // invoke entry, taken once for the walk, which the update calls then use
+    // unchecked.
+    MonoObject* (*attachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
+};
+MonoBehaviourState s_MonoBehaviourState;
+
+void ResetMonoBehaviourState()
+{
+    s_MonoBehaviourState = MonoBehaviourState();
+}
+const bool s_MonoBehaviourStateResetRegistered = RegisterStateReset(ResetMonoBehaviourState, kStateResetSubsystems);
 
 bool StillAlive(int instanceID, const MonoBehaviour* behaviour)
 {
@@ -309,10 +324,10 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
     SetScriptingWrapper(instance);
     m_HasInstance = true;
     const int id = GetInstanceID();
-    ++s_InConstructorCount;
+    ++s_MonoBehaviourState.inConstructorCount;
     MonoObject* exception = nullptr;
     Scripting::InvokeDefaultConstructor(instance, &exception);
-    --s_InConstructorCount;
+    --s_MonoBehaviourState.inConstructorCount;
     if (exception)
         Scripting::LogException(exception, id);
 }
@@ -646,8 +661,8 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     // Read before the call: the script may destroy this behaviour.
     const int id = GetInstanceID();
     MonoObject* exception = nullptr;
-    if (s_AttachedWalkInvoke) [[likely]]
-        s_AttachedWalkInvoke(method->method, instance, nullptr, &exception);
+    if (s_MonoBehaviourState.attachedWalkInvoke) [[likely]]
+        s_MonoBehaviourState.attachedWalkInvoke(method->method, instance, nullptr, &exception);
     else
         Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
     if (exception) [[unlikely]]
@@ -655,16 +670,16 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 }
 
 ScriptUpdateWalkScope::ScriptUpdateWalkScope()
-    : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_AttachedWalkInvoke != nullptr)
+    : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_MonoBehaviourState.attachedWalkInvoke != nullptr)
 {
     if (!m_Attached)
         LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
-    s_AttachedWalkInvoke = m_Attached ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
+    s_MonoBehaviourState.attachedWalkInvoke = m_Attached ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
 {
-    s_AttachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
+    s_MonoBehaviourState.attachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }

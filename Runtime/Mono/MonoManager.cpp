@@ -27,14 +27,18 @@ namespace
 {
 const char* const kManagerSourceFile = "Runtime/Mono/MonoManager";
 
-// The published start of the class-id-to-runtime-class-table list.
-MonoVTable* const* s_ClassIDVTables = nullptr;
-size_t s_ClassIDVTableCount = 0;
-
-// The folder native plug-ins of scripts load from, copied when the manager
-// is made.
-std::string s_NativeFolder;
-KavioFindPluginCallback s_NativePluginFinder = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct MonoManagerState
+{
+    // The published start of the class-id-to-runtime-class-table list.
+    MonoVTable* const* classIDVTables = nullptr;
+    size_t classIDVTableCount = 0;
+    // The folder native plug-ins of scripts load from, copied when the
+    // manager is made.
+    std::string nativeFolder;
+    KavioFindPluginCallback nativePluginFinder = nullptr;
+};
+MonoManagerState s_MonoManagerState;
 
 bool RuntimeLoaded()
 {
@@ -54,7 +58,7 @@ void* FallbackLoad(const char* name, int, char** error, void*)
 {
     if (!name || name[0] == '\\' || name[0] == '/' || (name[0] && name[1] == ':'))
         return nullptr;
-    const std::string path = s_NativeFolder + "/" + name;
+    const std::string path = s_MonoManagerState.nativeFolder + "/" + name;
     void* library = LoadDynamicLibrary(path, nullptr, nullptr);
     if (!library && error)
         PrintToLog("Fallback handler could not load library %s\n", path.c_str());
@@ -126,8 +130,8 @@ void MatchLoadedAssembly(void* item, void* userData)
 
 void Publish(const std::vector<MonoVTable*>& tables)
 {
-    s_ClassIDVTables = tables.empty() ? nullptr : tables.data();
-    s_ClassIDVTableCount = tables.size();
+    s_MonoManagerState.classIDVTables = tables.empty() ? nullptr : tables.data();
+    s_MonoManagerState.classIDVTableCount = tables.size();
 }
 } // namespace
 
@@ -219,9 +223,9 @@ MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode creationMode)
 {
     if (RuntimeLoaded())
     {
-        if (s_NativePluginFinder)
-            KAVIO_RUNTIME.mono_set_find_plugin_callback(s_NativePluginFinder);
-        s_NativeFolder = FindNativeFolder();
+        if (s_MonoManagerState.nativePluginFinder)
+            KAVIO_RUNTIME.mono_set_find_plugin_callback(s_MonoManagerState.nativePluginFinder);
+        s_MonoManagerState.nativeFolder = FindNativeFolder();
         KAVIO_RUNTIME.mono_dl_fallback_register(FallbackLoad, FallbackSymbol, FallbackClose, nullptr);
         InstallMonoScriptingHost();
     }
@@ -230,7 +234,7 @@ MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode creationMode)
 
 MonoManager::~MonoManager()
 {
-    if (s_ClassIDVTables == m_ClassIDToVTable.data())
+    if (s_MonoManagerState.classIDVTables == m_ClassIDToVTable.data())
         Publish({});
     m_AssemblyImages.clear();
     m_AssemblyNames.clear();
@@ -521,7 +525,7 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(MonoManager)
 
 void SetNativePluginFinder(KavioFindPluginCallback finder)
 {
-    s_NativePluginFinder = finder;
+    s_MonoManagerState.nativePluginFinder = finder;
 }
 
 MonoManager* GetMonoManagerPtr()
@@ -571,7 +575,8 @@ namespace Scripting
 {
 MonoVTable* GetClassIDVTable(int classID)
 {
-    return classID >= 0 && size_t(classID) < s_ClassIDVTableCount ? s_ClassIDVTables[classID] : nullptr;
+    const MonoManagerState& state = s_MonoManagerState;
+    return classID >= 0 && size_t(classID) < state.classIDVTableCount ? state.classIDVTables[classID] : nullptr;
 }
 
 void PostprocessStacktrace(const char* trace, std::string& out)
@@ -609,18 +614,13 @@ bool IsPlatformAssemblyPath(const char* path)
 }
 }
 
-// This library's process-wide state goes back to its start through the one
-// reset path (ResetEngineStateForTests, StartupCallbacks.h); the managers
-// themselves go with the objects.
+// The managers themselves go with the objects; the published tables are
+// forgotten here (a manager's destructor, later, finds them no longer its own).
 namespace
 {
-void ResetScriptClassesState()
+void ResetMonoManagerState()
 {
-    Publish({});
-    s_NativeFolder.clear();
-    s_NativePluginFinder = nullptr;
-    ResetWrapperLayout();
-    SetRpcRegistrationCallback(nullptr);
+    s_MonoManagerState = MonoManagerState();
 }
-const bool s_ScriptClassesStateResetRegistered = RegisterStateReset(ResetScriptClassesState, kStateResetSubsystems);
+const bool s_MonoManagerStateResetRegistered = RegisterStateReset(ResetMonoManagerState, kStateResetSubsystems);
 } // namespace

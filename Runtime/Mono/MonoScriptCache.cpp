@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MurmurHash.h"
@@ -22,7 +23,32 @@ const char* const kSlotNames[kScriptFixedMessageCount] = {
     "OnValidate", "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
     "OnDidApplyAnimationProperties"};
 
-RpcRegistrationCallback s_RpcRegistration = nullptr;
+// ---- counted attach -------------------------------------------------------------
+
+struct AttachEntry
+{
+    unsigned threadID;
+    MonoThread* thread;
+    int count;
+};
+
+// Everything this file keeps for the process, as it is at process start.
+struct MonoScriptCacheState
+{
+    RpcRegistrationCallback rpcRegistration = nullptr;
+    // The threads attached to the runtime, counted. They follow the runtime,
+    // which starts once per process, not the engine: the reset leaves them.
+    // The lock guards the table.
+    std::mutex attachMutex;
+    AttachEntry attachTable[4] = {};
+};
+MonoScriptCacheState s_MonoScriptCacheState;
+
+void ResetMonoScriptCacheState()
+{
+    s_MonoScriptCacheState.rpcRegistration = nullptr;
+}
+const bool s_MonoScriptCacheStateResetRegistered = RegisterStateReset(ResetMonoScriptCacheState, kStateResetSubsystems);
 
 const char* const kCacheSourceFile = "Runtime/Mono/MonoScriptCache";
 constexpr int kScriptErrorMode = 0x804;
@@ -249,16 +275,6 @@ ScriptCacheMap* CacheMap()
     return manager ? &manager->GetScriptCacheMap() : nullptr;
 }
 
-// ---- counted attach -------------------------------------------------------------
-
-struct AttachEntry
-{
-    unsigned threadID;
-    MonoThread* thread;
-    int count;
-};
-std::mutex s_AttachMutex;
-AttachEntry s_AttachTable[4] = {};
 } // namespace
 
 const char* GetScriptMessageSlotName(int slot)
@@ -356,7 +372,7 @@ MonoScriptCache* BuildScriptCache(MonoClass* klass, const std::string& keyText, 
     FillMessageSlots(*cache, className, contextScript);
 
     MonoClass* rpc = CommonClass(kCommonRPC);
-    if (s_RpcRegistration && rpc)
+    if (s_MonoScriptCacheState.rpcRegistration && rpc)
     {
         for (auto& entry : cache->methodsByName)
         {
@@ -366,7 +382,7 @@ MonoScriptCache* BuildScriptCache(MonoClass* klass, const std::string& keyText, 
             const bool isRpc = api.mono_custom_attrs_has_attr(attributes, rpc) != 0;
             api.mono_custom_attrs_free(attributes);
             if (isRpc)
-                s_RpcRegistration(entry.first.c_str(), entry.second);
+                s_MonoScriptCacheState.rpcRegistration(entry.first.c_str(), entry.second);
         }
     }
     return cache;
@@ -399,7 +415,7 @@ bool IsUsableScriptType(int scriptType)
 
 void SetRpcRegistrationCallback(RpcRegistrationCallback callback)
 {
-    s_RpcRegistration = callback;
+    s_MonoScriptCacheState.rpcRegistration = callback;
 }
 
 namespace Scripting
@@ -407,10 +423,10 @@ namespace Scripting
 unsigned AttachCurrentThreadCounted(MonoDomain* domain)
 {
     const unsigned self = GetCurrentThreadID();
-    std::lock_guard<std::mutex> lock(s_AttachMutex);
+    std::lock_guard<std::mutex> lock(s_MonoScriptCacheState.attachMutex);
     // The thread's own entry first: a free entry before it must not attach
     // the thread a second time.
-    for (AttachEntry& entry : s_AttachTable)
+    for (AttachEntry& entry : s_MonoScriptCacheState.attachTable)
     {
         if (entry.count > 0 && entry.threadID == self)
         {
@@ -418,7 +434,7 @@ unsigned AttachCurrentThreadCounted(MonoDomain* domain)
             return self;
         }
     }
-    for (AttachEntry& entry : s_AttachTable)
+    for (AttachEntry& entry : s_MonoScriptCacheState.attachTable)
     {
         if (entry.count == 0)
         {
@@ -434,8 +450,8 @@ unsigned AttachCurrentThreadCounted(MonoDomain* domain)
 bool DetachCurrentThreadCounted()
 {
     const unsigned self = GetCurrentThreadID();
-    std::lock_guard<std::mutex> lock(s_AttachMutex);
-    for (AttachEntry& entry : s_AttachTable)
+    std::lock_guard<std::mutex> lock(s_MonoScriptCacheState.attachMutex);
+    for (AttachEntry& entry : s_MonoScriptCacheState.attachTable)
     {
         if (entry.count > 0 && entry.threadID == self)
         {

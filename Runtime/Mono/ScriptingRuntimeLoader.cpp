@@ -16,8 +16,17 @@ const char* const kScriptingRuntimeVersion = "v2.0.50727";
 
 namespace
 {
-std::vector<std::string> s_AssemblyFolderFullPaths;
-std::string s_LibraryPath;
+// Everything this file keeps for the process, as it is at process start.
+// It follows the runtime, which starts once per process: set when the runtime
+// is loaded and started, cleared when it is shut down and unloaded. The
+// engine's reset (ResetEngineStateForTests) leaves it, as it leaves the
+// runtime running.
+struct ScriptingRuntimeLoaderState
+{
+    std::vector<std::string> assemblyFolderFullPaths;
+    std::string libraryPath;
+};
+ScriptingRuntimeLoaderState s_ScriptingRuntimeLoaderState;
 
 // Windows' GetFullPathNameW limit in UTF-16 units; UTF-8 needs at most three
 // bytes per unit.
@@ -112,7 +121,7 @@ bool LoadScriptingRuntime(const std::vector<std::string>& assemblyFolders, const
         ReleaseLibrary();
         return false;
     }
-    s_LibraryPath = libraryPath;
+    s_ScriptingRuntimeLoaderState.libraryPath = libraryPath;
 
     std::vector<char*> words;
     for (const std::string& word : GetProcessArgumentWords())
@@ -153,9 +162,10 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
         searchPath += (i ? ":" : "") + assemblyFolders[i];
     api.mono_set_assemblies_path(searchPath.c_str());
 
-    s_AssemblyFolderFullPaths.clear();
+    std::vector<std::string>& fullPaths = s_ScriptingRuntimeLoaderState.assemblyFolderFullPaths;
+    fullPaths.clear();
     for (const std::string& folder : assemblyFolders)
-        s_AssemblyFolderFullPaths.push_back(GetFullPathName(folder, kFullPathNameUnits * 3));
+        fullPaths.push_back(GetFullPathName(folder, kFullPathNameUnits * 3));
 
     // The engine's own threads attached to the runtime (the loading thread)
     // wait on native locks and events without telling the runtime, so a
@@ -191,14 +201,17 @@ void ShutdownScriptingRuntime()
     api.mono_thread_pool_cleanup();
     api.mono_thread_suspend_all_other_threads();
     api.mono_jit_cleanup(api.mono_get_root_domain());
-    s_AssemblyFolderFullPaths.clear();
-    s_AssemblyFolderFullPaths.shrink_to_fit();
+    s_ScriptingRuntimeLoaderState.assemblyFolderFullPaths.clear();
+    s_ScriptingRuntimeLoaderState.assemblyFolderFullPaths.shrink_to_fit();
 }
 
 void UnloadScriptingRuntime()
 {
     ReleaseLibrary();
-    s_LibraryPath.clear();
+    s_ScriptingRuntimeLoaderState.libraryPath.clear();
 }
 
-const std::vector<std::string>& GetScriptingAssemblyFolderFullPaths() { return s_AssemblyFolderFullPaths; }
+const std::vector<std::string>& GetScriptingAssemblyFolderFullPaths()
+{
+    return s_ScriptingRuntimeLoaderState.assemblyFolderFullPaths;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -15,14 +16,18 @@
 
 namespace
 {
-// Offsets of the engine Object's two fields, from the runtime; 0 until
-// asked.
-int s_InstanceIDOffset = 0;
-int s_CachedPtrOffset = 0;
+// Everything this file keeps for the process, as it is at process start:
+// offsets of the engine Object's two fields, from the runtime; 0 until asked.
+struct ScriptingWrappersState
+{
+    int instanceIDOffset = 0;
+    int cachedPtrOffset = 0;
+};
+ScriptingWrappersState s_ScriptingWrappersState;
 
 bool EnsureWrapperLayout()
 {
-    if (s_InstanceIDOffset != 0)
+    if (s_ScriptingWrappersState.instanceIDOffset != 0)
         return true;
     MonoClass* object = Scripting::GetEngineClass("Object", true);
     if (!object)
@@ -31,8 +36,8 @@ bool EnsureWrapperLayout()
     MonoClassField* cachedPtr = KAVIO_RUNTIME.mono_class_get_field_from_name(object, "m_CachedPtr");
     if (!instanceID || !cachedPtr)
         return false;
-    s_InstanceIDOffset = int(KAVIO_RUNTIME.mono_field_get_offset(instanceID));
-    s_CachedPtrOffset = int(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr));
+    s_ScriptingWrappersState.instanceIDOffset = int(KAVIO_RUNTIME.mono_field_get_offset(instanceID));
+    s_ScriptingWrappersState.cachedPtrOffset = int(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr));
     return true;
 }
 
@@ -265,9 +270,13 @@ public:
 
 void ResetWrapperLayout()
 {
-    s_InstanceIDOffset = 0;
-    s_CachedPtrOffset = 0;
+    s_ScriptingWrappersState = ScriptingWrappersState();
 }
+
+namespace
+{
+const bool s_ScriptingWrappersStateResetRegistered = RegisterStateReset(ResetWrapperLayout, kStateResetSubsystems);
+} // namespace
 
 void InstallMonoScriptingHost()
 {
@@ -282,7 +291,7 @@ int GetInstanceIDFromWrapper(MonoObject* wrapper)
     if (!wrapper || !EnsureWrapperLayout())
         return 0;
     int id = 0;
-    std::memcpy(&id, Field(wrapper, s_InstanceIDOffset), sizeof(id));
+    std::memcpy(&id, Field(wrapper, s_ScriptingWrappersState.instanceIDOffset), sizeof(id));
     return id;
 }
 
@@ -291,20 +300,20 @@ void* GetCachedPtrFromWrapper(MonoObject* wrapper)
     if (!wrapper || !EnsureWrapperLayout())
         return nullptr;
     void* pointer = nullptr;
-    std::memcpy(&pointer, Field(wrapper, s_CachedPtrOffset), sizeof(pointer));
+    std::memcpy(&pointer, Field(wrapper, s_ScriptingWrappersState.cachedPtrOffset), sizeof(pointer));
     return pointer;
 }
 
 void SetCachedPtrOfWrapper(MonoObject* wrapper, void* pointer)
 {
     if (wrapper && EnsureWrapperLayout())
-        std::memcpy(Field(wrapper, s_CachedPtrOffset), &pointer, sizeof(pointer));
+        std::memcpy(Field(wrapper, s_ScriptingWrappersState.cachedPtrOffset), &pointer, sizeof(pointer));
 }
 
 void SetInstanceIDOfWrapper(MonoObject* wrapper, int instanceID)
 {
     if (wrapper && EnsureWrapperLayout())
-        std::memcpy(Field(wrapper, s_InstanceIDOffset), &instanceID, sizeof(instanceID));
+        std::memcpy(Field(wrapper, s_ScriptingWrappersState.instanceIDOffset), &instanceID, sizeof(instanceID));
 }
 
 MonoObject* InstantiateWrapperForClassID(int classID)
