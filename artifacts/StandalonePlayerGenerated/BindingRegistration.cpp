@@ -1,6 +1,7 @@
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
 namespace
@@ -10,8 +11,22 @@ void AddToRuntime(const char* name, const void* function, void*)
     KAVIO_RUNTIME.mono_add_internal_call(name, function);
 }
 
-ScriptingBindingSink s_Sink = AddToRuntime;
-void* s_SinkUserData = nullptr;
+// Everything this file keeps for the process, as it is at process start:
+// where the binding units' registrations go. A walk over the bindings points
+// it elsewhere and puts it back.
+struct BindingRegistrationState
+{
+    ScriptingBindingSink sink = AddToRuntime;
+    void* sinkUserData = nullptr;
+};
+BindingRegistrationState s_BindingRegistrationState;
+
+void ResetBindingRegistrationState()
+{
+    s_BindingRegistrationState = BindingRegistrationState();
+}
+const bool s_BindingRegistrationStateResetRegistered =
+    RegisterStateReset(ResetBindingRegistrationState, kStateResetPlayer + 5);
 
 const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineScriptableObject,
@@ -62,7 +77,7 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
 void RegisterBindingUnit(const char* const* names, const void* const* functions)
 {
     for (int i = 0; names[i]; ++i)
-        s_Sink(names[i], functions[i], s_SinkUserData);
+        s_BindingRegistrationState.sink(names[i], functions[i], s_BindingRegistrationState.sinkUserData);
 }
 
 void InstallScriptingBindings()
@@ -72,12 +87,12 @@ void InstallScriptingBindings()
 
 void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData)
 {
-    const ScriptingBindingSink previous = s_Sink;
-    void* const previousUserData = s_SinkUserData;
-    s_Sink = sink;
-    s_SinkUserData = userData;
+    const ScriptingBindingSink previous = s_BindingRegistrationState.sink;
+    void* const previousUserData = s_BindingRegistrationState.sinkUserData;
+    s_BindingRegistrationState.sink = sink;
+    s_BindingRegistrationState.sinkUserData = userData;
     for (ModuleRegisterBindingsFunction unit : kUnits)
         unit();
-    s_Sink = previous;
-    s_SinkUserData = previousUserData;
+    s_BindingRegistrationState.sink = previous;
+    s_BindingRegistrationState.sinkUserData = previousUserData;
 }
