@@ -42,7 +42,8 @@ MonoObject* ConnectScriptingWrapper(Object* object, MonoObject* wrapper);
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID);
 }
 
-// Asks the runtime for the wrapper field offsets again (assembly reload).
+// Asks the runtime for the wrapper field offsets again (assembly reload, and
+// the tests' engine reset).
 void ResetWrapperLayout();
 
 // Installs the scripting host as the owner of ScriptingHostInterface.

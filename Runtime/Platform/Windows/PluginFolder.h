@@ -10,7 +10,8 @@
 // runs after the lock is released.
 
 // The full path when that file exists, otherwise name itself. A returned
-// path stays valid until the clean-up callbacks run.
+// path stays valid until the clean-up callbacks run or the cache is cleared
+// (ClearPluginPathCacheForTests, the tests' engine reset).
 const char* FindPluginPath(const char* name);
 // The extension added to plug-in names.
 const char* GetPluginExtension();
