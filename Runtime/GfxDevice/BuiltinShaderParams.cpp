@@ -287,5 +287,5 @@ void ResetBuiltinShaderParamsState()
     CleanupBuiltinShaderParamNames();
 }
 const bool s_BuiltinShaderParamsStateResetRegistered =
-    RegisterStateReset(ResetBuiltinShaderParamsState, kStateResetSubsystems);
+    RegisterStateReset(ResetBuiltinShaderParamsState, kStateResetGraphicsDevice);
 } // namespace

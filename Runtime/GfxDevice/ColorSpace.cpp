@@ -18,7 +18,7 @@ void ResetColorSpaceState()
 {
     s_ColorSpaceState = ColorSpaceState();
 }
-const bool s_ColorSpaceStateResetRegistered = RegisterStateReset(ResetColorSpaceState, kStateResetSubsystems);
+const bool s_ColorSpaceStateResetRegistered = RegisterStateReset(ResetColorSpaceState, kStateResetGraphicsDevice);
 } // namespace
 
 float LinearToGammaSpace(float value)

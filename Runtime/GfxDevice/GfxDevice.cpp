@@ -89,7 +89,7 @@ void ResetGfxDeviceState()
     state.computeBufferIDCounter.store(0);
     GetTextureIDMap().clear();
 }
-const bool s_GfxDeviceStateResetRegistered = RegisterStateReset(ResetGfxDeviceState, kStateResetSubsystems);
+const bool s_GfxDeviceStateResetRegistered = RegisterStateReset(ResetGfxDeviceState, kStateResetGraphicsDevice);
 } // namespace
 
 // Accessors.

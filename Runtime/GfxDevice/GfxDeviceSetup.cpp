@@ -27,7 +27,7 @@ void ResetGfxDeviceSetupState()
 {
     GetGfxDeviceSetupState() = GfxDeviceSetupState();
 }
-const bool s_GfxDeviceSetupStateResetRegistered = RegisterStateReset(ResetGfxDeviceSetupState, kStateResetSubsystems);
+const bool s_GfxDeviceSetupStateResetRegistered = RegisterStateReset(ResetGfxDeviceSetupState, kStateResetGraphicsDevice);
 
 // The forced kinds that may run behind the client; the others (OpenGL,
 // OpenGL ES 2.0, the null device) are always made directly.

@@ -42,7 +42,7 @@ void ResetGraphicsCapsState()
     delete s_GraphicsCapsState.glExtensionList;
     s_GraphicsCapsState = GraphicsCapsState();
 }
-const bool s_GraphicsCapsStateResetRegistered = RegisterStateReset(ResetGraphicsCapsState, kStateResetSubsystems);
+const bool s_GraphicsCapsStateResetRegistered = RegisterStateReset(ResetGraphicsCapsState, kStateResetGraphicsDevice);
 } // namespace
 
 GraphicsCaps::GraphicsCaps()

@@ -20,7 +20,7 @@ void ResetMatrixStackState()
 {
     s_MatrixStackState = MatrixStackState();
 }
-const bool s_MatrixStackStateResetRegistered = RegisterStateReset(ResetMatrixStackState, kStateResetSubsystems);
+const bool s_MatrixStackStateResetRegistered = RegisterStateReset(ResetMatrixStackState, kStateResetGraphicsDevice);
 } // namespace
 
 void MatrixStack::Reset()

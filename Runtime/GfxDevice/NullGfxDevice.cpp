@@ -22,7 +22,7 @@ void ResetNullGfxDeviceState()
 {
     s_NullGfxDeviceState = NullGfxDeviceState();
 }
-const bool s_NullGfxDeviceStateResetRegistered = RegisterStateReset(ResetNullGfxDeviceState, kStateResetSubsystems);
+const bool s_NullGfxDeviceStateResetRegistered = RegisterStateReset(ResetNullGfxDeviceState, kStateResetGraphicsDevice);
 
 const Matrix4x4f s_ZeroWorld;
 const Matrix4x4f s_ZeroView;

@@ -83,7 +83,7 @@ void ResetScreenManagerState()
     delete s_ScreenManagerState.screenManager;
     s_ScreenManagerState = ScreenManagerState();
 }
-const bool s_ScreenManagerStateResetRegistered = RegisterStateReset(ResetScreenManagerState, kStateResetSubsystems);
+const bool s_ScreenManagerStateResetRegistered = RegisterStateReset(ResetScreenManagerState, kStateResetGraphicsDevice);
 } // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)

@@ -16,7 +16,7 @@ void ResetSkinMeshInfoState()
 {
     s_SkinMeshInfoState = SkinMeshInfoState();
 }
-const bool s_SkinMeshInfoStateResetRegistered = RegisterStateReset(ResetSkinMeshInfoState, kStateResetSubsystems);
+const bool s_SkinMeshInfoStateResetRegistered = RegisterStateReset(ResetSkinMeshInfoState, kStateResetGraphicsDevice);
 } // namespace
 
 void SetSkinMeshFunctions(SkinMeshJobFunction job, SkinMeshReleaseFunction release)

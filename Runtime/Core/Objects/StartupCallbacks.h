@@ -123,6 +123,9 @@ enum { kMaxStateResetCallbacks = 256 };
 enum StateResetRank
 {
     kStateResetPlatform = 0,
+    // The graphics device and its tables: reset after the objects, which may
+    // still give device resources back while they are destroyed.
+    kStateResetGraphicsDevice = 5,
     kStateResetUtilities = 10,
     kStateResetMemory = 20,
     kStateResetThreads = 30,
