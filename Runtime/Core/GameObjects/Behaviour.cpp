@@ -128,7 +128,7 @@ void Behaviour::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
     UpdateEnabledState();
 }
 
-void Behaviour::Deactivate(int deactivateMode)
+void Behaviour::Deactivate(DeactivateMode deactivateMode)
 {
     if (!m_IsAdded)
         return;

@@ -311,14 +311,14 @@ struct ActivationFrame
 };
 } // namespace
 
-void GameObject::ActivateAwakeRecursively(int deactivateMode, AwakeAfterLoadQueue& queue)
+void GameObject::ActivateAwakeRecursively(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue)
 {
     ActivateAwakeRecursivelyInternal(deactivateMode, queue);
 }
 
 // Children first, walked with an explicit stack: steps 1-3 on entering a game
 // object, its children, then steps 5-7 on leaving it.
-void GameObject::ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfterLoadQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue)
 {
     std::vector<ActivationFrame> stack;
     auto enter = [&stack](GameObject& gameObject) {
@@ -384,7 +384,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfter
 
 namespace
 {
-void RunActivationPass(GameObject& gameObject, int deactivateMode)
+void RunActivationPass(GameObject& gameObject, DeactivateMode deactivateMode)
 {
     AwakeAfterLoadQueue queue;
     gameObject.ActivateAwakeRecursively(deactivateMode, queue);
@@ -397,10 +397,10 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = true;
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
-void GameObject::Deactivate(int deactivateMode)
+void GameObject::Deactivate(DeactivateMode deactivateMode)
 {
     if (IsActive())
     {
@@ -416,7 +416,7 @@ void GameObject::SetActive(bool active)
     if (active)
         Activate();
     else
-        Deactivate(0);
+        Deactivate(DeactivateMode::kNormal);
 }
 
 void GameObject::SetActiveRecursively(bool active)
@@ -437,14 +437,14 @@ void GameObject::SetActiveRecursively(bool active)
                 pending.push_back(childObject);
         }
     }
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
 void GameObject::RefreshActivation()
 {
     if (m_ActiveCache == kActiveUnknown)
         return;
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
 // --- Load-time repair ---------------------------------------------------------
