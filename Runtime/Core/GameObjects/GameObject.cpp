@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -15,10 +16,32 @@
 
 bool g_IsApplicationPlaying = true;
 
+namespace
+{
+// Everything this file keeps for the process, as it is at process start: the
+// manager of the active lists is made by the class's initialisation or on
+// first use.
+struct GameObjectState
+{
+    Kavio::GameObjectManager* manager = nullptr;
+};
+GameObjectState s_GameObjectState;
+
+void ResetGameObjectState()
+{
+    delete s_GameObjectState.manager;
+    s_GameObjectState = GameObjectState();
+}
+// With the classes' clean-up callbacks, in the object registry's band: the
+// game objects the registry's reset destroys leave the active lists first.
+// The one reset path does not run the class's clean-up callback (the object
+// registry's reset forgets it first); the message handler it also destroys
+// has its own reset.
+const bool s_GameObjectStateResetRegistered = RegisterStateReset(ResetGameObjectState, kStateResetObjects + 8);
+} // namespace
+
 namespace Kavio
 {
-GameObjectManager* GameObjectManager::s_Instance = nullptr;
-
 namespace
 {
 
@@ -283,12 +306,12 @@ bool GameObject::ComputeActiveCache() const
 void GameObject::UpdateActiveGONode()
 {
     m_ActiveGONode.RemoveFromList();
-    if (!IsActive() || !GameObjectManager::s_Instance)
+    if (!IsActive() || !s_GameObjectState.manager)
         return;
     if (m_Tag != 0)
-        GameObjectManager::s_Instance->m_TaggedNodes.push_back(m_ActiveGONode);
+        s_GameObjectState.manager->m_TaggedNodes.push_back(m_ActiveGONode);
     else
-        GameObjectManager::s_Instance->m_ActiveNodes.push_back(m_ActiveGONode);
+        s_GameObjectState.manager->m_ActiveNodes.push_back(m_ActiveGONode);
 }
 
 void GameObject::WillDestroyGameObject()
@@ -636,19 +659,18 @@ void RegisterClass_GameObject()
 
 void InitializeClass_GameObject()
 {
-    if (!Kavio::GameObjectManager::s_Instance)
-        Kavio::GameObjectManager::s_Instance = new Kavio::GameObjectManager();
+    if (!s_GameObjectState.manager)
+        s_GameObjectState.manager = new Kavio::GameObjectManager();
 }
 
 void CleanupClass_GameObject()
 {
-    delete Kavio::GameObjectManager::s_Instance;
-    Kavio::GameObjectManager::s_Instance = nullptr;
+    ResetGameObjectState();
     DestroyMessageHandler();
 }
 
 Kavio::GameObjectManager& GetGameObjectManager()
 {
     InitializeClass_GameObject();
-    return *Kavio::GameObjectManager::s_Instance;
+    return *s_GameObjectState.manager;
 }

@@ -150,7 +150,6 @@ class GameObjectManager
 public:
     List<GameObjectListNode> m_TaggedNodes;
     List<GameObjectListNode> m_ActiveNodes;
-    static GameObjectManager* s_Instance;
 };
 } // namespace Kavio
 
