@@ -40,12 +40,27 @@ constexpr int kCaughtSignalCount = int(sizeof(kCaughtSignals) / sizeof(kCaughtSi
 // records) on top of what the system needs.
 constexpr size_t kAlternateStackSize = 256 * 1024;
 
-std::atomic<CrashFilter> s_Filter{nullptr};
-std::atomic<bool> s_Installed{false};
-struct sigaction s_Previous[kCaughtSignalCount];
-int64_t s_UtcOffsetSeconds = 0;
-std::atomic<int64_t> s_FixedWallClock{0};
+// Everything this file keeps for the process, as it is at process start
+// (ResetCrashSignalsForTests puts it back). The handler reads it: the atomics
+// are lock-free, the rest is written only while the handlers are not ours.
+struct CrashSignalsState
+{
+    std::atomic<CrashFilter> filter {nullptr};
+    std::atomic<bool> installed {false};
+    // The handlers that were there before ours, for the signals in order.
+    struct sigaction previous[kCaughtSignalCount] = {};
+    // Set by PrepareCrashClock, read by the handler's time conversion.
+    int64_t utcOffsetSeconds = 0;
+    // A wall clock fixed by a test; 0 reads the real one.
+    std::atomic<int64_t> fixedWallClock {0};
+    // The filter's own stack (below) is in use.
+    std::atomic<bool> filterStackTaken {false};
+};
+CrashSignalsState s_CrashSignalsState;
+static_assert(std::atomic<CrashFilter>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<int64_t>::is_always_lock_free);
 
+// Per thread: the thread has an alternate signal stack of its own.
 thread_local bool t_HasAlternateStack = false;
 
 int IndexOfSignal(int signalNumber)
@@ -75,7 +90,7 @@ int IndexOfSignal(int signalNumber)
 void PassOn(int signalNumber, siginfo_t* info, void* context)
 {
     int index = IndexOfSignal(signalNumber);
-    const struct sigaction& previous = s_Previous[index < 0 ? 0 : index];
+    const struct sigaction& previous = s_CrashSignalsState.previous[index < 0 ? 0 : index];
     if (index >= 0 && (previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction)
     {
         previous.sa_sigaction(signalNumber, info, context);
@@ -145,8 +160,8 @@ void FillRecord(CrashRecord& record, int signalNumber, const siginfo_t* info, co
 // so the filter is moved onto this one; a second thread that crashes while it
 // is taken runs its filter where it is (the filter lets it go at once).
 constexpr size_t kFilterStackSize = 1024 * 1024;
+// Scratch memory only, taken through filterStackTaken of the state.
 alignas(64) char s_FilterStack[kFilterStackSize];
-std::atomic<bool> s_FilterStackTaken{false};
 
 struct FilterCall
 {
@@ -165,7 +180,7 @@ void RunFilter(FilterCall& call)
 {
 #if defined(__x86_64__)
     bool expected = false;
-    if (s_FilterStackTaken.compare_exchange_strong(expected, true))
+    if (s_CrashSignalsState.filterStackTaken.compare_exchange_strong(expected, true))
     {
         void* argument = &call;
         void* function = reinterpret_cast<void*>(&FilterCall::Run);
@@ -182,7 +197,7 @@ void RunFilter(FilterCall& call)
                      : "rbx", "rax", "rcx", "rdx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc", "xmm0", "xmm1",
                        "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
                        "xmm14", "xmm15");
-        s_FilterStackTaken.store(false);
+        s_CrashSignalsState.filterStackTaken.store(false);
         return;
     }
 #endif
@@ -192,7 +207,7 @@ void RunFilter(FilterCall& call)
 void HandleCrashSignal(int signalNumber, siginfo_t* info, void* context)
 {
     int savedErrno = errno;
-    CrashFilter filter = s_Filter.load(std::memory_order_acquire);
+    CrashFilter filter = s_CrashSignalsState.filter.load(std::memory_order_acquire);
     if (filter)
     {
         CrashRecord record;
@@ -209,7 +224,7 @@ void HandleCrashSignal(int signalNumber, siginfo_t* info, void* context)
 void InstallHandlers()
 {
     bool expected = false;
-    if (!s_Installed.compare_exchange_strong(expected, true))
+    if (!s_CrashSignalsState.installed.compare_exchange_strong(expected, true))
         return;
     for (int i = 0; i < kCaughtSignalCount; ++i)
     {
@@ -218,7 +233,7 @@ void InstallHandlers()
         action.sa_sigaction = HandleCrashSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
         sigemptyset(&action.sa_mask);
-        sigaction(kCaughtSignals[i], &action, &s_Previous[i]);
+        sigaction(kCaughtSignals[i], &action, &s_CrashSignalsState.previous[i]);
     }
 }
 
@@ -336,10 +351,10 @@ CrashFilter SetCrashFilter(CrashFilter filter)
         PrepareCrashSignalStack();
         InstallHandlers();
     }
-    return s_Filter.exchange(filter, std::memory_order_acq_rel);
+    return s_CrashSignalsState.filter.exchange(filter, std::memory_order_acq_rel);
 }
 
-CrashFilter GetCrashFilter() { return s_Filter.load(std::memory_order_acquire); }
+CrashFilter GetCrashFilter() { return s_CrashSignalsState.filter.load(std::memory_order_acquire); }
 
 namespace
 {
@@ -447,14 +462,14 @@ void PrepareCrashClock()
     time_t now = time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local))
-        s_UtcOffsetSeconds = local.tm_gmtoff;
+        s_CrashSignalsState.utcOffsetSeconds = local.tm_gmtoff;
 }
 
-void SetCrashWallClockForTests(int64_t seconds) { s_FixedWallClock.store(seconds); }
+void SetCrashWallClockForTests(int64_t seconds) { s_CrashSignalsState.fixedWallClock.store(seconds); }
 
 int64_t GetCrashWallClockSeconds()
 {
-    int64_t fixed = s_FixedWallClock.load();
+    int64_t fixed = s_CrashSignalsState.fixedWallClock.load();
     if (fixed != 0)
         return fixed;
     struct timespec now = {};
@@ -462,7 +477,10 @@ int64_t GetCrashWallClockSeconds()
     return int64_t(now.tv_sec);
 }
 
-CrashLocalTime ToCrashLocalTime(int64_t utcSeconds) { return ToLocalTimeWithOffset(utcSeconds, s_UtcOffsetSeconds); }
+CrashLocalTime ToCrashLocalTime(int64_t utcSeconds)
+{
+    return ToLocalTimeWithOffset(utcSeconds, s_CrashSignalsState.utcOffsetSeconds);
+}
 
 CrashLocalTime ToLocalTimeWithOffset(int64_t utcSeconds, int64_t offsetSeconds)
 {
@@ -943,9 +961,16 @@ void LookupCrashSymbol(uint64_t address, CrashSymbol& out, bool& symbolFound, bo
 
 void ResetCrashSignalsForTests()
 {
-    s_Filter.store(nullptr, std::memory_order_release);
-    if (!s_Installed.exchange(false))
-        return;
-    for (int i = 0; i < kCaughtSignalCount; ++i)
-        sigaction(kCaughtSignals[i], &s_Previous[i], nullptr);
+    s_CrashSignalsState.filter.store(nullptr, std::memory_order_release);
+    if (s_CrashSignalsState.installed.exchange(false))
+    {
+        for (int i = 0; i < kCaughtSignalCount; ++i)
+            sigaction(kCaughtSignals[i], &s_CrashSignalsState.previous[i], nullptr);
+    }
+    // The handlers are not ours any more: the rest goes back without a race.
+    for (struct sigaction& previous : s_CrashSignalsState.previous)
+        previous = {};
+    s_CrashSignalsState.utcOffsetSeconds = 0;
+    s_CrashSignalsState.fixedWallClock.store(0);
+    s_CrashSignalsState.filterStackTaken.store(false);
 }

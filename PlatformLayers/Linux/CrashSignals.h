@@ -197,5 +197,6 @@ struct CrashSourceLine
 bool LookupCrashSourceLine(const char* modulePath, uint64_t address, uint64_t base, CrashSourceLine& out);
 
 // Tests: takes the filter out and puts the handlers that were there before
-// ours back (the process's normal state).
+// ours back (the process's normal state); the time offset and a fixed wall
+// clock are forgotten with them.
 void ResetCrashSignalsForTests();

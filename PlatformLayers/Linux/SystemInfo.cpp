@@ -55,9 +55,15 @@ double GetElapsedSeconds()
 
 namespace
 {
-std::mutex s_FolderLock;
-std::string s_LocalAppDataLow;
-std::string s_Temporary;
+// The folders this file keeps for the process, as they are at process start:
+// not yet read from the environment. Reset by ResetSystemFolderCacheForTests.
+struct SystemFolderState
+{
+    std::mutex lock; // guards the folders; not reset
+    std::string localAppDataLow;
+    std::string temporary;
+};
+SystemFolderState s_SystemFolderState;
 
 std::string TrimTrailingSlashes(std::string path)
 {
@@ -69,28 +75,28 @@ std::string TrimTrailingSlashes(std::string path)
 
 std::string GetLocalAppDataLowFolder()
 {
-    std::lock_guard<std::mutex> lock(s_FolderLock);
-    if (s_LocalAppDataLow.empty())
+    std::lock_guard<std::mutex> lock(s_SystemFolderState.lock);
+    if (s_SystemFolderState.localAppDataLow.empty())
     {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (xdg && *xdg == '/')
-            s_LocalAppDataLow = TrimTrailingSlashes(xdg);
+            s_SystemFolderState.localAppDataLow = TrimTrailingSlashes(xdg);
         else if (home && *home == '/')
-            s_LocalAppDataLow = TrimTrailingSlashes(std::string(home)) + "/.local/share";
+            s_SystemFolderState.localAppDataLow = TrimTrailingSlashes(std::string(home)) + "/.local/share";
     }
-    return s_LocalAppDataLow;
+    return s_SystemFolderState.localAppDataLow;
 }
 
 std::string GetTemporaryFolder()
 {
-    std::lock_guard<std::mutex> lock(s_FolderLock);
-    if (s_Temporary.empty())
+    std::lock_guard<std::mutex> lock(s_SystemFolderState.lock);
+    if (s_SystemFolderState.temporary.empty())
     {
         const char* tmp = std::getenv("TMPDIR");
-        s_Temporary = (tmp && *tmp == '/') ? TrimTrailingSlashes(tmp) : std::string("/tmp");
+        s_SystemFolderState.temporary = (tmp && *tmp == '/') ? TrimTrailingSlashes(tmp) : std::string("/tmp");
     }
-    return s_Temporary;
+    return s_SystemFolderState.temporary;
 }
 
 std::string GetExecutablePath()
@@ -104,9 +110,9 @@ std::string GetExecutablePath()
 
 void ResetSystemFolderCacheForTests()
 {
-    std::lock_guard<std::mutex> lock(s_FolderLock);
-    s_LocalAppDataLow.clear();
-    s_Temporary.clear();
+    std::lock_guard<std::mutex> lock(s_SystemFolderState.lock);
+    s_SystemFolderState.localAppDataLow.clear();
+    s_SystemFolderState.temporary.clear();
 }
 
 bool GetRandomBytes(void* buffer, size_t count)

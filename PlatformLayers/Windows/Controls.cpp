@@ -18,28 +18,36 @@ struct TabState
     int selected = -1;
 };
 
-std::mutex g_ControlLock;
-std::map<HWND, TabState> g_Tabs;
-std::map<HWND, LPARAM> g_Icons;
+// Everything this file keeps for the process, under its lock: each
+// control's state, from its first message until its window is destroyed (as
+// at process start once the windows are gone). The built-in classes are
+// registered once for the process.
+struct ControlsState
+{
+    std::mutex lock;
+    std::map<HWND, TabState> tabs;
+    std::map<HWND, LPARAM> icons;
+};
+ControlsState g_ControlsState;
 
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == STM_SETICON)
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        LPARAM old = g_Icons[window];
-        g_Icons[window] = LPARAM(wParam);
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        LPARAM old = g_ControlsState.icons[window];
+        g_ControlsState.icons[window] = LPARAM(wParam);
         return old;
     }
     if (message == STM_GETICON)
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        return g_Icons.count(window) ? g_Icons[window] : 0;
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        return g_ControlsState.icons.count(window) ? g_ControlsState.icons[window] : 0;
     }
     if (message == WM_NCDESTROY)
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        g_Icons.erase(window);
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        g_ControlsState.icons.erase(window);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -51,8 +59,8 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case TCM_INSERTITEMA:
     {
         const TCITEMA* item = reinterpret_cast<const TCITEMA*>(lParam);
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        TabState& tabs = g_Tabs[window];
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        TabState& tabs = g_ControlsState.tabs[window];
         size_t at = std::min(size_t(wParam), tabs.titles.size());
         tabs.titles.insert(tabs.titles.begin() + long(at),
                            item && (item->mask & TCIF_TEXT) && item->pszText ? item->pszText : "");
@@ -62,19 +70,19 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TCM_GETITEMCOUNT:
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        return LRESULT(g_Tabs[window].titles.size());
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        return LRESULT(g_ControlsState.tabs[window].titles.size());
     }
     case TCM_GETCURSEL:
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        auto it = g_Tabs.find(window);
-        return it == g_Tabs.end() ? -1 : it->second.selected;
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        auto it = g_ControlsState.tabs.find(window);
+        return it == g_ControlsState.tabs.end() ? -1 : it->second.selected;
     }
     case TCM_SETCURSEL:
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        TabState& tabs = g_Tabs[window];
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        TabState& tabs = g_ControlsState.tabs[window];
         if (wParam >= tabs.titles.size())
             return -1;
         int old = tabs.selected;
@@ -93,8 +101,8 @@ LRESULT TabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCDESTROY:
     {
-        std::lock_guard<std::mutex> lock(g_ControlLock);
-        g_Tabs.erase(window);
+        std::lock_guard<std::mutex> lock(g_ControlsState.lock);
+        g_ControlsState.tabs.erase(window);
         break;
     }
     default:

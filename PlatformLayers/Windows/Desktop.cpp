@@ -12,9 +12,6 @@
 
 namespace
 {
-std::atomic<int> g_DesktopWidth{1920};
-std::atomic<int> g_DesktopHeight{1080};
-
 DEVMODEW Mode(DWORD width, DWORD height, DWORD bits = 32, DWORD frequency = 60)
 {
     DEVMODEW mode = {};
@@ -135,10 +132,20 @@ HeadlessBackend& Headless()
     return *backend;
 }
 
-std::mutex g_BackendLock;
-WindowBackend* g_Backend = nullptr;
-
-WindowsLayerReports* g_Reports = nullptr;
+// Everything this file keeps for the process besides the headless backend
+// (made on first use, never destroyed: other threads may still reach it).
+// ResetDesktopForTests puts the headless backend's desktop back and the size
+// with it; the chosen backend and the reports' owner are the process's
+// configuration, set once by whoever starts it, and stay.
+struct DesktopState
+{
+    std::atomic<int> width {1920};
+    std::atomic<int> height {1080};
+    std::mutex backendLock; // backend
+    WindowBackend* backend = nullptr;
+    WindowsLayerReports* reports = nullptr;
+};
+constinit DesktopState g_DesktopState;
 
 void UpdateDesktopSize()
 {
@@ -146,8 +153,8 @@ void UpdateDesktopSize()
     DEVMODEW current = {};
     if (GetWindowBackend().GetDisplayModes(modes, current))
     {
-        g_DesktopWidth = int(current.dmPelsWidth);
-        g_DesktopHeight = int(current.dmPelsHeight);
+        g_DesktopState.width = int(current.dmPelsWidth);
+        g_DesktopState.height = int(current.dmPelsHeight);
     }
 }
 
@@ -171,20 +178,20 @@ void BroadcastDisplayChange()
 
 void GetDesktopSize(int* width, int* height)
 {
-    *width = g_DesktopWidth;
-    *height = g_DesktopHeight;
+    *width = g_DesktopState.width;
+    *height = g_DesktopState.height;
 }
 
 WindowsLayerReports& GetWindowsLayerReports()
 {
     static WindowsLayerReports s_Null;
-    return g_Reports ? *g_Reports : s_Null;
+    return g_DesktopState.reports ? *g_DesktopState.reports : s_Null;
 }
-void SetWindowsLayerReports(WindowsLayerReports* reports) { g_Reports = reports; }
+void SetWindowsLayerReports(WindowsLayerReports* reports) { g_DesktopState.reports = reports; }
 
 bool SelectWindowBackend(const char* name)
 {
-    std::lock_guard<std::mutex> lock(g_BackendLock);
+    std::lock_guard<std::mutex> lock(g_DesktopState.backendLock);
     WindowBackend* chosen = &Headless();
     bool ok = true;
     if (name && std::strcmp(name, "desktop") == 0)
@@ -197,22 +204,22 @@ bool SelectWindowBackend(const char* name)
     }
     else if (!name || std::strcmp(name, "headless") != 0)
         ok = false;
-    g_Backend = chosen;
+    g_DesktopState.backend = chosen;
     return ok;
 }
 
 WindowBackend& GetWindowBackend()
 {
     {
-        std::lock_guard<std::mutex> lock(g_BackendLock);
-        if (g_Backend)
-            return *g_Backend;
+        std::lock_guard<std::mutex> lock(g_DesktopState.backendLock);
+        if (g_DesktopState.backend)
+            return *g_DesktopState.backend;
     }
     const char* name = std::getenv("KAVIO_WINDOW_BACKEND");
     SelectWindowBackend(name && std::strcmp(name, "desktop") == 0 ? "desktop" : "headless");
     UpdateDesktopSize();
-    std::lock_guard<std::mutex> lock(g_BackendLock);
-    return *g_Backend;
+    std::lock_guard<std::mutex> lock(g_DesktopState.backendLock);
+    return *g_DesktopState.backend;
 }
 
 const char* GetWindowBackendName() { return GetWindowBackend().GetName(); }
@@ -222,9 +229,9 @@ int GetSystemMetrics(int index)
     switch (index)
     {
     case SM_CXSCREEN:
-    case SM_CXVIRTUALSCREEN: return g_DesktopWidth;
+    case SM_CXVIRTUALSCREEN: return g_DesktopState.width;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return g_DesktopHeight;
+    case SM_CYVIRTUALSCREEN: return g_DesktopState.height;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:

@@ -25,10 +25,17 @@ struct ListViewState
     DWORD extendedStyle = 0;
 };
 
-std::mutex g_Lock;
-std::map<HWND, ComboState> g_Combos;
-std::map<HWND, int> g_Checks;
-std::map<HWND, ListViewState> g_ListViews;
+// Everything this file keeps for the process, under its lock: each
+// control's state, from its first message until its window is destroyed (as
+// at process start once the windows are gone).
+struct DialogControlsState
+{
+    std::mutex lock;
+    std::map<HWND, ComboState> combos;
+    std::map<HWND, int> checks;
+    std::map<HWND, ListViewState> listViews;
+};
+DialogControlsState g_DialogControlsState;
 
 // Copies with truncation and a terminating zero; the length copied.
 int CopyOut(const std::string& text, LPSTR out, int capacity)
@@ -48,34 +55,34 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     {
     case CB_ADDSTRING:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ComboState& combo = g_Combos[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ComboState& combo = g_DialogControlsState.combos[window];
         combo.items.push_back(lParam ? reinterpret_cast<const char*>(lParam) : "");
         return LRESULT(combo.items.size() - 1);
     }
     case CB_GETCOUNT:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        return LRESULT(g_Combos[window].items.size());
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        return LRESULT(g_DialogControlsState.combos[window].items.size());
     }
     case CB_SETCURSEL:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ComboState& combo = g_Combos[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ComboState& combo = g_DialogControlsState.combos[window];
         const int index = int(wParam);
         combo.selected = index >= 0 && size_t(index) < combo.items.size() ? index : CB_ERR;
         return combo.selected;
     }
     case CB_GETCURSEL:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        return g_Combos[window].selected;
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        return g_DialogControlsState.combos[window].selected;
     }
     case CB_GETLBTEXTLEN:
     case CB_GETLBTEXT:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ComboState& combo = g_Combos[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ComboState& combo = g_DialogControlsState.combos[window];
         if (wParam >= combo.items.size())
             return CB_ERR;
         const std::string& text = combo.items[wParam];
@@ -86,14 +93,14 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case CB_RESETCONTENT:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_Combos[window] = ComboState();
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.combos[window] = ComboState();
         return 0;
     }
     case WM_NCDESTROY:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_Combos.erase(window);
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.combos.erase(window);
         break;
     }
     default: break;
@@ -107,20 +114,20 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
     case BM_SETCHECK:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_Checks[window] = int(wParam);
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.checks[window] = int(wParam);
         return 0;
     }
     case BM_GETCHECK:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        auto it = g_Checks.find(window);
-        return it == g_Checks.end() ? BST_UNCHECKED : it->second;
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        auto it = g_DialogControlsState.checks.find(window);
+        return it == g_DialogControlsState.checks.end() ? BST_UNCHECKED : it->second;
     }
     case WM_NCDESTROY:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_Checks.erase(window);
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.checks.erase(window);
         break;
     }
     default: break;
@@ -135,8 +142,8 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_INSERTCOLUMNA:
     {
         const LVCOLUMNA* column = reinterpret_cast<const LVCOLUMNA*>(lParam);
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         const size_t at = std::min(size_t(wParam), view.columnWidths.size());
         view.columnWidths.insert(view.columnWidths.begin() + long(at),
                                  column && (column->mask & LVCF_WIDTH) ? column->cx : 0);
@@ -144,13 +151,13 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case LVM_GETCOLUMNCOUNT_LAYER:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        return LRESULT(g_ListViews[window].columnWidths.size());
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        return LRESULT(g_DialogControlsState.listViews[window].columnWidths.size());
     }
     case LVM_GETCOLUMNWIDTH:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         return wParam < view.columnWidths.size() ? view.columnWidths[wParam] : 0;
     }
     case LVM_INSERTITEMA:
@@ -158,8 +165,8 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         const LVITEMA* item = reinterpret_cast<const LVITEMA*>(lParam);
         if (!item)
             return -1;
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         const size_t at = std::min(size_t(std::max(item->iItem, 0)), view.rows.size());
         std::vector<std::string> row(1);
         if ((item->mask & LVIF_TEXT) && item->pszText)
@@ -170,8 +177,8 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_SETITEMTEXTA:
     {
         const LVITEMA* item = reinterpret_cast<const LVITEMA*>(lParam);
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         if (!item || wParam >= view.rows.size() || item->iSubItem < 0)
             return FALSE;
         std::vector<std::string>& row = view.rows[wParam];
@@ -183,8 +190,8 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_GETITEMTEXTA:
     {
         LVITEMA* item = reinterpret_cast<LVITEMA*>(lParam);
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         if (!item || wParam >= view.rows.size() || item->iSubItem < 0)
             return 0;
         const std::vector<std::string>& row = view.rows[wParam];
@@ -193,19 +200,19 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case LVM_GETITEMCOUNT:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        return LRESULT(g_ListViews[window].rows.size());
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        return LRESULT(g_DialogControlsState.listViews[window].rows.size());
     }
     case LVM_DELETEALLITEMS:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_ListViews[window].rows.clear();
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.listViews[window].rows.clear();
         return TRUE;
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        ListViewState& view = g_ListViews[window];
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        ListViewState& view = g_DialogControlsState.listViews[window];
         const DWORD old = view.extendedStyle;
         const DWORD mask = wParam ? DWORD(wParam) : ~DWORD(0);
         view.extendedStyle = (old & ~mask) | (DWORD(lParam) & mask);
@@ -213,13 +220,13 @@ LRESULT ListViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        return LRESULT(g_ListViews[window].extendedStyle);
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        return LRESULT(g_DialogControlsState.listViews[window].extendedStyle);
     }
     case WM_NCDESTROY:
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        g_ListViews.erase(window);
+        std::lock_guard<std::mutex> lock(g_DialogControlsState.lock);
+        g_DialogControlsState.listViews.erase(window);
         break;
     }
     default: break;

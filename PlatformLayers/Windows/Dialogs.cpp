@@ -17,10 +17,17 @@ struct DialogState
     INT_PTR result = 0;
 };
 
-std::mutex g_DialogLock;
-std::map<std::wstring, DialogTemplate> g_Templates; // "#106" for numbers
-std::map<HWND, DialogState> g_Dialogs;
-bool g_Answering = true;
+// Everything this file keeps for the process, as it is at process start,
+// under its lock. ClearDialogTemplatesForTests puts the templates and the
+// answering back; a dialog's entry goes with its window.
+struct DialogsState
+{
+    std::mutex lock;
+    std::map<std::wstring, DialogTemplate> templates; // "#106" for numbers
+    std::map<HWND, DialogState> dialogs;
+    bool answering = true;
+};
+DialogsState g_DialogsState;
 
 std::wstring TemplateKey(LPCWSTR name)
 {
@@ -43,9 +50,9 @@ HWND CreateFromTemplate(const std::wstring& key, HWND parent, DLGPROC procedure,
 {
     DialogTemplate dialog;
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        auto it = g_Templates.find(key);
-        if (it == g_Templates.end())
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        auto it = g_DialogsState.templates.find(key);
+        if (it == g_DialogsState.templates.end())
         {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
@@ -62,8 +69,8 @@ HWND CreateFromTemplate(const std::wstring& key, HWND parent, DLGPROC procedure,
         return nullptr;
     SetWindowLongPtrW(window, DWLP_DLGPROC, LONG_PTR(procedure));
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        g_Dialogs[window].modal = modal;
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        g_DialogsState.dialogs[window].modal = modal;
     }
     HWND firstControl = nullptr;
     for (const DialogItemTemplate& item : dialog.items)
@@ -110,27 +117,27 @@ void DescribeDialog(HWND dialog, std::string& caption, std::string& text)
 
 void RegisterDialogTemplate(LPCWSTR name, const DialogTemplate& dialog)
 {
-    std::lock_guard<std::mutex> lock(g_DialogLock);
-    g_Templates[TemplateKey(name)] = dialog;
+    std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+    g_DialogsState.templates[TemplateKey(name)] = dialog;
 }
 
 void RegisterDialogTemplateA(LPCSTR name, const DialogTemplate& dialog)
 {
-    std::lock_guard<std::mutex> lock(g_DialogLock);
-    g_Templates[TemplateKeyA(name)] = dialog;
+    std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+    g_DialogsState.templates[TemplateKeyA(name)] = dialog;
 }
 
 void ClearDialogTemplatesForTests()
 {
-    std::lock_guard<std::mutex> lock(g_DialogLock);
-    g_Templates.clear();
-    g_Answering = true;
+    std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+    g_DialogsState.templates.clear();
+    g_DialogsState.answering = true;
 }
 
 void SetHeadlessDialogAnswering(bool answer)
 {
-    std::lock_guard<std::mutex> lock(g_DialogLock);
-    g_Answering = answer;
+    std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+    g_DialogsState.answering = answer;
 }
 
 LRESULT DefDlgProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -149,8 +156,8 @@ LRESULT DefDlgProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCDESTROY:
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        g_Dialogs.erase(window);
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        g_DialogsState.dialogs.erase(window);
         break;
     }
     default:
@@ -169,13 +176,13 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
         EnableWindow(owner, FALSE);
     bool answering;
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        answering = g_Answering || std::string(GetWindowBackend().GetName()) != "headless";
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        answering = g_DialogsState.answering || std::string(GetWindowBackend().GetName()) != "headless";
     }
     auto ended = [&] {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        auto it = g_Dialogs.find(dialog);
-        return it == g_Dialogs.end() || it->second.ended;
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        auto it = g_DialogsState.dialogs.find(dialog);
+        return it == g_DialogsState.dialogs.end() || it->second.ended;
     };
     if (answering)
     {
@@ -203,9 +210,9 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
     }
     INT_PTR result = IDCANCEL;
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        auto it = g_Dialogs.find(dialog);
-        if (it != g_Dialogs.end())
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        auto it = g_DialogsState.dialogs.find(dialog);
+        if (it != g_DialogsState.dialogs.end())
             result = it->second.result;
     }
     if (ownerWasEnabled)
@@ -228,9 +235,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     bool modal;
     {
-        std::lock_guard<std::mutex> lock(g_DialogLock);
-        auto it = g_Dialogs.find(dialog);
-        if (it == g_Dialogs.end())
+        std::lock_guard<std::mutex> lock(g_DialogsState.lock);
+        auto it = g_DialogsState.dialogs.find(dialog);
+        if (it == g_DialogsState.dialogs.end())
         {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;

@@ -46,16 +46,24 @@ struct Module
     int references = 1;
 };
 
-std::mutex g_Lock;
-std::set<Module*> g_Modules;
-Module g_Executable;
+// Everything this file keeps for the process, under its lock: the loaded
+// modules, each until its last FreeLibrary (their handles belong to the
+// callers, so nothing here frees them for a reset), and the executable's own
+// module.
+struct ModulesState
+{
+    std::mutex lock;
+    std::set<Module*> modules;
+    Module executable;
+};
+ModulesState g_ModulesState;
 
 Module* Find(HMODULE handle)
 {
     Module* module = reinterpret_cast<Module*>(handle);
-    if (module == &g_Executable)
+    if (module == &g_ModulesState.executable)
         return module;
-    return g_Modules.count(module) ? module : nullptr;
+    return g_ModulesState.modules.count(module) ? module : nullptr;
 }
 
 std::string ExecutablePath()
@@ -87,7 +95,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     for (char& c : text)
         if (c == '\\')
             c = '/';
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_ModulesState.lock);
     if (text[0] != '/')
     {
         if (text.find('/') != std::string::npos)
@@ -99,7 +107,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         for (const ModuleTable& table : kTables)
             if (lower == table.name && (!table.present || table.present()))
             {
-                for (Module* m : g_Modules)
+                for (Module* m : g_ModulesState.modules)
                     if (m->table == &table)
                     {
                         ++m->references;
@@ -108,7 +116,7 @@ HMODULE LoadLibraryA(LPCSTR name)
                 Module* module = new Module;
                 module->table = &table;
                 module->path = table.name;
-                g_Modules.insert(module);
+                g_ModulesState.modules.insert(module);
                 return reinterpret_cast<HMODULE>(module);
             }
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -120,7 +128,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         SetLastError(access(text.c_str(), F_OK) == 0 ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    for (Module* m : g_Modules)
+    for (Module* m : g_ModulesState.modules)
         if (m->library == library)
         {
             dlclose(library); // dlopen counted it; one count per module record
@@ -130,7 +138,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     Module* module = new Module;
     module->library = library;
     module->path = text;
-    g_Modules.insert(module);
+    g_ModulesState.modules.insert(module);
     return reinterpret_cast<HMODULE>(module);
 }
 
@@ -146,7 +154,7 @@ HMODULE LoadLibraryW(LPCWSTR name)
 
 FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_ModulesState.lock);
     Module* module = Find(handle);
     if (!module || !name || IS_INTRESOURCE(name))
     {
@@ -161,7 +169,7 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    void* library = module == &g_Executable ? dlopen(nullptr, RTLD_NOW) : module->library;
+    void* library = module == &g_ModulesState.executable ? dlopen(nullptr, RTLD_NOW) : module->library;
     void* symbol = library ? dlsym(library, name) : nullptr;
     if (!symbol)
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -170,9 +178,9 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
 
 BOOL FreeLibrary(HMODULE handle)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_ModulesState.lock);
     Module* module = Find(handle);
-    if (!module || module == &g_Executable)
+    if (!module || module == &g_ModulesState.executable)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -181,7 +189,7 @@ BOOL FreeLibrary(HMODULE handle)
     {
         if (module->library)
             dlclose(module->library);
-        g_Modules.erase(module);
+        g_ModulesState.modules.erase(module);
         delete module;
     }
     return TRUE;
@@ -190,10 +198,10 @@ BOOL FreeLibrary(HMODULE handle)
 HMODULE GetModuleHandleW(LPCWSTR name)
 {
     if (!name)
-        return reinterpret_cast<HMODULE>(&g_Executable);
+        return reinterpret_cast<HMODULE>(&g_ModulesState.executable);
     std::string lower = LowerName(LayerNarrow(name));
-    std::lock_guard<std::mutex> lock(g_Lock);
-    for (Module* m : g_Modules)
+    std::lock_guard<std::mutex> lock(g_ModulesState.lock);
+    for (Module* m : g_ModulesState.modules)
         if (m->table && lower == m->table->name)
             return reinterpret_cast<HMODULE>(m);
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -209,15 +217,15 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR out, DWORD capacity)
     }
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(g_Lock);
-        Module* module = handle ? Find(handle) : &g_Executable;
+        std::lock_guard<std::mutex> lock(g_ModulesState.lock);
+        Module* module = handle ? Find(handle) : &g_ModulesState.executable;
         if (!module)
         {
             SetLastError(ERROR_MOD_NOT_FOUND);
             out[0] = 0;
             return 0;
         }
-        path = module == &g_Executable ? ExecutablePath() : module->path;
+        path = module == &g_ModulesState.executable ? ExecutablePath() : module->path;
     }
     std::wstring wide = LayerWiden(path);
     // As Windows: a path that does not fit is cut, terminated, and reported.

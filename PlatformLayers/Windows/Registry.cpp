@@ -156,9 +156,31 @@ struct OpenKey
     bool writable = false;
 };
 
-std::mutex g_Lock;
-std::set<std::string> g_Reported; // damaged files already reported: path + size + time
-std::set<OpenKey*> g_OpenKeys;
+// The text this process last wrote for each root and the contents it holds.
+// When the file still holds exactly that text (no other writer came in
+// between), the next update starts from the kept contents instead of parsing
+// the text again: comparing is far cheaper than parsing a large file.
+struct WrittenRoot
+{
+    bool valid = false;
+    std::string path;
+    std::string text;
+    RegistryContents contents;
+};
+
+// Everything this file keeps for the process. The open keys belong to their
+// callers until RegCloseKey; the written texts are checked against the file
+// before use, so a stale one is only a slower update; a damaged file is
+// reported once for the process.
+struct RegistryState
+{
+    std::mutex lock; // reported, openKeys
+    std::set<std::string> reported; // damaged files already reported: path + size + time
+    std::set<OpenKey*> openKeys;
+    std::mutex writtenLock; // written
+    WrittenRoot written[3];
+};
+RegistryState g_RegistryState;
 
 bool Resolve(HKEY key, int& root, std::string& path, bool& writable)
 {
@@ -170,9 +192,9 @@ bool Resolve(HKEY key, int& root, std::string& path, bool& writable)
         writable = index == 1;
         return true;
     }
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_RegistryState.lock);
     OpenKey* open = reinterpret_cast<OpenKey*>(key);
-    if (!g_OpenKeys.count(open))
+    if (!g_RegistryState.openKeys.count(open))
         return false;
     root = open->root;
     path = open->path;
@@ -221,8 +243,8 @@ RegistryContents LoadRoot(int root)
                             std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ino);
         bool report;
         {
-            std::lock_guard<std::mutex> lock(g_Lock);
-            report = g_Reported.insert(stamp).second;
+            std::lock_guard<std::mutex> lock(g_RegistryState.lock);
+            report = g_RegistryState.reported.insert(stamp).second;
         }
         if (report)
             GetWindowsLayerReports().RegistryFileDamaged(path, problems);
@@ -242,20 +264,6 @@ bool WriteAll(int fd, const std::string& text)
     }
     return true;
 }
-
-// The text this process last wrote for each root and the contents it holds.
-// When the file still holds exactly that text (no other writer came in
-// between), the next update starts from the kept contents instead of parsing
-// the text again: comparing is far cheaper than parsing a large file.
-struct WrittenRoot
-{
-    bool valid = false;
-    std::string path;
-    std::string text;
-    RegistryContents contents;
-};
-std::mutex g_WrittenLock;
-WrittenRoot g_Written[3];
 
 // Changes a root's file under its lock: read, change, write a temporary
 // file, rename it over the old one. False (last error set) on failure.
@@ -291,8 +299,8 @@ bool UpdateRoot(int root, Change change)
                 unlink((folder + "/" + entry->d_name).c_str());
         closedir(dir);
     }
-    std::lock_guard<std::mutex> written(g_WrittenLock);
-    WrittenRoot& kept = g_Written[root];
+    std::lock_guard<std::mutex> written(g_RegistryState.writtenLock);
+    WrittenRoot& kept = g_RegistryState.written[root];
     RegistryContents contents;
     std::string current;
     if (kept.valid && kept.path == path && ReadWholeFile(path, current, nullptr) && current == kept.text)
@@ -539,8 +547,8 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY
     open->root = root;
     open->path = path;
     open->writable = root == 1 && wantsWrite;
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_OpenKeys.insert(open);
+    std::lock_guard<std::mutex> lock(g_RegistryState.lock);
+    g_RegistryState.openKeys.insert(open);
     *result = reinterpret_cast<HKEY>(open);
     return ERROR_SUCCESS;
 }
@@ -572,8 +580,8 @@ LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, HKEY* result)
     open->root = root;
     open->path = path;
     open->writable = true;
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_OpenKeys.insert(open);
+    std::lock_guard<std::mutex> lock(g_RegistryState.lock);
+    g_RegistryState.openKeys.insert(open);
     *result = reinterpret_cast<HKEY>(open);
     return ERROR_SUCCESS;
 }
@@ -582,9 +590,9 @@ LSTATUS RegCloseKey(HKEY key)
 {
     if (RootIndex(key) >= 0)
         return ERROR_SUCCESS;
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_RegistryState.lock);
     OpenKey* open = reinterpret_cast<OpenKey*>(key);
-    if (!g_OpenKeys.erase(open))
+    if (!g_RegistryState.openKeys.erase(open))
         return LSTATUS(ERROR_INVALID_HANDLE);
     delete open;
     return ERROR_SUCCESS;

@@ -35,9 +35,33 @@
 
 namespace
 {
-std::mutex g_SessionLock;
-std::map<std::wstring, UINT> g_Messages; // lower-cased name -> id, this process's cache
-std::vector<std::wstring> g_LocalMessages; // when the session table cannot be used
+struct DesktopObject
+{
+    uint32_t magic = 0x44534B21;
+};
+
+struct MutexObject
+{
+    uint32_t magic = 0x4D545821;
+    int fd = -1;
+};
+
+// Everything this file keeps for the process. Not reset: a message name keeps
+// its id for the process (windows and their callers hold it), the session's
+// server is started once and runs until the process ends, and the mutexes'
+// handles belong to their callers until CloseHandle.
+struct SessionState
+{
+    std::mutex lock; // messages, localMessages
+    std::map<std::wstring, UINT> messages; // lower-cased name -> id, this process's cache
+    std::vector<std::wstring> localMessages; // when the session table cannot be used
+    std::once_flag serverOnce;
+    std::string socketPath;
+    DesktopObject desktop; // the one desktop's handle
+    std::mutex handleLock; // mutexes
+    std::set<MutexObject*> mutexes;
+};
+SessionState g_SessionState;
 
 std::wstring Lower(const wchar_t* name)
 {
@@ -105,9 +129,9 @@ UINT RegisterWindowMessageW(LPCWSTR name)
         return 0;
     }
     std::wstring key = Lower(name);
-    std::lock_guard<std::mutex> lock(g_SessionLock);
-    auto cached = g_Messages.find(key);
-    if (cached != g_Messages.end())
+    std::lock_guard<std::mutex> lock(g_SessionState.lock);
+    auto cached = g_SessionState.messages.find(key);
+    if (cached != g_SessionState.messages.end())
         return cached->second;
     // The session's table: one name a line; the id is 0xC000 plus the line.
     std::string path = SessionFolder() + "/messages";
@@ -152,10 +176,10 @@ UINT RegisterWindowMessageW(LPCWSTR name)
     if (id == 0)
     {
         // No session table: ids of this process only, counted down from the top.
-        g_LocalMessages.push_back(key);
-        id = UINT(0xFFFF - (g_LocalMessages.size() - 1));
+        g_SessionState.localMessages.push_back(key);
+        id = UINT(0xFFFF - (g_SessionState.localMessages.size() - 1));
     }
-    g_Messages[key] = id;
+    g_SessionState.messages[key] = id;
     return id;
 }
 
@@ -209,9 +233,6 @@ struct Reply
     uint32_t count;
     uint32_t reserved;
 };
-
-std::once_flag g_ServerOnce;
-std::string g_SocketPath;
 
 std::string DesktopFolder()
 {
@@ -346,8 +367,8 @@ void Serve(int listener)
 
 void RemoveSocket()
 {
-    if (!g_SocketPath.empty())
-        unlink(g_SocketPath.c_str());
+    if (!g_SessionState.socketPath.empty())
+        unlink(g_SessionState.socketPath.c_str());
 }
 
 void StartServer()
@@ -373,7 +394,7 @@ void StartServer()
         return;
     }
     close(marker);
-    g_SocketPath = path;
+    g_SessionState.socketPath = path;
     std::atexit(RemoveSocket);
     std::thread(Serve, listener).detach();
 }
@@ -428,7 +449,7 @@ std::string SocketOf(HWND window)
 }
 } // namespace
 
-void SessionWindowCreated(HWND window) { std::call_once(g_ServerOnce, StartServer); }
+void SessionWindowCreated(HWND window) { std::call_once(g_SessionState.serverOnce, StartServer); }
 
 std::vector<HWND> SessionRemoteTopLevelWindows()
 {
@@ -546,28 +567,11 @@ bool SessionWindowQuery(HWND window, int query, int argument, LRESULT* result)
 // ---------------------------------------------------------------------------
 // Desktops and named mutexes
 
-namespace
-{
-struct DesktopObject
-{
-    uint32_t magic = 0x44534B21;
-};
-DesktopObject g_Desktop;
-
-struct MutexObject
-{
-    uint32_t magic = 0x4D545821;
-    int fd = -1;
-};
-std::mutex g_HandleLock;
-std::set<MutexObject*> g_Mutexes;
-} // namespace
-
-HDESK GetThreadDesktop(DWORD threadId) { return reinterpret_cast<HDESK>(&g_Desktop); }
+HDESK GetThreadDesktop(DWORD threadId) { return reinterpret_cast<HDESK>(&g_SessionState.desktop); }
 
 BOOL GetUserObjectInformationA(HANDLE object, int index, void* out, DWORD size, DWORD* needed)
 {
-    if (object != &g_Desktop || index != UOI_NAME)
+    if (object != &g_SessionState.desktop || index != UOI_NAME)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -606,8 +610,8 @@ HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name)
         if (flock(mutex->fd, LOCK_EX | LOCK_NB) != 0)
             SetLastError(ERROR_ALREADY_EXISTS);
     }
-    std::lock_guard<std::mutex> lock(g_HandleLock);
-    g_Mutexes.insert(mutex);
+    std::lock_guard<std::mutex> lock(g_SessionState.handleLock);
+    g_SessionState.mutexes.insert(mutex);
     DWORD error = GetLastError();
     SetLastError(error);
     return mutex;
@@ -615,9 +619,9 @@ HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name)
 
 BOOL CloseHandle(HANDLE handle)
 {
-    std::lock_guard<std::mutex> lock(g_HandleLock);
+    std::lock_guard<std::mutex> lock(g_SessionState.handleLock);
     MutexObject* mutex = static_cast<MutexObject*>(handle);
-    if (!g_Mutexes.erase(mutex))
+    if (!g_SessionState.mutexes.erase(mutex))
     {
         if (CloseHidLayerHandle(handle))
             return TRUE;

@@ -558,9 +558,9 @@ bool MonoBehaviour::CallOnDisableBeforeUnload()
     return StillAlive(id, this) && GetInstance();
 }
 
-void MonoBehaviour::Deactivate(int deactivateMode)
+void MonoBehaviour::Deactivate(DeactivateMode deactivateMode)
 {
-    if (deactivateMode != 1)
+    if (deactivateMode != DeactivateMode::kKeepState)
         StopAllCoroutines();
     Behaviour::Deactivate(deactivateMode);
 }

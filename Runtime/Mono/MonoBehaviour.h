@@ -67,7 +67,7 @@ public:
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
     uint32_t GetMessageMask() override;
     void OnWillBeDestroyed() override;
-    void Deactivate(int deactivateMode) override;
+    void Deactivate(DeactivateMode deactivateMode) override;
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 // ---- the update lists -------------------------------------------------------
 
@@ -81,15 +82,27 @@ int BehaviourManager::CountListed() const
 
 namespace
 {
-BehaviourManager* s_UpdateManager = nullptr;
-BehaviourManager* s_FixedManager = nullptr;
-BehaviourManager* s_LateManager = nullptr;
+// Everything this file keeps for the process, as it is at process start: the
+// managers are made when the class registers.
+struct BehaviourState
+{
+    BehaviourManager* updateManager = nullptr;
+    BehaviourManager* fixedManager = nullptr;
+    BehaviourManager* lateManager = nullptr;
+};
+BehaviourState s_BehaviourState;
+
+// With the classes' clean-up callbacks, in the object registry's band: the
+// behaviours the registry's reset destroys leave the managers' lists first.
+// The class's clean-up callback is this reset; the one reset path does not run
+// clean-up callbacks (the object registry's reset forgets them first).
+const bool s_BehaviourStateResetRegistered = RegisterStateReset(CleanupClass_Behaviour, kStateResetObjects + 8);
 } // namespace
 
-BehaviourManager& GetUpdateBehaviourManager() { return *s_UpdateManager; }
-BehaviourManager& GetFixedBehaviourManager() { return *s_FixedManager; }
-BehaviourManager& GetLateBehaviourManager() { return *s_LateManager; }
-bool HasBehaviourManagers() { return s_UpdateManager != nullptr; }
+BehaviourManager& GetUpdateBehaviourManager() { return *s_BehaviourState.updateManager; }
+BehaviourManager& GetFixedBehaviourManager() { return *s_BehaviourState.fixedManager; }
+BehaviourManager& GetLateBehaviourManager() { return *s_BehaviourState.lateManager; }
+bool HasBehaviourManagers() { return s_BehaviourState.updateManager != nullptr; }
 
 // ---- Behaviour ------------------------------------------------------------------
 
@@ -128,7 +141,7 @@ void Behaviour::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
     UpdateEnabledState();
 }
 
-void Behaviour::Deactivate(int deactivateMode)
+void Behaviour::Deactivate(DeactivateMode deactivateMode)
 {
     if (!m_IsAdded)
         return;
@@ -152,18 +165,18 @@ void RegisterClass_Behaviour()
     EnsureClassRegistered(Component::kClassID);
     Object::RegisterClass(Behaviour::kClassID, Component::kClassID, "Behaviour", sizeof(Behaviour),
                           ProduceAbstractClass, true);
-    if (!s_UpdateManager)
+    if (!s_BehaviourState.updateManager)
     {
-        s_UpdateManager = new BehaviourManager(&Behaviour::Update);
-        s_FixedManager = new BehaviourManager(&Behaviour::FixedUpdate);
-        s_LateManager = new BehaviourManager(&Behaviour::LateUpdate);
+        s_BehaviourState.updateManager = new BehaviourManager(&Behaviour::Update);
+        s_BehaviourState.fixedManager = new BehaviourManager(&Behaviour::FixedUpdate);
+        s_BehaviourState.lateManager = new BehaviourManager(&Behaviour::LateUpdate);
     }
 }
 
 void CleanupClass_Behaviour()
 {
-    delete s_UpdateManager;
-    delete s_FixedManager;
-    delete s_LateManager;
-    s_UpdateManager = s_FixedManager = s_LateManager = nullptr;
+    delete s_BehaviourState.updateManager;
+    delete s_BehaviourState.fixedManager;
+    delete s_BehaviourState.lateManager;
+    s_BehaviourState = BehaviourState();
 }

@@ -126,7 +126,7 @@ public:
     ~Behaviour() override;
 
     void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
-    void Deactivate(int deactivateMode) override;
+    void Deactivate(DeactivateMode deactivateMode) override;
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;

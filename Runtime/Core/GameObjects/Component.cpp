@@ -64,7 +64,7 @@ void Component::OnWillBeDestroyed()
 {
 }
 
-void Component::Deactivate(int)
+void Component::Deactivate(DeactivateMode)
 {
 }
 

@@ -46,9 +46,10 @@ public:
     virtual void OnMessageMaskChanged(uint32_t mask);
     // Before the game object (or this component alone) is destroyed.
     virtual void OnWillBeDestroyed();
-    // The game object stops being active: mode 0 by default, 2 when this
-    // component is destroyed, 3 when its game object is destroyed.
-    virtual void Deactivate(int deactivateMode);
+    // The game object stops being active (kNormal), or the component is
+    // being destroyed (kDestroyingComponent), or its game object is
+    // (kDestroyingGameObject); kKeepState leaves the component's state as it is.
+    virtual void Deactivate(DeactivateMode deactivateMode);
 
     // Exported for every transfer kind (Component.cpp); subclasses call it
     // for their base part.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 
 namespace
 {
@@ -136,6 +137,16 @@ void CleanupComponentRequirementTables()
     delete s_Tables;
     s_Tables = nullptr;
 }
+
+// The tables go back to "not built" through the one reset path
+// (ResetEngineStateForTests, StartupCallbacks.h): they hold class ids of the
+// registry as it was, and the game manager's class clean-up, which also frees
+// them, is not run by a reset.
+namespace
+{
+const bool s_ComponentRequirementsStateResetRegistered =
+    RegisterStateReset(CleanupComponentRequirementTables, kStateResetGameObjects);
+} // namespace
 
 const std::vector<int>& FindRequiredComponents(int classID)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -15,10 +16,32 @@
 
 bool g_IsApplicationPlaying = true;
 
+namespace
+{
+// Everything this file keeps for the process, as it is at process start: the
+// manager of the active lists is made by the class's initialisation or on
+// first use.
+struct GameObjectState
+{
+    Kavio::GameObjectManager* manager = nullptr;
+};
+GameObjectState s_GameObjectState;
+
+void ResetGameObjectState()
+{
+    delete s_GameObjectState.manager;
+    s_GameObjectState = GameObjectState();
+}
+// With the classes' clean-up callbacks, in the object registry's band: the
+// game objects the registry's reset destroys leave the active lists first.
+// The one reset path does not run the class's clean-up callback (the object
+// registry's reset forgets it first); the message handler it also destroys
+// has its own reset.
+const bool s_GameObjectStateResetRegistered = RegisterStateReset(ResetGameObjectState, kStateResetObjects + 8);
+} // namespace
+
 namespace Kavio
 {
-GameObjectManager* GameObjectManager::s_Instance = nullptr;
-
 namespace
 {
 
@@ -283,12 +306,12 @@ bool GameObject::ComputeActiveCache() const
 void GameObject::UpdateActiveGONode()
 {
     m_ActiveGONode.RemoveFromList();
-    if (!IsActive() || !GameObjectManager::s_Instance)
+    if (!IsActive() || !s_GameObjectState.manager)
         return;
     if (m_Tag != 0)
-        GameObjectManager::s_Instance->m_TaggedNodes.push_back(m_ActiveGONode);
+        s_GameObjectState.manager->m_TaggedNodes.push_back(m_ActiveGONode);
     else
-        GameObjectManager::s_Instance->m_ActiveNodes.push_back(m_ActiveGONode);
+        s_GameObjectState.manager->m_ActiveNodes.push_back(m_ActiveGONode);
 }
 
 void GameObject::WillDestroyGameObject()
@@ -311,14 +334,14 @@ struct ActivationFrame
 };
 } // namespace
 
-void GameObject::ActivateAwakeRecursively(int deactivateMode, AwakeAfterLoadQueue& queue)
+void GameObject::ActivateAwakeRecursively(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue)
 {
     ActivateAwakeRecursivelyInternal(deactivateMode, queue);
 }
 
 // Children first, walked with an explicit stack: steps 1-3 on entering a game
 // object, its children, then steps 5-7 on leaving it.
-void GameObject::ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfterLoadQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue)
 {
     std::vector<ActivationFrame> stack;
     auto enter = [&stack](GameObject& gameObject) {
@@ -384,7 +407,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfter
 
 namespace
 {
-void RunActivationPass(GameObject& gameObject, int deactivateMode)
+void RunActivationPass(GameObject& gameObject, DeactivateMode deactivateMode)
 {
     AwakeAfterLoadQueue queue;
     gameObject.ActivateAwakeRecursively(deactivateMode, queue);
@@ -397,10 +420,10 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = true;
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
-void GameObject::Deactivate(int deactivateMode)
+void GameObject::Deactivate(DeactivateMode deactivateMode)
 {
     if (IsActive())
     {
@@ -416,7 +439,7 @@ void GameObject::SetActive(bool active)
     if (active)
         Activate();
     else
-        Deactivate(0);
+        Deactivate(DeactivateMode::kNormal);
 }
 
 void GameObject::SetActiveRecursively(bool active)
@@ -437,14 +460,14 @@ void GameObject::SetActiveRecursively(bool active)
                 pending.push_back(childObject);
         }
     }
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
 void GameObject::RefreshActivation()
 {
     if (m_ActiveCache == kActiveUnknown)
         return;
-    RunActivationPass(*this, 0);
+    RunActivationPass(*this, DeactivateMode::kNormal);
 }
 
 // --- Load-time repair ---------------------------------------------------------
@@ -636,19 +659,18 @@ void RegisterClass_GameObject()
 
 void InitializeClass_GameObject()
 {
-    if (!Kavio::GameObjectManager::s_Instance)
-        Kavio::GameObjectManager::s_Instance = new Kavio::GameObjectManager();
+    if (!s_GameObjectState.manager)
+        s_GameObjectState.manager = new Kavio::GameObjectManager();
 }
 
 void CleanupClass_GameObject()
 {
-    delete Kavio::GameObjectManager::s_Instance;
-    Kavio::GameObjectManager::s_Instance = nullptr;
+    ResetGameObjectState();
     DestroyMessageHandler();
 }
 
 Kavio::GameObjectManager& GetGameObjectManager()
 {
     InitializeClass_GameObject();
-    return *Kavio::GameObjectManager::s_Instance;
+    return *s_GameObjectState.manager;
 }

@@ -114,10 +114,10 @@ public:
     void SetSelfActiveInternal(bool active) { m_IsActive = active; }
     void SetActive(bool active);
     void Activate();
-    void Deactivate(int deactivateMode = 0);
+    void Deactivate(DeactivateMode deactivateMode = DeactivateMode::kNormal);
     void SetActiveRecursively(bool active);
     void RefreshActivation();
-    void ActivateAwakeRecursively(int deactivateMode, AwakeAfterLoadQueue& queue);
+    void ActivateAwakeRecursively(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue);
     bool IsActivating() const { return m_IsActivating; }
     bool IsDestroying() const { return m_IsDestroying; }
     void WillDestroyGameObject();
@@ -127,7 +127,7 @@ public:
     uint8_t GetActiveCacheForTests() const { return m_ActiveCache; }
 
 private:
-    void ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfterLoadQueue& queue);
+    void ActivateAwakeRecursivelyInternal(DeactivateMode deactivateMode, AwakeAfterLoadQueue& queue);
     uint32_t ComputeMessageMask();
     bool ComputeActiveCache() const;
 
@@ -150,7 +150,6 @@ class GameObjectManager
 public:
     List<GameObjectListNode> m_TaggedNodes;
     List<GameObjectListNode> m_ActiveNodes;
-    static GameObjectManager* s_Instance;
 };
 } // namespace Kavio
 

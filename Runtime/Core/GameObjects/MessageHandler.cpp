@@ -10,11 +10,17 @@
 
 namespace
 {
-MessageHandler* s_MessageHandler = nullptr;
-// Forwarders collected while classes register, indexed by class id; copied
-// into the registry by BuildMessageTables and emptied.
-std::vector<MessageForwarder>* s_RegisteringForwarders = nullptr;
-int s_HighestComponentClassID = -1;
+// Everything this file keeps for the process, as it is at process start
+// (DestroyMessageHandler puts it back).
+struct MessageHandlerState
+{
+    MessageHandler* handler = nullptr;
+    // Forwarders collected while classes register, indexed by class id;
+    // copied into the registry by BuildMessageTables and emptied.
+    std::vector<MessageForwarder>* registeringForwarders = nullptr;
+    int highestComponentClassID = -1;
+};
+MessageHandlerState s_MessageHandlerState;
 
 bool SameText(const char* a, const char* b)
 {
@@ -25,25 +31,25 @@ bool SameText(const char* a, const char* b)
 
 int HighestComponentClassID()
 {
-    if (s_HighestComponentClassID < 0)
+    if (s_MessageHandlerState.highestComponentClassID < 0)
     {
         std::vector<int> derived;
         Object::FindAllDerivedClasses(ClassID::Component, derived, false);
-        s_HighestComponentClassID = 0;
+        s_MessageHandlerState.highestComponentClassID = 0;
         for (int id : derived)
-            s_HighestComponentClassID = std::max(s_HighestComponentClassID, id);
+            s_MessageHandlerState.highestComponentClassID = std::max(s_MessageHandlerState.highestComponentClassID, id);
     }
-    return s_HighestComponentClassID;
+    return s_MessageHandlerState.highestComponentClassID;
 }
 
 MessageForwarder& RegisteringForwarder(int classID)
 {
-    if (!s_RegisteringForwarders)
-        s_RegisteringForwarders = new std::vector<MessageForwarder>();
+    if (!s_MessageHandlerState.registeringForwarders)
+        s_MessageHandlerState.registeringForwarders = new std::vector<MessageForwarder>();
     const size_t needed = size_t(std::max(classID, HighestComponentClassID())) + 1;
-    if (s_RegisteringForwarders->size() < needed)
-        s_RegisteringForwarders->resize(needed);
-    return (*s_RegisteringForwarders)[classID];
+    if (s_MessageHandlerState.registeringForwarders->size() < needed)
+        s_MessageHandlerState.registeringForwarders->resize(needed);
+    return (*s_MessageHandlerState.registeringForwarders)[classID];
 }
 } // namespace
 
@@ -144,31 +150,29 @@ void MessageHandler::Initialize(std::vector<MessageForwarder>& forwarders)
 
 MessageHandler& GetMessageHandler()
 {
-    if (!s_MessageHandler)
+    if (!s_MessageHandlerState.handler)
         CreateMessageHandler();
-    return *s_MessageHandler;
+    return *s_MessageHandlerState.handler;
 }
 
 bool HasMessageHandler()
 {
-    return s_MessageHandler != nullptr;
+    return s_MessageHandlerState.handler != nullptr;
 }
 
 void CreateMessageHandler()
 {
     DestroyMessageHandler();
-    s_MessageHandler = new MessageHandler();
-    s_RegisteringForwarders = new std::vector<MessageForwarder>();
-    s_MessageHandler->InitializeMessageIdentifiers();
+    s_MessageHandlerState.handler = new MessageHandler();
+    s_MessageHandlerState.registeringForwarders = new std::vector<MessageForwarder>();
+    s_MessageHandlerState.handler->InitializeMessageIdentifiers();
 }
 
 void DestroyMessageHandler()
 {
-    delete s_MessageHandler;
-    s_MessageHandler = nullptr;
-    delete s_RegisteringForwarders;
-    s_RegisteringForwarders = nullptr;
-    s_HighestComponentClassID = -1;
+    delete s_MessageHandlerState.handler;
+    delete s_MessageHandlerState.registeringForwarders;
+    s_MessageHandlerState = MessageHandlerState();
 }
 
 void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
@@ -199,9 +203,9 @@ void BuildMessageTables()
     int highest = 0;
     for (int id : registered)
         highest = std::max(highest, id);
-    if (!s_RegisteringForwarders)
-        s_RegisteringForwarders = new std::vector<MessageForwarder>();
-    std::vector<MessageForwarder>& forwarders = *s_RegisteringForwarders;
+    if (!s_MessageHandlerState.registeringForwarders)
+        s_MessageHandlerState.registeringForwarders = new std::vector<MessageForwarder>();
+    std::vector<MessageForwarder>& forwarders = *s_MessageHandlerState.registeringForwarders;
     if (forwarders.size() < size_t(highest) + 1)
         forwarders.resize(size_t(highest) + 1);
 
@@ -237,11 +241,11 @@ void BuildMessageTables()
 
 void SendMessageToObject(Object* object, const MessageIdentifier& message, MessageData& data)
 {
-    if (!object || !s_MessageHandler)
+    if (!object || !s_MessageHandlerState.handler)
         return;
     const int classID = object->GetCachedClassID();
-    if (s_MessageHandler->HasMessageCallback(classID, message.messageID))
-        s_MessageHandler->HandleMessage(object, classID, message.messageID, data);
+    if (s_MessageHandlerState.handler->HasMessageCallback(classID, message.messageID))
+        s_MessageHandlerState.handler->HandleMessage(object, classID, message.messageID, data);
 }
 
 // This file's process-wide state goes back to its start through the one reset

@@ -4,43 +4,51 @@
 
 namespace
 {
+// Everything this file keeps for the process: the list of declared messages.
 // Constant-initialised, so declarations made by static initialisers of any
-// translation unit find the list ready.
-MessageIdentifier* s_FirstDeclaration = nullptr;
-MessageIdentifier* s_LastDeclaration = nullptr;
+// translation unit find the list ready. Not reset: a declaration enters the
+// list when it is made and leaves it when it is destroyed, and most are static
+// objects that live as long as the process (the message handler numbers them
+// anew each time it is made).
+struct MessageIdentifierState
+{
+    MessageIdentifier* firstDeclaration = nullptr;
+    MessageIdentifier* lastDeclaration = nullptr;
+};
+constinit MessageIdentifierState s_MessageIdentifierState;
 } // namespace
 
 MessageIdentifier::MessageIdentifier(const char* name, int optionBits, int kind, const char* scriptType)
     : messageName(name), scriptParameterType(scriptType), messageID(-1), parameterKind(kind), options(optionBits),
       next(nullptr)
 {
-    if (s_LastDeclaration)
-        s_LastDeclaration->next = this;
+    if (s_MessageIdentifierState.lastDeclaration)
+        s_MessageIdentifierState.lastDeclaration->next = this;
     else
-        s_FirstDeclaration = this;
-    s_LastDeclaration = this;
+        s_MessageIdentifierState.firstDeclaration = this;
+    s_MessageIdentifierState.lastDeclaration = this;
 }
 
 MessageIdentifier::~MessageIdentifier()
 {
     MessageIdentifier* previous = nullptr;
-    for (MessageIdentifier* walk = s_FirstDeclaration; walk; previous = walk, walk = walk->next)
+    for (MessageIdentifier* walk = s_MessageIdentifierState.firstDeclaration; walk; previous = walk, walk = walk->next)
     {
         if (walk != this)
             continue;
         if (previous)
             previous->next = next;
         else
-            s_FirstDeclaration = next;
-        if (s_LastDeclaration == this)
-            s_LastDeclaration = previous;
+            s_MessageIdentifierState.firstDeclaration = next;
+        if (s_MessageIdentifierState.lastDeclaration == this)
+            s_MessageIdentifierState.lastDeclaration = previous;
         break;
     }
 }
 
 MessageIdentifier* MessageIdentifier::GetFirstDeclaration()
 {
-    return s_FirstDeclaration;
+    return s_MessageIdentifierState.firstDeclaration;
 }
 
 typedef MessageIdentifier M;

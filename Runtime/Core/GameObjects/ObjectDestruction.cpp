@@ -168,7 +168,7 @@ void DestroyComponentChecked(Component& component, bool force)
     const int instanceID = component.GetInstanceID();
     if (gameObject->IsActive())
     {
-        component.Deactivate(2);
+        component.Deactivate(DeactivateMode::kDestroyingComponent);
         if (!StillAlive(instanceID, &component))
             return;
     }
@@ -304,7 +304,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
-    gameObject.Deactivate(3);
+    gameObject.Deactivate(DeactivateMode::kDestroyingGameObject);
     const size_t total = AnnounceHierarchy(gameObject);
     if (Transform* transform = gameObject.QueryTransform())
         transform->RemoveFromParent();

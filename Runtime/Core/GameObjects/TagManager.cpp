@@ -3,22 +3,37 @@
 #include <map>
 
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 namespace
 {
-std::map<std::string, int> s_TagNameToID;
-std::map<int, std::string> s_TagIDToName;
-std::map<std::string, int> s_LayerNameToNumber;
-std::string s_LayerNames[TagManager::kLayerCount];
-// The tag manager being read (its registrations report with its id) while
-// its Transfer runs.
-const TagManager* s_Reading = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct TagManagerState
+{
+    std::map<std::string, int> tagNameToID;
+    std::map<int, std::string> tagIDToName;
+    std::map<std::string, int> layerNameToNumber;
+    std::string layerNames[TagManager::kLayerCount];
+    // The tag manager being read (its registrations report with its id) while
+    // its Transfer runs.
+    const TagManager* reading = nullptr;
+};
+TagManagerState s_TagManagerState;
+
+// The class's clean-up callback empties the tables too, but the one reset
+// path does not run it: the object registry's reset forgets the class
+// callbacks first.
+void ResetTagManagerState()
+{
+    s_TagManagerState = TagManagerState();
+}
+const bool s_TagManagerStateResetRegistered = RegisterStateReset(ResetTagManagerState, kStateResetGameObjects);
 
 int TagManagerInstanceID()
 {
-    const Object* manager = s_Reading ? s_Reading : GetTagManagerPtr();
+    const Object* manager = s_TagManagerState.reading ? s_TagManagerState.reading : GetTagManagerPtr();
     return manager ? manager->GetInstanceID() : 0;
 }
 
@@ -50,8 +65,8 @@ TagManager::TagManager(MemoryLabel label, ObjectCreationMode creationMode)
 
 TagManager::~TagManager()
 {
-    if (s_Reading == this)
-        s_Reading = nullptr;
+    if (s_TagManagerState.reading == this)
+        s_TagManagerState.reading = nullptr;
 }
 
 TagManager* GetTagManagerPtr()
@@ -62,43 +77,43 @@ TagManager* GetTagManagerPtr()
 
 void AddTagName(const std::string& name, int id)
 {
-    std::map<std::string, int>::iterator byName = s_TagNameToID.find(name);
-    if (byName != s_TagNameToID.end())
+    std::map<std::string, int>::iterator byName = s_TagManagerState.tagNameToID.find(name);
+    if (byName != s_TagManagerState.tagNameToID.end())
     {
         if (!name.empty())
             LogWithTagManager("Default GameObject Tag: " + name + " already registered");
     }
     else
-        s_TagNameToID.insert(std::make_pair(name, id));
-    if (s_TagIDToName.count(id))
+        s_TagManagerState.tagNameToID.insert(std::make_pair(name, id));
+    if (s_TagManagerState.tagIDToName.count(id))
         LogWithTagManager("Default GameObject Tag for name: " + name + " already registered");
     else
-        s_TagIDToName.insert(std::make_pair(id, name));
+        s_TagManagerState.tagIDToName.insert(std::make_pair(id, name));
 }
 
 void AddLayerName(int number, const std::string& name)
 {
     if (number < 0 || number >= TagManager::kLayerCount)
         return;
-    if (s_LayerNameToNumber.count(name))
+    if (s_TagManagerState.layerNameToNumber.count(name))
     {
         if (!name.empty())
             LogWithTagManager("Default GameObject BitMask: " + name + " already registered");
     }
     else
-        s_LayerNameToNumber.insert(std::make_pair(name, number));
-    if (s_LayerNames[number].empty())
-        s_LayerNames[number] = name;
+        s_TagManagerState.layerNameToNumber.insert(std::make_pair(name, number));
+    if (s_TagManagerState.layerNames[number].empty())
+        s_TagManagerState.layerNames[number] = name;
     else
         LogWithTagManager("Default GameObject BitMask for name: " + name + " already registered");
 }
 
 void CleanupTagManagerTables()
 {
-    s_TagNameToID.clear();
-    s_TagIDToName.clear();
-    s_LayerNameToNumber.clear();
-    for (std::string& name : s_LayerNames)
+    s_TagManagerState.tagNameToID.clear();
+    s_TagManagerState.tagIDToName.clear();
+    s_TagManagerState.layerNameToNumber.clear();
+    for (std::string& name : s_TagManagerState.layerNames)
         name.clear();
 }
 
@@ -161,8 +176,11 @@ void TagManager::Transfer(TransferFunction& transfer)
         struct ReadingScope
         {
             const TagManager* previous;
-            explicit ReadingScope(const TagManager* manager) : previous(s_Reading) { s_Reading = manager; }
-            ~ReadingScope() { s_Reading = previous; }
+            explicit ReadingScope(const TagManager* manager) : previous(s_TagManagerState.reading)
+            {
+                s_TagManagerState.reading = manager;
+            }
+            ~ReadingScope() { s_TagManagerState.reading = previous; }
         } reading(this);
         ResetToDefaults();
         std::vector<std::string> tags;
@@ -174,7 +192,7 @@ void TagManager::Transfer(TransferFunction& transfer)
         for (int layer = 0; layer < kLayerCount; ++layer)
         {
             const std::string field = LayerFieldName(layer);
-            std::string name = s_LayerNames[layer];
+            std::string name = s_TagManagerState.layerNames[layer];
             const bool hasLayer = present(field.c_str(), "string");
             transfer.Transfer(name, field.c_str(), TransferMetaFlags(layer < 8 ? 0x10 : 0));
             if (layer >= 8 && hasLayer)
@@ -195,7 +213,7 @@ void TagManager::Transfer(TransferFunction& transfer)
     }
 
     std::vector<std::string> tags;
-    for (const auto& entry : s_TagIDToName)
+    for (const auto& entry : s_TagManagerState.tagIDToName)
     {
         if (entry.first >= kFirstUserTag && entry.first <= kLastWrittenUserTag)
             tags.push_back(entry.second);
@@ -205,7 +223,7 @@ void TagManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(tags, "tags", TransferMetaFlags(0x800));
     for (int layer = 0; layer < kLayerCount; ++layer)
     {
-        std::string name = s_LayerNames[layer];
+        std::string name = s_TagManagerState.layerNames[layer];
         transfer.Transfer(name, LayerFieldName(layer).c_str(), TransferMetaFlags(layer < 8 ? 0x10 : 0));
     }
     transfer.Transfer(m_SortingLayers, "m_SortingLayers");
@@ -218,20 +236,20 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(TagManager)
 
 std::string TagIDToName(int id)
 {
-    std::map<int, std::string>::const_iterator found = s_TagIDToName.find(id);
-    return found == s_TagIDToName.end() ? std::string() : found->second;
+    std::map<int, std::string>::const_iterator found = s_TagManagerState.tagIDToName.find(id);
+    return found == s_TagManagerState.tagIDToName.end() ? std::string() : found->second;
 }
 
 int TagNameToID(const std::string& name)
 {
-    std::map<std::string, int>::const_iterator found = s_TagNameToID.find(name);
-    return found == s_TagNameToID.end() ? -1 : found->second;
+    std::map<std::string, int>::const_iterator found = s_TagManagerState.tagNameToID.find(name);
+    return found == s_TagManagerState.tagNameToID.end() ? -1 : found->second;
 }
 
 int LayerNameToNumber(const std::string& name)
 {
-    std::map<std::string, int>::const_iterator found = s_LayerNameToNumber.find(name);
-    return found == s_LayerNameToNumber.end() ? -1 : found->second;
+    std::map<std::string, int>::const_iterator found = s_TagManagerState.layerNameToNumber.find(name);
+    return found == s_TagManagerState.layerNameToNumber.end() ? -1 : found->second;
 }
 
 std::string LayerNumberToName(unsigned layer)
@@ -241,7 +259,7 @@ std::string LayerNumberToName(unsigned layer)
         ErrorString("Layer index out of bounds");
         return std::string();
     }
-    return s_LayerNames[layer];
+    return s_TagManagerState.layerNames[layer];
 }
 
 unsigned SortingLayerUniqueIDAt(int value)

@@ -9,6 +9,7 @@
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/WalkStack.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
@@ -614,11 +615,24 @@ bool Transform::SendTransformChangedOne(int mask)
 
 namespace
 {
-// Numbers the walks over a hierarchy, so a walk can mark what it reached.
+// Everything this file keeps for the process, as it is at process start.
+struct TransformState
+{
+    // Numbers the walks over a hierarchy, so a walk can mark what it reached.
+    std::atomic<uint32_t> walks {0};
+};
+TransformState s_TransformState;
+
+// Atomics are stored, not assigned.
+void ResetTransformState()
+{
+    s_TransformState.walks.store(0, std::memory_order_relaxed);
+}
+const bool s_TransformStateResetRegistered = RegisterStateReset(ResetTransformState, kStateResetGameObjects);
+
 uint32_t NextHierarchyWalk()
 {
-    static std::atomic<uint32_t> s_Walks {0};
-    return s_Walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    return s_TransformState.walks.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 } // namespace
 

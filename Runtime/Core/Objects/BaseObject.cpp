@@ -27,10 +27,19 @@ namespace
 {
 enum { kInitialInstanceIDCounter = -10, kReservedInstanceIDRange = -10000 };
 
-Mutex s_ObjectRegistryLock;
+// Everything this file keeps for the process, as it is at process start (the
+// id map and the removal count are Object's own static members, which the
+// header's inline lookups read).
+struct BaseObjectState
+{
+    // Not reset: no other thread runs while the state is reset.
+    Mutex registryLock;
+    int instanceIDCounter = kInitialInstanceIDCounter;
+    bool immediateDestroyForbidden = false;
+};
+BaseObjectState s_BaseObjectState;
+// Per thread: how deep the current thread holds the registry lock.
 thread_local int s_RegistryLockDepth = 0;
-int s_InstanceIDCounter = kInitialInstanceIDCounter;
-bool s_ImmediateDestroyForbidden = false;
 
 class RegistryLockScope
 {
@@ -67,14 +76,14 @@ Object* Object::FindByInstanceID(int instanceID)
 
 void LockObjectRegistry()
 {
-    s_ObjectRegistryLock.Lock();
+    s_BaseObjectState.registryLock.Lock();
     ++s_RegistryLockDepth;
 }
 
 void UnlockObjectRegistry()
 {
     --s_RegistryLockDepth;
-    s_ObjectRegistryLock.Unlock();
+    s_BaseObjectState.registryLock.Unlock();
 }
 
 bool IsObjectRegistryLockedByCurrentThread()
@@ -217,8 +226,8 @@ Object* Object::AssignNewInstanceID(Object* object)
 Object* Object::AssignNewInstanceIDUnlocked(Object* object)
 {
     KAVIO_ASSERT(IsObjectRegistryLockedByCurrentThread());
-    s_InstanceIDCounter -= 2;
-    object->m_InstanceID = s_InstanceIDCounter;
+    s_BaseObjectState.instanceIDCounter -= 2;
+    object->m_InstanceID = s_BaseObjectState.instanceIDCounter;
     object->SetClassIDFromVirtual();
     IDMap().Set(object->m_InstanceID, object);
     return object;
@@ -247,8 +256,8 @@ void Object::RegisterInstanceIDUnlocked(Object* object)
 void Object::ReserveInstanceIDRange()
 {
     RegistryLockScope lock;
-    if (s_InstanceIDCounter > kReservedInstanceIDRange)
-        s_InstanceIDCounter = kReservedInstanceIDRange;
+    if (s_BaseObjectState.instanceIDCounter > kReservedInstanceIDRange)
+        s_BaseObjectState.instanceIDCounter = kReservedInstanceIDRange;
 }
 
 // Lookups --------------------------------------------------------------------
@@ -413,12 +422,12 @@ void Object::DestroyByInstanceID(int instanceID)
 
 void SetImmediateDestroyForbidden(bool forbidden)
 {
-    s_ImmediateDestroyForbidden = forbidden;
+    s_BaseObjectState.immediateDestroyForbidden = forbidden;
 }
 
 bool IsImmediateDestroyForbidden()
 {
-    return s_ImmediateDestroyForbidden;
+    return s_BaseObjectState.immediateDestroyForbidden;
 }
 
 // Registry life --------------------------------------------------------------
@@ -452,8 +461,10 @@ void Object::ResetForTests()
     }
     StaticDestroy();
     StaticInitialize();
-    s_InstanceIDCounter = kInitialInstanceIDCounter;
-    s_ImmediateDestroyForbidden = false;
+    // Field by field: the lock stays as it is.
+    const BaseObjectState initial;
+    s_BaseObjectState.instanceIDCounter = initial.instanceIDCounter;
+    s_BaseObjectState.immediateDestroyForbidden = initial.immediateDestroyForbidden;
 }
 
 void RegisterObjectRegistryStartupCallbacks()

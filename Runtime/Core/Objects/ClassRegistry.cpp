@@ -25,12 +25,24 @@ struct CStringLess
 typedef std::map<int, ClassInfo*> ClassMap;
 typedef std::map<const char*, int, CStringLess> NameMap;
 
-ClassMap* s_ClassMap = nullptr;
-// The class map's records by id: every object a file produces looks its
-// class up, and registered ids are 0-kMaxClassID.
-ClassInfo* s_ClassByID[kMaxClassID + 1] = {};
-NameMap* s_NameMap = nullptr;
-std::vector<ClassCallbacks>* s_ClassCallbacks = nullptr;
+// Everything this file keeps for the process, as it is at process start
+// (the derivation table is Object's own static member, which the header's
+// inline derivation test reads). Constant-initialised: classes' callbacks may
+// be stored from any static initialiser.
+//
+// The object registry's reset (Object::ResetForTests) forgets all of it and
+// makes the maps anew, as the start-up callback does; CallCleanupClassCallbacks
+// runs and forgets the callbacks table stored since.
+struct ClassRegistryState
+{
+    ClassMap* classMap = nullptr;
+    // The class map's records by id: every object a file produces looks its
+    // class up, and registered ids are 0-kMaxClassID.
+    ClassInfo* classByID[kMaxClassID + 1] = {};
+    NameMap* nameMap = nullptr;
+    std::vector<ClassCallbacks>* classCallbacks = nullptr;
+};
+constinit ClassRegistryState s_ClassRegistryState;
 
 const std::string& EmptyString()
 {
@@ -42,7 +54,7 @@ void EnsureMaps()
 {
     // Normally made by the registry's start-up callback; made here for code
     // that registers classes without the start-up pass (tools, tests).
-    if (!s_ClassMap)
+    if (!s_ClassRegistryState.classMap)
         ObjectRegistryInternal::CreateClassRegistry();
 }
 } // namespace
@@ -51,10 +63,10 @@ uint32_t* Object::ms_DerivationTable = nullptr;
 
 void ObjectRegistryInternal::CreateClassRegistry()
 {
-    if (!s_ClassMap)
-        s_ClassMap = new ClassMap();
-    if (!s_NameMap)
-        s_NameMap = new NameMap();
+    if (!s_ClassRegistryState.classMap)
+        s_ClassRegistryState.classMap = new ClassMap();
+    if (!s_ClassRegistryState.nameMap)
+        s_ClassRegistryState.nameMap = new NameMap();
     if (!Object::ms_DerivationTable)
     {
         Object::ms_DerivationTable = static_cast<uint32_t*>(
@@ -65,20 +77,20 @@ void ObjectRegistryInternal::CreateClassRegistry()
 
 void ObjectRegistryInternal::DestroyClassRegistry()
 {
-    if (s_ClassMap)
+    if (s_ClassRegistryState.classMap)
     {
-        for (ClassMap::value_type& entry : *s_ClassMap)
+        for (ClassMap::value_type& entry : *s_ClassRegistryState.classMap)
             KAVIO_DELETE(entry.second, kMemBaseObject);
     }
-    delete s_NameMap;
-    s_NameMap = nullptr;
-    std::fill(std::begin(s_ClassByID), std::end(s_ClassByID), nullptr);
-    delete s_ClassMap;
-    s_ClassMap = nullptr;
+    delete s_ClassRegistryState.nameMap;
+    s_ClassRegistryState.nameMap = nullptr;
+    std::fill(std::begin(s_ClassRegistryState.classByID), std::end(s_ClassRegistryState.classByID), nullptr);
+    delete s_ClassRegistryState.classMap;
+    s_ClassRegistryState.classMap = nullptr;
     KAVIO_FREE(kMemBaseObject, Object::ms_DerivationTable);
     Object::ms_DerivationTable = nullptr;
-    delete s_ClassCallbacks;
-    s_ClassCallbacks = nullptr;
+    delete s_ClassRegistryState.classCallbacks;
+    s_ClassRegistryState.classCallbacks = nullptr;
 }
 
 void Object::RegisterClass(int classID, int baseClassID, const std::string& name, int instanceSize,
@@ -93,25 +105,25 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
         return;
     }
     EnsureMaps();
-    if (s_ClassMap->count(classID))
+    if (s_ClassRegistryState.classMap->count(classID))
         return;
-    ClassMap::const_iterator base = s_ClassMap->find(baseClassID);
+    ClassMap::const_iterator base = s_ClassRegistryState.classMap->find(baseClassID);
     ClassInfo* info = KAVIO_NEW(ClassInfo, kMemBaseObject);
-    info->base = base == s_ClassMap->end() ? nullptr : base->second;
+    info->base = base == s_ClassRegistryState.classMap->end() ? nullptr : base->second;
     info->factory = factory;
     info->classID = classID;
     info->className = name;
     info->instanceSize = instanceSize;
     info->isAbstract = isAbstract;
-    (*s_ClassMap)[classID] = info;
-    s_ClassByID[classID] = info;
+    (*s_ClassRegistryState.classMap)[classID] = info;
+    s_ClassRegistryState.classByID[classID] = info;
     // Keyed by the record's own text, which never moves.
-    (*s_NameMap)[info->className.c_str()] = classID;
+    (*s_ClassRegistryState.nameMap)[info->className.c_str()] = classID;
 }
 
 const ClassInfo* Object::ClassIDToClassInfo(int classID)
 {
-    return unsigned(classID) <= unsigned(kMaxClassID) ? s_ClassByID[classID] : nullptr;
+    return unsigned(classID) <= unsigned(kMaxClassID) ? s_ClassRegistryState.classByID[classID] : nullptr;
 }
 
 const std::string& Object::ClassIDToString(int classID)
@@ -122,10 +134,10 @@ const std::string& Object::ClassIDToString(int classID)
 
 int Object::StringToClassID(const char* name)
 {
-    if (!s_NameMap || !name)
+    if (!s_ClassRegistryState.nameMap || !name)
         return -1;
-    NameMap::const_iterator found = s_NameMap->find(name);
-    return found == s_NameMap->end() ? -1 : found->second;
+    NameMap::const_iterator found = s_ClassRegistryState.nameMap->find(name);
+    return found == s_ClassRegistryState.nameMap->end() ? -1 : found->second;
 }
 
 int Object::StringToClassID(const std::string& name)
@@ -146,9 +158,9 @@ int Object::GetSuperClassID(int classID)
 
 void Object::FindAllDerivedClasses(int baseClassID, std::vector<int>& result, bool onlyNonAbstract)
 {
-    if (!s_ClassMap)
+    if (!s_ClassRegistryState.classMap)
         return;
-    for (const ClassMap::value_type& entry : *s_ClassMap)
+    for (const ClassMap::value_type& entry : *s_ClassRegistryState.classMap)
     {
         if (IsClassDerivedFrom(entry.first, baseClassID) && !(onlyNonAbstract && entry.second->isAbstract))
             result.push_back(entry.first);
@@ -157,9 +169,9 @@ void Object::FindAllDerivedClasses(int baseClassID, std::vector<int>& result, bo
 
 void Object::GetAllRegisteredClassIDs(std::vector<int>& result)
 {
-    if (!s_ClassMap)
+    if (!s_ClassRegistryState.classMap)
         return;
-    for (const ClassMap::value_type& entry : *s_ClassMap)
+    for (const ClassMap::value_type& entry : *s_ClassRegistryState.classMap)
         result.push_back(entry.first);
 }
 
@@ -168,9 +180,9 @@ void Object::InitializeClassRegistry()
     EnsureMaps();
     // Register functions may store nothing new, but iterate by index: the
     // vector may not be resized by a register function, yet be defensive.
-    for (size_t id = 0; s_ClassCallbacks && id < s_ClassCallbacks->size(); ++id)
+    for (size_t id = 0; s_ClassRegistryState.classCallbacks && id < s_ClassRegistryState.classCallbacks->size(); ++id)
     {
-        ClassCallback registerClass = (*s_ClassCallbacks)[id].registerClass;
+        ClassCallback registerClass = (*s_ClassRegistryState.classCallbacks)[id].registerClass;
         if (registerClass)
             registerClass();
     }
@@ -197,11 +209,11 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
         ErrorString(Format("Class callbacks for class id %d refused: ids run from 0 to %d", classID, int(kMaxClassID)));
         return;
     }
-    if (!s_ClassCallbacks)
-        s_ClassCallbacks = new std::vector<ClassCallbacks>();
-    if (int(s_ClassCallbacks->size()) <= classID)
-        s_ClassCallbacks->resize(classID + 1, ClassCallbacks {});
-    ClassCallbacks& entry = (*s_ClassCallbacks)[classID];
+    if (!s_ClassRegistryState.classCallbacks)
+        s_ClassRegistryState.classCallbacks = new std::vector<ClassCallbacks>();
+    if (int(s_ClassRegistryState.classCallbacks->size()) <= classID)
+        s_ClassRegistryState.classCallbacks->resize(classID + 1, ClassCallbacks {});
+    ClassCallbacks& entry = (*s_ClassRegistryState.classCallbacks)[classID];
     if (entry.registerClass || entry.initializeClass || entry.postInitializeClass || entry.cleanupClass)
     {
         LogMessage(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0, "", __LINE__,
@@ -212,18 +224,19 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
 
 const ClassCallbacks* GetClassCallbacks(int classID)
 {
-    if (!s_ClassCallbacks || classID < 0 || classID >= int(s_ClassCallbacks->size()))
+    const std::vector<ClassCallbacks>* callbacks = s_ClassRegistryState.classCallbacks;
+    if (!callbacks || classID < 0 || classID >= int(callbacks->size()))
         return nullptr;
-    return &(*s_ClassCallbacks)[classID];
+    return &(*callbacks)[classID];
 }
 
 namespace
 {
 void RunCallbacks(ClassCallback ClassCallbacks::*which)
 {
-    for (size_t id = 0; s_ClassCallbacks && id < s_ClassCallbacks->size(); ++id)
+    for (size_t id = 0; s_ClassRegistryState.classCallbacks && id < s_ClassRegistryState.classCallbacks->size(); ++id)
     {
-        ClassCallback callback = (*s_ClassCallbacks)[id].*which;
+        ClassCallback callback = (*s_ClassRegistryState.classCallbacks)[id].*which;
         if (callback)
             callback();
     }
@@ -243,8 +256,8 @@ void CallPostInitializeClassCallbacks()
 void CallCleanupClassCallbacks()
 {
     RunCallbacks(&ClassCallbacks::cleanupClass);
-    delete s_ClassCallbacks;
-    s_ClassCallbacks = nullptr;
+    delete s_ClassRegistryState.classCallbacks;
+    s_ClassRegistryState.classCallbacks = nullptr;
 }
 
 void RegisterClass_Object()

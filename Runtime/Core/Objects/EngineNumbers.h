@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine's numbers, each named once: class ids, object creation modes,
-// awake modes, scene load modes.
+// awake modes, deactivate modes, scene load modes.
 //
 // Class ids come from the class table's rows (ClassTableRows.h), the one
 // place where a class id is written; ClassTable.cpp builds the registry's
@@ -76,6 +76,21 @@ constexpr bool HasAwakeBits(AwakeFromLoadMode mode, AwakeFromLoadMode bits)
 {
     return (int(mode) & int(bits)) == int(bits);
 }
+
+// Why a component's Deactivate is called (Component::Deactivate, passed on
+// through GameObject::Deactivate and the activation pass).
+enum class DeactivateMode : int
+{
+    // The game object stops being active.
+    kNormal = 0,
+    // Deactivated without losing state: the component is left as it is (a
+    // script behaviour keeps its coroutines, an animation its states).
+    kKeepState = 1,
+    // The component itself is being destroyed.
+    kDestroyingComponent = 2,
+    // The component's game object is being destroyed.
+    kDestroyingGameObject = 3
+};
 
 // The load mode of a queued scene load.
 enum class SceneLoadMode : int

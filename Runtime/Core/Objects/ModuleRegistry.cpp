@@ -1,6 +1,5 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 
-#include <cstring>
 #include <vector>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -9,19 +8,24 @@
 
 namespace
 {
-// Zero-initialised: usable from any static initialiser.
-GlobalCallbacks s_GlobalCallbacks;
+// Everything this file keeps for the process, as it is at process start.
+// Constant-initialised (no constructor runs), so it is usable from any static
+// initialiser, in any translation-unit order.
+struct ModuleRegistryState
+{
+    GlobalCallbacks callbacks {};
+    ModuleRegisterBindingsFunction builtinModuleBindings[kBuiltinModuleCount] = {};
+    const ModuleRegisterBindingsFunction* coreBindingGroups = nullptr;
+    int coreBindingGroupCount = 0;
 
-ModuleRegisterBindingsFunction s_BuiltinModuleBindings[kBuiltinModuleCount];
-const ModuleRegisterBindingsFunction* s_CoreBindingGroups = nullptr;
-int s_CoreBindingGroupCount = 0;
-
-PhysicsInterface* s_PhysicsInterface = nullptr;
-RaycastInterface* s_RaycastInterface = nullptr;
-TerrainInterface* s_TerrainInterface = nullptr;
-AudioInterface* s_AudioInterface = nullptr;
-AnimationNetworkStateInterface* s_AnimationNetworkStateInterface = nullptr;
-AnimatorBindingInterface* s_AnimatorBindingInterface = nullptr;
+    PhysicsInterface* physics = nullptr;
+    RaycastInterface* raycast = nullptr;
+    TerrainInterface* terrain = nullptr;
+    AudioInterface* audio = nullptr;
+    AnimationNetworkStateInterface* animationNetworkState = nullptr;
+    AnimatorBindingInterface* animatorBinding = nullptr;
+};
+constinit ModuleRegistryState s_ModuleRegistryState;
 
 // Each built-in module's register-classes function stores the callback
 // records of its own classes; its register-bindings function runs the
@@ -35,8 +39,8 @@ void RegisterBuiltinModuleClasses(void*)
 template <BuiltinModule kModule>
 void RegisterBuiltinModuleBindings()
 {
-    if (s_BuiltinModuleBindings[kModule])
-        s_BuiltinModuleBindings[kModule]();
+    if (s_ModuleRegistryState.builtinModuleBindings[kModule])
+        s_ModuleRegistryState.builtinModuleBindings[kModule]();
 }
 
 template <BuiltinModule kModule>
@@ -49,7 +53,7 @@ void RegisterBuiltinModule(const char* name)
 int RegisterModule(ModuleRegisterClassesFunction registerClasses, ModuleRegisterBindingsFunction registerBindings,
                    const char* name)
 {
-    ModuleTable& table = s_GlobalCallbacks.modules;
+    ModuleTable& table = s_ModuleRegistryState.callbacks.modules;
     if (table.count >= kMaxModules)
     {
         ErrorString(Format("Module table is full (%d entries): module '%s' was not registered", int(kMaxModules),
@@ -62,12 +66,12 @@ int RegisterModule(ModuleRegisterClassesFunction registerClasses, ModuleRegister
 
 int GetModuleCount()
 {
-    return s_GlobalCallbacks.modules.count;
+    return s_ModuleRegistryState.callbacks.modules.count;
 }
 
 const ModuleEntry& GetModuleEntry(int index)
 {
-    return s_GlobalCallbacks.modules.entries[index];
+    return s_ModuleRegistryState.callbacks.modules.entries[index];
 }
 
 void RegisterBuiltinModules()
@@ -84,9 +88,9 @@ void RegisterBuiltinModules()
 
 void RegisterModuleClasses(void* argument)
 {
-    if (s_GlobalCallbacks.modules.count == 0)
+    if (s_ModuleRegistryState.callbacks.modules.count == 0)
         RegisterBuiltinModules();
-    const ModuleTable& table = s_GlobalCallbacks.modules;
+    const ModuleTable& table = s_ModuleRegistryState.callbacks.modules;
     for (int i = 0; i < table.count; ++i)
     {
         if (table.entries[i].registerClasses)
@@ -96,9 +100,9 @@ void RegisterModuleClasses(void* argument)
 
 void RegisterModuleBindings()
 {
-    if (s_GlobalCallbacks.modules.count == 0)
+    if (s_ModuleRegistryState.callbacks.modules.count == 0)
         RegisterBuiltinModules();
-    const ModuleTable& table = s_GlobalCallbacks.modules;
+    const ModuleTable& table = s_ModuleRegistryState.callbacks.modules;
     for (int i = 0; i < table.count; ++i)
     {
         if (table.entries[i].registerBindings)
@@ -109,21 +113,21 @@ void RegisterModuleBindings()
 void SetBuiltinModuleBindings(BuiltinModule module, ModuleRegisterBindingsFunction function)
 {
     if (module >= 0 && module < kBuiltinModuleCount)
-        s_BuiltinModuleBindings[module] = function;
+        s_ModuleRegistryState.builtinModuleBindings[module] = function;
 }
 
 void SetCoreScriptingBindingGroups(const ModuleRegisterBindingsFunction* groups, int count)
 {
-    s_CoreBindingGroups = groups;
-    s_CoreBindingGroupCount = groups ? count : 0;
+    s_ModuleRegistryState.coreBindingGroups = groups;
+    s_ModuleRegistryState.coreBindingGroupCount = groups ? count : 0;
 }
 
 void RegisterAllScriptingBindings()
 {
-    for (int i = 0; i < s_CoreBindingGroupCount; ++i)
+    for (int i = 0; i < s_ModuleRegistryState.coreBindingGroupCount; ++i)
     {
-        if (s_CoreBindingGroups[i])
-            s_CoreBindingGroups[i]();
+        if (s_ModuleRegistryState.coreBindingGroups[i])
+            s_ModuleRegistryState.coreBindingGroups[i]();
     }
     RegisterModuleBindings();
 }
@@ -161,38 +165,31 @@ void CallbackArray::Invoke() const
 
 GlobalCallbacks& GetGlobalCallbacks()
 {
-    return s_GlobalCallbacks;
+    return s_ModuleRegistryState.callbacks;
 }
 
-PhysicsInterface* GetPhysicsInterface() { return s_PhysicsInterface; }
-void SetPhysicsInterface(PhysicsInterface* physics) { s_PhysicsInterface = physics; }
-RaycastInterface* GetRaycastInterface() { return s_RaycastInterface; }
-void SetRaycastInterface(RaycastInterface* raycast) { s_RaycastInterface = raycast; }
-TerrainInterface* GetTerrainInterface() { return s_TerrainInterface; }
-void SetTerrainInterface(TerrainInterface* terrain) { s_TerrainInterface = terrain; }
-AudioInterface* GetAudioInterface() { return s_AudioInterface; }
-void SetAudioInterface(AudioInterface* audio) { s_AudioInterface = audio; }
-AnimationNetworkStateInterface* GetAnimationNetworkStateInterface() { return s_AnimationNetworkStateInterface; }
+PhysicsInterface* GetPhysicsInterface() { return s_ModuleRegistryState.physics; }
+void SetPhysicsInterface(PhysicsInterface* physics) { s_ModuleRegistryState.physics = physics; }
+RaycastInterface* GetRaycastInterface() { return s_ModuleRegistryState.raycast; }
+void SetRaycastInterface(RaycastInterface* raycast) { s_ModuleRegistryState.raycast = raycast; }
+TerrainInterface* GetTerrainInterface() { return s_ModuleRegistryState.terrain; }
+void SetTerrainInterface(TerrainInterface* terrain) { s_ModuleRegistryState.terrain = terrain; }
+AudioInterface* GetAudioInterface() { return s_ModuleRegistryState.audio; }
+void SetAudioInterface(AudioInterface* audio) { s_ModuleRegistryState.audio = audio; }
+AnimationNetworkStateInterface* GetAnimationNetworkStateInterface()
+{
+    return s_ModuleRegistryState.animationNetworkState;
+}
 void SetAnimationNetworkStateInterface(AnimationNetworkStateInterface* networkState)
 {
-    s_AnimationNetworkStateInterface = networkState;
+    s_ModuleRegistryState.animationNetworkState = networkState;
 }
-AnimatorBindingInterface* GetAnimatorBindingInterface() { return s_AnimatorBindingInterface; }
-void SetAnimatorBindingInterface(AnimatorBindingInterface* binding) { s_AnimatorBindingInterface = binding; }
+AnimatorBindingInterface* GetAnimatorBindingInterface() { return s_ModuleRegistryState.animatorBinding; }
+void SetAnimatorBindingInterface(AnimatorBindingInterface* binding) { s_ModuleRegistryState.animatorBinding = binding; }
 
 void ResetModuleRegistryForTests()
 {
-    std::memset(static_cast<void*>(&s_GlobalCallbacks), 0, sizeof(s_GlobalCallbacks));
-    for (ModuleRegisterBindingsFunction& function : s_BuiltinModuleBindings)
-        function = nullptr;
-    s_CoreBindingGroups = nullptr;
-    s_CoreBindingGroupCount = 0;
-    s_PhysicsInterface = nullptr;
-    s_RaycastInterface = nullptr;
-    s_TerrainInterface = nullptr;
-    s_AudioInterface = nullptr;
-    s_AnimationNetworkStateInterface = nullptr;
-    s_AnimatorBindingInterface = nullptr;
+    s_ModuleRegistryState = ModuleRegistryState();
 }
 
 // This file's process-wide state goes back to its start through the one reset

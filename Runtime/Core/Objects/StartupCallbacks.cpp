@@ -1,6 +1,9 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Interfaces/OwnerInterfaces.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -124,8 +127,17 @@ StateResetTable s_StateResets;
 // (and its allocator's release at exit).
 namespace
 {
-const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
+// A termination request a test left pending is taken and dropped.
+void DropTerminationRequest()
+{
+    TakeTerminationRequest();
+}
+
+const bool s_LowerLayerResetsRegistered = RegisterStateReset(ResetSystemFolderCacheForTests, kStateResetPlatform) &&
+                                          RegisterStateReset(DropTerminationRequest, kStateResetPlatform) &&
+                                          RegisterStateReset(ResetLogStateForTests, kStateResetUtilities) &&
                                           RegisterStateReset(ResetApplicationFoldersForTests, kStateResetUtilities) &&
+                                          RegisterStateReset(ClearCollectedErrorDetails, kStateResetUtilities) &&
                                           RegisterStateReset(RestoreNullOwnerInterfacesForTests, kStateResetUtilities + 5);
 } // namespace
 

@@ -17,13 +17,18 @@ struct Identity
     std::string productName;
 };
 
-PlatformMutex s_IdentityLock;
-Identity s_Identity;
+// Everything this file keeps for the process, as it is at process start.
+struct ApplicationFoldersState
+{
+    PlatformMutex lock; // guards identity; not reset
+    Identity identity;
+};
+ApplicationFoldersState s_ApplicationFoldersState;
 
 Identity CopyIdentity()
 {
-    PlatformMutex::AutoLock lock(s_IdentityLock);
-    return s_Identity;
+    PlatformMutex::AutoLock lock(s_ApplicationFoldersState.lock);
+    return s_ApplicationFoldersState.identity;
 }
 
 // C-locale classification on the byte value; bytes of 0x80 and above offend.
@@ -56,17 +61,17 @@ bool CreateDirectoryWithParents(const std::string& path)
 void SetApplicationIdentity(const std::string& dataFolder, const std::string& companyName,
                             const std::string& productName)
 {
-    PlatformMutex::AutoLock lock(s_IdentityLock);
-    s_Identity.known = true;
-    s_Identity.dataFolder = dataFolder;
-    s_Identity.companyName = companyName;
-    s_Identity.productName = productName;
+    PlatformMutex::AutoLock lock(s_ApplicationFoldersState.lock);
+    s_ApplicationFoldersState.identity.known = true;
+    s_ApplicationFoldersState.identity.dataFolder = dataFolder;
+    s_ApplicationFoldersState.identity.companyName = companyName;
+    s_ApplicationFoldersState.identity.productName = productName;
 }
 
 void ResetApplicationFoldersForTests()
 {
-    PlatformMutex::AutoLock lock(s_IdentityLock);
-    s_Identity = Identity();
+    PlatformMutex::AutoLock lock(s_ApplicationFoldersState.lock);
+    s_ApplicationFoldersState.identity = Identity();
 }
 
 std::string SanitizeFolderName(const std::string& name)

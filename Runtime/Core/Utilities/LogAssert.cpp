@@ -42,10 +42,18 @@ struct LogStreamState
     FILE* cleanedLog = nullptr;
 };
 
-ReporterState s_Reporter;
-LogStreamState s_Log;
-std::atomic<int> s_PlayerLogSetting{kPlayerSettingsNotLoaded};
-std::atomic<bool> s_Discarded{false};
+// Everything this file keeps for the process, as it is at process start
+// (ResetLogStateForTests puts it back; the stream lock stays as it is).
+struct LogState
+{
+    ReporterState reporter;
+    LogStreamState stream;
+    std::atomic<int> playerLogSetting {kPlayerSettingsNotLoaded};
+    std::atomic<bool> discarded {false};
+};
+LogState s_LogState;
+// Per thread: set while the thread reports, so a report from inside a
+// listener is not reported again.
 thread_local bool t_Reporting = false;
 } // namespace
 
@@ -84,7 +92,7 @@ void ReportMessage(const char* message, const char* stackTrace, const char* logS
                    int line, int mode, int instanceID, int identifier)
 {
     const int logType = LogTypeFromMode(mode);
-    if (t_Reporting || s_Discarded.load(std::memory_order_relaxed))
+    if (t_Reporting || s_LogState.discarded.load(std::memory_order_relaxed))
         return;
     t_Reporting = true;
 
@@ -97,8 +105,9 @@ void ReportMessage(const char* message, const char* stackTrace, const char* logS
     if (file == nullptr)
         file = "";
 
-    if (s_Reporter.managedCallback && (s_Reporter.managedCallbackThreaded || CurrentThreadIsMainThread()))
-        s_Reporter.managedCallback(message, stackTrace, logType);
+    const ReporterState& reporter = s_LogState.reporter;
+    if (reporter.managedCallback && (reporter.managedCallbackThreaded || CurrentThreadIsMainThread()))
+        reporter.managedCallback(message, stackTrace, logType);
 
     std::string logText = message;
     logText += '\n';
@@ -129,24 +138,24 @@ static void OpenLogFileLocked();
 
 void WriteToLog(int, const char* format, va_list args)
 {
-    if (s_Discarded.load(std::memory_order_relaxed))
+    if (s_LogState.discarded.load(std::memory_order_relaxed))
         return;
-    FILE* stream = s_Log.current.load(std::memory_order_acquire);
+    FILE* stream = s_LogState.stream.current.load(std::memory_order_acquire);
     if (stream == nullptr)
     {
-        switch (s_PlayerLogSetting.load(std::memory_order_acquire))
+        switch (s_LogState.playerLogSetting.load(std::memory_order_acquire))
         {
             case kPlayerSettingsNotLoaded: stream = stdout; break;
             case kPlayerLogOff:
                 stream = stdout;
-                s_Log.current.store(stream, std::memory_order_release);
+                s_LogState.stream.current.store(stream, std::memory_order_release);
                 break;
             default:
             {
-                std::lock_guard<std::mutex> hold(s_Log.decision);
-                if (s_Log.current.load(std::memory_order_acquire) == nullptr)
+                std::lock_guard<std::mutex> hold(s_LogState.stream.decision);
+                if (s_LogState.stream.current.load(std::memory_order_acquire) == nullptr)
                     OpenLogFileLocked();
-                stream = s_Log.current.load(std::memory_order_acquire);
+                stream = s_LogState.stream.current.load(std::memory_order_acquire);
                 break;
             }
         }
@@ -182,22 +191,22 @@ void PrintLinesToLog(const char* text, int maximum)
 
 void AddLogListener(LogListener listener)
 {
-    if (s_Reporter.listeners == nullptr)
-        s_Reporter.listeners = new std::vector<LogListener>();
-    s_Reporter.listeners->push_back(listener);
+    if (s_LogState.reporter.listeners == nullptr)
+        s_LogState.reporter.listeners = new std::vector<LogListener>();
+    s_LogState.reporter.listeners->push_back(listener);
 }
 
 void ReleaseLogListeners()
 {
-    delete s_Reporter.listeners;
-    s_Reporter.listeners = nullptr;
+    delete s_LogState.reporter.listeners;
+    s_LogState.reporter.listeners = nullptr;
 }
 
 void InvokeLogListeners(int logType, const char* format, ...)
 {
-    if (s_Reporter.listeners == nullptr)
+    if (s_LogState.reporter.listeners == nullptr)
         return;
-    for (LogListener listener : *s_Reporter.listeners)
+    for (LogListener listener : *s_LogState.reporter.listeners)
     {
         va_list args;
         va_start(args, format);
@@ -208,36 +217,36 @@ void InvokeLogListeners(int logType, const char* format, ...)
 
 void SetManagedLogCallback(ManagedLogCallback callback, bool threaded)
 {
-    s_Reporter.managedCallback = callback;
-    s_Reporter.managedCallbackThreaded = threaded;
+    s_LogState.reporter.managedCallback = callback;
+    s_LogState.reporter.managedCallbackThreaded = threaded;
 }
 
 std::string SetLogFileName(const std::string& name)
 {
-    s_Log.fileName = name;
-    if (!s_Log.fileName.empty())
+    s_LogState.stream.fileName = name;
+    if (!s_LogState.stream.fileName.empty())
     {
         const char* env = std::getenv("KAVIO_LOG_FILE");
         if (env && *env)
-            s_Log.fileName = env;
+            s_LogState.stream.fileName = env;
     }
-    return s_Log.fileName;
+    return s_LogState.stream.fileName;
 }
 
 std::string GetLogFileName()
 {
-    return s_Log.fileName;
+    return s_LogState.stream.fileName;
 }
 
 static void CloseLogFileLocked()
 {
-    s_Log.current.store(nullptr, std::memory_order_release);
-    if (s_Log.redirected)
+    s_LogState.stream.current.store(nullptr, std::memory_order_release);
+    if (s_LogState.stream.redirected)
     {
-        RestoreStandardStreams(&s_Log.savedStdout, &s_Log.savedStderr);
-        s_Log.redirected = false;
+        RestoreStandardStreams(&s_LogState.stream.savedStdout, &s_LogState.stream.savedStderr);
+        s_LogState.stream.redirected = false;
     }
-    s_Log.fileName.clear();
+    s_LogState.stream.fileName.clear();
 }
 
 // Caller holds the decision lock. A stream already redirected is kept: the
@@ -245,81 +254,85 @@ static void CloseLogFileLocked()
 // replaced by the log's own.
 static void OpenLogFileLocked()
 {
-    if (s_Log.redirected)
+    if (s_LogState.stream.redirected)
     {
-        s_Log.current.store(stdout, std::memory_order_release);
+        s_LogState.stream.current.store(stdout, std::memory_order_release);
         return;
     }
-    if (s_Log.fileName.empty())
+    if (s_LogState.stream.fileName.empty())
     {
-        s_Log.current.store(stdout, std::memory_order_release);
+        s_LogState.stream.current.store(stdout, std::memory_order_release);
         return;
     }
     fflush(stdout);
     fflush(stderr);
-    if (!RedirectStandardStreamsToFile(s_Log.fileName.c_str(), &s_Log.savedStdout, &s_Log.savedStderr))
+    LogStreamState& log = s_LogState.stream;
+    if (!RedirectStandardStreamsToFile(log.fileName.c_str(), &log.savedStdout, &log.savedStderr))
     {
-        s_Log.redirected = true; // let the close undo whatever part was done
+        s_LogState.stream.redirected = true; // let the close undo whatever part was done
         CloseLogFileLocked();
-        s_Log.current.store(stdout, std::memory_order_release);
+        s_LogState.stream.current.store(stdout, std::memory_order_release);
         return;
     }
-    s_Log.redirected = true;
-    s_Log.current.store(stdout, std::memory_order_release);
+    s_LogState.stream.redirected = true;
+    s_LogState.stream.current.store(stdout, std::memory_order_release);
 }
 
 void OpenLogFile()
 {
-    std::lock_guard<std::mutex> hold(s_Log.decision);
+    std::lock_guard<std::mutex> hold(s_LogState.stream.decision);
     OpenLogFileLocked();
 }
 
 void CloseLogFile()
 {
-    std::lock_guard<std::mutex> hold(s_Log.decision);
+    std::lock_guard<std::mutex> hold(s_LogState.stream.decision);
     CloseLogFileLocked();
 }
 
 void SetCleanedLogFile(FILE* stream)
 {
-    s_Log.cleanedLog = stream;
+    s_LogState.stream.cleanedLog = stream;
     AddLogListener(WriteToCleanedLog);
 }
 
 bool WriteToCleanedLog(int, const char* format, va_list args)
 {
     // A "cleanedLogFile" that could not be opened leaves no stream: nothing to write.
-    if (s_Log.cleanedLog == nullptr)
+    if (s_LogState.stream.cleanedLog == nullptr)
         return true;
-    vfprintf(s_Log.cleanedLog, format, args);
-    fflush(s_Log.cleanedLog);
+    vfprintf(s_LogState.stream.cleanedLog, format, args);
+    fflush(s_LogState.stream.cleanedLog);
     return true;
 }
 
 void SetPlayerLogSetting(PlayerLogSetting setting)
 {
-    s_PlayerLogSetting.store(setting, std::memory_order_release);
+    s_LogState.playerLogSetting.store(setting, std::memory_order_release);
 }
 
 PlayerLogSetting GetPlayerLogSetting()
 {
-    return PlayerLogSetting(s_PlayerLogSetting.load(std::memory_order_acquire));
+    return PlayerLogSetting(s_LogState.playerLogSetting.load(std::memory_order_acquire));
 }
 
 void SetLogDiscarded(bool discarded)
 {
-    s_Discarded.store(discarded, std::memory_order_relaxed);
+    s_LogState.discarded.store(discarded, std::memory_order_relaxed);
 }
 
+// Main thread, with no other thread writing to the log (the one reset path's
+// rule): the close holds the stream lock, the other fields are set without it.
 void ResetLogStateForTests()
 {
-    s_Discarded.store(false, std::memory_order_relaxed);
+    s_LogState.discarded.store(false, std::memory_order_relaxed);
+    // Gives the standard streams back (the saved descriptors go back to -1),
+    // forgets the file name and leaves the stream undecided.
     CloseLogFile();
     ReleaseLogListeners();
-    s_Reporter.managedCallback = nullptr;
-    s_Reporter.managedCallbackThreaded = false;
-    s_Log.cleanedLog = nullptr;
-    s_PlayerLogSetting.store(kPlayerSettingsNotLoaded);
+    s_LogState.reporter = ReporterState();
+    s_LogState.stream.cleanedLog = nullptr;
+    s_LogState.playerLogSetting.store(kPlayerSettingsNotLoaded);
 }
 
 // --- The platform layer's messages ---------------------------------------------

@@ -48,9 +48,9 @@ public:
         Component::AwakeAfterLoad(mode);
         Events().push_back(Format("%s:awake%d", Label().c_str(), int(mode)));
     }
-    void Deactivate(int mode) override
+    void Deactivate(DeactivateMode mode) override
     {
-        Events().push_back(Format("%s:deactivate%d", Label().c_str(), mode));
+        Events().push_back(Format("%s:deactivate%d", Label().c_str(), int(mode)));
         if (s_OnDeactivate)
             s_OnDeactivate(*this);
     }

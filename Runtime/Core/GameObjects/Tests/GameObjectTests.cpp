@@ -1,5 +1,11 @@
+#include <cstdlib>
+
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "PlatformLayers/Linux/TerminationSignals.h"
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/GameObjects/ComponentRequirements.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
+#include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
 namespace gotest
@@ -351,5 +357,51 @@ TEST_F(GameObjectTest, StoredClassIDsThatLieAreNotTrusted)
     go->SendMessageToComponents(kLayersChanged, data);
     go->SendMessageToComponents(kTransformChanged, data);
     EXPECT_TRUE(Events().empty());
+}
+
+// State that only a class's clean-up callback or nobody used to free: the one
+// reset forgets it, as it was at process start.
+TEST_F(GameObjectTest, EngineStateResetForgetsStateTheResetsUsedToKeep)
+{
+    const char* const savedTemporary = std::getenv("TMPDIR");
+    const std::string restoreTemporary = savedTemporary ? savedTemporary : "";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        std::function<bool()> isBack;
+    };
+    const Case cases[] = {
+        {"tag names", [] { AddTagName("Reset Probe", 20001); },
+         [] { return TagNameToID("Reset Probe") == -1 && TagIDToName(20001).empty(); }},
+        {"layer names", [] { AddLayerName(31, "Reset Layer"); },
+         [] { return LayerNameToNumber("Reset Layer") == -1 && LayerNumberToName(31).empty(); }},
+        // Built from the registry as it was: MeshFilter needs a Transform.
+        {"component requirements", [] { ASSERT_FALSE(FindRequiredComponents(33).empty()); },
+         [] { return FindRequiredComponents(33).empty(); }},
+        {"behaviour managers", [] { ASSERT_TRUE(HasBehaviourManagers()); }, [] { return !HasBehaviourManagers(); }},
+        {"error details", [] { PrintfAndCollectErrorDetails("reset probe"); },
+         [] { return GetCollectedErrorDetails().empty(); }},
+        {"termination request", [] { RequestTermination(); }, [] { return !TakeTerminationRequest(); }},
+        {"temporary folder", [] {
+             setenv("TMPDIR", "/reset-before", 1);
+             ASSERT_EQ(GetTemporaryFolder(), "/reset-before");
+             setenv("TMPDIR", "/reset-after", 1);
+         },
+         [] { return GetTemporaryFolder() == "/reset-after"; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.set();
+    }
+    ResetEngineStateForTests();
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.isBack()) << c.what;
+
+    if (savedTemporary)
+        setenv("TMPDIR", restoreTemporary.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 } // namespace gotest

@@ -44,7 +44,10 @@ public:
         GameObject* go = GetGameObjectPtr();
         return go ? go->GetName() : "?";
     }
-    void Deactivate(int mode) override { Events().push_back(Format("%s:deactivate%d", Owner().c_str(), mode)); }
+    void Deactivate(DeactivateMode mode) override
+    {
+        Events().push_back(Format("%s:deactivate%d", Owner().c_str(), int(mode)));
+    }
     void OnWillBeDestroyed() override
     {
         Events().push_back(Owner() + ":willDestroy");
