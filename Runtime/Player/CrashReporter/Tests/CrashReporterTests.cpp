@@ -9,6 +9,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
