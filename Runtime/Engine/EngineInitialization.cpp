@@ -64,15 +64,20 @@ enum
     kHighestDestroyedManagerSlot = 21
 };
 
-bool s_EngineInitialized = false;
-bool s_GraphicsInitialized = false;
-bool s_GraphicsDeviceCreated = false;
-bool s_VersionPrinted = false;
-bool s_PostInitializeCallbacksRan = false;
-bool s_GraphicsInitializedCallbacksRan = false;
-// The error shader is kept by instance id, so that a shader destroyed
-// meanwhile is looked up again instead of answered as a dangling pointer.
-int s_ErrorShaderInstanceID = 0;
+// Everything this file keeps for the process, as it is at process start.
+struct EngineInitializationState
+{
+    bool engineInitialized = false;
+    bool graphicsInitialized = false;
+    bool graphicsDeviceCreated = false;
+    bool versionPrinted = false;
+    bool postInitializeCallbacksRan = false;
+    bool graphicsInitializedCallbacksRan = false;
+    // The error shader is kept by instance id, so that a shader destroyed
+    // meanwhile is looked up again instead of answered as a dangling pointer.
+    int errorShaderInstanceID = 0;
+};
+EngineInitializationState s_EngineState;
 
 bool HasDontSaveFlag(const Object& object)
 {
@@ -149,7 +154,7 @@ public:
 
 bool InitializeEngine()
 {
-    if (s_EngineInitialized)
+    if (s_EngineState.engineInitialized)
         return true;
 
     RecordMainThreadID();
@@ -160,25 +165,25 @@ bool InitializeEngine()
     EngineClassStartup startup;
     RunClassStartup(startup);
 
-    s_EngineInitialized = true;
+    s_EngineState.engineInitialized = true;
     return true;
 }
 
 bool InitializeEngineGraphics()
 {
     KAVIO_ASSERT_MAIN_THREAD();
-    if (s_GraphicsInitialized)
+    if (s_EngineState.graphicsInitialized)
         return true;
 
-    if (!s_VersionPrinted)
+    if (!s_EngineState.versionPrinted)
     {
-        s_VersionPrinted = true;
+        s_EngineState.versionPrinted = true;
         PrintToLog("Initialize engine version: %s\n", kEngineVersion);
     }
 
     if (!GetGraphicsDeviceInterface().CreateDevice())
         return false;
-    s_GraphicsDeviceCreated = true;
+    s_EngineState.graphicsDeviceCreated = true;
 
     if (!GetJobScheduler())
     {
@@ -191,7 +196,7 @@ bool InitializeEngineGraphics()
     GetBuiltinResourceRegistry().InitializeResources();
     GetErrorShader();
 
-    s_GraphicsInitialized = true;
+    s_EngineState.graphicsInitialized = true;
     InvokeGraphicsInitializedCallbacksOnce();
     return true;
 }
@@ -199,14 +204,14 @@ bool InitializeEngineGraphics()
 void CleanupEngine()
 {
     KAVIO_ASSERT_MAIN_THREAD();
-    if (s_GraphicsDeviceCreated)
+    if (s_EngineState.graphicsDeviceCreated)
         GetGraphicsDeviceInterface().WaitForGPU();
     GetTextInterface().EmptyTextMeshCache();
     DestroyAllObjects(false);
     DestroyMessageHandler();
     CallCleanupClassCallbacks();
 
-    s_ErrorShaderInstanceID = 0;
+    s_EngineState.errorShaderInstanceID = 0;
     GetBuiltinResourceRegistry().ReleaseResources();
     SetBuiltinResourcesInterface(nullptr);
 
@@ -221,11 +226,11 @@ void CleanupEngine()
     GetScreenManagerInterface().DeleteScreenManager();
     ReleaseLogListeners();
 
-    s_EngineInitialized = false;
-    s_GraphicsInitialized = false;
-    s_GraphicsDeviceCreated = false;
-    s_PostInitializeCallbacksRan = false;
-    s_GraphicsInitializedCallbacksRan = false;
+    s_EngineState.engineInitialized = false;
+    s_EngineState.graphicsInitialized = false;
+    s_EngineState.graphicsDeviceCreated = false;
+    s_EngineState.postInitializeCallbacksRan = false;
+    s_EngineState.graphicsInitializedCallbacksRan = false;
 }
 
 void DestroyAllObjects(bool keepDontSave)
@@ -296,59 +301,53 @@ void DestroyAllObjects(bool keepDontSave)
 
 Object* GetErrorShader()
 {
-    if (s_ErrorShaderInstanceID != 0)
+    if (s_EngineState.errorShaderInstanceID != 0)
     {
-        if (Object* shader = Object::FindByInstanceID(s_ErrorShaderInstanceID))
+        if (Object* shader = Object::FindByInstanceID(s_EngineState.errorShaderInstanceID))
             return shader;
     }
     Object* shader = GetBuiltinResourceRegistry().Find(ClassID::Shader, kErrorShaderName);
-    s_ErrorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
+    s_EngineState.errorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
     return shader;
 }
 
 bool CallPostInitializeClassCallbacksOnce()
 {
-    if (s_PostInitializeCallbacksRan)
+    if (s_EngineState.postInitializeCallbacksRan)
         return false;
-    s_PostInitializeCallbacksRan = true;
+    s_EngineState.postInitializeCallbacksRan = true;
     CallPostInitializeClassCallbacks();
     return true;
 }
 
 bool InvokeGraphicsInitializedCallbacksOnce()
 {
-    if (s_GraphicsInitializedCallbacksRan)
+    if (s_EngineState.graphicsInitializedCallbacksRan)
         return false;
-    s_GraphicsInitializedCallbacksRan = true;
+    s_EngineState.graphicsInitializedCallbacksRan = true;
     GetGlobalCallbacks().arrays[5].Invoke();
     return true;
 }
 
 bool IsEngineInitialized()
 {
-    return s_EngineInitialized;
+    return s_EngineState.engineInitialized;
 }
 
 bool IsEngineGraphicsInitialized()
 {
-    return s_GraphicsInitialized;
+    return s_EngineState.graphicsInitialized;
 }
 
 bool IsGraphicsDeviceCreated()
 {
-    return s_GraphicsDeviceCreated;
+    return s_EngineState.graphicsDeviceCreated;
 }
 
 void ResetEngineInitializationForTests()
 {
-    DestroyJobScheduler();
-    s_EngineInitialized = false;
-    s_GraphicsInitialized = false;
-    s_GraphicsDeviceCreated = false;
-    s_VersionPrinted = false;
-    s_PostInitializeCallbacksRan = false;
-    s_GraphicsInitializedCallbacksRan = false;
-    s_ErrorShaderInstanceID = 0;
+    DestroyJobScheduler(); // release what it made first
+    s_EngineState = EngineInitializationState();
     (void)s_MemoryPoolCallbacksRegistered;
 }
 

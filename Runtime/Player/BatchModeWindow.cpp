@@ -15,6 +15,9 @@
 namespace
 {
 const wchar_t* const kBatchModeWindowClass = L"Kavio.BatchModeWindow";
+// The windows made and not yet destroyed, which hold the class registered.
+// Not part of the engine reset: the windows belong to their callers, and the
+// count must follow them for the class to be unregistered with the last one.
 int s_LiveWindowCount = 0;
 
 void ReleaseWindowClass()

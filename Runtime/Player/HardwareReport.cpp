@@ -24,15 +24,19 @@ const char kStandaloneKey[] = "Software\\Kavio\\KavioStandalone";
 const char kStatsDone[] = "StandaloneStatsDone";
 const char kReportPath[] = "/HWStats.cgi";
 
-WWW* s_ReportRequest = nullptr;
-std::string s_Endpoint;
-std::string s_Salt = kDefaultHardwareReportSalt;
+// Everything this file keeps for the process, as it is at process start.
+struct HardwareReportState
+{
+    WWW* reportRequest = nullptr;
+    std::string endpoint;
+    std::string salt = kDefaultHardwareReportSalt;
+};
+HardwareReportState s_HardwareReportState;
 
 void ResetHardwareReport()
 {
-    ReleaseHardwareReportRequest();
-    s_Endpoint.clear();
-    s_Salt = kDefaultHardwareReportSalt;
+    ReleaseHardwareReportRequest(); // release what it owns first
+    s_HardwareReportState = HardwareReportState();
 }
 const bool s_HardwareReportResetRegistered = RegisterStateReset(ResetHardwareReport, kStateResetPlayer);
 
@@ -102,7 +106,7 @@ int GetHardwareReportFlags()
 std::string HardwareReportHash(const std::string& os, const std::string& cpu, const std::string& gfxName,
                                const std::string& gfxVendor, const std::string& gfxVersion)
 {
-    const std::string bytes = s_Salt + os + cpu + gfxName + gfxVendor + gfxVersion;
+    const std::string bytes = s_HardwareReportState.salt + os + cpu + gfxName + gfxVendor + gfxVersion;
     unsigned char digest[16];
     ComputeMD5(bytes.data(), int(bytes.size()), digest); // zero bytes when it fails
     static const char kHex[] = "0123456789abcdef";
@@ -152,7 +156,7 @@ void SendHardwareReport()
     // The player settings' opt-out and an unset endpoint send nothing and
     // leave the stamp alone, so that a later run may still report.
     const PlayerSettings* player = GetPlayerSettings();
-    if ((player && !player->enableHWStatistics) || s_Endpoint.empty())
+    if ((player && !player->enableHWStatistics) || s_HardwareReportState.endpoint.empty())
         return;
     if (GetStandaloneRegistryBool(kStatsDone, false))
         return;
@@ -161,45 +165,45 @@ void SendHardwareReport()
     const std::string form = BuildHardwareReportForm();
     WWWHeaders headers;
     headers["Content-Type"] = "application/x-www-form-urlencoded";
-    const std::string url = s_Endpoint + kReportPath;
+    const std::string url = s_HardwareReportState.endpoint + kReportPath;
     ReleaseHardwareReportRequest();
-    s_ReportRequest = WWW::Create(url.c_str(), form.data(), int(form.size()), headers);
+    s_HardwareReportState.reportRequest = WWW::Create(url.c_str(), form.data(), int(form.size()), headers);
 }
 
 void ReleaseHardwareReportRequest()
 {
-    if (s_ReportRequest)
+    if (s_HardwareReportState.reportRequest)
     {
-        s_ReportRequest->Release();
-        s_ReportRequest = nullptr;
+        s_HardwareReportState.reportRequest->Release();
+        s_HardwareReportState.reportRequest = nullptr;
     }
 }
 
 WWW* GetHardwareReportRequest()
 {
-    return s_ReportRequest;
+    return s_HardwareReportState.reportRequest;
 }
 
 void SetHardwareReportEndpoint(const std::string& endpoint)
 {
-    s_Endpoint = endpoint;
-    while (!s_Endpoint.empty() && s_Endpoint.back() == '/')
-        s_Endpoint.pop_back();
+    s_HardwareReportState.endpoint = endpoint;
+    while (!s_HardwareReportState.endpoint.empty() && s_HardwareReportState.endpoint.back() == '/')
+        s_HardwareReportState.endpoint.pop_back();
 }
 
 const std::string& GetHardwareReportEndpoint()
 {
-    return s_Endpoint;
+    return s_HardwareReportState.endpoint;
 }
 
 void SetHardwareReportSalt(const std::string& salt)
 {
-    s_Salt = salt;
+    s_HardwareReportState.salt = salt;
 }
 
 const std::string& GetHardwareReportSalt()
 {
-    return s_Salt;
+    return s_HardwareReportState.salt;
 }
 
 void SetStandaloneRegistryString(const std::string& name, const std::string& value)

@@ -19,11 +19,18 @@ struct NativePlugin
     KavioRenderEventFunction renderEvent;
 };
 
-Mutex s_PluginLock;
-dynamic_array<NativePlugin>& Plugins()
+// Everything this file keeps for the process, as it is at process start.
+struct NativePluginsState
 {
-    static dynamic_array<NativePlugin> s_Plugins(kMemDynamicArray);
-    return s_Plugins;
+    Mutex lock; // guards the list
+    // Each listed module holds one library reference, given back by the reset.
+    dynamic_array<NativePlugin> plugins{kMemDynamicArray};
+};
+// Made on first use, as the list always was.
+NativePluginsState& GetNativePluginsState()
+{
+    static NativePluginsState s_State;
+    return s_State;
 }
 
 class NativePluginOwner : public NativePluginInterface
@@ -39,10 +46,11 @@ NativePluginOwner s_Owner;
 
 void ResetNativePlugins()
 {
-    Mutex::AutoLock lock(s_PluginLock);
-    for (const NativePlugin& plugin : Plugins())
+    NativePluginsState& state = GetNativePluginsState();
+    Mutex::AutoLock lock(state.lock); // the lock stays
+    for (const NativePlugin& plugin : state.plugins)
         FreeLibrary(plugin.module);
-    Plugins().clear();
+    state.plugins.clear();
 }
 const bool s_NativePluginsResetRegistered = RegisterStateReset(ResetNativePlugins, kStateResetPlayer);
 
@@ -85,11 +93,11 @@ namespace
 bool ListNativePlugin(HMODULE module, KavioSetGraphicsDeviceFunction setDevice, KavioRenderEventFunction renderEvent)
 {
     {
-        Mutex::AutoLock lock(s_PluginLock);
-        for (const NativePlugin& plugin : Plugins())
+        Mutex::AutoLock lock(GetNativePluginsState().lock);
+        for (const NativePlugin& plugin : GetNativePluginsState().plugins)
             if (plugin.module == module)
                 return false;
-        Plugins().push_back(NativePlugin{module, setDevice, renderEvent});
+        GetNativePluginsState().plugins.push_back(NativePlugin{module, setDevice, renderEvent});
     }
     if (IsGfxDevice() && setDevice)
     {
@@ -107,8 +115,8 @@ void RegisterNativePlugin(HMODULE module, KavioSetGraphicsDeviceFunction setDevi
 
 void NotifyPluginsOfGraphicsDevice(void* device, int deviceKind, int event)
 {
-    Mutex::AutoLock lock(s_PluginLock);
-    for (const NativePlugin& plugin : Plugins())
+    Mutex::AutoLock lock(GetNativePluginsState().lock);
+    for (const NativePlugin& plugin : GetNativePluginsState().plugins)
         if (plugin.setDevice)
             plugin.setDevice(device, deviceKind, event);
 }
@@ -118,8 +126,8 @@ void SendRenderEventToPlugins(int eventID)
     if (!IsGfxDevice())
         return;
     GfxDevice& real = GetRealGfxDevice();
-    Mutex::AutoLock lock(s_PluginLock);
-    for (const NativePlugin& plugin : Plugins())
+    Mutex::AutoLock lock(GetNativePluginsState().lock);
+    for (const NativePlugin& plugin : GetNativePluginsState().plugins)
     {
         if (!plugin.renderEvent)
             continue;
@@ -141,6 +149,6 @@ void UninstallNativePlugins()
 
 int GetNativePluginCount()
 {
-    Mutex::AutoLock lock(s_PluginLock);
-    return int(Plugins().size());
+    Mutex::AutoLock lock(GetNativePluginsState().lock);
+    return int(GetNativePluginsState().plugins.size());
 }

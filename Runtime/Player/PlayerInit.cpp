@@ -5,6 +5,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -27,9 +28,22 @@ const char* const kDefaultResourcesRemap = "library/kavio default resources";
 const char* const kDefaultResourcesFile = "Resources/kavio default resources";
 const char* const kBuiltinExtraFile = "Resources/kavio_builtin_extra";
 
-// The persistent object manager is the player's to delete only when the
-// player made it.
-bool s_PlayerMadePersistentManager = false;
+// Everything this file keeps for the process, as it is at process start.
+struct PlayerInitState
+{
+    // The persistent object manager is the player's to delete only when the
+    // player made it.
+    bool playerMadePersistentManager = false;
+};
+PlayerInitState s_PlayerInitState;
+
+// The manager itself goes with the persistent manager's own reset, which
+// runs after this one (a lower rank).
+void ResetPlayerInitState()
+{
+    s_PlayerInitState = PlayerInitState();
+}
+const bool s_PlayerInitStateResetRegistered = RegisterStateReset(ResetPlayerInitState, kStateResetPlayer);
 } // namespace
 
 void RegisterBuiltinResourceFiles(const std::string& dataFolder)
@@ -48,7 +62,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     }
 
     CreatePersistentObjectManager();
-    s_PlayerMadePersistentManager = true;
+    s_PlayerInitState.playerMadePersistentManager = true;
     PersistentObjectManager& persistent = *GetPersistentObjectManager();
 
     std::string baseFolder = dataFolder;
@@ -124,9 +138,9 @@ void PlayerShutdownEngine()
     CallCleanupClassCallbacks();
     // The survivors' list is the level record's own storage.
     ResetLoadedLevel();
-    if (s_PlayerMadePersistentManager)
+    if (s_PlayerInitState.playerMadePersistentManager)
     {
-        s_PlayerMadePersistentManager = false;
+        s_PlayerInitState.playerMadePersistentManager = false;
         DestroyPersistentObjectManager();
     }
 }

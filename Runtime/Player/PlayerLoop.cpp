@@ -44,11 +44,16 @@
 
 namespace
 {
-bool s_InsideFrame = false;
-bool s_FrameRendered = false;
-bool s_ScreenChanged = false;
-int s_FrameCount = 0;
-int s_TargetFrameRate = -1;
+// Everything this file keeps for the process, as it is at process start.
+struct PlayerLoopState
+{
+    bool insideFrame = false;
+    bool frameRendered = false;
+    bool screenChanged = false;
+    int frameCount = 0;
+    int targetFrameRate = -1;
+};
+PlayerLoopState s_PlayerLoopState;
 
 // Frames a temporary render texture and a cached text mesh may go unused
 // before they are freed.
@@ -68,8 +73,8 @@ enum
 class FrameGuard
 {
 public:
-    FrameGuard() { s_InsideFrame = true; }
-    ~FrameGuard() { s_InsideFrame = false; }
+    FrameGuard() { s_PlayerLoopState.insideFrame = true; }
+    ~FrameGuard() { s_PlayerLoopState.insideFrame = false; }
 };
 
 // The device-valid steps (cloth, skinning, movie textures) need a device in
@@ -117,7 +122,7 @@ void DispatchGUIAndMouseEvents()
 
 bool PlayerLoop(bool batchMode)
 {
-    if (s_InsideFrame)
+    if (s_PlayerLoopState.insideFrame)
     {
         ErrorString("PlayerLoop called recursively!");
         return true;
@@ -138,7 +143,7 @@ bool PlayerLoop(bool batchMode)
     const int presentMode = IsGfxDevice() ? int(GetGfxDevice().ShouldPresentAtFrameEnd()) : 0;
     if (presentMode == 0)
     {
-        if (!batchMode && s_FrameRendered)
+        if (!batchMode && s_PlayerLoopState.frameRendered)
             PresentFrame();
         if (IsGfxDevice())
             GetGfxDevice().ClearFrameStats();
@@ -226,11 +231,11 @@ bool PlayerLoop(bool batchMode)
     GetCameraInterface().EndOfFrameSceneNodes();
     if (GetScreenManagerInterface().UpdatePendingResolution())
     {
-        s_FrameRendered = false;
-        s_ScreenChanged = true;
+        s_PlayerLoopState.frameRendered = false;
+        s_PlayerLoopState.screenChanged = true;
     }
     input.ClearFrameState();
-    ++s_FrameCount;
+    ++s_PlayerLoopState.frameCount;
     GetMaterialInterface().ReleasePendingParsedShaders();
     if (input.GetTextFieldInput() && !textFieldInputBefore)
         input.ResetInputAxes();
@@ -258,7 +263,7 @@ void WaitForTargetFrameRate()
 
 float GetTargetFrameRate(int vSyncCount)
 {
-    float rate = float(s_TargetFrameRate);
+    float rate = float(s_PlayerLoopState.targetFrameRate);
     if (vSyncCount > 0)
     {
         int refreshRate = GetScreenManagerInterface().GetRefreshRate();
@@ -312,12 +317,12 @@ void RenderFrame(bool presentNow)
     if (!IsStereoModeWithoutGUI(device.GetStereoMode()))
         GetGUIStateInterface().Repaint();
     GetCursorInterface().DrawSoftwareCursor();
-    s_FrameRendered = true;
+    s_PlayerLoopState.frameRendered = true;
     if (presentNow)
     {
         device.EndFrame();
         device.Present();
-        s_FrameRendered = false;
+        s_PlayerLoopState.frameRendered = false;
     }
 }
 
@@ -327,14 +332,14 @@ void PresentFrame()
     if (!window || !IsWindowVisible(window) || !IsGfxDevice())
         return;
     GetGfxDevice().Present();
-    s_FrameRendered = false;
+    s_PlayerLoopState.frameRendered = false;
 }
 
 void FinishFramePresent(int presentMode)
 {
-    if (presentMode == 1 || (presentMode == 0 && s_ScreenChanged))
+    if (presentMode == 1 || (presentMode == 0 && s_PlayerLoopState.screenChanged))
         PresentFrame();
-    s_ScreenChanged = false;
+    s_PlayerLoopState.screenChanged = false;
 }
 
 void ForEachNetworkManager(void (GameManager::*operation)())
@@ -348,31 +353,27 @@ void ForEachNetworkManager(void (GameManager::*operation)())
 
 int GetTargetFrameRateSetting()
 {
-    return s_TargetFrameRate;
+    return s_PlayerLoopState.targetFrameRate;
 }
 
 void SetTargetFrameRateSetting(int rate)
 {
-    s_TargetFrameRate = rate;
+    s_PlayerLoopState.targetFrameRate = rate;
 }
 
 int GetPlayerFrameCount()
 {
-    return s_FrameCount;
+    return s_PlayerLoopState.frameCount;
 }
 
 bool IsFrameRendered()
 {
-    return s_FrameRendered;
+    return s_PlayerLoopState.frameRendered;
 }
 
 void ResetPlayerLoopForTests()
 {
-    s_InsideFrame = false;
-    s_FrameRendered = false;
-    s_ScreenChanged = false;
-    s_FrameCount = 0;
-    s_TargetFrameRate = -1;
+    s_PlayerLoopState = PlayerLoopState();
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ApplicationFolders.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -49,14 +50,34 @@ namespace
 const wchar_t* const kMainWindowClass = L"KavioWndClass";
 const char* const kLogFileName = "output_log.txt";
 
-PlayerStepObserver s_StepObserver = nullptr;
-// Created at start-up, uninstalled and deleted by the exit sequence.
-CrashReporter* s_CrashReporter = nullptr;
+// Everything this file keeps for the process, as it is at process start.
+struct PlayerMainState
+{
+    PlayerStepObserver stepObserver = nullptr;
+    // Created at start-up, uninstalled and deleted by the exit sequence.
+    CrashReporter* crashReporter = nullptr;
+    // The default log's path, worked out at start-up: the crash callback runs
+    // in a signal handler and may neither allocate nor take the engine's locks.
+    char crashLogSource[4096] = {};
+};
+PlayerMainState s_PlayerMainState;
+
+void ResetPlayerMainState()
+{
+    // Release what it owns first.
+    if (CrashReporter* reporter = s_PlayerMainState.crashReporter)
+    {
+        reporter->Uninstall();
+        delete reporter;
+    }
+    s_PlayerMainState = PlayerMainState();
+}
+const bool s_PlayerMainStateResetRegistered = RegisterStateReset(ResetPlayerMainState, kStateResetPlayer);
 
 void Step(const char* name)
 {
-    if (s_StepObserver)
-        s_StepObserver(name);
+    if (s_PlayerMainState.stepObserver)
+        s_PlayerMainState.stepObserver(name);
 }
 
 bool HasSSE2()
@@ -139,14 +160,10 @@ void WriteStartupPreferences()
 
 namespace
 {
-// The default log's path, worked out at start-up: the crash callback runs in
-// a signal handler and may neither allocate nor take the engine's locks.
-char s_CrashLogSource[4096];
-
 void PrepareCrashLogCopy(const std::string& dataFolder)
 {
     const std::string source = AppendPathName(dataFolder, kLogFileName);
-    std::snprintf(s_CrashLogSource, sizeof(s_CrashLogSource), "%s", source.c_str());
+    std::snprintf(s_PlayerMainState.crashLogSource, sizeof(s_PlayerMainState.crashLogSource), "%s", source.c_str());
 }
 } // namespace
 
@@ -155,7 +172,7 @@ void CopyLogIntoCrashFolder(const char* crashFolder)
     ClipCursor(nullptr);
     ShowCursor(TRUE);
     WriteCrashLogText("**** Crash! ****\n");
-    if (s_CrashLogSource[0] == '\0')
+    if (s_PlayerMainState.crashLogSource[0] == '\0')
         PrepareCrashLogCopy(GetDataFolder());
     // Always the default log location, whatever log the run chose.
     char target[4096];
@@ -164,12 +181,12 @@ void CopyLogIntoCrashFolder(const char* crashFolder)
     const bool slash = length > 0 && folder[length - 1] == '/';
     if (std::snprintf(target, sizeof(target), "%s%s%s", folder, length == 0 || slash ? "" : "/", kLogFileName) <
         int(sizeof(target)))
-        CopyCrashFile(s_CrashLogSource, target);
+        CopyCrashFile(s_PlayerMainState.crashLogSource, target);
 }
 
 void SetPlayerStepObserver(PlayerStepObserver observer)
 {
-    s_StepObserver = observer;
+    s_PlayerMainState.stepObserver = observer;
 }
 
 void ApplyInitialPauseState()
@@ -295,11 +312,12 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
 
     Step("crash reporter");
     PrepareCrashLogCopy(dataFolder);
-    s_CrashReporter = new CrashReporter(nullptr, "Kavio Player", "Kavio 4.5.1f3_73cd57f80e3e", GetExecutableFolder().c_str());
-    s_CrashReporter->SetCrashCallback(CopyLogIntoCrashFolder, IsNoDialogsMode());
-    s_CrashReporter->Install();
+    s_PlayerMainState.crashReporter =
+        new CrashReporter(nullptr, "Kavio Player", "Kavio 4.5.1f3_73cd57f80e3e", GetExecutableFolder().c_str());
+    s_PlayerMainState.crashReporter->SetCrashCallback(CopyLogIntoCrashFolder, IsNoDialogsMode());
+    s_PlayerMainState.crashReporter->Install();
     if (!logFileName.empty())
-        s_CrashReporter->AddFile(logFileName.c_str(), "Output log file");
+        s_PlayerMainState.crashReporter->AddFile(logFileName.c_str(), "Output log file");
     // Replaces the filter the reporter set and hands crashes on to it; before
     // the scripting runtime, whose own handlers then chain to these.
     InstallInternalCrashHandler();
@@ -368,11 +386,11 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     UnloadScriptingRuntime();
     Step("close log file");
     CloseLogFile();
-    if (s_CrashReporter)
+    if (s_PlayerMainState.crashReporter)
     {
-        s_CrashReporter->Uninstall();
-        delete s_CrashReporter;
-        s_CrashReporter = nullptr;
+        s_PlayerMainState.crashReporter->Uninstall();
+        delete s_PlayerMainState.crashReporter;
+        s_PlayerMainState.crashReporter = nullptr;
     }
     Step("restore locale");
     std::locale::global(previousLocale);

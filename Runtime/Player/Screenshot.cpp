@@ -33,19 +33,25 @@ struct ScreenshotJob
     ScreenshotImage* image;
 };
 
-std::string s_PendingPath; // empty: none
-int s_PendingSizeFactor = 0;
-Thread* s_WriterThread = nullptr;
-std::atomic<ScreenshotFileWriter> s_FileWriter{nullptr};
+// Everything this file keeps for the process, as it is at process start.
+struct ScreenshotState
+{
+    std::string pendingPath; // empty: none
+    int pendingSizeFactor = 0;
+    Thread* writerThread = nullptr;
+    // Read by the writer thread.
+    std::atomic<ScreenshotFileWriter> fileWriter{nullptr};
+};
+ScreenshotState s_ScreenshotState;
 
 Thread& WriterThread()
 {
-    if (!s_WriterThread)
+    if (!s_ScreenshotState.writerThread)
     {
-        s_WriterThread = new Thread;
-        s_WriterThread->SetName("Screenshot");
+        s_ScreenshotState.writerThread = new Thread;
+        s_ScreenshotState.writerThread->SetName("Screenshot");
     }
-    return *s_WriterThread;
+    return *s_ScreenshotState.writerThread;
 }
 
 class ScreenshotWriterOwner : public ScreenshotWriterInterface
@@ -59,11 +65,11 @@ ScreenshotWriterOwner s_Owner;
 void ResetScreenshots()
 {
     WaitForScreenshotWriter();
-    delete s_WriterThread;
-    s_WriterThread = nullptr;
-    s_PendingPath.clear();
-    s_PendingSizeFactor = 0;
-    s_FileWriter.store(nullptr);
+    delete s_ScreenshotState.writerThread; // release what it owns first
+    s_ScreenshotState.writerThread = nullptr;
+    s_ScreenshotState.pendingPath.clear();
+    s_ScreenshotState.pendingSizeFactor = 0;
+    s_ScreenshotState.fileWriter.store(nullptr);
 }
 const bool s_ScreenshotResetRegistered = RegisterStateReset(ResetScreenshots, kStateResetPlayer);
 
@@ -155,18 +161,19 @@ void RequestScreenshot(const std::string& path, int sizeFactor)
         const std::string folder = GetCurrentWorkingDirectory();
         absolute = folder.empty() ? path : (folder.back() == '/' ? folder + path : folder + "/" + path);
     }
-    s_PendingPath = absolute;
-    s_PendingSizeFactor = sizeFactor < 0 ? 0 : (sizeFactor > kMaxScreenshotSizeFactor ? kMaxScreenshotSizeFactor : sizeFactor);
+    s_ScreenshotState.pendingPath = absolute;
+    s_ScreenshotState.pendingSizeFactor =
+        sizeFactor < 0 ? 0 : (sizeFactor > kMaxScreenshotSizeFactor ? kMaxScreenshotSizeFactor : sizeFactor);
 }
 
 const std::string& GetPendingScreenshotPath()
 {
-    return s_PendingPath;
+    return s_ScreenshotState.pendingPath;
 }
 
 int GetPendingScreenshotSizeFactor()
 {
-    return s_PendingSizeFactor;
+    return s_ScreenshotState.pendingSizeFactor;
 }
 
 ScreenshotImage* CaptureScreenshotImage(int sizeFactor)
@@ -234,7 +241,7 @@ void WriteScreenshotFile(const std::string& path, ScreenshotImage* image)
 {
     image->ConvertToRGB24();
     std::vector<uint8_t> bytes;
-    ScreenshotFileWriter writer = s_FileWriter.load();
+    ScreenshotFileWriter writer = s_ScreenshotState.fileWriter.load();
     if (!writer)
         writer = WriteBytesToFile;
     if (!EncodeScreenshotPNG(*image, bytes) || !writer(bytes.data(), int(bytes.size()), path))
@@ -244,30 +251,30 @@ void WriteScreenshotFile(const std::string& path, ScreenshotImage* image)
 
 void UpdateCaptureScreenshot()
 {
-    if (s_PendingPath.empty())
+    if (s_ScreenshotState.pendingPath.empty())
         return;
-    if (ScreenshotImage* image = CaptureScreenshotImage(s_PendingSizeFactor))
+    if (ScreenshotImage* image = CaptureScreenshotImage(s_ScreenshotState.pendingSizeFactor))
     {
-        ScreenshotJob* job = new ScreenshotJob{s_PendingPath, image};
+        ScreenshotJob* job = new ScreenshotJob{s_ScreenshotState.pendingPath, image};
         Thread& thread = WriterThread();
         thread.WaitForExit();
         thread.Run(ScreenshotThreadEntry, job);
     }
     else
         LogMessage(kCaptureFailed, 0, "", __LINE__, kModeError);
-    s_PendingPath.clear();
-    s_PendingSizeFactor = 0;
+    s_ScreenshotState.pendingPath.clear();
+    s_ScreenshotState.pendingSizeFactor = 0;
 }
 
 void WaitForScreenshotWriter(bool signalQuit)
 {
-    if (s_WriterThread)
-        s_WriterThread->WaitForExit(signalQuit);
+    if (s_ScreenshotState.writerThread)
+        s_ScreenshotState.writerThread->WaitForExit(signalQuit);
 }
 
 bool IsScreenshotWriterRunning()
 {
-    return s_WriterThread && s_WriterThread->IsRunning();
+    return s_ScreenshotState.writerThread && s_ScreenshotState.writerThread->IsRunning();
 }
 
 void InstallScreenshotCapture()
@@ -282,5 +289,5 @@ void UninstallScreenshotCapture()
 
 void SetScreenshotFileWriterForTests(ScreenshotFileWriter writer)
 {
-    s_FileWriter.store(writer);
+    s_ScreenshotState.fileWriter.store(writer);
 }

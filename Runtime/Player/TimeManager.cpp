@@ -26,13 +26,28 @@
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/CommandLine.h"
 
 namespace
 {
-TimeManagerClock s_DefaultClock;
-TimeManagerClock* s_Clock = &s_DefaultClock;
+// Everything this file keeps for the process, as it is at process start.
+struct TimeManagerState
+{
+    TimeManagerClock defaultClock;
+    // The clock every TimeManager reads: the default one or a test's.
+    TimeManagerClock* clock = &defaultClock;
+};
+TimeManagerState s_TimeManagerState;
+
+void ResetTimeManagerState()
+{
+    // Field by field: the clock pointer points into the instance itself.
+    s_TimeManagerState.defaultClock = TimeManagerClock();
+    s_TimeManagerState.clock = &s_TimeManagerState.defaultClock;
+}
+const bool s_TimeManagerStateResetRegistered = RegisterStateReset(ResetTimeManagerState, kStateResetPlayer);
 
 const float kDefaultFixedTimestep = 0.02f;
 const float kMinimumFixedTimestep = 0.0001f;
@@ -54,7 +69,7 @@ float Inverse(float x)
 
 double RealTime()
 {
-    return s_Clock->GetRealTime();
+    return s_TimeManagerState.clock->GetRealTime();
 }
 
 void RegisterClass_TimeManager()
@@ -95,12 +110,12 @@ void TimeManagerClock::Sleep(double seconds)
 
 void SetTimeManagerClock(TimeManagerClock* clock)
 {
-    s_Clock = clock ? clock : &s_DefaultClock;
+    s_TimeManagerState.clock = clock ? clock : &s_TimeManagerState.defaultClock;
 }
 
 TimeManagerClock& GetTimeManagerClock()
 {
-    return *s_Clock;
+    return *s_TimeManagerState.clock;
 }
 
 TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode creationMode) : GlobalGameManager(label, creationMode)
@@ -274,7 +289,7 @@ void TimeManager::WaitUntilFrameTime(float rate)
         return;
     }
 
-    s_Clock->Sleep(target - elapsed);
+    s_TimeManagerState.clock->Sleep(target - elapsed);
     double previousCheck = RealTime();
     int readings = 0;
     for (double reading = previousCheck; reading - m_LastFrameStart < target; reading = RealTime())

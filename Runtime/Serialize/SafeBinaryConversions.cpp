@@ -4,33 +4,46 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 
 // The three process-wide tables of the tolerant reader. Filled at start-up
 // (built-ins when the persistent object manager is created, renames by the
-// classes' own initialisation), emptied by ClearConversions, read without a
-// lock while loading.
+// classes' own initialisation), emptied by ClearConversions (also this file's
+// state reset), read without a lock while loading.
 
 namespace
 {
 typedef std::pair<std::string, std::string> NamePair;
 
+// Everything this file keeps for the process, as it is at process start.
+struct SafeBinaryConversionsState
+{
+    std::map<NamePair, ConversionFunction> conversions;
+    std::multimap<std::string, std::string> aliases;
+    std::map<NamePair, std::set<std::string>> renames;
+};
+
+// Made on first use, whichever initialiser registers first.
+SafeBinaryConversionsState& GetConversionsState()
+{
+    static SafeBinaryConversionsState s_State;
+    return s_State;
+}
+
 std::map<NamePair, ConversionFunction>& ConversionTable()
 {
-    static std::map<NamePair, ConversionFunction> s_Table;
-    return s_Table;
+    return GetConversionsState().conversions;
 }
 
 std::multimap<std::string, std::string>& AliasTable()
 {
-    static std::multimap<std::string, std::string> s_Table;
-    return s_Table;
+    return GetConversionsState().aliases;
 }
 
 std::map<NamePair, std::set<std::string>>& RenameTable()
 {
-    static std::map<NamePair, std::set<std::string>> s_Table;
-    return s_Table;
+    return GetConversionsState().renames;
 }
 
 // Reads the stored value as S and stores it as D. static_cast gives exactly
@@ -116,10 +129,14 @@ bool SafeBinaryRead::IsTypeAlias(const char* storedType, const char* expectedTyp
 
 void SafeBinaryRead::ClearConversions()
 {
-    ConversionTable().clear();
-    AliasTable().clear();
-    RenameTable().clear();
+    GetConversionsState() = SafeBinaryConversionsState();
 }
+
+namespace
+{
+const bool s_SafeBinaryConversionsStateResetRegistered =
+    RegisterStateReset(SafeBinaryRead::ClearConversions, kStateResetSerialize);
+} // namespace
 
 void SafeBinaryRead::RegisterBuiltinConversions()
 {

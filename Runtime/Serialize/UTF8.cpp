@@ -30,6 +30,8 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -162,7 +164,20 @@ const bool s_HasSSSE3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
 }();
-bool s_UseSSSE3 = s_HasSSSE3;
+
+// Everything this file keeps for the process, as it is at process start.
+struct UTF8State
+{
+    // Whether the shuffle encoder is used (tests may turn it off).
+    bool useSSSE3 = s_HasSSSE3;
+};
+UTF8State s_UTF8State;
+
+void ResetUTF8State()
+{
+    s_UTF8State = UTF8State();
+}
+const bool s_UTF8StateResetRegistered = RegisterStateReset(ResetUTF8State, kStateResetSerialize);
 #endif
 
 inline size_t EncodeBlock(const uint16_t* source, uint8_t* target, size_t* written)
@@ -179,7 +194,7 @@ inline size_t EncodeBlock(const uint16_t* source, uint8_t* target, size_t* writt
     }
     __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(int16_t(0xF800))), _mm_set1_epi16(int16_t(0xD800)));
     unsigned mask = unsigned(_mm_movemask_epi8(surrogates));
-    if (mask == 0 && s_UseSSSE3)
+    if (mask == 0 && s_UTF8State.useSSSE3)
     {
         *written = EncodeEightSSSE3(units, target);
         return 8;
@@ -501,7 +516,7 @@ ConversionResult ConvertUTF16toUTF8(const uint16_t** sourceStart, const uint16_t
 void SetUTF8ShuffleEncodingForTests(bool enabled)
 {
 #if defined(__SSE2__)
-    s_UseSSSE3 = enabled && s_HasSSSE3;
+    s_UTF8State.useSSSE3 = enabled && s_HasSSSE3;
 #else
     (void)enabled;
 #endif

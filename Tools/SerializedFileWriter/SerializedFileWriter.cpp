@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Serialize/FileReferences.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 
 namespace
 {
-const std::map<SInt32, std::pair<SInt32, SInt32>>* s_ActiveReferences = nullptr;
-
 // While an object is written, references are written through the active
 // writer's table; reading goes on through the owner installed before.
+// The one instance is everything this file keeps for the process.
 class WriterFileReferences : public FileReferenceInterface
 {
 public:
@@ -24,18 +24,31 @@ public:
     {
         fileID = FileID(0);
         pathID = PathID(0);
-        if (!s_ActiveReferences)
+        if (!active)
             return;
-        auto found = s_ActiveReferences->find(instanceID);
-        if (found != s_ActiveReferences->end())
+        auto found = active->find(instanceID);
+        if (found != active->end())
         {
             fileID = FileID(found->second.first);
             pathID = PathID(found->second.second);
         }
     }
+    // The writing writer's table; null between writes.
+    const std::map<SInt32, std::pair<SInt32, SInt32>>* active = nullptr;
     FileReferenceInterface* previous = nullptr;
 };
 WriterFileReferences s_WriterReferences;
+
+void ResetSerializedFileWriterState()
+{
+    // Field by field: the object itself is the owner a write installs.
+    s_WriterReferences.active = nullptr;
+    s_WriterReferences.previous = nullptr;
+}
+// The tools have no band of their own: above every runtime folder, they take
+// the highest.
+const bool s_SerializedFileWriterStateResetRegistered =
+    RegisterStateReset(ResetSerializedFileWriterState, kStateResetPlayer);
 
 struct ByteSink
 {
@@ -114,14 +127,14 @@ void SerializedFileWriter::BeginObjectWrite()
     m_SavedReferences = &GetFileReferenceInterface();
     if (m_SavedReferences != &s_WriterReferences)
         s_WriterReferences.previous = m_SavedReferences;
-    s_ActiveReferences = &m_References;
+    s_WriterReferences.active = &m_References;
     SetFileReferenceInterface(&s_WriterReferences);
 }
 
 void SerializedFileWriter::EndObjectWrite()
 {
     SetFileReferenceInterface(m_SavedReferences);
-    s_ActiveReferences = nullptr;
+    s_WriterReferences.active = nullptr;
 }
 
 void SerializedFileWriter::AddObjectData(SInt32 pathID, int classID, const std::vector<UInt8>& data,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 #include "Runtime/Player/CrashReporter/CrashReporter.h"
 #include "Runtime/Player/CrashReporter/CrashText.h"
@@ -42,19 +43,27 @@ void Undecorate(const char* name, char* out, size_t capacity)
         out[0] = 0;
 }
 
-// Counts entries into ProcessInternalCrash up to 2; never reset in a run.
-std::atomic<uint8_t> s_CrashCount{0};
+// Everything this file keeps for the process, as it is at process start.
+// Used from the signal handler: the count is a lock-free atomic and the
+// records are fixed storage, so the handler neither locks nor allocates.
+struct CrashHandlerState
+{
+    // Counts entries into ProcessInternalCrash up to 2; never reset in a run.
+    std::atomic<uint8_t> crashCount{0};
 
-// The walk's large records, static rather than on the alternate signal
-// stack: the crash count lets one walk run per process.
-CallstackEntry s_Entry;
-CrashSymbol s_Symbol;
-CrashSourceLine s_SourceLine;
-char s_Line[2 * 2048 + 256];
+    // The walk's large records, static rather than on the alternate signal
+    // stack: the crash count lets one walk run per process.
+    CallstackEntry entry;
+    CrashSymbol symbol;
+    CrashSourceLine sourceLine;
+    char line[2 * 2048 + 256] = {};
+};
+CrashHandlerState s_CrashHandlerState;
+static_assert(std::atomic<uint8_t>::is_always_lock_free, "the crash count is used from a signal handler");
 
 void LookUpFrame(CallstackEntry& entry)
 {
-    CrashSymbol& symbol = s_Symbol;
+    CrashSymbol& symbol = s_CrashHandlerState.symbol;
     std::memset(static_cast<void*>(&symbol), 0, sizeof(symbol));
     bool symbolFound = false, moduleFound = false;
     LookupCrashSymbol(entry.address, symbol, symbolFound, moduleFound);
@@ -67,7 +76,7 @@ void LookUpFrame(CallstackEntry& entry)
     bool lineFound = false;
     if (moduleFound)
     {
-        CrashSourceLine& line = s_SourceLine;
+        CrashSourceLine& line = s_CrashHandlerState.sourceLine;
         std::memset(static_cast<void*>(&line), 0, sizeof(line));
         lineFound = LookupCrashSourceLine(symbol.modulePath, entry.address, symbol.moduleBase, line);
         if (lineFound)
@@ -150,8 +159,8 @@ bool WalkCallstackFromContext(StackWalker& walker, const CrashRecord& context)
         walker.LoadModules();
     uint64_t framePointer = context.rbp;
     uint64_t address = context.rip;
-    CallstackEntry& entry = s_Entry;
-    char* line = s_Line;
+    CallstackEntry& entry = s_CrashHandlerState.entry;
+    char* line = s_CrashHandlerState.line;
     for (int frame = 0; frame < kMaxFrames; ++frame)
     {
         if (frame > 0)
@@ -168,7 +177,7 @@ bool WalkCallstackFromContext(StackWalker& walker, const CrashRecord& context)
         std::memset(static_cast<void*>(&entry), 0, sizeof(entry));
         entry.address = address;
         LookUpFrame(entry);
-        FormatCallstackEntry(entry, line, sizeof(s_Line));
+        FormatCallstackEntry(entry, line, sizeof(s_CrashHandlerState.line));
         walker.Output(line);
     }
     return true;
@@ -180,8 +189,8 @@ int ProcessInternalCrash(const CrashRecord& record, bool writeReport)
 {
     // Counted with one atomic step, so that two threads crashing at once
     // cannot both take the first entry.
-    uint8_t count = s_CrashCount.load();
-    while (count < 2 && !s_CrashCount.compare_exchange_weak(count, uint8_t(count + 1)))
+    uint8_t count = s_CrashHandlerState.crashCount.load();
+    while (count < 2 && !s_CrashHandlerState.crashCount.compare_exchange_weak(count, uint8_t(count + 1)))
     {
     }
     if (count >= 2)
@@ -217,4 +226,19 @@ void CrashLogErrorCallback(const char* functionName, int errorCode, void* addres
     WriteCrashLogText(line);
 }
 
-void ResetInternalCrashHandlerForTests() { s_CrashCount.store(0); }
+void ResetInternalCrashHandlerForTests()
+{
+    // Main thread, no crash under way (the registry's rule): the records
+    // can be cleared as plain memory; the atomic is stored.
+    s_CrashHandlerState.crashCount.store(0);
+    std::memset(static_cast<void*>(&s_CrashHandlerState.entry), 0, sizeof(s_CrashHandlerState.entry));
+    std::memset(static_cast<void*>(&s_CrashHandlerState.symbol), 0, sizeof(s_CrashHandlerState.symbol));
+    std::memset(static_cast<void*>(&s_CrashHandlerState.sourceLine), 0, sizeof(s_CrashHandlerState.sourceLine));
+    std::memset(s_CrashHandlerState.line, 0, sizeof(s_CrashHandlerState.line));
+}
+
+namespace
+{
+const bool s_CrashHandlerStateResetRegistered =
+    RegisterStateReset(ResetInternalCrashHandlerForTests, kStateResetPlayer);
+} // namespace

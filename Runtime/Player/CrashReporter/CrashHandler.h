@@ -83,5 +83,6 @@ CrashFilter InstallInternalCrashHandler();
 void CrashLogOutputCallback(const char* text);
 void CrashLogErrorCallback(const char* functionName, int errorCode, void* address);
 
-// Tests: the crash count back to 0.
+// Tests: the crash count back to 0 and the walk's records cleared, as at
+// process start (also reached through ResetEngineStateForTests).
 void ResetInternalCrashHandlerForTests();

@@ -29,8 +29,6 @@ constexpr size_t kPendingLimit = 7168;   // more than this is written before the
 constexpr size_t kStackDumpBytes = 8192; // of the crashing thread's stack, from its stack pointer
 constexpr int kMaxFolderSuffix = 99;
 
-std::atomic<CrashReporterImpl*> s_Installed{nullptr};
-
 // The report's large buffers. Static, not on the stack: the report runs on
 // the alternate signal stack, and there is one report per process (the once
 // flag), so one set serves.
@@ -47,9 +45,20 @@ struct ReportScratch
     char text[2048];
     wchar_t wideText[2048];
 };
-ReportScratch s_Scratch;
-std::atomic<bool> s_ReportStarted{false};
-std::atomic<bool> s_ReportBusy{false};
+
+// Everything this file keeps for the process, as it is at process start.
+// Read and written from the signal handler: lock-free atomics and fixed
+// buffers only.
+struct CrashReporterState
+{
+    std::atomic<CrashReporterImpl*> installed{nullptr};
+    ReportScratch scratch;
+    std::atomic<bool> reportStarted{false};
+    std::atomic<bool> reportBusy{false};
+};
+CrashReporterState s_CrashReporterState;
+static_assert(std::atomic<CrashReporterImpl*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the report's flags are used from a signal handler");
 
 const char* const kIgnoredModules[] = {
     "iexplore.exe", "firefox.exe", "Flash9.ocx", "ntdll.dll", "Explorer.EXE", "QuickTimeH264.qtx",
@@ -104,15 +113,15 @@ public:
         va_start(args, format);
         size_t n = FormatCrashTextV(piece, sizeof(piece), format, args);
         va_end(args);
-        if (m_Pending + n > sizeof(s_Scratch.errorLog))
+        if (m_Pending + n > sizeof(s_CrashReporterState.scratch.errorLog))
             Flush();
-        std::memcpy(s_Scratch.errorLog + m_Pending, piece, n);
+        std::memcpy(s_CrashReporterState.scratch.errorLog + m_Pending, piece, n);
         m_Pending += n;
     }
 
     void Flush()
     {
-        WriteCrashFile(m_File, s_Scratch.errorLog, m_Pending);
+        WriteCrashFile(m_File, s_CrashReporterState.scratch.errorLog, m_Pending);
         m_Pending = 0;
     }
 
@@ -139,8 +148,8 @@ public:
     {
         if (m_File < 0 || !section || !key || !value)
             return;
-        char* line = s_Scratch.iniLine;
-        const size_t lineCapacity = sizeof(s_Scratch.iniLine);
+        char* line = s_CrashReporterState.scratch.iniLine;
+        const size_t lineCapacity = sizeof(s_CrashReporterState.scratch.iniLine);
         if (!m_HasSection)
         {
             FormatCrashText(line, lineCapacity, "[%s]\r\n", section);
@@ -160,8 +169,9 @@ public:
 private:
     void WriteUtf16(const char* text)
     {
-        size_t n = Utf8ToUtf16LittleEndian(text, s_Scratch.iniUnits, sizeof(s_Scratch.iniUnits));
-        WriteCrashFile(m_File, s_Scratch.iniUnits, n);
+        size_t n = Utf8ToUtf16LittleEndian(text, s_CrashReporterState.scratch.iniUnits,
+                                           sizeof(s_CrashReporterState.scratch.iniUnits));
+        WriteCrashFile(m_File, s_CrashReporterState.scratch.iniUnits, n);
     }
 
     int m_File = -1;
@@ -291,15 +301,18 @@ void CrashReporter::SetReportUserName(bool report) { m_Impl->reportUserName = re
 
 bool CrashReporter::Install()
 {
-    CrashReporterImpl* installed = s_Installed.load(std::memory_order_acquire);
+    CrashReporterImpl* installed = s_CrashReporterState.installed.load(std::memory_order_acquire);
     if (installed)
         return installed == m_Impl;
     m_Impl->previousFilter = SetCrashFilter(CrashReporterExceptionFilter);
-    s_Installed.store(m_Impl, std::memory_order_release);
+    s_CrashReporterState.installed.store(m_Impl, std::memory_order_release);
     return true;
 }
 
-bool CrashReporter::IsInstalled() const { return s_Installed.load(std::memory_order_acquire) == m_Impl; }
+bool CrashReporter::IsInstalled() const
+{
+    return s_CrashReporterState.installed.load(std::memory_order_acquire) == m_Impl;
+}
 
 void CrashReporter::Uninstall()
 {
@@ -307,12 +320,12 @@ void CrashReporter::Uninstall()
         return;
     SetCrashFilter(m_Impl->previousFilter);
     m_Impl->previousFilter = nullptr;
-    s_Installed.store(nullptr, std::memory_order_release);
+    s_CrashReporterState.installed.store(nullptr, std::memory_order_release);
 }
 
 int CrashReporter::ProcessInternalCrash(const CrashRecord& record)
 {
-    CrashReporterImpl* installed = s_Installed.load(std::memory_order_acquire);
+    CrashReporterImpl* installed = s_CrashReporterState.installed.load(std::memory_order_acquire);
     if (!installed || IsDebuggerAttachedToProcess())
         return 0;
     return installed->WriteReport(record) ? 1 : 0;
@@ -327,7 +340,7 @@ int CrashReporterExceptionFilter(const CrashRecord& record)
 {
     if (record.exceptionCode == kCrashCodeBreakpoint)
         return 0;
-    CrashReporterImpl* installed = s_Installed.load(std::memory_order_acquire);
+    CrashReporterImpl* installed = s_CrashReporterState.installed.load(std::memory_order_acquire);
     if (!installed || IsDebuggerAttachedToProcess())
         return 0;
     return installed->WriteReport(record) ? 1 : 0;
@@ -335,17 +348,21 @@ int CrashReporterExceptionFilter(const CrashRecord& record)
 
 void ResetCrashReporterForTests()
 {
-    s_Installed.store(nullptr);
-    s_ReportStarted.store(false);
-    s_ReportBusy.store(false);
+    // Main thread, no report under way: the atomics are stored, the buffers
+    // cleared as plain memory.
+    s_CrashReporterState.installed.store(nullptr);
+    s_CrashReporterState.reportStarted.store(false);
+    s_CrashReporterState.reportBusy.store(false);
+    std::memset(static_cast<void*>(&s_CrashReporterState.scratch), 0, sizeof(s_CrashReporterState.scratch));
 }
 
 namespace
 {
+// The crash handler's file registers its own reset; the signal handlers'
+// record in the platform layer is put back from here.
 void ResetCrashReportingState()
 {
     ResetCrashReporterForTests();
-    ResetInternalCrashHandlerForTests();
     ResetCrashSignalsForTests();
 }
 const bool s_CrashReportingStateResetRegistered = RegisterStateReset(ResetCrashReportingState, kStateResetPlayer);
@@ -360,9 +377,9 @@ bool CrashReporterImpl::CreateFolder()
         return false;
     // The name is taken (another player started within the same two
     // seconds, or an earlier run's report): the next free suffix.
-    char* base = s_Scratch.base;
-    char* baseName = s_Scratch.baseName;
-    char* candidate = s_Scratch.candidate;
+    char* base = s_CrashReporterState.scratch.base;
+    char* baseName = s_CrashReporterState.scratch.baseName;
+    char* candidate = s_CrashReporterState.scratch.candidate;
     size_t length = std::strlen(folderPath);
     CopyCrashText(base, kPathCapacity, folderPath);
     if (length > 0)
@@ -472,7 +489,7 @@ void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini,
     char time[64];
     FormatCrashFolderTime(ToCrashLocalTime(GetCrashWallClockSeconds()), time, sizeof(time));
     log.Append("Error occurred at %s.\r\n", time);
-    char* executable = s_Scratch.executable;
+    char* executable = s_CrashReporterState.scratch.executable;
     GetCrashExecutablePath(executable, kPathCapacity);
     // The user's name stays out of the report unless the game asks for it.
     char user[199] = "Unknown";
@@ -524,7 +541,7 @@ void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini,
             log.Append("?? ");
     }
 
-    AppendStack(log, record.rsp, s_Scratch.stackBytes, stackSize);
+    AppendStack(log, record.rsp, s_CrashReporterState.scratch.stackBytes, stackSize);
 
     ModuleWalk walk = {&log, 0};
     VisitCrashModules(ModuleWalk::Visit, &walk);
@@ -534,7 +551,7 @@ void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini,
 
 bool CrashReporterImpl::WriteReport(const CrashRecord& record)
 {
-    if (s_ReportStarted.exchange(true) || s_ReportBusy.exchange(true))
+    if (s_CrashReporterState.reportStarted.exchange(true) || s_CrashReporterState.reportBusy.exchange(true))
         return false;
 
     // The faulting module, by the mapping of the instruction pointer.
@@ -548,7 +565,7 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
 
     if (!CreateFolder())
     {
-        s_ReportBusy.store(false);
+        s_CrashReporterState.reportBusy.store(false);
         return false;
     }
     if (callback)
@@ -566,7 +583,7 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
         ini.Close();
         DeleteCrashFile(iniPath);
         RemoveCrashFolder(folderPath);
-        s_ReportBusy.store(false);
+        s_CrashReporterState.reportBusy.store(false);
         return false;
     }
     int number = 1;
@@ -574,7 +591,7 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
     FormatCrashText(key, sizeof(key), "File%02d", number);
     ini.Write(kSection, key, errorLogEntry);
 
-    size_t stackSize = ReadCrashedStack(record.rsp, s_Scratch.stackBytes);
+    size_t stackSize = ReadCrashedStack(record.rsp, s_CrashReporterState.scratch.stackBytes);
     {
         ErrorLogWriter log(logFile);
         WriteErrorLog(log, ini, record, moduleName, stackSize);
@@ -586,7 +603,7 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
     int dumpFile = CreateCrashFile(dumpPath, false);
     if (dumpFile >= 0)
     {
-        bool written = WriteCrashDump(dumpFile, record, s_Scratch.stackBytes, stackSize);
+        bool written = WriteCrashDump(dumpFile, record, s_CrashReporterState.scratch.stackBytes, stackSize);
         CloseCrashFile(dumpFile);
         if (written)
         {
@@ -610,23 +627,23 @@ bool CrashReporterImpl::WriteReport(const CrashRecord& record)
         if (!StartCrashProgram(arguments))
         {
             DeleteFolder();
-            s_ReportBusy.store(false);
+            s_CrashReporterState.reportBusy.store(false);
             return false;
         }
     }
     else if (!silent)
     {
-        char* text = s_Scratch.text;
-        FormatCrashText(text, sizeof(s_Scratch.text),
+        char* text = s_CrashReporterState.scratch.text;
+        FormatCrashText(text, sizeof(s_CrashReporterState.scratch.text),
                         "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
                         "great if you'd send it to the developer of the game!",
                         folderName);
-        wchar_t* wideText = s_Scratch.wideText;
+        wchar_t* wideText = s_CrashReporterState.scratch.wideText;
         int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, wideText, 2048);
         if (units <= 0)
             wideText[0] = 0;
         MessageBoxW(nullptr, wideText, L"Oops!", MB_OK);
     }
-    s_ReportBusy.store(false);
+    s_CrashReporterState.reportBusy.store(false);
     return true;
 }

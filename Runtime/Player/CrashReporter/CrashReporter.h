@@ -77,5 +77,6 @@ void FormatCrashFolderTime(const CrashLocalTime& time, char* out, size_t capacit
 // The report's text for an exception code ("an Access Violation", ...).
 const char* GetCrashExceptionDescription(uint32_t code);
 
-// Tests: forgets the installed reporter and the once flag of WriteReport.
+// Tests: forgets the installed reporter and the once flag of WriteReport, and
+// clears the report's buffers.
 void ResetCrashReporterForTests();

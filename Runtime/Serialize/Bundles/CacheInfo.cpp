@@ -8,12 +8,30 @@
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "PlatformLayers/Linux/SystemInfo.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Bundles/GenerateHash.h"
 
 const char kCacheInfoFileName[] = "__info";
 const char kCacheLockFileName[] = "__lock";
 const char kCacheTempFolderName[] = "Temp";
+
+namespace
+{
+// Everything this file keeps for the process, as it is at process start.
+struct CacheInfoState
+{
+    // Numbers the side files of WriteCacheTextFile; any thread.
+    std::atomic<unsigned> sideCounter{0};
+};
+CacheInfoState s_CacheInfoState;
+
+void ResetCacheInfoState()
+{
+    s_CacheInfoState.sideCounter.store(0);
+}
+const bool s_CacheInfoStateResetRegistered = RegisterStateReset(ResetCacheInfoState, kStateResetBundles);
+} // namespace
 
 uint64_t GetCacheTimeNow()
 {
@@ -120,8 +138,8 @@ bool WriteCacheTextFile(const std::string& folder, const char* name, const std::
     // The side name is private to this process and call (scan threads and
     // other processes may rewrite the same record at once) and ends in ".tmp"
     // so that folder listings skip it.
-    static std::atomic<unsigned> s_SideCounter {0};
-    const std::string side = Format("%s.%d.%u.tmp", path.c_str(), GetCurrentProcessID(), s_SideCounter.fetch_add(1));
+    const std::string side =
+        Format("%s.%d.%u.tmp", path.c_str(), GetCurrentProcessID(), s_CacheInfoState.sideCounter.fetch_add(1));
     if (!WriteBytesToFile(text.data(), int(text.size()), side))
         return false;
     if (rename(side.c_str(), path.c_str()) != 0)

@@ -16,54 +16,64 @@
 
 static const uint64_t kLargestSpace = 9223372036854775807ull;
 
-static Mutex s_GlobalLock; // the manager's creation, the root and the names source
-static CachingManager* s_Manager = nullptr;
-static CachingPlayerNamesSource s_NamesSource = nullptr;
-static std::string s_Root;
-static bool s_RootKnown = false;
-static std::string s_RootOverride;
-static bool s_HasRootOverride = false;
+namespace
+{
+// Everything this file keeps for the process, as it is at process start.
+struct CachingManagerState
+{
+    Mutex lock; // the manager's creation, the root and the names source
+    CachingManager* manager = nullptr;
+    // The manager once made, for the lock-free fast path of GetCachingManager.
+    std::atomic<CachingManager*> managerReady{nullptr};
+    CachingPlayerNamesSource namesSource = nullptr;
+    std::string root;
+    bool rootKnown = false;
+    std::string rootOverride;
+    bool hasRootOverride = false;
+};
+CachingManagerState s_CachingState;
+} // namespace
 
 void SetCachingPlayerNamesSource(CachingPlayerNamesSource source)
 {
-    Mutex::AutoLock lock(s_GlobalLock);
-    s_NamesSource = source;
+    Mutex::AutoLock lock(s_CachingState.lock);
+    s_CachingState.namesSource = source;
 }
 
 void SetCachingRootForTests(const std::string& root)
 {
-    Mutex::AutoLock lock(s_GlobalLock);
-    s_RootOverride = root;
-    s_HasRootOverride = !root.empty();
-    s_RootKnown = false;
+    Mutex::AutoLock lock(s_CachingState.lock);
+    s_CachingState.rootOverride = root;
+    s_CachingState.hasRootOverride = !root.empty();
+    s_CachingState.rootKnown = false;
 }
 
 std::string GetCachingRoot()
 {
-    Mutex::AutoLock lock(s_GlobalLock);
-    if (s_HasRootOverride)
-        return s_RootOverride;
-    if (!s_RootKnown)
+    Mutex::AutoLock lock(s_CachingState.lock);
+    if (s_CachingState.hasRootOverride)
+        return s_CachingState.rootOverride;
+    if (!s_CachingState.rootKnown)
     {
         const std::string data = GetLocalAppDataLowFolder();
         if (data.empty())
             return std::string(); // not known yet: asked again next time
-        s_Root = data + "/Kavio/WebPlayer/Cache";
+        s_CachingState.root = data + "/Kavio/WebPlayer/Cache";
         const std::string older = data + "/Kavio/Web Player/Cache";
-        if (!DirectoryExists(s_Root) && DirectoryExists(older))
-            s_Root = older;
-        s_RootKnown = true;
+        if (!DirectoryExists(s_CachingState.root) && DirectoryExists(older))
+            s_CachingState.root = older;
+        s_CachingState.rootKnown = true;
     }
-    return s_Root;
+    return s_CachingState.root;
 }
 
 std::string GetDefaultCacheName()
 {
     std::string company, product;
     {
-        Mutex::AutoLock lock(s_GlobalLock);
-        if (s_NamesSource != nullptr)
-            s_NamesSource(company, product);
+        Mutex::AutoLock lock(s_CachingState.lock);
+        if (s_CachingState.namesSource != nullptr)
+            s_CachingState.namesSource(company, product);
     }
     const std::string legacy = SanitizeFolderNameLegacy(company) + "_" + SanitizeFolderNameLegacy(product);
     const std::string root = GetCachingRoot();
@@ -326,31 +336,34 @@ bool CachingManager::PrepareCachedLoad(const std::string& url, int version, uint
 
 // ---------------------------------------------------------------- the manager
 
-static std::atomic<CachingManager*> s_ManagerReady {nullptr};
-
 CachingManager& GetCachingManager()
 {
-    if (CachingManager* manager = s_ManagerReady.load(std::memory_order_acquire))
+    if (CachingManager* manager = s_CachingState.managerReady.load(std::memory_order_acquire))
         return *manager;
-    Mutex::AutoLock lock(s_GlobalLock);
-    if (s_Manager == nullptr)
+    Mutex::AutoLock lock(s_CachingState.lock);
+    if (s_CachingState.manager == nullptr)
     {
-        s_Manager = new CachingManager();
-        s_Manager->Initialise();
+        s_CachingState.manager = new CachingManager();
+        s_CachingState.manager->Initialise();
         SetWebStreamCacheSinkFactory(CreateWebStreamCacheSink);
-        s_ManagerReady.store(s_Manager, std::memory_order_release);
+        s_CachingState.managerReady.store(s_CachingState.manager, std::memory_order_release);
     }
-    return *s_Manager;
+    return *s_CachingState.manager;
 }
 
 void ResetCachingManagerForTests()
 {
-    Mutex::AutoLock lock(s_GlobalLock);
+    Mutex::AutoLock lock(s_CachingState.lock);
     SetWebStreamCacheSinkFactory(nullptr);
-    s_ManagerReady.store(nullptr, std::memory_order_release);
-    delete s_Manager;
-    s_Manager = nullptr;
-    s_RootKnown = false;
+    s_CachingState.managerReady.store(nullptr, std::memory_order_release);
+    delete s_CachingState.manager; // release what it owns first
+    s_CachingState.manager = nullptr;
+    // The lock stays; every other field goes back to process start.
+    s_CachingState.namesSource = nullptr;
+    s_CachingState.root.clear();
+    s_CachingState.rootKnown = false;
+    s_CachingState.rootOverride.clear();
+    s_CachingState.hasRootOverride = false;
 }
 
 // This file's process-wide state goes back to its start through the one reset

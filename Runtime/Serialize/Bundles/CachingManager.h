@@ -103,5 +103,6 @@ private:
 // Makes and initialises the manager on first use; also installs the web
 // stream cache writers.
 CachingManager& GetCachingManager();
-// Tests: destroys the manager (the next use makes a new one).
+// Tests: destroys the manager (the next use makes a new one) and forgets the
+// names source and the root, the test root included: all back to process start.
 void ResetCachingManagerForTests();

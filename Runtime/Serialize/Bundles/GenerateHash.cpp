@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 // The four steps of the digest service and the engine's texts for their
@@ -23,11 +24,23 @@ enum HashStep
     kStepGetHashValue = 4
 };
 
-std::atomic<int> s_FailStep{kStepNone};
+// Everything this file keeps for the process, as it is at process start.
+struct GenerateHashState
+{
+    // The step a test makes fail (kStepNone: none); hashing runs on any thread.
+    std::atomic<int> failStep{kStepNone};
+};
+GenerateHashState s_GenerateHashState;
+
+void ResetGenerateHashState()
+{
+    s_GenerateHashState.failStep.store(kStepNone, std::memory_order_relaxed);
+}
+const bool s_GenerateHashStateResetRegistered = RegisterStateReset(ResetGenerateHashState, kStateResetBundles);
 
 bool Injected(HashStep step)
 {
-    return s_FailStep.load(std::memory_order_relaxed) == step;
+    return s_GenerateHashState.failStep.load(std::memory_order_relaxed) == step;
 }
 
 unsigned long LastError()
@@ -40,7 +53,7 @@ unsigned long LastError()
 
 void SetGenerateHashFailureForTests(int step)
 {
-    s_FailStep.store(step, std::memory_order_relaxed);
+    s_GenerateHashState.failStep.store(step, std::memory_order_relaxed);
 }
 
 std::string GenerateHash(const uint8_t* data, int length)

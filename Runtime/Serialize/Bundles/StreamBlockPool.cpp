@@ -52,12 +52,6 @@ int StreamBlockPool::GetFreeCount()
     return m_FreeCount;
 }
 
-StreamBlockPool& GetStreamBlockPool()
-{
-    static StreamBlockPool s_Pool;
-    return s_Pool;
-}
-
 namespace
 {
 struct SharedDictionary
@@ -67,13 +61,32 @@ struct SharedDictionary
     bool inUse = false;
 };
 
+// Everything this file keeps for the process, as it is at process start.
+struct StreamBlockPoolState
+{
+    StreamBlockPool pool;
+    SharedDictionary dictionary;
+};
+
+// Made on first use: decoders on any thread reach it, and the start-up
+// callback only makes that happen early.
+StreamBlockPoolState& GetStreamBlockPoolState()
+{
+    static StreamBlockPoolState s_State;
+    return s_State;
+}
+
 SharedDictionary& GetSharedDictionary()
 {
-    static SharedDictionary s_Dictionary;
-    return s_Dictionary;
+    return GetStreamBlockPoolState().dictionary;
 }
 
 } // namespace
+
+StreamBlockPool& GetStreamBlockPool()
+{
+    return GetStreamBlockPoolState().pool;
+}
 
 void StartupWebStreamMemory()
 {
@@ -90,6 +103,14 @@ void CleanupWebStreamMemory()
 namespace
 {
 const bool s_Registered = RegisterStartupCallback(StartupWebStreamMemory, CleanupWebStreamMemory, 0, kStartupRowWebStreamMemory);
+
+// Back to as right after the start-up callback: both made, no block kept and
+// no dictionary allocated. A dictionary a decoder still holds stays its own.
+void ResetStreamBlockPoolState()
+{
+    CleanupWebStreamMemory();
+}
+const bool s_StreamBlockPoolStateResetRegistered = RegisterStateReset(ResetStreamBlockPoolState, kStateResetBundles);
 } // namespace
 
 void* LzmaDecoderAlloc(void*, size_t size)

@@ -11,8 +11,9 @@
 // serves every other request from the File label. Any thread.
 //
 // Both are made on first use (the start-up callback only makes that happen
-// early) and emptied by their clean-up callback at exit, or by the
-// ...ForTests functions.
+// early) and emptied by their clean-up callback at exit, or by the state
+// reset (ResetEngineStateForTests), which leaves a dictionary a decoder still
+// holds to that decoder.
 
 #include <cstddef>
 #include <cstdint>

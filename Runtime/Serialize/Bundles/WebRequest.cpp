@@ -34,16 +34,28 @@ struct WWWSettings
     int lowSpeedTime = kDefaultLowSpeedTime;
 };
 
+// Everything this file keeps for the process, as it is at process start.
+struct WebRequestState
+{
+    Mutex lock; // guards the settings
+    WWWSettings settings;
+};
+
+// Made on first use: requests read the settings from any thread.
+WebRequestState& GetWebRequestState()
+{
+    static WebRequestState s_State;
+    return s_State;
+}
+
 Mutex& GetSettingsLock()
 {
-    static Mutex s_Lock;
-    return s_Lock;
+    return GetWebRequestState().lock;
 }
 
 WWWSettings& GetSettings()
 {
-    static WWWSettings s_Settings;
-    return s_Settings;
+    return GetWebRequestState().settings;
 }
 } // namespace
 
@@ -74,7 +86,7 @@ void SetWWWLowSpeedLimit(int bytesPerSecond, int seconds)
 
 void ResetWWWSettingsForTests()
 {
-    Mutex::AutoLock lock(GetSettingsLock());
+    Mutex::AutoLock lock(GetSettingsLock()); // the lock stays
     GetSettings() = WWWSettings();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/Bundles/StreamBlockPool.h"
 
@@ -10,20 +11,38 @@ static const int kPollMilliseconds = 50; // the 0.05 s poll of feeder and decode
 
 namespace
 {
-Mutex& GetStreamsLock()
+// Everything this file keeps for the process, as it is at process start.
+struct WebStreamState
 {
-    static Mutex s_Lock;
-    return s_Lock;
+    Mutex lock; // the streams lock
+    // Under the streams lock. Each stream links itself when made and unlinks
+    // itself when its last user lets go: the list holds no stream of its own.
+    WebStream* liveStreams = nullptr;
+    std::atomic<WebStreamCacheSinkFactory> cacheSinkFactory{nullptr};
+};
+
+// Made on first use: streams may be made from any thread and any static
+// initialiser's order.
+WebStreamState& GetWebStreamState()
+{
+    static WebStreamState s_State;
+    return s_State;
 }
 
-// Under the streams lock.
-WebStream* s_LiveStreams = nullptr;
-std::atomic<WebStreamCacheSinkFactory> s_CacheSinkFactory {nullptr};
+void ResetWebStreamState()
+{
+    WebStreamState& state = GetWebStreamState();
+    Mutex::AutoLock lock(state.lock);
+    // The lock stays. The live list is left to the streams: one still alive
+    // here belongs to its user, and unlinks itself from this list when it goes.
+    state.cacheSinkFactory.store(nullptr, std::memory_order_release);
+}
+const bool s_WebStreamStateResetRegistered = RegisterStateReset(ResetWebStreamState, kStateResetBundles);
 } // namespace
 
 void SetWebStreamCacheSinkFactory(WebStreamCacheSinkFactory factory)
 {
-    s_CacheSinkFactory.store(factory, std::memory_order_release);
+    GetWebStreamState().cacheSinkFactory.store(factory, std::memory_order_release);
 }
 
 void* WebStream::operator new(size_t size)
@@ -64,24 +83,25 @@ WebStream::~WebStream()
 
 void WebStream::Link()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
-    m_Next = s_LiveStreams;
+    WebStreamState& state = GetWebStreamState();
+    Mutex::AutoLock lock(state.lock);
+    m_Next = state.liveStreams;
     m_Previous = nullptr;
-    if (s_LiveStreams)
-        s_LiveStreams->m_Previous = this;
-    s_LiveStreams = this;
+    if (state.liveStreams)
+        state.liveStreams->m_Previous = this;
+    state.liveStreams = this;
     m_Linked = true;
 }
 
 void WebStream::Unlink()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    Mutex::AutoLock lock(GetWebStreamState().lock);
     if (!m_Linked)
         return;
     if (m_Previous)
         m_Previous->m_Next = m_Next;
     else
-        s_LiveStreams = m_Next;
+        GetWebStreamState().liveStreams = m_Next;
     if (m_Next)
         m_Next->m_Previous = m_Previous;
     m_Next = m_Previous = nullptr;
@@ -90,7 +110,7 @@ void WebStream::Unlink()
 
 void WebStream::Retain()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    Mutex::AutoLock lock(GetWebStreamState().lock);
     ++m_ReferenceCount;
 }
 
@@ -98,7 +118,7 @@ void WebStream::Release()
 {
     bool destroy;
     {
-        Mutex::AutoLock lock(GetStreamsLock());
+        Mutex::AutoLock lock(GetWebStreamState().lock);
         destroy = --m_ReferenceCount == 0;
     }
     // Destroyed outside the lock: the decoder thread may need it to finish.
@@ -108,7 +128,7 @@ void WebStream::Release()
 
 int WebStream::GetReferenceCount() const
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    Mutex::AutoLock lock(GetWebStreamState().lock);
     return m_ReferenceCount;
 }
 
@@ -272,7 +292,7 @@ WebStreamSink* WebStream::CreateSink(bool allowCache)
 {
     if (allowCache && !m_CacheName.empty())
     {
-        if (WebStreamCacheSinkFactory factory = s_CacheSinkFactory.load(std::memory_order_acquire))
+        if (WebStreamCacheSinkFactory factory = GetWebStreamState().cacheSinkFactory.load(std::memory_order_acquire))
             if (WebStreamSink* sink = factory(m_Header.compressed, m_CacheName, m_CacheVersion, m_Header, m_ExpectedCRC))
                 return sink;
     }
@@ -281,7 +301,7 @@ WebStreamSink* WebStream::CreateSink(bool allowCache)
 
 void WebStream::DestroySink()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    Mutex::AutoLock lock(GetWebStreamState().lock);
     WebStreamSink* sink = m_Sink.exchange(nullptr, std::memory_order_acq_rel);
     KAVIO_DELETE(sink, kMemFile);
 }
@@ -304,7 +324,7 @@ bool WebStream::ProcessBlock(const uint8_t* data, int size)
     bool createdNow = false;
     if (GetSink() == nullptr)
     {
-        Mutex::AutoLock lock(GetStreamsLock());
+        Mutex::AutoLock lock(GetWebStreamState().lock);
         m_Sink.store(CreateSink(true), std::memory_order_release);
         createdNow = true;
     }
@@ -317,7 +337,7 @@ bool WebStream::ProcessBlock(const uint8_t* data, int size)
         if (createdNow && !m_CacheName.empty())
         {
             // The cache could not take the stream: decode into memory instead.
-            Mutex::AutoLock lock(GetStreamsLock());
+            Mutex::AutoLock lock(GetWebStreamState().lock);
             sink->Finish();
             KAVIO_DELETE(sink, kMemFile);
             m_CacheName.clear();
@@ -341,7 +361,7 @@ bool WebStream::ProcessBlock(const uint8_t* data, int size)
 
 void WebStream::UpdateProgress()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    Mutex::AutoLock lock(GetWebStreamState().lock);
     WebStreamSink* sink = GetSink();
     if (HasError() || sink == nullptr)
         return;
@@ -411,8 +431,9 @@ bool WebStream::IsDone() const
 
 void UpdateAllWebStreams()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
-    for (WebStream* stream = s_LiveStreams; stream != nullptr;)
+    WebStreamState& state = GetWebStreamState();
+    Mutex::AutoLock lock(state.lock);
+    for (WebStream* stream = state.liveStreams; stream != nullptr;)
     {
         WebStream* next = stream->m_Next;
         stream->UpdateProgress();
@@ -422,9 +443,10 @@ void UpdateAllWebStreams()
 
 int GetLiveWebStreamCount()
 {
-    Mutex::AutoLock lock(GetStreamsLock());
+    WebStreamState& state = GetWebStreamState();
+    Mutex::AutoLock lock(state.lock);
     int count = 0;
-    for (WebStream* stream = s_LiveStreams; stream != nullptr; stream = stream->m_Next)
+    for (WebStream* stream = state.liveStreams; stream != nullptr; stream = stream->m_Next)
         ++count;
     return count;
 }

@@ -4,6 +4,7 @@
 // orders, typed byte by byte.
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Player/Tests/Time/TimeManagerTestSupport.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -333,6 +335,39 @@ TEST_F(TimeManagerTest, TheManagerIsFoundInItsSlot)
     EXPECT_STREQ(world.time->GetName(), "TimeManager");
     SetGameManagerAt(kTimeManagerSlot, nullptr);
     EXPECT_EQ(GetTimeManagerPtr(), nullptr);
+}
+
+// What a test installs for the whole process goes back to its start with the
+// one engine reset, whether or not the engine was started meanwhile.
+TEST(TimeManagerStateResetTest, TheEngineResetUndoesWhatATestInstalled)
+{
+    ResetEngineStateForTests();
+    TimeManagerClock* const defaultClock = &GetTimeManagerClock();
+    ManualClock clock;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> atStart;
+    };
+    const Case cases[] = {
+        {"the clock", [&] { SetTimeManagerClock(&clock); }, [&] { return &GetTimeManagerClock() == defaultClock; }},
+        {"the tolerant reader's tables", [] { SafeBinaryRead::RegisterBuiltinConversions(); },
+         []
+         {
+             return SafeBinaryRead::FindConversion("float", "double") == nullptr &&
+                    !SafeBinaryRead::IsTypeAlias("vector_map", "map");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.atStart());
+        c.change();
+        ASSERT_FALSE(c.atStart());
+        ResetEngineStateForTests();
+        EXPECT_TRUE(c.atStart());
+    }
 }
 } // namespace
 } // namespace gotest

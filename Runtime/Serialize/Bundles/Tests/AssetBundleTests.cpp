@@ -20,6 +20,8 @@
 #include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Serialize/Bundles/AssetBundleModule.h"
 #include "Runtime/Serialize/Bundles/CachedAssetBundleLoad.h"
+#include "Runtime/Serialize/Bundles/CachingManager.h"
+#include "Runtime/Serialize/Bundles/GenerateHash.h"
 #include "Runtime/Serialize/Bundles/WebRequestCached.h"
 #include "Runtime/Serialize/Bundles/Tests/WebStreamBytes.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
@@ -635,5 +637,41 @@ TEST_F(AssetBundleGameObjectTest, LoadOfAComponentTypeOnAGameObjectAssetReturnsT
     EXPECT_EQ(all, std::vector<Object*>{asTransform});
     EXPECT_EQ(loaded->Load("hero", StoredProbe::kClassID), nullptr);
     UnloadAssetBundle(loaded, true);
+}
+
+void NamesForTheResetTest(std::string& company, std::string& product)
+{
+    company = "Co";
+    product = "Game";
+}
+
+// What a test installs in the disk cache and the digest goes back to its
+// start with the one engine reset.
+TEST(BundleStateResetTest, TheEngineResetUndoesWhatATestInstalled)
+{
+    ResetEngineStateForTests();
+    struct Case
+    {
+        const char* what;
+        void (*change)();
+        std::string (*observe)();
+    };
+    const Case cases[] = {
+        {"the cache's test root", [] { SetCachingRootForTests("/nonexistent/kavio-reset-root"); },
+         [] { return GetCachingRoot(); }},
+        {"the cache's names source", [] { SetCachingPlayerNamesSource(NamesForTheResetTest); },
+         [] { return GetDefaultCacheName(); }},
+        {"the digest's injected failure", [] { SetGenerateHashFailureForTests(1); },
+         [] { return GenerateHash(reinterpret_cast<const uint8_t*>("abc"), 3); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string atStart = c.observe();
+        c.change();
+        ASSERT_NE(c.observe(), atStart);
+        ResetEngineStateForTests();
+        EXPECT_EQ(c.observe(), atStart);
+    }
 }
 } // namespace
