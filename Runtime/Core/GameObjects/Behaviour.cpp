@@ -94,8 +94,9 @@ BehaviourState s_BehaviourState;
 
 // With the classes' clean-up callbacks, in the object registry's band: the
 // behaviours the registry's reset destroys leave the managers' lists first.
-// The class's clean-up callback is this reset; the one reset path does not run
-// clean-up callbacks (the object registry's reset forgets them first).
+// Registered on its own as well, for managers made by a class registration
+// that stored no clean-up callback (a test registering the class by hand);
+// running it twice is harmless.
 const bool s_BehaviourStateResetRegistered = RegisterStateReset(CleanupClass_Behaviour, kStateResetObjects + 8);
 } // namespace
 

@@ -34,9 +34,9 @@ void ResetGameObjectState()
 }
 // With the classes' clean-up callbacks, in the object registry's band: the
 // game objects the registry's reset destroys leave the active lists first.
-// The one reset path does not run the class's clean-up callback (the object
-// registry's reset forgets it first); the message handler it also destroys
-// has its own reset.
+// Registered on its own as well: the manager is also made on first use,
+// without the class's registration (GetGameObjectManager). The message
+// handler the class's clean-up also destroys has its own reset.
 const bool s_GameObjectStateResetRegistered = RegisterStateReset(ResetGameObjectState, kStateResetObjects + 8);
 } // namespace
 

@@ -451,6 +451,12 @@ void Object::StaticDestroy()
 
 void Object::ResetForTests()
 {
+    DestroyAllObjectsForTests();
+    ResetTablesForTests();
+}
+
+void Object::DestroyAllObjectsForTests()
+{
     if (ms_IDToPointer)
     {
         std::vector<Object*> live;
@@ -459,6 +465,10 @@ void Object::ResetForTests()
         for (Object* object : live)
             DestroyLocked(object);
     }
+}
+
+void Object::ResetTablesForTests()
+{
     StaticDestroy();
     StaticInitialize();
     // Field by field: the lock stays as it is.
@@ -487,12 +497,16 @@ static const bool s_ObjectRegistryStartupRegistered = (RegisterObjectRegistrySta
 namespace
 {
 // Objects first of this folder's state: their destructors still see their
-// classes, which the registry's other resets forget afterwards.
-const bool s_BaseObjectStateResetRegistered = RegisterStateReset(
-    []
-    {
-        Object::ResetForTests();
-        SetPersistentObjectLoader(nullptr);
-    },
-    kStateResetObjects + 9);
+// classes. The classes' clean-up callbacks run next (+8, ClassRegistry.cpp),
+// while the class table still lists them; the registry's tables are forgotten
+// with the other class tables (+5).
+const bool s_BaseObjectStateResetRegistered =
+    RegisterStateReset(
+        []
+        {
+            Object::DestroyAllObjectsForTests();
+            SetPersistentObjectLoader(nullptr);
+        },
+        kStateResetObjects + 9) &&
+    RegisterStateReset(Object::ResetTablesForTests, kStateResetObjects + 5);
 } // namespace

@@ -228,7 +228,12 @@ public:
     static void StaticDestroy();
     // Back to the state right after StaticInitialize: objects still
     // registered are destroyed, classes forgotten, counter at -10 (tests).
+    // The engine's reset runs the two halves apart, with the classes'
+    // clean-up callbacks between them: DestroyAllObjectsForTests, then
+    // ResetTablesForTests.
     static void ResetForTests();
+    static void DestroyAllObjectsForTests();
+    static void ResetTablesForTests();
 
     static const InstanceIDMap* GetInstanceIDMap() { return ms_IDToPointer; }
 
