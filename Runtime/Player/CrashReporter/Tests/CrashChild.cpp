@@ -56,8 +56,10 @@ public:
 };
 
 // The null writes are real faults: the undefined-behaviour sanitizer's own
-// null check would stop the process first.
-__attribute__((no_sanitize("null"))) void WriteNull(int value) { *reinterpret_cast<volatile int*>(g_NullAddress) = value; }
+// null check would stop the process first. Never inlined: a caller compiled
+// with optimisation would otherwise carry the store without the attribute,
+// and the sanitizer's check with it.
+__attribute__((noipa, no_sanitize("null"))) void WriteNull(int value) { *reinterpret_cast<volatile int*>(g_NullAddress) = value; }
 
 // The player's crash callback: the data folder's log into the crash folder.
 void CopyLogIntoCrashFolder(const char* crashFolder)
