@@ -44,6 +44,9 @@ void ResetPlayerInitState()
     s_PlayerInitState = PlayerInitState();
 }
 const bool s_PlayerInitStateResetRegistered = RegisterStateReset(ResetPlayerInitState, kStateResetPlayer);
+// The file layer's base folder, which the initialisation sets, is forgotten
+// with the lowest layers (the file layer cannot register itself).
+const bool s_BasePathResetRegistered = RegisterStateReset(ClearBasePath, kStateResetPlatform);
 } // namespace
 
 void RegisterBuiltinResourceFiles(const std::string& dataFolder)

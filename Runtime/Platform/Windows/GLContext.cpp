@@ -95,6 +95,9 @@ void ResetContextState()
 }
 
 const bool s_ResetRegistered = RegisterStateReset(ResetContextState, kStateResetSubsystems);
+// The context layer's contexts, surfaces and display go with the lowest
+// layers, after this file's contexts are destroyed.
+const bool s_ContextLayerResetRegistered = RegisterStateReset(ResetOpenGLContextsForTests, kStateResetPlatform);
 } // namespace
 
 std::map<HGLRC, GLContext*>& GetGLContexts()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PlatformLayers/Windows/Dialogs.h"
+#include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WindowBackend.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
@@ -29,6 +30,11 @@ void ResetWinUtilsState()
     s_WinUtilsState = WinUtilsState();
 }
 const bool s_WinUtilsStateResetRegistered = RegisterStateReset(ResetWinUtilsState, kStateResetSubsystems);
+// The window layer's own state (windows, classes, cursor, clipboard, display
+// modes, dialog templates) goes with the lowest layers, after everything that
+// holds a window: the layer sits below the registry and cannot register itself.
+const bool s_WindowsLayerResetRegistered = RegisterStateReset(ResetWindowsLayerForTests, kStateResetPlatform) &&
+                                           RegisterStateReset(ClearDialogTemplatesForTests, kStateResetPlatform);
 
 enum
 {
