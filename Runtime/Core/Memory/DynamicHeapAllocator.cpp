@@ -646,10 +646,10 @@ void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
     if (!*link)
         return;
     *link = cache->next;
-    const ptrdiff_t bytes = cache->bytes.load(std::memory_order_relaxed);
-    m_AllocatedBytes.store(size_t(ptrdiff_t(Load(m_AllocatedBytes)) + bytes), std::memory_order_relaxed);
-    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + cache->allocations.load(std::memory_order_relaxed),
-                           std::memory_order_relaxed);
+    m_OwnBytes = size_t(ptrdiff_t(m_OwnBytes) + cache->bytes.load(std::memory_order_relaxed));
+    m_OwnCount += cache->allocations.load(std::memory_order_relaxed);
+    m_AllocatedBytes.store(m_OwnBytes, std::memory_order_relaxed);
+    m_NumAllocations.store(m_OwnCount, std::memory_order_relaxed);
     for (DynamicHeapThreadCache::Class& k : cache->classes)
     {
         for (void* p = k.head; p;)
@@ -657,8 +657,8 @@ void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
             void* next = *static_cast<void**>(p);
             // Already taken off the counters by the cache: FreeLocked takes
             // it off once more.
-            Add(m_AllocatedBytes, GetPtrSize(p));
-            m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            m_OwnBytes += GetPtrSize(p);
+            m_OwnCount++;
             FreeLocked(p, FindPool(p));
             p = next;
         }

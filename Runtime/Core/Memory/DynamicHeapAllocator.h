@@ -201,20 +201,32 @@ private:
     };
     void DropCachedBlocksOf(PoolElement* pool);
 
-    // The counters of one allocation (the overhead follows the count).
+    // The counters of one allocation (the overhead follows the count). The
+    // writer (the owner thread, or the holder of the lock) keeps them in
+    // plain fields and publishes each new value with a relaxed store: it
+    // never loads an atomic, which the compiler would take as a barrier
+    // that sends every field through memory around it.
     void CountAllocation(size_t size)
     {
-        Add(m_AllocatedBytes, size);
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        const size_t now = Load(m_AllocatedBytes);
-        if (now > Load(m_PeakAllocatedBytes))
+        const size_t now = m_OwnBytes + size;
+        m_OwnBytes = now;
+        m_AllocatedBytes.store(now, std::memory_order_relaxed);
+        m_NumAllocations.store(++m_OwnCount, std::memory_order_relaxed);
+        if (now > m_OwnPeak)
+        {
+            m_OwnPeak = now;
             m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
+        }
     }
     void CountDeallocation(size_t size)
     {
-        Sub(m_AllocatedBytes, size);
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        m_OwnBytes -= size;
+        m_AllocatedBytes.store(m_OwnBytes, std::memory_order_relaxed);
+        m_NumAllocations.store(--m_OwnCount, std::memory_order_relaxed);
     }
+    size_t m_OwnBytes = 0;
+    size_t m_OwnPeak = 0;
+    int m_OwnCount = 0;
 
     static size_t PaddedSize(size_t size, size_t alignment);
     static char* PlaceUser(char* raw, size_t size, size_t alignment);
@@ -270,7 +282,7 @@ private:
     char m_RemoteFreedPad[64 - sizeof(std::atomic<void*>)];
 };
 
-inline void* DynamicHeapAllocator::AllocateCached(size_t size)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateCached(size_t size)
 {
     // The class Allocate gives the request: padded size size + 16 (header
     // word and the worst 16-byte offset), rounded up to whole classes.
@@ -299,7 +311,7 @@ inline void* DynamicHeapAllocator::AllocateCached(size_t size)
     return user;
 }
 
-inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
+__attribute__((always_inline)) inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
 {
     PoolElement* pool = m_LastFreedPool;
     if (!pool || !pool->ContainsAddress(p))
@@ -373,7 +385,7 @@ inline size_t DynamicHeapAllocator::ThreadCacheClass(const void* p)
     return room / kCacheClassSize + 1;
 }
 
-inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
 {
     DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
     if (!cache || cache->orphaned.load(std::memory_order_relaxed))
@@ -434,13 +446,15 @@ inline bool DynamicHeapAllocator::DeallocateToExistingThreadCache(void* p)
 // frame when they succeed. Null / false: nothing was done, take the general
 // path (another allocator, a larger or wider request, an empty or full cache,
 // blocks other threads freed waiting to be flushed first, a thread whose
-// main-thread answer is not known yet).
+// main-thread answer is not known yet). They and the cache paths they use are
+// forced inline: left to itself the compiler kept them out of line in the
+// library's unity batches, a call and a saved-register frame per request.
 namespace memory_fast_path
 {
 // CurrentThreadIsMainThread without its call out: a thread that has not
 // asked since the last record takes the general path, which asks.
 // 1: the main thread, 0: another thread, -1: not known here.
-inline int MainThreadAnswer()
+__attribute__((always_inline)) inline int MainThreadAnswer()
 {
     const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
     if (answer.recordNumber != main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
@@ -448,7 +462,7 @@ inline int MainThreadAnswer()
     return answer.isMain ? 1 : 0;
 }
 
-inline MemoryManager* ManagerFor(int label)
+__attribute__((always_inline)) inline MemoryManager* ManagerFor(int label)
 {
     MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
     return manager && unsigned(label) < unsigned(kMemLabelCount) ? manager : nullptr;
@@ -458,7 +472,7 @@ inline MemoryManager* ManagerFor(int label)
 // The main thread's small requests go to the main-thread heap's cache (unless
 // blocks other threads freed wait to be flushed first), another thread's to
 // its cache of the other-thread heap.
-inline void* TryAllocateSmall(size_t size, int alignment, int label)
+__attribute__((always_inline)) inline void* TryAllocateSmall(size_t size, int alignment, int label)
 {
     if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
         return nullptr;
@@ -477,7 +491,7 @@ inline void* TryAllocateSmall(size_t size, int alignment, int label)
     return heap ? heap->AllocateFromThreadCache(size) : nullptr;
 }
 
-inline bool TryFreeSmall(void* p, int label)
+__attribute__((always_inline)) inline bool TryFreeSmall(void* p, int label)
 {
     MemoryManager* manager = memory_fast_path::ManagerFor(label);
     if (!manager)

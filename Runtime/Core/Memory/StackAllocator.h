@@ -53,8 +53,13 @@ inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(con
 // set only while it is, and every engine thread ends (ThreadCleanup) before
 // the main thread tears the manager down.
 //
-// The counters cover the live chain; only the owner writes them (plain
-// read-modify-write of relaxed atomics), any thread may read them.
+// The counters cover the live chain. The owner keeps them in plain fields
+// and publishes each new value with a relaxed store to an atomic twin that
+// any thread may read. The owner never loads an atomic: a relaxed load is a
+// compiler barrier to GCC (every field would be stored and read back around
+// it), while a relaxed store is not, so the inline paths keep the fields in
+// registers across back-to-back requests instead of passing every counter
+// through memory from one request to the next.
 struct BlockState
 {
     // Where the next in-block allocation may begin: the end of the top
@@ -72,6 +77,11 @@ struct BlockState
     char* top;
     char* block;
     size_t blockSize;
+    // The owner's counters (owner thread only).
+    size_t ownBytes;
+    size_t ownPeak;
+    int ownCount;
+    // Their published copies (any thread reads).
     std::atomic<size_t> bytes;
     std::atomic<size_t> peak;
     std::atomic<int> count;
@@ -89,23 +99,33 @@ struct BlockState
 
     void CountAllocation(size_t size)
     {
-        size_t now = bytes.load(std::memory_order_relaxed) + size;
+        const size_t now = ownBytes + size;
+        ownBytes = now;
         bytes.store(now, std::memory_order_relaxed);
-        if (now > peak.load(std::memory_order_relaxed))
+        // The peak changes rarely: published only then.
+        if (__builtin_expect(now > ownPeak, 0))
+        {
+            ownPeak = now;
             peak.store(now, std::memory_order_relaxed);
-        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        count.store(++ownCount, std::memory_order_relaxed);
     }
     void CountDeallocation(size_t size)
     {
-        bytes.store(bytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
-        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        ownBytes -= size;
+        bytes.store(ownBytes, std::memory_order_relaxed);
+        count.store(--ownCount, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
     {
-        size_t now = bytes.load(std::memory_order_relaxed) - oldSize + size;
+        const size_t now = ownBytes - oldSize + size;
+        ownBytes = now;
         bytes.store(now, std::memory_order_relaxed);
-        if (now > peak.load(std::memory_order_relaxed))
+        if (now > ownPeak)
+        {
+            ownPeak = now;
             peak.store(now, std::memory_order_relaxed);
+        }
     }
 };
 
@@ -137,8 +157,6 @@ __attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
     h->raw = raw;
     top = user;
     freeStart = raw + total; // the end rounded up to 16
-    // The counters last: the compiler takes an atomic access for one that may
-    // touch any field, so plain fields are read and written before it.
     CountAllocation(size);
     return user;
 }
