@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 
 class DynamicHeapAllocator;
+struct RemoteFreeChunk;
 
 // One thread's cache of small blocks freed into a locked heap (see
 // DynamicHeapAllocator::EnableThreadCaches). Its blocks stay used blocks of
@@ -33,8 +34,41 @@ struct DynamicHeapThreadCache
     } classes[kClasses];
 };
 
+// A chunk of the queue of blocks other threads freed into a main-thread heap
+// (DynamicHeapAllocator::PushRemoteFree). One thread fills it; the heap's
+// owner frees what it holds and, once the chunk is full or its thread is done
+// with it, releases it. 1 KB.
+struct RemoteFreeChunk
+{
+    static const int kSlots = 124;
+    enum State { kOpen, kSealed, kOrphaned };
+    // The heap's list: written before the chunk is published, afterwards by
+    // the owner only.
+    RemoteFreeChunk* next;
+    std::atomic<int> filled; // slots written (the filling thread's release)
+    // kSealed: the filling thread is done with it (ended); kOrphaned: the
+    // heap is gone, and the filling thread releases the chunk.
+    std::atomic<int> state;
+    int taken; // slots the owner has freed (owner only)
+    void* slots[kSlots];
+};
+
 namespace dynamic_heap_detail
 {
+// The chunks the calling thread is filling, one per heap it freed into.
+struct OpenChunk
+{
+    DynamicHeapAllocator* heap;
+    RemoteFreeChunk* chunk;
+    int fill;
+};
+const int kMaxOpenChunks = 8;
+struct OpenChunks
+{
+    OpenChunk entries[kMaxOpenChunks];
+};
+inline constinit thread_local OpenChunks t_OpenChunks __attribute__((tls_model("initial-exec"))) = {};
+
 const int kMaxThreadCachedHeaps = 8;
 struct ThreadCaches
 {
@@ -105,7 +139,8 @@ public:
     // The same without making the thread's first cache (no call out).
     inline bool DeallocateToExistingThreadCache(void* p);
     // Gives the calling thread's cached blocks of every heap back to their
-    // heaps (thread end; also run by a thread-exit hook).
+    // heaps and hands its queue chunks over to their owners (thread end;
+    // also run by a thread-exit hook).
     static void ReleaseThreadCaches();
     static const int kThreadCacheDepth = 16;
     void* GetAllocationHeader(void* p) override { return p; }
@@ -129,21 +164,26 @@ public:
     inline bool TryDeallocateCached(void* p);
 
     // The queue of blocks other threads freed into this (main-thread) heap,
-    // kept by the family wrapper (DelayedFreeList). It lives here so that the
-    // main thread's fast path sees with one load whether it must flush first.
-    std::atomic<void*>& RemoteFreedQueue() { return m_RemoteFreed; }
-    // Any thread: queues p, a block of this heap's pools, for the owner
-    // (one link word written at p, one compare-and-swap).
-    void PushRemoteFree(void* p)
-    {
-        if (m_QueueStorageHeap && !m_QueueStorage.load(std::memory_order_relaxed))
-            MakeQueueStorage();
-        void* head = m_RemoteFreed.load(std::memory_order_relaxed);
-        do
-            *static_cast<void**>(p) = head;
-        while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
-    }
-    bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
+    // kept for the family wrapper (DelayedFreeList), which flushes it.
+    //
+    // Each freeing thread writes the pointers into a chunk of its own (see
+    // RemoteFreeChunk), one plain store and one release store of the fill
+    // count per block: no atomic read-modify-write per free, and nothing
+    // written into the freed block, so the owner reads whole lines of
+    // pointers instead of taking one cache miss per block through a link
+    // word another core wrote. A chunk is in the heap's list from its first
+    // pointer on, so the owner frees every queued block at its next flush,
+    // the freeing thread's chunk being full or not.
+    //
+    // Any thread: queues p, a block of this heap's pools, for the owner.
+    void PushRemoteFree(void* p);
+    // Owner: whether any thread queued a block since the last flush (one
+    // load on a line of its own, for the fast paths).
+    bool HasRemoteFrees() const { return m_RemotePending.load(std::memory_order_relaxed); }
+    // Owner: frees every queued block through this heap; the number of
+    // blocks still queued.
+    void FlushRemoteFrees();
+    size_t GetRemoteFreeCount() const;
     // The queue's own storage: a block of the family's other-thread heap,
     // made by the first queued free and given back by the main thread's
     // clean-up (ReleaseQueueStorage), as the pointer array of a queue kept
@@ -277,9 +317,16 @@ private:
     // Unlocked heaps: the pool of the last own free (owner thread only).
     PoolElement* m_LastFreedPool;
     // Written by other threads' frees, read by the owner's allocations: on
-    // a line of its own.
-    alignas(64) std::atomic<void*> m_RemoteFreed{nullptr};
-    char m_RemoteFreedPad[64 - sizeof(std::atomic<void*>)];
+    // a line of its own. The list of chunks changes once per chunk; the
+    // flag is set by the first queued block after a flush.
+    alignas(64) std::atomic<RemoteFreeChunk*> m_RemoteChunks{nullptr};
+    std::atomic<bool> m_RemotePending{false};
+    // Blocks queued one by one, linked through their first word: only when
+    // no chunk could be made for them.
+    std::atomic<void*> m_RemoteFreed{nullptr};
+    char m_RemoteFreedPad[64 - 2 * sizeof(void*) - sizeof(std::atomic<bool>)];
+    void FreeQueuedBlock(void* p);
+    void OrphanRemoteChunks();
 };
 
 __attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateCached(size_t size)

@@ -423,8 +423,9 @@ void MemoryManager::ThreadCleanup()
     m_TempAllocator = nullptr;
     for (int i = m_FamilyCount - 1; i >= 0; --i)
     {
-        m_MainAllocators[i]->~DynamicHeapAllocator();
+        // The wrapper first: its last flush frees through the main heap.
         m_Families[i]->~DualThreadAllocator();
+        m_MainAllocators[i]->~DynamicHeapAllocator();
         m_ThreadAllocators[i]->~DynamicHeapAllocator();
         m_MainAllocators[i] = nullptr;
         m_Families[i] = nullptr;
