@@ -15,7 +15,8 @@ class DynamicHeapAllocator;
 // lists from their first pointer on; nothing is written into the freed
 // blocks (the heap's header words and structures in front of them are not
 // touched either). A flush frees every block queued so far, whichever
-// thread queued it and however full its chunk is.
+// thread queued it and however full its chunk is. IsPending: a chunk was
+// filled or its thread ended since the last flush.
 class DelayedFreeList
 {
 public:
@@ -35,8 +36,9 @@ private:
 // One allocator family: an unlocked heap for the main thread and a locked heap
 // for every other thread. The calling thread's own heap serves it; a block of
 // the main heap freed by another thread is never touched by that thread but
-// queued for the main thread (next main-thread allocation through the family,
-// FrameMaintenance, or the main thread's ThreadCleanup).
+// queued for the main thread (FrameMaintenance, the main thread's
+// ThreadCleanup, or its next allocation through the family once the freeing
+// thread filled a chunk of the queue or ended).
 class DualThreadAllocator final : public BaseAllocator
 {
 public:

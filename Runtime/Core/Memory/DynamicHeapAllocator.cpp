@@ -625,13 +625,8 @@ void DynamicHeapAllocator::ReleaseThreadCaches()
 {
     for (dynamic_heap_detail::OpenChunk& entry : dynamic_heap_detail::t_OpenChunks.entries)
     {
-        if (!entry.chunk)
-            continue;
-        // From here on the owner releases the chunk, unless the heap is
-        // gone already: then it is this thread's to release.
-        if (entry.chunk->state.exchange(RemoteFreeChunk::kSealed, std::memory_order_acq_rel) == RemoteFreeChunk::kOrphaned)
-            SystemFree(entry.chunk);
-        entry = dynamic_heap_detail::OpenChunk{};
+        if (entry.chunk)
+            SealOpenChunk(entry);
     }
     for (DynamicHeapThreadCache*& slot : dynamic_heap_detail::t_ThreadCaches.caches)
     {
@@ -657,10 +652,10 @@ void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
     if (!*link)
         return;
     *link = cache->next;
-    m_OwnBytes = size_t(ptrdiff_t(m_OwnBytes) + cache->bytes.load(std::memory_order_relaxed));
-    m_OwnCount += cache->allocations.load(std::memory_order_relaxed);
-    m_AllocatedBytes.store(m_OwnBytes, std::memory_order_relaxed);
-    m_NumAllocations.store(m_OwnCount, std::memory_order_relaxed);
+    const ptrdiff_t bytes = cache->bytes.load(std::memory_order_relaxed);
+    m_AllocatedBytes.store(size_t(ptrdiff_t(Load(m_AllocatedBytes)) + bytes), std::memory_order_relaxed);
+    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + cache->allocations.load(std::memory_order_relaxed),
+                           std::memory_order_relaxed);
     for (DynamicHeapThreadCache::Class& k : cache->classes)
     {
         for (void* p = k.head; p;)
@@ -668,8 +663,8 @@ void DynamicHeapAllocator::ReleaseThreadCache(DynamicHeapThreadCache* cache)
             void* next = *static_cast<void**>(p);
             // Already taken off the counters by the cache: FreeLocked takes
             // it off once more.
-            m_OwnBytes += GetPtrSize(p);
-            m_OwnCount++;
+            Add(m_AllocatedBytes, GetPtrSize(p));
+            m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             FreeLocked(p, FindPool(p));
             p = next;
         }
@@ -750,9 +745,7 @@ void DynamicHeapAllocator::PushRemoteFree(void* p)
             // Chunks open for more heaps than the table holds: the first
             // one goes to its owner as it is.
             unused = &dynamic_heap_detail::t_OpenChunks.entries[0];
-            if (unused->chunk->state.exchange(RemoteFreeChunk::kSealed, std::memory_order_acq_rel) == RemoteFreeChunk::kOrphaned)
-                SystemFree(unused->chunk);
-            *unused = OpenChunk{};
+            SealOpenChunk(*unused);
         }
         void* memory = SystemAllocate(sizeof(RemoteFreeChunk));
         if (!memory)
@@ -762,7 +755,7 @@ void DynamicHeapAllocator::PushRemoteFree(void* p)
             do
                 *static_cast<void**>(p) = head;
             while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
-            m_RemotePending.store(true, std::memory_order_release);
+            SignalRemoteFrees();
             return;
         }
         RemoteFreeChunk* chunk = new (memory) RemoteFreeChunk;
@@ -780,13 +773,32 @@ void DynamicHeapAllocator::PushRemoteFree(void* p)
     RemoteFreeChunk* chunk = entry->chunk;
     chunk->slots[entry->fill] = p;
     chunk->filled.store(++entry->fill, std::memory_order_release);
-    // A full chunk is the owner's to release: this thread forgets it.
     if (entry->fill == RemoteFreeChunk::kSlots)
+    {
+        // A full chunk is the owner's to release: this thread forgets it,
+        // and the owner's next allocation takes the queue back.
         *entry = OpenChunk{};
+        SignalRemoteFrees();
+    }
+}
+
+void DynamicHeapAllocator::SignalRemoteFrees()
+{
     // Stored only when the owner has cleared it: the line stays shared
     // between the freeing threads and the owner's fast path.
     if (!m_RemotePending.load(std::memory_order_relaxed))
         m_RemotePending.store(true, std::memory_order_release);
+}
+
+void DynamicHeapAllocator::SealOpenChunk(dynamic_heap_detail::OpenChunk& entry)
+{
+    // From here on the owner releases the chunk, unless the heap is gone
+    // already: then it is this thread's to release.
+    if (entry.chunk->state.exchange(RemoteFreeChunk::kSealed, std::memory_order_acq_rel) == RemoteFreeChunk::kOrphaned)
+        SystemFree(entry.chunk);
+    else
+        entry.heap->SignalRemoteFrees();
+    entry = dynamic_heap_detail::OpenChunk{};
 }
 
 void DynamicHeapAllocator::FreeQueuedBlock(void* p)
@@ -799,8 +811,8 @@ void DynamicHeapAllocator::FlushRemoteFrees()
 {
     if (!m_RemoteChunks.load(std::memory_order_relaxed) && !m_RemoteFreed.load(std::memory_order_relaxed))
         return;
-    // Cleared first (a full barrier): a block queued after the fill counts
-    // are read below sets it again.
+    // Cleared first (a full barrier): a chunk filled or sealed after the
+    // fill counts are read below sets it again.
     m_RemotePending.exchange(false, std::memory_order_acq_rel);
     // The list is taken whole; the chunks still being filled go back.
     RemoteFreeChunk* chunk = m_RemoteChunks.exchange(nullptr, std::memory_order_acquire);

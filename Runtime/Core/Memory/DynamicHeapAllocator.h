@@ -172,13 +172,17 @@ public:
     // written into the freed block, so the owner reads whole lines of
     // pointers instead of taking one cache miss per block through a link
     // word another core wrote. A chunk is in the heap's list from its first
-    // pointer on, so the owner frees every queued block at its next flush,
-    // the freeing thread's chunk being full or not.
+    // pointer on, so every flush (the frame's, the clean-up's) frees every
+    // queued block, the freeing thread's chunk being full or not. The
+    // owner's allocations flush once a chunk is full or its thread has
+    // ended (not at every queued block: the owner and a thread that frees
+    // a stream of its blocks would pass the flag's line back and forth at
+    // every one).
     //
     // Any thread: queues p, a block of this heap's pools, for the owner.
     void PushRemoteFree(void* p);
-    // Owner: whether any thread queued a block since the last flush (one
-    // load on a line of its own, for the fast paths).
+    // Owner: whether its next allocation must flush first (one load on a
+    // line of its own, for the fast paths).
     bool HasRemoteFrees() const { return m_RemotePending.load(std::memory_order_relaxed); }
     // Owner: frees every queued block through this heap; the number of
     // blocks still queued.
@@ -242,31 +246,24 @@ private:
     void DropCachedBlocksOf(PoolElement* pool);
 
     // The counters of one allocation (the overhead follows the count). The
-    // writer (the owner thread, or the holder of the lock) keeps them in
-    // plain fields and publishes each new value with a relaxed store: it
-    // never loads an atomic, which the compiler would take as a barrier
-    // that sends every field through memory around it.
+    // writer (the owner thread, or the holder of the lock) reads them with
+    // plain loads (memory_counters::WriterLoad) and publishes each new value
+    // with a relaxed store.
     void CountAllocation(size_t size)
     {
-        const size_t now = m_OwnBytes + size;
-        m_OwnBytes = now;
+        using memory_counters::WriterLoad;
+        const size_t now = WriterLoad(m_AllocatedBytes) + size;
         m_AllocatedBytes.store(now, std::memory_order_relaxed);
-        m_NumAllocations.store(++m_OwnCount, std::memory_order_relaxed);
-        if (now > m_OwnPeak)
-        {
-            m_OwnPeak = now;
+        m_NumAllocations.store(WriterLoad(m_NumAllocations) + 1, std::memory_order_relaxed);
+        if (now > WriterLoad(m_PeakAllocatedBytes))
             m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
-        }
     }
     void CountDeallocation(size_t size)
     {
-        m_OwnBytes -= size;
-        m_AllocatedBytes.store(m_OwnBytes, std::memory_order_relaxed);
-        m_NumAllocations.store(--m_OwnCount, std::memory_order_relaxed);
+        using memory_counters::WriterLoad;
+        m_AllocatedBytes.store(WriterLoad(m_AllocatedBytes) - size, std::memory_order_relaxed);
+        m_NumAllocations.store(WriterLoad(m_NumAllocations) - 1, std::memory_order_relaxed);
     }
-    size_t m_OwnBytes = 0;
-    size_t m_OwnPeak = 0;
-    int m_OwnCount = 0;
 
     static size_t PaddedSize(size_t size, size_t alignment);
     static char* PlaceUser(char* raw, size_t size, size_t alignment);
@@ -327,6 +324,8 @@ private:
     char m_RemoteFreedPad[64 - 2 * sizeof(void*) - sizeof(std::atomic<bool>)];
     void FreeQueuedBlock(void* p);
     void OrphanRemoteChunks();
+    void SignalRemoteFrees();
+    static void SealOpenChunk(dynamic_heap_detail::OpenChunk& entry);
 };
 
 __attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateCached(size_t size)

@@ -10,7 +10,14 @@
 // Every allocation has a 24-byte header in front of its user pointer:
 //   user - 24: (requested size << 1) | freed flag
 //   user - 16: the previous top (the allocation made just before), or null
-//   user - 8:  the raw address where this allocation's memory begins
+//   user - 8:  an allocation in the heap (overflow): the raw address where
+//              its memory begins; one in the block: the number of live
+//              allocations below it
+// and, in the header space every allocation has in front of that (32 bytes
+// or more), user - 32: the sum of the requested sizes below it. Freeing the
+// top in-block allocation takes the counters from these two words instead of
+// from the counters themselves, so that a run of frees does not pass the
+// counters from one free to the next through memory.
 // Live allocations form a chain from the top through the previous-top links.
 // What does not fit in the block overflows into the heap under label
 // TempOverflow; once one allocation overflowed, later ones overflow too until
@@ -40,11 +47,24 @@ struct Header
 {
     size_t sizeAndFlag; // (requested size << 1) | freed flag
     char* previous;     // the previous top, or null
-    char* raw;          // where this allocation's memory begins
+    union
+    {
+        char* raw;         // overflow allocations: where the memory begins
+        size_t countBelow; // in-block allocations: live allocations below
+    };
 };
 // 24 bytes: three 8-byte words where a 4-byte-pointer build has 12.
 static_assert(sizeof(Header) == 3 * sizeof(size_t), "the header is three words");
 inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header)); }
+// The word in front of the header: the requested sizes below the allocation.
+struct BytesBelow
+{
+    size_t bytes;
+};
+inline BytesBelow* BytesBelowOf(const void* user)
+{
+    return reinterpret_cast<BytesBelow*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header) - sizeof(BytesBelow));
+}
 
 // What the inline paths of one stack allocator read and write. The all-null
 // instance (s_NoBlock) stands for a thread without temporary memory: it
@@ -53,13 +73,9 @@ inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(con
 // set only while it is, and every engine thread ends (ThreadCleanup) before
 // the main thread tears the manager down.
 //
-// The counters cover the live chain. The owner keeps them in plain fields
-// and publishes each new value with a relaxed store to an atomic twin that
-// any thread may read. The owner never loads an atomic: a relaxed load is a
-// compiler barrier to GCC (every field would be stored and read back around
-// it), while a relaxed store is not, so the inline paths keep the fields in
-// registers across back-to-back requests instead of passing every counter
-// through memory from one request to the next.
+// The counters cover the live chain; only the owner writes them (relaxed
+// stores of values read with memory_counters::WriterLoad, no atomic load),
+// any thread may read them.
 struct BlockState
 {
     // Where the next in-block allocation may begin: the end of the top
@@ -77,11 +93,6 @@ struct BlockState
     char* top;
     char* block;
     size_t blockSize;
-    // The owner's counters (owner thread only).
-    size_t ownBytes;
-    size_t ownPeak;
-    int ownCount;
-    // Their published copies (any thread reads).
     std::atomic<size_t> bytes;
     std::atomic<size_t> peak;
     std::atomic<int> count;
@@ -97,35 +108,33 @@ struct BlockState
     // it (if any) is live; false means p was left untouched.
     bool TryFreeTop(void* p);
 
+    // now: the bytes after an allocation of the given count.
+    void Publish(size_t now, int allocations)
+    {
+        bytes.store(now, std::memory_order_relaxed);
+        // The peak changes rarely: stored only then.
+        if (__builtin_expect(now > memory_counters::WriterLoad(peak), 0))
+            peak.store(now, std::memory_order_relaxed);
+        count.store(allocations, std::memory_order_relaxed);
+    }
     void CountAllocation(size_t size)
     {
-        const size_t now = ownBytes + size;
-        ownBytes = now;
-        bytes.store(now, std::memory_order_relaxed);
-        // The peak changes rarely: published only then.
-        if (__builtin_expect(now > ownPeak, 0))
-        {
-            ownPeak = now;
-            peak.store(now, std::memory_order_relaxed);
-        }
-        count.store(++ownCount, std::memory_order_relaxed);
+        using memory_counters::WriterLoad;
+        Publish(WriterLoad(bytes) + size, WriterLoad(count) + 1);
     }
     void CountDeallocation(size_t size)
     {
-        ownBytes -= size;
-        bytes.store(ownBytes, std::memory_order_relaxed);
-        count.store(--ownCount, std::memory_order_relaxed);
+        using memory_counters::WriterLoad;
+        bytes.store(WriterLoad(bytes) - size, std::memory_order_relaxed);
+        count.store(WriterLoad(count) - 1, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
     {
-        const size_t now = ownBytes - oldSize + size;
-        ownBytes = now;
+        using memory_counters::WriterLoad;
+        const size_t now = WriterLoad(bytes) - oldSize + size;
         bytes.store(now, std::memory_order_relaxed);
-        if (now > ownPeak)
-        {
-            ownPeak = now;
+        if (now > WriterLoad(peak))
             peak.store(now, std::memory_order_relaxed);
-        }
     }
 };
 
@@ -150,14 +159,19 @@ __attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
     size_t total = AlignUpSize(kHeaderSpace16 + size, 16);
     if (__builtin_expect(size > kMaximumAllocationSize || reinterpret_cast<uintptr_t>(raw) + total >= reinterpret_cast<uintptr_t>(blockEnd), 0))
         return nullptr;
+    // The counters before the header's stores, which the compiler may take
+    // for stores to them.
+    const size_t bytesBelow = memory_counters::WriterLoad(bytes);
+    const int countBelow = memory_counters::WriterLoad(count);
     char* user = raw + kHeaderSpace16;
     Header* h = HeaderOf(user);
     h->sizeAndFlag = size << 1;
     h->previous = top;
-    h->raw = raw;
+    h->countBelow = size_t(countBelow);
+    BytesBelowOf(user)->bytes = bytesBelow;
     top = user;
     freeStart = raw + total; // the end rounded up to 16
-    CountAllocation(size);
+    Publish(bytesBelow + size, countBelow + 1);
     return user;
 }
 
@@ -177,10 +191,12 @@ __attribute__((always_inline)) inline bool BlockState::TryFreeTop(void* p)
             return false; // a run of freed allocations below: the general path pops them
         newFreeStart = AlignUp16(previous + (word >> 1));
     }
-    size_t size = h->sizeAndFlag >> 1;
     top = previous;
     freeStart = newFreeStart;
-    CountDeallocation(size);
+    // What the counters were before p was made: everything below it is
+    // still there (a run of freed allocations is the general path's).
+    bytes.store(BytesBelowOf(user)->bytes, std::memory_order_relaxed);
+    count.store(int(h->countBelow), std::memory_order_relaxed);
     return true;
 }
 } // namespace temp_memory
@@ -238,6 +254,9 @@ private:
     // Pops the top allocation and every already-freed one below it.
     void PopTop();
     void PopOne();
+    // After a resize of user, a live allocation below the top: the sizes
+    // below each allocation above it change with it.
+    void AdjustBytesBelowAbove(const char* user, size_t oldSize, size_t size);
     __attribute__((noinline)) void* AllocateGeneral(size_t size, int alignment);
     __attribute__((noinline)) void DeallocateGeneral(void* p);
 
