@@ -50,25 +50,11 @@ void* StackAllocator::AllocateGeneral(size_t size, int alignment)
     Header* h = HeaderOf(user);
     h->sizeAndFlag = size << 1;
     h->previous = m_State.top;
-    if (InBlock(user))
-        h->countBelow = size_t(memory_counters::WriterLoad(m_State.count));
-    else
-        h->raw = memory;
-    temp_memory::BytesBelowOf(user)->bytes = memory_counters::WriterLoad(m_State.bytes);
+    h->raw = memory;
     m_State.top = user;
     m_State.freeStart = InBlock(user) ? temp_memory::AlignUp16(user + size) : m_State.blockEnd;
     m_State.CountAllocation(size);
     return user;
-}
-
-void StackAllocator::AdjustBytesBelowAbove(const char* user, size_t oldSize, size_t size)
-{
-    // Every allocation above user counts its size among the sizes below it.
-    for (char* a = m_State.top; a && a != user; a = PrevOf(a))
-    {
-        size_t& below = temp_memory::BytesBelowOf(a)->bytes;
-        below = below - oldSize + size;
-    }
 }
 
 void StackAllocator::PopOne()
@@ -120,8 +106,6 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
             h->sizeAndFlag = (size << 1) | (h->sizeAndFlag & 1);
             if (user == m_State.top)
                 UpdateFreeStart();
-            else
-                AdjustBytesBelowAbove(user, oldSize, size);
             m_State.CountResize(oldSize, size);
             return user;
         }
@@ -145,8 +129,6 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
     h->sizeAndFlag = size << 1;
     h->raw = raw;
     m_State.CountResize(oldSize, size);
-    if (user != m_State.top)
-        AdjustBytesBelowAbove(user, oldSize, size); // before the link to user is changed
     if (user == m_State.top)
     {
         m_State.top = fresh;

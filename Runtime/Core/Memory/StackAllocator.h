@@ -10,14 +10,7 @@
 // Every allocation has a 24-byte header in front of its user pointer:
 //   user - 24: (requested size << 1) | freed flag
 //   user - 16: the previous top (the allocation made just before), or null
-//   user - 8:  an allocation in the heap (overflow): the raw address where
-//              its memory begins; one in the block: the number of live
-//              allocations below it
-// and, in the header space every allocation has in front of that (32 bytes
-// or more), user - 32: the sum of the requested sizes below it. Freeing the
-// top in-block allocation takes the counters from these two words instead of
-// from the counters themselves, so that a run of frees does not pass the
-// counters from one free to the next through memory.
+//   user - 8:  the raw address where this allocation's memory begins
 // Live allocations form a chain from the top through the previous-top links.
 // What does not fit in the block overflows into the heap under label
 // TempOverflow; once one allocation overflowed, later ones overflow too until
@@ -47,24 +40,11 @@ struct Header
 {
     size_t sizeAndFlag; // (requested size << 1) | freed flag
     char* previous;     // the previous top, or null
-    union
-    {
-        char* raw;         // overflow allocations: where the memory begins
-        size_t countBelow; // in-block allocations: live allocations below
-    };
+    char* raw;          // where this allocation's memory begins
 };
 // 24 bytes: three 8-byte words where a 4-byte-pointer build has 12.
 static_assert(sizeof(Header) == 3 * sizeof(size_t), "the header is three words");
 inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header)); }
-// The word in front of the header: the requested sizes below the allocation.
-struct BytesBelow
-{
-    size_t bytes;
-};
-inline BytesBelow* BytesBelowOf(const void* user)
-{
-    return reinterpret_cast<BytesBelow*>(const_cast<char*>(static_cast<const char*>(user)) - sizeof(Header) - sizeof(BytesBelow));
-}
 
 // What the inline paths of one stack allocator read and write. The all-null
 // instance (s_NoBlock) stands for a thread without temporary memory: it
@@ -108,19 +88,14 @@ struct BlockState
     // it (if any) is live; false means p was left untouched.
     bool TryFreeTop(void* p);
 
-    // now: the bytes after an allocation of the given count.
-    void Publish(size_t now, int allocations)
-    {
-        bytes.store(now, std::memory_order_relaxed);
-        // The peak changes rarely: stored only then.
-        if (__builtin_expect(now > memory_counters::WriterLoad(peak), 0))
-            peak.store(now, std::memory_order_relaxed);
-        count.store(allocations, std::memory_order_relaxed);
-    }
     void CountAllocation(size_t size)
     {
         using memory_counters::WriterLoad;
-        Publish(WriterLoad(bytes) + size, WriterLoad(count) + 1);
+        const size_t now = WriterLoad(bytes) + size;
+        bytes.store(now, std::memory_order_relaxed);
+        if (now > WriterLoad(peak))
+            peak.store(now, std::memory_order_relaxed);
+        count.store(WriterLoad(count) + 1, std::memory_order_relaxed);
     }
     void CountDeallocation(size_t size)
     {
@@ -159,19 +134,16 @@ __attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
     size_t total = AlignUpSize(kHeaderSpace16 + size, 16);
     if (__builtin_expect(size > kMaximumAllocationSize || reinterpret_cast<uintptr_t>(raw) + total >= reinterpret_cast<uintptr_t>(blockEnd), 0))
         return nullptr;
-    // The counters before the header's stores, which the compiler may take
-    // for stores to them.
-    const size_t bytesBelow = memory_counters::WriterLoad(bytes);
-    const int countBelow = memory_counters::WriterLoad(count);
     char* user = raw + kHeaderSpace16;
     Header* h = HeaderOf(user);
     h->sizeAndFlag = size << 1;
     h->previous = top;
-    h->countBelow = size_t(countBelow);
-    BytesBelowOf(user)->bytes = bytesBelow;
+    h->raw = raw;
     top = user;
     freeStart = raw + total; // the end rounded up to 16
-    Publish(bytesBelow + size, countBelow + 1);
+    // The counters last: the compiler may take their plain loads for loads
+    // of any field, so plain fields are read and written before them.
+    CountAllocation(size);
     return user;
 }
 
@@ -191,12 +163,10 @@ __attribute__((always_inline)) inline bool BlockState::TryFreeTop(void* p)
             return false; // a run of freed allocations below: the general path pops them
         newFreeStart = AlignUp16(previous + (word >> 1));
     }
+    size_t size = h->sizeAndFlag >> 1;
     top = previous;
     freeStart = newFreeStart;
-    // What the counters were before p was made: everything below it is
-    // still there (a run of freed allocations is the general path's).
-    bytes.store(BytesBelowOf(user)->bytes, std::memory_order_relaxed);
-    count.store(int(h->countBelow), std::memory_order_relaxed);
+    CountDeallocation(size);
     return true;
 }
 } // namespace temp_memory
@@ -254,9 +224,6 @@ private:
     // Pops the top allocation and every already-freed one below it.
     void PopTop();
     void PopOne();
-    // After a resize of user, a live allocation below the top: the sizes
-    // below each allocation above it change with it.
-    void AdjustBytesBelowAbove(const char* user, size_t oldSize, size_t size);
     __attribute__((noinline)) void* AllocateGeneral(size_t size, int alignment);
     __attribute__((noinline)) void DeallocateGeneral(void* p);
 
