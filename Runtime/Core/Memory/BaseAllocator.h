@@ -74,6 +74,21 @@ protected:
     std::atomic<int> m_NumAllocations{0};
 };
 
+namespace memory_counters
+{
+// The single writer's read of its own counter (see BaseAllocator): a plain
+// load. Nobody else stores to the counter, so the load cannot race with a
+// store, and readers elsewhere only load. Unlike an atomic load, which the
+// compiler takes as a barrier that sends every field through memory around
+// it, a plain load lets the inline paths keep the other fields in registers.
+template <typename T>
+inline T WriterLoad(const std::atomic<T>& counter)
+{
+    static_assert(sizeof(std::atomic<T>) == sizeof(T), "an atomic counter is its value");
+    return *reinterpret_cast<const T*>(&counter);
+}
+} // namespace memory_counters
+
 // The run-time library's heap with the block size stored in front of the
 // block. The front is 16 bytes (not 4) so the returned address keeps the
 // platform's 16-byte alignment. Requests too large to be real fail without

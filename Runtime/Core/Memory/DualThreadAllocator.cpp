@@ -6,38 +6,15 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
-DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator)
-    : m_MainAllocator(mainAllocator), m_Head(mainAllocator->RemoteFreedQueue())
-{
-}
+DelayedFreeList::DelayedFreeList(DynamicHeapAllocator* mainAllocator) : m_MainAllocator(mainAllocator) {}
 
 void DelayedFreeList::Add(void* p) { m_MainAllocator->PushRemoteFree(p); }
 
-void DelayedFreeList::Flush()
-{
-    if (!m_Head.load(std::memory_order_relaxed))
-        return;
-    // Acquire: the links the adding threads wrote are visible.
-    void* p = m_Head.exchange(nullptr, std::memory_order_acquire);
-    while (p)
-    {
-        // The blocks were last written by the threads that queued them: the
-        // next one is fetched while this one is freed.
-        void* next = *static_cast<void**>(p);
-        __builtin_prefetch(next, 1);
-        if (!m_MainAllocator->TryDeallocateOwn(p))
-            m_MainAllocator->Deallocate(p);
-        p = next;
-    }
-}
+void DelayedFreeList::Flush() { m_MainAllocator->FlushRemoteFrees(); }
 
-size_t DelayedFreeList::GetCount() const
-{
-    size_t n = 0;
-    for (void* p = m_Head.load(std::memory_order_acquire); p; p = *static_cast<void**>(p))
-        ++n;
-    return n;
-}
+bool DelayedFreeList::IsPending() const { return m_MainAllocator->HasRemoteFrees(); }
+
+size_t DelayedFreeList::GetCount() const { return m_MainAllocator->GetRemoteFreeCount(); }
 
 DualThreadAllocator::DualThreadAllocator(const char* name, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
     : BaseAllocator(name), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator),

@@ -10,13 +10,13 @@ class DynamicHeapAllocator;
 // the main thread frees them. Any thread may add; only the main thread
 // flushes.
 //
-// A lock-free stack threaded through the freed blocks themselves: the adding
-// thread writes one link word at the block's user pointer (the block is dead
-// to its user; the heap's header words and structures in front of it are not
-// touched) and pushes the block with one compare-and-swap. A flush takes the
-// whole chain with one exchange, so pushes never wait for the frees and no
-// array has to be grown under a lock. Every block the heap hands out has room
-// for the link (the heap guarantees 8 bytes at the user pointer).
+// The queue itself is the main heap's (DynamicHeapAllocator::PushRemoteFree):
+// each adding thread fills chunks of pointers of its own, which the heap
+// lists from their first pointer on; nothing is written into the freed
+// blocks (the heap's header words and structures in front of them are not
+// touched either). A flush frees every block queued so far, whichever
+// thread queued it and however full its chunk is. IsPending: a chunk was
+// filled or its thread ended since the last flush.
 class DelayedFreeList
 {
 public:
@@ -25,22 +25,20 @@ public:
     void Add(void* p);
     // Main thread only: frees every queued block through the main heap.
     void Flush();
-    bool IsPending() const { return m_Head.load(std::memory_order_relaxed) != nullptr; }
-    // Main thread only (the chain below the head changes only by its flush).
+    bool IsPending() const;
+    // Main thread only.
     size_t GetCount() const;
 
 private:
     DynamicHeapAllocator* m_MainAllocator;
-    // The head lives in the main heap, on a line of its own (read by every
-    // main-thread allocation through the family, written by the adds).
-    std::atomic<void*>& m_Head;
 };
 
 // One allocator family: an unlocked heap for the main thread and a locked heap
 // for every other thread. The calling thread's own heap serves it; a block of
 // the main heap freed by another thread is never touched by that thread but
-// queued for the main thread (next main-thread allocation through the family,
-// FrameMaintenance, or the main thread's ThreadCleanup).
+// queued for the main thread (FrameMaintenance, the main thread's
+// ThreadCleanup, or its next allocation through the family once the freeing
+// thread filled a chunk of the queue or ended).
 class DualThreadAllocator final : public BaseAllocator
 {
 public:

@@ -54,6 +54,7 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t blockSize, size_t smallPoolLim
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
+    OrphanRemoteChunks();
     std::lock_guard<std::mutex> lock(m_Lock);
     {
         // The threads' caches lose their blocks with the pools; each thread
@@ -622,6 +623,11 @@ bool DynamicHeapAllocator::DeallocateToNewThreadCache(void* p)
 
 void DynamicHeapAllocator::ReleaseThreadCaches()
 {
+    for (dynamic_heap_detail::OpenChunk& entry : dynamic_heap_detail::t_OpenChunks.entries)
+    {
+        if (entry.chunk)
+            SealOpenChunk(entry);
+    }
     for (DynamicHeapThreadCache*& slot : dynamic_heap_detail::t_ThreadCaches.caches)
     {
         DynamicHeapThreadCache* cache = slot;
@@ -702,4 +708,183 @@ void DynamicHeapAllocator::ReleaseQueueStorage()
 {
     if (void* storage = m_QueueStorage.exchange(nullptr, std::memory_order_acq_rel))
         m_QueueStorageHeap->Deallocate(storage);
+}
+
+// The queue of blocks other threads freed into a main-thread heap.
+
+void DynamicHeapAllocator::PushRemoteFree(void* p)
+{
+    if (m_QueueStorageHeap && !m_QueueStorage.load(std::memory_order_relaxed))
+        MakeQueueStorage();
+    using dynamic_heap_detail::OpenChunk;
+    OpenChunk* entry = nullptr;
+    OpenChunk* unused = nullptr;
+    for (OpenChunk& e : dynamic_heap_detail::t_OpenChunks.entries)
+    {
+        if (e.heap == this)
+        {
+            entry = &e;
+            break;
+        }
+        if (!e.chunk && !unused)
+            unused = &e;
+    }
+    if (entry && entry->chunk->state.load(std::memory_order_acquire) == RemoteFreeChunk::kOrphaned)
+    {
+        // Left by a heap destroyed before this thread ended (a new one now
+        // stands at its address): its blocks went with the pools.
+        SystemFree(entry->chunk);
+        *entry = OpenChunk{};
+        unused = entry;
+        entry = nullptr;
+    }
+    if (!entry)
+    {
+        if (!unused)
+        {
+            // Chunks open for more heaps than the table holds: the first
+            // one goes to its owner as it is.
+            unused = &dynamic_heap_detail::t_OpenChunks.entries[0];
+            SealOpenChunk(*unused);
+        }
+        void* memory = SystemAllocate(sizeof(RemoteFreeChunk));
+        if (!memory)
+        {
+            // No memory for a chunk: the block itself carries the link.
+            void* head = m_RemoteFreed.load(std::memory_order_relaxed);
+            do
+                *static_cast<void**>(p) = head;
+            while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+            SignalRemoteFrees();
+            return;
+        }
+        RemoteFreeChunk* chunk = new (memory) RemoteFreeChunk;
+        chunk->filled.store(0, std::memory_order_relaxed);
+        chunk->state.store(RemoteFreeChunk::kOpen, std::memory_order_relaxed);
+        chunk->taken = 0;
+        RemoteFreeChunk* head = m_RemoteChunks.load(std::memory_order_relaxed);
+        do
+            chunk->next = head;
+        while (!m_RemoteChunks.compare_exchange_weak(head, chunk, std::memory_order_release, std::memory_order_relaxed));
+        *unused = OpenChunk{this, chunk, 0};
+        entry = unused;
+        t_ThreadCacheExitHook.armed = true;
+    }
+    RemoteFreeChunk* chunk = entry->chunk;
+    chunk->slots[entry->fill] = p;
+    chunk->filled.store(++entry->fill, std::memory_order_release);
+    if (entry->fill == RemoteFreeChunk::kSlots)
+    {
+        // A full chunk is the owner's to release: this thread forgets it,
+        // and the owner's next allocation takes the queue back.
+        *entry = OpenChunk{};
+        SignalRemoteFrees();
+    }
+}
+
+void DynamicHeapAllocator::SignalRemoteFrees()
+{
+    // Stored only when the owner has cleared it: the line stays shared
+    // between the freeing threads and the owner's fast path.
+    if (!m_RemotePending.load(std::memory_order_relaxed))
+        m_RemotePending.store(true, std::memory_order_release);
+}
+
+void DynamicHeapAllocator::SealOpenChunk(dynamic_heap_detail::OpenChunk& entry)
+{
+    // From here on the owner releases the chunk, unless the heap is gone
+    // already: then it is this thread's to release.
+    if (entry.chunk->state.exchange(RemoteFreeChunk::kSealed, std::memory_order_acq_rel) == RemoteFreeChunk::kOrphaned)
+        SystemFree(entry.chunk);
+    else
+        entry.heap->SignalRemoteFrees();
+    entry = dynamic_heap_detail::OpenChunk{};
+}
+
+void DynamicHeapAllocator::FreeQueuedBlock(void* p)
+{
+    if (!TryDeallocateOwn(p))
+        Deallocate(p);
+}
+
+void DynamicHeapAllocator::FlushRemoteFrees()
+{
+    if (!m_RemoteChunks.load(std::memory_order_relaxed) && !m_RemoteFreed.load(std::memory_order_relaxed))
+        return;
+    // Cleared first (a full barrier): a chunk filled or sealed after the
+    // fill counts are read below sets it again.
+    m_RemotePending.exchange(false, std::memory_order_acq_rel);
+    // The list is taken whole; the chunks still being filled go back.
+    RemoteFreeChunk* chunk = m_RemoteChunks.exchange(nullptr, std::memory_order_acquire);
+    RemoteFreeChunk* kept = nullptr;
+    RemoteFreeChunk** keptTail = &kept;
+    while (chunk)
+    {
+        RemoteFreeChunk* next = chunk->next;
+        // The state first: a sealed chunk's fill count is final.
+        const int state = chunk->state.load(std::memory_order_acquire);
+        const int filled = chunk->filled.load(std::memory_order_acquire);
+        for (int i = chunk->taken; i < filled; ++i)
+        {
+            // The header words in front of the blocks a few slots on.
+            if (i + 4 < filled)
+                __builtin_prefetch(static_cast<char*>(chunk->slots[i + 4]) - 16, 1);
+            FreeQueuedBlock(chunk->slots[i]);
+        }
+        chunk->taken = filled;
+        if (filled == RemoteFreeChunk::kSlots || state == RemoteFreeChunk::kSealed)
+            SystemFree(chunk);
+        else
+        {
+            *keptTail = chunk;
+            keptTail = &chunk->next;
+        }
+        chunk = next;
+    }
+    if (kept)
+    {
+        // In front of the chunks opened meanwhile.
+        RemoteFreeChunk* head = m_RemoteChunks.load(std::memory_order_relaxed);
+        do
+            *keptTail = head;
+        while (!m_RemoteChunks.compare_exchange_weak(head, kept, std::memory_order_release, std::memory_order_relaxed));
+    }
+    if (m_RemoteFreed.load(std::memory_order_relaxed))
+    {
+        // Acquire: the links the adding threads wrote are visible.
+        void* p = m_RemoteFreed.exchange(nullptr, std::memory_order_acquire);
+        while (p)
+        {
+            void* next = *static_cast<void**>(p);
+            FreeQueuedBlock(p);
+            p = next;
+        }
+    }
+}
+
+size_t DynamicHeapAllocator::GetRemoteFreeCount() const
+{
+    size_t n = 0;
+    for (const RemoteFreeChunk* chunk = m_RemoteChunks.load(std::memory_order_acquire); chunk; chunk = chunk->next)
+        n += size_t(chunk->filled.load(std::memory_order_acquire) - chunk->taken);
+    for (void* p = m_RemoteFreed.load(std::memory_order_acquire); p; p = *static_cast<void**>(p))
+        ++n;
+    return n;
+}
+
+void DynamicHeapAllocator::OrphanRemoteChunks()
+{
+    // The queued blocks go with the pools. A chunk its thread still fills
+    // is left to that thread, which sees the mark at its next use or end.
+    RemoteFreeChunk* chunk = m_RemoteChunks.exchange(nullptr, std::memory_order_acquire);
+    while (chunk)
+    {
+        RemoteFreeChunk* next = chunk->next;
+        if (chunk->filled.load(std::memory_order_acquire) == RemoteFreeChunk::kSlots ||
+            chunk->state.exchange(RemoteFreeChunk::kOrphaned, std::memory_order_acq_rel) == RemoteFreeChunk::kSealed)
+            SystemFree(chunk);
+        chunk = next;
+    }
+    m_RemoteFreed.store(nullptr, std::memory_order_relaxed);
+    m_RemotePending.store(false, std::memory_order_relaxed);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 
 class DynamicHeapAllocator;
+struct RemoteFreeChunk;
 
 // One thread's cache of small blocks freed into a locked heap (see
 // DynamicHeapAllocator::EnableThreadCaches). Its blocks stay used blocks of
@@ -33,8 +34,41 @@ struct DynamicHeapThreadCache
     } classes[kClasses];
 };
 
+// A chunk of the queue of blocks other threads freed into a main-thread heap
+// (DynamicHeapAllocator::PushRemoteFree). One thread fills it; the heap's
+// owner frees what it holds and, once the chunk is full or its thread is done
+// with it, releases it. 1 KB.
+struct RemoteFreeChunk
+{
+    static const int kSlots = 124;
+    enum State { kOpen, kSealed, kOrphaned };
+    // The heap's list: written before the chunk is published, afterwards by
+    // the owner only.
+    RemoteFreeChunk* next;
+    std::atomic<int> filled; // slots written (the filling thread's release)
+    // kSealed: the filling thread is done with it (ended); kOrphaned: the
+    // heap is gone, and the filling thread releases the chunk.
+    std::atomic<int> state;
+    int taken; // slots the owner has freed (owner only)
+    void* slots[kSlots];
+};
+
 namespace dynamic_heap_detail
 {
+// The chunks the calling thread is filling, one per heap it freed into.
+struct OpenChunk
+{
+    DynamicHeapAllocator* heap;
+    RemoteFreeChunk* chunk;
+    int fill;
+};
+const int kMaxOpenChunks = 8;
+struct OpenChunks
+{
+    OpenChunk entries[kMaxOpenChunks];
+};
+inline constinit thread_local OpenChunks t_OpenChunks __attribute__((tls_model("initial-exec"))) = {};
+
 const int kMaxThreadCachedHeaps = 8;
 struct ThreadCaches
 {
@@ -105,7 +139,8 @@ public:
     // The same without making the thread's first cache (no call out).
     inline bool DeallocateToExistingThreadCache(void* p);
     // Gives the calling thread's cached blocks of every heap back to their
-    // heaps (thread end; also run by a thread-exit hook).
+    // heaps and hands its queue chunks over to their owners (thread end;
+    // also run by a thread-exit hook).
     static void ReleaseThreadCaches();
     static const int kThreadCacheDepth = 16;
     void* GetAllocationHeader(void* p) override { return p; }
@@ -129,21 +164,30 @@ public:
     inline bool TryDeallocateCached(void* p);
 
     // The queue of blocks other threads freed into this (main-thread) heap,
-    // kept by the family wrapper (DelayedFreeList). It lives here so that the
-    // main thread's fast path sees with one load whether it must flush first.
-    std::atomic<void*>& RemoteFreedQueue() { return m_RemoteFreed; }
-    // Any thread: queues p, a block of this heap's pools, for the owner
-    // (one link word written at p, one compare-and-swap).
-    void PushRemoteFree(void* p)
-    {
-        if (m_QueueStorageHeap && !m_QueueStorage.load(std::memory_order_relaxed))
-            MakeQueueStorage();
-        void* head = m_RemoteFreed.load(std::memory_order_relaxed);
-        do
-            *static_cast<void**>(p) = head;
-        while (!m_RemoteFreed.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
-    }
-    bool HasRemoteFrees() const { return m_RemoteFreed.load(std::memory_order_relaxed) != nullptr; }
+    // kept for the family wrapper (DelayedFreeList), which flushes it.
+    //
+    // Each freeing thread writes the pointers into a chunk of its own (see
+    // RemoteFreeChunk), one plain store and one release store of the fill
+    // count per block: no atomic read-modify-write per free, and nothing
+    // written into the freed block, so the owner reads whole lines of
+    // pointers instead of taking one cache miss per block through a link
+    // word another core wrote. A chunk is in the heap's list from its first
+    // pointer on, so every flush (the frame's, the clean-up's) frees every
+    // queued block, the freeing thread's chunk being full or not. The
+    // owner's allocations flush once a chunk is full or its thread has
+    // ended (not at every queued block: the owner and a thread that frees
+    // a stream of its blocks would pass the flag's line back and forth at
+    // every one).
+    //
+    // Any thread: queues p, a block of this heap's pools, for the owner.
+    void PushRemoteFree(void* p);
+    // Owner: whether its next allocation must flush first (one load on a
+    // line of its own, for the fast paths).
+    bool HasRemoteFrees() const { return m_RemotePending.load(std::memory_order_relaxed); }
+    // Owner: frees every queued block through this heap; the number of
+    // blocks still queued.
+    void FlushRemoteFrees();
+    size_t GetRemoteFreeCount() const;
     // The queue's own storage: a block of the family's other-thread heap,
     // made by the first queued free and given back by the main thread's
     // clean-up (ReleaseQueueStorage), as the pointer array of a queue kept
@@ -201,19 +245,24 @@ private:
     };
     void DropCachedBlocksOf(PoolElement* pool);
 
-    // The counters of one allocation (the overhead follows the count).
+    // The counters of one allocation (the overhead follows the count). The
+    // writer (the owner thread, or the holder of the lock) reads them with
+    // plain loads (memory_counters::WriterLoad) and publishes each new value
+    // with a relaxed store.
     void CountAllocation(size_t size)
     {
-        Add(m_AllocatedBytes, size);
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        const size_t now = Load(m_AllocatedBytes);
-        if (now > Load(m_PeakAllocatedBytes))
+        using memory_counters::WriterLoad;
+        const size_t now = WriterLoad(m_AllocatedBytes) + size;
+        m_AllocatedBytes.store(now, std::memory_order_relaxed);
+        m_NumAllocations.store(WriterLoad(m_NumAllocations) + 1, std::memory_order_relaxed);
+        if (now > WriterLoad(m_PeakAllocatedBytes))
             m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
     }
     void CountDeallocation(size_t size)
     {
-        Sub(m_AllocatedBytes, size);
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        using memory_counters::WriterLoad;
+        m_AllocatedBytes.store(WriterLoad(m_AllocatedBytes) - size, std::memory_order_relaxed);
+        m_NumAllocations.store(WriterLoad(m_NumAllocations) - 1, std::memory_order_relaxed);
     }
 
     static size_t PaddedSize(size_t size, size_t alignment);
@@ -265,12 +314,21 @@ private:
     // Unlocked heaps: the pool of the last own free (owner thread only).
     PoolElement* m_LastFreedPool;
     // Written by other threads' frees, read by the owner's allocations: on
-    // a line of its own.
-    alignas(64) std::atomic<void*> m_RemoteFreed{nullptr};
-    char m_RemoteFreedPad[64 - sizeof(std::atomic<void*>)];
+    // a line of its own. The list of chunks changes once per chunk; the
+    // flag is set by the first queued block after a flush.
+    alignas(64) std::atomic<RemoteFreeChunk*> m_RemoteChunks{nullptr};
+    std::atomic<bool> m_RemotePending{false};
+    // Blocks queued one by one, linked through their first word: only when
+    // no chunk could be made for them.
+    std::atomic<void*> m_RemoteFreed{nullptr};
+    char m_RemoteFreedPad[64 - 2 * sizeof(void*) - sizeof(std::atomic<bool>)];
+    void FreeQueuedBlock(void* p);
+    void OrphanRemoteChunks();
+    void SignalRemoteFrees();
+    static void SealOpenChunk(dynamic_heap_detail::OpenChunk& entry);
 };
 
-inline void* DynamicHeapAllocator::AllocateCached(size_t size)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateCached(size_t size)
 {
     // The class Allocate gives the request: padded size size + 16 (header
     // word and the worst 16-byte offset), rounded up to whole classes.
@@ -299,7 +357,7 @@ inline void* DynamicHeapAllocator::AllocateCached(size_t size)
     return user;
 }
 
-inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
+__attribute__((always_inline)) inline bool DynamicHeapAllocator::TryDeallocateCached(void* p)
 {
     PoolElement* pool = m_LastFreedPool;
     if (!pool || !pool->ContainsAddress(p))
@@ -373,7 +431,7 @@ inline size_t DynamicHeapAllocator::ThreadCacheClass(const void* p)
     return room / kCacheClassSize + 1;
 }
 
-inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::AllocateFromThreadCache(size_t size)
 {
     DynamicHeapThreadCache* cache = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
     if (!cache || cache->orphaned.load(std::memory_order_relaxed))
@@ -434,13 +492,15 @@ inline bool DynamicHeapAllocator::DeallocateToExistingThreadCache(void* p)
 // frame when they succeed. Null / false: nothing was done, take the general
 // path (another allocator, a larger or wider request, an empty or full cache,
 // blocks other threads freed waiting to be flushed first, a thread whose
-// main-thread answer is not known yet).
+// main-thread answer is not known yet). They and the cache paths they use are
+// forced inline: left to itself the compiler kept them out of line in the
+// library's unity batches, a call and a saved-register frame per request.
 namespace memory_fast_path
 {
 // CurrentThreadIsMainThread without its call out: a thread that has not
 // asked since the last record takes the general path, which asks.
 // 1: the main thread, 0: another thread, -1: not known here.
-inline int MainThreadAnswer()
+__attribute__((always_inline)) inline int MainThreadAnswer()
 {
     const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
     if (answer.recordNumber != main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
@@ -448,7 +508,7 @@ inline int MainThreadAnswer()
     return answer.isMain ? 1 : 0;
 }
 
-inline MemoryManager* ManagerFor(int label)
+__attribute__((always_inline)) inline MemoryManager* ManagerFor(int label)
 {
     MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
     return manager && unsigned(label) < unsigned(kMemLabelCount) ? manager : nullptr;
@@ -458,7 +518,7 @@ inline MemoryManager* ManagerFor(int label)
 // The main thread's small requests go to the main-thread heap's cache (unless
 // blocks other threads freed wait to be flushed first), another thread's to
 // its cache of the other-thread heap.
-inline void* TryAllocateSmall(size_t size, int alignment, int label)
+__attribute__((always_inline)) inline void* TryAllocateSmall(size_t size, int alignment, int label)
 {
     if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
         return nullptr;
@@ -477,7 +537,7 @@ inline void* TryAllocateSmall(size_t size, int alignment, int label)
     return heap ? heap->AllocateFromThreadCache(size) : nullptr;
 }
 
-inline bool TryFreeSmall(void* p, int label)
+__attribute__((always_inline)) inline bool TryFreeSmall(void* p, int label)
 {
     MemoryManager* manager = memory_fast_path::ManagerFor(label);
     if (!manager)

@@ -423,8 +423,9 @@ void MemoryManager::ThreadCleanup()
     m_TempAllocator = nullptr;
     for (int i = m_FamilyCount - 1; i >= 0; --i)
     {
-        m_MainAllocators[i]->~DynamicHeapAllocator();
+        // The wrapper first: its last flush frees through the main heap.
         m_Families[i]->~DualThreadAllocator();
+        m_MainAllocators[i]->~DynamicHeapAllocator();
         m_ThreadAllocators[i]->~DynamicHeapAllocator();
         m_MainAllocators[i] = nullptr;
         m_Families[i] = nullptr;
@@ -520,6 +521,15 @@ struct MemoryManagerEntryPoints
         return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
     }
     __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateInline(ptr, label); }
+    // Another thread's free: its cache of the label's other-thread heap
+    // first (TryFreeSmall's other half).
+    __attribute__((noinline)) static void FreeOnOtherThread(void* ptr, int label, MemoryManager* manager)
+    {
+        if (DynamicHeapAllocator* heap = manager->ThreadHeapOfLabel(label))
+            if (heap->DeallocateToExistingThreadCache(ptr))
+                return;
+        Free(ptr, label);
+    }
 };
 
 void* AllocateWithLabel(size_t size, int alignment, int label, int options, const char* file, int line)
@@ -536,8 +546,21 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int 
 
 void FreeWithLabel(void* ptr, int label)
 {
-    if (!ptr || TryFreeSmall(ptr, label))
+    if (!ptr)
         return;
+    // TryFreeSmall with its other-thread half (which calls out) behind a
+    // jump: the main thread's half calls nothing, so this entry needs no
+    // stack frame.
+    MemoryManager* manager = memory_fast_path::ManagerFor(label);
+    const int main = manager ? memory_fast_path::MainThreadAnswer() : -1;
+    if (main > 0)
+    {
+        if (DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label))
+            if (heap->TryDeallocateCached(ptr))
+                return;
+    }
+    else if (main == 0)
+        return MemoryManagerEntryPoints::FreeOnOtherThread(ptr, label, manager);
     MemoryManagerEntryPoints::Free(ptr, label);
 }
 

@@ -53,8 +53,9 @@ inline Header* HeaderOf(const void* user) { return reinterpret_cast<Header*>(con
 // set only while it is, and every engine thread ends (ThreadCleanup) before
 // the main thread tears the manager down.
 //
-// The counters cover the live chain; only the owner writes them (plain
-// read-modify-write of relaxed atomics), any thread may read them.
+// The counters cover the live chain; only the owner writes them (relaxed
+// stores of values read with memory_counters::WriterLoad, no atomic load),
+// any thread may read them.
 struct BlockState
 {
     // Where the next in-block allocation may begin: the end of the top
@@ -89,22 +90,25 @@ struct BlockState
 
     void CountAllocation(size_t size)
     {
-        size_t now = bytes.load(std::memory_order_relaxed) + size;
+        using memory_counters::WriterLoad;
+        const size_t now = WriterLoad(bytes) + size;
         bytes.store(now, std::memory_order_relaxed);
-        if (now > peak.load(std::memory_order_relaxed))
+        if (now > WriterLoad(peak))
             peak.store(now, std::memory_order_relaxed);
-        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        count.store(WriterLoad(count) + 1, std::memory_order_relaxed);
     }
     void CountDeallocation(size_t size)
     {
-        bytes.store(bytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
-        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        using memory_counters::WriterLoad;
+        bytes.store(WriterLoad(bytes) - size, std::memory_order_relaxed);
+        count.store(WriterLoad(count) - 1, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
     {
-        size_t now = bytes.load(std::memory_order_relaxed) - oldSize + size;
+        using memory_counters::WriterLoad;
+        const size_t now = WriterLoad(bytes) - oldSize + size;
         bytes.store(now, std::memory_order_relaxed);
-        if (now > peak.load(std::memory_order_relaxed))
+        if (now > WriterLoad(peak))
             peak.store(now, std::memory_order_relaxed);
     }
 };
@@ -137,8 +141,8 @@ __attribute__((always_inline)) inline void* BlockState::TryAllocate(size_t size)
     h->raw = raw;
     top = user;
     freeStart = raw + total; // the end rounded up to 16
-    // The counters last: the compiler takes an atomic access for one that may
-    // touch any field, so plain fields are read and written before it.
+    // The counters last: the compiler may take their plain loads for loads
+    // of any field, so plain fields are read and written before them.
     CountAllocation(size);
     return user;
 }
