@@ -35,15 +35,15 @@ int AwakeAfterLoadQueue::BucketForClassID(int classID)
 
 void AwakeAfterLoadQueue::Add(Object& object)
 {
-    Add(object, object.GetInstanceID(), object.GetClassID());
+    Add(object, object.GetInstanceID(), ClassID(object.GetClassID()));
 }
 
-void AwakeAfterLoadQueue::Add(Object& object, int instanceID, int classID)
+void AwakeAfterLoadQueue::Add(Object& object, int instanceID, ClassID classID)
 {
-    dynamic_array<Item>& bucket = m_Buckets[BucketForClassID(classID)];
+    dynamic_array<Item>& bucket = m_Buckets[BucketForClassID(int(classID))];
     if (bucket.size() == bucket.capacity())
         bucket.reserve(bucket.capacity() == 0 ? 1 : bucket.capacity() * 2);
-    bucket.push_back(Item {&object, instanceID, classID});
+    bucket.push_back(Item {&object, instanceID, int(classID)});
 }
 
 void AwakeAfterLoadQueue::Reserve(size_t n)

@@ -47,7 +47,7 @@ public:
     void Add(Object& object);
     // The same with the object's instance id and class id known already (the
     // loader took them while the object was at hand).
-    void Add(Object& object, int instanceID, int classID);
+    void Add(Object& object, int instanceID, ClassID classID);
     void Reserve(size_t n);
     void RegisterAllInstanceIDs();
     void AwakeAll(AwakeFromLoadMode awakeMode);

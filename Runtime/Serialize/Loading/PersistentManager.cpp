@@ -905,7 +905,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
     {
         m_IntegrationQueue.ForEach([&queue](IntegrationEntry& entry) {
             if (entry.object)
-                queue.Add(*entry.object, entry.instanceID, entry.classID);
+                queue.Add(*entry.object, entry.instanceID, ClassID(entry.classID));
         });
         m_IntegrationQueue.Clear();
     }
@@ -918,7 +918,7 @@ void PersistentObjectManager::MoveQueuedObjectsToAwakeQueue(AwakeAfterLoadQueue&
             if (!front->completed)
                 break;
             if (front->object)
-                queue.Add(*front->object, front->instanceID, front->classID);
+                queue.Add(*front->object, front->instanceID, ClassID(front->classID));
             m_IntegrationQueue.PopFront();
         }
     }
