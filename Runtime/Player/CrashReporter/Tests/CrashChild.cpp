@@ -97,8 +97,11 @@ extern "C" __attribute__((noipa)) void CrashChildCaller(int value)
     asm volatile("");
 }
 
-// Runs into the guard page below the stack.
-extern "C" __attribute__((noipa)) int CrashChildRecurse(int depth)
+// Runs into the guard page below the stack. Not instrumented by the address
+// sanitizer: its frame set-up calls into the sanitizer's run time (the
+// stack-use-after-return frames), where the overflow would then land, in
+// frames the handler's walk cannot unwind through to this function.
+extern "C" __attribute__((noipa, no_sanitize("address"))) int CrashChildRecurse(int depth)
 {
     volatile char pad[512];
     pad[depth % 512] = char(depth);
