@@ -635,7 +635,10 @@ PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadObjectThreade
 PersistentObjectManager::ThreadedRead PersistentObjectManager::ReadActiveFileObjectThreaded(int fileIndex, PathID localID,
                                                                                            int instanceID, bool persistent)
 {
-    KAVIO_ASSERT(m_ManagerLock.IsLockedByCurrentThread() && GetActiveFile() == fileIndex);
+    // A caller without the manager lock or with another file active would read
+    // through streams another thread may close: release builds answer "not
+    // read" instead.
+    KAVIO_ASSERT_RETURN(m_ManagerLock.IsLockedByCurrentThread() && GetActiveFile() == fileIndex, ThreadedRead());
     ThreadedRead read;
     // Looked up again for every object (a read may close streams); a closed
     // one is opened again as GetStream opens it.
