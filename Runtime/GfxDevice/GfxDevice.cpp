@@ -252,7 +252,7 @@ void GfxDevice::RecordSetColor(const GfxColorParam&, const PropertySheet*)
     ErrorString(kGfxDeviceNoRecordingMessage);
 }
 
-void GfxDevice::RecordEnableFog(int, const GfxFloatParam&, const GfxFloatParam&, const GfxFloatParam&,
+void GfxDevice::RecordEnableFog(FogMode, const GfxFloatParam&, const GfxFloatParam&, const GfxFloatParam&,
                                 const GfxColorParam&, const PropertySheet*)
 {
     ErrorString(kGfxDeviceNoRecordingMessage);

@@ -155,7 +155,7 @@ public:
     virtual void SetLight(int index, const GfxVertexLight& light) = 0;
     virtual void SetAmbient(const float ambient[4]) = 0;
     // 58 Base: "GfxDevice does not support recording".
-    virtual void RecordEnableFog(int fogMode, const GfxFloatParam& fogStart, const GfxFloatParam& fogEnd,
+    virtual void RecordEnableFog(FogMode fogMode, const GfxFloatParam& fogStart, const GfxFloatParam& fogEnd,
                                  const GfxFloatParam& fogDensity, const GfxColorParam& fogColor,
                                  const PropertySheet* props);
     virtual void EnableFog(const GfxFogParams& fog) = 0;
@@ -458,7 +458,7 @@ public:
     virtual void SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
                                           const GpuProgramParameters* parameters[kShaderTypeCount],
                                           const uint8_t* parameterBuffers[kShaderTypeCount]) = 0;
-    virtual void PrepareGpuProgramFogVariant(int programSlot, int fogMode) = 0;
+    virtual void PrepareGpuProgramFogVariant(int programSlot, FogMode fogMode) = 0;
 };
 
 // The error the recording forms report on a device that cannot record.

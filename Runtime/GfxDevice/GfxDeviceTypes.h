@@ -105,7 +105,7 @@ enum StencilOp : int
     kStencilOpDecrWrap
 };
 
-enum CullMode : int
+enum class CullMode : int
 {
     kCullOff = 0,
     kCullFront,
@@ -150,7 +150,7 @@ enum ImmediateShape : int
     kShapeSphere = 1
 };
 
-enum FogMode : int
+enum class FogMode : int
 {
     kFogDisabled = 0,
     kFogLinear = 1,
@@ -205,7 +205,7 @@ struct GfxStencilState
 
 struct GfxRasterState
 {
-    int cullMode = kCullBack;
+    CullMode cullMode = CullMode::kCullBack;
     int depthBias = 0;              // the constant term
     float slopeScaledDepthBias = 0; // depth biasing is on when either is non-zero
 };
@@ -245,7 +245,7 @@ struct DeviceRasterState
 
 struct GfxFogParams
 {
-    int mode = kFogDisabled;
+    FogMode mode = FogMode::kFogDisabled;
     ColorRGBA color;
     float start = 0;
     float end = 0;

@@ -130,7 +130,7 @@ TEST_F(NullDeviceTest, ScriptedFrameGivesTheFixedAnswers)
     EXPECT_EQ(stencil->sourceState.readMask, 255);
     EXPECT_EQ(stencil->sourceState.stencilFuncBack, kFuncAlways);
     const DeviceRasterState* raster = d.CreateRasterState(GfxRasterState());
-    EXPECT_EQ(raster->sourceState.cullMode, kCullBack);
+    EXPECT_EQ(raster->sourceState.cullMode, CullMode::kCullBack);
 
     d.BeginFrame();
     EXPECT_TRUE(d.IsInsideFrame());
@@ -335,7 +335,7 @@ TEST_F(NullDeviceTest, RecordingFormsReportTheyAreNotSupported)
     d.RecordSetBlendState(d.CreateBlendState(GfxBlendState()), GfxFloatParam(), nullptr);
     d.RecordSetMaterial(GfxColorParam(), GfxColorParam(), GfxColorParam(), GfxColorParam(), GfxFloatParam(), nullptr);
     d.RecordSetColor(GfxColorParam(), nullptr);
-    d.RecordEnableFog(kFogLinear, GfxFloatParam(), GfxFloatParam(), GfxFloatParam(), GfxColorParam(), nullptr);
+    d.RecordEnableFog(FogMode::kFogLinear, GfxFloatParam(), GfxFloatParam(), GfxFloatParam(), GfxColorParam(), nullptr);
     EXPECT_EQ(GfxLog::CountContaining("GfxDevice does not support recording"), 4);
 }
 
