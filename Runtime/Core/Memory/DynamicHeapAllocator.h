@@ -502,17 +502,16 @@ namespace memory_fast_path
 // 1: the main thread, 0: another thread, -1: not known here.
 __attribute__((always_inline)) inline int MainThreadAnswer()
 {
-    const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
-    if (answer.recordNumber != main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
-        return -1;
-    return answer.isMain ? 1 : 0;
+    const unsigned answer = main_thread_detail::t_Answer;
+    const unsigned record = main_thread_detail::g_RecordNumber.load(std::memory_order_acquire);
+    if (answer == main_thread_detail::AnswerWord(record, true))
+        return 1;
+    return answer == main_thread_detail::AnswerWord(record, false) ? 0 : -1;
 }
 
-__attribute__((always_inline)) inline MemoryManager* ManagerFor(int label)
-{
-    MemoryManager* manager = memory_detail::g_Manager.load(std::memory_order_acquire);
-    return manager && unsigned(label) < unsigned(kMemLabelCount) ? manager : nullptr;
-}
+// The routes of a label the fast paths serve (a label below the count); null
+// where the manager is not active.
+__attribute__((always_inline)) inline bool Routed(int label) { return unsigned(label) < unsigned(kMemLabelCount); }
 } // namespace memory_fast_path
 
 // The main thread's small requests go to the main-thread heap's cache (unless
@@ -520,36 +519,32 @@ __attribute__((always_inline)) inline MemoryManager* ManagerFor(int label)
 // its cache of the other-thread heap.
 __attribute__((always_inline)) inline void* TryAllocateSmall(size_t size, int alignment, int label)
 {
-    if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u)
-        return nullptr;
-    MemoryManager* manager = memory_fast_path::ManagerFor(label);
-    if (!manager)
+    if (size > DynamicHeapAllocator::kMaxCachedRequest || unsigned(alignment) > 16u || !memory_fast_path::Routed(label))
         return nullptr;
     const int main = memory_fast_path::MainThreadAnswer();
     if (main > 0)
     {
-        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        DynamicHeapAllocator* heap = memory_detail::g_HeapRoutes.mainHeap[label];
         if (!heap || heap->HasRemoteFrees())
             return nullptr;
         return heap->AllocateCached(size);
     }
-    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    DynamicHeapAllocator* heap = main == 0 ? memory_detail::g_HeapRoutes.threadHeap[label] : nullptr;
     return heap ? heap->AllocateFromThreadCache(size) : nullptr;
 }
 
 __attribute__((always_inline)) inline bool TryFreeSmall(void* p, int label)
 {
-    MemoryManager* manager = memory_fast_path::ManagerFor(label);
-    if (!manager)
+    if (!memory_fast_path::Routed(label))
         return false;
     const int main = memory_fast_path::MainThreadAnswer();
     if (main > 0)
     {
-        DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label);
+        DynamicHeapAllocator* heap = memory_detail::g_HeapRoutes.mainHeap[label];
         return heap && heap->TryDeallocateCached(p);
     }
     // Another thread's free into its existing cache; blocks of the main heap
     // and a first cache are the general path's.
-    DynamicHeapAllocator* heap = main == 0 ? manager->ThreadHeapOfLabel(label) : nullptr;
+    DynamicHeapAllocator* heap = main == 0 ? memory_detail::g_HeapRoutes.threadHeap[label] : nullptr;
     return heap && heap->DeallocateToExistingThreadCache(p);
 }

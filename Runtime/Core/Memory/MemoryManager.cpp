@@ -13,6 +13,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 
+using memory_detail::g_HeapRoutes;
+
 // Notes on the routing.
 //
 // Alignment: every request is raised to at least 16 bytes, the fundamental
@@ -111,8 +113,8 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_MainHeapOfLabel[i] = nullptr;
-        m_ThreadHeapOfLabel[i] = nullptr;
+        g_HeapRoutes.mainHeap[i] = nullptr;
+        g_HeapRoutes.threadHeap[i] = nullptr;
     }
 }
 
@@ -159,11 +161,11 @@ void MemoryManager::InitializeAllocators()
         {
             if (m_LabelTable[label] == m_Families[i])
             {
-                m_MainHeapOfLabel[label] = m_MainAllocators[i];
-                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+                g_HeapRoutes.mainHeap[label] = m_MainAllocators[i];
+                g_HeapRoutes.threadHeap[label] = m_ThreadAllocators[i];
             }
             if (m_LabelTable[label] == m_ThreadAllocators[i])
-                m_ThreadHeapOfLabel[label] = m_ThreadAllocators[i];
+                g_HeapRoutes.threadHeap[label] = m_ThreadAllocators[i];
         }
 }
 
@@ -194,7 +196,7 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
         }
         // Another thread's small request: its cache of the label's
         // other-thread heap.
-        DynamicHeapAllocator* threadHeap = unsigned(label) < unsigned(kMemLabelCount) ? m_ThreadHeapOfLabel[label] : nullptr;
+        DynamicHeapAllocator* threadHeap = unsigned(label) < unsigned(kMemLabelCount) ? g_HeapRoutes.threadHeap[label] : nullptr;
         if (threadHeap && size <= DynamicHeapAllocator::kMaxCachedRequest && !CurrentThreadIsMainThread())
             if (void* p = threadHeap->AllocateFromThreadCache(size))
                 return p;
@@ -295,7 +297,7 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         {
             if (CurrentThreadIsMainThread())
             {
-                if (DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label])
+                if (DynamicHeapAllocator* mainHeap = g_HeapRoutes.mainHeap[label])
                     if (mainHeap->TryDeallocateOwn(p))
                         return;
             }
@@ -304,13 +306,13 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
                 // A block of the label's family main heap: queued for the
                 // main thread at once (the family's own free would do the
                 // same after more searching).
-                DynamicHeapAllocator* mainHeap = m_MainHeapOfLabel[label];
+                DynamicHeapAllocator* mainHeap = g_HeapRoutes.mainHeap[label];
                 if (mainHeap && mainHeap->QueryMembership(p) == DynamicHeapAllocator::kInPool && !StackAllocator::IsOverflowUserPointer(p))
                 {
                     mainHeap->PushRemoteFree(p);
                     return;
                 }
-                if (DynamicHeapAllocator* threadHeap = m_ThreadHeapOfLabel[label])
+                if (DynamicHeapAllocator* threadHeap = g_HeapRoutes.threadHeap[label])
                     if (threadHeap->DeallocateToThreadCache(p))
                         return;
             }
@@ -415,8 +417,8 @@ void MemoryManager::ThreadCleanup()
     }
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        m_MainHeapOfLabel[i] = nullptr;
-        m_ThreadHeapOfLabel[i] = nullptr;
+        g_HeapRoutes.mainHeap[i] = nullptr;
+        g_HeapRoutes.threadHeap[i] = nullptr;
     }
     m_TempAllocator->ThreadCleanup();
     m_Active.store(false, std::memory_order_release);
@@ -435,8 +437,8 @@ void MemoryManager::ThreadCleanup()
     for (int i = 0; i < kMemLabelCount; ++i)
     {
         m_LabelTable[i] = m_FallbackAllocator;
-        m_MainHeapOfLabel[i] = nullptr;
-        m_ThreadHeapOfLabel[i] = nullptr;
+        g_HeapRoutes.mainHeap[i] = nullptr;
+        g_HeapRoutes.threadHeap[i] = nullptr;
     }
 }
 
@@ -523,9 +525,9 @@ struct MemoryManagerEntryPoints
     __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateInline(ptr, label); }
     // Another thread's free: its cache of the label's other-thread heap
     // first (TryFreeSmall's other half).
-    __attribute__((noinline)) static void FreeOnOtherThread(void* ptr, int label, MemoryManager* manager)
+    __attribute__((noinline)) static void FreeOnOtherThread(void* ptr, int label)
     {
-        if (DynamicHeapAllocator* heap = manager->ThreadHeapOfLabel(label))
+        if (DynamicHeapAllocator* heap = g_HeapRoutes.threadHeap[label])
             if (heap->DeallocateToExistingThreadCache(ptr))
                 return;
         Free(ptr, label);
@@ -551,16 +553,15 @@ void FreeWithLabel(void* ptr, int label)
     // TryFreeSmall with its other-thread half (which calls out) behind a
     // jump: the main thread's half calls nothing, so this entry needs no
     // stack frame.
-    MemoryManager* manager = memory_fast_path::ManagerFor(label);
-    const int main = manager ? memory_fast_path::MainThreadAnswer() : -1;
+    const int main = memory_fast_path::Routed(label) ? memory_fast_path::MainThreadAnswer() : -1;
     if (main > 0)
     {
-        if (DynamicHeapAllocator* heap = manager->MainHeapOfLabel(label))
+        if (DynamicHeapAllocator* heap = g_HeapRoutes.mainHeap[label])
             if (heap->TryDeallocateCached(ptr))
                 return;
     }
     else if (main == 0)
-        return MemoryManagerEntryPoints::FreeOnOtherThread(ptr, label, manager);
+        return MemoryManagerEntryPoints::FreeOnOtherThread(ptr, label);
     MemoryManagerEntryPoints::Free(ptr, label);
 }
 

@@ -69,8 +69,8 @@ public:
     // null where the label's allocator is not a family and while not
     // active: the main thread's fast paths (DynamicHeapAllocator.h) go
     // straight to it (and other threads queue their frees of its blocks).
-    DynamicHeapAllocator* MainHeapOfLabel(int label) const { return m_MainHeapOfLabel[label]; }
-    DynamicHeapAllocator* ThreadHeapOfLabel(int label) const { return m_ThreadHeapOfLabel[label]; }
+    inline DynamicHeapAllocator* MainHeapOfLabel(int label) const;
+    inline DynamicHeapAllocator* ThreadHeapOfLabel(int label) const;
 
     // "Memory overview\n\n" and one line per family, into buffer (always
     // terminated). Returns the text length.
@@ -102,21 +102,34 @@ private:
     DynamicHeapAllocator* m_MainAllocators[kMaxFamilies];
     DynamicHeapAllocator* m_ThreadAllocators[kMaxFamilies];
     BaseAllocator* m_LabelTable[kMemLabelCount];
-    DynamicHeapAllocator* m_MainHeapOfLabel[kMemLabelCount];
-    // The other-thread heap serving label (a family's, or the heap itself
-    // for labels routed to one directly), null elsewhere and while not
-    // active: other threads' small requests and frees use their caches of it.
-    DynamicHeapAllocator* m_ThreadHeapOfLabel[kMemLabelCount];
 };
 
 namespace memory_detail
 {
+// The heaps each label's small requests and frees go to, kept for the one
+// manager at a fixed address rather than in it: the fast paths then find a
+// label's heap with one load, without reading the manager pointer first.
+// Written by the main thread only, at set-up and tear-down (like the label
+// table); null while the manager is not active.
+struct HeapRoutes
+{
+    // The main-thread heap of the family serving the label.
+    DynamicHeapAllocator* mainHeap[kMemLabelCount];
+    // The other-thread heap serving it (a family's, or the heap itself for
+    // labels routed to one directly): other threads' small requests and
+    // frees use their caches of it.
+    DynamicHeapAllocator* threadHeap[kMemLabelCount];
+};
+inline constinit HeapRoutes g_HeapRoutes{};
 // Constant-initialised (null until the first request makes the manager), so
 // valid before any dynamic initialiser runs: every later request reads it
 // without a guard.
 extern std::atomic<MemoryManager*> g_Manager;
 MemoryManager& CreateManagerOnce();
 } // namespace memory_detail
+
+inline DynamicHeapAllocator* MemoryManager::MainHeapOfLabel(int label) const { return memory_detail::g_HeapRoutes.mainHeap[label]; }
+inline DynamicHeapAllocator* MemoryManager::ThreadHeapOfLabel(int label) const { return memory_detail::g_HeapRoutes.threadHeap[label]; }
 
 inline MemoryManager& GetMemoryManager()
 {

@@ -45,6 +45,7 @@ void* StackAllocator::AllocateGeneral(size_t size, int alignment)
         memory = static_cast<char*>(AllocateWithLabel(total, int(align), kMemTempOverflow, kAllocateOptionNone, "", 61));
         if (!memory)
             return nullptr;
+        temp_memory::s_LiveOverflow.blocks.fetch_add(1, std::memory_order_relaxed);
     }
     char* user = memory + headerSpace;
     Header* h = HeaderOf(user);
@@ -63,7 +64,10 @@ void StackAllocator::PopOne()
     m_State.top = PrevOf(p);
     m_State.CountDeallocation(GetPtrSize(p));
     if (!InBlock(p))
+    {
         FreeWithLabel(RawOf(p), kMemTempOverflow);
+        temp_memory::s_LiveOverflow.blocks.fetch_sub(1, std::memory_order_relaxed);
+    }
 }
 
 void StackAllocator::PopTop()

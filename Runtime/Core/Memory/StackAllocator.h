@@ -116,6 +116,21 @@ struct BlockState
 // Never written: every inline path fails on it before any store.
 inline constinit BlockState s_NoBlock{};
 
+// How many temporary allocations, of every thread, overflowed into a heap and
+// are still live. While there are none no heap block can be one, so a free
+// need not read the block's header to tell: for another thread's free that
+// read is a cache miss on a line the allocating core wrote, the largest cost
+// of a cross-thread free. Overflow is rare and already takes the general
+// paths; a line of its own keeps the frees' read of it shared by every core.
+// Ordering: the allocating thread counts a block before it returns it, so any
+// thread that got the pointer from it afterwards reads a count of at least one
+// until the owner frees it.
+struct alignas(64) LiveOverflowCount
+{
+    std::atomic<size_t> blocks{0};
+};
+inline constinit LiveOverflowCount s_LiveOverflow{};
+
 // The calling thread's stack allocator (or null) and its state (or
 // s_NoBlock): the thread-local slots the TLSAllocator fills and clears.
 // Initial-exec: the library is linked into executables, and the
@@ -205,9 +220,12 @@ public:
     // heap handed out). Such a block ends its header with the address of its
     // heap block a few dozen bytes below; a heap allocation's own header word
     // there is (size << 1) | flag, which would need a size of about half the
-    // address space to look like that.
+    // address space to look like that. While no overflow block is live the
+    // answer is no without reading p's block.
     static bool IsOverflowUserPointer(const void* p)
     {
+        if (__builtin_expect(temp_memory::s_LiveOverflow.blocks.load(std::memory_order_relaxed) == 0, 1))
+            return false;
         uintptr_t user = reinterpret_cast<uintptr_t>(p);
         uintptr_t word = reinterpret_cast<const uintptr_t*>(p)[-1];
         return word < user && user - word <= 4096 && (word & 15) == 0 && user - word >= kHeaderSize;

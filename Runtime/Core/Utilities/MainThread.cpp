@@ -48,7 +48,7 @@ bool main_thread_detail::AskAndRemember()
     }
     const bool isMain = PlatformIsSameThread(PlatformCurrentThread(), s_MainThread);
     if (number == g_RecordNumber.load(std::memory_order_acquire))
-        t_Answer = {number, isMain};
+        t_Answer = AnswerWord(number, isMain);
     return isMain;
 }
 

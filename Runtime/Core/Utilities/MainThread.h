@@ -18,19 +18,18 @@ void ResetMainThreadIDForTests();
 namespace main_thread_detail
 {
 extern std::atomic<unsigned> g_RecordNumber;
-struct CachedAnswer
-{
-    unsigned recordNumber; // 0: never asked
-    bool isMain;
-};
-inline constinit thread_local CachedAnswer t_Answer __attribute__((tls_model("initial-exec"))) = {0, false};
+// The answer and its record in one word, (record number << 1) | is-main, so
+// that the allocators' fast paths tell "the main thread" with one compare.
+// 0: never asked (record numbers start at 1).
+inline unsigned AnswerWord(unsigned recordNumber, bool isMain) { return (recordNumber << 1) | unsigned(isMain); }
+inline constinit thread_local unsigned t_Answer __attribute__((tls_model("initial-exec"))) = 0;
 bool AskAndRemember();
 } // namespace main_thread_detail
 
 inline bool CurrentThreadIsMainThread()
 {
-    const main_thread_detail::CachedAnswer& answer = main_thread_detail::t_Answer;
-    if (answer.recordNumber == main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
-        return answer.isMain;
+    const unsigned answer = main_thread_detail::t_Answer;
+    if ((answer >> 1) == main_thread_detail::g_RecordNumber.load(std::memory_order_acquire))
+        return (answer & 1) != 0;
     return main_thread_detail::AskAndRemember();
 }
