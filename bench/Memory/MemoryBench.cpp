@@ -301,6 +301,30 @@ void BM_ScratchLoopOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
+// The loop with the least an allocator of nested scratch blocks can do: a
+// bare pointer bump, with no header, no fit test and no counters, and the
+// pointer put back on each free. What no temporary allocator can go below.
+void BM_ScratchBumpOnly(benchmark::State& state)
+{
+    alignas(16) static char s_Block[4 * 1040];
+    char* next = s_Block;
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        void* p[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            p[k] = next;
+            next += (n + 15) & ~size_t(15);
+        }
+        benchmark::DoNotOptimize(p);
+        for (int k = 3; k >= 0; --k)
+            next = static_cast<char*>(p[k]);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
 // Fixed 32-byte blocks: 64 live, freed in a scrambled order.
 template <bool Pool>
 void BM_FixedBlocks(benchmark::State& state)
@@ -348,6 +372,7 @@ BENCHMARK_TEMPLATE(BM_CrossThreadFree, Jemalloc)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Scratch, true)->Name("BM_Scratch/TempAlloc");
 BENCHMARK_TEMPLATE(BM_Scratch, false)->Name("BM_Scratch/Glibc");
 BENCHMARK(BM_ScratchLoopOnly)->Name("BM_Scratch/LoopOnly");
+BENCHMARK(BM_ScratchBumpOnly)->Name("BM_Scratch/BumpOnly");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, true)->Name("BM_FixedBlocks/MemoryPool");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, false)->Name("BM_FixedBlocks/Glibc");
 

@@ -252,6 +252,36 @@ TEST_F(MemoryThreadTest, ATemporaryBlockFreedByAnotherThreadNeverReachesTheCLibr
     EXPECT_EQ(threadHeap->GetAllocatedMemorySize(), heapBefore);
 }
 
+// Once the main thread's block is used up, even a small temporary request
+// overflows into a pool of the main heap, among the heap's own blocks: a free
+// of it by another thread under a heap label must still be refused, not
+// queued for the main heap (which would free it at an address it never
+// handed out), and the main thread's own free still gives it back.
+TEST_F(MemoryThreadTest, AnotherThreadsFreeOfTheMainThreadsSmallOverflowBlockIsRefused)
+{
+    StackAllocator* stack = mm.GetTemporaryAllocator()->GetCurrentAllocator();
+    ASSERT_NE(stack, nullptr);
+    DynamicHeapAllocator* mainHeap = mm.GetMainThreadAllocator(0);
+    const size_t heapBefore = mainHeap->GetAllocatedMemorySize();
+    void* fill = KAVIO_MALLOC(kMemTempAlloc, stack->GetBlockSize());
+    void* small = KAVIO_MALLOC(kMemTempAlloc, 64);
+    ASSERT_FALSE(stack->InBlock(small));
+    ASSERT_EQ(mainHeap->QueryMembership(small), DynamicHeapAllocator::kInPool);
+    strcpy(static_cast<char*>(small), "main's");
+    {
+        LogCapture log;
+        std::thread([&] { FreeWithLabel(small, kMemDefault); }).join();
+        EXPECT_TRUE(log.Contains("Temporary memory was freed by a thread that did not allocate it"));
+    }
+    EXPECT_EQ(mainHeap->GetRemoteFreeCount(), 0u);
+    mm.FrameMaintenance(false);
+    EXPECT_STREQ(static_cast<char*>(small), "main's");
+    KAVIO_FREE(kMemTempAlloc, small);
+    KAVIO_FREE(kMemTempAlloc, fill);
+    EXPECT_EQ(stack->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), heapBefore);
+}
+
 TEST_F(MemoryThreadTest, BlocksFreedByOtherThreadsCountUntilTheMainThreadTakesThemBack)
 {
     // Families 1 and 4: std::thread's own state goes to the Default family.
