@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -204,18 +207,51 @@ void BM_WorkerSmallPair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Pins the calling thread to one processor; false when it cannot.
+bool PinTo(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+}
+
+// The first two processors the process may run on, or -1.
+std::pair<int, int> TwoProcessors(const cpu_set_t& allowed)
+{
+    int found[2] = {-1, -1};
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            found[n++] = cpu;
+    return {found[0], found[1]};
+}
+
 // The main thread allocates batches; a worker frees them (cross-thread frees).
+// The two threads run on two processors of their own: left to the scheduler,
+// they sometimes share one, and a free then costs what a same-thread free
+// costs (no cache line moves between cores), which swings every allocator's
+// figure by several times from one run to the next.
 template <typename A>
 void BM_CrossThreadFree(benchmark::State& state)
 {
     if (!Available<A>(state))
         return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    pthread_getaffinity_np(pthread_self(), sizeof(allowed), &allowed);
+    const std::pair<int, int> cpus = TwoProcessors(allowed);
+    if (cpus.second < 0 || !PinTo(cpus.first))
+    {
+        state.SkipWithError("two processors are needed");
+        return;
+    }
     const unsigned kBatch = 1024;
     std::vector<void*> batches[2] = {std::vector<void*>(kBatch), std::vector<void*>(kBatch)};
     std::vector<size_t> sizes[2] = {std::vector<size_t>(kBatch), std::vector<size_t>(kBatch)};
     std::atomic<int> ready{-1};
     std::atomic<bool> stop{false};
     std::thread worker([&] {
+        PinTo(cpus.second);
         while (true)
         {
             int b = ready.load(std::memory_order_acquire);
@@ -253,6 +289,7 @@ void BM_CrossThreadFree(benchmark::State& state)
     worker.join();
     if constexpr (std::is_same_v<A, EngineHeap>)
         GetMemoryManager().FrameMaintenance(false);
+    pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
