@@ -569,6 +569,12 @@ int DynamicHeapAllocator::GetLargeAllocationCount()
 
 namespace
 {
+// Set once the thread's exit hook has run. A free from a thread-local
+// destructor that runs after it must not make a cache or a queue chunk:
+// nothing would give it back (the hook does not run twice), so such frees
+// take the paths that keep nothing per thread.
+constinit thread_local bool t_ExitHookRan __attribute__((tls_model("initial-exec"))) = false;
+
 // Gives the thread's cached blocks back when the thread ends without the
 // memory manager's ThreadCleanup (a plain std::thread).
 struct ThreadCacheExitHook
@@ -578,6 +584,7 @@ struct ThreadCacheExitHook
     {
         if (armed)
             DynamicHeapAllocator::ReleaseThreadCaches();
+        t_ExitHookRan = true;
     }
 };
 thread_local ThreadCacheExitHook t_ThreadCacheExitHook;
@@ -591,6 +598,8 @@ void DynamicHeapAllocator::EnableThreadCaches(int index)
 
 bool DynamicHeapAllocator::DeallocateToNewThreadCache(void* p)
 {
+    if (t_ExitHookRan)
+        return false;
     DynamicHeapThreadCache*& slot = dynamic_heap_detail::t_ThreadCaches.caches[m_ThreadCacheIndex];
     if (slot)
     {
@@ -747,10 +756,12 @@ void DynamicHeapAllocator::PushRemoteFree(void* p)
             unused = &dynamic_heap_detail::t_OpenChunks.entries[0];
             SealOpenChunk(*unused);
         }
-        void* memory = SystemAllocate(sizeof(RemoteFreeChunk));
+        void* memory = t_ExitHookRan ? nullptr : SystemAllocate(sizeof(RemoteFreeChunk));
         if (!memory)
         {
-            // No memory for a chunk: the block itself carries the link.
+            // No memory for a chunk, or a thread past its exit hook (which
+            // would never hand the chunk over): the block itself carries the
+            // link.
             void* head = m_RemoteFreed.load(std::memory_order_relaxed);
             do
                 *static_cast<void**>(p) = head;
@@ -868,6 +879,14 @@ size_t DynamicHeapAllocator::GetRemoteFreeCount() const
     for (const RemoteFreeChunk* chunk = m_RemoteChunks.load(std::memory_order_acquire); chunk; chunk = chunk->next)
         n += size_t(chunk->filled.load(std::memory_order_acquire) - chunk->taken);
     for (void* p = m_RemoteFreed.load(std::memory_order_acquire); p; p = *static_cast<void**>(p))
+        ++n;
+    return n;
+}
+
+int DynamicHeapAllocator::GetRemoteChunkCount() const
+{
+    int n = 0;
+    for (const RemoteFreeChunk* chunk = m_RemoteChunks.load(std::memory_order_acquire); chunk; chunk = chunk->next)
         ++n;
     return n;
 }

@@ -188,6 +188,9 @@ public:
     // blocks still queued.
     void FlushRemoteFrees();
     size_t GetRemoteFreeCount() const;
+    // Owner, for tests and reports: the chunks in the queue, released or
+    // still being filled.
+    int GetRemoteChunkCount() const;
     // The queue's own storage: a block of the family's other-thread heap,
     // made by the first queued free and given back by the main thread's
     // clean-up (ReleaseQueueStorage), as the pointer array of a queue kept

@@ -282,6 +282,46 @@ TEST_F(MemoryThreadTest, AnotherThreadsFreeOfTheMainThreadsSmallOverflowBlockIsR
     EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), heapBefore);
 }
 
+// A thread-local object destroyed after the thread's exit hook has run (it
+// was made before the hook) frees a main-heap block and a block of the
+// thread's own heap: neither may leave a queue chunk or a thread cache
+// behind that no one would give back.
+namespace
+{
+struct FreesAtThreadExit
+{
+    void* mainBlock = nullptr;
+    void* threadBlock = nullptr;
+    ~FreesAtThreadExit()
+    {
+        FreeWithLabel(mainBlock, kMemDefault);
+        FreeWithLabel(threadBlock, kMemDefault);
+    }
+};
+thread_local FreesAtThreadExit t_FreesAtThreadExit;
+} // namespace
+
+TEST_F(MemoryThreadTest, FreesFromThreadLocalDestructorsAfterTheExitHookKeepNothingPerThread)
+{
+    DynamicHeapAllocator* mainHeap = mm.GetMainThreadAllocator(0);
+    // Cleanup also gives back the queue's storage, so it does not count.
+    mm.FrameMaintenance(true);
+    const Baseline before = Baseline::Take();
+    const int chunksBefore = mainHeap->GetRemoteChunkCount();
+    void* mainBlock = KAVIO_MALLOC(kMemDefault, 48);
+    std::thread([&] {
+        // Made first, so destroyed after the hook the free below arms.
+        t_FreesAtThreadExit.mainBlock = mainBlock;
+        t_FreesAtThreadExit.threadBlock = KAVIO_MALLOC(kMemDefault, 48);
+        KAVIO_FREE(kMemDefault, KAVIO_MALLOC(kMemDefault, 48)); // the thread's first cache
+    }).join();
+    EXPECT_EQ(mainHeap->GetRemoteFreeCount(), 1u);
+    EXPECT_EQ(mainHeap->GetRemoteChunkCount(), chunksBefore);
+    mm.FrameMaintenance(true);
+    EXPECT_EQ(mainHeap->GetRemoteFreeCount(), 0u);
+    before.ExpectEqual(Baseline::Take());
+}
+
 TEST_F(MemoryThreadTest, BlocksFreedByOtherThreadsCountUntilTheMainThreadTakesThemBack)
 {
     // Families 1 and 4: std::thread's own state goes to the Default family.
