@@ -512,8 +512,9 @@ __attribute__((always_inline)) inline int MainThreadAnswer()
     return answer == main_thread_detail::AnswerWord(record, false) ? 0 : -1;
 }
 
-// The routes of a label the fast paths serve (a label below the count); null
-// where the manager is not active.
+// Whether the fast paths serve the label (one below the count). Its routes
+// are null while the manager is not active, which sends the request on to
+// the general path.
 __attribute__((always_inline)) inline bool Routed(int label) { return unsigned(label) < unsigned(kMemLabelCount); }
 } // namespace memory_fast_path
 

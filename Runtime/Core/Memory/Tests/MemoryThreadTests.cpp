@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,25 @@ struct Baseline
         EXPECT_EQ(temp, o.temp);
     }
 };
+
+// Runs f on a thread of its own and waits for it to end. A raw thread: a
+// std::thread's state is a block of the main thread's heap that the new
+// thread frees, which would add a queued free of its own (and a queue chunk)
+// to what a test counts, in builds where operator new is the engine's.
+template <typename F>
+void RunOnRawThread(F f)
+{
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void* arg) -> void* {
+                      (*static_cast<F*>(arg))();
+                      return nullptr;
+                  },
+                  &f),
+              0);
+    pthread_join(thread, nullptr);
+}
 
 class MemoryThreadTest : public testing::Test
 {
@@ -262,7 +282,6 @@ TEST_F(MemoryThreadTest, AnotherThreadsFreeOfTheMainThreadsSmallOverflowBlockIsR
     StackAllocator* stack = mm.GetTemporaryAllocator()->GetCurrentAllocator();
     ASSERT_NE(stack, nullptr);
     DynamicHeapAllocator* mainHeap = mm.GetMainThreadAllocator(0);
-    const size_t heapBefore = mainHeap->GetAllocatedMemorySize();
     void* fill = KAVIO_MALLOC(kMemTempAlloc, stack->GetBlockSize());
     void* small = KAVIO_MALLOC(kMemTempAlloc, 64);
     ASSERT_FALSE(stack->InBlock(small));
@@ -270,16 +289,18 @@ TEST_F(MemoryThreadTest, AnotherThreadsFreeOfTheMainThreadsSmallOverflowBlockIsR
     strcpy(static_cast<char*>(small), "main's");
     {
         LogCapture log;
-        std::thread([&] { FreeWithLabel(small, kMemDefault); }).join();
+        mm.FrameMaintenance(true);
+        const size_t heapBefore = mainHeap->GetAllocatedMemorySize();
+        RunOnRawThread([&] { FreeWithLabel(small, kMemDefault); });
         EXPECT_TRUE(log.Contains("Temporary memory was freed by a thread that did not allocate it"));
+        // Nothing was queued for the main heap to free.
+        mm.FrameMaintenance(true);
+        EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), heapBefore);
     }
-    EXPECT_EQ(mainHeap->GetRemoteFreeCount(), 0u);
-    mm.FrameMaintenance(false);
     EXPECT_STREQ(static_cast<char*>(small), "main's");
     KAVIO_FREE(kMemTempAlloc, small);
     KAVIO_FREE(kMemTempAlloc, fill);
     EXPECT_EQ(stack->GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(mainHeap->GetAllocatedMemorySize(), heapBefore);
 }
 
 // A thread-local object destroyed after the thread's exit hook has run (it
@@ -309,12 +330,12 @@ TEST_F(MemoryThreadTest, FreesFromThreadLocalDestructorsAfterTheExitHookKeepNoth
     const Baseline before = Baseline::Take();
     const int chunksBefore = mainHeap->GetRemoteChunkCount();
     void* mainBlock = KAVIO_MALLOC(kMemDefault, 48);
-    std::thread([&] {
+    RunOnRawThread([&] {
         // Made first, so destroyed after the hook the free below arms.
         t_FreesAtThreadExit.mainBlock = mainBlock;
         t_FreesAtThreadExit.threadBlock = KAVIO_MALLOC(kMemDefault, 48);
         KAVIO_FREE(kMemDefault, KAVIO_MALLOC(kMemDefault, 48)); // the thread's first cache
-    }).join();
+    });
     EXPECT_EQ(mainHeap->GetRemoteFreeCount(), 1u);
     EXPECT_EQ(mainHeap->GetRemoteChunkCount(), chunksBefore);
     mm.FrameMaintenance(true);
