@@ -111,11 +111,7 @@ MemoryManager::MemoryManager() : m_FamilyCount(0), m_Initialized(false), m_Activ
         m_ThreadAllocators[i] = nullptr;
     }
     for (int i = 0; i < kMemLabelCount; ++i)
-    {
         m_LabelTable[i] = m_FallbackAllocator;
-        g_HeapRoutes.mainHeap[i] = nullptr;
-        g_HeapRoutes.threadHeap[i] = nullptr;
-    }
 }
 
 void MemoryManager::InitializeAllocators()
@@ -185,6 +181,12 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     // main heap wait to be flushed first (Allocate of the family does that).
     if (void* p = TryAllocateSmall(size, alignment, label))
         return p;
+    return AllocateRouted(size, alignment, label, options, file, line);
+}
+
+__attribute__((always_inline)) inline void* MemoryManager::AllocateRouted(size_t size, int alignment, int label, int options,
+                                                                          const char* file, int line)
+{
     if (alignment <= 16 && IsActive())
     {
         if (label == kMemTempAlloc)
@@ -282,6 +284,11 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
 {
     if (!p || TryFreeSmall(p, label))
         return;
+    DeallocateRouted(p, label);
+}
+
+__attribute__((always_inline)) inline void MemoryManager::DeallocateRouted(void* p, int label)
+{
     if (IsActive())
     {
         if (label == kMemTempAlloc)
@@ -415,11 +422,8 @@ void MemoryManager::ThreadCleanup()
         DynamicHeapAllocator::ReleaseThreadCaches();
         return;
     }
-    for (int i = 0; i < kMemLabelCount; ++i)
-    {
-        g_HeapRoutes.mainHeap[i] = nullptr;
-        g_HeapRoutes.threadHeap[i] = nullptr;
-    }
+    // The fast paths stop routing to the heaps before they go.
+    g_HeapRoutes = memory_detail::HeapRoutes();
     m_TempAllocator->ThreadCleanup();
     m_Active.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
@@ -435,11 +439,7 @@ void MemoryManager::ThreadCleanup()
     }
     m_FamilyCount = 0;
     for (int i = 0; i < kMemLabelCount; ++i)
-    {
         m_LabelTable[i] = m_FallbackAllocator;
-        g_HeapRoutes.mainHeap[i] = nullptr;
-        g_HeapRoutes.threadHeap[i] = nullptr;
-    }
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -515,14 +515,16 @@ void ReleaseMemoryManager() { GetMemoryManager().ThreadCleanup(); }
 // The labelled entry points.
 
 // The general paths behind the entry points' fast ones, with the same
-// arguments: reached by a jump, so the fast paths need no stack frame.
+// arguments: reached by a jump, so the fast paths need no stack frame. The
+// entry points have tried the small-block half already, so these go on from
+// after it.
 struct MemoryManagerEntryPoints
 {
     __attribute__((noinline)) static void* Allocate(size_t size, int alignment, int label, int options, const char* file, int line)
     {
-        return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+        return GetMemoryManager().AllocateRouted(size, alignment, label, options, file, line);
     }
-    __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateInline(ptr, label); }
+    __attribute__((noinline)) static void Free(void* ptr, int label) { GetMemoryManager().DeallocateRouted(ptr, label); }
     // Another thread's free: its cache of the label's other-thread heap
     // first (TryFreeSmall's other half).
     __attribute__((noinline)) static void FreeOnOtherThread(void* ptr, int label)

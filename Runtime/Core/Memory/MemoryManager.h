@@ -88,6 +88,10 @@ private:
     friend struct MemoryManagerEntryPoints;
     void* AllocateInline(size_t size, int alignment, int label, int options, const char* file, int line);
     void DeallocateInline(void* p, int label);
+    // What follows the small-block fast half (TryAllocateSmall, TryFreeSmall)
+    // of the two above: the labelled entry points run that half themselves.
+    void* AllocateRouted(size_t size, int alignment, int label, int options, const char* file, int line);
+    void DeallocateRouted(void* p, int label);
     // The general paths behind the fast ones of Allocate and Deallocate.
     __attribute__((noinline)) void* AllocateSlow(size_t size, int alignment, int label, int options, const char* file, int line);
     __attribute__((noinline)) void DeallocateSlow(void* p, int label);
