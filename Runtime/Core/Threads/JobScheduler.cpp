@@ -327,19 +327,48 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
     }
     if (ownOnly)
         return false;
+    // Jobs being moved into another claimer's range are, for a moment, in
+    // neither the fresh cursor nor any range. Finding nothing counts only
+    // when no move was under way as the look began and none began during it;
+    // otherwise the look is repeated (the move is a few instructions long).
+    for (int spin = 1;; ++spin)
+    {
+        const uint32_t begun = group.movesBegun.load();
+        const uint32_t ended = group.movesEnded.load();
+        if (ClaimOtherJob(group, slot, job))
+            return true;
+        if (begun == ended && group.movesBegun.load() == begun)
+            return false;
+        CpuRelax();
+        if ((spin & 255) == 0)
+            PlatformYieldThread();
+    }
+}
 
+bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
+{
+    std::atomic<uint64_t>& mine = group.ranges[slot].bounds;
     const int published = group.publishedJobs.load(std::memory_order_acquire);
-    int fresh = group.nextFresh.load(std::memory_order_relaxed);
+    // Acquire: a move that took the last fresh jobs is then seen as begun.
+    int fresh = group.nextFresh.load(std::memory_order_acquire);
     while (fresh < published)
     {
         const int take = published - fresh < kMaximumChunk ? published - fresh : kMaximumChunk;
-        if (group.nextFresh.compare_exchange_weak(fresh, fresh + take, std::memory_order_relaxed))
+        // Only a take of more than one job moves jobs into a range.
+        const bool move = take > 1;
+        if (move)
+            group.movesBegun.fetch_add(1);
+        const bool taken = group.nextFresh.compare_exchange_weak(fresh, fresh + take);
+        if (taken)
         {
-            if (take > 1)
+            if (move)
                 mine.store(PackRange(uint32_t(fresh + 1), uint32_t(fresh + take)), std::memory_order_release);
             job = group.jobData[fresh];
-            return true;
         }
+        if (move)
+            group.movesEnded.fetch_add(1);
+        if (taken)
+            return true;
     }
 
     // Nothing fresh: split another claimer's range, taking its upper half
@@ -354,14 +383,22 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
         {
             const uint32_t next = RangeNext(seen), end = RangeEnd(seen);
             const uint32_t middle = next + (end - next) / 2;
-            if (theirs.compare_exchange_weak(seen, PackRange(next, middle), std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
+            // Only a split of more than one job moves jobs into a range.
+            const bool move = end - middle > 1;
+            if (move)
+                group.movesBegun.fetch_add(1);
+            const bool taken = theirs.compare_exchange_weak(seen, PackRange(next, middle), std::memory_order_acq_rel,
+                                                            std::memory_order_acquire);
+            if (taken)
             {
-                if (end - middle > 1)
+                if (move)
                     mine.store(PackRange(middle + 1, end), std::memory_order_release);
                 job = group.jobData[middle];
-                return true;
             }
+            if (move)
+                group.movesEnded.fetch_add(1);
+            if (taken)
+                return true;
         }
     }
     return false;

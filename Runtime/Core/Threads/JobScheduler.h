@@ -95,6 +95,12 @@ private:
         alignas(64) std::atomic<int> publishedJobs{0};
         // Written by claimers taking published jobs nobody took yet.
         alignas(64) std::atomic<int> nextFresh{0};
+        // Moves of jobs into a claimer's own range (from the fresh cursor or
+        // split off another range), counted when they begin and when they
+        // end: while one is under way its jobs are in no range yet, and a
+        // claimer that finds nothing must look again (ClaimJob).
+        std::atomic<uint32_t> movesBegun{0};
+        std::atomic<uint32_t> movesEnded{0};
         // -1 free, -2 being reserved; while reserved: the owner's reference
         // (kOwnerReference less the jobs published, dropped when it waits)
         // less the jobs finished, so whoever brings it to 0 completes it.
@@ -129,6 +135,8 @@ private:
     // Claims a job: from the claimer's own range, then (unless ownOnly) from
     // the published jobs nobody took, then by splitting another's range.
     bool ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job);
+    // One look at the fresh jobs and then at the other claimers' ranges.
+    bool ClaimOtherJob(JobGroup& group, int slot, Job& job);
     static void RunJob(const Job& job);
     static void CountFinished(JobGroup& group, int64_t& finished);
     bool GetNextJob(Claimer& worker, Job& job);
