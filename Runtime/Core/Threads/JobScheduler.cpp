@@ -331,6 +331,9 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
     // neither the fresh cursor nor any range. Finding nothing counts only
     // when no move was under way as the look began and none began during it;
     // otherwise the look is repeated (the move is a few instructions long).
+    // Without workers the owner is the only claimer and nothing is counted.
+    if (m_WorkerCount == 0)
+        return ClaimOtherJob(group, slot, job);
     for (int spin = 1;; ++spin)
     {
         const uint32_t begun = group.movesBegun.load();
@@ -354,9 +357,11 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
     while (fresh < published)
     {
         const int take = published - fresh < kMaximumChunk ? published - fresh : kMaximumChunk;
-        // Only a take of more than one job moves jobs into a range.
+        // Only a take of more than one job moves jobs into a range, and
+        // only another claimer could miss them meanwhile.
         const bool move = take > 1;
-        if (move)
+        const bool counted = move && m_WorkerCount > 0;
+        if (counted)
             group.movesBegun.fetch_add(1);
         const bool taken = group.nextFresh.compare_exchange_weak(fresh, fresh + take);
         if (taken)
@@ -365,7 +370,7 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
                 mine.store(PackRange(uint32_t(fresh + 1), uint32_t(fresh + take)), std::memory_order_release);
             job = group.jobData[fresh];
         }
-        if (move)
+        if (counted)
             group.movesEnded.fetch_add(1);
         if (taken)
             return true;
