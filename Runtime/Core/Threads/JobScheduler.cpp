@@ -329,18 +329,19 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
         return false;
     // Jobs being moved into another claimer's range are, for a moment, in
     // neither the fresh cursor nor any range. Finding nothing counts only
-    // when no move was under way as the look began and none began during it;
-    // otherwise the look is repeated (the move is a few instructions long).
-    // Without workers the owner is the only claimer and nothing is counted.
+    // when no move was under way as the look passed its claimer and none
+    // began since; otherwise the look is repeated (a move is a few
+    // instructions long). A move that hid jobs from the look began before
+    // the look saw the cursor or range it took them from, so a count read
+    // after that shows it. Without workers the owner is the only claimer.
     if (m_WorkerCount == 0)
-        return ClaimOtherJob(group, slot, job);
+        return ClaimOtherJob(group, slot, job, nullptr);
+    uint32_t moves[kMaximumWorkers + 1];
     for (int spin = 1;; ++spin)
     {
-        const uint32_t begun = group.movesBegun.load();
-        const uint32_t ended = group.movesEnded.load();
-        if (ClaimOtherJob(group, slot, job))
+        if (ClaimOtherJob(group, slot, job, moves))
             return true;
-        if (begun == ended && group.movesBegun.load() == begun)
+        if (NoMoveSince(group, slot, moves))
             return false;
         CpuRelax();
         if ((spin & 255) == 0)
@@ -348,11 +349,25 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
     }
 }
 
-bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
+bool JobScheduler::NoMoveSince(const JobGroup& group, int slot, const uint32_t* moves) const
+{
+    const int slots = m_WorkerCount + 1;
+    for (int i = 0; i < slots; ++i)
+        if (i != slot && ((moves[i] & 1) != 0 || group.ranges[i].moves.load(std::memory_order_acquire) != moves[i]))
+            return false;
+    return true;
+}
+
+bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job, uint32_t* moves)
 {
     std::atomic<uint64_t>& mine = group.ranges[slot].bounds;
+    // Only this claimer writes its count. It is odd from before the
+    // compare-and-swap that takes the jobs (whose release publishes it to
+    // whoever sees the jobs gone) until after their range is stored (the
+    // release of the even count publishes the range to whoever reads it).
+    std::atomic<uint32_t>& myMoves = group.ranges[slot].moves;
+    const bool others = m_WorkerCount > 0;
     const int published = group.publishedJobs.load(std::memory_order_acquire);
-    // Acquire: a move that took the last fresh jobs is then seen as begun.
     int fresh = group.nextFresh.load(std::memory_order_acquire);
     while (fresh < published)
     {
@@ -360,9 +375,9 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
         // Only a take of more than one job moves jobs into a range, and
         // only another claimer could miss them meanwhile.
         const bool move = take > 1;
-        const bool counted = move && m_WorkerCount > 0;
-        if (counted)
-            group.movesBegun.fetch_add(1);
+        const uint32_t count = myMoves.load(std::memory_order_relaxed);
+        if (move && others)
+            myMoves.store(count + 1, std::memory_order_relaxed);
         const bool taken = group.nextFresh.compare_exchange_weak(fresh, fresh + take);
         if (taken)
         {
@@ -370,18 +385,22 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
                 mine.store(PackRange(uint32_t(fresh + 1), uint32_t(fresh + take)), std::memory_order_release);
             job = group.jobData[fresh];
         }
-        if (counted)
-            group.movesEnded.fetch_add(1);
+        if (move && others)
+            myMoves.store(count + 2, std::memory_order_release);
         if (taken)
             return true;
     }
 
     // Nothing fresh: split another claimer's range, taking its upper half
-    // (at least its last job). Thieves start at different places.
+    // (at least its last job). Thieves start at different places. The
+    // count is read before the range: an even count read there comes with
+    // the range its move stored.
     const int slots = m_WorkerCount + 1;
     for (int k = 1; k < slots; ++k)
     {
         const int victim = slot + k < slots ? slot + k : slot + k - slots;
+        if (moves)
+            moves[victim] = group.ranges[victim].moves.load(std::memory_order_acquire);
         std::atomic<uint64_t>& theirs = group.ranges[victim].bounds;
         uint64_t seen = theirs.load(std::memory_order_acquire);
         while (RangeNext(seen) < RangeEnd(seen))
@@ -390,8 +409,9 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
             const uint32_t middle = next + (end - next) / 2;
             // Only a split of more than one job moves jobs into a range.
             const bool move = end - middle > 1;
+            const uint32_t count = myMoves.load(std::memory_order_relaxed);
             if (move)
-                group.movesBegun.fetch_add(1);
+                myMoves.store(count + 1, std::memory_order_relaxed);
             const bool taken = theirs.compare_exchange_weak(seen, PackRange(next, middle), std::memory_order_acq_rel,
                                                             std::memory_order_acquire);
             if (taken)
@@ -401,7 +421,7 @@ bool JobScheduler::ClaimOtherJob(JobGroup& group, int slot, Job& job)
                 job = group.jobData[middle];
             }
             if (move)
-                group.movesEnded.fetch_add(1);
+                myMoves.store(count + 2, std::memory_order_release);
             if (taken)
                 return true;
         }

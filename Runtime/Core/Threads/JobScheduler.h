@@ -72,9 +72,16 @@ private:
     // group's job array, packed as end << 32 | next so that the claimer takes
     // one with a single fetch_add while others may split off the upper half
     // with a compare-and-swap. Each on its own cache line.
+    //
+    // moves counts the claimer's moves of several jobs into its range (from
+    // the fresh cursor or split off another range) twice: odd while one is
+    // under way, when its jobs are in no range yet. Only the claimer writes
+    // it, on the line it writes its range to anyway; a looker reads it with
+    // the range (ClaimOtherJob, NoMoveSince).
     struct alignas(64) Range
     {
         std::atomic<uint64_t> bounds{0};
+        std::atomic<uint32_t> moves{0};
     };
 
     // The fields sit on cache lines by who writes them, so that the owner's
@@ -95,12 +102,6 @@ private:
         alignas(64) std::atomic<int> publishedJobs{0};
         // Written by claimers taking published jobs nobody took yet.
         alignas(64) std::atomic<int> nextFresh{0};
-        // Moves of jobs into a claimer's own range (from the fresh cursor or
-        // split off another range), counted when they begin and when they
-        // end: while one is under way its jobs are in no range yet, and a
-        // claimer that finds nothing must look again (ClaimJob).
-        std::atomic<uint32_t> movesBegun{0};
-        std::atomic<uint32_t> movesEnded{0};
         // -1 free, -2 being reserved; while reserved: the owner's reference
         // (kOwnerReference less the jobs published, dropped when it waits)
         // less the jobs finished, so whoever brings it to 0 completes it.
@@ -135,8 +136,12 @@ private:
     // Claims a job: from the claimer's own range, then (unless ownOnly) from
     // the published jobs nobody took, then by splitting another's range.
     bool ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job);
-    // One look at the fresh jobs and then at the other claimers' ranges.
-    bool ClaimOtherJob(JobGroup& group, int slot, Job& job);
+    // One look at the fresh jobs and then at the other claimers' ranges;
+    // with moves, notes each other claimer's move count as it looked.
+    bool ClaimOtherJob(JobGroup& group, int slot, Job& job, uint32_t* moves);
+    // Whether no other claimer had a move under way when the look noted its
+    // count, nor began one since.
+    bool NoMoveSince(const JobGroup& group, int slot, const uint32_t* moves) const;
     static void RunJob(const Job& job);
     static void CountFinished(JobGroup& group, int64_t& finished);
     bool GetNextJob(Claimer& worker, Job& job);
