@@ -158,7 +158,7 @@ void JobScheduler::RunLeftOverJobs()
         group.publishedJobs.store(group.submitted, std::memory_order_release);
         int64_t finished = 0;
         Job job;
-        while (ClaimJob(group, 0, false, job))
+        while (ClaimJob(group, 0, false, true, job))
         {
             RunJob(job);
             ++finished;
@@ -310,7 +310,7 @@ void JobScheduler::WakeWorkers(int jobs)
     }
 }
 
-bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
+bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, bool thorough, Job& job)
 {
     std::atomic<uint64_t>& mine = group.ranges[slot].bounds;
     uint64_t range = mine.load(std::memory_order_relaxed);
@@ -334,7 +334,7 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job)
     // instructions long). A move that hid jobs from the look began before
     // the look saw the cursor or range it took them from, so a count read
     // after that shows it. Without workers the owner is the only claimer.
-    if (m_WorkerCount == 0)
+    if (m_WorkerCount == 0 || !thorough)
         return ClaimOtherJob(group, slot, job, nullptr);
     uint32_t moves[kMaximumWorkers + 1];
     for (int spin = 1;; ++spin)
@@ -455,7 +455,7 @@ void JobScheduler::WaitForGroup(int groupID)
     m_CurrentGroup.store(groupID, std::memory_order_relaxed);
     int64_t finished = 0;
     Job job;
-    while (ClaimJob(group, 0, false, job))
+    while (ClaimJob(group, 0, false, true, job))
     {
         RunJob(job);
         ++finished;
@@ -477,14 +477,14 @@ void JobScheduler::WaitForGroup(int groupID)
     group.pending.store(kFree, std::memory_order_release);
 }
 
-bool JobScheduler::TryAttach(Claimer& worker, int groupID, Job& job)
+bool JobScheduler::TryAttach(Claimer& worker, int groupID, bool thorough, Job& job)
 {
     JobGroup& group = m_Groups[groupID];
     if (group.pending.load(std::memory_order_relaxed) <= 0)
         return false;
     // Sequentially consistent, paired with BeginGroup's mark and look.
     group.attachedWorkers.fetch_add(1);
-    if (group.pending.load() > 0 && ClaimJob(group, worker.slot, false, job))
+    if (group.pending.load() > 0 && ClaimJob(group, worker.slot, false, thorough, job))
     {
         worker.group = groupID;
         return true;
@@ -503,7 +503,7 @@ void JobScheduler::Detach(Claimer& worker)
     worker.group = -1;
 }
 
-bool JobScheduler::GetNextJob(Claimer& worker, Job& job)
+bool JobScheduler::GetNextJob(Claimer& worker, bool thorough, Job& job)
 {
     const int current = m_CurrentGroup.load(std::memory_order_relaxed);
     if (worker.group >= 0)
@@ -513,14 +513,14 @@ bool JobScheduler::GetNextJob(Claimer& worker, Job& job)
         const JobGroup& currentGroup = m_Groups[current];
         const bool stay = worker.group == current || currentGroup.publishedJobs.load(std::memory_order_relaxed) <=
                                                          currentGroup.nextFresh.load(std::memory_order_relaxed);
-        if (ClaimJob(m_Groups[worker.group], worker.slot, !stay, job))
+        if (ClaimJob(m_Groups[worker.group], worker.slot, !stay, thorough, job))
             return true;
         Detach(worker);
     }
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int g = current + i < m_GroupCount ? current + i : current + i - m_GroupCount;
-        if (TryAttach(worker, g, job))
+        if (TryAttach(worker, g, thorough, job))
         {
             if (g != current)
                 m_CurrentGroup.store(g, std::memory_order_relaxed);
@@ -570,11 +570,13 @@ void JobScheduler::RunWorker(int index)
     Job job;
     while (!m_Quit.load(std::memory_order_acquire))
     {
-        if (!GetNextJob(worker, job))
+        if (!GetNextJob(worker, false, job))
         {
-            // The epoch before a last look: a publication after it is seen.
+            // The epoch before a last, thorough look: a publication after it
+            // is seen, and when it finds nothing every job published before
+            // has been claimed, so sleeping strands none.
             const uint32_t seen = m_Epoch.load();
-            if (!GetNextJob(worker, job))
+            if (!GetNextJob(worker, true, job))
             {
                 Sleep(seen);
                 continue;

@@ -135,7 +135,10 @@ private:
     void WakeWorkers(int jobs);
     // Claims a job: from the claimer's own range, then (unless ownOnly) from
     // the published jobs nobody took, then by splitting another's range.
-    bool ClaimJob(JobGroup& group, int slot, bool ownOnly, Job& job);
+    // Only a thorough claim that finds nothing proves the group has no job
+    // unclaimed (it looks again while jobs are in transit); a quick one may
+    // miss jobs being moved between claimers.
+    bool ClaimJob(JobGroup& group, int slot, bool ownOnly, bool thorough, Job& job);
     // One look at the fresh jobs and then at the other claimers' ranges;
     // with moves, notes each other claimer's move count as it looked.
     bool ClaimOtherJob(JobGroup& group, int slot, Job& job, uint32_t* moves);
@@ -144,8 +147,8 @@ private:
     bool NoMoveSince(const JobGroup& group, int slot, const uint32_t* moves) const;
     static void RunJob(const Job& job);
     static void CountFinished(JobGroup& group, int64_t& finished);
-    bool GetNextJob(Claimer& worker, Job& job);
-    bool TryAttach(Claimer& worker, int group, Job& job);
+    bool GetNextJob(Claimer& worker, bool thorough, Job& job);
+    bool TryAttach(Claimer& worker, int group, bool thorough, Job& job);
     void Detach(Claimer& worker);
     void Sleep(uint32_t seenEpoch);
     void RunLeftOverJobs();
