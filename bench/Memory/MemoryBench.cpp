@@ -362,6 +362,56 @@ void BM_ScratchBumpOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
+// The least an allocator of nested scratch blocks that keeps a header per
+// block can do: the bump, the three header words (size, the block below,
+// where this one begins) and the top link, the fit test, and on each free
+// only the test that the block is the top; no counters, no test for freed
+// blocks below, no overflow path. What a temporary allocator with such a
+// header cannot go below.
+void BM_ScratchHeaderBumpOnly(benchmark::State& state)
+{
+    struct Header
+    {
+        size_t sizeAndFlag;
+        char* previous;
+        char* raw;
+    };
+    alignas(16) static char s_Block[4 * 1072];
+    char* freeStart = s_Block;
+    char* top = nullptr;
+    unsigned i = 0;
+    for (auto _ : state)
+    {
+        void* p[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            char* raw = freeStart;
+            char* end = raw + ((32 + n + 15) & ~size_t(15));
+            if (end >= s_Block + sizeof(s_Block))
+                std::abort();
+            Header* h = reinterpret_cast<Header*>(raw + 32) - 1;
+            h->sizeAndFlag = n << 1;
+            h->previous = top;
+            h->raw = raw;
+            top = raw + 32;
+            freeStart = end;
+            p[k] = top;
+        }
+        benchmark::DoNotOptimize(p);
+        for (int k = 3; k >= 0; --k)
+        {
+            char* user = static_cast<char*>(p[k]);
+            if (user != top)
+                std::abort();
+            const Header* h = reinterpret_cast<const Header*>(user) - 1;
+            top = h->previous;
+            freeStart = h->raw;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
 // Fixed 32-byte blocks: 64 live, freed in a scrambled order.
 template <bool Pool>
 void BM_FixedBlocks(benchmark::State& state)
@@ -410,6 +460,7 @@ BENCHMARK_TEMPLATE(BM_Scratch, true)->Name("BM_Scratch/TempAlloc");
 BENCHMARK_TEMPLATE(BM_Scratch, false)->Name("BM_Scratch/Glibc");
 BENCHMARK(BM_ScratchLoopOnly)->Name("BM_Scratch/LoopOnly");
 BENCHMARK(BM_ScratchBumpOnly)->Name("BM_Scratch/BumpOnly");
+BENCHMARK(BM_ScratchHeaderBumpOnly)->Name("BM_Scratch/HeaderBumpOnly");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, true)->Name("BM_FixedBlocks/MemoryPool");
 BENCHMARK_TEMPLATE(BM_FixedBlocks, false)->Name("BM_FixedBlocks/Glibc");
 
