@@ -293,6 +293,13 @@ void BM_CrossThreadFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The sizes of the scratch benchmarks' blocks, 16..1024 bytes, the same
+// sequence in each so that their figures compare.
+inline size_t NextScratchSize(unsigned& i)
+{
+    return 16 + ((i++ * 2654435761u) >> 8) % 1009;
+}
+
 // Scratch memory: four nested blocks of 16..1024 bytes, freed in reverse.
 template <bool Temp>
 void BM_Scratch(benchmark::State& state)
@@ -304,7 +311,7 @@ void BM_Scratch(benchmark::State& state)
         void* p[4];
         for (int k = 0; k < 4; ++k)
         {
-            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            size_t n = NextScratchSize(i);
             p[k] = Temp ? AllocateWithLabel(n, 16, kMemTempAlloc, 0, "", 0) : std::malloc(n);
         }
         benchmark::DoNotOptimize(p);
@@ -330,7 +337,7 @@ void BM_ScratchLoopOnly(benchmark::State& state)
         void* p[4];
         for (int k = 0; k < 4; ++k)
         {
-            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            size_t n = NextScratchSize(i);
             p[k] = s_Block + n;
         }
         benchmark::DoNotOptimize(p);
@@ -351,7 +358,7 @@ void BM_ScratchBumpOnly(benchmark::State& state)
         void* p[4];
         for (int k = 0; k < 4; ++k)
         {
-            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            size_t n = NextScratchSize(i);
             p[k] = next;
             next += (n + 15) & ~size_t(15);
         }
@@ -385,7 +392,7 @@ void BM_ScratchHeaderBumpOnly(benchmark::State& state)
         void* p[4];
         for (int k = 0; k < 4; ++k)
         {
-            size_t n = 16 + ((i++ * 2654435761u) >> 8) % 1009;
+            size_t n = NextScratchSize(i);
             char* raw = freeStart;
             char* end = raw + ((32 + n + 15) & ~size_t(15));
             if (end >= s_Block + sizeof(s_Block))

@@ -65,13 +65,6 @@ public:
     DynamicHeapAllocator* GetOtherThreadAllocator(int index) const { return index >= 0 && index < m_FamilyCount ? m_ThreadAllocators[index] : nullptr; }
     DynamicHeapAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
     TLSAllocator* GetTemporaryAllocator() const { return m_TempAllocator; }
-    // The main-thread heap of the family serving label (0 <= label < 86),
-    // null where the label's allocator is not a family and while not
-    // active: the main thread's fast paths (DynamicHeapAllocator.h) go
-    // straight to it (and other threads queue their frees of its blocks).
-    inline DynamicHeapAllocator* MainHeapOfLabel(int label) const;
-    inline DynamicHeapAllocator* ThreadHeapOfLabel(int label) const;
-
     // "Memory overview\n\n" and one line per family, into buffer (always
     // terminated). Returns the text length.
     size_t GetMemoryOverview(char* buffer, size_t bufferSize);
@@ -131,9 +124,6 @@ inline constinit HeapRoutes g_HeapRoutes{};
 extern std::atomic<MemoryManager*> g_Manager;
 MemoryManager& CreateManagerOnce();
 } // namespace memory_detail
-
-inline DynamicHeapAllocator* MemoryManager::MainHeapOfLabel(int label) const { return memory_detail::g_HeapRoutes.mainHeap[label]; }
-inline DynamicHeapAllocator* MemoryManager::ThreadHeapOfLabel(int label) const { return memory_detail::g_HeapRoutes.threadHeap[label]; }
 
 inline MemoryManager& GetMemoryManager()
 {
