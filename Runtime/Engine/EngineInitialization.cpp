@@ -41,6 +41,7 @@
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -138,6 +139,7 @@ public:
         RegisterAssetBundleClass();
         RegisterInputManagerClass();
         RegisterWebCamTextureClass();
+        RegisterMeshClass();
     }
     void AfterClassRegistry() override
     {
