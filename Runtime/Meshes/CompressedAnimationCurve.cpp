@@ -129,8 +129,10 @@ bool CompressedAnimationCurve::UnpackTimes(AnimationCurveQuat& curve) const
 {
     dynamic_array<AnimationCurveQuat::Keyframe> keys(kMemTempAlloc);
     dynamic_array<uint32_t> items(kMemTempAlloc);
-    items.resize_uninitialized(m_Times.m_NumItems);
-    if (!m_Times.UnpackInts(items.data()))
+    // Counts are checked against the data before anything is sized by them.
+    if (m_Times.IsConsistent())
+        items.resize_uninitialized(m_Times.m_NumItems);
+    if (!m_Times.IsConsistent() || !m_Times.UnpackInts(items.data()))
     {
         curve.Assign(nullptr, nullptr);
         return false;
@@ -181,14 +183,16 @@ void CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& target) cons
     const size_t keyCount = size_t(curve.GetKeyCount());
 
     dynamic_array<Quaternionf> values(kMemTempAlloc);
-    values.resize_uninitialized(m_Values.m_NumItems);
-    const size_t valueCount = m_Values.UnpackQuats(values.data()) ? values.size() : 0;
+    if (m_Values.IsConsistent())
+        values.resize_uninitialized(m_Values.m_NumItems);
+    const size_t valueCount = m_Values.IsConsistent() && m_Values.UnpackQuats(values.data()) ? values.size() : 0;
     for (size_t i = 0; i < keyCount; ++i)
         curve.GetKey(int(i)).value = i < valueCount ? values[i] : Quaternionf::identity();
 
     dynamic_array<float> slopes(kMemTempAlloc);
-    slopes.resize_uninitialized(m_Slopes.m_NumItems);
-    const size_t slopeCount = m_Slopes.UnpackFloats(slopes.data(), 1, 4) ? slopes.size() : 0;
+    if (m_Slopes.IsConsistent())
+        slopes.resize_uninitialized(m_Slopes.m_NumItems);
+    const size_t slopeCount = m_Slopes.IsConsistent() && m_Slopes.UnpackFloats(slopes.data(), 1, 4) ? slopes.size() : 0;
     const bool separate = slopeCount != 0 && slopeCount == 8 * size_t(m_Values.m_NumItems);
     const size_t outBase = separate ? 4 * size_t(m_Values.m_NumItems) : 0;
     const size_t inLimit = separate ? outBase : slopeCount;

@@ -58,7 +58,8 @@ void Mesh::CopyUv(int uvIndex, float* out) const
 
 const uint16_t* Mesh::GetSubMeshIndexPointer(int subMesh) const
 {
-    if (m_IndexBuffer.empty() || m_SubMeshes[subMesh].firstByte >= m_IndexBuffer.size())
+    const UInt32 firstByte = m_SubMeshes[subMesh].firstByte;
+    if (m_IndexBuffer.empty() || firstByte >= m_IndexBuffer.size() || (firstByte & 1) != 0)
         return nullptr;
     return reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + m_SubMeshes[subMesh].firstByte);
 }

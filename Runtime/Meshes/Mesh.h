@@ -149,7 +149,7 @@ public:
     uint32_t GetIndexBufferSize() const { return uint32_t(m_IndexBuffer.size() / 2); }
     const dynamic_array<UInt8>& GetIndexBuffer() const { return m_IndexBuffer; }
     // The submesh's first index; null when the buffer is empty or the
-    // submesh's first byte is not inside it.
+    // submesh's first byte is not inside it or not on an index boundary.
     const uint16_t* GetSubMeshIndexPointer(int subMesh) const;
     int GetPrimitiveCount() const;
 

@@ -13,7 +13,7 @@ inline uint32_t MaxValue(int bitSize)
 
 bool DataHoldsItems(size_t dataSize, uint32_t items, int bitSize)
 {
-    if (bitSize > 32 || items > uint32_t(kMaxPackedItems))
+    if (bitSize > 32 || items > uint32_t(kMaxPackedItems) || (bitSize == 0 && items > uint32_t(kMaxZeroBitPackedItems)))
         return false;
     return dataSize >= (uint64_t(items) * uint64_t(bitSize) + 7) / 8;
 }
@@ -87,7 +87,9 @@ void PackedFloatVector::PackFloats(const float* source, int itemsPerChunk, size_
         }
     }
     m_Range = maximum - minimum;
-    if (adjustBitSize && m_Range != 0.0f)
+    if (adjustBitSize && m_Range == std::numeric_limits<float>::infinity())
+        bitSize = 32; // values at both ends of the float range
+    else if (adjustBitSize && m_Range > 0.0f)
     {
         const float log2Range = float(std::log(double(m_Range)) / 0.6931471805599453);
         bitSize += int(std::ceil(log2Range));

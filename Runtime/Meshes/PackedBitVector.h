@@ -21,8 +21,10 @@
 #include "Runtime/Serialize/SerializationTypes.h"
 
 // The most items a stored vector may claim (a bound on what a read can make
-// a reader allocate).
-enum { kMaxPackedItems = 1 << 24 };
+// a reader allocate). A vector of 0 bits per item has no data that vouches
+// for its count, so it is held to a lower bound: twice the vertices a
+// compressed mesh may have (its tangent signs), with room to spare.
+enum { kMaxPackedItems = 1 << 24, kMaxZeroBitPackedItems = 1 << 18 };
 
 // The smallest number of bits that holds `value` (0 for 0, 32 for values of
 // the top bit).

@@ -61,6 +61,14 @@ TEST(PackedBitVector, BitsAreWrittenLeastSignificantFirst)
     ASSERT_TRUE(floats.UnpackFloats(back, 1, 4));
     EXPECT_FLOAT_EQ(back[2], 7.0f / 15.0f);
 
+    // A range that overflows to infinity takes every bit; no items at all
+    // keep the bit size asked for.
+    const float extremes[2] = {-3.0e38f, 3.0e38f};
+    floats.PackFloats(extremes, 1, 4, 2, 10, true);
+    EXPECT_EQ(floats.m_BitSize, 32);
+    floats.PackFloats(extremes, 1, 4, 0, 10, true);
+    EXPECT_EQ(floats.m_NumItems, 0u);
+
     // Sizes: the bit length of the largest item; 0 for all zeros, 32 for
     // the largest word.
     const uint32_t zeros[2] = {0, 0};
@@ -88,6 +96,13 @@ TEST(PackedBitVector, InconsistentVectorsUnpackNothing)
     shortData.m_Data.resize_initialized(5);
     uint32_t three[3] = {};
     EXPECT_FALSE(shortData.UnpackInts(three));
+
+    // No data vouches for the count of a 0-bit vector: held to 2^18 items.
+    PackedIntVector zeroBits;
+    zeroBits.m_NumItems = 1u << 18;
+    EXPECT_TRUE(zeroBits.IsConsistent());
+    zeroBits.m_NumItems = (1u << 18) + 1;
+    EXPECT_FALSE(zeroBits.IsConsistent());
 
     PackedFloatVector floats;
     floats.m_NumItems = 4;
@@ -347,4 +362,12 @@ TEST(CompressedQuaternionCurve, SlopesAreStoredOnceWhenInAndOutAgree)
     ASSERT_EQ(back.curve.GetKeyCount(), 3);
     EXPECT_EQ(back.curve.GetKey(2).value, Quaternionf::identity());
     EXPECT_EQ(back.curve.GetKey(2).inSlope, kZero);
+
+    // Counts the data cannot hold: the keys keep their times, nothing else.
+    compressed.m_Values.m_NumItems = 0xFFFFFFF0u;
+    compressed.m_Slopes.m_NumItems = 0xFFFFFFF0u;
+    compressed.DecompressQuatCurve(back);
+    ASSERT_EQ(back.curve.GetKeyCount(), 3);
+    EXPECT_EQ(back.curve.GetKey(0).value, Quaternionf::identity());
+    EXPECT_FLOAT_EQ(back.curve.GetKey(1).time, 0.1f);
 }
