@@ -64,7 +64,7 @@ bool UnpackIntoChannel(const PackedFloatVector& packed, VertexData& data, int ch
 }
 
 // Directions from (x, y) pairs and the sign of z.
-Vector3f DirectionFromPair(float x, float y, bool positiveZ)
+inline Vector3f DirectionFromPair(float x, float y, bool positiveZ)
 {
     const float zz = 1.0f - x * x - y * y;
     float z;
@@ -78,6 +78,61 @@ Vector3f DirectionFromPair(float x, float y, bool positiveZ)
         y /= length;
     }
     return Vector3f(x, y, positiveZ ? z : -z);
+}
+
+// Normals (dimension 3) or tangents (4, w from the second sign of each
+// vertex) from their packed (x, y) pairs and signs, read item by item:
+// straight into a float channel, else through a packed temporary and the
+// channel's format.
+void WriteDirections(VertexData& data, int channel, const PackedFloatVector& pairs, const PackedIntVector& signs,
+                     int signsPerVertex, int dimension)
+{
+    const uint32_t count = data.GetVertexCount();
+    const StridedData begin = data.GetChannelBegin(channel);
+    if (!begin.pointer)
+        return;
+    const PackedFloatReader pairReader(pairs);
+    auto direction = [&](uint32_t v, float* out)
+    {
+        const uint64_t sign = uint64_t(v) * uint64_t(signsPerVertex);
+        const Vector3f d = DirectionFromPair(pairReader.Read(2 * uint64_t(v)), pairReader.Read(2 * uint64_t(v) + 1),
+                                             ReadPackedItem(signs, sign) != 0);
+        out[0] = d.x;
+        out[1] = d.y;
+        out[2] = d.z;
+        if (dimension == 4)
+            out[3] = ReadPackedItem(signs, sign + 1) != 0 ? 1.0f : -1.0f;
+    };
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (info.format == kChannelFormatFloat && info.dimension >= dimension)
+    {
+        // The pairs go straight into the channel's x and y, and z (and w)
+        // follow in place. Fixed sizes: the copies compile to plain stores.
+        pairs.UnpackFloats(reinterpret_cast<float*>(begin.pointer), 2, begin.stride, 0, count);
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            float element[4];
+            std::memcpy(element, begin.At(v), 8);
+            const uint64_t sign = uint64_t(v) * uint64_t(signsPerVertex);
+            const Vector3f d = DirectionFromPair(element[0], element[1], ReadPackedItem(signs, sign) != 0);
+            element[0] = d.x;
+            element[1] = d.y;
+            element[2] = d.z;
+            if (dimension == 4)
+            {
+                element[3] = ReadPackedItem(signs, sign + 1) != 0 ? 1.0f : -1.0f;
+                std::memcpy(begin.At(v), element, 16);
+            }
+            else
+                std::memcpy(begin.At(v), element, 12);
+        }
+        return;
+    }
+    dynamic_array<float> values(kMemTempAlloc);
+    values.resize_uninitialized(size_t(count) * size_t(dimension));
+    for (uint32_t v = 0; v < count; ++v)
+        direction(v, &values[size_t(v) * size_t(dimension)]);
+    WriteChannelFloats(data, channel, values.data(), dimension);
 }
 
 bool CountIs(uint32_t items, uint64_t expected)
@@ -287,47 +342,15 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh)
         c.m_BindPoses.UnpackFloats(mesh.m_BindPose.data()->GetPtr(), 16, 64);
     }
 
-    dynamic_array<float> pairs(kMemTempAlloc);
-    dynamic_array<uint32_t> signs(kMemTempAlloc);
     if (mask & kNormalBit)
-    {
-        pairs.resize_uninitialized(size_t(vertexCount) * 2);
-        signs.resize_uninitialized(vertexCount);
-        c.m_Normals.UnpackFloats(pairs.data(), 2, 8);
-        c.m_NormalSigns.UnpackInts(signs.data());
-        dynamic_array<float> normals(kMemTempAlloc);
-        normals.resize_uninitialized(size_t(vertexCount) * 3);
-        for (uint32_t v = 0; v < vertexCount; ++v)
-        {
-            const Vector3f n = DirectionFromPair(pairs[2 * v], pairs[2 * v + 1], signs[v] != 0);
-            normals[3 * v] = n.x, normals[3 * v + 1] = n.y, normals[3 * v + 2] = n.z;
-        }
-        WriteChannelFloats(data, kChannelNormal, normals.data(), 3);
-    }
+        WriteDirections(data, kChannelNormal, c.m_Normals, c.m_NormalSigns, 1, 3);
     if (mask & kTangentBit)
-    {
-        pairs.resize_uninitialized(size_t(vertexCount) * 2);
-        signs.resize_uninitialized(size_t(vertexCount) * 2);
-        c.m_Tangents.UnpackFloats(pairs.data(), 2, 8);
-        c.m_TangentSigns.UnpackInts(signs.data());
-        dynamic_array<float> tangents(kMemTempAlloc);
-        tangents.resize_uninitialized(size_t(vertexCount) * 4);
-        for (uint32_t v = 0; v < vertexCount; ++v)
-        {
-            const Vector3f t = DirectionFromPair(pairs[2 * v], pairs[2 * v + 1], signs[2 * v] != 0);
-            tangents[4 * v] = t.x, tangents[4 * v + 1] = t.y, tangents[4 * v + 2] = t.z;
-            tangents[4 * v + 3] = signs[2 * v + 1] != 0 ? 1.0f : -1.0f;
-        }
-        WriteChannelFloats(data, kChannelTangent, tangents.data(), 4);
-    }
+        WriteDirections(data, kChannelTangent, c.m_Tangents, c.m_TangentSigns, 2, 4);
     const StridedData colors = data.GetChannelBegin(kChannelColor);
-    if (colors.pointer)
+    for (uint32_t v = 0; colors.pointer && v < vertexCount; ++v)
     {
-        dynamic_array<uint32_t> words(kMemTempAlloc);
-        words.resize_uninitialized(vertexCount);
-        c.m_Colors.UnpackInts(words.data());
-        for (uint32_t v = 0; v < vertexCount; ++v)
-            std::memcpy(colors.At(v), &words[v], 4);
+        const uint32_t word = ReadPackedItem(c.m_Colors, v);
+        std::memcpy(colors.At(v), &word, 4);
     }
     if (!skin.empty())
         mesh.m_Skin.assign(skin.begin(), skin.end());

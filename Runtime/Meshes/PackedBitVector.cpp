@@ -1,5 +1,6 @@
 #include "Runtime/Meshes/PackedBitVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,9 +45,60 @@ bool UnpackIntegers(const PackedIntVector& vector, T* destination)
     const int bitSize = vector.m_BitSize;
     const uint8_t* data = vector.m_Data.data();
     const size_t size = vector.m_Data.size();
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        destination[i] = T(ReadPackedBits(data, size, uint64_t(i) * bitSize, bitSize));
+    const uint32_t count = vector.m_NumItems;
+    // Items of a whole number of bytes are the data's little-endian values.
+    if (bitSize == 8 * int(sizeof(T)))
+        std::memcpy(destination, data, size_t(count) * sizeof(T));
+    else if (bitSize == 8)
+        for (uint32_t i = 0; i < count; ++i)
+            destination[i] = T(data[i]);
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            destination[i] = T(ReadPackedBits(data, size, uint64_t(i) * bitSize, bitSize));
     return true;
+}
+
+struct FloatUnpacking
+{
+    const uint8_t* data;
+    size_t size;
+    int bitSize;
+    float denominator;
+    float start;
+};
+
+// `chunkCount` chunks of kItems floats from item `first`, chunks `stride`
+// bytes apart. The items are read in blocks of whole chunks and converted
+// together: a fixed-length loop the compiler turns into vector divisions
+// (the same operations, so the same values as one at a time).
+template <int kItems>
+void UnpackChunks(const FloatUnpacking& in, uint8_t* out, size_t stride, uint64_t first, uint64_t chunkCount)
+{
+    enum { kChunksPerBlock = 64 / kItems, kBlock = 64 };
+    int32_t items[kBlock] = {};
+    float values[kBlock];
+    uint64_t position = first * uint64_t(in.bitSize);
+    for (uint64_t done = 0; done < chunkCount;)
+    {
+        const int chunks = int(std::min<uint64_t>(kChunksPerBlock, chunkCount - done));
+        const int n = chunks * kItems;
+        if (in.bitSize == 0)
+            for (int k = 0; k < kBlock; ++k)
+                values[k] = in.start;
+        else if (in.bitSize < 32)
+        {
+            for (int k = 0; k < n; ++k, position += uint64_t(in.bitSize))
+                items[k] = int32_t(ReadPackedBits(in.data, in.size, position, in.bitSize));
+            for (int k = 0; k < kBlock; ++k)
+                values[k] = float(items[k]) / in.denominator + in.start;
+        }
+        else
+            for (int k = 0; k < n; ++k, position += 32)
+                values[k] = float(ReadPackedBits(in.data, in.size, position, 32)) / in.denominator + in.start;
+        for (int c = 0; c < chunks; ++c, out += stride)
+            std::memcpy(out, &values[c * kItems], kItems * 4);
+        done += uint64_t(chunks);
+    }
 }
 } // namespace
 
@@ -142,21 +194,19 @@ bool PackedFloatVector::UnpackFloats(float* destination, int itemsPerChunk, size
         chunkCount = (long long)(m_NumItems / uint32_t(itemsPerChunk));
     if (uint64_t(firstItem) + uint64_t(chunkCount) * uint64_t(itemsPerChunk) > m_NumItems)
         return false;
-    const int bitSize = m_BitSize;
-    const float denominator = float(double(MaxValue(bitSize))) * (1.0f / m_Range);
-    const uint8_t* data = m_Data.data();
-    const size_t size = m_Data.size();
+    const float denominator = float(double(MaxValue(m_BitSize))) * (1.0f / m_Range); // as PackedFloatReader
+    const FloatUnpacking unpacking {m_Data.data(), m_Data.size(), m_BitSize, denominator, m_Start};
+    const uint64_t first = uint64_t(firstItem);
     uint8_t* out = reinterpret_cast<uint8_t*>(destination);
-    uint64_t position = uint64_t(firstItem) * uint64_t(bitSize);
-    for (long long c = 0; c < chunkCount; ++c, out += chunkStride)
+    switch (itemsPerChunk)
     {
-        for (int i = 0; i < itemsPerChunk; ++i, position += uint64_t(bitSize))
-        {
-            float value = m_Start;
-            if (bitSize > 0)
-                value = float(ReadPackedBits(data, size, position, bitSize)) / denominator + m_Start;
-            std::memcpy(out + size_t(i) * 4, &value, 4);
-        }
+        case 1: UnpackChunks<1>(unpacking, out, chunkStride, first, uint64_t(chunkCount)); break;
+        case 2: UnpackChunks<2>(unpacking, out, chunkStride, first, uint64_t(chunkCount)); break;
+        case 3: UnpackChunks<3>(unpacking, out, chunkStride, first, uint64_t(chunkCount)); break;
+        default:
+            for (long long c = 0; c < chunkCount; ++c, out += chunkStride)
+                UnpackChunks<1>(unpacking, out, 4, first + uint64_t(c) * uint64_t(itemsPerChunk), uint64_t(itemsPerChunk));
+            break;
     }
     return true;
 }

@@ -111,3 +111,36 @@ inline uint32_t ReadPackedBits(const uint8_t* data, size_t size, uint64_t bitPos
     const uint64_t mask = bitCount >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bitCount) - 1;
     return uint32_t((window >> (bitPosition & 7)) & mask);
 }
+
+// One item at a time, for decoders that combine several vectors per
+// vertex: the value UnpackFloats writes for the item. The vector must be
+// consistent and hold the item.
+class PackedFloatReader
+{
+public:
+    explicit PackedFloatReader(const PackedFloatVector& vector)
+        : m_Data(vector.m_Data.data()), m_Size(vector.m_Data.size()), m_BitSize(vector.m_BitSize),
+          m_Denominator(float(double(vector.m_BitSize >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << vector.m_BitSize) - 1)) *
+                        (1.0f / vector.m_Range)),
+          m_Start(vector.m_Start)
+    {
+    }
+    float Read(uint64_t item) const
+    {
+        if (m_BitSize == 0)
+            return m_Start;
+        return float(ReadPackedBits(m_Data, m_Size, item * uint64_t(m_BitSize), m_BitSize)) / m_Denominator + m_Start;
+    }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    int m_BitSize;
+    float m_Denominator;
+    float m_Start;
+};
+
+inline uint32_t ReadPackedItem(const PackedIntVector& vector, uint64_t item)
+{
+    return ReadPackedBits(vector.m_Data.data(), vector.m_Data.size(), item * uint64_t(vector.m_BitSize), vector.m_BitSize);
+}

@@ -94,85 +94,185 @@ inline int FindEdge(const StripFace& face, uint32_t a, uint32_t b)
     return -1;
 }
 
-// Stable LSB radix sort of 64-bit keys carrying a 32-bit payload; a pass
-// whose digit is the same for every key is skipped.
-void RadixSortEdges(dynamic_array<uint64_t>& keys, dynamic_array<uint32_t>& values)
+// An edge of a face, filed under its smaller vertex: the larger vertex and
+// the face with its edge index, as a link holds them.
+struct EdgeEntry
 {
-    const size_t n = keys.size();
-    dynamic_array<uint64_t> keysOut(kMemTempAlloc);
-    dynamic_array<uint32_t> valuesOut(kMemTempAlloc);
-    keysOut.resize_uninitialized(n);
-    valuesOut.resize_uninitialized(n);
-    dynamic_array<uint32_t> counts(kMemTempAlloc);
-    counts.resize_uninitialized(1u << 16);
-    for (int shift = 0; shift < 64; shift += 16)
+    uint32_t larger;
+    uint32_t faceAndEdge;
+};
+const uint32_t kPairedEntry = UINT32_MAX;
+
+// Links two faces across their shared edge (smaller, larger).
+inline void LinkPair(uint32_t a, uint32_t b, uint32_t smaller, uint32_t larger, dynamic_array<StripFace>& faces)
+{
+    const uint32_t f0 = a & kFaceMask, f1 = b & kFaceMask;
+    if (f0 == f1)
     {
-        std::memset(counts.data(), 0, counts.size() * sizeof(uint32_t));
-        for (size_t i = 0; i < n; ++i)
-            ++counts[(keys[i] >> shift) & 0xFFFF];
-        if (n == 0 || counts[(keys[0] >> shift) & 0xFFFF] == n)
+        // A degenerate face holding the pair twice: both ends are its first
+        // edge of the pair.
+        const uint32_t k = uint32_t(FindEdge(faces[f0], smaller, larger));
+        a = b = f0 | (k << 30);
+    }
+    faces[f0].link[a >> 30] = int32_t(b);
+    faces[f1].link[b >> 30] = int32_t(a);
+}
+
+// Links the faces of every pair of entries with the same larger vertex among
+// the entries of one smaller vertex (in face order). False for three or more.
+inline bool LinkGroup(EdgeEntry* entries, size_t count, uint32_t smaller, dynamic_array<StripFace>& faces)
+{
+    // A vertex has a handful of edges; a fan centre may have thousands, which
+    // are sorted by their larger vertex first (stably: face order stays).
+    const bool sorted = count > 16;
+    if (sorted)
+        std::stable_sort(entries, entries + count,
+                         [](const EdgeEntry& x, const EdgeEntry& y) { return x.larger < y.larger; });
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (entries[i].faceAndEdge == kPairedEntry)
             continue;
-        uint32_t sum = 0;
-        for (uint32_t& count : counts)
+        size_t partner = count;
+        for (size_t j = i + 1; j < count; ++j)
         {
-            const uint32_t c = count;
-            count = sum;
-            sum += c;
+            if (entries[j].larger != entries[i].larger)
+            {
+                if (sorted)
+                    break;
+                continue;
+            }
+            if (partner != count)
+                return false; // an edge shared by more than two faces
+            partner = j;
         }
-        for (size_t i = 0; i < n; ++i)
-        {
-            const uint32_t slot = counts[(keys[i] >> shift) & 0xFFFF]++;
-            keysOut[slot] = keys[i];
-            valuesOut[slot] = values[i];
-        }
-        keys.swap(keysOut);
-        values.swap(valuesOut);
+        if (partner == count)
+            continue;
+        LinkPair(entries[i].faceAndEdge, entries[partner].faceAndEdge, smaller, entries[i].larger, faces);
+        entries[partner].faceAndEdge = kPairedEntry;
+    }
+    return true;
+}
+
+// Calls visit(smaller vertex, larger vertex, face | edge index << 30) for
+// every edge of every face in face order.
+template <class Visit>
+void ForEachEdge(const dynamic_array<StripFace>& faces, Visit visit)
+{
+    for (size_t f = 0; f < faces.size(); ++f)
+    {
+        const uint32_t* v = faces[f].index;
+        const uint32_t face = uint32_t(f);
+        visit(std::min(v[0], v[1]), std::max(v[0], v[1]), face);
+        visit(std::min(v[0], v[2]), std::max(v[0], v[2]), face | (1u << 30));
+        visit(std::min(v[1], v[2]), std::max(v[1], v[2]), face | (2u << 30));
     }
 }
 
+// The adjacency table: the edges grouped by vertex pair, and the two faces
+// of a pair of two linked across it. The order of the groups does not matter
+// (a link depends only on which faces share an edge), so the edges are
+// filed under their smaller vertex: by a counting sort when the vertex
+// numbers are dense, else by a stable radix sort of the smaller vertex
+// (8-bit digits, skipping digits every edge shares).
 bool BuildAdjacency(const uint32_t* indices, size_t faceCount, dynamic_array<StripFace>& faces)
 {
     faces.resize_uninitialized(faceCount);
-    dynamic_array<uint64_t> keys(kMemTempAlloc);
-    dynamic_array<uint32_t> owners(kMemTempAlloc);
-    keys.resize_uninitialized(faceCount * 3);
-    owners.resize_uninitialized(faceCount * 3);
+    const size_t edgeCount = faceCount * 3;
+    uint32_t largestIndex = 0;
+    for (size_t i = 0; i < edgeCount; ++i)
+        largestIndex = std::max(largestIndex, indices[i]);
     for (size_t f = 0; f < faceCount; ++f)
     {
         StripFace& face = faces[f];
-        for (int k = 0; k < 3; ++k)
-        {
-            face.index[k] = indices[3 * f + size_t(k)];
-            face.link[k] = kNoLink;
-        }
-        for (int k = 0; k < 3; ++k)
-        {
-            uint32_t a, b;
-            FaceEdge(face, k, a, b);
-            keys[3 * f + size_t(k)] = (uint64_t(std::max(a, b)) << 32) | std::min(a, b);
-            owners[3 * f + size_t(k)] = uint32_t(f);
-        }
+        face.index[0] = indices[3 * f];
+        face.index[1] = indices[3 * f + 1];
+        face.index[2] = indices[3 * f + 2];
+        face.link[0] = face.link[1] = face.link[2] = kNoLink;
     }
-    RadixSortEdges(keys, owners);
+    dynamic_array<EdgeEntry> entries(kMemTempAlloc);
+    entries.resize_uninitialized(edgeCount);
 
-    for (size_t i = 0; i < keys.size();)
+    if (uint64_t(largestIndex) < 4 * uint64_t(edgeCount) + 1024)
     {
-        size_t end = i + 1;
-        while (end < keys.size() && keys[end] == keys[i])
-            ++end;
-        if (end - i > 2)
-            return false; // an edge shared by more than two faces
-        if (end - i == 2)
+        // ends[v]: one past the last entry of vertex v once filed.
+        dynamic_array<uint32_t> ends(kMemTempAlloc);
+        ends.resize_initialized(size_t(largestIndex) + 2, 0);
+        ForEachEdge(faces, [&](uint32_t smaller, uint32_t, uint32_t) { ++ends[smaller + 1]; });
+        for (size_t v = 1; v < ends.size(); ++v)
+            ends[v] += ends[v - 1];
+        ForEachEdge(faces, [&](uint32_t smaller, uint32_t larger, uint32_t faceAndEdge)
+                    { entries[ends[smaller]++] = {larger, faceAndEdge}; });
+        // Per larger vertex, the smaller vertex it was last met with (+1)
+        // and that entry, or kPairedEntry once its pair is linked.
+        struct Seen
         {
-            const uint32_t smaller = uint32_t(keys[i]), larger = uint32_t(keys[i] >> 32);
-            const uint32_t f0 = owners[i], f1 = owners[i + 1];
-            const int k0 = FindEdge(faces[f0], smaller, larger), k1 = FindEdge(faces[f1], smaller, larger);
-            if (k0 < 0 || k1 < 0)
-                return false;
-            faces[f0].link[k0] = int32_t(f1 | (uint32_t(k1) << 30));
-            faces[f1].link[k1] = int32_t(f0 | (uint32_t(k0) << 30));
+            uint32_t smallerPlusOne;
+            uint32_t entry;
+        };
+        dynamic_array<Seen> seen(kMemTempAlloc);
+        seen.resize_initialized(size_t(largestIndex) + 1, Seen {0, 0});
+        uint32_t begin = 0;
+        for (uint32_t v = 0; v <= largestIndex; ++v)
+        {
+            for (uint32_t e = begin; e < ends[v]; ++e)
+            {
+                Seen& met = seen[entries[e].larger];
+                if (met.smallerPlusOne != v + 1)
+                    met = Seen {v + 1, e};
+                else if (met.entry == kPairedEntry)
+                    return false; // an edge shared by more than two faces
+                else
+                {
+                    LinkPair(entries[met.entry].faceAndEdge, entries[e].faceAndEdge, v, entries[e].larger, faces);
+                    met.entry = kPairedEntry;
+                }
+            }
+            begin = ends[v];
         }
-        i = end;
+        return true;
+    }
+
+    dynamic_array<uint32_t> smallers(kMemTempAlloc), sortedSmallers(kMemTempAlloc);
+    dynamic_array<EdgeEntry> sorted(kMemTempAlloc);
+    smallers.resize_uninitialized(edgeCount);
+    sortedSmallers.resize_uninitialized(edgeCount);
+    sorted.resize_uninitialized(edgeCount);
+    size_t e = 0;
+    uint32_t histograms[4][256] = {};
+    ForEachEdge(faces, [&](uint32_t smaller, uint32_t larger, uint32_t faceAndEdge)
+                {
+                    smallers[e] = smaller;
+                    entries[e++] = {larger, faceAndEdge};
+                    for (int d = 0; d < 4; ++d)
+                        ++histograms[d][(smaller >> (8 * d)) & 0xFF];
+                });
+    for (int d = 0; d < 4; ++d)
+    {
+        uint32_t* slots = histograms[d];
+        if (slots[(smallers[0] >> (8 * d)) & 0xFF] == edgeCount)
+            continue;
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t c = slots[b];
+            slots[b] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < edgeCount; ++i)
+        {
+            const uint32_t slot = slots[(smallers[i] >> (8 * d)) & 0xFF]++;
+            sorted[slot] = entries[i];
+            sortedSmallers[slot] = smallers[i];
+        }
+        entries.swap(sorted);
+        smallers.swap(sortedSmallers);
+    }
+    for (size_t begin = 0, end; begin < edgeCount; begin = end)
+    {
+        for (end = begin + 1; end < edgeCount && smallers[end] == smallers[begin];)
+            ++end;
+        if (!LinkGroup(entries.data() + begin, end - begin, smallers[begin], faces))
+            return false;
     }
     return true;
 }
@@ -182,7 +282,6 @@ class Stripifier
 public:
     explicit Stripifier(dynamic_array<StripFace>& faces) : m_Faces(faces)
     {
-        m_Taken.resize_initialized(faces.size(), 0);
         m_TrialStamp.resize_initialized(faces.size(), 0);
         for (int t = 0; t < 3; ++t)
         {
@@ -208,7 +307,7 @@ public:
         size_t done = 0;
         for (size_t i = 0; i < faceCount && done < faceCount; ++i)
         {
-            if (m_Taken[order[i]])
+            if (m_TrialStamp[order[i]] == kTaken)
                 continue;
             done += ComputeBestStrip(order[i], out);
         }
@@ -219,7 +318,14 @@ private:
     {
         return (face.link[0] != kNoLink) + (face.link[1] != kNoLink) + (face.link[2] != kNoLink);
     }
-    bool IsTaken(uint32_t face) const { return m_Taken[face] || m_TrialStamp[face] == m_Trial; }
+    // A face's stamp: the last trial that put it in its strip, or kTaken once
+    // it belongs to a kept strip.
+    static constexpr uint32_t kTaken = UINT32_MAX;
+    bool IsTaken(uint32_t face) const
+    {
+        const uint32_t stamp = m_TrialStamp[face];
+        return stamp == m_Trial || stamp == kTaken;
+    }
 
     // Grows a strip from (a, b) over `face`; answers the indices written at
     // `strip` (2 plus the faces, recorded at `faces`).
@@ -233,18 +339,17 @@ private:
         for (;;)
         {
             const StripFace& current = m_Faces[face];
-            uint32_t c;
-            if (current.index[0] != a && current.index[0] != b)
-                c = current.index[0];
-            else if (current.index[1] != a && current.index[1] != b)
-                c = current.index[1];
-            else
-                c = current.index[2];
+            const uint32_t* v = current.index;
+            const int cAt = (v[0] != a && v[0] != b) ? 0 : (v[1] != a && v[1] != b) ? 1 : 2;
+            const uint32_t c = v[cAt];
             strip[length++] = c;
             faces[faceCount++] = face;
             m_TrialStamp[face] = m_Trial;
 
-            const int k = FindEdge(current, b, c);
+            // Edge (b, c): positions p < q give edge p + q - 1 ((0, 1) 0,
+            // (0, 2) 1, (1, 2) 2); a face with b twice or without b has none.
+            const int bAt = v[0] == b ? 0 : v[1] == b ? 1 : v[2] == b ? 2 : -1;
+            const int k = (bAt < 0 || bAt == cAt) ? FindEdge(current, b, c) : bAt + cAt - 1;
             const int32_t next = k < 0 ? kNoLink : current.link[k];
             flip = !flip;
             if (next == kNoLink)
@@ -252,9 +357,9 @@ private:
             const uint32_t nextFace = uint32_t(next) & kFaceMask;
             const uint32_t from = flip ? c : b, to = flip ? b : c;
             const StripFace& candidate = m_Faces[nextFace];
-            const uint32_t* v = candidate.index;
-            const bool hasDirectedEdge = (v[0] == from && v[1] == to) || (v[2] == from && v[0] == to) ||
-                                         (v[1] == from && v[2] == to);
+            const uint32_t* w = candidate.index;
+            const bool hasDirectedEdge = (w[0] == from && w[1] == to) || (w[2] == from && w[0] == to) ||
+                                         (w[1] == from && w[2] == to);
             if (!hasDirectedEdge || IsTaken(nextFace))
                 break;
             a = b;
@@ -292,7 +397,7 @@ private:
         uint32_t* strip = m_TrialStrip[best].data();
         const uint32_t* faces = m_TrialFaces[best].data();
         for (size_t i = 0; i + 2 < length; ++i)
-            m_Taken[faces[i]] = 1;
+            m_TrialStamp[faces[i]] = kTaken;
 
         // Winding: the first triangle must keep the input's orientation.
         bool shifted = false;
@@ -335,7 +440,6 @@ private:
     }
 
     dynamic_array<StripFace>& m_Faces;
-    dynamic_array<uint8_t> m_Taken = dynamic_array<uint8_t>(kMemTempAlloc);
     dynamic_array<uint32_t> m_TrialStamp = dynamic_array<uint32_t>(kMemTempAlloc);
     dynamic_array<uint32_t> m_TrialStrip[3] = {dynamic_array<uint32_t>(kMemTempAlloc),
                                                dynamic_array<uint32_t>(kMemTempAlloc),
@@ -373,7 +477,8 @@ bool BuildTriangleStrips(const uint32_t* indices, size_t indexCount, dynamic_arr
 {
     out.clear();
     const size_t faceCount = indexCount / 3;
-    if (indexCount == 0 || !indices)
+    // Links hold face numbers in 30 bits.
+    if (indexCount == 0 || !indices || faceCount > kFaceMask)
     {
         out.shrink_to_fit();
         return false;

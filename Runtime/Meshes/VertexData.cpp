@@ -152,6 +152,9 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
 
     if (oldData && SameChannels(oldChannels, m_Channels) && SameStreams(oldStreams, m_Streams))
     {
+        // The same layout in a block of just its size: nothing moves.
+        if (m_DataSize == m_AllocatedSize)
+            return;
         m_Data = static_cast<uint8_t*>(KAVIO_REALLOC_ALIGNED(kMemVertexData, oldData, size_t(m_DataSize) + 16, 32));
         m_AllocatedSize = m_DataSize;
         return;
