@@ -26,6 +26,13 @@ std::string Hex(uint64_t value)
     return buffer;
 }
 
+std::string Word(uint32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "0x%08X", value);
+    return buffer;
+}
+
 bool IsTextToken(int code)
 {
     return code == TOK_ID || code == TOK_STRING || code == TOK_BRACKETNAME;
@@ -265,7 +272,7 @@ void DumpPass(std::string& out, const std::string& indent, const ShaderParsePass
         std::string text = "stage " + PropertyName(stage.texture);
         if (stage.colorCombiner != ShaderTextureStage::kDefaultColorCombiner ||
             stage.alphaCombiner != ShaderTextureStage::kDefaultAlphaCombiner)
-            text += " combine " + Hex(stage.colorCombiner) + " " + Hex(stage.alphaCombiner);
+            text += " combine " + Word(stage.colorCombiner) + " " + Word(stage.alphaCombiner);
         if (stage.matrix != -1)
             text += " matrix " + PropertyName(stage.matrix);
         if (stage.hasConstantColor)
