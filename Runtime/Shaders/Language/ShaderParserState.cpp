@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderPropertyName.h"
 
 ShaderParserState* ShaderParserState::s_Current = nullptr;
+int ShaderParserState::s_LastLeftoverStrings = 0;
 
 namespace
 {
@@ -47,6 +48,8 @@ ShaderParserState::ShaderParserState(ShaderErrors& errors, int rendererKind)
 ShaderParserState::~ShaderParserState()
 {
     ClearPrograms();
+    s_LastLeftoverStrings = GetLiveStringCount();
+    KAVIO_ASSERT(s_LastLeftoverStrings == 0);
     if (m_Resident)
         m_TempStrings->Deallocate(m_Resident);
     s_Current = nullptr;

@@ -37,8 +37,11 @@ public:
     // ignored). Out of memory is fatal, as for the scanner's buffer.
     char* NewString(const char* text, size_t length);
     void FreeString(char* text);
-    // Strings not yet given back (the tests' and fuzzer's leak check).
+    // Strings not yet given back; and how many the last session ended with
+    // (the tests' and fuzzer's check that every action and every clean-up of
+    // an aborted parse gave its texts back).
     int GetLiveStringCount() const;
+    static int GetLastLeftoverStringCount() { return s_LastLeftoverStrings; }
 
     // An error (or warning) at the scanner's current line.
     void AddError(const char* message, bool warning = false);
@@ -66,6 +69,7 @@ public:
 
 private:
     static ShaderParserState* s_Current;
+    static int s_LastLeftoverStrings;
 
     ShaderErrors& m_Errors;
     int m_RendererKind;
