@@ -72,7 +72,7 @@ static void ShaderLangerror(const char* message)
     float floatValue;
     char* text;
     FloatVal value;
-    VectorVal color;
+    VectorVal* color; // colours are rare: a pointer keeps every stack entry one word
     ShaderParseTextList* texts;
     std::vector<ShaderPropertyDesc>* properties;
     ShaderPropertyDesc* textureOptions;
@@ -123,7 +123,7 @@ static void ShaderLangerror(const char* message)
 %type <subProgram> subprogram_items
 
 %destructor { FreeText($$); } <text>
-%destructor { delete $$; } <texts> <properties> <textureOptions> <tags> <bindings> <subShader> <passes> <pass>
+%destructor { delete $$; } <color> <texts> <properties> <textureOptions> <tags> <bindings> <subShader> <passes> <pass>
 %destructor { delete $$; } <grabPass> <stages> <stage> <subPrograms> <subProgram>
 
 %start shader
@@ -192,11 +192,11 @@ properties
 property_list
     : %empty { $$ = new std::vector<ShaderPropertyDesc>(); }
     | property_list attributes ID '(' STRING ',' COLOR ')' '=' vector_literal
-        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kColor, $10); }
+        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kColor, TakeColor($10)); }
     | property_list attributes ID '(' STRING ',' FLOAT ')' '=' vector_literal
-        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kVector, $10); }
+        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kVector, TakeColor($10)); }
     | property_list attributes ID '(' STRING ',' VECTOR ')' '=' vector_literal
-        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kVector, $10); }
+        { $$ = $1; AddVectorProperty(*$$, $2, $3, $5, ShaderPropertyDesc::kVector, TakeColor($10)); }
     | property_list attributes ID '(' STRING ',' FLOAT ')' '=' NUMBER
         { $$ = $1; AddFloatProperty(*$$, $2, $3, $5, $10); }
     | property_list attributes ID '(' STRING ',' RANGE '(' NUMBER ',' NUMBER ')' ')' '=' NUMBER
@@ -221,8 +221,8 @@ texture_options
     ;
 
 vector_literal
-    : '(' NUMBER ',' NUMBER ',' NUMBER ',' NUMBER ')' { $$ = LiteralColor($2, $4, $6, $8); }
-    | '(' NUMBER ',' NUMBER ',' NUMBER ')' { $$ = LiteralColor($2, $4, $6, 1); }
+    : '(' NUMBER ',' NUMBER ',' NUMBER ',' NUMBER ')' { $$ = new VectorVal(LiteralColor($2, $4, $6, $8)); }
+    | '(' NUMBER ',' NUMBER ',' NUMBER ')' { $$ = new VectorVal(LiteralColor($2, $4, $6, 1)); }
     ;
 
 /* State commands */
@@ -239,7 +239,7 @@ state
     | BINDCHANNELS '{' bindings '}' { State().Top().channels.Merge(*$3); delete $3; }
     | MATERIAL '{' material '}' { CloseMaterialBlock(); }
     | FOG '{' fog '}' { CloseFogBlock(); }
-    | COLOR color { State().Top().color = $2; }
+    | COLOR color { State().Top().color = TakeColor($2); }
     | LIGHTING on_off { State().Top().lighting = $2 != 0; }
     | ALPHATOMASK switch_value { State().Top().alphaToMask = $2; }
     | ZTEST compare { State().Top().zTest = $2; }
@@ -278,16 +278,16 @@ bindings
 
 material
     : %empty { PushState(); }
-    | material AMBIENT color { State().Top().matAmbient = $3; }
-    | material DIFFUSE color { State().Top().matDiffuse = $3; }
-    | material SPECULAR color { State().Top().matSpecular = $3; }
-    | material EMISSION color { State().Top().matEmission = $3; }
+    | material AMBIENT color { State().Top().matAmbient = TakeColor($3); }
+    | material DIFFUSE color { State().Top().matDiffuse = TakeColor($3); }
+    | material SPECULAR color { State().Top().matSpecular = TakeColor($3); }
+    | material EMISSION color { State().Top().matEmission = TakeColor($3); }
     | material SHININESS value { State().Top().shininess = $3; }
     ;
 
 fog
     : %empty { PushState(); }
-    | fog COLOR color { State().Top().fogColor = $3; }
+    | fog COLOR color { State().Top().fogColor = TakeColor($3); }
     | fog MODE FOGMODE { State().Top().fogMode = $3; }
     | fog DENSITY value { State().Top().fogDensity = $3; }
     | fog RANGE value ',' value { State().Top().fogStart = $3; State().Top().fogEnd = $5; }
@@ -362,9 +362,9 @@ on_off
     ;
 
 color
-    : '(' value ',' value ',' value ',' value ')' { $$ = VectorVal{{$2, $4, $6, $8}, -1}; }
-    | '(' value ',' value ',' value ')' { $$ = VectorVal{{$2, $4, $6, LiteralVal(1)}, -1}; }
-    | BRACKETNAME { $$ = PropertyColor($1); }
+    : '(' value ',' value ',' value ',' value ')' { $$ = new VectorVal{{$2, $4, $6, $8}, -1}; }
+    | '(' value ',' value ',' value ')' { $$ = new VectorVal{{$2, $4, $6, LiteralVal(1)}, -1}; }
+    | BRACKETNAME { $$ = new VectorVal(PropertyColor($1)); }
     ;
 
 /* Texture stages */
@@ -381,7 +381,7 @@ texture_stage
 
 stage_settings
     : %empty { $$ = new ShaderTextureStage(); }
-    | stage_settings CONSTANTCOLOR color { $$ = $1; $$->constantColor = $3; $$->hasConstantColor = true; }
+    | stage_settings CONSTANTCOLOR color { $$ = $1; $$->constantColor = TakeColor($3); $$->hasConstantColor = true; }
     | stage_settings COMBINE combiner { $$ = $1; $$->colorCombiner = $$->alphaCombiner = uint32_t($3); }
     | stage_settings COMBINE combiner ',' combiner
         { $$ = $1; $$->colorCombiner = uint32_t($3); $$->alphaCombiner = uint32_t($5) | kCombinerAlphaBits; }

@@ -67,6 +67,12 @@ VectorVal PropertyColor(char* name)
     return color;
 }
 
+VectorVal TakeColor(VectorVal* color)
+{
+    std::unique_ptr<VectorVal> owned(color);
+    return *owned;
+}
+
 // Top level
 
 void SetShaderName(const char* name)

@@ -28,6 +28,7 @@ int TruncateNumber(float number);
 int32_t PropertyID(char* name);
 FloatVal PropertyVal(char* name);
 VectorVal PropertyColor(char* name);
+VectorVal TakeColor(VectorVal* color);
 
 // Top level
 void SetShaderName(const char* name);

@@ -56,7 +56,8 @@ TEST(ShaderCorpus, HoldsTheAuthoredShaders)
 
 TEST_P(ShaderCorpusTest, ParsesToTheExpectedTree)
 {
-    const std::string base = std::string(KAVIO_SHADER_CORPUS) + "/" + GetParam();
+    std::string base = KAVIO_SHADER_CORPUS;
+    base.append("/").append(GetParam());
     std::string text = ReadFile(base + ".shader");
     ASSERT_FALSE(text.empty());
     ShaderErrors errors;

@@ -128,6 +128,13 @@ TEST_F(ShaderScannerTest, TokenStreams)
         {"comments", "a // b\nc /* d /* e */ f */ g / h", {"ID a", "ID c", "ID g", "'/'", "ID h"}},
         {"a vertical tab and a form feed are characters", "a\vb\f", {"ID a", "char 11", "ID b", "char 12"}},
         {"a NUL byte ends the input", std::string("Pass\0SubShader", 14), {"PASS"}},
+        {"a NUL byte inside a string leaves the quote alone", std::string("\"ab\0c\"", 6), {"'\"'", "ID ab"}},
+        {"beginnings of longer forms fall back to their first token",
+         "-.x [_Open SetTexture [_A] { Texture Alph Primary alpha }",
+         {"'-'", "'.'", "ID x", "'['", "ID _Open", "SETTEXTURE", "BRACKETNAME _A", "'{'", "COMBINERSOURCE 1",
+          "ID Alph", "COMBINERSOURCE 7", "'}'"}},
+        {"colour-material mode skips beginnings of its words",
+         "ColorMaterial Emissio AmbientAndDiffus x Emission", {"COLORMATERIAL", "COLORMATERIALMODE 1"}},
     };
     for (const ScanCase& c : cases)
         EXPECT_EQ(c.tokens, ScanToStrings(c.text)) << c.what;
@@ -152,6 +159,25 @@ TEST_F(ShaderScannerTest, LineBreaksAndStringsCountLines)
         EXPECT_EQ(c.line, tokens.back().line) << c.text;
         EXPECT_TRUE(errors.IsEmpty()) << c.text;
     }
+}
+
+TEST_F(ShaderScannerTest, LongStringsCountEveryLineFeed)
+{
+    // Program texts run for kilobytes: line feeds at every offset of the
+    // blocks the count reads at once, and bytes with the high bit set.
+    std::string body;
+    int feeds = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        bool feed = (i * 7919) % 13 == 0 || i % 64 == 63;
+        body.push_back(feed ? '\n' : char(0x80 | (i & 0x7F)));
+        feeds += feed;
+    }
+    ShaderErrors errors;
+    std::vector<ScannedToken> tokens = ScanText("\"" + body + "\" Pass", errors);
+    ASSERT_EQ(2u, tokens.size());
+    EXPECT_EQ("STRING " + body, tokens[0].value);
+    EXPECT_EQ(1 + feeds, tokens[1].line);
 }
 
 TEST_F(ShaderScannerTest, BlockCommentsNestAndSkipTheCharacterAfterSomeMarks)
