@@ -247,41 +247,50 @@ void SetBlend(const FloatVal& src, const FloatVal& dst, const FloatVal& srcAlpha
     state.destBlendAlpha = dstAlpha;
 }
 
+namespace
+{
+// A material, fog or stencil block copies its own fields into the state it
+// was opened in, then pops.
+template <class CopyDown>
+void CloseBlock(CopyDown copyDown)
+{
+    copyDown(State().Top(), State().BelowTop());
+    State().PopState();
+}
+} // namespace
+
 void CloseMaterialBlock()
 {
-    const ShaderState& block = State().Top();
-    ShaderState& below = State().BelowTop();
-    below.matAmbient = block.matAmbient;
-    below.matDiffuse = block.matDiffuse;
-    below.matSpecular = block.matSpecular;
-    below.matEmission = block.matEmission;
-    below.shininess = block.shininess;
-    State().PopState();
+    CloseBlock([](const ShaderState& block, ShaderState& below) {
+        below.matAmbient = block.matAmbient;
+        below.matDiffuse = block.matDiffuse;
+        below.matSpecular = block.matSpecular;
+        below.matEmission = block.matEmission;
+        below.shininess = block.shininess;
+    });
 }
 
 void CloseFogBlock()
 {
-    const ShaderState& block = State().Top();
-    ShaderState& below = State().BelowTop();
-    below.fogColor = block.fogColor;
-    below.fogMode = block.fogMode;
-    below.fogDensity = block.fogDensity;
-    below.fogStart = block.fogStart;
-    below.fogEnd = block.fogEnd;
-    State().PopState();
+    CloseBlock([](const ShaderState& block, ShaderState& below) {
+        below.fogColor = block.fogColor;
+        below.fogMode = block.fogMode;
+        below.fogDensity = block.fogDensity;
+        below.fogStart = block.fogStart;
+        below.fogEnd = block.fogEnd;
+    });
 }
 
 void CloseStencilBlock()
 {
-    const ShaderState& block = State().Top();
-    ShaderState& below = State().BelowTop();
-    below.stencilRef = block.stencilRef;
-    below.stencilReadMask = block.stencilReadMask;
-    below.stencilWriteMask = block.stencilWriteMask;
-    below.stencil = block.stencil;
-    below.stencilFront = block.stencilFront;
-    below.stencilBack = block.stencilBack;
-    State().PopState();
+    CloseBlock([](const ShaderState& block, ShaderState& below) {
+        below.stencilRef = block.stencilRef;
+        below.stencilReadMask = block.stencilReadMask;
+        below.stencilWriteMask = block.stencilWriteMask;
+        below.stencil = block.stencil;
+        below.stencilFront = block.stencilFront;
+        below.stencilBack = block.stencilBack;
+    });
 }
 
 int CombinerWord(int scale, int first, int operation, int second)
