@@ -176,6 +176,10 @@ TEST_F(ShaderGrammarTest, StateCommandsStoreTheirValues)
         {"Offset 1, 2", "offset 1 2\n"},
         {"LOD 2.9", "lod 2\n"},
         {"GpuProgramID -3.7", "gpuprogramid -3\n"},
+        // Numbers meant as ints hold to the int range (a text may write any
+        // number of digits; a float past the range has no int value).
+        {"LOD 99999999999", "lod 2147483647\n"},
+        {"GpuProgramID -99999999999999999999999999999999999999999", "gpuprogramid -2147483648\n"},
         {"Lighting On Lighting False", ""},
         {"Name \"Outline Pass\"", "name \"OUTLINE PASS\"\n"},
         {"Fog { Mode Exp2 }", "fogmode 3\n"},
