@@ -75,21 +75,21 @@ bool GfxPatchInfo::RecordTextureBinding(const PropertySheet* props, int textureN
                                         int unit, uint8_t* outBinding, size_t offset)
 {
     GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
-    int source = kPropertySourceDefault;
+    int source = kGpuPropertySourceDefault;
     const TexEnv* texEnv = access.LookupTexEnv(props, textureName, dimension, source);
     access.PrepareBinding(texEnv, unit, matrixName, props, outBinding);
-    if (source == kPropertySourceDefault)
+    if (source == kGpuPropertySourceDefault)
         return false;
     uint32_t flags = 0;
-    if (source == kPropertySourceGlobal || source == kPropertySourceBuiltin)
+    if (source == kGpuPropertySourceGlobal || source == kGpuPropertySourceBuiltin)
         flags |= kPatchBindingHead;
     const int usedMatrix = matrixName != -1 ? matrixName : (texEnv ? texEnv->m_MatrixName : -1);
     if (usedMatrix != -1)
     {
         int count = 0;
-        int matrixSource = kPropertySourceDefault;
+        int matrixSource = kGpuPropertySourceDefault;
         access.LookupMatrix(props, usedMatrix, 16, count, matrixSource);
-        if (matrixSource != kPropertySourceSheet)
+        if (matrixSource != kGpuPropertySourceSheet)
             flags |= kPatchTextureMatrix;
     }
     if (flags)
@@ -100,7 +100,7 @@ bool GfxPatchInfo::RecordTextureBinding(const PropertySheet* props, int textureN
 void GfxPatchInfo::CurrentValue(const ValuePatch& patch, GfxPatchKind kind, uint8_t* out) const
 {
     GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
-    int source = kPropertySourceDefault;
+    int source = kGpuPropertySourceDefault;
     switch (kind)
     {
     case kGfxPatchFloat:

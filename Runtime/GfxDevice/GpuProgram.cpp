@@ -163,7 +163,7 @@ namespace
 // sheet, a built-in value, or found nowhere.
 bool IsPatchedSource(int source)
 {
-    return source == kPropertySourceGlobal || source == kPropertySourceBuiltin || source == kPropertySourceDefault;
+    return source == kGpuPropertySourceGlobal || source == kGpuPropertySourceBuiltin || source == kGpuPropertySourceDefault;
 }
 
 void Store(uint8_t* at, const void* data, size_t size)
@@ -181,13 +181,13 @@ uint8_t* GpuProgramParameters::PrepareValues(const PropertySheet* props, uint8_t
     auto patch = [&](GfxPatchKind kind, int name, int source, const void* value, const uint8_t* at,
                      int count = 16) {
         if (patchInfo && IsPatchedSource(source))
-            patchInfo->AddPatch(kind, name, source == kPropertySourceDefault ? nullptr : value,
+            patchInfo->AddPatch(kind, name, source == kGpuPropertySourceDefault ? nullptr : value,
                                 size_t(at - bufferBase), count);
     };
     auto writeList = [&](const ValueParameterArray& list) {
         for (const ValueParameter& p : list)
         {
-            int source = kPropertySourceDefault;
+            int source = kGpuPropertySourceDefault;
             if (p.m_RowCount == 1 && p.m_ArraySize == 1)
             {
                 if (p.m_ColCount == 1)
@@ -233,14 +233,14 @@ uint8_t* GpuProgramParameters::PrepareValues(const PropertySheet* props, uint8_t
         }
         else
         {
-            int source = kPropertySourceDefault;
+            int source = kGpuPropertySourceDefault;
             access.PrepareBinding(access.LookupTexEnv(props, t.m_Name, t.m_Dim, source), t.m_Index, -1, props, out);
         }
         out += kTextureValueSize;
     }
     for (const BufferParameter& b : m_BufferParams)
     {
-        int source = kPropertySourceDefault;
+        int source = kGpuPropertySourceDefault;
         const int* value = access.LookupBuffer(props, b.m_Name, source);
         Store(out, value, sizeof(int));
         patch(kGfxPatchBuffer, b.m_Name, source, value, out);
@@ -487,33 +487,33 @@ int GpuProgramPropertyAccess::ResolveName(const char*)
 
 const float* GpuProgramPropertyAccess::LookupFloat(const PropertySheet*, int name, int& source)
 {
-    source = name == -1 ? kPropertySourceNoName : kPropertySourceDefault;
+    source = name == -1 ? kGpuPropertySourceNoName : kGpuPropertySourceDefault;
     return kZeros;
 }
 
 const float* GpuProgramPropertyAccess::LookupVector(const PropertySheet*, int name, int& source)
 {
-    source = name == -1 ? kPropertySourceNoName : kPropertySourceDefault;
+    source = name == -1 ? kGpuPropertySourceNoName : kGpuPropertySourceDefault;
     return kZeros;
 }
 
 const float* GpuProgramPropertyAccess::LookupMatrix(const PropertySheet*, int name, int wanted, int& count,
                                                     int& source)
 {
-    source = name == -1 ? kPropertySourceNoName : kPropertySourceDefault;
+    source = name == -1 ? kGpuPropertySourceNoName : kGpuPropertySourceDefault;
     count = std::min(wanted, 16);
     return kIdentity;
 }
 
 const int* GpuProgramPropertyAccess::LookupBuffer(const PropertySheet*, int name, int& source)
 {
-    source = name == -1 ? kPropertySourceNoName : kPropertySourceDefault;
+    source = name == -1 ? kGpuPropertySourceNoName : kGpuPropertySourceDefault;
     return &kZeroBuffer;
 }
 
 const TexEnv* GpuProgramPropertyAccess::LookupTexEnv(const PropertySheet*, int name, int, int& source)
 {
-    source = name == -1 ? kPropertySourceNoName : kPropertySourceDefault;
+    source = name == -1 ? kGpuPropertySourceNoName : kGpuPropertySourceDefault;
     return nullptr;
 }
 

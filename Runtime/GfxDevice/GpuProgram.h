@@ -308,15 +308,16 @@ struct GpuProgramVariant
 };
 
 // How programs reach property names and values (see the top of this file).
-// Source codes of the lookups: 0 the sheet, 1 the global sheet, 2 a built-in
-// value, 3 no name (id -1), 4 a default.
-enum ShaderPropertySource : int
+// Source codes of the lookups, the same codes the property sheets' lookups
+// answer: 0 the sheet, 1 the global sheet, 2 a built-in value, 3 no name
+// (id -1), 4 a default.
+enum GpuPropertySource : int
 {
-    kPropertySourceSheet = 0,
-    kPropertySourceGlobal = 1,
-    kPropertySourceBuiltin = 2,
-    kPropertySourceNoName = 3,
-    kPropertySourceDefault = 4
+    kGpuPropertySourceSheet = 0,
+    kGpuPropertySourceGlobal = 1,
+    kGpuPropertySourceBuiltin = 2,
+    kGpuPropertySourceNoName = 3,
+    kGpuPropertySourceDefault = 4
 };
 
 // Which list of a display list's patches a value goes to.

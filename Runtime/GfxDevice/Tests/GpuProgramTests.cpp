@@ -48,7 +48,7 @@ private:
         auto found = values.find(name);
         if (found == values.end())
             return GpuProgramPropertyAccess::LookupVector(props, name, source);
-        source = kPropertySourceSheet;
+        source = kGpuPropertySourceSheet;
         return found->second.data();
     }
 };
