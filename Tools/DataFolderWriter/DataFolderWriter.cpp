@@ -35,6 +35,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -74,9 +75,9 @@ public:
     {
         if (!m_Standalone)
             return;
-        // The input manager, the settings managers, the time manager and the
-        // script classes store their fields: the folder carries them, and
-        // "mainData" holds a real MonoManager.
+        // The input manager, the settings managers, the time manager, the
+        // script classes and meshes store their fields: the folder carries
+        // them, and "mainData" holds a real MonoManager.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -86,6 +87,7 @@ public:
                 RegisterSettingsClassOwners();
                 RegisterTimeManagerClass();
                 RegisterScriptingClasses();
+                RegisterMeshClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -373,6 +375,12 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
+        std::string problem;
+        if (Mesh* mesh = dynamic_cast<Mesh*>(asset); mesh && !FillWrittenMesh(*mesh, desc.mesh, problem))
+        {
+            ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)

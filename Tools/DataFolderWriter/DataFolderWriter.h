@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenMeshes.h"
+
 class Object;
 
 // A value a description gives to a serialized field of a behaviour's script
@@ -89,6 +91,7 @@ struct SharedAssetDescription
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
     std::string text;    // a TextAsset's text (49)
+    MeshAssetDescription mesh; // a Mesh's geometry (43)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

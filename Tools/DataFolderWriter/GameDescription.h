@@ -25,6 +25,11 @@
 //                                   an asset of the scene's shared-assets file; a TextAsset's
 //                                   text given inline or read from PATH (relative to the
 //                                   description's folder)
+//     vertices X Y Z ...            a Mesh asset's lists (after its "asset Mesh" line): the
+//     normals X Y Z ...             positions, none or one normal and uv for each, and the
+//     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
+//     triangles I J K ...           ("cube", "quad", "sphere"), with "compression N" (0-3) and
+//                                   "unreadable"
 //   object NAME [parent NAME] [position X Y Z] [inactive]
 //                                   a game object with its Transform
 //     component CLASS               a native component by its class name
