@@ -29,8 +29,12 @@ TEST(HalfToFloat, DocumentedValues)
     EXPECT_TRUE(std::signbit(negativeZero));
     // Every finite half survives the way back.
     for (uint32_t h = 0; h < 0x10000; ++h)
+    {
         if ((h & 0x7C00) != 0x7C00)
+        {
             ASSERT_EQ(FloatToHalf(HalfToFloat(uint16_t(h))), h) << h;
+        }
+    }
 }
 
 TEST_F(VertexFormatTest, ConversionsAndTheUnsupportedPair)
