@@ -223,6 +223,7 @@ public:
 
 LoggingGfxDevice::LoggingGfxDevice(GfxDeviceRenderer renderer)
 {
+    s_ProgramCounter = 0; // programs are numbered per device, like its other objects
     m_Renderer = renderer;
     m_UsesOpenGLConventions = renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20 ||
                               renderer == kGfxRendererOpenGLES30;
@@ -838,7 +839,10 @@ void LoggingGfxDevice::EndFrame()
 }
 void LoggingGfxDevice::Present()
 {
+    if (m_PresentHook)
+        m_PresentHook();
     Log("Present");
+    m_PresentCount.fetch_add(1, std::memory_order_release);
 }
 bool LoggingGfxDevice::HandleInvalidState()
 {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     void SetMapFails(bool fails) { m_MapFails = fails; }
     bool MapFails() const { return m_MapFails; }
     int NextObjectNumber() { return ++m_ObjectCounter; }
+    // Runs at the start of every Present (on the thread that presents), and
+    // the presents so far.
+    void SetPresentHook(std::function<void()> hook) { m_PresentHook = std::move(hook); }
+    int GetPresentCount() const { return m_PresentCount.load(std::memory_order_acquire); }
 
     // Installs the test programs' constructor for every family (programs
     // that keep their text and log when applied); null removes it.
@@ -268,6 +273,8 @@ private:
     bool m_CombinersSupported = true;
     bool m_Valid = true;
     int m_ObjectCounter = 0;
+    std::function<void()> m_PresentHook;
+    std::atomic<int> m_PresentCount{0};
 
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

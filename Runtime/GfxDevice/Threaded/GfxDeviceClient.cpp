@@ -53,6 +53,11 @@ ClientDeviceRenderSurface* NewScreenSurface(uint32_t flags)
 
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
 {
+    return CreateGfxDeviceClient(renderer, flags, unsigned(kGfxMainStreamSize));
+}
+
+GfxDevice* CreateGfxDeviceClient(int renderer, int flags, unsigned streamSize)
+{
     const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
     if (flags & kGfxCreateDirect)
     {
@@ -62,7 +67,7 @@ GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
     PrintToLog("GfxDevice: creating device client; threaded=%i\n", int(threaded));
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
-    GfxDeviceClient* client = KAVIO_NEW(GfxDeviceClient, kMemGfxDevice, threaded, unsigned(kGfxMainStreamSize));
+    GfxDeviceClient* client = KAVIO_NEW(GfxDeviceClient, kMemGfxDevice, threaded, streamSize);
     if (renderer == kGfxRendererOpenGLES30)
         SetGfxDevice(client);
     GfxDevice* real = client->GetWorker().Start(renderer, threaded, reference);
@@ -1415,6 +1420,6 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 
 void InstallGfxDeviceClient()
 {
-    SetGfxDeviceClientFactory(&CreateGfxDeviceClient);
+    SetGfxDeviceClientFactory([](int renderer, int flags) { return CreateGfxDeviceClient(renderer, flags); });
     InstallSheetPropertyAccess();
 }

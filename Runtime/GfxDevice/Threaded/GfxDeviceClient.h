@@ -32,6 +32,8 @@ class ThreadedDynamicVBO;
 // Creation flags: bit 0 threaded, bit 1 the Direct3D reference rasteriser,
 // bit 2 direct (no client).
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags);
+// The same with a main stream of the given size (tests of small rings).
+GfxDevice* CreateGfxDeviceClient(int renderer, int flags, unsigned streamSize);
 
 // Makes CreateGfxDeviceClient the device selection's way of making a client
 // and installs the programs' access to the property sheets. Called once at

@@ -324,6 +324,7 @@ void GfxDeviceWorker::RunCommandBody(int id)
         return real.SetRasterState(record ? record->apiState : nullptr);
     }
     case kGfxCmd_SetSRGBWrite: return real.SetSRGBWrite(Read<int32_t>() != 0);
+    case kGfxCmd_SetWireframe: return real.SetWireframe(Read<int32_t>() != 0);
     case kGfxCmd_SetWorldMatrix: return real.SetWorldMatrix(Read<Matrix4x4f>().m_Data);
     case kGfxCmd_SetViewMatrix: return real.SetViewMatrix(Read<Matrix4x4f>().m_Data);
     case kGfxCmd_SetProjectionMatrix: return real.SetProjectionMatrix(Read<Matrix4x4f>());
