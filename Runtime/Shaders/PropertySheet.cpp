@@ -30,20 +30,35 @@ void JoinTexture(TexEnv& env, Texture* texture)
 
 // --- SortedPropertyIDs ---------------------------------------------------------
 
-int SortedPropertyIDs::Find(int id) const
-{
-    const int* found = std::lower_bound(m_IDs.begin(), m_IDs.end(), id);
-    return found != m_IDs.end() && *found == id ? int(found - m_IDs.begin()) : -1;
-}
-
 size_t SortedPropertyIDs::Insert(int id, bool& inserted)
 {
     const int* found = std::lower_bound(m_IDs.begin(), m_IDs.end(), id);
     const size_t i = size_t(found - m_IDs.begin());
     inserted = found == m_IDs.end() || *found != id;
     if (inserted)
+    {
         m_IDs.insert(found, id);
+        RebuildIndex();
+    }
     return i;
+}
+
+void SortedPropertyIDs::RebuildIndex()
+{
+    size_t slots = 4;
+    while (slots < m_IDs.size() * 2)
+        slots *= 2;
+    m_Index.resize_uninitialized(slots);
+    for (IndexSlot& entry : m_Index)
+        entry = IndexSlot{0, -1};
+    const uint32_t mask = uint32_t(slots) - 1;
+    for (size_t position = 0; position < m_IDs.size(); ++position)
+    {
+        uint32_t slot = Hash(m_IDs[position]) & mask;
+        while (m_Index[slot].position >= 0)
+            slot = (slot + 1) & mask;
+        m_Index[slot] = IndexSlot{m_IDs[position], int(position)};
+    }
 }
 
 // --- StableVectorStore --------------------------------------------------------
@@ -315,23 +330,6 @@ const uint32_t* PropertySheet::GetBuffer(ShaderPropertyName id) const
 {
     const uint32_t* value = m_Buffers.Find(id.m_ID);
     return value ? value : &kZeroBuffer;
-}
-
-const TexEnv* PropertySheet::GetTexEnv(ShaderPropertyName id) const
-{
-    const TexEnvEntry* entry = m_TexEnvs.Find(id.m_ID);
-    return entry ? entry->texEnv : nullptr;
-}
-
-TexEnv* PropertySheet::GetTexEnv(ShaderPropertyName id)
-{
-    TexEnvEntry* entry = m_TexEnvs.Find(id.m_ID);
-    return entry ? entry->texEnv : nullptr;
-}
-
-const PropertySheet::TexEnvEntry* PropertySheet::GetTexEnvEntry(ShaderPropertyName id) const
-{
-    return m_TexEnvs.Find(id.m_ID);
 }
 
 bool PropertySheet::HasProperty(ShaderPropertyName id) const

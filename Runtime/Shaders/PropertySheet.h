@@ -36,14 +36,28 @@
 
 class Texture;
 
-// Property ids in ascending order, found by binary search.
+// Property ids in ascending order (the order walks see), with a hash index
+// from id to position so that a lookup is one or two probes: pass set-up
+// looks up every value of every pass this way. The index is rebuilt when an
+// id is added, which is rare after a sheet is built.
 class SortedPropertyIDs
 {
 public:
-    SortedPropertyIDs() : m_IDs(kMemShader) {}
+    SortedPropertyIDs() : m_IDs(kMemShader), m_Index(kMemShader) {}
 
     // The id's position, or -1.
-    int Find(int id) const;
+    int Find(int id) const
+    {
+        if (m_Index.empty())
+            return -1;
+        const uint32_t mask = uint32_t(m_Index.size()) - 1;
+        for (uint32_t slot = Hash(id) & mask;; slot = (slot + 1) & mask)
+        {
+            const IndexSlot& entry = m_Index[slot];
+            if (entry.position < 0 || entry.id == id)
+                return entry.position;
+        }
+    }
     // The position where id is or goes; inserted tells whether it was added.
     size_t Insert(int id, bool& inserted);
     size_t size() const { return m_IDs.size(); }
@@ -52,7 +66,17 @@ public:
     const int* end() const { return m_IDs.end(); }
 
 private:
+    struct IndexSlot
+    {
+        int id;
+        int position; // -1: empty
+    };
+    // Fibonacci hashing; the index's size is a power of two.
+    static uint32_t Hash(int id) { return (uint32_t(id) * 0x9E3779B1u) >> 16; }
+    void RebuildIndex();
+
     dynamic_array<int> m_IDs;
+    dynamic_array<IndexSlot> m_Index; // at least twice as many slots as ids
 };
 
 // A flat map from property id to a plain value, ordered by id.
@@ -185,9 +209,17 @@ public:
     // Null when absent; outCount (may be null) gets the floats stored.
     const float* GetMatrix(ShaderPropertyName id, int* outCount) const;
     const uint32_t* GetBuffer(ShaderPropertyName id) const;
-    const TexEnv* GetTexEnv(ShaderPropertyName id) const;
-    TexEnv* GetTexEnv(ShaderPropertyName id);
-    const TexEnvEntry* GetTexEnvEntry(ShaderPropertyName id) const;
+    const TexEnv* GetTexEnv(ShaderPropertyName id) const
+    {
+        const TexEnvEntry* entry = m_TexEnvs.Find(id.m_ID);
+        return entry ? entry->texEnv : nullptr;
+    }
+    TexEnv* GetTexEnv(ShaderPropertyName id)
+    {
+        TexEnvEntry* entry = m_TexEnvs.Find(id.m_ID);
+        return entry ? entry->texEnv : nullptr;
+    }
+    const TexEnvEntry* GetTexEnvEntry(ShaderPropertyName id) const { return m_TexEnvs.Find(id.m_ID); }
     // In the floats, vectors, matrices, texture environments or buffers.
     bool HasProperty(ShaderPropertyName id) const;
 

@@ -2,6 +2,7 @@
 // with their companions and their texture's user list, copies, Lerp and the
 // memory figure; the texture environments' own values.
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
@@ -375,4 +376,33 @@ TEST_F(PropertySheetTest, CompanionValuesCopyIntoANewEntry)
     EXPECT_TRUE(SameVector(st, Vector(sheet, "_Detail_ST")));
     EXPECT_TRUE(SameVector(Vector4f(1, 1, 1, 1), Vector(sheet, "_Detail_TexelSize")));
     EXPECT_NE(nullptr, sheet.GetTexEnv(Name("_Detail")));
+}
+
+TEST_F(PropertySheetTest, TheIdIndexAgreesWithASearchOfTheSortedIds)
+{
+    // Ids in a scattered order, with gaps and negative and tagged ones, so
+    // that the hash index sees collisions and regrows many times.
+    SortedPropertyIDs ids;
+    std::vector<int> added;
+    uint32_t state = 12345;
+    for (int i = 0; i < 300; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const int id = i % 7 == 0 ? int(state) : int(state % 1000u);
+        bool inserted = false;
+        const size_t at = ids.Insert(id, inserted);
+        EXPECT_EQ(id, ids[at]);
+        if (inserted)
+            added.push_back(id);
+        for (int probe : {id, id + 1, -1, int(0xC0000003u)})
+        {
+            const int* sorted = std::lower_bound(ids.begin(), ids.end(), probe);
+            const int expected = sorted != ids.end() && *sorted == probe ? int(sorted - ids.begin()) : -1;
+            ASSERT_EQ(expected, ids.Find(probe)) << probe << " after " << i;
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(added.size(), ids.size());
+    for (int id : added)
+        EXPECT_EQ(id, ids[size_t(ids.Find(id))]);
 }
