@@ -527,6 +527,8 @@ void LoggingGfxDevice::SetTextureName(TextureID texture, const char* name)
 void LoggingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
     Log("SetMaterialProperties");
+    if (m_MaterialPropertiesHook)
+        m_MaterialPropertiesHook(block);
     GfxDevice::SetMaterialProperties(block);
 }
 

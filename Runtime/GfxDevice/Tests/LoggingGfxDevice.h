@@ -55,6 +55,13 @@ public:
     // the presents so far.
     void SetPresentHook(std::function<void()> hook) { m_PresentHook = std::move(hook); }
     int GetPresentCount() const { return m_PresentCount.load(std::memory_order_acquire); }
+    // Runs in every SetMaterialProperties after the call is logged (the
+    // block's layout is above this layer, so tests that look into it bring
+    // their own reader).
+    void SetMaterialPropertiesHook(std::function<void(const MaterialPropertyBlock&)> hook)
+    {
+        m_MaterialPropertiesHook = std::move(hook);
+    }
 
     // Installs the test programs' constructor for every family (programs
     // that keep their text and log when applied); null removes it.
@@ -275,6 +282,7 @@ private:
     int m_ObjectCounter = 0;
     std::function<void()> m_PresentHook;
     std::atomic<int> m_PresentCount{0};
+    std::function<void(const MaterialPropertyBlock&)> m_MaterialPropertiesHook;
 
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

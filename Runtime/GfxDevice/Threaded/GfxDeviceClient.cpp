@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/GfxPropertyAccess.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -1407,15 +1408,19 @@ void GfxDeviceClient::IssuePluginEvent(int eventID)
     EndCommand(kGfxCmd_IssuePluginEvent);
 }
 
-// Material property blocks.
-//
-// TRANSITION: the block's records land with the material layer's property
-// blocks; until then the block reaches the API device only on the direct
-// path.
+// Material property blocks: the two arrays as they are; the render thread
+// reads them through a view.
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
     if (!m_Serialize)
-        m_RealDevice->SetMaterialProperties(block);
+        return m_RealDevice->SetMaterialProperties(block);
+    const dynamic_array<MaterialPropertyBlockRecord>& records = block.GetProperties();
+    const dynamic_array<float>& values = block.GetValues();
+    WriteCommand(kGfxCmd_SetMaterialProperties);
+    Write(GfxCmdMaterialProperties{int32_t(records.size()), int32_t(values.size())});
+    WriteBufferData(records.data(), int(records.size() * sizeof(MaterialPropertyBlockRecord)));
+    WriteBufferData(values.data(), int(values.size() * sizeof(float)));
+    EndCommand(kGfxCmd_SetMaterialProperties);
 }
 
 void InstallGfxDeviceClient()

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClientRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -399,6 +400,23 @@ void GfxDeviceWorker::RunCommandBody(int id)
         const std::string text(name, strnlen(name, length));
         return real.SetTextureName(TextureID(c.texture), text.c_str());
     }
+    case kGfxCmd_SetMaterialProperties:
+    {
+        // The records are copied out before the values are read: the second
+        // read may release the bytes of the first.
+        const GfxCmdMaterialProperties c = Read<GfxCmdMaterialProperties>();
+        const size_t recordCount = size_t(std::max(c.recordCount, 0));
+        const size_t valueCount = size_t(std::max(c.valueCount, 0));
+        dynamic_array<MaterialPropertyBlockRecord> records(kMemGfxThread);
+        records.resize_uninitialized(recordCount);
+        const void* data = GetReadDataPointer(unsigned(recordCount * sizeof(MaterialPropertyBlockRecord)));
+        if (data && recordCount > 0)
+            std::memcpy(records.data(), data, recordCount * sizeof(MaterialPropertyBlockRecord));
+        const void* values = GetReadDataPointer(unsigned(valueCount * sizeof(float)));
+        MaterialPropertyBlock block(records.data(), recordCount, static_cast<float*>(const_cast<void*>(values)),
+                                    values ? valueCount : 0);
+        return real.SetMaterialProperties(block);
+    }
     case kGfxCmd_CreateGpuProgram:
     {
         const GfxCmdCreateGpuProgram c = Read<GfxCmdCreateGpuProgram>();
@@ -635,8 +653,8 @@ void GfxDeviceWorker::RunCommandBody(int id)
     if ((id >= kGfxCmd_BeginFrame && id <= kGfxCmd_Present) ||
         (id >= kGfxCmd_ClearFrameStats && id <= kGfxCmd_SyncFrameStats))
         return RunFrameCommand(id);
-    // TRANSITION: combiner creation and binding (10028, 10030) and material
-    // property blocks (10035) wait for their records; the client sends none.
+    // TRANSITION: combiner creation and binding (10028, 10030) wait for the
+    // pass's texture-stage description; the client sends neither.
     ReportUnhandled(id);
 }
 

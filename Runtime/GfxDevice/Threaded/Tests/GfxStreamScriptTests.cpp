@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Threaded/Tests/GfxClientTestSupport.h"
 
 namespace
@@ -18,6 +19,18 @@ Matrix4x4f Numbered(float first)
     for (int i = 0; i < 16; ++i)
         m.m_Data[i] = first + float(i);
     return m;
+}
+
+// Logs the block's arrays by size and content.
+void LogBlocks(LoggingGfxDevice& device)
+{
+    device.SetMaterialPropertiesHook([&device](const MaterialPropertyBlock& block) {
+        const auto& records = block.GetProperties();
+        const auto& values = block.GetValues();
+        device.Log("  block %zu records %08x, %zu values %08x", records.size(),
+                   LoggingChecksum(records.data(), records.size() * sizeof(records[0])), values.size(),
+                   LoggingChecksum(values.data(), values.size() * sizeof(float)));
+    });
 }
 
 std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
@@ -100,6 +113,18 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     fog.end = 10;
     d.EnableFog(fog);
     d.DisableFog();
+
+    // Per-draw overrides: a small block and one larger than the 4 KB ring.
+    MaterialPropertyBlock block;
+    block.AddFloat(ShaderPropertyName("_Cutoff"), 0.5f);
+    block.AddVector(ShaderPropertyName("_Tint"), Vector4f(4, 3, 2, 1));
+    block.AddTexture(ShaderPropertyName("_MainTex"), TextureID(12), kTexDim2D);
+    d.SetMaterialProperties(block);
+    std::vector<float> bones(16 * 80);
+    std::iota(bones.begin(), bones.end(), 0.0f);
+    block.AddProperty(ShaderPropertyName("_Bones"), bones.data(), 4, 4, 80);
+    d.SetMaterialProperties(block);
+    d.SetMaterialProperties(MaterialPropertyBlock());
 
     // Programs, bound with fog off so that every kind packs the same variant.
     programs.vertex.m_Program = d.CreateGpuProgram("vs_2_0\nvector 0 _Tint 4\nmatrix 4 _Bones 6 4",
@@ -219,6 +244,7 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
 std::vector<std::string> DirectLog()
 {
     LoggingGfxDevice device(kGfxRendererD3D9);
+    LogBlocks(device);
     ScriptPrograms programs;
     RunScript(device, programs);
     return device.GetLog();
@@ -242,6 +268,7 @@ TEST_F(GfxClientTest, EveryPathReachesTheDeviceWithTheSameCalls)
     {
         GfxDeviceClient& device = MakeClient(kGfxRendererD3D9, c.threaded, c.ring);
         Real().ClearLog();
+        LogBlocks(Real());
         ScriptPrograms programs;
         RunScript(device, programs);
         const std::vector<std::string> log = Real().GetLog();
