@@ -113,6 +113,7 @@ GfxDeviceClient::~GfxDeviceClient()
     {
         WriteCommand(kGfxCmd_Quit);
         EndCommand(kGfxCmd_Quit);
+        m_Worker->Stop();
     }
     for (GfxRecordingBuffer& recording : m_Recordings)
     {

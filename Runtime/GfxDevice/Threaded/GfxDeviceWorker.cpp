@@ -59,8 +59,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDepth, CommandRingBuffer* mainStream)
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
-    if (m_Threaded)
-        m_Thread.WaitForExit();
+    Stop();
     while (m_Depth > 0)
         PopDisplayList();
     if (GfxDevice* doomed = m_RealDevice)
@@ -69,6 +68,13 @@ GfxDeviceWorker::~GfxDeviceWorker()
         SetRealGfxDevice(nullptr);
         KAVIO_DELETE(doomed, kMemGfxDevice);
     }
+}
+
+void GfxDeviceWorker::Stop()
+{
+    if (m_Threaded)
+        m_Thread.WaitForExit();
+    m_Threaded = false;
 }
 
 GfxDevice* GfxDeviceWorker::Start(int renderer, bool threaded, bool referenceRasterizer)

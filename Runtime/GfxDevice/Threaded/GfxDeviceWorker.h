@@ -40,6 +40,9 @@ public:
     // Makes the API device of the kind and, when threaded, the thread, which
     // takes the API context. Null when the device cannot be made.
     GfxDevice* Start(int renderer, bool threaded, bool referenceRasterizer);
+    // Waits for the thread to end (after the quit command); the streams it
+    // read may go after this.
+    void Stop();
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     bool IsThreaded() const { return m_Threaded; }
 
