@@ -3,7 +3,7 @@
 // display lists, on logging devices behind the client.
 
 #include <atomic>
-#include <chrono>
+#include <latch>
 #include <thread>
 
 #include "Runtime/Core/Threads/Tests/LogCapture.h"
@@ -12,11 +12,12 @@
 
 namespace
 {
-// Holds the render thread inside the API device's Present until opened.
+// Holds the render thread inside the API device's first Present until opened.
 struct PresentGate
 {
-    std::atomic<bool> open{false};
-    std::atomic<bool> entered{false};
+    std::latch entered{1};
+    std::latch open{1};
+    std::atomic<bool> used{false};
     LoggingGfxDevice* device = nullptr;
     // The hook goes with the gate (the render thread is idle by then: the
     // tests end with a sync).
@@ -29,15 +30,11 @@ struct PresentGate
     {
         device = &target;
         target.SetPresentHook([this] {
-            entered.store(true);
-            while (!open.load())
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (used.exchange(true))
+                return;
+            entered.count_down();
+            open.wait();
         });
-    }
-    void WaitEntered() const
-    {
-        while (!entered.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 };
 
@@ -98,9 +95,9 @@ TEST_F(GfxClientTest, CpuFences)
     const uint32_t fence = c.InsertCPUFence();
     c.Present();
     c.WaitOnCPUFence(fence);
-    gate.WaitEntered();
+    gate.entered.wait();
     EXPECT_EQ(Real().GetPresentCount(), 0);
-    gate.open = true;
+    gate.open.count_down();
     Sync();
 }
 
@@ -108,12 +105,22 @@ TEST_F(GfxClientTest, Direct3D9WaitsForEachPresentBeforeTheNextFrame)
 {
     GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
     EXPECT_TRUE(c.ShouldPresentAtFrameEnd());
-    Real().SetPresentHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+    PresentGate gate;
+    gate.Install(Real());
     c.BeginFrame();
     c.EndFrame();
     c.Present();
-    c.BeginFrame(); // returns only once the first frame is presented
-    EXPECT_EQ(Real().GetPresentCount(), 1);
+    gate.entered.wait();
+    // The next frame begins on a helper thread while the present is held
+    // (the main thread only watches).
+    std::atomic<int> presentedWhenBegun{-1};
+    std::thread next([&] {
+        c.BeginFrame();
+        presentedWhenBegun = Real().GetPresentCount();
+    });
+    gate.open.count_down();
+    next.join();
+    EXPECT_EQ(presentedWhenBegun.load(), 1);
     c.EndFrame();
     Sync();
 }
@@ -127,13 +134,13 @@ TEST_F(GfxClientTest, Direct3D11RunsOneFrameAhead)
     c.BeginFrame();
     c.EndFrame();
     c.Present();
-    gate.WaitEntered();
+    gate.entered.wait();
     EXPECT_FALSE(c.CanBeginFrame());
     c.BeginFrame(); // passes while the first present is held
     EXPECT_EQ(Real().GetPresentCount(), 0);
     c.EndFrame();
     c.Present();
-    gate.open = true;
+    gate.open.count_down();
     c.BeginFrame(); // the first frame presented
     EXPECT_GE(Real().GetPresentCount(), 1);
     c.EndFrame();
@@ -271,13 +278,13 @@ TEST_F(GfxClientTest, TwoQueuedCallsCarryTheirOwnValues)
     PresentGate gate;
     gate.Install(Real());
     c.Present();
-    gate.WaitEntered(); // the render thread is held before either call
+    gate.entered.wait(); // the render thread is held before either call
     GetGlobalProperties().SetVector(tint, Vector4f(6, 6, 6, 6));
     list->Call();
     GetGlobalProperties().SetVector(tint, Vector4f(7, 7, 7, 7));
     list->Call();
     list->Release(); // the queued plays keep it alive
-    gate.open = true;
+    gate.open.count_down();
     Sync();
     const std::vector<std::string> log = Real().GetLog();
     EXPECT_EQ(Last(log, "SetColor", 1), "SetColor 6 6 6 6");
