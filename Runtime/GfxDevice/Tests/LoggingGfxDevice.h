@@ -44,6 +44,7 @@ public:
     void LogContext(const char* what);
     // Off: nothing is recorded (benchmarks).
     void SetLogging(bool on) { m_Logging = on; }
+    bool IsLogging() const { return m_Logging.load(std::memory_order_relaxed); }
     // A busy wait in every draw, in nanoseconds (benchmarks).
     void SetDrawCostNanoseconds(int ns) { m_DrawCost = ns; }
     void SpendDrawCost() const;

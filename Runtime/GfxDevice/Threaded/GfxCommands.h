@@ -192,6 +192,10 @@ inline bool IsGfxCommandKnown(int id)
 enum { kGfxStreamChunkSize = 4096 };
 // The main stream of a threaded client.
 enum { kGfxMainStreamSize = 8 * 1024 * 1024 };
+// Small commands are published in groups of at most this many bytes (and of
+// at most an eighth of the ring, so that the ring never fills with bytes the
+// render thread cannot see).
+enum { kGfxPublishGroupSize = 16 * 1024 };
 
 // The capability read-back's slot capacity and the bytes it carries (the
 // record after its five texts).

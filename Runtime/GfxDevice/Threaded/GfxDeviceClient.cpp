@@ -165,7 +165,7 @@ void GfxDeviceClient::EndCommand(GfxCommandId id)
     const uint8_t flags = GetGfxCommandFlags(id);
     const bool mainRing = m_Threaded && m_CurrentStream == &m_Recordings[0].stream;
     if ((flags & (kGfxCmdFlagPublish | kGfxCmdFlagWait)) ||
-        (mainRing && m_Unpublished > m_CurrentStream->GetSize() / 8))
+        (mainRing && m_Unpublished > std::min<size_t>(m_CurrentStream->GetSize() / 8, kGfxPublishGroupSize)))
         Submit();
     if ((flags & kGfxCmdFlagWait) && mainRing)
         m_Worker->WaitForReply();
