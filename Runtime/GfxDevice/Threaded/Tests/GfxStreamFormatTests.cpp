@@ -12,15 +12,18 @@
 
 namespace
 {
-// Little-endian words and bytes as the stream holds them.
+// Little-endian words and bytes as the stream holds them; the padding before
+// an aligned item may hold anything.
 struct Expected
 {
     std::vector<uint8_t> bytes;
+    std::vector<bool> padding;
     Expected& Int(int32_t v)
     {
         Align();
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
-        bytes.insert(bytes.end(), p, p + 4);
+        for (int i = 0; i < 4; ++i)
+            Byte(p[i]);
         return *this;
     }
     Expected& Float(float v)
@@ -32,17 +35,22 @@ struct Expected
     Expected& Byte(uint8_t v)
     {
         bytes.push_back(v);
+        padding.push_back(false);
         return *this;
     }
     Expected& Run(const std::vector<uint8_t>& run)
     {
-        bytes.insert(bytes.end(), run.begin(), run.end());
+        for (uint8_t b : run)
+            Byte(b);
         return *this;
     }
     void Align()
     {
         while (bytes.size() % 4)
+        {
             bytes.push_back(0);
+            padding.push_back(true);
+        }
     }
 };
 
@@ -66,7 +74,12 @@ struct StreamFormatTest : ::testing::Test
         const uint8_t* data = client->GetCurrentStream().GetData();
         ASSERT_NE(data, nullptr);
         for (size_t i = 0; i < expected.bytes.size(); ++i)
-            ASSERT_EQ(data[i], expected.bytes[i]) << "byte " << i;
+        {
+            if (!expected.padding[i])
+            {
+                ASSERT_EQ(data[i], expected.bytes[i]) << "byte " << i;
+            }
+        }
     }
     GfxDeviceClient* client = nullptr;
 };
