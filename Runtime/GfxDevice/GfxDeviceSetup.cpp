@@ -132,8 +132,6 @@ void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
 
 GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags)
 {
-    if (const GfxDeviceClientFactory factory = GetGfxDeviceSetupState().clientFactory)
-        return factory(renderer, flags);
     const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
     if (flags & kGfxCreateDirect)
     {
@@ -142,6 +140,8 @@ GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags)
     }
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
     PrintToLog("GfxDevice: creating device client; threaded=%i\n", int(threaded));
+    if (const GfxDeviceClientFactory factory = GetGfxDeviceSetupState().clientFactory)
+        return factory(renderer, flags);
     // Without the client's factory the API device is used directly on the
     // main thread, so the mode goes back to direct.
     GfxDevice* device = MakeRealGfxDevice(renderer, reference);

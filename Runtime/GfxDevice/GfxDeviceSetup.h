@@ -65,7 +65,7 @@ int ComputeGfxCreateFlags(const GfxDeviceSetup& setup);
 GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags);
 
 // The recording client's creator (it sits above this layer): renderer and
-// creation flags in, the device out. Null removes it.
+// creation flags (never the direct bit) in, the device out. Null removes it.
 typedef GfxDevice* (*GfxDeviceClientFactory)(int renderer, int flags);
 void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
 

@@ -59,14 +59,11 @@ GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
 
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags, unsigned streamSize)
 {
-    const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
+    // Direct: the device selection makes the API device alone.
     if (flags & kGfxCreateDirect)
-    {
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-        return MakeRealGfxDevice(renderer, reference);
-    }
+        return CreateGfxDeviceWithFlags(renderer, flags);
+    const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
-    PrintToLog("GfxDevice: creating device client; threaded=%i\n", int(threaded));
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
     GfxDeviceClient* client = KAVIO_NEW(GfxDeviceClient, kMemGfxDevice, threaded, streamSize);
     if (renderer == kGfxRendererOpenGLES30)

@@ -38,6 +38,19 @@ struct PresentGate
     }
 };
 
+// A threaded client of the kind whose first frame is presented and held
+// in the API device's Present.
+GfxDeviceClient& StartHeldFrame(GfxClientTest& test, GfxDeviceRenderer kind, PresentGate& gate)
+{
+    GfxDeviceClient& c = test.MakeClient(kind, true);
+    gate.Install(test.Real());
+    c.BeginFrame();
+    c.EndFrame();
+    c.Present();
+    gate.entered.wait();
+    return c;
+}
+
 GfxColorParam NamedColor(const char* name)
 {
     GfxColorParam color;
@@ -103,14 +116,9 @@ TEST_F(GfxClientTest, CpuFences)
 
 TEST_F(GfxClientTest, Direct3D9WaitsForEachPresentBeforeTheNextFrame)
 {
-    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
-    EXPECT_TRUE(c.ShouldPresentAtFrameEnd());
     PresentGate gate;
-    gate.Install(Real());
-    c.BeginFrame();
-    c.EndFrame();
-    c.Present();
-    gate.entered.wait();
+    GfxDeviceClient& c = StartHeldFrame(*this, kGfxRendererD3D9, gate);
+    EXPECT_TRUE(c.ShouldPresentAtFrameEnd());
     // The next frame begins on a helper thread while the present is held
     // (the main thread only watches).
     std::atomic<int> presentedWhenBegun{-1};
@@ -127,14 +135,9 @@ TEST_F(GfxClientTest, Direct3D9WaitsForEachPresentBeforeTheNextFrame)
 
 TEST_F(GfxClientTest, Direct3D11RunsOneFrameAhead)
 {
-    GfxDeviceClient& c = MakeClient(kGfxRendererD3D11, true);
-    EXPECT_FALSE(c.ShouldPresentAtFrameEnd());
     PresentGate gate;
-    gate.Install(Real());
-    c.BeginFrame();
-    c.EndFrame();
-    c.Present();
-    gate.entered.wait();
+    GfxDeviceClient& c = StartHeldFrame(*this, kGfxRendererD3D11, gate);
+    EXPECT_FALSE(c.ShouldPresentAtFrameEnd());
     EXPECT_FALSE(c.CanBeginFrame());
     c.BeginFrame(); // passes while the first present is held
     EXPECT_EQ(Real().GetPresentCount(), 0);
