@@ -20,11 +20,11 @@ uint32_t LoggingChecksum(const void* data, size_t size)
 
 // The arguments (formatted texts, checksums of the data) are evaluated only
 // while logging.
-#define LOG_CALL(device, ...)             \
-    do                                    \
-    {                                     \
-        if ((device).IsLogging())         \
-            (device).Log(__VA_ARGS__);    \
+#define LOG_CALL(device, ...)                                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if ((device).IsLogging())                                                                                      \
+            (device).Log(__VA_ARGS__);                                                                                 \
     } while (0)
 
 namespace
@@ -130,28 +130,28 @@ public:
     void UpdateVertexData(const VertexBufferData& data) override
     {
         LOG_CALL(m_Device, "VBO#%d UpdateVertexData vertices=%d bytes=%d data=%08x", m_Number, data.vertexCount,
-                     data.bufferSize, LoggingChecksum(data.buffer, size_t(data.buffer ? data.bufferSize : 0)));
+                 data.bufferSize, LoggingChecksum(data.buffer, size_t(data.buffer ? data.bufferSize : 0)));
         BuildSourceCopy(data, CopyWritableStreams);
     }
     void UpdateIndexData(const IndexBufferData& data) override
     {
         LOG_CALL(m_Device, "VBO#%d UpdateIndexData count=%d topologies=%u data=%08x", m_Number, data.count,
-                     data.hasTopologies, LoggingChecksum(data.indices, size_t(data.indices ? data.count * 2 : 0)));
+                 data.hasTopologies, LoggingChecksum(data.indices, size_t(data.indices ? data.count * 2 : 0)));
     }
     void DrawVBO(const VertexChannelBindings& channels, size_t firstIndexByte, size_t indexCount, int topology,
                  int firstVertex, int vertexCount) override
     {
         m_Device.SpendDrawCost();
         LOG_CALL(m_Device, "VBO#%d DrawVBO %s first=%zu count=%zu topology=%d vertices=%d+%d", m_Number,
-                     Channels(channels).c_str(), firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+                 Channels(channels).c_str(), firstIndexByte, indexCount, topology, firstVertex, vertexCount);
     }
     void DrawCustomIndexed(const VertexChannelBindings& channels, void* indices, int indexCount, int topology,
                            int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override
     {
         m_Device.SpendDrawCost();
         LOG_CALL(m_Device, "VBO#%d DrawCustomIndexed %s count=%d topology=%d range=%d-%d vertices=%d indices=%08x",
-                     m_Number, Channels(channels).c_str(), indexCount, topology, vertexRangeBegin, vertexRangeEnd,
-                     drawVertexCount, LoggingChecksum(indices, size_t(indexCount) * 2));
+                 m_Number, Channels(channels).c_str(), indexCount, topology, vertexRangeBegin, vertexRangeEnd,
+                 drawVertexCount, LoggingChecksum(indices, size_t(indexCount) * 2));
     }
     void Recreate() override { LOG_CALL(m_Device, "VBO#%d Recreate", m_Number); }
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override
@@ -165,7 +165,7 @@ public:
         StreamInfo info = GetStream(int(stream));
         const size_t bytes = size_t(info.stride) * size_t(GetVertexCount());
         LOG_CALL(m_Device, "VBO#%d UnmapVertexStream %u data=%08x", m_Number, stream,
-                     GetSourceCopy() ? LoggingChecksum(GetSourceCopy() + info.offset, bytes) : 0u);
+                 GetSourceCopy() ? LoggingChecksum(GetSourceCopy() + info.offset, bytes) : 0u);
         SystemMemoryVBO::UnmapVertexStream(stream);
     }
     bool IsVertexBufferLost() const override { return false; }
@@ -195,7 +195,7 @@ public:
                   void** outIndices) override
     {
         LOG_CALL(m_Device, "DynamicVBO GetChunk mask=%x vertices=%d indices=%d mode=%d", channelMask, maxVertices,
-                     maxIndices, renderMode);
+                 maxIndices, renderMode);
         if (m_Device.MapFails())
             return false;
         m_Stride = GetChannelStride(channelMask);
@@ -212,8 +212,8 @@ public:
         const size_t vertexBytes = std::min(m_Vertices.size(), size_t(actualVertices) * size_t(m_Stride));
         const size_t indexCount = std::min(m_Indices.size(), size_t(actualIndices));
         LOG_CALL(m_Device, "DynamicVBO ReleaseChunk vertices=%d indices=%d data=%08x indexdata=%08x", actualVertices,
-                     actualIndices, LoggingChecksum(m_Vertices.data(), vertexBytes),
-                     LoggingChecksum(m_Indices.data(), indexCount * 2));
+                 actualIndices, LoggingChecksum(m_Vertices.data(), vertexBytes),
+                 LoggingChecksum(m_Indices.data(), indexCount * 2));
     }
     void DrawChunk(const VertexChannelBindings& channels) override
     {
@@ -234,8 +234,8 @@ LoggingGfxDevice::LoggingGfxDevice(GfxDeviceRenderer renderer)
 {
     s_ProgramCounter = 0; // programs are numbered per device, like its other objects
     m_Renderer = renderer;
-    m_UsesOpenGLConventions = renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20 ||
-                              renderer == kGfxRendererOpenGLES30;
+    m_UsesOpenGLConventions =
+        renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30;
     m_UsesHalfTexelOffset = renderer == kGfxRendererD3D9;
     m_MaxQueuedFrames = 2;
     m_ScreenColor.flags = kSurfaceColor | kSurfaceBackBuffer;
@@ -346,7 +346,8 @@ const S* LoggingGfxDevice::CreateState(GfxStateCache<D, S>& cache, const D& desc
     {
         const int number = NextObjectNumber();
         m_StateNumbers.push_back({state, number});
-        LOG_CALL(*this, "%s #%d %s", what, number, Hex(reinterpret_cast<const uint8_t*>(&description), sizeof(D)).c_str());
+        LOG_CALL(*this, "%s #%d %s", what, number,
+                 Hex(reinterpret_cast<const uint8_t*>(&description), sizeof(D)).c_str());
     }
     return state;
 }
@@ -453,7 +454,7 @@ void LoggingGfxDevice::SetMaterial(const float ambient[4], const float diffuse[4
                                    const float emission[4], float shininess)
 {
     LOG_CALL(*this, "SetMaterial %s | %s | %s | %s | %.9g", Floats(ambient, 4).c_str(), Floats(diffuse, 4).c_str(),
-        Floats(specular, 4).c_str(), Floats(emission, 4).c_str(), double(shininess));
+             Floats(specular, 4).c_str(), Floats(emission, 4).c_str(), double(shininess));
 }
 void LoggingGfxDevice::SetColor(const float color[4])
 {
@@ -487,13 +488,12 @@ void LoggingGfxDevice::GetScissorRect(int outRect[4]) const
     std::memcpy(outRect, m_Scissor, sizeof(m_Scissor));
 }
 
-TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv*,
-                                                                const PropertySheet*, bool hasVertexColorOrLighting,
-                                                                bool usesAddSpecular)
+TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv*, const PropertySheet*,
+                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
     const int number = NextObjectNumber();
     LOG_CALL(*this, "CreateTextureCombiners #%d count=%d %d %d", number, count, int(hasVertexColorOrLighting),
-        int(usesAddSpecular));
+             int(usesAddSpecular));
     return TextureCombinersHandle(reinterpret_cast<void*>(intptr_t(number)));
 }
 void LoggingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
@@ -508,26 +508,28 @@ void LoggingGfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, con
 void LoggingGfxDevice::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
                                                          const Vector4f* stageColors)
 {
-    LOG_CALL(*this, "SetTextureCombinersOnRenderThread #%d bindings=%s colors=%s", int(reinterpret_cast<intptr_t>(apiCombiner)),
-        Hex(static_cast<const uint8_t*>(textureBindings), 80).c_str(),
-        Floats(reinterpret_cast<const float*>(stageColors), 4).c_str());
+    LOG_CALL(*this, "SetTextureCombinersOnRenderThread #%d bindings=%s colors=%s",
+             int(reinterpret_cast<intptr_t>(apiCombiner)),
+             Hex(static_cast<const uint8_t*>(textureBindings), 80).c_str(),
+             Floats(reinterpret_cast<const float*>(stageColors), 4).c_str());
 }
 
 void LoggingGfxDevice::SetTexture(int shaderType, int unit, int samplerSlot, TextureID texture, int dimension,
                                   float mipBias)
 {
-    LOG_CALL(*this, "SetTexture %d %d %d tex=%d dim=%d bias=%.9g", shaderType, unit, samplerSlot, texture.m_ID, dimension,
-        double(mipBias));
+    LOG_CALL(*this, "SetTexture %d %d %d tex=%d dim=%d bias=%.9g", shaderType, unit, samplerSlot, texture.m_ID,
+             dimension, double(mipBias));
 }
 void LoggingGfxDevice::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                         bool hasMipMap, int colorSpace)
 {
     LOG_CALL(*this, "SetTextureParams tex=%d %d %d %d %d %d %d", texture.m_ID, dimension, filter, wrap, anisoLevel,
-        int(hasMipMap), colorSpace);
+             int(hasMipMap), colorSpace);
 }
 void LoggingGfxDevice::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
-    LOG_CALL(*this, "SetTextureTransform %d %d %d %d %s", unit, dimension, texGen, int(identity), Floats(matrix, 16).c_str());
+    LOG_CALL(*this, "SetTextureTransform %d %d %d %d %s", unit, dimension, texGen, int(identity),
+             Floats(matrix, 16).c_str());
 }
 void LoggingGfxDevice::SetTextureName(TextureID texture, const char* name)
 {
@@ -547,7 +549,7 @@ GpuProgram* LoggingGfxDevice::CreateGpuProgram(const char* source, CreateGpuProg
     const char* end = source ? std::strchr(source, '\n') : nullptr;
     const std::string first = source ? std::string(source, end ? size_t(end - source) : std::strlen(source)) : "";
     LOG_CALL(*this, "CreateGpuProgram '%s' -> %d", first.c_str(),
-        program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
+             program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
     return program;
 }
 void LoggingGfxDevice::ForgetGpuProgram(GpuProgram* program)
@@ -584,10 +586,8 @@ void LoggingGfxDevice::SetShadersOnRenderThread(GpuProgram* programs[kShaderType
 
 void LoggingGfxDevice::PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogMode fogMode)
 {
-    LOG_CALL(*this, "PrepareGpuProgramFogVariant %d fog=%d", slot && slot->m_Program
-                                                    ? static_cast<LoggingGpuProgram*>(slot->m_Program)->m_Number
-                                                    : 0,
-        int(fogMode));
+    LOG_CALL(*this, "PrepareGpuProgramFogVariant %d fog=%d",
+             slot && slot->m_Program ? static_cast<LoggingGpuProgram*>(slot->m_Program)->m_Number : 0, int(fogMode));
     if (!slot)
         return;
     const int fog = int(fogMode) >= 0 && int(fogMode) < kFogModeCount ? int(fogMode) : 0;
@@ -612,7 +612,7 @@ void LoggingGfxDevice::SetAmbient(const float ambient[4])
 void LoggingGfxDevice::EnableFog(const GfxFogParams& fog)
 {
     LOG_CALL(*this, "EnableFog %d %s %.9g %.9g %.9g", int(fog.mode), Floats(&fog.color.r, 4).c_str(), double(fog.start),
-        double(fog.end), double(fog.density));
+             double(fog.end), double(fog.density));
     m_FogParams = fog;
 }
 void LoggingGfxDevice::DisableFog()
@@ -656,14 +656,15 @@ void LoggingGfxDevice::AddIndexBatchMesh(int firstVertex, int vertexCount, const
 }
 GfxBatchCounts LoggingGfxDevice::DrawIndexBatch(VBO* vbo, const Matrix4x4f& world, int transformType, int userData)
 {
-    LOG_CALL(*this, "DrawIndexBatch #%d %d %d", vbo ? static_cast<LoggingVBO*>(vbo)->m_Number : 0, transformType, userData);
+    LOG_CALL(*this, "DrawIndexBatch #%d %d %d", vbo ? static_cast<LoggingVBO*>(vbo)->m_Number : 0, transformType,
+             userData);
     return GfxDevice::DrawIndexBatch(vbo, world, transformType, userData);
 }
 bool LoggingGfxDevice::BeginVertexBatch(const VertexChannelBindings& channels, uint32_t channelMask, int maxVertices,
                                         int maxIndices, int primitiveType)
 {
-    LOG_CALL(*this, "BeginVertexBatch %s mask=%x %d %d %d", Channels(channels).c_str(), channelMask, maxVertices, maxIndices,
-        primitiveType);
+    LOG_CALL(*this, "BeginVertexBatch %s mask=%x %d %d %d", Channels(channels).c_str(), channelMask, maxVertices,
+             maxIndices, primitiveType);
     return GfxDevice::BeginVertexBatch(channels, channelMask, maxVertices, maxIndices, primitiveType);
 }
 int LoggingGfxDevice::AddVertexBatchMesh(const Matrix4x4f& world, const VertexBufferData& source, int firstVertex,
@@ -707,16 +708,17 @@ void LoggingGfxDevice::RunGpuSkinner(GpuSkinner* skinner, bool lastThisFrame)
 {
     VBO* destination = skinner ? skinner->GetDestVBO() : nullptr;
     LOG_CALL(*this, "RunGpuSkinner #%d vbo=#%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
-        destination ? static_cast<LoggingVBO*>(destination)->m_Number : 0, int(lastThisFrame));
+             destination ? static_cast<LoggingVBO*>(destination)->m_Number : 0, int(lastThisFrame));
 }
 void LoggingGfxDevice::SetGpuSkinnerSource(GpuSkinner* skinner, const void*, const void*, bool dirty)
 {
-    LOG_CALL(*this, "SetGpuSkinnerSource #%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0, int(dirty));
+    LOG_CALL(*this, "SetGpuSkinnerSource #%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
+             int(dirty));
 }
 void LoggingGfxDevice::SetGpuSkinnerBones(GpuSkinner* skinner, int boneCount, const Matrix4x4f* poses)
 {
     LOG_CALL(*this, "SetGpuSkinnerBones #%d %d %08x", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
-        boneCount, LoggingChecksum(poses, size_t(boneCount) * sizeof(Matrix4x4f)));
+             boneCount, LoggingChecksum(poses, size_t(boneCount) * sizeof(Matrix4x4f)));
 }
 
 LoggingGfxDevice::Surface* LoggingGfxDevice::NewSurface(TextureID texture, int width, int height, int samples)
@@ -736,16 +738,16 @@ RenderSurfaceHandle LoggingGfxDevice::CreateColorSurface(TextureID texture, int 
 {
     Surface* surface = NewSurface(texture, width, height, samples);
     surface->flags = kSurfaceColor;
-    LOG_CALL(*this, "CreateColorSurface #%d tex=%d %dx%d samples=%d depth=%d dim=%d format=%d flags=%u", surface->number,
-        texture.m_ID, width, height, samples, volumeDepth, dimension, format, createFlags);
+    LOG_CALL(*this, "CreateColorSurface #%d tex=%d %dx%d samples=%d depth=%d dim=%d format=%d flags=%u",
+             surface->number, texture.m_ID, width, height, samples, volumeDepth, dimension, format, createFlags);
     return RenderSurfaceHandle(surface);
 }
 RenderSurfaceHandle LoggingGfxDevice::CreateDepthSurface(TextureID texture, int width, int height, int samples,
                                                          int dimension, int depthFormat, uint32_t createFlags)
 {
     Surface* surface = NewSurface(texture, width, height, samples);
-    LOG_CALL(*this, "CreateDepthSurface #%d tex=%d %dx%d samples=%d dim=%d format=%d flags=%u", surface->number, texture.m_ID,
-        width, height, samples, dimension, depthFormat, createFlags);
+    LOG_CALL(*this, "CreateDepthSurface #%d tex=%d %dx%d samples=%d dim=%d format=%d flags=%u", surface->number,
+             texture.m_ID, width, height, samples, dimension, depthFormat, createFlags);
     return RenderSurfaceHandle(surface);
 }
 void LoggingGfxDevice::DestroySurface(RenderSurfaceHandle& surface)
@@ -767,8 +769,8 @@ void LoggingGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHan
     std::string colors;
     for (int i = 0; i < count; ++i)
         colors += (i ? "," : "") + SurfaceName(colorHandles[i]);
-    LOG_CALL(*this, "SetRenderTargets %d [%s] %s mip=%d face=%d", count, colors.c_str(), SurfaceName(depthHandle).c_str(),
-        mipLevel, cubeFace);
+    LOG_CALL(*this, "SetRenderTargets %d [%s] %s mip=%d face=%d", count, colors.c_str(),
+             SurfaceName(depthHandle).c_str(), mipLevel, cubeFace);
     for (int i = 0; i < 4; ++i)
         m_BoundColor[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
     m_BoundDepth = depthHandle;
@@ -790,32 +792,33 @@ void LoggingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t fla
     LOG_CALL(*this, "SetSurfaceFlags %s %u %u", SurfaceName(surface).c_str(), flags, mask);
 }
 
-void LoggingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
-                                       int width, int height, int format, int mipCount, uint32_t uploadFlags,
-                                       int skipMipLevels, int usageMode, int colorSpace)
+void LoggingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
+                                       int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                       int usageMode, int colorSpace)
 {
-    LOG_CALL(*this, "UploadTexture2D tex=%d dim=%d size=%d data=%08x %dx%d format=%d mips=%d flags=%u skip=%d usage=%d cs=%d",
-        texture.m_ID, dimension, srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, format, mipCount,
-        uploadFlags, skipMipLevels, usageMode, colorSpace);
+    LOG_CALL(*this,
+             "UploadTexture2D tex=%d dim=%d size=%d data=%08x %dx%d format=%d mips=%d flags=%u skip=%d usage=%d cs=%d",
+             texture.m_ID, dimension, srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, format,
+             mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
 }
 void LoggingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
                                               int x, int y, int width, int height, int format, int colorSpace)
 {
-    LOG_CALL(*this, "UploadTextureSubData2D tex=%d size=%d data=%08x mip=%d %d %d %dx%d format=%d cs=%d", texture.m_ID, srcSize,
-        LoggingChecksum(srcData, size_t(srcSize)), mipLevel, x, y, width, height, format, colorSpace);
+    LOG_CALL(*this, "UploadTextureSubData2D tex=%d size=%d data=%08x mip=%d %d %d %dx%d format=%d cs=%d", texture.m_ID,
+             srcSize, LoggingChecksum(srcData, size_t(srcSize)), mipLevel, x, y, width, height, format, colorSpace);
 }
 void LoggingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
                                          int faceSize, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
-    LOG_CALL(*this, "UploadTextureCube tex=%d size=%d data=%08x face=%d %d format=%d mips=%d flags=%u cs=%d", texture.m_ID,
-        srcSize, LoggingChecksum(srcData, size_t(srcSize)), faceDataSize, faceSize, format, mipCount, uploadFlags,
-        colorSpace);
+    LOG_CALL(*this, "UploadTextureCube tex=%d size=%d data=%08x face=%d %d format=%d mips=%d flags=%u cs=%d",
+             texture.m_ID, srcSize, LoggingChecksum(srcData, size_t(srcSize)), faceDataSize, faceSize, format, mipCount,
+             uploadFlags, colorSpace);
 }
 void LoggingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
                                        int depth, int format, int mipCount, uint32_t uploadFlags)
 {
-    LOG_CALL(*this, "UploadTexture3D tex=%d size=%d data=%08x %dx%dx%d format=%d mips=%d flags=%u", texture.m_ID, srcSize,
-        LoggingChecksum(srcData, size_t(srcSize)), width, height, depth, format, mipCount, uploadFlags);
+    LOG_CALL(*this, "UploadTexture3D tex=%d size=%d data=%08x %dx%dx%d format=%d mips=%d flags=%u", texture.m_ID,
+             srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, depth, format, mipCount, uploadFlags);
 }
 void LoggingGfxDevice::DeleteTexture(TextureID texture)
 {
@@ -824,8 +827,8 @@ void LoggingGfxDevice::DeleteTexture(TextureID texture)
 void LoggingGfxDevice::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                            int colorSpace, int* outTileWidth, int* outTileHeight)
 {
-    LOG_CALL(*this, "CreateSparseTexture tex=%d %dx%d format=%d mips=%d cs=%d", texture.m_ID, width, height, format, mipCount,
-        colorSpace);
+    LOG_CALL(*this, "CreateSparseTexture tex=%d %dx%d format=%d mips=%d cs=%d", texture.m_ID, width, height, format,
+             mipCount, colorSpace);
     if (outTileWidth)
         *outTileWidth = 128;
     if (outTileHeight)
@@ -834,8 +837,8 @@ void LoggingGfxDevice::CreateSparseTexture(TextureID texture, int width, int hei
 void LoggingGfxDevice::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
                                                const uint8_t* data, int dataSize, int rowPitch)
 {
-    LOG_CALL(*this, "UploadSparseTextureTile tex=%d %d %d mip=%d size=%d data=%08x pitch=%d", texture.m_ID, tileX, tileY,
-        mipLevel, dataSize, LoggingChecksum(data, size_t(data ? dataSize : 0)), rowPitch);
+    LOG_CALL(*this, "UploadSparseTextureTile tex=%d %d %d mip=%d size=%d data=%08x pitch=%d", texture.m_ID, tileX,
+             tileY, mipLevel, dataSize, LoggingChecksum(data, size_t(data ? dataSize : 0)), rowPitch);
 }
 
 void LoggingGfxDevice::BeginFrame()
@@ -917,8 +920,8 @@ bool LoggingGfxDevice::ReadbackImage(ImageReference&, int x, int y, int width, i
 void LoggingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x,
                                              int y, int width, int height)
 {
-    LOG_CALL(*this, "GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(colorHandle).c_str(), SurfaceName(depthHandle).c_str(),
-        x, y, width, height);
+    LOG_CALL(*this, "GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(colorHandle).c_str(),
+             SurfaceName(depthHandle).c_str(), x, y, width, height);
 }
 void LoggingGfxDevice::SetActiveContext(void* context)
 {
@@ -974,7 +977,8 @@ void LoggingGfxDevice::ClearRandomWriteTargets()
 ComputeShaderHandle* LoggingGfxDevice::CreateComputeShader(const uint8_t* bytecode, size_t size)
 {
     LoggingComputeShader* shader = new LoggingComputeShader{NextObjectNumber()};
-    LOG_CALL(*this, "CreateComputeShader #%d size=%zu data=%08x", shader->number, size, LoggingChecksum(bytecode, size));
+    LOG_CALL(*this, "CreateComputeShader #%d size=%zu data=%08x", shader->number, size,
+             LoggingChecksum(bytecode, size));
     return reinterpret_cast<ComputeShaderHandle*>(shader);
 }
 void LoggingGfxDevice::DestroyComputeShader(ComputeShaderHandle* shader)

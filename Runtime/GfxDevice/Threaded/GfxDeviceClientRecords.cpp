@@ -434,7 +434,8 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgramVariant* const slots[kShade
         if (!slot)
             continue;
         GpuProgramParameters* set = slot->GetParams(fogVariant);
-        if (!set || set->GetState() != GpuProgramParameters::kStateReady)
+        // On the direct path the API device's binding prepares the variant.
+        if (m_Serialize && (!set || set->GetState() != GpuProgramParameters::kStateReady))
         {
             if (m_Threaded)
             {

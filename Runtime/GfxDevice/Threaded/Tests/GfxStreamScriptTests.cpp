@@ -8,6 +8,8 @@
 #include <numeric>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinner.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Threaded/Tests/GfxClientTestSupport.h"
 
@@ -24,13 +26,15 @@ Matrix4x4f Numbered(float first)
 // Logs the block's arrays by size and content.
 void LogBlocks(LoggingGfxDevice& device)
 {
-    device.SetMaterialPropertiesHook([&device](const MaterialPropertyBlock& block) {
-        const auto& records = block.GetProperties();
-        const auto& values = block.GetValues();
-        device.Log("  block %zu records %08x, %zu values %08x", records.size(),
-                   LoggingChecksum(records.data(), records.size() * sizeof(records[0])), values.size(),
-                   LoggingChecksum(values.data(), values.size() * sizeof(float)));
-    });
+    device.SetMaterialPropertiesHook(
+        [&device](const MaterialPropertyBlock& block)
+        {
+            const auto& records = block.GetProperties();
+            const auto& values = block.GetValues();
+            device.Log("  block %zu records %08x, %zu values %08x", records.size(),
+                       LoggingChecksum(records.data(), records.size() * sizeof(records[0])), values.size(),
+                       LoggingChecksum(values.data(), values.size() * sizeof(float)));
+        });
 }
 
 std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
@@ -45,8 +49,8 @@ std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
 // own the parameter sets).
 struct ScriptPrograms
 {
-    CreateGpuProgramOutput vertexOutput, fragmentOutput;
-    GpuProgramVariant vertex, fragment;
+    CreateGpuProgramOutput vertexOutput, fragmentOutput, brokenOutput;
+    GpuProgramVariant vertex, fragment, broken;
 };
 
 void RunScript(GfxDevice& d, ScriptPrograms& programs)
@@ -127,15 +131,21 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     d.SetMaterialProperties(MaterialPropertyBlock());
 
     // Programs, bound with fog off so that every kind packs the same variant.
-    programs.vertex.m_Program = d.CreateGpuProgram("vs_2_0\nvector 0 _Tint 4\nmatrix 4 _Bones 6 4",
-                                                   programs.vertexOutput);
+    const bool d3d11 = d.GetRenderer() == kGfxRendererD3D11;
+    const std::string vertexText =
+        std::string(d3d11 ? "vs_4_0_level_9" : "vs_2_0") + "\nvector 0 _Tint 4\nmatrix 4 _Bones 6 4";
+    const std::string fragmentText =
+        std::string(d3d11 ? "ps_4_0_level_9" : "ps_2_0") + "\nfloat 0 _Cutoff\ntexture 0 _MainTex 2";
+    programs.vertex.m_Program = d.CreateGpuProgram(vertexText.c_str(), programs.vertexOutput);
     programs.vertex.m_Params[0] = programs.vertexOutput.GetParams();
-    programs.fragment.m_Program = d.CreateGpuProgram("ps_2_0\nfloat 0 _Cutoff\ntexture 0 _MainTex 2",
-                                                     programs.fragmentOutput);
+    programs.fragment.m_Program = d.CreateGpuProgram(fragmentText.c_str(), programs.fragmentOutput);
     programs.fragment.m_Params[0] = programs.fragmentOutput.GetParams();
     GetGlobalProperties().SetVector(ShaderPropertyName("_Tint"), Vector4f(1, 2, 3, 4));
     GetGlobalProperties().SetFloat(ShaderPropertyName("_Cutoff"), 0.75f);
-    GpuProgramVariant* slots[kShaderTypeCount] = {nullptr, &programs.vertex, &programs.fragment};
+    // A slot whose program failed to be made: no program, no values.
+    programs.broken.m_Program = d.CreateGpuProgram("gs_9_9\nfloat 0 _Cutoff", programs.brokenOutput);
+    programs.broken.m_Params[0] = programs.brokenOutput.GetParams();
+    GpuProgramVariant* slots[kShaderTypeCount] = {nullptr, &programs.vertex, &programs.fragment, &programs.broken};
     GraphicsHelper::SetShaders(d, slots, nullptr);
 
     // A vertex buffer: upload, draw, map, unmap.
@@ -170,12 +180,37 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     }
     vbo->Recreate();
 
+    // A skin job into the buffer (the do-nothing kernel) and a GPU skinner.
+    d.StartSkinJobs(1);
+    SkinMeshInfo skin;
+    skin.vertexCount = 8;
+    skin.outStride = 12;
+    d.QueueSkinJob(skin, vbo);
+    d.FinishSkinJobs();
+    // The client makes skinners on the API device at once, ahead of the
+    // queued commands: the log is in order only once they have run.
+    d.WaitForGpu();
+    if (GpuSkinner* skinner = d.CreateGpuSkinner()) // Direct3D 11 only
+    {
+        skinner->SetDestVBO(vbo);
+        const Matrix4x4f poses[2] = {Numbered(80), Numbered(90)};
+        d.SetGpuSkinnerBones(skinner, 2, poses);
+        d.SetGpuSkinnerSource(skinner, positions.data(), positions.data(), true);
+        d.RunGpuSkinner(skinner, true);
+        d.DeleteGpuSkinner(skinner);
+    }
+
+    // A fence, and the context lent to the main thread around a clear.
+    d.WaitOnCPUFence(d.InsertCPUFence());
+    d.AcquireContextOwnership();
+    d.Clear(kGfxClearDepth, color, 0.5f, 1);
+    d.ReleaseContextOwnership();
+
     // The dynamic buffer.
     DynamicVBO& dynamic = d.GetDynamicVBO();
     void* chunkVertices = nullptr;
     void* chunkIndices = nullptr;
-    if (dynamic.GetChunk(kShaderChannelsVertex, 4, 6, DynamicVBO::kDrawIndexedTriangles, &chunkVertices,
-                         &chunkIndices))
+    if (dynamic.GetChunk(kShaderChannelsVertex, 4, 6, DynamicVBO::kDrawIndexedTriangles, &chunkVertices, &chunkIndices))
     {
         std::memcpy(chunkVertices, positions.data(), 4 * 12);
         std::memcpy(chunkIndices, indices.data(), 6 * 2);
@@ -194,8 +229,7 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     d.AddBatchStats(1, 2, 3);
 
     // Surfaces and targets.
-    RenderSurfaceHandle colorSurface =
-        d.CreateColorSurface(TextureID(20), 256, 256, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle colorSurface = d.CreateColorSurface(TextureID(20), 256, 256, 1, 0, kTexDim2D, 0, 0);
     RenderSurfaceHandle depthSurface = d.CreateDepthSurface(TextureID(21), 256, 256, 1, kTexDim2D, 2, 0);
     d.SetRenderTargets(1, &colorSurface, depthSurface, 0, 0);
     d.Clear(kGfxClearColor, color, 1.0f, 0);
@@ -241,9 +275,9 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     d.WaitForGpu();
 }
 
-std::vector<std::string> DirectLog()
+std::vector<std::string> DirectLog(GfxDeviceRenderer kind)
 {
-    LoggingGfxDevice device(kGfxRendererD3D9);
+    LoggingGfxDevice device(kind);
     LogBlocks(device);
     ScriptPrograms programs;
     RunScript(device, programs);
@@ -253,8 +287,6 @@ std::vector<std::string> DirectLog()
 
 TEST_F(GfxClientTest, EveryPathReachesTheDeviceWithTheSameCalls)
 {
-    const std::vector<std::string> direct = DirectLog();
-    ASSERT_GT(direct.size(), 80u);
     struct Case
     {
         const char* name;
@@ -264,21 +296,27 @@ TEST_F(GfxClientTest, EveryPathReachesTheDeviceWithTheSameCalls)
     const Case cases[] = {{"client without a thread", false, unsigned(kGfxMainStreamSize)},
                           {"render thread", true, unsigned(kGfxMainStreamSize)},
                           {"render thread, 4 KB ring", true, 4096}};
-    for (const Case& c : cases)
+    for (GfxDeviceRenderer kind : {kGfxRendererD3D9, kGfxRendererD3D11})
     {
-        GfxDeviceClient& device = MakeClient(kGfxRendererD3D9, c.threaded, c.ring);
-        Real().ClearLog();
-        LogBlocks(Real());
-        ScriptPrograms programs;
-        RunScript(device, programs);
-        const std::vector<std::string> log = Real().GetLog();
-        EXPECT_EQ(log.size(), direct.size()) << c.name;
-        for (size_t i = 0; i < std::min(log.size(), direct.size()); ++i)
-            if (log[i] != direct[i])
-            {
-                ADD_FAILURE() << c.name << ": line " << i << "\n  direct: " << direct[i] << "\n  client: " << log[i];
-                break;
-            }
-        DestroyClient();
+        const std::vector<std::string> direct = DirectLog(kind);
+        ASSERT_GT(direct.size(), 80u);
+        for (const Case& c : cases)
+        {
+            GfxDeviceClient& device = MakeClient(kind, c.threaded, c.ring);
+            Real().ClearLog();
+            LogBlocks(Real());
+            ScriptPrograms programs;
+            RunScript(device, programs);
+            const std::vector<std::string> log = Real().GetLog();
+            EXPECT_EQ(log.size(), direct.size()) << c.name << ", kind " << kind;
+            for (size_t i = 0; i < std::min(log.size(), direct.size()); ++i)
+                if (log[i] != direct[i])
+                {
+                    ADD_FAILURE() << c.name << ", kind " << kind << ": line " << i << "\n  direct: " << direct[i]
+                                  << "\n  client: " << log[i];
+                    break;
+                }
+            DestroyClient();
+        }
     }
 }
