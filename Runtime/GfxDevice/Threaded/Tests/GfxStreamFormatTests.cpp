@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinner.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/Tests/GfxClientTestSupport.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -32,6 +36,15 @@ struct Expected
         std::memcpy(&w, &v, 4);
         return Int(w);
     }
+    Expected& Pointer(const void* p)
+    {
+        Align();
+        const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i)
+            Byte(b[i]);
+        return *this;
+    }
     Expected& Byte(uint8_t v)
     {
         bytes.push_back(v);
@@ -54,6 +67,24 @@ struct Expected
     }
 };
 
+// Every expected byte from the first one on, padding left out.
+void ExpectBytes(const uint8_t* data, const Expected& expected)
+{
+    for (size_t i = 0; i < expected.bytes.size(); ++i)
+    {
+        if (!expected.padding[i])
+        {
+            ASSERT_EQ(data[i], expected.bytes[i]) << "byte " << i;
+        }
+    }
+}
+
+// Where the client's next 4-aligned item goes.
+const uint8_t* NextItem(GfxDeviceClient& client)
+{
+    return static_cast<const uint8_t*>(client.GetCurrentStream().GetWriteDataPointer(0, 4));
+}
+
 struct StreamFormatTest : ::testing::Test
 {
     // A client that serialises into its ring with nobody reading it.
@@ -73,13 +104,7 @@ struct StreamFormatTest : ::testing::Test
     {
         const uint8_t* data = client->GetCurrentStream().GetData();
         ASSERT_NE(data, nullptr);
-        for (size_t i = 0; i < expected.bytes.size(); ++i)
-        {
-            if (!expected.padding[i])
-            {
-                ASSERT_EQ(data[i], expected.bytes[i]) << "byte " << i;
-            }
-        }
+        ExpectBytes(data, expected);
     }
     GfxDeviceClient* client = nullptr;
 };
@@ -148,4 +173,85 @@ TEST_F(StreamFormatTest, RecordedImagesStayInPlaceAndFailTheList)
     e.Int(10066).Int(9).Int(2).Int(3000).Int(1).Int(1).Int(4).Int(1).Int(0).Int(0).Int(0).Int(0).Run(image);
     ExpectStream(e);
     EXPECT_TRUE(c.GetCurrentRecording().failed);
+}
+
+// With the render thread running: the bytes stay in the ring after it has
+// read them (nothing is written over them before the test looks).
+
+TEST_F(GfxClientTest, ShaderBindingsCarryTheStagesValuesUnaligned)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
+    GetGlobalProperties().SetVector(ShaderPropertyName("_Tint"), Vector4f(1, 2, 3, 4));
+    CreateGpuProgramOutput output;
+    GpuProgramVariant vertex;
+    vertex.m_Program = c.CreateGpuProgram("vs_2_0\nvector 0 _Tint 4", output);
+    vertex.m_Params[0] = output.GetParams();
+    ASSERT_NE(vertex.m_Program, nullptr);
+    GpuProgramVariant* slots[kShaderTypeCount] = {nullptr, &vertex};
+    c.SetShadersMainThread(slots, nullptr); // prepares the variant
+    Sync();
+
+    const uint8_t* at = NextItem(c);
+    c.SetShadersMainThread(slots, nullptr);
+    c.ImmediateVertex(1, 2, 3);
+    Sync();
+    GpuProgramParameters* set = vertex.GetParams(0);
+    const int size = set->GetValuesSize();
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> values(static_cast<size_t>(size));
+    set->PrepareValues(nullptr, values.data(), values.data(), nullptr, nullptr);
+    Expected e;
+    e.Int(10037);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        e.Pointer(stage == kShaderVertex ? vertex.m_Program : nullptr);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        e.Pointer(stage == kShaderVertex ? set : nullptr);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        e.Int(stage == kShaderVertex ? size : 0);
+    e.Run(values).Int(10079).Float(1).Float(2).Float(3);
+    ExpectBytes(at, e);
+    c.ForgetGpuProgram(vertex.m_Program);
+}
+
+TEST_F(GfxClientTest, RunningAGpuSkinnerEndsWithAFlagByte)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D11, true);
+    GpuSkinner* skinner = c.CreateGpuSkinner();
+    ASSERT_NE(skinner, nullptr);
+    VBO* vbo = c.CreateVBO();
+    skinner->SetDestVBO(vbo);
+    const uint8_t* at = NextItem(c);
+    c.RunGpuSkinner(skinner, true);
+    c.ImmediateVertex(1, 2, 3);
+    Sync();
+    Expected e;
+    e.Int(10158).Pointer(static_cast<ThreadedGpuSkinner*>(skinner)->GetApiSkinner());
+    e.Pointer(static_cast<ThreadedVBO*>(vbo)->GetHandleBox()).Byte(1);
+    e.Int(10079).Float(1).Float(2).Float(3);
+    ExpectBytes(at, e);
+    c.DeleteGpuSkinner(skinner);
+    c.DeleteVBO(vbo);
+    Sync();
+}
+
+TEST_F(GfxClientTest, AnItemEndingOneBytePastTheRingStartsAtZero)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true, 4096);
+    const CommandRingBuffer& ring = c.GetCurrentStream();
+    const uint8_t* end = ring.GetData() + ring.GetSize();
+    // Commands up to a little before the end of the ring.
+    while (end - NextItem(c) > 48 || end - NextItem(c) < 32)
+        c.ImmediateVertex(0, 0, 0);
+    // A name whose bytes, after the 12-byte header, would end one byte past
+    // the end.
+    const size_t length = size_t(end - NextItem(c)) - 12 + 1;
+    const std::string name(length - 1, 'n');
+    Real().ClearLog();
+    c.SetTextureName(TextureID(3), name.c_str());
+    c.ImmediateVertex(4, 5, 6);
+    Sync();
+    EXPECT_EQ(std::memcmp(ring.GetData(), name.c_str(), length), 0);
+    const std::vector<std::string> log = Real().GetLog();
+    EXPECT_EQ(CountLines(log, "SetTextureName tex=3 '" + name + "'"), 1);
+    EXPECT_EQ(CountLines(log, "ImmediateVertex 4 5 6"), 1);
 }
