@@ -6,13 +6,15 @@
 // compressed rotation curve. Whatever comes in, the mesh that results must
 // hold together: every index of its triangles names a vertex, and editing,
 // bounds, normals, buffer records and a compressed round trip stay inside
-// its arrays.
+// its arrays (and the engine's heaps stay whole).
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
+#include "Runtime/Core/Memory/DualThreadAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
@@ -132,5 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Object::DestroyByInstanceID(mesh->GetInstanceID());
+    // The engine's heaps are one block each to the address sanitizer: a write
+    // past an array inside them shows only as a heap that no longer holds
+    // together, checked here right after the input that did it.
+    for (int i = 0; i < GetMemoryManager().GetFamilyCount(); ++i)
+        FUZZ_CHECK(GetMemoryManager().GetFamily(i)->CheckIntegrity());
     return 0;
 }

@@ -42,6 +42,8 @@ bool UnpackIntegers(const PackedIntVector& vector, T* destination)
 {
     if (!vector.IsConsistent())
         return false;
+    if (vector.m_NumItems == 0)
+        return true; // the arrays may be null
     const int bitSize = vector.m_BitSize;
     const uint8_t* data = vector.m_Data.data();
     const size_t size = vector.m_Data.size();

@@ -98,15 +98,23 @@ void CopyChannels(int vertexCount, uint32_t channelMask, const ChannelInfo* sour
                                 to.format, to.dimension);
             continue;
         }
-        const size_t size = size_t(GetChannelFormatSize(from.format)) * from.dimension;
-        switch (size)
+        // A stored layout may give the channel more components than the
+        // target has room for: only the common ones are copied.
+        const size_t componentSize = size_t(GetChannelFormatSize(from.format));
+        const size_t size = componentSize * (from.dimension < to.dimension ? from.dimension : to.dimension);
+        const size_t targetSize = componentSize * to.dimension;
+        switch (size == targetSize ? size : 0)
         {
         case 4: CopyElements<4>(vertexCount, in, fromStream.stride, out, toStream.stride); break;
         case 8: CopyElements<8>(vertexCount, in, fromStream.stride, out, toStream.stride); break;
         case 12: CopyElements<12>(vertexCount, in, fromStream.stride, out, toStream.stride); break;
         default:
             for (int v = 0; v < vertexCount; ++v)
-                std::memcpy(out + size_t(v) * toStream.stride, in + size_t(v) * fromStream.stride, size);
+            {
+                uint8_t* element = out + size_t(v) * toStream.stride;
+                std::memcpy(element, in + size_t(v) * fromStream.stride, size);
+                std::memset(element + size, 0, targetSize - size);
+            }
             break;
         }
     }

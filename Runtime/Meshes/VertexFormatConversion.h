@@ -57,8 +57,10 @@ void ConvertVertexFormat(int vertexCount, int sourceFormat, const void* source, 
                          int targetDimension);
 
 // Copies the channels of `channelMask` for the first `vertexCount` vertices
-// from one layout into another: bytes unchanged where the formats agree,
-// ConvertVertexFormat where they differ. Both blocks must hold the layouts.
+// from one layout into another: bytes unchanged where the formats agree (as
+// many components as both dimensions have; a target's further components
+// are set to 0), ConvertVertexFormat where they differ. Both blocks must
+// hold the layouts.
 void CopyChannels(int vertexCount, uint32_t channelMask, const ChannelInfo* sourceChannels,
                   const StreamInfo* sourceStreams, const uint8_t* sourceData, const ChannelInfo* targetChannels,
                   const StreamInfo* targetStreams, uint8_t* targetData);

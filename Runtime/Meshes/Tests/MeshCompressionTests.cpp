@@ -112,6 +112,16 @@ TEST(PackedBitVector, InconsistentVectorsUnpackNothing)
     EXPECT_FALSE(floats.UnpackFloats(values, 2, 8, 2, 2)); // items 2-5 of 4
 }
 
+TEST(PackedBitVector, AnEmptyVectorOfWholeWordsUnpacksIntoNothing)
+{
+    // No data and no destination (empty arrays hold no memory).
+    PackedIntVector empty;
+    empty.m_BitSize = 32;
+    EXPECT_TRUE(empty.UnpackInts(static_cast<uint32_t*>(nullptr)));
+    empty.m_BitSize = 16;
+    EXPECT_TRUE(empty.UnpackInts(static_cast<uint16_t*>(nullptr)));
+}
+
 TEST_F(MeshCompressionTest, TextureCoordinateBitsFollowTheirRange)
 {
     struct Case

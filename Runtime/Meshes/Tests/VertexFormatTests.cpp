@@ -120,3 +120,30 @@ TEST(VertexDataLayout, CopyChannelsConvertsBetweenLayouts)
     EXPECT_EQ(n[2], -1.0f);
     EXPECT_EQ(p[2], 3.0f);
 }
+
+TEST(VertexDataLayout, CopyChannelsCopiesOnlyTheComponentsBothLayoutsHave)
+{
+    // A stored layout's normals of eight floats, and of two, into the
+    // default three: the target block (exactly its layout's size) gets the
+    // first three, or the two and a 0; nothing is written beyond it.
+    for (uint8_t dimension : {uint8_t(8), uint8_t(2)})
+    {
+        VertexChannelsLayout stored = kVertexChannelsDefault;
+        stored.channels[kChannelNormal].dimension = dimension;
+        VertexData source, target;
+        source.Resize(2, kVertexBit | kNormalBit, kVertexStreamsDefault, stored);
+        ASSERT_TRUE(target.UpdateStreams(kVertexBit | kNormalBit, 2, kVertexStreamsDefault, kVertexChannelsDefault));
+        const float normal[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        for (int i = 0; i < 2; ++i)
+            std::memcpy(source.GetChannelBegin(kChannelNormal).At(i), normal, 4 * dimension);
+        std::vector<uint8_t> block(target.GetDataSize(), 0xEE);
+        CopyChannels(2, kNormalBit, source.GetChannels(), source.GetStreams(), source.GetDataPtr(),
+                     target.GetChannels(), target.GetStreams(), block.data());
+        float n[3];
+        const ChannelInfo& info = target.GetChannel(kChannelNormal);
+        std::memcpy(n, block.data() + target.GetStream(0).stride + info.offset, 12);
+        EXPECT_EQ(n[0], 1.0f);
+        EXPECT_EQ(n[1], 2.0f);
+        EXPECT_EQ(n[2], dimension == 8 ? 3.0f : 0.0f);
+    }
+}
