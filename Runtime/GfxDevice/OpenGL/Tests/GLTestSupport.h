@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -122,6 +124,16 @@ inline ::testing::AssertionResult PixelNear(const GLFrame& frame, int x, int y, 
     return ::testing::AssertionSuccess();
 }
 
+// Mesa's driver goes when the last display closes, before the leak check
+// runs, so what it keeps for the process would be reported without a name:
+// it is kept loaded, and the tests' leak suppressions name it.
+inline void PinMesaDriver()
+{
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so", "libgallium_dri.so"})
+        for (const char* folder : {"/usr/lib/x86_64-linux-gnu/dri/", "/usr/lib/dri/"})
+            dlopen((std::string(folder) + name).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // The device made through the OpenGL kind's creator and installed, drawing
 // into a 64 x 64 window context; the counting table is installed.
 class GLDeviceTest : public GfxTest
@@ -138,6 +150,7 @@ protected:
         GfxDevice* device = CreateGfxDeviceGL();
         ASSERT_NE(device, nullptr) << GetCollectedErrorDetails();
         SetGfxDevice(device);
+        PinMesaDriver();
         m_Device = static_cast<GfxDeviceGL*>(device);
         m_Window = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
                                    nullptr, nullptr);

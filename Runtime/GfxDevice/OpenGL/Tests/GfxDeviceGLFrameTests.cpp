@@ -1,0 +1,173 @@
+// Frames on llvmpipe: the cube through each geometry path, unlit and under
+// one fixed-function directional light, against the pixels the test
+// computes; long index lists split into the device's pieces.
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/OpenGL/Tests/GLSceneSupport.h"
+
+namespace
+{
+class GLFrameTest : public GLDeviceTest
+{
+protected:
+    // An unlit white cube on black.
+    GLFrame DrawUnlitCube(CubePath path)
+    {
+        ClearTo(0, 0, 0, 0);
+        SetOpaqueState(Device());
+        Device().SetFFLighting(false, false, kColorMatDisabled);
+        const float white[4] = {1, 1, 1, 1};
+        Device().SetColor(white);
+        m_Scene.SetMatrices(Device());
+        m_Scene.SetWorld(Device());
+        DrawCube(Device(), m_Scene, path);
+        return ReadGLFrame(kSize, kSize);
+    }
+
+    // The lit cube: scene ambient (0.2, 0.2, 0.2), material ambient white and
+    // diffuse (0.5, 0.8, 1.0), no specular, one directional light of colour
+    // (1, 0.9, 0.8) travelling along (-0.6, 0, -0.8).
+    GLFrame DrawLitCube(CubePath path)
+    {
+        ClearTo(0, 0, 0, 0);
+        SetOpaqueState(Device());
+        m_Scene.SetMatrices(Device());
+        Device().SetFFLighting(true, false, kColorMatDisabled);
+        const float ambient[4] = {1, 1, 1, 1};
+        const float black[4] = {0, 0, 0, 1};
+        Device().SetMaterial(ambient, kDiffuse, black, black, 1.0f);
+        const float sceneAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+        Device().SetAmbient(sceneAmbient);
+        GfxVertexLight light;
+        light.position = Vector4f(-0.6f, 0, -0.8f, 0);
+        light.color = Vector4f(kLight[0], kLight[1], kLight[2], 1);
+        light.type = kLightDirectional;
+        Device().SetLight(0, light);
+        Device().DisableLights(1);
+        Device().SetNormalizationAndFlip(kNormalizationDisabled, false);
+        m_Scene.SetWorld(Device());
+        DrawCube(Device(), m_Scene, path);
+        return ReadGLFrame(kSize, kSize);
+    }
+
+    void ExpectCoverage(const GLFrame& frame, const char* what)
+    {
+        const std::vector<int> expected = m_Scene.ExpectedCoverage();
+        int inside = 0, judged = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const int want = expected[size_t(y) * kSize + x];
+                if (want < 0)
+                    continue;
+                ++judged;
+                inside += want;
+                const uint8_t* p = frame.At(x, y);
+                ASSERT_EQ(p[0] == 255 && p[1] == 255 && p[2] == 255, want == 1)
+                    << what << " at (" << x << ", " << y << "): " << int(p[0]) << " " << int(p[1]) << " "
+                    << int(p[2]);
+            }
+        // The cube fills a good part of the frame and leaves a good part.
+        EXPECT_GT(inside, 400) << what;
+        EXPECT_GT(judged - inside, 1500) << what;
+    }
+
+    // Each visible face's centre: scene ambient x material ambient + diffuse
+    // x light x N.L, channel by channel, within 2 of 255.
+    void ExpectLitFaces(const GLFrame& frame, const char* what)
+    {
+        const float toLight[3] = {0.6f, 0, 0.8f};
+        int faces = 0;
+        for (int face = 0; face < 6; ++face)
+        {
+            float n[3];
+            m_Scene.EyeNormal(face, n);
+            if (n[2] < 0.25f)
+                continue; // turned away or too edge-on to judge its centre
+            ++faces;
+            const float nDotL = std::max(0.0f, n[0] * toLight[0] + n[1] * toLight[1] + n[2] * toLight[2]);
+            float x, y;
+            m_Scene.FaceCentre(face, x, y);
+            int expected[3];
+            for (int c = 0; c < 3; ++c)
+                expected[c] = int(std::lround(std::min(1.0f, 0.2f + kDiffuse[c] * kLight[c] * nDotL) * 255.0f));
+            EXPECT_TRUE(PixelNear(frame, int(x), int(y), expected[0], expected[1], expected[2], 255, 2))
+                << what << " face " << face << " N.L " << nDotL;
+        }
+        EXPECT_EQ(faces, 3) << what;
+    }
+
+    static constexpr float kDiffuse[4] = {0.5f, 0.8f, 1.0f, 1};
+    static constexpr float kLight[3] = {1.0f, 0.9f, 0.8f};
+    CubeScene m_Scene;
+};
+
+// Records the counts of the element draws.
+std::vector<GLsizei> s_DrawCounts;
+void (*s_RealDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void RecordDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    s_DrawCounts.push_back(count);
+    s_RealDrawElements(mode, count, type, indices);
+}
+} // namespace
+
+TEST_F(GLFrameTest, AnUnlitCubeCoversThePixelsOfItsProjection)
+{
+    for (CubePath path : {CubePath::kVBO, CubePath::kDynamic, CubePath::kImmediate})
+        ExpectCoverage(DrawUnlitCube(path), CubePathName(path));
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLFrameTest, AFixedFunctionCubeUnderADirectionalLightShowsAmbientPlusDiffuseAtFaceCentres)
+{
+    const GLFrame vbo = DrawLitCube(CubePath::kVBO);
+    ExpectLitFaces(vbo, "VBO");
+    for (CubePath path : {CubePath::kDynamic, CubePath::kImmediate})
+    {
+        const GLFrame frame = DrawLitCube(path);
+        ExpectLitFaces(frame, CubePathName(path));
+        // The paths agree pixel for pixel within one step.
+        int worst = 0;
+        for (size_t i = 0; i < frame.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(int(frame.rgba[i]) - int(vbo.rgba[i])));
+        EXPECT_LE(worst, 1) << CubePathName(path);
+    }
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLFrameTest, LongIndexListsDrawIn63000IndexPieces)
+{
+    VBO* vbo = Device().CreateVBO();
+    const float corners[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0] = {kShaderChannelsVertex, 0, 12};
+    data.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(&corners[0][0]));
+    data.bufferSize = sizeof(corners);
+    data.vertexCount = 4;
+    vbo->UpdateVertexData(data);
+    std::vector<uint16_t> indices(100000);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t((i % 3) + (i / 3 % 2));
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = int(indices.size());
+    vbo->UpdateIndexData(indexData);
+
+    s_DrawCounts.clear();
+    s_RealDrawElements = gGL.DrawElements;
+    gGL.DrawElements = &RecordDrawElements;
+    VertexChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    vbo->DrawVBO(bindings, 0, indices.size(), kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(s_DrawCounts, (std::vector<GLsizei>{63000, 37000}));
+    // A strip goes back two indices at the seam.
+    s_DrawCounts.clear();
+    vbo->DrawVBO(bindings, 0, indices.size(), kPrimitiveTriangleStripDeprecated, 0, 4);
+    EXPECT_EQ(s_DrawCounts, (std::vector<GLsizei>{63000, 37002}));
+    gGL.DrawElements = s_RealDrawElements;
+    Device().DeleteVBO(vbo);
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
