@@ -258,6 +258,9 @@ bool FindGLExtension(const char* extensions, const char* name)
 
 void SetGLExtensionListFetcher(GLExtensionListFetcher fetch)
 {
+    // A fetcher set again (a device filling its record anew) is asked again.
+    delete s_GraphicsCapsState.glExtensionList;
+    s_GraphicsCapsState.glExtensionList = nullptr;
     s_GraphicsCapsState.glExtensionFetcher = fetch;
 }
 

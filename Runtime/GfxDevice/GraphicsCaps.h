@@ -166,7 +166,7 @@ bool FindGLExtension(const char* extensions, const char* name);
 
 // The OpenGL ES devices' extension query: the list (GL_EXTENSIONS through the
 // loaded entry point, which the device installs as the fetcher) is fetched on
-// first use and kept for the process; while the fetch gives nothing the
+// first use and kept until a fetcher is set again; while the fetch gives nothing the
 // answer is false and the next call fetches again. Main thread.
 typedef const char* (*GLExtensionListFetcher)();
 void SetGLExtensionListFetcher(GLExtensionListFetcher fetch);
