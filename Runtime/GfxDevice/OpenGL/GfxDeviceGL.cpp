@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLCaps.h"
 #include "Runtime/GfxDevice/OpenGL/GLGraphicsContext.h"
+#include "Runtime/GfxDevice/OpenGL/GpuProgramsGL.h"
 #include "Runtime/Platform/Windows/GLContext.h"
 
 namespace
@@ -86,6 +87,7 @@ GfxDevice* CreateGfxDeviceGL()
         return nullptr;
     }
     FillGLCaps(gGraphicsCaps);
+    RegisterGLGpuProgramFactories();
     void* memory = KAVIO_MALLOC_NULL(kMemGfxDevice, sizeof(GfxDeviceGL));
     if (!memory)
     {
@@ -93,6 +95,14 @@ GfxDevice* CreateGfxDeviceGL()
         return nullptr;
     }
     return new (memory) GfxDeviceGL;
+}
+
+GfxDeviceGL* GetRealGfxDeviceGL()
+{
+    if (!IsGfxDeviceCreated())
+        return nullptr;
+    GfxDevice& device = GetRealGfxDevice();
+    return device.GetRenderer() == kGfxRendererOpenGL ? static_cast<GfxDeviceGL*>(&device) : nullptr;
 }
 
 void RegisterGfxDeviceGL()
@@ -153,8 +163,8 @@ void GfxDeviceGL::ReleaseFramebuffers()
 void GfxDeviceGL::InvalidateState()
 {
     m_FogModeCache = kGLCacheUnset;
-    m_Fog.color = ColorRGBA(kGLCacheUnsetFloat, kGLCacheUnsetFloat, kGLCacheUnsetFloat, kGLCacheUnsetFloat);
-    m_Fog.start = m_Fog.end = m_Fog.density = kGLCacheUnsetFloat;
+    m_FogParams.color = ColorRGBA(kGLCacheUnsetFloat, kGLCacheUnsetFloat, kGLCacheUnsetFloat, kGLCacheUnsetFloat);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = kGLCacheUnsetFloat;
 
     DeviceStateGL& s = m_State;
     s.depthFunc = s.depthWrite = kGLCacheUnset;
@@ -227,7 +237,7 @@ void GfxDeviceGL::InvalidateState()
 
     gGL.Fogf(GL_FOG_DENSITY, 0.0f);
     gGL.Disable(GL_FOG);
-    m_Fog.density = 0.0f;
+    m_FogParams.density = 0.0f;
     m_FogModeCache = 0;
 }
 

@@ -324,11 +324,10 @@ public:
     void SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
                                   const GpuProgramParameters* parameters[kShaderTypeCount],
                                   const uint8_t* parameterBuffers[kShaderTypeCount]) override;
-    void PrepareGpuProgramFogVariant(int programSlot, FogMode fogMode) override;
+    void PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogMode fogMode) override;
 
     // What the device's own parts share.
     DeviceStateGL& GetState() { return m_State; }
-    const GfxFogParams& GetFogParams() const { return m_Fog; }
     // Binds the combiner words of one texture unit (the unit is selected).
     void ApplyCombinerWords(int unit, uint32_t colorWord, uint32_t alphaWord);
     // Disables the fixed-function texture target of a unit.
@@ -357,9 +356,13 @@ public:
     static void SetProgramVectorParam(int kind, int index, const float value[4], bool isInt, int components);
     static void SetProgramMatrixParam(int kind, int index, const float matrix[16]);
     bool IsFragmentProgramBound() const;
+    // Forgets what is bound to a program stage (program, parameter set, kind
+    // and API program), so that the next binding sends everything.
+    void ForgetStageCache(int stage);
+    // Binds a stage's program (or none) in its fog variant for the mode.
+    void BindProgramStage(int fogMode, int stage, GpuProgram* program, const GpuProgramParameters* parameters);
 
 private:
-    void BindProgramStage(int stage, GpuProgram* program, const GpuProgramParameters* parameters);
     void DestroyDynamicVBO();
     void ApplyFrontFace();
     void EnsureSharedFramebuffer();
@@ -371,7 +374,6 @@ private:
     DeviceStateGL m_State;
     VertexArrayStateGL m_VertexArrays;
     Matrix4x4f m_WorldMatrix;
-    GfxFogParams m_Fog; // also the cache of what EnableFog sent
     int m_FogModeCache = -1;
     RenderSurfaceGL m_BackBufferColor;
     RenderSurfaceGL m_BackBufferDepth;
@@ -380,6 +382,9 @@ private:
 // Creates the master context, loads the entry points, fills the capability
 // record and makes the device; null when the master context cannot be made.
 GfxDevice* CreateGfxDeviceGL();
+// The API device when it is this device (behind a render thread too); null
+// otherwise.
+GfxDeviceGL* GetRealGfxDeviceGL();
 // Registers CreateGfxDeviceGL as the OpenGL kind's creator with device
 // selection (the player does it once the device options are read).
 void RegisterGfxDeviceGL();

@@ -596,28 +596,28 @@ void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
         gGL.Enable(GL_FOG);
         m_FogModeCache = mode;
     }
-    m_Fog.mode = fog.mode;
-    if (fog.start != m_Fog.start)
+    m_FogParams.mode = fog.mode;
+    if (fog.start != m_FogParams.start)
     {
         gGL.Fogf(GL_FOG_START, fog.start);
-        m_Fog.start = fog.start;
+        m_FogParams.start = fog.start;
     }
-    if (fog.end != m_Fog.end)
+    if (fog.end != m_FogParams.end)
     {
         gGL.Fogf(GL_FOG_END, fog.end);
-        m_Fog.end = fog.end;
+        m_FogParams.end = fog.end;
     }
-    if (fog.density != m_Fog.density)
+    if (fog.density != m_FogParams.density)
     {
         gGL.Fogf(GL_FOG_DENSITY, fog.density);
-        m_Fog.density = fog.density;
+        m_FogParams.density = fog.density;
     }
-    if (fog.color.r != m_Fog.color.r || fog.color.g != m_Fog.color.g || fog.color.b != m_Fog.color.b ||
-        fog.color.a != m_Fog.color.a)
+    if (fog.color.r != m_FogParams.color.r || fog.color.g != m_FogParams.color.g || fog.color.b != m_FogParams.color.b ||
+        fog.color.a != m_FogParams.color.a)
     {
         const GLfloat color[4] = {fog.color.r, fog.color.g, fog.color.b, fog.color.a};
         gGL.Fogfv(GL_FOG_COLOR, color);
-        m_Fog.color = fog.color;
+        m_FogParams.color = fog.color;
     }
 }
 
@@ -627,8 +627,8 @@ void GfxDeviceGL::DisableFog()
     {
         gGL.Fogf(GL_FOG_DENSITY, 0.0f);
         gGL.Disable(GL_FOG);
-        m_Fog.density = 0.0f;
+        m_FogParams.density = 0.0f;
         m_FogModeCache = 0;
     }
-    m_Fog.mode = FogMode::kFogDisabled;
+    m_FogParams.mode = FogMode::kFogDisabled;
 }

@@ -1,11 +1,16 @@
 // Program binding on the desktop OpenGL device: the vertex and fragment
 // stages with a cache of the kind and API program bound to each, the
 // per-draw built-in matrices and the per-renderer property block.
+//
+// Destroying a program bound to a stage (ForgetGpuProgram) also forgets
+// whichever stage still points at it, not only the stages bound to one of
+// its API programs.
 
 #include <cstring>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/OpenGL/GpuProgramsGL.h"
 
 void GfxDeviceGL::SetProgramVectorParam(int kind, int index, const float value[4], bool isInt, int components)
 {
@@ -76,30 +81,89 @@ void SwitchKindOff(int kind, int stage)
         gGL.UseProgram(0);
     else if (kind == kGLProgramKindARBVertex || kind == kGLProgramKindARBFragment)
         gGL.Disable(StageTarget(stage));
+    else if (kind == kGLCacheUnset)
+    {
+        // Nothing known of the driver: neither kind stays on.
+        if (gGraphicsCaps.gl.hasGLSL)
+            gGL.UseProgram(0);
+        gGL.Disable(StageTarget(stage));
+    }
+}
+
+// Makes an API program of the kind current on the stage.
+void SwitchOn(int kind, int stage, GLuint apiProgram, bool enableTarget)
+{
+    if (kind == kGLProgramKindGLSL)
+        gGL.UseProgram(apiProgram);
+    else
+    {
+        if (enableTarget)
+            gGL.Enable(StageTarget(stage));
+        gGL.BindProgramARB(StageTarget(stage), apiProgram);
+    }
+}
+
+GlslGpuProgram* AsGlsl(GpuProgram* program)
+{
+    return program && program->GetKind() == kGLProgramKindGLSL ? dynamic_cast<GlslGpuProgram*>(program) : nullptr;
+}
+
+ArbGpuProgram* AsArb(GpuProgram* program)
+{
+    return program && (program->GetKind() == kGLProgramKindARBVertex || program->GetKind() == kGLProgramKindARBFragment)
+               ? dynamic_cast<ArbGpuProgram*>(program)
+               : nullptr;
 }
 } // namespace
 
-void GfxDeviceGL::BindProgramStage(int stage, GpuProgram* program, const GpuProgramParameters* parameters)
+void GfxDeviceGL::ForgetStageCache(int stage)
+{
+    if (stage <= 0 || stage >= kShaderTypeCount)
+        return;
+    DeviceStateGL& s = m_State;
+    s.activeProgram[stage] = nullptr;
+    s.activeParams[stage] = nullptr;
+    s.activeProgramKind[stage] = kGLCacheUnset;
+    s.boundProgram[stage] = kGLCacheUnset;
+}
+
+void GfxDeviceGL::BindProgramStage(int fogMode, int stage, GpuProgram* program, const GpuProgramParameters* parameters)
 {
     DeviceStateGL& s = m_State;
-    // CALL POINT (GPU programs): a program's kind and fog variant (ARB and
-    // GLSL programs derive from the program layer's GpuProgram) switch the
-    // stage on here; until that layer lands every program is unbound.
-    if (s.boundProgram[stage] != 0)
+    GlslGpuProgram* glsl = AsGlsl(program);
+    ArbGpuProgram* arb = glsl ? nullptr : AsArb(program);
+    if (glsl || arb)
     {
-        if (s.boundProgram[stage] == kGLCacheUnset)
+        const int kind = program->GetKind();
+        GLuint api = 0;
+        if (glsl)
         {
-            if (gGraphicsCaps.gl.hasGLSL)
-                gGL.UseProgram(0);
-            gGL.Disable(StageTarget(stage));
+            // The variant's uniforms go into the mode's parameter set; a
+            // stage bound without one makes the variant with a scratch set.
+            GpuProgramParameters scratch;
+            api = glsl->GetFogVariant(fogMode, parameters ? *const_cast<GpuProgramParameters*>(parameters) : scratch);
         }
         else
+            api = arb->GetFogVariant(fogMode);
+        if (kind != s.activeProgramKind[stage])
         {
             SwitchKindOff(s.activeProgramKind[stage], stage);
-            s.activeProgramKind[stage] = kGLCacheUnset;
+            SwitchOn(kind, stage, api, true);
+            s.activeProgramKind[stage] = kind;
+            s.boundProgram[stage] = int(api);
+        }
+        else if (int(api) != s.boundProgram[stage])
+        {
+            SwitchOn(kind, stage, api, false);
+            s.boundProgram[stage] = int(api);
         }
     }
-    s.boundProgram[stage] = 0;
+    else if (s.boundProgram[stage] != 0)
+    {
+        SwitchKindOff(s.boundProgram[stage] == kGLCacheUnset ? kGLCacheUnset : s.activeProgramKind[stage], stage);
+        s.activeProgramKind[stage] = kGLCacheUnset;
+        s.boundProgram[stage] = 0;
+    }
     s.activeProgram[stage] = program;
     s.activeParams[stage] = parameters;
 }
@@ -108,38 +172,73 @@ void GfxDeviceGL::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount
                                            const GpuProgramParameters* parameters[kShaderTypeCount],
                                            const uint8_t* parameterBuffers[kShaderTypeCount])
 {
-    BindProgramStage(kShaderVertex, programs[kShaderVertex], parameters[kShaderVertex]);
+    const int fogMode = int(m_FogParams.mode);
+    BindProgramStage(fogMode, kShaderVertex, programs[kShaderVertex], parameters[kShaderVertex]);
     if (m_State.activeProgramKind[kShaderVertex] != kGLProgramKindGLSL)
-        BindProgramStage(kShaderFragment, programs[kShaderFragment], parameters[kShaderFragment]);
+        BindProgramStage(fogMode, kShaderFragment, programs[kShaderFragment], parameters[kShaderFragment]);
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
     {
-        // CALL POINT (GPU programs): a stage with a program applies its
-        // values (GpuProgram::ApplyGpuProgram) and takes its parameter set's
-        // built-in record.
-        SetBuiltinParamIndices(stage, nullptr);
+        GpuProgram* program = programs[stage];
+        const GpuProgramParameters* set = parameters[stage];
+        if (program && set)
+        {
+            program->ApplyGpuProgram(*set, parameterBuffers[stage]);
+            SetBuiltinParamIndices(stage, &set->GetBuiltinParams());
+        }
+        else
+            SetBuiltinParamIndices(stage, nullptr);
     }
-    (void)parameterBuffers;
 }
 
-void GfxDeviceGL::PrepareGpuProgramFogVariant(int programSlot, FogMode fogMode)
+void GfxDeviceGL::PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogMode fogMode)
 {
-    // CALL POINT (GPU programs): the slot's program makes its fog variant for
-    // the mode (GLSL with the mode's parameter set, set 0 for a negative
-    // mode; ARB by patching the fog option).
-    (void)programSlot;
-    (void)fogMode;
+    if (!slot || !slot->m_Program)
+        return;
+    const int mode = int(fogMode);
+    if (GlslGpuProgram* glsl = AsGlsl(slot->m_Program))
+    {
+        GpuProgramParameters* set = slot->GetParams(mode < 0 ? 0 : mode);
+        if (!set)
+            return;
+        const GLuint variant = glsl->GetFogVariant(mode, *set);
+        // A mode whose variant cannot be made draws with the plain program:
+        // its own set then describes the plain program's uniforms.
+        if (mode > 0 && variant == glsl->GetProgramName(0) && set != slot->GetParams(0) &&
+            set->GetState() == GpuProgramParameters::kStateEmpty)
+            EnumerateGLSLUniforms(variant, *set);
+        set->MakeReady();
+    }
+    else if (ArbGpuProgram* arb = AsArb(slot->m_Program))
+        arb->GetFogVariant(mode);
 }
 
 void GfxDeviceGL::ForgetGpuProgram(GpuProgram* program)
 {
+    if (!program)
+        return;
+    GLuint names[kFogModeCount] = {};
+    int stages[2] = {kShaderVertex, kShaderFragment};
+    int stageCount = 0;
+    if (GlslGpuProgram* glsl = AsGlsl(program))
+    {
+        for (int i = 0; i < kFogModeCount; ++i)
+            names[i] = glsl->GetProgramName(i);
+        stageCount = 1;
+    }
+    else if (ArbGpuProgram* arb = AsArb(program))
+    {
+        for (int i = 0; i < kFogModeCount; ++i)
+            names[i] = arb->GetProgramName(i);
+        stageCount = 2;
+    }
+    for (int i = 0; i < stageCount; ++i)
+        for (GLuint name : names)
+            if (name && m_State.boundProgram[stages[i]] == int(name))
+                ForgetStageCache(stages[i]);
+    // No stage keeps the program past its destruction.
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
-        if (program && m_State.activeProgram[stage] == program)
-        {
-            m_State.activeProgram[stage] = nullptr;
-            m_State.activeParams[stage] = nullptr;
-            m_State.activeProgramKind[stage] = kGLCacheUnset;
-            m_State.boundProgram[stage] = kGLCacheUnset;
-        }
+        if (m_State.activeProgram[stage] == program)
+            ForgetStageCache(stage);
     DeleteGpuProgram(program);
 }
 
