@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/PlayerState.h"
@@ -129,6 +130,8 @@ bool ParseCommandLineOptions()
 
     ParseGfxDeviceOptions(HasCommandLineArgument);
     RegisterGfxDeviceGL();
+    // Device selection makes the recording client (and its render thread).
+    InstallGfxDeviceClient();
     // An OpenGL ES kind needs its entry points before any device is made.
     if (GetGfxDeviceSetup().forcedRenderer == kGfxRendererOpenGLES20)
         LoadGLES20EntryPoints();
