@@ -689,6 +689,20 @@ void GfxDeviceGL::SetActiveContext(void* context)
                             kGLActivateNoInvalidate | kGLActivateNoRebind | kGLActivateFlag8);
 }
 
+void GfxDeviceGL::AcquireContextOwnership()
+{
+    if (GetGfxThreadingMode() != kGfxThreadingModeThreaded)
+        return;
+    if (GraphicsContextHandle current = GetCurrentGraphicsContext())
+        ActivateGraphicsContext(current, kGLActivateNoInvalidate | kGLActivateNoRebind);
+}
+
+void GfxDeviceGL::ReleaseContextOwnership()
+{
+    if (GetGfxThreadingMode() == kGfxThreadingModeThreaded && wglGetCurrentContext())
+        wglMakeCurrent(nullptr, nullptr);
+}
+
 void GfxDeviceGL::ActivateContextOnThisThread(bool onRenderThread)
 {
     MakeGraphicsContextCurrent(GetCurrentGraphicsContext(), true, 0);

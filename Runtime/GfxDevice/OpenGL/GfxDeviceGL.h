@@ -316,6 +316,13 @@ public:
     void RebindAfterContextSwitch() override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
+    // Behind a threaded client the context goes with the ownership: a
+    // context is current on one thread at a time, so the thread that gives
+    // ownership away leaves no context current and the one that takes it
+    // makes the current context current. Direct, they do nothing.
+    void AcquireContextOwnership() override;
+    void ReleaseContextOwnership() override;
+
     // Threadable slots.
     void ActivateContextOnThisThread(bool onRenderThread) override;
     bool IsCombinerSupported(const ShaderLabTexEnv& texEnv) override;

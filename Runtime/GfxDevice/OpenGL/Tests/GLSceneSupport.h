@@ -6,7 +6,9 @@
 // the test computes of it (where each point lands, which pixels the cube
 // covers, the colour fixed-function lighting gives a face).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -228,7 +230,7 @@ struct CubeScene
 
 // The state every frame test draws with: depth test less-or-equal with
 // writes, no culling, no blending.
-inline void SetOpaqueState(GfxDeviceGL& device)
+inline void SetOpaqueState(GfxDevice& device)
 {
     GfxDepthState depth;
     depth.depthFunc = kFuncLEqual;
@@ -260,7 +262,7 @@ inline VertexChannelBindings PositionNormalBindings()
     return bindings;
 }
 
-inline void DrawCube(GfxDeviceGL& device, const CubeScene& scene, CubePath path)
+inline void DrawCube(GfxDevice& device, const CubeScene& scene, CubePath path)
 {
     const VertexChannelBindings bindings = PositionNormalBindings();
     switch (path)
@@ -309,4 +311,70 @@ inline void DrawCube(GfxDeviceGL& device, const CubeScene& scene, CubePath path)
         device.ImmediateEnd();
         break;
     }
+}
+
+// The lit cube: scene ambient (0.2, 0.2, 0.2), material ambient white and
+// diffuse (0.5, 0.8, 1.0), no specular, one directional light of colour
+// (1, 0.9, 0.8) travelling along (-0.6, 0, -0.8), on black.
+struct LitCubeScene : CubeScene
+{
+    static constexpr float kDiffuse[4] = {0.5f, 0.8f, 1.0f, 1};
+    static constexpr float kLight[3] = {1.0f, 0.9f, 0.8f};
+
+    void Draw(GfxDevice& device, CubePath path) const
+    {
+        const float clearColor[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+        SetOpaqueState(device);
+        SetMatrices(device);
+        device.SetFFLighting(true, false, kColorMatDisabled);
+        const float ambient[4] = {1, 1, 1, 1};
+        const float black[4] = {0, 0, 0, 1};
+        device.SetMaterial(ambient, kDiffuse, black, black, 1.0f);
+        const float sceneAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+        device.SetAmbient(sceneAmbient);
+        GfxVertexLight light;
+        light.position = Vector4f(-0.6f, 0, -0.8f, 0);
+        light.color = Vector4f(kLight[0], kLight[1], kLight[2], 1);
+        light.type = kLightDirectional;
+        device.SetLight(0, light);
+        device.DisableLights(1);
+        device.SetNormalizationAndFlip(kNormalizationDisabled, false);
+        SetWorld(device);
+        DrawCube(device, *this, path);
+    }
+
+    // Each visible face's centre: scene ambient x material ambient + diffuse
+    // x light x N.L, channel by channel, within 2 of 255.
+    void ExpectLitFaces(const GLFrame& frame, const char* what) const
+    {
+        const float toLight[3] = {0.6f, 0, 0.8f};
+        int faces = 0;
+        for (int face = 0; face < 6; ++face)
+        {
+            float n[3];
+            EyeNormal(face, n);
+            if (n[2] < 0.25f)
+                continue; // turned away or too edge-on to judge its centre
+            ++faces;
+            const float nDotL = std::max(0.0f, n[0] * toLight[0] + n[1] * toLight[1] + n[2] * toLight[2]);
+            float x, y;
+            FaceCentre(face, x, y);
+            int expected[3];
+            for (int c = 0; c < 3; ++c)
+                expected[c] = int(std::lround(std::min(1.0f, 0.2f + kDiffuse[c] * kLight[c] * nDotL) * 255.0f));
+            EXPECT_TRUE(PixelNear(frame, int(x), int(y), expected[0], expected[1], expected[2], 255, 2))
+                << what << " face " << face << " N.L " << nDotL;
+        }
+        EXPECT_EQ(faces, 3) << what;
+    }
+};
+
+// The largest difference of any channel between two frames.
+inline int WorstChannelDifference(const GLFrame& a, const GLFrame& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return worst;
 }

@@ -25,29 +25,9 @@ protected:
         return ReadGLFrame(kSize, kSize);
     }
 
-    // The lit cube: scene ambient (0.2, 0.2, 0.2), material ambient white and
-    // diffuse (0.5, 0.8, 1.0), no specular, one directional light of colour
-    // (1, 0.9, 0.8) travelling along (-0.6, 0, -0.8).
     GLFrame DrawLitCube(CubePath path)
     {
-        ClearTo(0, 0, 0, 0);
-        SetOpaqueState(Device());
-        m_Scene.SetMatrices(Device());
-        Device().SetFFLighting(true, false, kColorMatDisabled);
-        const float ambient[4] = {1, 1, 1, 1};
-        const float black[4] = {0, 0, 0, 1};
-        Device().SetMaterial(ambient, kDiffuse, black, black, 1.0f);
-        const float sceneAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
-        Device().SetAmbient(sceneAmbient);
-        GfxVertexLight light;
-        light.position = Vector4f(-0.6f, 0, -0.8f, 0);
-        light.color = Vector4f(kLight[0], kLight[1], kLight[2], 1);
-        light.type = kLightDirectional;
-        Device().SetLight(0, light);
-        Device().DisableLights(1);
-        Device().SetNormalizationAndFlip(kNormalizationDisabled, false);
-        m_Scene.SetWorld(Device());
-        DrawCube(Device(), m_Scene, path);
+        m_LitScene.Draw(Device(), path);
         return ReadGLFrame(kSize, kSize);
     }
 
@@ -73,34 +53,8 @@ protected:
         EXPECT_GT(judged - inside, 1500) << what;
     }
 
-    // Each visible face's centre: scene ambient x material ambient + diffuse
-    // x light x N.L, channel by channel, within 2 of 255.
-    void ExpectLitFaces(const GLFrame& frame, const char* what)
-    {
-        const float toLight[3] = {0.6f, 0, 0.8f};
-        int faces = 0;
-        for (int face = 0; face < 6; ++face)
-        {
-            float n[3];
-            m_Scene.EyeNormal(face, n);
-            if (n[2] < 0.25f)
-                continue; // turned away or too edge-on to judge its centre
-            ++faces;
-            const float nDotL = std::max(0.0f, n[0] * toLight[0] + n[1] * toLight[1] + n[2] * toLight[2]);
-            float x, y;
-            m_Scene.FaceCentre(face, x, y);
-            int expected[3];
-            for (int c = 0; c < 3; ++c)
-                expected[c] = int(std::lround(std::min(1.0f, 0.2f + kDiffuse[c] * kLight[c] * nDotL) * 255.0f));
-            EXPECT_TRUE(PixelNear(frame, int(x), int(y), expected[0], expected[1], expected[2], 255, 2))
-                << what << " face " << face << " N.L " << nDotL;
-        }
-        EXPECT_EQ(faces, 3) << what;
-    }
-
-    static constexpr float kDiffuse[4] = {0.5f, 0.8f, 1.0f, 1};
-    static constexpr float kLight[3] = {1.0f, 0.9f, 0.8f};
     CubeScene m_Scene;
+    LitCubeScene m_LitScene;
 };
 
 // Records the counts of the element draws.
@@ -123,16 +77,13 @@ TEST_F(GLFrameTest, AnUnlitCubeCoversThePixelsOfItsProjection)
 TEST_F(GLFrameTest, AFixedFunctionCubeUnderADirectionalLightShowsAmbientPlusDiffuseAtFaceCentres)
 {
     const GLFrame vbo = DrawLitCube(CubePath::kVBO);
-    ExpectLitFaces(vbo, "VBO");
+    m_LitScene.ExpectLitFaces(vbo, "VBO");
     for (CubePath path : {CubePath::kDynamic, CubePath::kImmediate})
     {
         const GLFrame frame = DrawLitCube(path);
-        ExpectLitFaces(frame, CubePathName(path));
+        m_LitScene.ExpectLitFaces(frame, CubePathName(path));
         // The paths agree pixel for pixel within one step.
-        int worst = 0;
-        for (size_t i = 0; i < frame.rgba.size(); ++i)
-            worst = std::max(worst, std::abs(int(frame.rgba[i]) - int(vbo.rgba[i])));
-        EXPECT_LE(worst, 1) << CubePathName(path);
+        EXPECT_LE(WorstChannelDifference(frame, vbo), 1) << CubePathName(path);
     }
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
 }
