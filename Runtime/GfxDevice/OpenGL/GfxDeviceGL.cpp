@@ -693,8 +693,14 @@ void GfxDeviceGL::AcquireContextOwnership()
 {
     if (GetGfxThreadingMode() != kGfxThreadingModeThreaded)
         return;
-    if (GraphicsContextHandle current = GetCurrentGraphicsContext())
-        ActivateGraphicsContext(current, kGLActivateNoInvalidate | kGLActivateNoRebind);
+    GraphicsContextHandle current = GetCurrentGraphicsContext();
+    if (!current)
+        return;
+    // A context made while another thread held ownership (the window's new
+    // one) starts from its own defaults: the cache forgets what it sent.
+    const bool switched = current->rc != m_OwnershipContext;
+    ActivateGraphicsContext(current, switched ? kGLActivateNoRebind : kGLActivateNoInvalidate | kGLActivateNoRebind);
+    m_OwnershipContext = current->rc;
 }
 
 void GfxDeviceGL::ReleaseContextOwnership()

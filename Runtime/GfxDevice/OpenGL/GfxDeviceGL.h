@@ -382,6 +382,8 @@ private:
     VertexArrayStateGL m_VertexArrays;
     Matrix4x4f m_WorldMatrix;
     int m_FogModeCache = -1;
+    // The rendering context the state cache was last taken over with.
+    const void* m_OwnershipContext = nullptr;
     RenderSurfaceGL m_BackBufferColor;
     RenderSurfaceGL m_BackBufferDepth;
 };

@@ -464,26 +464,21 @@ void GfxDeviceGL::SetMaterial(const float ambient[4], const float diffuse[4], co
                               const float emission[4], float shininess)
 {
     DeviceStateGL& s = m_State;
-    if (ColorDiffers(ambient, s.matAmbient))
+    const struct
     {
-        gGL.Materialfv(GL_FRONT, GL_AMBIENT, ambient);
-        CopyColor(s.matAmbient, ambient);
-    }
-    if (ColorDiffers(diffuse, s.matDiffuse))
-    {
-        gGL.Materialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-        CopyColor(s.matDiffuse, diffuse);
-    }
-    if (ColorDiffers(specular, s.matSpecular))
-    {
-        gGL.Materialfv(GL_FRONT, GL_SPECULAR, specular);
-        CopyColor(s.matSpecular, specular);
-    }
-    if (ColorDiffers(emission, s.matEmissive))
-    {
-        gGL.Materialfv(GL_FRONT, GL_EMISSION, emission);
-        CopyColor(s.matEmissive, emission);
-    }
+        GLenum name;
+        const float* value;
+        float* cached;
+    } colors[] = {{GL_AMBIENT, ambient, s.matAmbient},
+                  {GL_DIFFUSE, diffuse, s.matDiffuse},
+                  {GL_SPECULAR, specular, s.matSpecular},
+                  {GL_EMISSION, emission, s.matEmissive}};
+    for (const auto& color : colors)
+        if (ColorDiffers(color.value, color.cached))
+        {
+            gGL.Materialfv(GL_FRONT, color.name, color.value);
+            CopyColor(color.cached, color.value);
+        }
     if (shininess != s.matShininess)
     {
         const float clamped = shininess < 0.0f ? 0.0f : (shininess > 1.0f ? 1.0f : shininess);

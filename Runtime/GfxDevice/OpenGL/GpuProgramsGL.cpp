@@ -131,34 +131,55 @@ GLuint ArbGpuProgram::GetFogVariant(int fogMode)
     return m_Names[fogMode];
 }
 
-void ArbGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer)
+namespace
 {
-    const GLenum target = Target();
-    const uint8_t* at = buffer;
-    auto applyList = [&](const GpuProgramParameters::ValueParameterArray& list) {
+// Walks the values of a parameter buffer in the order the parameter set
+// packs them (its own value parameters, then each constant buffer's): a
+// vector's four floats, a matrix's sixteen after its count word. Returns
+// where the texture entries start.
+template <class OnVector, class OnMatrix>
+const uint8_t* ForEachParameterValue(const GpuProgramParameters& params, const uint8_t* at, OnVector onVector,
+                                     OnMatrix onMatrix)
+{
+    auto walk = [&](const GpuProgramParameters::ValueParameterArray& list) {
         for (const GpuProgramParameters::ValueParameter& p : list)
         {
             if (p.m_RowCount == 1 && p.m_ArraySize == 1)
             {
                 float value[4];
                 std::memcpy(value, at, sizeof(value));
-                gGL.ProgramLocalParameter4fvARB(target, GLuint(p.m_Index), value);
+                onVector(p, value);
                 at += GpuProgramParameters::kVectorValueSize;
                 continue;
             }
             float matrix[16];
             std::memcpy(matrix, at + 4, sizeof(matrix));
+            onMatrix(p, matrix);
+            at += GpuProgramParameters::kMatrixValueSize;
+        }
+    };
+    walk(params.GetValueParams());
+    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
+        walk(cb.m_ValueParams);
+    return at;
+}
+} // namespace
+
+void ArbGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer)
+{
+    const GLenum target = Target();
+    const uint8_t* at = ForEachParameterValue(
+        params, buffer,
+        [&](const GpuProgramParameters::ValueParameter& p, const float value[4]) {
+            gGL.ProgramLocalParameter4fvARB(target, GLuint(p.m_Index), value);
+        },
+        [&](const GpuProgramParameters::ValueParameter& p, const float matrix[16]) {
             for (int row = 0; row < 4; ++row)
             {
                 const GLfloat values[4] = {matrix[row], matrix[row + 4], matrix[row + 8], matrix[row + 12]};
                 gGL.ProgramLocalParameter4fvARB(target, GLuint(p.m_Index + row), values);
             }
-            at += GpuProgramParameters::kMatrixValueSize;
-        }
-    };
-    applyList(params.GetValueParams());
-    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
-        applyList(cb.m_ValueParams);
+        });
     if (m_Kind != kGLProgramKindARBFragment)
         return;
     GfxDeviceGL* device = GetRealGfxDeviceGL();
@@ -432,28 +453,14 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const u
             gGL.Uniform4fv(m_FogParamLocations[mode], 1, fogParams);
         }
     }
-    const uint8_t* at = buffer;
-    auto applyList = [&](const GpuProgramParameters::ValueParameterArray& list) {
-        for (const GpuProgramParameters::ValueParameter& p : list)
-        {
-            if (p.m_RowCount == 1 && p.m_ArraySize == 1)
-            {
-                float value[4];
-                std::memcpy(value, at, sizeof(value));
-                GfxDeviceGL::SetProgramVectorParam(kGLProgramKindGLSL, p.m_Index, value, p.m_Type != 0,
-                                                   p.m_ColCount);
-                at += GpuProgramParameters::kVectorValueSize;
-                continue;
-            }
-            float matrix[16];
-            std::memcpy(matrix, at + 4, sizeof(matrix));
+    const uint8_t* at = ForEachParameterValue(
+        params, buffer,
+        [](const GpuProgramParameters::ValueParameter& p, const float value[4]) {
+            GfxDeviceGL::SetProgramVectorParam(kGLProgramKindGLSL, p.m_Index, value, p.m_Type != 0, p.m_ColCount);
+        },
+        [](const GpuProgramParameters::ValueParameter& p, const float matrix[16]) {
             gGL.UniformMatrix4fv(p.m_Index, 1, GL_FALSE, matrix);
-            at += GpuProgramParameters::kMatrixValueSize;
-        }
-    };
-    applyList(params.GetValueParams());
-    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
-        applyList(cb.m_ValueParams);
+        });
     for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
     {
         const int unit = (t.m_Index >> 24) & 0xFF;

@@ -1,6 +1,6 @@
 // The OpenGL device behind the threaded recording client on llvmpipe: the
 // render thread owns the context, the main thread borrows it to make the
-// window's context, and the lit cube drawn through the client by every
+// window's context (which the render thread then draws into), and the lit cube drawn through the client by every
 // geometry path reads back as the test computes it and as the device alone
 // draws it.
 
@@ -48,19 +48,25 @@ protected:
         SetGfxDevice(device);
         PinMesaDriver();
         m_Client = threaded ? static_cast<GfxDeviceClient*>(device) : nullptr;
-        // The window's context is made with the context borrowed, then
-        // becomes the one rendering goes to on the render thread.
+        return device;
+    }
+    void AttachWindow(GfxDevice* device, bool threaded)
+    {
+        // The window's context is made with the context borrowed, as the
+        // screen manager makes it; behind the render thread it becomes the
+        // render thread's as ownership goes back (the device's cache starts
+        // anew with it), directly it is activated.
         device->AcquireContextOwnership();
         int samples = 0;
         HWND window = CreateWindowExW(0, L"GLThreadedClientTestWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr,
                                       nullptr, nullptr, nullptr);
         GraphicsContextHandle context = CreateContextForWindow(window, kSize, kSize, 0, &samples);
-        SetCurrentGraphicsContext(context);
         device->ReleaseContextOwnership();
         EXPECT_NE(context, nullptr);
-        EXPECT_TRUE(MakeGraphicsContextCurrent(context, false, 0));
+        EXPECT_EQ(GetCurrentGraphicsContext(), context);
+        if (!threaded)
+            EXPECT_TRUE(MakeGraphicsContextCurrent(context, false, 0));
         device->SetViewport(0, 0, kSize, kSize);
-        return device;
     }
 
     static GLFrame Capture(GfxDevice& device)
@@ -81,6 +87,7 @@ TEST_F(GLThreadedClientTest, TheLitCubeDrawnThroughTheRenderThreadMatchesTheDevi
 {
     GfxDevice* direct = MakeDevice(false);
     ASSERT_NE(direct, nullptr) << GetCollectedErrorDetails();
+    AttachWindow(direct, false);
     m_Scene.Draw(*direct, CubePath::kVBO);
     const GLFrame alone = Capture(*direct);
     m_Scene.ExpectLitFaces(alone, "direct");
@@ -90,6 +97,10 @@ TEST_F(GLThreadedClientTest, TheLitCubeDrawnThroughTheRenderThreadMatchesTheDevi
     GfxDevice* client = MakeDevice(true);
     ASSERT_NE(client, nullptr) << GetCollectedErrorDetails();
     ASSERT_TRUE(m_Client->IsThreaded());
+    // A first frame into the master context fills the device's cache; the
+    // window's context then starts from its own defaults.
+    m_Scene.Draw(*client, CubePath::kVBO);
+    AttachWindow(client, true);
     EXPECT_EQ(GfxLog::CountContaining("GLContext: failed to activate"), 0);
     for (CubePath path : {CubePath::kVBO, CubePath::kDynamic, CubePath::kImmediate})
     {

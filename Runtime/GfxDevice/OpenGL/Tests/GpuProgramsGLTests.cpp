@@ -69,6 +69,34 @@ struct PassProgram
 class GLProgramTest : public GLDeviceTest
 {
 protected:
+    // Linear fog from 0 to 4 in blue, under the scene's projection with
+    // identity view and world.
+    GfxFogParams SetUpFogScene()
+    {
+        CubeScene scene;
+        ClearTo(0, 0, 0, 0);
+        SetOpaqueState(Device());
+        Device().SetProjectionMatrix(Matrix4x4f(scene.projection.m));
+        Device().SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        Device().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        GfxFogParams fog;
+        fog.mode = FogMode::kFogLinear;
+        fog.color = ColorRGBA(0, 0, 1, 1);
+        fog.start = 0;
+        fog.end = 4;
+        Device().EnableFog(fog);
+        return fog;
+    }
+    // A quad filling the view at eye depth 3.
+    GLFrame DrawFogQuad()
+    {
+        Device().ImmediateBegin(kPrimitiveQuads);
+        for (const auto& corner : {std::pair{-5.f, -5.f}, {5.f, -5.f}, {5.f, 5.f}, {-5.f, 5.f}})
+            Device().ImmediateVertex(corner.first, corner.second, -3);
+        Device().ImmediateEnd();
+        return ReadGLFrame(kSize, kSize);
+    }
+
     void SetUp() override
     {
         GLDeviceTest::SetUp();
@@ -449,26 +477,11 @@ TEST_F(GLProgramTest, LinearFogInAGLSLProgramMixesByTheClipSpaceDepth)
 
     // A quad filling the view at eye depth 3 under the scene's projection
     // (near 1, far 10): clip-space z = 3 x 11 / 9 - 20 / 9.
-    CubeScene scene;
-    ClearTo(0, 0, 0, 0);
-    SetOpaqueState(Device());
-    Device().SetProjectionMatrix(Matrix4x4f(scene.projection.m));
-    Device().SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    Device().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-    GfxFogParams fog;
-    fog.mode = FogMode::kFogLinear;
-    fog.color = ColorRGBA(0, 0, 1, 1);
-    fog.start = 0;
-    fog.end = 4;
-    Device().EnableFog(fog);
+    const GfxFogParams fog = SetUpFogScene();
     Bind(&program);
     EXPECT_NE(Glsl(program).GetProgramName(1), 0u);
     EXPECT_EQ(CurrentGLSLProgram(), GLint(Glsl(program).GetProgramName(1)));
-    Device().ImmediateBegin(kPrimitiveQuads);
-    for (const auto& corner : {std::pair{-5.f, -5.f}, {5.f, -5.f}, {5.f, 5.f}, {-5.f, 5.f}})
-        Device().ImmediateVertex(corner.first, corner.second, -3);
-    Device().ImmediateEnd();
-    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    const GLFrame frame = DrawFogQuad();
 
     const float clipZ = 3.0f * 11.0f / 9.0f - 20.0f / 9.0f;
     const float factor = std::clamp((fog.end - clipZ) / (fog.end - fog.start), 0.0f, 1.0f);
@@ -486,26 +499,11 @@ TEST_F(GLProgramTest, LinearFogInAGLSLProgramMixesByTheClipSpaceDepth)
 
 TEST_F(GLProgramTest, FixedFunctionLinearFogMixesByTheEyeDistance)
 {
-    CubeScene scene;
-    ClearTo(0, 0, 0, 0);
-    SetOpaqueState(Device());
     Device().SetFFLighting(false, false, kColorMatDisabled);
-    Device().SetProjectionMatrix(Matrix4x4f(scene.projection.m));
-    Device().SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    Device().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-    GfxFogParams fog;
-    fog.mode = FogMode::kFogLinear;
-    fog.color = ColorRGBA(0, 0, 1, 1);
-    fog.start = 0;
-    fog.end = 4;
-    Device().EnableFog(fog);
+    SetUpFogScene();
     const float red[4] = {1, 0, 0, 1};
     Device().SetColor(red);
-    Device().ImmediateBegin(kPrimitiveQuads);
-    for (const auto& corner : {std::pair{-5.f, -5.f}, {5.f, -5.f}, {5.f, 5.f}, {-5.f, 5.f}})
-        Device().ImmediateVertex(corner.first, corner.second, -3);
-    Device().ImmediateEnd();
-    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    const GLFrame frame = DrawFogQuad();
     // Factor (end - 3) / (end - start) at the centre (the eye z of the quad).
     EXPECT_TRUE(PixelNear(frame, 32, 32, 64, 0, 191, 255, 2));
 }
