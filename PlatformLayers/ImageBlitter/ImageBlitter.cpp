@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "PlatformLayers/ImageBlitter/ImageBlitterInternal.h"
 
 namespace ImageBlitter
@@ -166,13 +170,50 @@ void DirectRow(const DirectMoves& m, const uint8_t* src, uint8_t* dst, int count
     {
         const uint32_t p = Load<kSrc>(src + i * kSrc);
         uint32_t o = m.fill;
-        o |= ((p >> m.srcShift[0]) & m.mask[0]) << m.dstShift[0];
-        o |= ((p >> m.srcShift[1]) & m.mask[1]) << m.dstShift[1];
-        o |= ((p >> m.srcShift[2]) & m.mask[2]) << m.dstShift[2];
-        o |= ((p >> m.srcShift[3]) & m.mask[3]) << m.dstShift[3];
+        for (int g = 0; g < m.groups; ++g)
+            o |= ((p & m.mask[g]) >> m.right[g]) << m.left[g];
         Store<kDst>(dst + i * kDst, o);
     }
 }
+
+#if defined(__SSE2__)
+// 32-bit pixels to 32-bit pixels, four at a time: every x86-64 processor has
+// SSE2. The scalar loop finishes the row.
+template <int kGroups>
+void DirectRow32Groups(const DirectMoves& m, const uint8_t* src, uint8_t* dst, int count)
+{
+    __m128i mask[4], right[4], left[4];
+    for (int g = 0; g < kGroups; ++g)
+    {
+        mask[g] = _mm_set1_epi32(int(m.mask[g]));
+        right[g] = _mm_cvtsi32_si128(int(m.right[g]));
+        left[g] = _mm_cvtsi32_si128(int(m.left[g]));
+    }
+    const __m128i fill = _mm_set1_epi32(int(m.fill));
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        __m128i o = fill;
+        for (int g = 0; g < kGroups; ++g)
+            o = _mm_or_si128(o, _mm_sll_epi32(_mm_srl_epi32(_mm_and_si128(p, mask[g]), right[g]), left[g]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), o);
+    }
+    DirectRow<4, 4>(m, src + i * 4, dst + i * 4, count - i);
+}
+
+void DirectRow32(const DirectMoves& m, const uint8_t* src, uint8_t* dst, int count)
+{
+    switch (m.groups)
+    {
+    case 0: DirectRow32Groups<0>(m, src, dst, count); break;
+    case 1: DirectRow32Groups<1>(m, src, dst, count); break;
+    case 2: DirectRow32Groups<2>(m, src, dst, count); break;
+    case 3: DirectRow32Groups<3>(m, src, dst, count); break;
+    default: DirectRow32Groups<4>(m, src, dst, count); break;
+    }
+}
+#endif
 
 template <int kSrc>
 void DirectRowTo(const DirectMoves& m, int dstBytes, const uint8_t* src, uint8_t* dst, int count)
@@ -188,6 +229,13 @@ void DirectRowTo(const DirectMoves& m, int dstBytes, const uint8_t* src, uint8_t
 
 void DirectRowAny(const DirectMoves& m, int srcBytes, int dstBytes, const uint8_t* src, uint8_t* dst, int count)
 {
+#if defined(__SSE2__)
+    if (srcBytes == 4 && dstBytes == 4 && FastPathsEnabled())
+    {
+        DirectRow32(m, src, dst, count);
+        return;
+    }
+#endif
     switch (srcBytes)
     {
     case 1: DirectRowTo<1>(m, dstBytes, src, dst, count); break;
@@ -228,32 +276,69 @@ RowCodec::RowCodec(const PixelFormat& format) : m_Format(format), m_Bytes(format
         const Channel& channel = format.channels[c];
         m_Shift[c] = channel.width ? uint32_t(LowestBit(channel.mask)) : 0;
         m_Max[c] = LowMask(channel.width);
+        // A missing channel reads index 0 of a table that answers 255, and
+        // packs nothing (a byte shifted right by 8).
+        m_Narrow[c] = channel.width > 0 && channel.width <= 8 ? uint32_t(8 - channel.width) : 8;
+        m_Expand[c][0] = 255;
         if (!format.isFloat && channel.width > 0 && channel.width <= 8)
             for (uint32_t v = 0; v <= m_Max[c]; ++v)
                 m_Expand[c][v] = uint8_t(ResizeBits(v, channel.width, 8));
     }
 }
 
+namespace
+{
+template <int kBytes>
+void UnpackBytesOf(const uint8_t (&expand)[4][256], const uint32_t* shift, const uint32_t* max, const uint8_t* src,
+                   int count, uint8_t* out)
+{
+    for (int i = 0; i < count; ++i, src += kBytes, out += 4)
+    {
+        const uint32_t p = Load<kBytes>(src);
+        out[0] = expand[0][(p >> shift[0]) & max[0]];
+        out[1] = expand[1][(p >> shift[1]) & max[1]];
+        out[2] = expand[2][(p >> shift[2]) & max[2]];
+        out[3] = expand[3][(p >> shift[3]) & max[3]];
+    }
+}
+
+template <int kBytes>
+void PackBytesOf(const uint32_t* narrow, const uint32_t* shift, const uint8_t* in, int count, uint8_t* dst)
+{
+    for (int i = 0; i < count; ++i, in += 4, dst += kBytes)
+        Store<kBytes>(dst, (uint32_t(in[0]) >> narrow[0]) << shift[0] | (uint32_t(in[1]) >> narrow[1]) << shift[1] |
+                               (uint32_t(in[2]) >> narrow[2]) << shift[2] | (uint32_t(in[3]) >> narrow[3]) << shift[3]);
+}
+} // namespace
+
 void RowCodec::UnpackBytes(const uint8_t* src, int count, uint8_t* out) const
 {
-    for (int i = 0; i < count; ++i, src += m_Bytes, out += 4)
+    switch (m_Bytes)
     {
-        const uint32_t p = LoadAny(src, m_Bytes);
-        for (int c = 0; c < 4; ++c)
-            out[c] = m_Format.channels[c].width ? m_Expand[c][(p >> m_Shift[c]) & m_Max[c]] : 255;
+    case 1: UnpackBytesOf<1>(m_Expand, m_Shift, m_Max, src, count, out); break;
+    case 2: UnpackBytesOf<2>(m_Expand, m_Shift, m_Max, src, count, out); break;
+    case 3: UnpackBytesOf<3>(m_Expand, m_Shift, m_Max, src, count, out); break;
+    default: UnpackBytesOf<4>(m_Expand, m_Shift, m_Max, src, count, out); break;
     }
 }
 
 void RowCodec::PackBytes(const uint8_t* in, int count, uint8_t* dst) const
 {
-    for (int i = 0; i < count; ++i, in += 4, dst += m_Bytes)
+    switch (m_Bytes)
     {
-        uint32_t p = 0;
-        for (int c = 0; c < 4; ++c)
-            if (const int width = m_Format.channels[c].width)
-                p |= ResizeBits(in[c], 8, width) << m_Shift[c];
-        StoreAny(dst, m_Bytes, p);
+    case 1: PackBytesOf<1>(m_Narrow, m_Shift, in, count, dst); break;
+    case 2: PackBytesOf<2>(m_Narrow, m_Shift, in, count, dst); break;
+    case 3: PackBytesOf<3>(m_Narrow, m_Shift, in, count, dst); break;
+    default: PackBytesOf<4>(m_Narrow, m_Shift, in, count, dst); break;
     }
+}
+
+void RowCodec::PrepareFloats()
+{
+    for (int c = 0; c < 4; ++c)
+        if (!m_Format.isFloat && m_Format.channels[c].width > 0 && m_Format.channels[c].width <= 8)
+            for (uint32_t v = 0; v <= m_Max[c]; ++v)
+                m_ToFloat[c][v] = float(double(v) / double(m_Max[c]));
 }
 
 void RowCodec::UnpackFloats(const uint8_t* src, int count, float* out) const
@@ -270,8 +355,11 @@ void RowCodec::UnpackFloats(const uint8_t* src, int count, float* out) const
         }
         const uint32_t p = LoadAny(src, m_Bytes);
         for (int c = 0; c < 4; ++c)
-            out[c] = m_Format.channels[c].width ? float(double((p >> m_Shift[c]) & m_Max[c]) / double(m_Max[c]))
-                                                : 1.0f;
+        {
+            const int width = m_Format.channels[c].width;
+            const uint32_t v = (p >> m_Shift[c]) & m_Max[c];
+            out[c] = width == 0 ? 1.0f : width <= 8 ? m_ToFloat[c][v] : float(double(v) / double(m_Max[c]));
+        }
     }
 }
 
@@ -307,31 +395,46 @@ RowConverter::RowConverter(const PixelFormat& source, const PixelFormat& destina
     if (source == destination)
         m_Path = kSame;
     else if (NeedsFloatRow(source) || NeedsFloatRow(destination))
+    {
         m_Path = kViaFloats;
+        m_Source.PrepareFloats();
+        m_Destination.PrepareFloats();
+    }
     else
     {
         m_Path = kDirect;
         DirectMoves& map = m_Direct;
-        map.fill = 0;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4 && m_Path == kDirect; ++c)
         {
             const Channel& from = source.channels[c];
             const Channel& to = destination.channels[c];
-            map.srcShift[c] = map.dstShift[c] = 0;
-            map.mask[c] = 0;
             if (to.width == 0)
                 continue;
             if (from.width == 0)
-                map.fill |= to.mask;
-            else if (from.width == to.width)
             {
-                map.srcShift[c] = uint32_t(LowestBit(from.mask));
-                map.mask[c] = LowMask(from.width);
-                map.dstShift[c] = uint32_t(LowestBit(to.mask));
+                map.fill |= to.mask;
+                continue;
             }
-            else
+            if (from.width != to.width)
+            {
                 m_Path = kViaBytes;
+                break;
+            }
+            const int delta = LowestBit(to.mask) - LowestBit(from.mask);
+            const uint32_t right = delta < 0 ? uint32_t(-delta) : 0, left = delta > 0 ? uint32_t(delta) : 0;
+            int g = 0;
+            while (g < map.groups && (map.right[g] != right || map.left[g] != left))
+                ++g;
+            if (g == map.groups)
+            {
+                map.right[g] = right;
+                map.left[g] = left;
+                ++map.groups;
+            }
+            map.mask[g] |= from.mask;
         }
+        if (m_Path == kDirect)
+            m_HasShuffle = MakeByteShuffle(source, destination, &m_Shuffle);
     }
 }
 
@@ -342,7 +445,13 @@ void RowConverter::Convert(const uint8_t* src, uint8_t* dst, int count) const
     switch (m_Path)
     {
     case kSame: std::memcpy(dst, src, size_t(count) * size_t(srcBytes)); return;
-    case kDirect: DirectRowAny(m_Direct, srcBytes, dstBytes, src, dst, count); return;
+    case kDirect:
+    {
+        const int done = m_HasShuffle ? ShuffleRow(m_Shuffle, src, dst, count) : 0;
+        DirectRowAny(m_Direct, srcBytes, dstBytes, src + size_t(done) * size_t(srcBytes),
+                     dst + size_t(done) * size_t(dstBytes), count - done);
+        return;
+    }
     case kViaBytes:
     case kViaFloats:
         // In pieces through a small row on the stack.

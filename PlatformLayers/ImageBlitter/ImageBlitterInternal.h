@@ -33,6 +33,8 @@ public:
     // Byte rows: integer formats of channels at most 8 bits wide only.
     void UnpackBytes(const uint8_t* src, int count, uint8_t* out) const;
     void PackBytes(const uint8_t* in, int count, uint8_t* dst) const;
+    // Float rows: call PrepareFloats once first.
+    void PrepareFloats();
     void UnpackFloats(const uint8_t* src, int count, float* out) const;
     void PackFloats(const float* in, int count, uint8_t* dst) const;
 
@@ -41,18 +43,40 @@ private:
     int m_Bytes;
     uint32_t m_Shift[4];
     uint32_t m_Max[4];
+    uint32_t m_Narrow[4];
     uint8_t m_Expand[4][256];
+    float m_ToFloat[4][256];
 };
 
-// The direct path's per-pixel moves: four channels, always (a missing one
-// has mask 0), so the loop body has no branches.
+// The direct path's per-pixel moves: channels that move by the same amount
+// form one group (their source bits masked together, shifted right then
+// left), and the missing ones are filled with their maximum.
 struct DirectMoves
 {
-    uint32_t srcShift[4];
-    uint32_t mask[4];
-    uint32_t dstShift[4];
-    uint32_t fill;
+    int groups = 0;
+    uint32_t mask[4] = {0, 0, 0, 0};
+    uint32_t right[4] = {0, 0, 0, 0};
+    uint32_t left[4] = {0, 0, 0, 0};
+    uint32_t fill = 0;
 };
+
+// Formats whose channels are whole bytes (3 or 4 bytes a pixel): each
+// destination byte is a source byte (from), or the constant fill.
+struct ByteShuffle
+{
+    int srcBytes = 0;
+    int dstBytes = 0;
+    int8_t from[4] = {-1, -1, -1, -1};
+    uint8_t fill[4] = {0, 0, 0, 0};
+};
+bool MakeByteShuffle(const PixelFormat& source, const PixelFormat& destination, ByteShuffle* out);
+// Converts the row's leading pixels with the processor's byte shuffles and
+// answers how many; the caller converts the rest (ImageBlitterShuffle.cpp).
+int ShuffleRow(const ByteShuffle& shuffle, const uint8_t* src, uint8_t* dst, int count);
+// The vector paths, on by default; tests switch them off to compare the plain
+// paths with them.
+void SetFastPathsEnabled(bool enabled);
+bool FastPathsEnabled();
 
 // One row of the source format into one row of the destination format.
 class RowConverter
@@ -73,6 +97,8 @@ private:
     RowCodec m_Destination;
     Path m_Path;
     DirectMoves m_Direct;
+    bool m_HasShuffle = false;
+    ByteShuffle m_Shuffle;
 };
 
 void ConvertRegion(const Surface& source, int srcX, int srcY, const Surface& destination, int dstX, int dstY,

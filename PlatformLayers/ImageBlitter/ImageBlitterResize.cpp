@@ -34,8 +34,13 @@ stbir_filter FilterFor(int sourceSize, int destinationSize)
 template <typename T>
 void ScaleThrough(const Surface& source, const Surface& destination, stbir_datatype type)
 {
-    const RowCodec from(source.format);
-    const RowCodec to(destination.format);
+    RowCodec from(source.format);
+    RowCodec to(destination.format);
+    if constexpr (sizeof(T) != 1)
+    {
+        from.PrepareFloats();
+        to.PrepareFloats();
+    }
     std::vector<T> in(size_t(source.width) * size_t(source.height) * 4);
     std::vector<T> out(size_t(destination.width) * size_t(destination.height) * 4);
     for (int y = 0; y < source.height; ++y)

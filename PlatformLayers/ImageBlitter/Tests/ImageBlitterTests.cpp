@@ -21,6 +21,7 @@
 #pragma GCC diagnostic pop
 
 #include "PlatformLayers/ImageBlitter/ImageBlitter.h"
+#include "PlatformLayers/ImageBlitter/ImageBlitterInternal.h"
 
 using namespace ImageBlitter;
 
@@ -149,8 +150,10 @@ TEST(ImageBlitter, ConversionsMatchValuesWorkedOutFromTheMasks)
     EXPECT_EQ(To("ARGBFloat", Floats({std::nanf(""), 1.0f, 0.0f, 1.0f}))[3], 0);
 }
 
-// The blitter's paths (row copy, direct moves, byte rows, float rows) against
-// a plain per-pixel twin of the rules, for every pair of formats.
+// The blitter's paths (row copy, direct moves, byte shuffles, byte rows,
+// float rows), with the vector paths and without, against a plain per-pixel
+// twin of the rules, for every pair of formats and rows of several lengths
+// (the vector paths leave tails to the plain ones).
 TEST(ImageBlitter, EveryFormatPairAgreesWithThePlainRules)
 {
     auto channelOf = [](const PixelFormat& f, const uint8_t* pixel, int c, double* value) {
@@ -182,7 +185,8 @@ TEST(ImageBlitter, EveryFormatPairAgreesWithThePlainRules)
     };
 
     std::mt19937 random(7);
-    const int count = 300; // past one stack row of the converter
+    for (const bool fast : {true, false})
+    for (const int count : {1, 5, 7, 300}) // 300: past one stack row of the converter
     for (const NamedFormat& from : Formats())
         for (const NamedFormat& to : Formats())
         {
@@ -200,7 +204,9 @@ TEST(ImageBlitter, EveryFormatPairAgreesWithThePlainRules)
                     for (int b = 0; b < sb; ++b)
                         src[size_t(i * sb + b)] = uint8_t(random());
             }
+            Internal::SetFastPathsEnabled(fast);
             Blit(Make(src, count, 1, from.format), Make(dst, count, 1, to.format), kBlitCopy);
+            Internal::SetFastPathsEnabled(true);
             for (int i = 0; i < count; ++i)
             {
                 Bytes expected(size_t(db), 0);
@@ -242,7 +248,8 @@ TEST(ImageBlitter, EveryFormatPairAgreesWithThePlainRules)
                 else
                     std::memcpy(expected.data(), &packed, size_t(db));
                 ASSERT_EQ(Bytes(dst.begin() + i * db, dst.begin() + (i + 1) * db), expected)
-                    << from.name << " -> " << to.name << " pixel " << i;
+                    << from.name << " -> " << to.name << " pixel " << i << " of " << count
+                    << (fast ? "" : " without vector paths");
             }
         }
 }

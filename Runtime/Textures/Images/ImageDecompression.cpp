@@ -89,17 +89,26 @@ void DecodeDXT5Alpha(const uint8_t* block, uint8_t* pixels)
     }
 }
 
+// What a block missing from the source decodes as.
+const uint8_t kZeroBlock[16] = {};
+
+// The block at `source`, or zero bytes when it is not wholly before `end`.
+inline const uint8_t* BlockOrZero(const uint8_t* source, const uint8_t* end, int blockBytes)
+{
+    return end - source >= blockBytes ? source : kZeroBlock;
+}
+
 // Whole blocks into the destination.
 template <typename DecodeBlock>
-void DecodeBlocks(int width, int height, const uint8_t* source, int blockBytes, int destWidth, uint8_t* destination,
-                  DecodeBlock decode)
+void DecodeBlocks(int width, int height, const uint8_t* source, const uint8_t* end, int blockBytes, int destWidth,
+                  uint8_t* destination, DecodeBlock decode)
 {
     const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
     uint8_t pixels[64];
     for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx, source += blockBytes)
         {
-            decode(source, pixels);
+            decode(BlockOrZero(source, end, blockBytes), pixels);
             for (int row = 0; row < 4; ++row)
                 std::memcpy(destination + (size_t(by * 4 + row) * size_t(destWidth) + size_t(bx) * 4) * 4,
                             pixels + row * 16, 16);
@@ -108,8 +117,8 @@ void DecodeBlocks(int width, int height, const uint8_t* source, int blockBytes, 
 
 // Blocks clipped to the destination.
 template <typename DecodeBlock>
-void DecodeBlocksClipped(int width, int height, const uint8_t* source, int blockBytes, int destWidth,
-                         int destHeight, uint8_t* destination, DecodeBlock decode)
+void DecodeBlocksClipped(int width, int height, const uint8_t* source, const uint8_t* end, int blockBytes,
+                         int destWidth, int destHeight, uint8_t* destination, DecodeBlock decode)
 {
     const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
     uint8_t pixels[64];
@@ -119,7 +128,7 @@ void DecodeBlocksClipped(int width, int height, const uint8_t* source, int block
             const int columns = std::min(4, destWidth - bx * 4), rows = std::min(4, destHeight - by * 4);
             if (columns <= 0 || rows <= 0)
                 continue;
-            decode(source, pixels);
+            decode(BlockOrZero(source, end, blockBytes), pixels);
             for (int row = 0; row < rows; ++row)
                 std::memcpy(destination + (size_t(by * 4 + row) * size_t(destWidth) + size_t(bx) * 4) * 4,
                             pixels + row * 16, size_t(columns) * 4);
@@ -162,11 +171,12 @@ bool DecodeDXTBlock(int format, const uint8_t* block, uint8_t* pixels)
     }
 }
 
-bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, int destWidth,
-                                   int destHeight, uint8_t* destination)
+bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, size_t sourceSize,
+                                   int destWidth, int destHeight, uint8_t* destination)
 {
     if (width <= 0 || height <= 0 || destWidth <= 0 || destHeight <= 0 || !source || !destination)
         return false;
+    const uint8_t* const end = source + sourceSize;
     switch (format)
     {
     case kTexFormatDXT1:
@@ -175,7 +185,7 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     {
         if (int64_t(destWidth) < int64_t(width + 3) / 4 * 4 || int64_t(destHeight) < int64_t(height + 3) / 4 * 4)
             return false;
-        DecodeBlocks(width, height, source, GetBlockBytes(format), destWidth, destination,
+        DecodeBlocks(width, height, source, end, GetBlockBytes(format), destWidth, destination,
                      [format](const uint8_t* block, uint8_t* pixels) { DecodeDXTBlock(format, block, pixels); });
         return true;
     }
@@ -183,14 +193,14 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     case kTexFormatETC2_RGBA1:
     {
         const bool punchThrough = format == kTexFormatETC2_RGBA1;
-        DecodeBlocksClipped(width, height, source, 8, destWidth, destHeight, destination,
+        DecodeBlocksClipped(width, height, source, end, 8, destWidth, destHeight, destination,
                             [punchThrough](const uint8_t* block, uint8_t* pixels) {
                                 DecodeETC2ColorBlock(block, punchThrough, pixels);
                             });
         return true;
     }
     case kTexFormatETC2_RGBA8:
-        DecodeBlocksClipped(width, height, source, 16, destWidth, destHeight, destination,
+        DecodeBlocksClipped(width, height, source, end, 16, destWidth, destHeight, destination,
                             [](const uint8_t* block, uint8_t* pixels) {
                                 DecodeETC2ColorBlock(block + 8, false, pixels);
                                 DecodeEACAlphaBlock(block, pixels);
@@ -201,8 +211,17 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     }
 }
 
-bool DecompressTextureData(int format, int width, int height, int, const uint8_t* source, int destWidth,
-                           int destHeight, uint8_t* destination)
+bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, int destWidth,
+                                   int destHeight, uint8_t* destination)
 {
-    return DecompressNativeTextureFormat(format, width, height, source, destWidth, destHeight, destination);
+    const size_t blocks = width > 0 && height > 0 ? size_t((width + 3) / 4) * size_t((height + 3) / 4) : 0;
+    return DecompressNativeTextureFormat(format, width, height, source, blocks * size_t(GetBlockBytes(format)),
+                                         destWidth, destHeight, destination);
+}
+
+bool DecompressTextureData(int format, int width, int height, int, const uint8_t* source, size_t sourceSize,
+                           int destWidth, int destHeight, uint8_t* destination)
+{
+    return DecompressNativeTextureFormat(format, width, height, source, sourceSize, destWidth, destHeight,
+                                         destination);
 }

@@ -11,10 +11,16 @@
 // image row. The DXT decoders write whole 4 x 4 blocks, so their destination
 // must be at least 4 x ceil(width / 4) by 4 x ceil(height / 4) pixels (a
 // smaller one is refused, nothing written); the ETC2 decoders write only the
-// pixels inside the destination, so any size works. The source must hold the
-// level's CalculateImageSize bytes. No allocation, no shared state: any
-// thread.
+// pixels inside the destination, so any size works. No allocation, no shared
+// state: any thread.
+//
+// The level sizes of the ETC and EAC formats (CalculateImageSize) count 4 or
+// 8 bits per pixel, which is less than the whole blocks a decoder reads when
+// a side above 4 is not a multiple of 4 (a 6 x 6 level: 18 bytes, four
+// 8-byte blocks). The sized form therefore reads only the bytes it is given;
+// a block that is not wholly there decodes as a block of zero bytes.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Textures/TextureFormat.h"
@@ -22,11 +28,14 @@
 // True for DXT1, DXT3, DXT5, ETC2_RGB, ETC2_RGBA1 and ETC2_RGBA8; false
 // (nothing written) for every other format, a non-positive size or a
 // destination too small for the DXT decoders.
+bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, size_t sourceSize,
+                                   int destWidth, int destHeight, uint8_t* destination);
+// The source holds whole blocks: ceil(width / 4) x ceil(height / 4) of them.
 bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, int destWidth,
                                    int destHeight, uint8_t* destination);
-// The same, in the form textures and devices call; `unused` is ignored.
-bool DecompressTextureData(int format, int width, int height, int unused, const uint8_t* source, int destWidth,
-                           int destHeight, uint8_t* destination);
+// The sized form, as textures and devices call it; `unused` is ignored.
+bool DecompressTextureData(int format, int width, int height, int unused, const uint8_t* source, size_t sourceSize,
+                           int destWidth, int destHeight, uint8_t* destination);
 
 // One block into 16 pixels (64 bytes, rows of 4 from the block's first row):
 // DXT1 (8 bytes), DXT3 and DXT5 (16 bytes). False for other formats.

@@ -154,7 +154,7 @@ TEST(DXTDecoding, OnlyTheNativeFormatsAreDecoded)
     EXPECT_EQ(destination, std::vector<uint8_t>(destination.size(), 0x5A));
     for (int format : {kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5, kTexFormatETC2_RGB, kTexFormatETC2_RGBA1,
                        kTexFormatETC2_RGBA8})
-        EXPECT_TRUE(DecompressTextureData(format, 4, 4, 1234, source.data(), 4, 4, destination.data())) << format;
+        EXPECT_TRUE(DecompressTextureData(format, 4, 4, 1234, source.data(), 64, 4, 4, destination.data())) << format;
     EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatETC2_RGB, 0, 4, source.data(), 4, 4, destination.data()));
 }
 
@@ -298,6 +298,23 @@ TEST(ETC2Decoding, ClipsToTheDestination)
     ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, 6, 6, rgba8.data(), 5, 3, small.data()));
     EXPECT_EQ(small[(2 * 5 + 4) * 4 + 3], 9);
     EXPECT_EQ(std::vector<uint8_t>(small.begin() + 60, small.end()), std::vector<uint8_t>(16, 0x5A));
+}
+
+// A 6 x 6 ETC2 level is 18 bytes by its size rule, but its pixels lie in
+// four 8-byte blocks: the sized form decodes the two blocks it has and
+// treats the others as zero bytes (individual mode, +2 on black), never
+// reading past the level (the source here is exactly 18 bytes long).
+TEST(ETC2Decoding, ReadsOnlyTheBytesOfTheLevel)
+{
+    ASSERT_EQ(CalculateImageSize(6, 6, kTexFormatETC2_RGB), 18);
+    Bytes level = Concat(Big(0x52A5281Fu, 0), Big(0x52A5281Fu, 0));
+    level.resize(18, 0xEE);
+    std::vector<uint8_t> destination(6 * 6 * 4, 0x5A);
+    ASSERT_TRUE(DecompressTextureData(kTexFormatETC2_RGB, 6, 6, 0, level.data(), level.size(), 6, 6,
+                                      destination.data()));
+    EXPECT_EQ(destination[0], 84);                 // block 0: (84, 167, 43)
+    EXPECT_EQ(destination[(5 * 6 + 0) * 4], 2);    // block 2: zero bytes
+    EXPECT_EQ(destination[(5 * 6 + 5) * 4 + 3], 255);
 }
 
 // ---- DXT compression -----------------------------------------------------------
