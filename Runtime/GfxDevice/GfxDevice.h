@@ -363,8 +363,10 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
-    // A negative byte count or sample count leaves that value unchanged.
-    virtual void SetScreenParameters(int width, int height, int bytesB, int bytesA, int bytesC, int samples);
+    // A negative byte count or sample count leaves that value unchanged. Not
+    // virtual: no device overrides it, and a virtual here would take a slot
+    // and move the threadable devices' 181-185 by one.
+    void SetScreenParameters(int width, int height, int bytesB, int bytesA, int bytesC, int samples);
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLConventions() const { return m_UsesOpenGLConventions; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
