@@ -169,7 +169,7 @@ bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags
 
 void Cubemap::RebuildMipMaps()
 {
-    if (!m_TexData || !m_MipMap)
+    if (!HasPixels() || !m_MipMap)
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -201,6 +201,8 @@ void Cubemap::UploadTexture(bool newTexture)
         ErrorStringObject("GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
         return;
     }
+    if (m_Width == 0)
+        return;
     const int mipCount = CountMipmaps();
     const int deviceFaceSize = m_MipMap ? CalculateMipMapOffset(GetGLWidth(), GetGLWidth(), m_TextureFormat, mipCount)
                                         : CalculateImageSize(GetGLWidth(), GetGLWidth(), m_TextureFormat);
@@ -223,7 +225,7 @@ void Cubemap::UploadTexture(bool newTexture)
 void Cubemap::SmoothEdges(int width)
 {
     // A stored cube that is not six square faces has no seams to match.
-    if (!m_TexData || !m_MipMap || m_Width != m_Height || m_ImageCount != 6)
+    if (!HasPixels() || !m_MipMap || m_Width != m_Height || m_ImageCount != 6)
         return;
     const int size = m_Width;
     std::vector<float> buffers[6];

@@ -261,7 +261,7 @@ int Texture2D::CountMipmaps() const
 
 bool Texture2D::GetWriteImageReference(ImageReference* image, int imageIndex, int mipLevel) const
 {
-    if (!m_TexData || IsCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 || imageIndex >= m_ImageCount ||
+    if (!HasPixels() || IsCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 || imageIndex >= m_ImageCount ||
         mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return false;
     const int width = std::max(m_Width >> mipLevel, 1), height = std::max(m_Height >> mipLevel, 1);
@@ -305,7 +305,7 @@ bool Texture2D::ExtractImageInternal(ImageReference* image, bool scale, int imag
         ErrorStringObject("Texture is not accessible.", GetInstanceID());
         return false;
     }
-    if (imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (!HasPixels() || imageIndex < 0 || imageIndex >= m_ImageCount)
         return false;
     const int level = ChooseMipLevel(image->GetWidth(), image->GetHeight());
     const int width = std::max(m_Width >> level, 1), height = std::max(m_Height >> level, 1);
@@ -315,6 +315,8 @@ bool Texture2D::ExtractImageInternal(ImageReference* image, bool scale, int imag
     ImageReference source;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
+        if (!CanDecompressTextureFormat(m_TextureFormat))
+            return false;
         decompressed.SetImage((width + 3) & ~3, (height + 3) & ~3, kTexFormatRGBA32, true);
         if (!DecompressTextureData(m_TextureFormat, width, height, 0, data,
                                    size_t(CalculateImageSize(width, height, m_TextureFormat)),
@@ -338,7 +340,7 @@ bool Texture2D::ExtractImageInternal(ImageReference* image, bool scale, int imag
 
 void Texture2D::RebuildMipMaps()
 {
-    if (!m_TexData || !m_MipMap)
+    if (!HasPixels() || !m_MipMap)
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -448,7 +450,7 @@ void Texture2D::UploadTexture(bool newTexture)
         ErrorStringObject("No Texture memory available to upload", GetInstanceID());
         return;
     }
-    if (m_Width == 0 || m_Height == 0 || !IsGfxDevice())
+    if (!HasPixels() || !IsGfxDevice())
         return;
     PreparedImage scaled, padded;
     PrepareImages(scaled, padded);
@@ -522,8 +524,10 @@ void Texture2D::AwakeAfterLoad(AwakeFromLoadMode mode)
 
 bool Texture2D::StoredDataMatches(uint32_t byteCount) const
 {
-    if (!IsValidTextureFormat(m_TextureFormat) || m_Width < 0 || m_Height < 0 || m_ImageCount < 0 ||
-        m_CompleteImageSize < 0)
+    // The formats without a layout here (their levels count no bytes) hold
+    // nothing that could be uploaded or read.
+    if (!IsValidTextureFormat(m_TextureFormat) || IsTextureFormatGroup38To40(m_TextureFormat) || m_Width < 0 ||
+        m_Height < 0 || m_ImageCount < 0 || m_CompleteImageSize < 0)
         return false;
     const int64_t imageSize =
         m_MipMap ? CalculateMipMapOffset64(m_Width, m_Height, m_TextureFormat, CalculateMipMapCount3D(m_Width, m_Height, 1))

@@ -168,8 +168,11 @@ protected:
     void ApplyNPOTClampRule();
     // The level of the data that best fits a destination of that size.
     int ChooseMipLevel(int destWidth, int destHeight) const;
+    // Data with at least one pixel (a side of 0 or no image leaves only the
+    // tail padding).
+    bool HasPixels() const { return m_TexData && m_Width > 0 && m_Height > 0 && m_ImageCount > 0; }
     // Log of the readability checks of pixel access; false when there is no
-    // data.
+    // data (logged) or no pixel.
     bool CheckReadable() const;
     bool CheckImageIndex(int image, const char* operation) const;
     uint8_t* AllocateData(size_t bytes) const;

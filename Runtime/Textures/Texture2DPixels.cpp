@@ -24,8 +24,9 @@ ColorRGBA ToFloat(const ColorRGBA32& c)
 
 bool Texture2D::CheckReadable() const
 {
+    // An empty level (a side of 0) has no pixel to address.
     if (m_TexData)
-        return true;
+        return HasPixels();
     if (m_IsReadable)
         ErrorStringObject(Format("Texture '%s' has no data", GetName()), GetInstanceID());
     else
@@ -140,6 +141,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
                                      const_cast<uint8_t*>(data)));
         return true;
     }
+    if (!CanDecompressTextureFormat(m_TextureFormat))
+        return false;
     const int align = GetDecompressAlignment(m_TextureFormat);
     auto padded = [align](int size) { return (std::max(size, align) + align - 1) / align * align; };
     Image decompressed(padded(width), padded(height), kTexFormatRGBA32);
@@ -260,7 +263,7 @@ void Texture2D::Compress(bool highQuality)
                           GetInstanceID());
         return;
     }
-    if (!GetGraphicsCaps().hasS3TCCompression || IsCompressedTextureFormat(m_TextureFormat))
+    if (!GetGraphicsCaps().hasS3TCCompression || IsCompressedTextureFormat(m_TextureFormat) || !HasPixels())
         return;
 
     const int width = GetDataWidth(), height = GetDataHeight();

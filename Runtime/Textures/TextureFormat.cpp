@@ -1,5 +1,8 @@
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 inline bool InRange(int v, int low, int high)
@@ -122,7 +125,8 @@ bool HasNPOTSupport(bool mipMapped)
 int GetUploadSize(int format, int size, bool mipMapped)
 {
     const int block = GetTextureFormatBlockDimension(format);
-    int result = (size + block - 1) / block * block;
+    // In 64 bits: a size read from a file may be near the int range's end.
+    int result = int(std::min<int64_t>((int64_t(size) + block - 1) / block * block, 1 << 30));
     if (IsCompressedTextureFormat(format) && GetGraphicsCaps().npot <= 1)
         result = NextPowerOfTwo(result);
     if (!HasNPOTSupport(mipMapped))

@@ -66,6 +66,11 @@ ImageBlitter::PixelFormat GetBlitPixelFormat(int format)
 int64_t CalculateImageSize64(int width, int height, int format)
 {
     const int64_t w = std::max(width, 0), h = std::max(height, 0);
+    // Beyond 2^40 texels (no image of an int size) the answer is a fixed
+    // 2^56: still above every int, and a chain of such levels sums without
+    // overflow.
+    if (std::max<int64_t>(w, 16) > (int64_t(1) << 40) / std::max<int64_t>(h, 16))
+        return int64_t(1) << 56;
     switch (format)
     {
     case kTexFormatDXT1:

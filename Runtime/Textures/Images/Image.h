@@ -112,6 +112,6 @@ int CalculateMipMapOffset(int width, int height, int format, int level);
 // Bytes of a whole chain.
 int CalculateImageMipMapSize(int width, int height, int format);
 // The same sizes in 64 bits, for sizes read from outside (no overflow for
-// any int arguments).
+// any int arguments: a level above 2^40 texels counts 2^56 bytes).
 int64_t CalculateImageSize64(int width, int height, int format);
 int64_t CalculateMipMapOffset64(int width, int height, int format, int level);

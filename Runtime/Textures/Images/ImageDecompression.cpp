@@ -171,6 +171,18 @@ bool DecodeDXTBlock(int format, const uint8_t* block, uint8_t* pixels)
     }
 }
 
+bool CanDecompressTextureFormat(int format)
+{
+    switch (format)
+    {
+    case kTexFormatDXT1: case kTexFormatDXT3: case kTexFormatDXT5:
+    case kTexFormatETC2_RGB: case kTexFormatETC2_RGBA1: case kTexFormatETC2_RGBA8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, size_t sourceSize,
                                    int destWidth, int destHeight, uint8_t* destination)
 {

@@ -33,6 +33,8 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
 // The source holds whole blocks: ceil(width / 4) x ceil(height / 4) of them.
 bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source, int destWidth,
                                    int destHeight, uint8_t* destination);
+// The six formats the decoders know (for callers that allocate first).
+bool CanDecompressTextureFormat(int format);
 // The sized form, as textures and devices call it; `unused` is ignored.
 bool DecompressTextureData(int format, int width, int height, int unused, const uint8_t* source, size_t sourceSize,
                            int destWidth, int destHeight, uint8_t* destination);

@@ -79,6 +79,24 @@ TEST_F(TexturePixelTest, PixelAccessWithoutDataNamesTheTexture)
                                       "scripts. You can make the texture readable in the Texture Import Settings.");
 }
 
+TEST_F(TexturePixelTest, ATextureWithAnEmptySideHasNoPixelToTouch)
+{
+    // 4 x 0: the data is only the tail padding (one pixel's bytes).
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 0, kTexFormatRGBA32));
+    texture->SetPixel(0, 3, 0, ColorRGBA(1, 0, 0, 1));
+    EXPECT_TRUE(SameColor(texture->GetPixel(0, 3, 0), ColorRGBA(1, 1, 1, 1)));
+    ColorRGBA32 colors[4];
+    EXPECT_FALSE(texture->GetPixels32(0, colors));
+    texture->RebuildMipMaps();
+    Image image(4, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(texture->ExtractImage(&image));
+    GetGraphicsCaps().hasS3TCCompression = true;
+    texture->Compress(false);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_TRUE(TextureTestLog::Messages().empty());
+}
+
 TEST_F(TexturePixelTest, SinglePixelsWrapOrClampByTheWrapMode)
 {
     Texture2D* texture = MakeGradient();

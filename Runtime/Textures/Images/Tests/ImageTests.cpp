@@ -29,6 +29,11 @@ TEST(ImageSizes, LevelSizesByFormat)
     for (const Case& c : cases)
         EXPECT_EQ(CalculateImageSize(c.w, c.h, c.format), c.bytes) << c.w << "x" << c.h << " format " << c.format;
     EXPECT_EQ(CalculateImageSize64(100000, 100000, kTexFormatARGBFloat), int64_t(160000000000));
+    // Sizes read from files may be anything: the largest still sum over a
+    // whole chain without overflow and stay above every int.
+    EXPECT_EQ(CalculateImageSize64(0x7FFFFFFF, 0x7FFFFFFF, kTexFormatARGBFloat), int64_t(1) << 56);
+    EXPECT_GT(CalculateMipMapOffset64(0x7FFFFFFF, 0x7FFFFFFF, kTexFormatARGBFloat, 31), int64_t(0x7FFFFFFF));
+    EXPECT_EQ(CalculateImageSize64(0x40000000, 1, kTexFormatAlpha8), int64_t(0x40000000));
 }
 
 TEST(ImageSizes, MipCountsAndOffsets)
