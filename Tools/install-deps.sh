@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config python3
+  # the shader language's scanner and grammar, generated at build time
+  flex bison
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies

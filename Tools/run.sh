@@ -11,12 +11,8 @@ set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
-jobs="${KAVIO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-bash Tools/install-deps.sh
-cmake -S "$top" -B build/main -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DKAVIO_BUILD_TESTS=OFF \
-  -DKAVIO_DEMO_GAME=ON >/dev/null
-ninja -C build/main -j "$jobs"
+bash Tools/build-main.sh build/main
 
 out="build/main/demo"
 rm -rf "$out" && mkdir -p "$out"

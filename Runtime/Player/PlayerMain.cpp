@@ -104,10 +104,14 @@ std::string ChooseLogFileName(const std::string& dataFolder)
     return SetLogFileName(name);
 }
 
+// Only a plain file goes. A link is kept whatever it names, and so is
+// anything that is not a file: "-logfile /dev/stdout" (the way to watch the
+// log while the game runs) or "/dev/null" must never unlink the system's
+// entry, as removing it would for a player run by root.
 void DeleteLogFile(const std::string& name)
 {
     std::error_code error;
-    if (!std::filesystem::is_directory(name, error))
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, error)))
         std::filesystem::remove(name, error);
 }
 
@@ -306,7 +310,7 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     Step("log file");
     const std::string logFileName = ChooseLogFileName(dataFolder);
     // Every run starts a fresh log; a missing file is no error. Only a file
-    // goes: a name that is a folder is left alone with everything in it.
+    // goes: a folder, a link or a device of that name is left alone.
     if (!logFileName.empty())
         DeleteLogFile(logFileName);
 

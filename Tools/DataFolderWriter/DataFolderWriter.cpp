@@ -208,6 +208,17 @@ private:
     int m_ManagerID = 0;
 };
 
+// The prefix of a problem with a described element: the description file
+// and line that gave it, else the writer's own.
+std::string ProblemPrefix(const DataFolderDescription& description, int line)
+{
+    if (line <= 0)
+        return "Data folder: ";
+    if (description.descriptionFile.empty())
+        return Format("line %d: ", line);
+    return Format("%s:%d: ", description.descriptionFile.c_str(), line);
+}
+
 // The MonoScripts, made before any scene so that the behaviours of every
 // scene name the same objects: "mainData" stores them with the MonoManager,
 // the other scene files reach them through an external reference to it.
@@ -461,7 +472,8 @@ bool MakeScripts(const DataFolderDescription& description, ScriptObjects& script
             script->Rebuild();
             if (!script->GetClass())
             {
-                ErrorString(Format("Data folder: the script class '%s' is not in the assembly '%s'",
+                ErrorString(ProblemPrefix(description, desc.line) +
+                            Format("the script class '%s' is not in the assembly '%s'",
                                    script->GetScriptFullClassName().c_str(), desc.assemblyName.c_str()));
                 return false;
             }
@@ -597,9 +609,9 @@ bool SetNumberField(MonoObject* instance, MonoClassField* field, double number)
     }
 }
 
-bool SetScriptField(MonoBehaviour& behaviour, const ScriptFieldDescription& desc,
-                    const std::vector<GameObject*>& gameObjects, const std::vector<Object*>& assets,
-                    const std::string& owner)
+bool SetScriptField(const DataFolderDescription& description, MonoBehaviour& behaviour,
+                    const ScriptFieldDescription& desc, const std::vector<GameObject*>& gameObjects,
+                    const std::vector<Object*>& assets, const std::string& owner)
 {
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     MonoObject* instance = behaviour.GetInstance();
@@ -608,7 +620,7 @@ bool SetScriptField(MonoBehaviour& behaviour, const ScriptFieldDescription& desc
                               "' on game object '" + owner + "'";
     if (!field)
     {
-        ErrorString("Data folder: " + where + " does not exist");
+        ErrorString(ProblemPrefix(description, desc.line) + where + " does not exist");
         return false;
     }
     MonoType* type = api.mono_field_get_type(field);
@@ -636,7 +648,7 @@ bool SetScriptField(MonoBehaviour& behaviour, const ScriptFieldDescription& desc
         }
         if (!target)
         {
-            ErrorString("Data folder: " + where + " names an object the scene does not have");
+            ErrorString(ProblemPrefix(description, desc.line) + where + " names an object the scene does not have");
             return false;
         }
         MonoObject* wrapper = code == kScriptTypeClass ? Scripting::ScriptingWrapperFor(target) : nullptr;
@@ -647,7 +659,7 @@ bool SetScriptField(MonoBehaviour& behaviour, const ScriptFieldDescription& desc
         }
     }
     if (!set)
-        ErrorString("Data folder: " + where + " cannot hold the value given");
+        ErrorString(ProblemPrefix(description, desc.line) + where + " cannot hold the value given");
     return set;
 }
 
@@ -730,7 +742,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         {
             MonoBehaviour* behaviour = FindBehaviour(*gameObjects[i], int(s));
             for (const ScriptFieldDescription& field : desc.scriptFields[s])
-                if (!behaviour || !SetScriptField(*behaviour, field, gameObjects, assets, desc.name))
+                if (!behaviour || !SetScriptField(description, *behaviour, field, gameObjects, assets, desc.name))
                     return false;
         }
     }

@@ -54,6 +54,8 @@ struct ScriptFieldDescription
     // kGameObject, kComponent: an index into the scene's game objects;
     // kAsset: an index into its shared assets.
     int target = 0;
+    // The line of the description file that gave it (0: none), for messages.
+    int line = 0;
 };
 
 // One game object of a scene: a Transform, then the listed components.
@@ -157,6 +159,8 @@ struct MonoScriptDescription
     std::string nameSpace;
     std::string assemblyName;
     int executionOrder = 0;
+    // The line of the description file that gave it (0: none), for messages.
+    int line = 0;
 };
 
 struct DataFolderDescription
@@ -195,6 +199,10 @@ struct DataFolderDescription
     // given, so that behaviours store their classes' defaults: for a process
     // of its own (the writer tool), as the runtime cannot start again after.
     bool startScriptingRuntime = false;
+    // The text file the game was read from (empty: none): a problem with a
+    // script or a field value that has a line is reported as "FILE:LINE:
+    // reason" (or "line LINE: reason" without a file).
+    std::string descriptionFile;
 };
 
 // The file of build level `index`: "mainData", then "level%d" with index - 1.
@@ -235,5 +243,7 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
 // no registered class of the kind the entry needs, a build level whose file
 // is not the one BuildSettings names for its index, a game object's script
 // that is not among the MonoScripts, or scripts without global managers, a
-// field value that the script's field cannot take).
+// field value that the script's field cannot take; a script class its
+// assembly lacks and a field value are reported at their description line
+// when they have one, see DataFolderDescription::descriptionFile).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

@@ -1,8 +1,10 @@
 #include "Tools/DataFolderWriter/GameDescription.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -77,10 +79,47 @@ int ClassIDOfName(const std::string& name)
     return -1;
 }
 
+// A class of the table that objects can be made of, `base` or below it.
+bool IsConcreteTableClassBelow(int classID, int base)
+{
+    const ClassTableEntry* entry = FindClassTableEntry(classID);
+    if (!entry || entry->isAbstract)
+        return false;
+    for (; entry; entry = FindClassTableEntry(entry->baseClassID))
+        if (entry->classID == base)
+            return true;
+    return false;
+}
+
+// The assemblies load from the data folder's "Managed" by file name.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the statements in order. Each answers an empty string when it was
+// used, else the reason it cannot be; the reason belongs to the statement's
+// own line unless the reader names another in m_ProblemLine (a check made
+// later, at the end of a scene or of the description, about an earlier
+// statement).
 class Reader
 {
 public:
     Reader(const std::string& folder, DataFolderDescription& description) : m_Folder(folder), m_Out(description) {}
+
+    // The line the next statement is on; the line a problem is reported at.
+    void SetLine(int line)
+    {
+        m_Line = line;
+        m_ProblemLine = 0;
+    }
+    int ProblemLine() const { return m_ProblemLine ? m_ProblemLine : m_Line; }
 
     // An empty answer: the statement was used.
     std::string Statement(const std::vector<std::string>& w)
@@ -103,11 +142,11 @@ public:
                 return "the vertical syncs per frame are a whole number from 0 to 4";
         }
         else if (keyword == "assembly" && n == 2)
-            m_Out.scriptAssemblyNames.push_back(w[1]);
+            return Assembly(w[1]);
         else if (keyword == "script" && (n == 3 || n == 5))
             return Script(w);
         else if (keyword == "resource" && n == 3)
-            m_Resources.push_back({w[1], w[2]});
+            return Resource(w[1], w[2]);
         else if (keyword == "scene" && n >= 2 && n <= 5)
             return Scene(w);
         else if (keyword == "asset" && n >= 3)
@@ -123,21 +162,49 @@ public:
         return std::string();
     }
 
-    // After the last line: the resources name assets of the first scene.
+    // After the last line: the names that statements anywhere may give (the
+    // scripts of behaviours and their assemblies, the assets of resources).
     std::string Finish()
     {
         if (m_Out.scenes.empty())
-            return "the game has no scene";
+            return "the game has no scene: the first level is 'scene mainData'";
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
-        for (const auto& [path, assetName] : m_Resources)
+        for (const MonoScriptDescription& script : m_Out.scripts)
         {
-            const int asset = FindAsset(m_Out.scenes[0], assetName);
-            if (asset < 0)
-                return "the resource '" + path + "' names '" + assetName + "', no asset of the first scene";
-            m_Out.resources.push_back({path, asset});
+            if (script.assemblyName != kEngineAssembly && !m_AssemblyLines.count(script.assemblyName))
+            {
+                m_ProblemLine = script.line;
+                return "the script's assembly '" + script.assemblyName + "' is named by no 'assembly' statement";
+            }
         }
+        for (const NamedBehaviour& behaviour : m_Behaviours)
+        {
+            std::vector<int> lines;
+            for (const MonoScriptDescription& script : m_Out.scripts)
+                if (behaviour.script == FullName(script) || behaviour.script == script.className)
+                    lines.push_back(script.line);
+            m_ProblemLine = behaviour.line;
+            if (lines.empty())
+                return "the behaviour's script '" + behaviour.script + "' is described by no 'script' statement";
+            if (lines.size() > 1)
+                return Format("the behaviour's script '%s' could be the one on line %d or on line %d; give its "
+                              "namespace",
+                              behaviour.script.c_str(), lines[0], lines[1]);
+        }
+        for (const PendingResource& resource : m_Resources)
+        {
+            const int asset = FindAsset(m_Out.scenes[0], resource.asset);
+            if (asset < 0)
+            {
+                m_ProblemLine = resource.line;
+                return "the resource '" + resource.path + "' names '" + resource.asset +
+                       "', no asset of the first scene";
+            }
+            m_Out.resources.push_back({resource.path, asset});
+        }
+        m_ProblemLine = 0;
         return std::string();
     }
 
@@ -153,7 +220,51 @@ private:
             return "a script's execution order is 'order N'";
         if (script.className.empty())
             return "a script needs a class name";
+        if (!IsPlainFileName(script.assemblyName))
+            return "a script's assembly is a file name of the \"Managed\" folder, without folders";
+        for (const MonoScriptDescription& other : m_Out.scripts)
+            if (FullName(other) == FullName(script))
+                return Format("the script '%s' is already described on line %d", FullName(script).c_str(),
+                              other.line);
+        script.line = m_Line;
         m_Out.scripts.push_back(script);
+        return std::string();
+    }
+
+    std::string Assembly(const std::string& name)
+    {
+        if (!IsPlainFileName(name))
+            return "an assembly is a file name of the \"Managed\" folder, without folders";
+        if (name == kEngineAssembly)
+            return std::string("the engine's assembly '") + kEngineAssembly + "' is always loaded; name only the game's";
+        if (const auto earlier = m_AssemblyLines.find(name); earlier != m_AssemblyLines.end())
+            return Format("the assembly '%s' is already named on line %d", name.c_str(), earlier->second);
+        // With the scripting runtime's files given, the folder gets exactly
+        // those assemblies.
+        const ScriptingRuntimeFilesDescription& files = m_Out.scriptingRuntime;
+        if (!files.runtimeLibrary.empty())
+        {
+            std::string given;
+            bool found = false;
+            for (const std::string& path : files.managedAssemblies)
+            {
+                found = found || FileNameOf(path) == name;
+                given += (given.empty() ? "" : ", ") + FileNameOf(path);
+            }
+            if (!found)
+                return "the assembly '" + name + "' is not among the managed assemblies given (" + given + ")";
+        }
+        m_AssemblyLines[name] = m_Line;
+        m_Out.scriptAssemblyNames.push_back(name);
+        return std::string();
+    }
+
+    std::string Resource(const std::string& path, const std::string& asset)
+    {
+        for (const PendingResource& other : m_Resources)
+            if (other.path == path)
+                return Format("the resource '%s' is already given on line %d", path.c_str(), other.line);
+        m_Resources.push_back({path, asset, m_Line});
         return std::string();
     }
 
@@ -174,10 +285,21 @@ private:
                 return "a scene's shared-assets file is given as 'shared FILE'";
             scene.sharedAssetsPath = w[i + 1];
         }
-        if (scene.scenePath != BuildLevelFileName(int(m_Out.scenes.size())))
-            return "scene " + std::to_string(m_Out.scenes.size()) + " of the build is stored as '" +
-                   BuildLevelFileName(int(m_Out.scenes.size())) + "'";
+        const int level = int(m_Out.scenes.size());
+        if (scene.scenePath != BuildLevelFileName(level))
+            return "scene " + std::to_string(level) + " of the build is stored as '" + BuildLevelFileName(level) + "'";
+        // The player reads a level's shared-assets file by the level's number.
+        if (!scene.sharedAssetsPath.empty() && scene.sharedAssetsPath != Format("sharedassets%d.assets", level))
+            return Format("the shared-assets file of scene %d is 'sharedassets%d.assets'", level, level);
+        if (!scene.buildScenePath.empty())
+            for (size_t other = 0; other < m_Out.scenes.size(); ++other)
+                if (m_Out.scenes[other].buildScenePath == scene.buildScenePath)
+                    return Format("the build path '%s' is already scene %d's, on line %d",
+                                  scene.buildScenePath.c_str(), int(other), m_SceneLines[other]);
         m_Out.scenes.push_back(scene);
+        m_SceneLines.push_back(m_Line);
+        m_ObjectLines.clear();
+        m_AssetLines.clear();
         m_InObject = false;
         return std::string();
     }
@@ -193,7 +315,12 @@ private:
         asset.classID = ClassIDOfName(w[1]);
         if (asset.classID < 0)
             return "no class is named '" + w[1] + "'";
+        if (!IsConcreteTableClassBelow(asset.classID, ClassID::NamedObject))
+            return "'" + w[1] + "' is no asset class (a named object that is not abstract)";
         asset.name = w[2];
+        if (const auto earlier = m_AssetLines.find(asset.name); earlier != m_AssetLines.end())
+            return Format("the scene already has an asset named '%s', on line %d", asset.name.c_str(),
+                          earlier->second);
         for (size_t i = 3; i < w.size(); ++i)
         {
             if (w[i] == "nopreload")
@@ -204,7 +331,7 @@ private:
             {
                 const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
                 if (!ReadStringFromFile(asset.text, path))
-                    return "cannot read '" + path + "'";
+                    return "the asset's file '" + path + "' cannot be read";
             }
             else if (w[i] == "size" && i + 2 < w.size())
             {
@@ -234,6 +361,7 @@ private:
             else
                 return "unknown asset option '" + w[i] + "'";
         }
+        m_AssetLines[asset.name] = m_Line;
         scene.sharedAssets.push_back(asset);
         return std::string();
     }
@@ -252,12 +380,10 @@ private:
             else if (w[i] == "parent" && i + 1 < w.size())
             {
                 const std::string& parent = w[++i];
-                for (size_t j = scene.gameObjects.size(); j-- > 0;)
-                    if (scene.gameObjects[j].name == parent)
-                    {
-                        object.parent = int(j);
-                        break;
-                    }
+                std::string problem;
+                object.parent = FindGameObject(scene, parent, scene.gameObjects.size(), problem);
+                if (!problem.empty())
+                    return "the parent '" + parent + "' " + problem;
                 if (object.parent < 0)
                     return "the parent '" + parent + "' is no earlier game object of the scene";
             }
@@ -271,6 +397,7 @@ private:
                 return "unknown game-object option '" + w[i] + "'";
         }
         scene.gameObjects.push_back(object);
+        m_ObjectLines.push_back(m_Line);
         m_InObject = true;
         return std::string();
     }
@@ -286,12 +413,19 @@ private:
             const int classID = ClassIDOfName(w[1]);
             if (classID < 0)
                 return "no class is named '" + w[1] + "'";
+            if (classID == ClassID::Transform)
+                return "every game object has its Transform already";
+            if (classID == ClassID::MonoBehaviour)
+                return "a script component is a 'behaviour' naming its script";
+            if (!IsConcreteTableClassBelow(classID, ClassID::Component))
+                return "'" + w[1] + "' is no component class (a component that is not abstract)";
             object.components.push_back(classID);
         }
         else if (w[0] == "behaviour")
         {
             object.scripts.push_back(w[1]);
             object.scriptFields.emplace_back();
+            m_Behaviours.push_back({w[1], m_Line});
         }
         else
         {
@@ -312,6 +446,10 @@ private:
         GameObjectDescription& object = scene.gameObjects.back();
         ScriptFieldDescription field;
         field.field = w[1];
+        field.line = m_Line;
+        for (const ScriptFieldDescription& other : object.scriptFields.back())
+            if (other.field == field.field)
+                return Format("the field '%s' is already given on line %d", field.field.c_str(), other.line);
         const std::string& kind = w[2];
         const size_t n = w.size();
         if (kind == "number" && n == 4)
@@ -332,7 +470,7 @@ private:
             field.kind = n == 5 ? ScriptFieldDescription::kComponent : ScriptFieldDescription::kGameObject;
             field.text = n == 5 ? w[4] : std::string();
             m_Pending.push_back({scene.gameObjects.size() - 1, object.scripts.size() - 1,
-                                 object.scriptFields.back().size(), w[3]});
+                                 object.scriptFields.back().size(), w[3], m_Line});
         }
         else if (kind == "asset" && n == 4)
         {
@@ -359,15 +497,43 @@ private:
         {
             ScriptFieldDescription& field =
                 scene.gameObjects[reference.object].scriptFields[reference.script][reference.field];
-            field.target = -1;
-            for (size_t i = 0; i < scene.gameObjects.size() && field.target < 0; ++i)
-                if (scene.gameObjects[i].name == reference.name)
-                    field.target = int(i);
+            std::string problem;
+            field.target = FindGameObject(scene, reference.name, scene.gameObjects.size(), problem);
+            m_ProblemLine = reference.line;
+            if (!problem.empty())
+                return "the field '" + field.field + "' names '" + reference.name + "', which " + problem;
             if (field.target < 0)
                 return "the field '" + field.field + "' of '" + scene.gameObjects[reference.object].name +
                        "' names '" + reference.name + "', no game object of its scene";
         }
+        m_ProblemLine = 0;
         return std::string();
+    }
+
+    // The one game object of the scene's first `count` called `name`; -1
+    // when there is none, and a problem when more than one is.
+    int FindGameObject(const SceneDescription& scene, const std::string& name, size_t count, std::string& problem)
+    {
+        int found = -1;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (scene.gameObjects[i].name != name)
+                continue;
+            if (found >= 0)
+            {
+                problem = Format("is the name of the game objects on lines %d and %d; a name that a statement "
+                                 "refers to is unique in its scene",
+                                 m_ObjectLines[size_t(found)], m_ObjectLines[i]);
+                return -1;
+            }
+            found = int(i);
+        }
+        return found;
+    }
+
+    static std::string FullName(const MonoScriptDescription& script)
+    {
+        return script.nameSpace.empty() ? script.className : script.nameSpace + "." + script.className;
     }
 
     static int FindAsset(const SceneDescription& scene, const std::string& name)
@@ -378,21 +544,46 @@ private:
         return -1;
     }
 
+    static constexpr const char* kEngineAssembly = "KavioEngine.dll";
+
     std::string m_Folder;
     DataFolderDescription& m_Out;
-    std::vector<std::pair<std::string, std::string>> m_Resources;
+    int m_Line = 0;
+    int m_ProblemLine = 0;
+    struct PendingResource
+    {
+        std::string path, asset;
+        int line;
+    };
+    std::vector<PendingResource> m_Resources;
+    std::map<std::string, int> m_AssemblyLines;
+    struct NamedBehaviour
+    {
+        std::string script;
+        int line;
+    };
+    std::vector<NamedBehaviour> m_Behaviours;
+    // The lines of the scenes, and of the current scene's game objects and
+    // assets (by name).
+    std::vector<int> m_SceneLines;
+    std::vector<int> m_ObjectLines;
+    std::map<std::string, int> m_AssetLines;
     struct PendingReference
     {
         size_t object, script, field;
         std::string name;
+        int line;
     };
     std::vector<PendingReference> m_Pending;
     bool m_InObject = false;
 };
 } // namespace
 
-bool ReadGameDescription(const std::string& text, const std::string& folder, DataFolderDescription& description,
-                         std::string& error)
+namespace
+{
+// Reads every statement; false with the problem's line and reason.
+bool ReadStatements(const std::string& text, const std::string& folder, DataFolderDescription& description, int& line,
+                    std::string& reason)
 {
     Reader reader(folder, description);
     size_t start = 0;
@@ -406,27 +597,38 @@ bool ReadGameDescription(const std::string& text, const std::string& folder, Dat
         ++lineNumber;
         if (!SplitWords(text.substr(start, end - start), words))
         {
-            error = Format("line %d: a quote is not closed", lineNumber);
+            line = lineNumber;
+            reason = "a quote is not closed";
             return false;
         }
         if (!words.empty())
         {
-            const std::string problem = reader.Statement(words);
-            if (!problem.empty())
+            reader.SetLine(lineNumber);
+            reason = reader.Statement(words);
+            if (!reason.empty())
             {
-                error = Format("line %d: %s", lineNumber, problem.c_str());
+                line = reader.ProblemLine();
                 return false;
             }
         }
         start = end + 1;
     }
-    const std::string problem = reader.Finish();
-    if (!problem.empty())
-    {
-        error = problem;
-        return false;
-    }
-    return true;
+    // A problem of the whole description (no scene) is the last statement's.
+    reason = reader.Finish();
+    line = std::max(reader.ProblemLine(), 1);
+    return reason.empty();
+}
+} // namespace
+
+bool ReadGameDescription(const std::string& text, const std::string& folder, DataFolderDescription& description,
+                         std::string& error)
+{
+    int line = 0;
+    std::string reason;
+    if (ReadStatements(text, folder, description, line, reason))
+        return true;
+    error = Format("line %d: %s", line, reason.c_str());
+    return false;
 }
 
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error)
@@ -434,10 +636,18 @@ bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& des
     std::string text;
     if (!ReadStringFromFile(text, path))
     {
-        error = "cannot read '" + path + "'";
+        error = "cannot read the game description '" + path + "'";
         return false;
     }
     const size_t slash = path.rfind('/');
-    return ReadGameDescription(text, slash == std::string::npos ? std::string(".") : path.substr(0, slash), description,
-                               error);
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    int line = 0;
+    std::string reason;
+    if (!ReadStatements(text, folder, description, line, reason))
+    {
+        error = Format("%s:%d: %s", path.c_str(), line, reason.c_str());
+        return false;
+    }
+    description.descriptionFile = path;
+    return true;
 }

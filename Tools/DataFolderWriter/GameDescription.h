@@ -1,7 +1,9 @@
 #pragma once
 
 // A game's data folder described as text, for people who make their own game
-// with the project's tools (the demo game's is Demo/Game.txt). One statement
+// with the project's tools (the demo game's is Demo/Game.txt; README.md
+// beside this file is the reference, with an example of each statement, the
+// rules and the errors). One statement
 // a line; words are separated by spaces, a word holding spaces is written in
 // double quotes, and "#" starts a comment. Statements before the first
 // "scene" describe the game, the ones after it the scene, and the ones
@@ -51,11 +53,17 @@
 
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
-// Fills `description` (starting from an empty one with the writer's defaults)
-// from `text`; `folder` is where relative file names are found. False with
-// "line N: reason" in `error` for the first statement that cannot be used.
+// Fills `description` (starting from one with the writer's defaults) from
+// `text`; `folder` is where relative file names are found. When the
+// description's scripting-runtime files are set already, every "assembly"
+// must be the file name of one of its managed assemblies. False with
+// "line N: reason" in `error` for the first statement that cannot be used
+// (for a problem found at the end, such as a behaviour naming no script, the
+// line of the statement it concerns).
 bool ReadGameDescription(const std::string& text, const std::string& folder, DataFolderDescription& description,
                          std::string& error);
 
-// Reads the description file PATH (its folder is the base of relative names).
+// Reads the description file PATH (its folder is the base of relative names);
+// problems read "PATH:N: reason". The description remembers PATH, so that the
+// writer reports a script class or a field value it cannot use at its line.
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

@@ -137,14 +137,28 @@ void SerializedFileWriter::EndObjectWrite()
     s_WriterReferences.active = nullptr;
 }
 
-void SerializedFileWriter::AddObjectData(SInt32 pathID, int classID, const std::vector<UInt8>& data,
-                                         const TypeTree* tree, int typeID)
+int SerializedFileWriter::ChooseTypeID(int classID, const TypeTree* tree)
 {
-    if (typeID == -1)
-        typeID = classID;
-    if (tree && m_Settings.typeTrees && m_Types.count(typeID) == 0)
-        m_Types[typeID] = *tree;
-    m_Objects.push_back(PendingObject {pathID, classID, typeID, data});
+    const auto first = m_Types.find(classID);
+    if (!tree || !m_Settings.typeTrees || first == m_Types.end() || TypeTreesEqual(first->second, *tree))
+        return classID;
+    for (const auto& [typeID, ownClass] : m_ClassOfOwnTypeID)
+        if (ownClass == classID && TypeTreesEqual(m_Types[typeID], *tree))
+            return typeID;
+    int typeID = -1;
+    while (m_Types.count(typeID))
+        --typeID;
+    m_ClassOfOwnTypeID[typeID] = classID;
+    return typeID;
+}
+
+void SerializedFileWriter::AddObjectData(SInt32 pathID, int classID, const std::vector<UInt8>& data,
+                                         const TypeTree* tree, std::optional<int> typeID)
+{
+    const int chosen = typeID ? *typeID : ChooseTypeID(classID, tree);
+    if (tree && m_Settings.typeTrees && m_Types.count(chosen) == 0)
+        m_Types[chosen] = *tree;
+    m_Objects.push_back(PendingObject {pathID, classID, chosen, data});
 }
 
 std::vector<UInt8> SerializedFileWriter::WriteMetadata(size_t dataOffset, const std::vector<size_t>& starts) const

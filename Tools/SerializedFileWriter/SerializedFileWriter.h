@@ -21,6 +21,7 @@
 // the process's file-reference owner.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,9 +88,12 @@ public:
     }
 
     // Raw object bytes; `tree` (may be null) is stored for the type id
-    // `typeID` (the class id when -1).
+    // `typeID`. Without one the writer chooses it: the class id for the
+    // class's first layout, and for each further layout of the class (script
+    // behaviours of different scripts) a negative id of its own, counted down
+    // from -1, so that every object is read back by its own layout.
     void AddObjectData(SInt32 pathID, int classID, const std::vector<UInt8>& data, const TypeTree* tree,
-                       int typeID = -1);
+                       std::optional<int> typeID = std::nullopt);
 
     std::vector<UInt8> WriteToBytes() const;
     bool WriteToFile(const std::string& path) const;
@@ -103,6 +107,7 @@ private:
         std::vector<UInt8> data;
     };
     static std::string ClassNameOf(int classID, const char* fallback);
+    int ChooseTypeID(int classID, const TypeTree* tree);
     void BeginObjectWrite();
     void EndObjectWrite();
     std::vector<UInt8> WriteMetadata(size_t dataOffset, const std::vector<size_t>& starts) const;
@@ -111,6 +116,7 @@ private:
     std::vector<FileIdentifier> m_Externals;
     std::map<SInt32, std::pair<SInt32, SInt32>> m_References;
     std::map<int, TypeTree> m_Types;
+    std::map<int, int> m_ClassOfOwnTypeID; // negative type id -> its class id
     std::vector<PendingObject> m_Objects;
     FileReferenceInterface* m_SavedReferences = nullptr;
 };

@@ -148,11 +148,11 @@ TEST_F(TextureDataFolderTest, TheDescriptionNamesBadTextureOptions)
 {
     DataFolderDescription description;
     std::string error;
-    EXPECT_FALSE(ReadGameDescription("scene mainData shared s.assets\nasset Texture2D T size 0 4\n", m_Folder,
+    EXPECT_FALSE(ReadGameDescription("scene mainData shared sharedassets0.assets\nasset Texture2D T size 0 4\n", m_Folder,
                                      description, error));
     EXPECT_EQ(error, "line 2: a texture's size is 'size WIDTH HEIGHT', each 1 to 10000");
     DataFolderDescription other;
-    EXPECT_FALSE(ReadGameDescription("scene mainData shared s.assets\nasset Texture2D T color 1 2 3 256\n", m_Folder,
+    EXPECT_FALSE(ReadGameDescription("scene mainData shared sharedassets0.assets\nasset Texture2D T color 1 2 3 256\n", m_Folder,
                                      other, error));
     EXPECT_EQ(error, "line 2: a texture's colour is 'color R G B A', each 0 to 255");
 }

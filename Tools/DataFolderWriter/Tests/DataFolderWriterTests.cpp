@@ -278,7 +278,7 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
     const struct
     {
         const char* text;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"scene mainData\nobject A\nobject B parent C\n", "line 3: the parent 'C' is no earlier game object of the scene"},
         {"scene level0\n", "line 1: scene 0 of the build is stored as 'mainData'"},
@@ -290,8 +290,8 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
         {"product \"Open\n", "line 1: a quote is not closed"},
         {"vsync 5\nscene mainData\n", "line 1: the vertical syncs per frame are a whole number from 0 to 4"},
         {"fly away\n", "line 1: unknown statement 'fly' or wrong number of words"},
-        {"company X\n", "the game has no scene"},
-        {"resource a B\nscene mainData\n", "the resource 'a' names 'B', no asset of the first scene"},
+        {"company X\n", "line 1: the game has no scene: the first level is 'scene mainData'"},
+        {"resource a B\nscene mainData\n", "line 1: the resource 'a' names 'B', no asset of the first scene"},
         {"scene mainData\nobject A\n  field n number 1\n", "line 3: a field belongs to a behaviour"},
         {"scene mainData\nobject A\n  behaviour S\n  field n number x\n",
          "line 4: a field's value is a number for 'number'"},
@@ -299,10 +299,54 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
          "line 4: a field is 'field NAME number X', 'text WORDS', 'object OBJECT [CLASS]' or 'asset ASSET'"},
         {"scene mainData\nobject A\n  behaviour S\n  field n asset M\n",
          "line 4: the field's asset 'M' is no asset of the scene"},
+        // Found when the scene ends, told at the field's line.
         {"scene mainData\nobject A\n  behaviour S\n  field n object B\nscene level0\n",
-         "line 5: the field 'n' of 'A' names 'B', no game object of its scene"},
+         "line 4: the field 'n' of 'A' names 'B', no game object of its scene"},
         {"scene mainData\nobject A\n  behaviour S\n  field n object B\n",
-         "the field 'n' of 'A' names 'B', no game object of its scene"},
+         "line 4: the field 'n' of 'A' names 'B', no game object of its scene"},
+        // Names given twice where a statement refers to them by name.
+        {"assembly G.dll\nscript S G.dll\nscript S G.dll\nscene mainData\n",
+         "line 3: the script 'S' is already described on line 2"},
+        {"assembly G.dll\nassembly G.dll\n", "line 2: the assembly 'G.dll' is already named on line 1"},
+        {"scene mainData shared sharedassets0.assets\nasset Material M\nasset TextAsset M\n",
+         "line 3: the scene already has an asset named 'M', on line 2"},
+        {"resource a M\nresource a M\n", "line 2: the resource 'a' is already given on line 1"},
+        {"scene mainData\nobject A\n  behaviour S\n    field n number 1\n    field n number 2\n",
+         "line 5: the field 'n' is already given on line 4"},
+        {"scene mainData\nobject A\nobject A\nobject B parent A\n",
+         "line 4: the parent 'A' is the name of the game objects on lines 2 and 3; a name that a statement refers "
+         "to is unique in its scene"},
+        {"scene mainData\nobject A\n  behaviour S\n    field n object B\nobject B\nobject B\n",
+         "line 4: the field 'n' names 'B', which is the name of the game objects on lines 5 and 6; a name that a "
+         "statement refers to is unique in its scene"},
+        {"scene mainData Assets/A.scene\nscene level0 Assets/A.scene\n",
+         "line 2: the build path 'Assets/A.scene' is already scene 0's, on line 1"},
+        // Scripts and their assemblies, checked once every statement is read.
+        {"scene mainData\nobject A\n  behaviour S\n",
+         "line 3: the behaviour's script 'S' is described by no 'script' statement"},
+        {"assembly G.dll\nscript S H.dll\nscene mainData\n",
+         "line 2: the script's assembly 'H.dll' is named by no 'assembly' statement"},
+        {"assembly G.dll\nscript One.S G.dll\nscript Two.S G.dll\nscene mainData\nobject A\n  behaviour S\n",
+         "line 6: the behaviour's script 'S' could be the one on line 2 or on line 3; give its namespace"},
+        {"assembly KavioEngine.dll\n",
+         "line 1: the engine's assembly 'KavioEngine.dll' is always loaded; name only the game's"},
+        {"assembly ../G.dll\n", "line 1: an assembly is a file name of the \"Managed\" folder, without folders"},
+        {"script S lib/G.dll\n",
+         "line 1: a script's assembly is a file name of the \"Managed\" folder, without folders"},
+        // Classes of the wrong kind, and files a level cannot have.
+        {"scene mainData\nobject A\n  component Material\n",
+         "line 3: 'Material' is no component class (a component that is not abstract)"},
+        {"scene mainData\nobject A\n  component Renderer\n",
+         "line 3: 'Renderer' is no component class (a component that is not abstract)"},
+        {"scene mainData\nobject A\n  component Transform\n", "line 3: every game object has its Transform already"},
+        {"scene mainData\nobject A\n  component MonoBehaviour\n",
+         "line 3: a script component is a 'behaviour' naming its script"},
+        {"scene mainData shared sharedassets0.assets\nasset Light L\n",
+         "line 2: 'Light' is no asset class (a named object that is not abstract)"},
+        {"scene mainData shared sharedassets1.assets\n",
+         "line 1: the shared-assets file of scene 0 is 'sharedassets0.assets'"},
+        {"scene mainData shared sharedassets0.assets\nasset TextAsset T file Missing.txt\n",
+         "line 2: the asset's file '" + m_Folder + "/Missing.txt' cannot be read"},
     };
     for (const auto& c : cases)
     {
@@ -311,5 +355,36 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
         EXPECT_FALSE(ReadGameDescription(c.text, m_Folder, description, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A description file's problems name the file and the line, and the file is
+// remembered for the writer's own messages; with the scripting runtime's
+// files given first, an assembly must be one of them.
+TEST_F(DataFolderWriterTest, ADescriptionFileNamesItselfAndTheLine)
+{
+    const std::string path = m_Folder + "/Game.txt";
+    std::ofstream(path) << "assembly Game.dll\nscript S Game.dll\nscene mainData\nobject A\n  behaviour S\n"
+                           "  behaviour T\n";
+    DataFolderDescription description;
+    std::string error;
+    EXPECT_FALSE(ReadGameDescriptionFile(path, description, error));
+    EXPECT_EQ(error, path + ":6: the behaviour's script 'T' is described by no 'script' statement");
+
+    std::ofstream(path) << "assembly Game.dll\nscript S Game.dll\nscene mainData\nobject A\n  behaviour S\n";
+    description = DataFolderDescription();
+    ASSERT_TRUE(ReadGameDescriptionFile(path, description, error)) << error;
+    EXPECT_EQ(description.descriptionFile, path);
+    ASSERT_EQ(description.scripts.size(), 1u);
+    EXPECT_EQ(description.scripts[0].line, 2);
+
+    description = DataFolderDescription();
+    description.scriptingRuntime.runtimeLibrary = "/some/libmono.so";
+    description.scriptingRuntime.managedAssemblies = {"/some/KavioEngine.dll", "/some/Other.dll"};
+    EXPECT_FALSE(ReadGameDescriptionFile(path, description, error));
+    EXPECT_EQ(error, path + ":1: the assembly 'Game.dll' is not among the managed assemblies given "
+                            "(KavioEngine.dll, Other.dll)");
+
+    EXPECT_FALSE(ReadGameDescriptionFile(m_Folder + "/Missing.txt", description, error));
+    EXPECT_EQ(error, "cannot read the game description '" + m_Folder + "/Missing.txt'");
 }
 } // namespace

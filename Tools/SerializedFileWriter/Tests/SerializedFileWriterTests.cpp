@@ -120,6 +120,45 @@ TEST_F(SerializedFileWriterTest, WrittenAndHandTypedFilesOpenAlike)
     EXPECT_TRUE(m_Log.Messages().empty());
 }
 
+// Objects of one class with different layouts (behaviours of different
+// scripts) each keep a stored tree of their own layout: the class's first
+// layout under the class id, every other under a negative type id.
+TEST_F(SerializedFileWriterTest, EachLayoutOfAClassGetsATypeIDOfItsOwn)
+{
+    auto layout = [](const char* field)
+    {
+        TypeTree tree;
+        tree.m_Type = "MonoBehaviour";
+        tree.m_Name = "Base";
+        TypeTree& child = tree.AddChild();
+        child.m_Type = "int";
+        child.m_Name = field;
+        child.m_ByteSize = 4;
+        tree.m_ByteSize = 4;
+        return tree;
+    };
+    const TypeTree first = layout("frames"), second = layout("turned");
+    SerializedFileWriter writer;
+    const std::vector<UInt8> data(4, 0);
+    writer.AddObjectData(1, 114, data, &first);
+    writer.AddObjectData(2, 114, data, &second);
+    writer.AddObjectData(3, 114, data, &first);
+    writer.AddObjectData(4, 114, data, &second);
+    writer.AddObjectData(5, 114, data, &second, 114);
+    std::unique_ptr<SerializedFile> file = Open(writer.WriteToBytes());
+    ASSERT_TRUE(file->GetProvider());
+    ASSERT_EQ(file->GetTypes().size(), 2u);
+    EXPECT_EQ(file->GetTypes().at(114).stored->m_Children.front().m_Name, "frames");
+    EXPECT_EQ(file->GetTypes().at(-1).stored->m_Children.front().m_Name, "turned");
+    const SInt32 expected[] = {114, -1, 114, -1, 114};
+    ASSERT_EQ(file->GetObjects().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(file->GetObjects()[i].typeID, expected[i]) << i;
+        EXPECT_EQ(file->GetObjects()[i].classID, 114) << i;
+    }
+}
+
 TEST_F(SerializedFileWriterTest, WrittenReferencesResolveThroughTheManager)
 {
     CreatePersistentObjectManager();

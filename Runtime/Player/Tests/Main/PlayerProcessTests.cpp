@@ -368,6 +368,32 @@ TEST_F(PlayerProcess, ALogNamedAfterAFolderLeavesTheFolderAlone)
     EXPECT_EQ(ReadFile(m_Root / "kept" / "inside.txt"), "keep me\n");
 }
 
+// Watching the log while the game runs: "-logfile /dev/stdout" writes the
+// whole log to the player's own output, and deleting the previous log takes
+// neither that link of the system's nor a link made to a log file, whose
+// file is written on. (The link of the test's own comes first: a player that
+// unlinks it would unlink the system's too when run by root.)
+TEST_F(PlayerProcess, ALogNamedAfterALinkOrADeviceKeepsItAndStandardOutputShowsTheLog)
+{
+    const fs::path player = MakeExecutable("KavioPlayer");
+    const fs::path data = MakeDataFolder("Data");
+    std::ofstream(m_Root / "kept.txt") << "earlier\n";
+    fs::create_symlink("kept.txt", m_Root / "link.txt");
+    PlayerRun run = Run(player, {"-batchmode", "-logfile", "link.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(fs::is_symlink(m_Root / "link.txt"));
+    const std::string log = ReadFile(m_Root / "kept.txt");
+    EXPECT_EQ(log.rfind("earlier\n", 0), 0u) << log;
+    EXPECT_NE(log.find(kVersionLine), std::string::npos) << log;
+
+    const fs::path system = fs::read_symlink("/dev/stdout");
+    run = Run(player, {"-batchmode", "-logfile", "/dev/stdout"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(kVersionLine), std::string::npos) << run.output;
+    EXPECT_EQ(fs::read_symlink("/dev/stdout"), system);
+    EXPECT_FALSE(fs::exists(data / "output_log.txt"));
+}
+
 TEST_F(PlayerProcess, ThePreviousRunsLogIsDeletedFirst)
 {
     const fs::path player = MakeExecutable("KavioPlayer");

@@ -189,6 +189,28 @@ TEST_F(WrittenScriptFieldsTest, ALevelLoadReadsTheWrittenFieldsWithTheirReferenc
         EXPECT_FALSE(WriteDataFolder(m_Folder, bad)) << c.error;
         EXPECT_EQ(log.Count(std::string("Data folder: the field ") + c.error), 1u) << c.error;
     }
+    // A value read from a description file is told at its line there, as
+    // is a script class its assembly lacks.
+    {
+        DataFolderDescription bad = description;
+        bad.descriptionFile = "my/Game.txt";
+        bad.scenes[1].gameObjects[0].scriptFields[0] = {cases[0].field};
+        bad.scenes[1].gameObjects[0].scriptFields[0][0].line = 12;
+        LogCapture log;
+        EXPECT_FALSE(WriteDataFolder(m_Folder, bad));
+        EXPECT_EQ(log.Count(std::string("my/Game.txt:12: the field ") + cases[0].error), 1u);
+        bad = description;
+        bad.descriptionFile = "my/Game.txt";
+        bad.scripts[0].className = "Missing";
+        bad.scripts[0].line = 4;
+        bad.scenes[1].gameObjects[0].scripts = {"Written.Missing"};
+        bad.scenes[1].gameObjects[0].scriptFields.clear();
+        bad.scenes[1].gameObjects[1].scripts.clear();
+        EXPECT_FALSE(WriteDataFolder(m_Folder, bad));
+        EXPECT_EQ(log.Count("my/Game.txt:4: the script class 'Written.Missing' is not in the assembly "
+                            "'LinkedScripts.dll'"),
+                  1u);
+    }
 
     ASSERT_TRUE(WriteDataFolder(m_Folder, description));
     ASSERT_NE(Api().module, nullptr);
