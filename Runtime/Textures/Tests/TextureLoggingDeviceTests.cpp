@@ -48,16 +48,17 @@ TEST_F(TextureLoggingDeviceTest, ScaledAndPaddedCopiesUnderRestrictedSupport)
     m_Logging->ClearLog();
     texture->UploadTexture(true);
 
-    // 128 x 64 with 8 levels: 43688 bytes, every pixel the colour in both.
-    const uint32_t sum = LoggingChecksum(Repeated(pixel, 43688 / 4).data(), 43688);
+    // 128 x 64 with 8 levels: 8192 + 2048 + 512 + 128 + 32 + 8 + 2 + 1 pixels,
+    // 43692 bytes, every pixel the colour in both.
+    const uint32_t sum = LoggingChecksum(Repeated(pixel, 10923).data(), 43692);
     const int scaled = texture->Texture::GetTextureID().m_ID, padded = texture->GetUnscaledTextureID().m_ID;
     EXPECT_EQ(m_Logging->GetLog(),
               (std::vector<std::string> {
-                  Format("UploadTexture2D tex=%d dim=2 size=43688 data=%08x 128x64 format=4 mips=8 flags=1 skip=0 "
+                  Format("UploadTexture2D tex=%d dim=2 size=43692 data=%08x 128x64 format=4 mips=8 flags=1 skip=0 "
                          "usage=0 cs=0",
                          scaled, sum),
                   Format("SetTextureParams tex=%d 2 1 0 1 1 0", scaled),
-                  Format("UploadTexture2D tex=%d dim=2 size=43688 data=%08x 128x64 format=4 mips=8 flags=1 skip=0 "
+                  Format("UploadTexture2D tex=%d dim=2 size=43692 data=%08x 128x64 format=4 mips=8 flags=1 skip=0 "
                          "usage=0 cs=0",
                          padded, sum),
                   Format("SetTextureParams tex=%d 2 1 0 1 1 0", padded),
