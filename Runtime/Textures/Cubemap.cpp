@@ -169,13 +169,8 @@ bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags
 
 void Cubemap::RebuildMipMaps()
 {
-    if (!HasPixels() || !m_MipMap)
+    if (!CanRebuildMipMaps())
         return;
-    if (IsCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
     if (m_ImageCount != 6)
     {
         ErrorStringObject("Cubemap must have 6 faces", GetInstanceID());

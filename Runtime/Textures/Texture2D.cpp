@@ -338,15 +338,20 @@ bool Texture2D::ExtractImageInternal(ImageReference* image, bool scale, int imag
 
 // ---- mip maps, apply -------------------------------------------------------------
 
-void Texture2D::RebuildMipMaps()
+bool Texture2D::CanRebuildMipMaps() const
 {
     if (!HasPixels() || !m_MipMap)
+        return false;
+    if (!IsCompressedTextureFormat(m_TextureFormat))
+        return true;
+    ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+    return false;
+}
+
+void Texture2D::RebuildMipMaps()
+{
+    if (!CanRebuildMipMaps())
         return;
-    if (IsCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
     for (int i = 0; i < m_ImageCount; ++i)
         CreateMipMap(GetRawImageData(i), m_Width, m_Height, 1, m_TextureFormat);
 }

@@ -175,6 +175,12 @@ protected:
     // data (logged) or no pixel.
     bool CheckReadable() const;
     bool CheckImageIndex(int image, const char* operation) const;
+    // A level block and level access may address ("Invalid mip level" else).
+    bool CheckMipLevel(int mipLevel) const;
+    // The size and data of a level of an image (both checked before).
+    uint8_t* LevelData(int image, int mipLevel, int& width, int& height) const;
+    // Whether RebuildMipMaps has anything to do; logs for compressed data.
+    bool CanRebuildMipMaps() const;
     uint8_t* AllocateData(size_t bytes) const;
     void FreeData(uint8_t* data) const;
 

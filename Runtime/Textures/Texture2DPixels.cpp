@@ -79,61 +79,52 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBA& color)
                   m_TextureSettings.m_WrapMode != 0, color);
 }
 
-namespace
+bool Texture2D::CheckMipLevel(int mipLevel) const
 {
-// The levels pixel access may address: those of the device chain that the
-// data holds (a device size rounded up to whole blocks can count one more).
-int AccessibleMipCount(const Texture2D& texture)
-{
-    return std::min(texture.CountMipmaps(), texture.CountDataMipmaps());
+    // The levels of the device chain that the data holds (a device size
+    // rounded up to whole blocks can count one more).
+    if (mipLevel >= 0 && mipLevel < std::min(CountMipmaps(), CountDataMipmaps()))
+        return true;
+    ErrorStringObject("Invalid mip level", GetInstanceID());
+    return false;
 }
-} // namespace
+
+uint8_t* Texture2D::LevelData(int image, int mipLevel, int& width, int& height) const
+{
+    width = std::max(m_Width >> mipLevel, 1);
+    height = std::max(m_Height >> mipLevel, 1);
+    return m_TexData + size_t(image) * size_t(m_CompleteImageSize) +
+           size_t(CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel));
+}
 
 bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBA* colors,
                           int image) const
 {
-    if (!CheckReadable() || !CheckImageIndex(image, "GetPixels"))
+    if (!CheckReadable() || !CheckImageIndex(image, "GetPixels") || blockWidth == 0 || blockHeight == 0 ||
+        !CheckMipLevel(mipLevel))
         return false;
-    if (blockWidth == 0 || blockHeight == 0)
-        return false;
-    if (mipLevel < 0 || mipLevel >= AccessibleMipCount(*this))
-    {
-        ErrorStringObject("Invalid mip level", GetInstanceID());
-        return false;
-    }
-    const int width = std::max(m_Width >> mipLevel, 1), height = std::max(m_Height >> mipLevel, 1);
-    const uint8_t* data = GetRawImageData(image) + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    int width, height;
+    const uint8_t* data = LevelData(image, mipLevel, width, height);
     return GetImagePixels(data, width, height, m_TextureFormat, x, y, blockWidth, blockHeight, colors);
 }
 
 bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBA* colors,
                           int mipLevel, int image)
 {
-    if (!CheckReadable() || !CheckImageIndex(image, "SetPixels"))
+    if (!CheckReadable() || !CheckImageIndex(image, "SetPixels") || blockWidth == 0 || blockHeight == 0 ||
+        !CheckMipLevel(mipLevel))
         return false;
-    if (blockWidth == 0 || blockHeight == 0)
-        return false;
-    if (mipLevel < 0 || mipLevel >= AccessibleMipCount(*this))
-    {
-        ErrorStringObject("Invalid mip level", GetInstanceID());
-        return false;
-    }
-    const int width = std::max(m_Width >> mipLevel, 1), height = std::max(m_Height >> mipLevel, 1);
-    uint8_t* data = GetRawImageData(image) + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    int width, height;
+    uint8_t* data = LevelData(image, mipLevel, width, height);
     return SetImagePixels(data, width, height, m_TextureFormat, x, y, blockWidth, blockHeight, colorCount, colors);
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !CheckMipLevel(mipLevel))
         return false;
-    if (mipLevel < 0 || mipLevel >= AccessibleMipCount(*this))
-    {
-        ErrorStringObject("Invalid mip level", GetInstanceID());
-        return false;
-    }
-    const int width = std::max(m_Width >> mipLevel, 1), height = std::max(m_Height >> mipLevel, 1);
-    const uint8_t* data = GetRawImageData(0) + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    int width, height;
+    const uint8_t* data = LevelData(0, mipLevel, width, height);
     ImageReference out(width, height, width * 4, kTexFormatRGBA32, colors);
     if (!IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -156,14 +147,10 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
 
 void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount)
 {
-    if (!CheckReadable() || IsCompressedTextureFormat(m_TextureFormat))
+    if (!CheckReadable() || IsCompressedTextureFormat(m_TextureFormat) || !CheckMipLevel(mipLevel))
         return;
-    if (mipLevel < 0 || mipLevel >= AccessibleMipCount(*this))
-    {
-        ErrorStringObject("Invalid mip level", GetInstanceID());
-        return;
-    }
-    const int width = std::max(m_Width >> mipLevel, 1), height = std::max(m_Height >> mipLevel, 1);
+    int width, height;
+    LevelData(0, mipLevel, width, height);
     if (colorCount != width * height)
         return;
     ImageReference level;
