@@ -98,12 +98,12 @@ Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode creationMode) : Textu
 
 Texture2D::~Texture2D()
 {
+    DeleteData();
     Texture2D::ReleaseMainThreadResources();
 }
 
 bool Texture2D::ReleaseMainThreadResources()
 {
-    DeleteData();
     UnloadDeviceCopies();
     if (m_UnscaledTexID.IsValid())
     {

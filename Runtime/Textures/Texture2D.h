@@ -70,7 +70,8 @@ public:
 
     // 2 Uploads unless made by code or awakened plainly without data.
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
-    // Unloads and gives the unscaled id back, then the texture's own.
+    // Unloads and gives the unscaled id back, then the texture's own (the
+    // data stays until destruction).
     bool ReleaseMainThreadResources() override;
     // The texture's reset and the default sampler settings.
     void Reset() override;
