@@ -8,6 +8,9 @@
 // the device sends (the changed state, the matrix, the buffer pointers, the
 // draw) and nothing else. Each frame ends with glFinish, so the driver's
 // work is counted on both sides.
+//
+// A 1024 x 1024 RGBA32 texture with its full mip chain (11 levels) uploaded
+// through the device, against the same levels sent with glTexImage2D.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/OpenGL/VBOGL.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -221,6 +225,72 @@ void BM_FrameAsPlainGL(benchmark::State& state)
     scope.device->InvalidateState();
 }
 BENCHMARK(BM_FrameAsPlainGL)->Unit(benchmark::kMillisecond);
+struct MipChain
+{
+    static constexpr int kEdge = 1024, kLevels = 11;
+    std::vector<uint8_t> data;
+    MipChain()
+    {
+        size_t size = 0;
+        for (int edge = kEdge; edge >= 1; edge /= 2)
+            size += size_t(edge) * edge * 4;
+        data.resize(size);
+        for (size_t i = 0; i < size; ++i)
+            data[i] = uint8_t(i * 2654435761u >> 24);
+    }
+};
+
+void BM_UploadMipChainThroughDevice(benchmark::State& state)
+{
+    DeviceScope& scope = Scope();
+    if (!scope.device)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    static const MipChain chain;
+    const TextureID texture(900);
+    for (auto _ : state)
+    {
+        scope.device->UploadTexture2D(texture, kTexDim2D, chain.data.data(), int(chain.data.size()), MipChain::kEdge,
+                                      MipChain::kEdge, kTexFormatRGBA32, MipChain::kLevels, 1, 0, 0, 0);
+        gGL.Finish();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chain.data.size()));
+    scope.device->DeleteTexture(texture);
+}
+BENCHMARK(BM_UploadMipChainThroughDevice)->Unit(benchmark::kMillisecond);
+
+void BM_UploadMipChainAsPlainGL(benchmark::State& state)
+{
+    DeviceScope& scope = Scope();
+    if (!scope.device)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    static const MipChain chain;
+    GLuint name = 0;
+    gGL.GenTextures(1, &name);
+    gGL.ActiveTexture(GL_TEXTURE0);
+    gGL.BindTexture(GL_TEXTURE_2D, name);
+    for (auto _ : state)
+    {
+        gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const uint8_t* level = chain.data.data();
+        for (int mip = 0, edge = MipChain::kEdge; mip < MipChain::kLevels; ++mip, edge /= 2)
+        {
+            gGL.TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, edge, edge, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+            level += size_t(edge) * edge * 4;
+        }
+        gGL.Finish();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chain.data.size()));
+    gGL.DeleteTextures(1, &name);
+    scope.device->InvalidateState();
+}
+BENCHMARK(BM_UploadMipChainAsPlainGL)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

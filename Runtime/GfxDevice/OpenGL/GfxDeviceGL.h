@@ -287,6 +287,13 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int colorSpace,
+                             int* outTileWidth, int* outTileHeight) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
+    // The bytes of every texture the device holds, as its uploads counted
+    // them (what the memory budget of an upload starts from).
+    size_t GetTextureMemoryBytes() const { return m_TextureMemoryTotal; }
 
     bool ShouldPresentAtFrameEnd() const override { return false; }
     void BeginFrame() override { m_InsideFrame = true; }
@@ -377,6 +384,19 @@ private:
     bool SetRenderTargetsGL(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                             int mipLevel, int cubeFace);
     void DestroyRenderSurfaceGL(RenderSurfaceGL* surface);
+    void TrackTextureMemory(TextureID texture, size_t bytes);
+    void DropTextureMemory(TextureID texture);
+
+    // A sparse texture's size, tile size, the levels that are sparse (the
+    // rest, the mip tail, is resident) and how its tiles are sent.
+    struct SparseTextureGL
+    {
+        int width, height, tileWidth, tileHeight, sparseLevels, format;
+        GLenum internalFormat, pixelFormat, type;
+    };
+    std::map<int, SparseTextureGL> m_SparseTextures;
+    std::map<int, size_t> m_TextureMemory;
+    size_t m_TextureMemoryTotal = 0;
 
     DeviceStateGL m_State;
     VertexArrayStateGL m_VertexArrays;
@@ -397,6 +417,17 @@ GfxDeviceGL* GetRealGfxDeviceGL();
 // Registers CreateGfxDeviceGL as the OpenGL kind's creator with device
 // selection (the player does it once the device options are read).
 void RegisterGfxDeviceGL();
+
+// How a texture format is sent: the internal formats for linear and sRGB
+// colour spaces, and the pixel format and type of uncompressed data. False
+// for a format with no GL form.
+struct TextureFormatGL
+{
+    GLenum linearFormat, srgbFormat, pixelFormat, type;
+    bool compressed;
+    GLenum InternalFormat(int colorSpace) const { return colorSpace == 1 || colorSpace == 2 ? srgbFormat : linearFormat; }
+};
+bool GetTextureFormatGL(int format, TextureFormatGL& out);
 
 // The engine's compare function as a GL function (0 means never here).
 GLenum GetGLCompareFunction(int function);

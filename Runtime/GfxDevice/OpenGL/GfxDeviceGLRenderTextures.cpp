@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/OpenGL/GLGraphicsContext.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace
 {
@@ -421,16 +422,34 @@ bool GfxDeviceGL::CaptureScreenshot(int x, int y, int width, int height, uint8_t
 
 bool GfxDeviceGL::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
-    // CALL POINT (images): the image view (format, row bytes, data) belongs to
-    // the texture layer; once it lands Alpha8, RGB24 and ARGB32 images are
-    // read here with the pack row length of the image's row and alignment 1
-    // (any other format answers false).
-    (void)image;
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
-    (void)destX;
-    (void)destY;
-    return false;
+    const int format = image.GetFormat();
+    const int bytesPerPixel =
+        format == kTexFormatAlpha8 ? 1 : (format == kTexFormatRGB24 ? 3 : (format == kTexFormatARGB32 ? 4 : 0));
+    TextureFormatGL gl;
+    if (bytesPerPixel == 0 || !GetTextureFormatGL(format, gl))
+    {
+        gGL.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        return false;
+    }
+    // The rectangle must lie inside the image: nothing is written outside it.
+    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX > image.GetWidth() - width ||
+        destY > image.GetHeight() - height || !image.GetImageData())
+        return false;
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    const int rowBytes = image.GetRowBytes();
+    if (rowBytes % bytesPerPixel == 0)
+    {
+        gGL.PixelStorei(GL_PACK_ROW_LENGTH, rowBytes / bytesPerPixel);
+        gGL.ReadPixels(x, y, width, height, gl.pixelFormat, gl.type, image.GetRowPtr(destY) + destX * bytesPerPixel);
+    }
+    else
+    {
+        // Rows the pack row length cannot describe are read one by one.
+        gGL.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        for (int row = 0; row < height; ++row)
+            gGL.ReadPixels(x, y + row, width, 1, gl.pixelFormat, gl.type,
+                           image.GetRowPtr(destY + row) + destX * bytesPerPixel);
+    }
+    gGL.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return true;
 }
