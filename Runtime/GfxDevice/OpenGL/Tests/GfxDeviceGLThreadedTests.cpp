@@ -65,7 +65,9 @@ protected:
         EXPECT_NE(context, nullptr);
         EXPECT_EQ(GetCurrentGraphicsContext(), context);
         if (!threaded)
+        {
             EXPECT_TRUE(MakeGraphicsContextCurrent(context, false, 0));
+        }
         device->SetViewport(0, 0, kSize, kSize);
     }
 
