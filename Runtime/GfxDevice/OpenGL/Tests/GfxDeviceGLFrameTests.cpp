@@ -122,3 +122,26 @@ TEST_F(GLFrameTest, LongIndexListsDrawIn63000IndexPieces)
     Device().DeleteVBO(vbo);
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(GLFrameTest, ADynamicChunkDrawsNoMoreThanItHandedOut)
+{
+    // Released with counts above the chunk's: what is drawn is the chunk.
+    SetOpaqueState(Device());
+    m_Scene.SetMatrices(Device());
+    m_Scene.SetWorld(Device());
+    DynamicVBO& dynamic = Device().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(kShaderChannelsVertex | kShaderChannelsNormal, int(m_Scene.vertices.size()),
+                                 int(m_Scene.indices.size()), kDynamicGLIndexedTriangles, &vertices, &indices));
+    std::memcpy(vertices, m_Scene.vertices.data(), m_Scene.vertices.size() * sizeof(SceneVertex));
+    std::memcpy(indices, m_Scene.indices.data(), m_Scene.indices.size() * sizeof(uint16_t));
+    dynamic.ReleaseChunk(int(m_Scene.vertices.size()) + 1000, int(m_Scene.indices.size()) + 1000);
+    s_DrawCounts.clear();
+    s_RealDrawElements = gGL.DrawElements;
+    gGL.DrawElements = &RecordDrawElements;
+    dynamic.DrawChunk(PositionNormalBindings());
+    gGL.DrawElements = s_RealDrawElements;
+    EXPECT_EQ(s_DrawCounts, (std::vector<GLsizei>{GLsizei(m_Scene.indices.size())}));
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
