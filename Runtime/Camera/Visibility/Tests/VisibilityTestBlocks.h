@@ -184,12 +184,10 @@ inline uint32_t AppendSection(std::vector<uint32_t>& words, const std::vector<ui
 inline std::vector<uint32_t> CodesAndDirectory(const std::vector<uint32_t>& codes)
 {
     uint32_t n = uint32_t(codes.size());
-    auto innerBefore = [&](uint32_t p) {
-        uint32_t count = 0;
-        for (uint32_t i = 0; i < p; ++i)
-            count += codes[i] != 3 ? 1 : 0;
-        return count;
-    };
+    std::vector<uint32_t> before(n + 1, 0); // inner nodes before each position, counted one by one
+    for (uint32_t i = 0; i < n; ++i)
+        before[i + 1] = before[i] + (codes[i] != 3 ? 1 : 0);
+    auto innerBefore = [&](uint32_t p) { return before[p]; };
     uint32_t codeWords = (2 * n + 31) >> 5;
     uint32_t level1 = n >> 16, level2 = (n >> 8) - (n >> 16), level3 = (n >> 4) - (n >> 8);
     std::vector<uint32_t> out(codeWords + level1 + (level2 + 1) / 2 + (level3 + 3) / 4, 0);
