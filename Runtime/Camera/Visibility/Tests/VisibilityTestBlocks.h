@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Visibility/OcclusionData.h"
+#include "Runtime/Camera/Visibility/VisibilityHandles.h"
 
 namespace visibility_test
 {
@@ -168,6 +169,14 @@ inline LoadedBlock Load(const std::vector<uint8_t>& bytes)
     return LoadedBlock(LoadOcclusionDataFromMemory(bytes.data(), bytes.size(), nullptr));
 }
 inline LoadedBlock Load(const std::vector<uint32_t>& words) { return Load(ToBytes(words, false)); }
+
+// An OcclusionQuery buffer; the handle is off the 8-byte boundary on
+// purpose, since handles round themselves up.
+struct QueryBuffer
+{
+    alignas(16) uint8_t m_Bytes[kOcclusionQueryBytes + 16];
+    void* Handle() { return m_Bytes + 4; }
+};
 
 // Appends a section on a 16-byte boundary and keeps m_Size in step.
 inline uint32_t AppendSection(std::vector<uint32_t>& words, const std::vector<uint32_t>& section)
