@@ -32,8 +32,12 @@ public:
     {
         m_Freed.push_back(memory);
         for (size_t i = 0; i < m_Bases.size(); ++i)
-            if (m_Bases[i] == memory)
+            if (m_Bases[i] == memory && m_Raws[i] != nullptr)
+            {
                 free(m_Raws[i]);
+                m_Raws[i] = nullptr; // an address malloc hands out again is a new entry
+                break;
+            }
     }
     std::vector<size_t> m_Requested;
     std::vector<void*> m_Raws, m_Bases, m_Freed;
