@@ -322,16 +322,23 @@ bool Builder::BuildTopTree()
     return true;
 }
 
-uint32_t Builder::BuildPlaneTree(TileBuild& tile, const OcclusionBox& box, int32_t depth, bool& failed)
+// The boxes of the tile's rooms that overlap the box; the last such room.
+const RoomRef* RoomsOverlapping(const TileBuild& tile, const OcclusionBox& box, std::vector<const OcclusionBox*>& inside)
 {
-    std::vector<const OcclusionBox*> inside;
-    const RoomRef* only = nullptr;
+    const RoomRef* last = nullptr;
     for (const RoomRef& room : tile.m_Rooms)
         if (Overlaps(*room.m_Box, box))
         {
             inside.push_back(room.m_Box);
-            only = &room;
+            last = &room;
         }
+    return last;
+}
+
+uint32_t Builder::BuildPlaneTree(TileBuild& tile, const OcclusionBox& box, int32_t depth, bool& failed)
+{
+    std::vector<const OcclusionBox*> inside;
+    const RoomRef* only = RoomsOverlapping(tile, box, inside);
     if (inside.empty())
         return kPlaneTreeNoCell;
     if (inside.size() == 1 && Covers(*only->m_Box, box))
@@ -371,13 +378,7 @@ int32_t Builder::BuildTileNode(TileBuild& tile, const OcclusionBox& box, int32_t
     tile.m_Tree.push_back(PlainNode{});
     tile.m_Tree[size_t(index)].m_Box = box;
     std::vector<const OcclusionBox*> inside;
-    const RoomRef* only = nullptr;
-    for (const RoomRef& room : tile.m_Rooms)
-        if (Overlaps(*room.m_Box, box))
-        {
-            inside.push_back(room.m_Box);
-            only = &room;
-        }
+    const RoomRef* only = RoomsOverlapping(tile, box, inside);
     if (inside.empty())
         return index; // a leaf without a cell (value -1)
     if (inside.size() == 1 && Covers(*only->m_Box, box))

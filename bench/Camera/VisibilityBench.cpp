@@ -17,54 +17,21 @@
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 #include "Runtime/Camera/Visibility/OcclusionData.h"
 #include "Runtime/Camera/Visibility/OcclusionDataValidator.h"
+#include "Runtime/Camera/Visibility/Tests/SeededQuads.h"
 #include "Tools/OcclusionDataBuilder/OcclusionDataBuilder.h"
+
+using namespace visibility_test;
 
 namespace
 {
-struct Quad
+// 10,000 seeded quads, half of them in each orientation.
+const std::vector<SeededQuad>& Quads()
 {
-    double x[4], y[4]; // pixel units
-    float w[4];
-    bool counterClockwise;
-    ClipQuad clip;
-};
-
-// Convex quads on circles of radius 2 to 72 pixels, corners 60 to 120
-// degrees apart, in either orientation, each vertex at its own w.
-const std::vector<Quad>& Quads()
-{
-    static const std::vector<Quad> quads = [] {
-        std::vector<Quad> out;
+    static const std::vector<SeededQuad> quads = [] {
+        std::vector<SeededQuad> out;
         std::mt19937 random(2024);
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        const double pi = 3.14159265358979;
         for (int i = 0; i < 10000; ++i)
-        {
-            double gaps[4];
-            do
-            {
-                for (int g = 0; g < 3; ++g)
-                    gaps[g] = pi / 3 + unit(random) * pi / 3;
-                gaps[3] = 2 * pi - gaps[0] - gaps[1] - gaps[2];
-            } while (gaps[3] < pi / 3 || gaps[3] > 2 * pi / 3);
-            double radius = 2 + unit(random) * 70, cx = -20 + unit(random) * 168, cy = -20 + unit(random) * 168;
-            double angle = unit(random) * 2 * pi;
-            Quad q;
-            q.counterClockwise = (i & 1) != 0;
-            float x[4], y[4];
-            for (int v = 0; v < 4; ++v)
-            {
-                q.x[v] = cx + radius * std::cos(angle);
-                q.y[v] = cy + radius * std::sin(angle);
-                angle += q.counterClockwise ? gaps[v] : -gaps[v];
-                q.w[v] = float(0.5 + 2.5 * unit(random));
-                x[v] = float((q.x[v] / 64.0 - 1.0) * q.w[v]);
-                y[v] = float((q.y[v] / 64.0 - 1.0) * q.w[v]);
-            }
-            q.clip = ClipQuad{_mm_setr_ps(x[0], x[1], x[2], x[3]), _mm_setr_ps(y[0], y[1], y[2], y[3]),
-                              _mm_setr_ps(q.w[0], q.w[1], q.w[2], q.w[3])};
-            out.push_back(q);
-        }
+            out.push_back(NextSeededQuad(random, (i & 1) != 0));
         return out;
     }();
     return quads;
@@ -91,13 +58,13 @@ struct PoolFixture
 void BM_RasteriseQuad(benchmark::State& state)
 {
     auto fixture = std::make_unique<PoolFixture>();
-    const std::vector<Quad>& quads = Quads();
+    const std::vector<SeededQuad>& quads = Quads();
     for (auto _ : state)
-        for (const Quad& q : quads)
+        for (const SeededQuad& q : quads)
         {
             memset(fixture->m_Target.Masks(fixture->m_Pool), 0, 2048);
-            benchmark::DoNotOptimize(fixture->m_Target.RasteriseQuad(fixture->m_Pool, {0, 0, 128, 128}, q.clip,
-                                                                     q.counterClockwise, fixture->m_Source));
+            benchmark::DoNotOptimize(fixture->m_Target.RasteriseQuad(fixture->m_Pool, {0, 0, 128, 128}, q.m_Clip,
+                                                                     q.m_CounterClockwise, fixture->m_Source));
         }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(quads.size()));
 }
@@ -108,18 +75,18 @@ BENCHMARK(BM_RasteriseQuad)->Unit(benchmark::kMillisecond);
 void BM_PerPixelEdgeLoop(benchmark::State& state)
 {
     auto fixture = std::make_unique<PoolFixture>();
-    const std::vector<Quad>& quads = Quads();
+    const std::vector<SeededQuad>& quads = Quads();
     CoveragePool& pool = fixture->m_Pool;
     for (auto _ : state)
-        for (const Quad& q : quads)
+        for (const SeededQuad& q : quads)
         {
             uint16_t* masks = fixture->m_Target.Masks(pool);
             memset(masks, 0, 2048);
-            const float* X = reinterpret_cast<const float*>(&q.clip.x);
-            const float* Y = reinterpret_cast<const float*>(&q.clip.y);
-            const float* W = reinterpret_cast<const float*>(&q.clip.w);
+            const float* X = reinterpret_cast<const float*>(&q.m_Clip.x);
+            const float* Y = reinterpret_cast<const float*>(&q.m_Clip.y);
+            const float* W = reinterpret_cast<const float*>(&q.m_Clip.w);
             float a[4], b[4], c[4];
-            float s = q.counterClockwise ? -1.0f : 1.0f;
+            float s = q.m_CounterClockwise ? -1.0f : 1.0f;
             for (int i = 0; i < 4; ++i)
             {
                 int j = (i + 1) & 3;
@@ -146,59 +113,16 @@ void BM_PerPixelEdgeLoop(benchmark::State& state)
 BENCHMARK(BM_PerPixelEdgeLoop)->Unit(benchmark::kMillisecond);
 
 // The tests' reference: each pixel's square clipped against the quad.
-double OverlapArea(const Quad& q, int px, int py)
-{
-    double xs[12], ys[12];
-    int n = 4;
-    for (int i = 0; i < 4; ++i)
-    {
-        xs[i] = q.x[i];
-        ys[i] = q.y[i];
-    }
-    auto clip = [&](int axis, double limit, bool keepAbove) {
-        double ox[12], oy[12];
-        int m = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            int j = (i + 1) % n;
-            double vi = axis == 0 ? xs[i] : ys[i], vj = axis == 0 ? xs[j] : ys[j];
-            bool ii = keepAbove ? vi >= limit : vi <= limit, ij = keepAbove ? vj >= limit : vj <= limit;
-            if (ii)
-            {
-                ox[m] = xs[i];
-                oy[m++] = ys[i];
-            }
-            if (ii != ij)
-            {
-                double t = (limit - vi) / (vj - vi);
-                ox[m] = xs[i] + (xs[j] - xs[i]) * t;
-                oy[m++] = ys[i] + (ys[j] - ys[i]) * t;
-            }
-        }
-        n = m;
-        memcpy(xs, ox, sizeof(double) * size_t(m));
-        memcpy(ys, oy, sizeof(double) * size_t(m));
-    };
-    clip(0, px, true);
-    clip(0, px + 1, false);
-    clip(1, py, true);
-    clip(1, py + 1, false);
-    double area = 0;
-    for (int i = 0; i < n; ++i)
-        area += xs[i] * ys[(i + 1) % n] - xs[(i + 1) % n] * ys[i];
-    return std::fabs(area) / 2;
-}
-
 void BM_PerPixelPolygonClipping(benchmark::State& state)
 {
-    const std::vector<Quad>& quads = Quads();
+    const std::vector<SeededQuad>& quads = Quads();
     for (auto _ : state)
     {
         size_t covered = 0;
         for (size_t i = 0; i < quads.size(); i += 100) // a hundredth of the quads: scaled below
             for (int y = 0; y < 128; ++y)
                 for (int x = 0; x < 128; ++x)
-                    covered += OverlapArea(quads[i], x, y) > 1e-3 ? 1 : 0;
+                    covered += OverlapArea(quads[i].m_Corners, x, y) > 1e-3 ? 1 : 0;
         benchmark::DoNotOptimize(covered);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(quads.size() / 100));

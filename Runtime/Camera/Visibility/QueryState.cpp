@@ -26,6 +26,46 @@ SectionView* MakeView(QueryContext& context, const void* data, uint32_t elementS
 {
     return CreateSectionView(context.m_Arena, context.m_Query->m_ScopeCounter, data, elementSize, count);
 }
+
+// The views a walk over cells reads through besides its cell records: the
+// 8-byte cell extras and the two portal lists (set later, per tile or cell).
+// False when the views do not fit.
+bool MakeCellViews(QueryContext& context, SectionView*& extras, SectionView* (&portals)[2])
+{
+    extras = MakeView(context, nullptr, kCellExtraBytes, 0);
+    portals[0] = extras != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
+    portals[1] = portals[0] != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
+    return portals[1] != nullptr;
+}
+
+// The sub-arena and the scoped-allocation counter as they were, so that a
+// construction that fails part way gives back all it took.
+struct ArenaMark
+{
+    QueryContext& m_Context;
+    uint8_t* m_Cur;
+    int32_t m_Counter;
+
+    explicit ArenaMark(QueryContext& context)
+        : m_Context(context), m_Cur(context.m_Arena.m_Cur), m_Counter(context.m_Query->m_ScopeCounter)
+    {
+    }
+    void Rewind() const
+    {
+        m_Context.m_Query->m_ScopeCounter = m_Counter;
+        m_Context.m_Arena.Release(m_Cur);
+    }
+};
+
+// A zeroed record of `bytes` (its designed size) from the sub-arena, or null.
+template <typename T>
+T* TakeRecord(QueryContext& context, size_t bytes = sizeof(T))
+{
+    void* record = context.m_Arena.Allocate(bytes);
+    if (record != nullptr)
+        memset(record, 0, sizeof(T));
+    return static_cast<T*>(record);
+}
 } // namespace
 
 void QueryOutputs::Bind(QueryContext& context, void* resultHandle, const QueryFrustum& frustum, bool keepDepth)
@@ -189,12 +229,10 @@ PortalTraversal* PortalTraversal::Construct(QueryContext& context, const QueryFr
                                             const DistanceReference* reference)
 {
     ScratchArena& arena = context.m_Arena;
-    uint8_t* mark = arena.m_Cur;
-    int32_t counterMark = context.m_Query->m_ScopeCounter;
-    PortalTraversal* t = static_cast<PortalTraversal*>(arena.Allocate(kPortalTraversalBytes));
+    ArenaMark mark(context);
+    PortalTraversal* t = TakeRecord<PortalTraversal>(context, kPortalTraversalBytes);
     if (t == nullptr)
         return nullptr;
-    memset(t, 0, sizeof(*t));
     const OcclusionData* block = QueryBlock(context);
     t->m_Context = &context;
     t->m_Frustum = &frustum;
@@ -205,17 +243,14 @@ PortalTraversal* PortalTraversal::Construct(QueryContext& context, const QueryFr
     t->m_CurrentCellIndex = -1;
 
     t->m_CellView = MakeView(context, nullptr, kTileCellBytes, 0);
-    t->m_ExtraView = t->m_CellView != nullptr ? MakeView(context, nullptr, kCellExtraBytes, 0) : nullptr;
-    t->m_PortalViews[0] = t->m_ExtraView != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
-    t->m_PortalViews[1] = t->m_PortalViews[0] != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
+    bool views = t->m_CellView != nullptr && MakeCellViews(context, t->m_ExtraView, t->m_PortalViews);
     uint32_t tileWords = WordsForBits(block->m_Tree.m_TreeBits / 32);
-    t->m_TileBits = t->m_PortalViews[1] != nullptr ? arena.AllocateCounted(tileWords) : nullptr;
+    t->m_TileBits = views ? arena.AllocateCounted(tileWords) : nullptr;
     t->m_ViewportMask = t->m_TileBits != nullptr ? static_cast<uint16_t*>(arena.Allocate(kFullMaskBytes)) : nullptr;
     t->m_TileTreeCursor = t->m_ViewportMask != nullptr ? static_cast<TileTreeCursor*>(arena.Allocate(sizeof(TileTreeCursor))) : nullptr;
     if (t->m_TileTreeCursor == nullptr)
     {
-        context.m_Query->m_ScopeCounter = counterMark;
-        arena.Release(mark);
+        mark.Rewind();
         return nullptr;
     }
     memset(t->m_TileBits, 0, size_t(tileWords) * 4);
@@ -375,12 +410,10 @@ RayTraversal* RayTraversal::Construct(QueryContext& context, const float cameraP
                                       const DistanceReference* reference, const QueryFrustum& frustum)
 {
     ScratchArena& arena = context.m_Arena;
-    uint8_t* mark = arena.m_Cur;
-    int32_t counterMark = context.m_Query->m_ScopeCounter;
-    RayTraversal* t = static_cast<RayTraversal*>(arena.Allocate(kRayTraversalBytes));
+    ArenaMark mark(context);
+    RayTraversal* t = TakeRecord<RayTraversal>(context, kRayTraversalBytes);
     if (t == nullptr)
         return nullptr;
-    memset(t, 0, sizeof(*t));
     const OcclusionData* block = QueryBlock(context);
     t->m_Context = &context;
     t->m_Frustum = &frustum;
@@ -417,8 +450,7 @@ RayTraversal* RayTraversal::Construct(QueryContext& context, const float cameraP
     }
     if (!ok)
     {
-        context.m_Query->m_ScopeCounter = counterMark;
-        arena.Release(mark);
+        mark.Rewind();
         return nullptr;
     }
     float scale = reference != nullptr && reference->m_Scale > 0.0f && reference->m_Scale < 1.0f ? reference->m_Scale : 1.0f;
@@ -443,22 +475,16 @@ bool RayTraversal::SetUpRay()
         return true;
     QueryContext& context = *m_Context;
     const OcclusionData* block = QueryBlock(context);
-    uint8_t* mark = context.m_Arena.m_Cur;
-    int32_t counterMark = context.m_Query->m_ScopeCounter;
-    RayCellState* ray = static_cast<RayCellState*>(context.m_Arena.Allocate(sizeof(RayCellState)));
+    ArenaMark mark(context);
+    RayCellState* ray = TakeRecord<RayCellState>(context);
     if (ray == nullptr)
         return false;
-    memset(ray, 0, sizeof(*ray));
     ray->m_TileStarts = MakeView(context, OcclusionTable<uint8_t>(block, block->m_NodeCellStartOffset), 4,
                                  block->m_NodeCount + 1);
     ray->m_CellRecords = ray->m_TileStarts != nullptr ? MakeView(context, nullptr, kTileCellBytes, 0) : nullptr;
-    ray->m_CellExtras = ray->m_CellRecords != nullptr ? MakeView(context, nullptr, kCellExtraBytes, 0) : nullptr;
-    ray->m_Portals[0] = ray->m_CellExtras != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
-    ray->m_Portals[1] = ray->m_Portals[0] != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
-    if (ray->m_Portals[1] == nullptr)
+    if (ray->m_CellRecords == nullptr || !MakeCellViews(context, ray->m_CellExtras, ray->m_Portals))
     {
-        context.m_Query->m_ScopeCounter = counterMark;
-        context.m_Arena.Release(mark);
+        mark.Rewind();
         return false;
     }
     m_Ray = ray;
@@ -549,25 +575,18 @@ bool RayTraversal::BoxInterval(const float boxMin[3], const float boxMax[3], flo
 
 SphereFloodState* SphereFloodState::Construct(QueryContext& context)
 {
-    ScratchArena& arena = context.m_Arena;
-    uint8_t* mark = arena.m_Cur;
-    int32_t counterMark = context.m_Query->m_ScopeCounter;
-    SphereFloodState* state = static_cast<SphereFloodState*>(arena.Allocate(sizeof(SphereFloodState)));
+    ArenaMark mark(context);
+    SphereFloodState* state = TakeRecord<SphereFloodState>(context);
     if (state == nullptr)
         return nullptr;
-    memset(state, 0, sizeof(*state));
     const OcclusionData* block = QueryBlock(context);
     state->m_Context = &context;
     state->m_CurrentTile = -1;
     state->m_CellRecords = MakeView(context, OcclusionTable<uint8_t>(block, block->m_CellRecordOffset),
                                     kGlobalCellBytes, block->m_CellCount);
-    state->m_CellExtras = state->m_CellRecords != nullptr ? MakeView(context, nullptr, kCellExtraBytes, 0) : nullptr;
-    state->m_Portals[0] = state->m_CellExtras != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
-    state->m_Portals[1] = state->m_Portals[0] != nullptr ? MakeView(context, nullptr, kPortalRecordBytes, 0) : nullptr;
-    if (state->m_Portals[1] == nullptr)
+    if (state->m_CellRecords == nullptr || !MakeCellViews(context, state->m_CellExtras, state->m_Portals))
     {
-        context.m_Query->m_ScopeCounter = counterMark;
-        arena.Release(mark);
+        mark.Rewind();
         return nullptr;
     }
     return state;

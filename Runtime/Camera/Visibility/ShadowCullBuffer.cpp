@@ -146,8 +146,7 @@ void LightSpaceRotation(float out[16], const float clip[16], const float lightDi
         float side[3];
         Cross3(l, u, side);
         Normalise3(side);
-        float m[16] = {u[0], side[0], l[0], 0, u[1], side[1], l[1], 0, u[2], side[2], l[2], 0, 0, 0, 0, 1};
-        memcpy(result, m, sizeof(m));
+        MatrixFromColumns(result, u, side, l);
     }
     else
         memcpy(result, basis, sizeof(basis));

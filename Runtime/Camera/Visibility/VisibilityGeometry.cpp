@@ -185,7 +185,12 @@ void BasisFromDirection(float out[16], const float direction[3])
     float s[3];
     Cross3(d, p, s);
     Normalise3(s);
-    float m[16] = {s[0], p[0], d[0], 0, s[1], p[1], d[1], 0, s[2], p[2], d[2], 0, 0, 0, 0, 1};
+    MatrixFromColumns(out, s, p, d);
+}
+
+void MatrixFromColumns(float out[16], const float a[3], const float b[3], const float c[3])
+{
+    const float m[16] = {a[0], b[0], c[0], 0, a[1], b[1], c[1], 0, a[2], b[2], c[2], 0, 0, 0, 0, 1};
     memcpy(out, m, sizeof(m));
 }
 

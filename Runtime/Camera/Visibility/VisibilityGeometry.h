@@ -31,6 +31,8 @@ void Invert(float out[16], const float m[16]);
 void OrthoFromBox(float out[16], const float boxMin[3], const float boxMax[3]);
 // Columns s, p, d: d the normalised direction, p perpendicular to it.
 void BasisFromDirection(float out[16], const float direction[3]);
+// Columns a, b, c, a zero translation and the bottom row (0, 0, 0, 1).
+void MatrixFromColumns(float out[16], const float a[3], const float b[3], const float c[3]);
 void RowDirection(const float m[16], float out[3]);
 void TransformPoint(const float m[16], const float p[3], float out[3]); // with the division by w
 

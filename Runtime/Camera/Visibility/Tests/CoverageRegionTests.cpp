@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
+#include "Runtime/Camera/Visibility/Tests/SeededQuads.h"
+
+using namespace visibility_test;
 
 namespace
 {
@@ -163,76 +166,6 @@ TEST(CoverageRegion, OrRectUsesTheEdgeMasksAndTheSource)
 
 namespace
 {
-struct Vec2
-{
-    double x, y;
-};
-
-// The quad in pixel units: pixel x spans [x, x + 1).
-ClipQuad ToClip(const Vec2 (&q)[4], const float (&w)[4])
-{
-    float x[4], y[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        x[i] = float((q[i].x / 64.0 - 1.0) * w[i]);
-        y[i] = float((q[i].y / 64.0 - 1.0) * w[i]);
-    }
-    return ClipQuad{_mm_setr_ps(x[0], x[1], x[2], x[3]), _mm_setr_ps(y[0], y[1], y[2], y[3]),
-                    _mm_setr_ps(w[0], w[1], w[2], w[3])};
-}
-
-// The area of the convex polygon clipped to the pixel's square.
-double OverlapArea(const Vec2 (&quad)[4], int px, int py)
-{
-    // A pixel wholly outside one edge's line (either orientation) has none.
-    double orientation = 0;
-    for (int i = 0; i < 4; ++i)
-        orientation += quad[i].x * quad[(i + 1) & 3].y - quad[(i + 1) & 3].x * quad[i].y;
-    for (int i = 0; i < 4; ++i)
-    {
-        Vec2 a = quad[i], b = quad[(i + 1) & 3];
-        bool outside = true;
-        for (int k = 0; k < 4 && outside; ++k)
-        {
-            double x = px + (k & 1), y = py + (k >> 1);
-            double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-            outside = orientation > 0 ? cross <= 0 : cross >= 0;
-        }
-        if (outside)
-            return 0;
-    }
-    std::vector<Vec2> poly(quad, quad + 4);
-    auto clip = [&](auto inside, auto cross) {
-        std::vector<Vec2> out;
-        for (size_t i = 0; i < poly.size(); ++i)
-        {
-            Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
-            bool ia = inside(a), ib = inside(b);
-            if (ia)
-                out.push_back(a);
-            if (ia != ib)
-                out.push_back(cross(a, b));
-        }
-        poly = out;
-    };
-    auto clipX = [&](double limit, bool keepAbove) {
-        clip([&](Vec2 p) { return keepAbove ? p.x >= limit : p.x <= limit; },
-             [&](Vec2 a, Vec2 b) { return Vec2{limit, a.y + (b.y - a.y) * (limit - a.x) / (b.x - a.x)}; });
-    };
-    auto clipY = [&](double limit, bool keepAbove) {
-        clip([&](Vec2 p) { return keepAbove ? p.y >= limit : p.y <= limit; },
-             [&](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (limit - a.y) / (b.y - a.y), limit}; });
-    };
-    clipX(px, true);
-    clipX(px + 1, false);
-    clipY(py, true);
-    clipY(py + 1, false);
-    double area = 0;
-    for (size_t i = 0; i < poly.size(); ++i)
-        area += poly[i].x * poly[(i + 1) % poly.size()].y - poly[(i + 1) % poly.size()].x * poly[i].y;
-    return std::fabs(area) / 2;
-}
-
 double DistanceToQuad(const Vec2 (&quad)[4], Vec2 p, bool counterClockwise)
 {
     bool inside = true;
@@ -258,8 +191,6 @@ TEST(CoverageRegion, RasteriseQuadCoversEveryPixelThePolygonTouchesOnAllThreePat
     auto fixture = MakePool();
     CoveragePool& pool = fixture->m_Pool;
     std::mt19937 random(2024);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double pi = 3.14159265358979;
     CoverageRegion full = Region(pool, {0, 0, 128, 128}, 0xFFFF);
     CoverageRegion sparse = Region(pool, {0, 0, 128, 128}, 0);
     for (uint32_t i = 0; i < sparse.MaskCount(); ++i)
@@ -270,27 +201,12 @@ TEST(CoverageRegion, RasteriseQuadCoversEveryPixelThePolygonTouchesOnAllThreePat
 
     for (int trial = 0; trial < 200; ++trial)
     {
-        // A convex quad on a circle, its corners 60 to 120 degrees apart, in
-        // either orientation, each vertex at its own w.
-        double gaps[4];
-        do
-        {
-            for (int g = 0; g < 3; ++g)
-                gaps[g] = pi / 3 + unit(random) * pi / 3;
-            gaps[3] = 2 * pi - gaps[0] - gaps[1] - gaps[2];
-        } while (gaps[3] < pi / 3 || gaps[3] > 2 * pi / 3);
-        double radius = 2 + unit(random) * 70, cx = -20 + unit(random) * 168, cy = -20 + unit(random) * 168;
-        double angle = unit(random) * 2 * pi;
+        // Either orientation, each vertex at its own w.
         bool counterClockwise = (trial & 1) != 0;
-        Vec2 quad[4];
-        float w[4];
-        for (int v = 0; v < 4; ++v)
-        {
-            quad[v] = Vec2{cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
-            angle += counterClockwise ? gaps[v] : -gaps[v];
-            w[v] = float(0.5 + 2.5 * unit(random));
-        }
-        ClipQuad clipQuad = ToClip(quad, w);
+        SeededQuad seeded = NextSeededQuad(random, counterClockwise);
+        const Vec2(&quad)[4] = seeded.m_Corners;
+        const float(&w)[4] = seeded.m_W;
+        ClipQuad clipQuad = seeded.m_Clip;
         // The 0.01 below zero moves each edge out by 0.01 over its gradient
         // per pixel; corners of at least 60 degrees move out by at most
         // twice the largest such shift (plus the half pixel).
