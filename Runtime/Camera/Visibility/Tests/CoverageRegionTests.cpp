@@ -293,3 +293,16 @@ TEST(CoverageRegion, RasteriseQuadEdgeCases)
     EXPECT_FALSE(target.RasteriseQuad(pool, {0, 0, 128, 128}, ToClip(screen, ones), false, none))
         << "an empty source adds nothing";
 }
+
+TEST(CoverageRegion, CopyFromTakesTheSharedColumns)
+{
+    auto fixture = MakePool();
+    CoveragePool& pool = fixture->m_Pool;
+    CoverageRegion from = Region(pool, {8, 0, 24, 8}, 0x1234);
+    CoverageRegion to = Region(pool, {0, 4, 16, 12}, 0);
+    to.CopyFrom(pool, from);
+    EXPECT_EQ(to.Mask(pool, 0, 1), 0) << "column 0 is not shared";
+    EXPECT_EQ(to.Mask(pool, 2, 1), 0x1234);
+    EXPECT_EQ(to.Mask(pool, 3, 1), 0x1234);
+    EXPECT_EQ(to.Mask(pool, 2, 2), 0) << "row 2 is not shared";
+}

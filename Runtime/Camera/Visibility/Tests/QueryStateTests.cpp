@@ -367,3 +367,40 @@ TEST(TreeWalk, SpheresReachAxisAlignedAndGeneralPortals)
     const float atCentre[3] = {10.2f, 2, 2};
     EXPECT_TRUE(SphereReachesPortal(atCentre, 0.3f, triangle, link, nullptr, nullptr)) << "within the inner radius";
 }
+
+TEST(TreeWalk, CursorsStartAtTheRootOrTheGivenEntry)
+{
+    LoadedBlock block = Load(HandTypedBlockWords());
+    const uint8_t* tile = reinterpret_cast<const uint8_t*>(block.get()) + kHandTile;
+    auto cursor = std::make_unique<PointCursor>();
+    TreeDescription tree = TreeDescription::FromTile(tile);
+    const float lo[3] = {0, 0, 0}, hi[3] = {30, 15, 15};
+    InitPointCursor(*cursor, tree, lo, hi, PointRecord{{30, 15, 15}, 1}, nullptr);
+    ASSERT_EQ(cursor->m_Stack.m_Count, 1u) << "bounds inclusive";
+    TreeEntry root = cursor->m_Stack.m_Entries[0];
+    EXPECT_EQ(root.m_Node, 0);
+    EXPECT_EQ(root.m_Code, kTreeSplitX);
+    EXPECT_EQ(root.m_FaceMask, kRootFaceMask);
+    EXPECT_EQ(root.m_Max[0], 30.0f);
+    InitPointCursor(*cursor, tree, lo, hi, PointRecord{{31, 1, 1}, 1}, nullptr);
+    EXPECT_EQ(cursor->m_Stack.m_Count, 0u) << "outside the root with the flag set";
+    InitPointCursor(*cursor, tree, lo, hi, PointRecord{{31, 1, 1}, 0}, nullptr);
+    EXPECT_EQ(cursor->m_Stack.m_Count, 1u);
+    TreeEntry given = root;
+    given.m_Node = 2;
+    InitPointCursor(*cursor, tree, lo, hi, PointRecord{{31, 1, 1}, 1}, &given);
+    EXPECT_EQ(cursor->m_Stack.m_Entries[0].m_Node, 2);
+
+    auto tileCursor = std::make_unique<TileCursor>();
+    InitTileCursor(*tileCursor, tile, 5);
+    ASSERT_EQ(tileCursor->m_Stack.m_Count, 1u);
+    EXPECT_EQ(tileCursor->m_Tag, 5);
+    EXPECT_EQ(tileCursor->m_Stack.m_Entries[0].m_Max[1], 15.0f) << "the root box is the tile's";
+    TreeEntry popped;
+    EXPECT_TRUE(tileCursor->m_Stack.Pop(popped));
+    EXPECT_FALSE(tileCursor->m_Stack.Pop(popped));
+
+    CellExtraTable extras = CellExtraView(tile);
+    EXPECT_EQ(extras.m_Data, nullptr) << "the hand-typed tile has no cell extras";
+    EXPECT_EQ(extras.m_Count, 0u);
+}

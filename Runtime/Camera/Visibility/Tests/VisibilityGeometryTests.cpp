@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
+#include <utility>
 
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
 
@@ -166,4 +169,77 @@ TEST(VisibilityGeometry, PointTriangleDistanceAndDequantisation)
     EXPECT_NEAR(outMax[0], -3 + 28 / 3.0f, 1e-4f);
     EXPECT_NEAR(outMax[1], 1.0f, 1e-5f);
     EXPECT_EQ(outMin[2], 7.0f);
+}
+
+TEST(VisibilityGeometry, FrustumPlaneListTestsGrowTheBoxByTheExpansionVector)
+{
+    // The identity clip: x, y in [-1, 1], z in [0, 1]; boxes grown by 0.1.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float planes[6][4];
+    bool farFlag;
+    PlanesFromClip(identity, planes, farFlag);
+    auto frustum = std::make_unique<QueryFrustum>();
+    frustum->Reset();
+    for (int p = 0; p < 6; ++p)
+    {
+        MakeMaskedPlane(frustum->m_MaskedPlanes[p], planes[p]);
+        frustum->m_PlaneList.m_Indices[p] = p;
+    }
+    frustum->m_PlaneList.m_Count = 6;
+    const float margin[4] = {0.1f, 0.1f, 0.1f, 0}, boundsMin[4] = {-1, -1, 0, 0}, boundsMax[4] = {1, 1, 1, 0};
+    memcpy(frustum->m_Margin, margin, sizeof(margin));
+    memcpy(frustum->m_BoundsMin, boundsMin, sizeof(boundsMin));
+    memcpy(frustum->m_BoundsMax, boundsMax, sizeof(boundsMax));
+    auto box = [](float x0, float x1) {
+        return std::pair{_mm_setr_ps(x0, -0.5f, 0.3f, 1), _mm_setr_ps(x1, 0.5f, 0.7f, 1)};
+    };
+    auto [innerMin, innerMax] = box(-0.5f, 0.5f);
+    auto [edgeMin, edgeMax] = box(-0.95f, -0.5f);
+    auto [nearMin, nearMax] = box(1.05f, 1.2f);
+    auto [farMin, farMax] = box(1.2f, 1.3f);
+    EXPECT_TRUE(BoxInsidePlaneList(*frustum, innerMin, innerMax, nullptr));
+    EXPECT_FALSE(BoxInsidePlaneList(*frustum, edgeMin, edgeMax, nullptr)) << "grown past x = -1";
+    PlaneIndexList others{};
+    others.m_Count = 2;
+    others.m_Indices[0] = 1;
+    others.m_Indices[1] = 4;
+    EXPECT_TRUE(BoxInsidePlaneList(*frustum, edgeMin, edgeMax, &others)) << "only the listed planes";
+    EXPECT_TRUE(BoxTouchesPlaneList(*frustum, nearMin, nearMax)) << "within the margin of x = 1";
+    EXPECT_FALSE(BoxTouchesPlaneList(*frustum, farMin, farMax));
+    PlaneIndexList crossing{};
+    EXPECT_FALSE(PlanesCrossingBox(*frustum, innerMin, innerMax, _mm_setzero_ps(), crossing));
+    EXPECT_TRUE(PlanesCrossingBox(*frustum, edgeMin, edgeMax, _mm_setzero_ps(), crossing));
+    ASSERT_EQ(crossing.m_Count, 1u);
+    EXPECT_EQ(crossing.m_Indices[0], 0) << "the plane x >= -1";
+
+    // Bounds of a box through a quarter turn about z and a shift.
+    const float turn[16] = {0, -1, 0, 5, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float lo[3] = {1, 2, 3}, hi[3] = {2, 4, 6};
+    float outMin[3], outMax[3];
+    TransformBoxBounds(outMin, outMax, turn, lo, hi);
+    EXPECT_FLOAT_EQ(outMin[0], 1.0f);
+    EXPECT_FLOAT_EQ(outMax[0], 3.0f);
+    EXPECT_FLOAT_EQ(outMin[1], 1.0f);
+    EXPECT_FLOAT_EQ(outMax[1], 2.0f);
+    EXPECT_FLOAT_EQ(outMax[2], 6.0f);
+}
+
+TEST(VisibilityGeometry, PortalRectanglesDequantiseAndGrowByTheMargin)
+{
+    // Axis x at 1/3 of 0..30; y and z from 1/3 to 2/3 of 0..15; margin 0.5.
+    const float tileMin[3] = {0, 0, 0}, tileMax[3] = {30, 15, 15};
+    const uint32_t portal[4] = {0, 0x5555, 0x5555AAAA, 0x5555AAAA};
+    PortalQuad quad;
+    DequantisePortal(tileMin, tileMax, 0.5f, portal, quad);
+    EXPECT_NEAR(quad.m_Plane, 10.0f, 1e-4f);
+    const float expected[4][3] = {{10, 4.5f, 4.5f}, {10, 10.5f, 10.5f}, {10, 4.5f, 10.5f}, {10, 10.5f, 4.5f}};
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(quad.m_Corners[k][a], expected[k][a], 1e-4f) << k << "," << a;
+    // Axis z: the in-plane axes are x then y.
+    const uint32_t zPortal[4] = {2u << 30, 0xFFFF, 0x0000FFFF, 0x00008000};
+    DequantisePortal(tileMin, tileMax, 0.0f, zPortal, quad);
+    EXPECT_EQ(quad.m_Plane, 15.0f);
+    EXPECT_EQ(quad.m_Corners[1][0], 30.0f);
+    EXPECT_NEAR(quad.m_Corners[1][1], 7.5f, 1e-3f);
 }
