@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config python3
+  # the shader language's scanner and grammar, generated at build time
+  flex bison
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
@@ -21,6 +23,8 @@ PACKAGES=(
   libmono-2.0-dev mono-runtime mono-mcs libmono-corlib4.5-cil libmono-system4.0-cil
   # references used only by tests and benchmarks
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev
+  # the texture decoders' benchmark peer
+  libsquish-dev
 )
 
 missing=()

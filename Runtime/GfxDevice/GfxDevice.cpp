@@ -22,6 +22,7 @@
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
 
@@ -81,8 +82,10 @@ void ResetGfxDeviceState()
     GfxDeviceState& state = s_GfxDeviceState;
     if (state.realDevice == s_GfxDevice)
         state.realDevice = nullptr;
-    DestroyDevice(state.realDevice);
+    // The main-thread device first: a device client destroys the API device
+    // behind it (and forgets it as the real device) itself.
     DestroyDevice(s_GfxDevice);
+    DestroyDevice(state.realDevice);
     state.deviceThread = std::thread::id();
     state.threadingMode = kGfxThreadingModeDirect;
     state.textureIDCounter.store(10);
@@ -189,6 +192,7 @@ GfxDevice::~GfxDevice()
     // The buffers themselves belong to their owners; they only leave the list.
     while (m_VBOList)
         UnlinkVBO(m_VBOList);
+    DestroyBatchState();
 }
 
 void GfxDevice::ResetBaseState()
@@ -279,20 +283,16 @@ void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
     m_PendingPropertyEntries.clear();
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, void* output)
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    // CALL POINT (GPU programs): programs are made from text by the
-    // GPU-program layer; until it lands no program is made.
-    (void)source;
-    (void)output;
-    return nullptr;
+    return CreateGpuProgramForRenderer(m_Renderer, source, output);
 }
 
 void GfxDevice::DeleteGpuProgram(GpuProgram* program)
 {
-    // CALL POINT (GPU programs): destroys the program once the GPU-program
-    // layer makes them; nothing can be handed in before.
-    (void)program;
+    // Programs are made by the API devices' constructors under the Shader
+    // label (GpuProgram.h).
+    KAVIO_DELETE(program, kMemShader);
 }
 
 void GfxDevice::SetVertexLightParams(int index, const GfxVertexLight& light)
@@ -401,16 +401,6 @@ void GfxDevice::FinishSkinJobs()
     }
     m_SkinJobs.clear();
     m_SkinningInProgress = false;
-}
-
-void GfxDevice::AddBatchStats(int batchedTris, int batchedVerts, int batchedCalls)
-{
-    if (!m_Stats.statsEnabled)
-        return;
-    ++m_Stats.batches.batches;
-    m_Stats.batches.batchedTris += batchedTris;
-    m_Stats.batches.batchedVerts += batchedVerts;
-    m_Stats.batches.batchedCalls += batchedCalls;
 }
 
 // Surfaces and textures.
@@ -625,7 +615,7 @@ void GfxDevice::FlagAllVBOsLost()
         vbo->SetBuffersLost();
 }
 
-void GfxThreadableDevice::SetShadersMainThread(GpuProgram**, const PropertySheet*)
+void GfxThreadableDevice::SetShadersMainThread(GpuProgramVariant* const*, const PropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

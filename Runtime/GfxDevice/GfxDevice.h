@@ -25,11 +25,12 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
 
-class VBO;
-class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
+class CreateGpuProgramOutput;
+struct GpuProgramVariant;
 class PropertySheet;
 class MaterialPropertyBlock;
 class RenderTexture;
@@ -45,6 +46,19 @@ struct MaterialPropertyEntry
     int nameID;
     int offset; // into the value array, in 16-byte values
 };
+
+// What a batch draw drew.
+struct GfxBatchCounts
+{
+    int primitives = 0;
+    int vertices = 0;
+};
+
+// The most indices one index batch may hold.
+inline int GetMaxIndexBatchIndices()
+{
+    return 32000;
+}
 
 class GfxDevice
 {
@@ -138,10 +152,13 @@ public:
 
     // 48 Base: copies the block into the pending per-draw values.
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block);
-    // 49 Base: programs made from text by the GPU-program layer.
-    virtual GpuProgram* CreateGpuProgram(const char* source, void* output);
-    // 50 Threadable devices refuse it (callers go through GraphicsHelper).
-    virtual void SetShadersMainThread(GpuProgram* programs[kShaderTypeCount], const PropertySheet* props) = 0;
+    // 49 Base: the program the text's prefix names for this device's kind
+    // (GpuProgram.h), or null with the output's errors.
+    virtual GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output);
+    // 50 Binds the programs of the six stage slots (null where a stage has
+    // none). Threadable devices refuse it (callers go through GraphicsHelper).
+    virtual void SetShadersMainThread(GpuProgramVariant* const slots[kShaderTypeCount],
+                                      const PropertySheet* props) = 0;
     // 51-53 ForgetGpuProgram unbinds the program wherever it is bound, then
     // destroys it; DeleteGpuProgram (base) destroys it.
     virtual bool HasShaderBound(int shaderType) const = 0;
@@ -172,19 +189,29 @@ public:
     virtual bool QueueSkinJob(const SkinMeshInfo& skin, VBO* target);
     virtual void FinishSkinJobs();
 
-    // 67-74 Base: dynamic batching (the batching layer fills these in; until
-    // it lands nothing is collected).
-    virtual void BeginIndexBatch(int channels, uint32_t availableChannels, size_t maxVertices, size_t maxIndices,
-                                 int topology) {}
-    virtual void AddIndexBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
-                                   uint32_t vertexCount, const void* indices, uint32_t indexCount) {}
-    virtual void DrawIndexBatch(int transformType) {}
-    virtual void BeginVertexBatch(int channels, uint32_t availableChannels, size_t maxVertices, int topology) {}
-    virtual void AddVertexBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
-                                    uint32_t vertexCount) {}
-    virtual void DrawVertexBatch(int transformType) {}
-    virtual void AddVertexBatchData(const void* vertices, uint32_t vertexCount) {}
-    virtual void AddBatchStats(int batchedTris, int batchedVerts, int batchedCalls);
+    // 67-74 Base: dynamic batching (GfxDeviceBatching.cpp). An index batch
+    // draws index ranges of one buffer with one call (at most
+    // GetMaxIndexBatchIndices indices); a vertex batch transforms the
+    // vertices of several meshes into the dynamic buffer and draws them with
+    // an identity world matrix. The caller's vertex and index data must stay
+    // valid until the draw. userData is passed by callers and not used.
+    virtual void BeginIndexBatch(const VertexChannelBindings& channels, int primitiveType);
+    virtual void AddIndexBatchMesh(int firstVertex, int vertexCount, const IndexBufferData& indices, int indexOffset,
+                                   int indexCount);
+    virtual GfxBatchCounts DrawIndexBatch(VBO* vbo, const Matrix4x4f& world, int transformType, int userData);
+    // False when the dynamic buffer gives no chunk.
+    virtual bool BeginVertexBatch(const VertexChannelBindings& channels, uint32_t channelMask, int maxVertices,
+                                  int maxIndices, int primitiveType);
+    // Answers the vertices written.
+    virtual int AddVertexBatchMesh(const Matrix4x4f& world, const VertexBufferData& source, int firstVertex,
+                                   int vertexCount, const IndexBufferData& indices, int indexOffset, int indexCount);
+    virtual GfxBatchCounts DrawVertexBatch(int transformType);
+    // Pre-built geometry of five floats per vertex (position, one texture
+    // coordinate); answers the end of the indices written.
+    virtual uint16_t* AddVertexBatchData(const Matrix4x4f& world, const float* vertices, int vertexCount,
+                                         const uint16_t* indices, int indexCount, uint32_t packedColor);
+    // Counts one batch of that many objects while statistics are on.
+    virtual void AddBatchStats(int primitives, int vertices, int objects);
 
     // 75-79 GPU skinning; the base has none.
     virtual GpuSkinner* CreateGpuSkinner() { return nullptr; }
@@ -356,6 +383,9 @@ public:
     void StopRenderThreadFrameStats();
     // Set by BeginFrame, cleared by EndFrame.
     bool IsInsideFrame() const { return m_InsideFrame; }
+    // The fog the device applied last (its EnableFog and DisableFog keep it;
+    // InvalidateState sets mode -1).
+    const GfxFogParams& GetFogParams() const { return m_FogParams; }
 
     // State the base keeps for every device.
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
@@ -423,8 +453,14 @@ protected:
     RenderSurfaceHandle m_ScreenColorSurface;
     RenderSurfaceHandle m_ScreenDepthSurface;
     VBO* m_VBOList = nullptr;
+    GfxFogParams m_FogParams;
 
 private:
+    struct BatchState;
+    BatchState& GetBatchState();
+    void DestroyBatchState();
+    BatchState* m_Batch = nullptr; // made on first use, freed with the device
+
     struct SkinJob
     {
         SkinMeshInfo info;
@@ -449,7 +485,7 @@ class GfxThreadableDevice : public GfxDevice
 public:
     GfxThreadableDevice() { m_IsThreadable = true; }
 
-    void SetShadersMainThread(GpuProgram* programs[kShaderTypeCount], const PropertySheet* props) final;
+    void SetShadersMainThread(GpuProgramVariant* const slots[kShaderTypeCount], const PropertySheet* props) final;
 
     // 181 Makes the device's context current on the calling thread.
     virtual void ActivateContextOnThisThread(bool onRenderThread) = 0;
@@ -460,7 +496,9 @@ public:
     virtual void SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
                                           const GpuProgramParameters* parameters[kShaderTypeCount],
                                           const uint8_t* parameterBuffers[kShaderTypeCount]) = 0;
-    virtual void PrepareGpuProgramFogVariant(int programSlot, FogMode fogMode) = 0;
+    // Prepares the slot's parameter set of the fog variant; the main thread
+    // waits for it behind a render thread.
+    virtual void PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogMode fogMode) = 0;
 };
 
 // The error the recording forms report on a device that cannot record.

@@ -63,7 +63,7 @@ public:
     void SetTextureTransform(int, int, int, bool, const float*) override {}
     void SetTextureName(TextureID, const char*) override {}
 
-    void SetShadersMainThread(GpuProgram**, const PropertySheet*) override {}
+    void SetShadersMainThread(GpuProgramVariant* const*, const PropertySheet*) override {}
     bool HasShaderBound(int) const override { return false; }
     void ForgetGpuProgram(GpuProgram* program) override { DeleteGpuProgram(program); } // nothing is bound
     void RegisterConstantBuffer(int, int) override {}

@@ -1,0 +1,2 @@
+// Fallback Off: the flag, and no name.
+Shader "Corpus/FallbackOff" { SubShader { Pass { } } Fallback Off }
