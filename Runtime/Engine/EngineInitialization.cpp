@@ -53,6 +53,7 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -139,6 +140,7 @@ public:
         RegisterAssetBundleClass();
         RegisterInputManagerClass();
         RegisterWebCamTextureClass();
+        RegisterTextureClasses();
         RegisterMeshClass();
     }
     void AfterClassRegistry() override
