@@ -332,7 +332,8 @@ void ParsedShader::AppendFallback(ShaderDependencies* dependencies, bool baked)
 {
     if (m_FallbackName.empty())
         return;
-    ParsedShader* fallback = GetShaderObjectsHooks().FindShaderForReference(m_FallbackName.c_str(), dependencies, baked);
+    ParsedShader* fallback =
+        GetShaderObjectsHooks().FindShaderForReference(m_FallbackName.c_str(), dependencies, baked);
     if (!fallback)
     {
         PrintToLog("Shader '%s': fallback shader '%s' not found\n", GetLastParsedShaderName().c_str(),

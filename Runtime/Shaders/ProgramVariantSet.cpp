@@ -213,24 +213,24 @@ GpuProgramVariant* ProgramVariantSet::ChooseVariant(uint64_t requested) const
     return best;
 }
 
-GpuProgramVariant* ProgramVariantSet::FindVariant(ShaderKeywordSet keywords)
+GpuProgramVariant* ProgramVariantSet::ScoreAndCache(uint64_t requested)
 {
-    if (m_Variants.empty() && m_ProgramID == -1)
-        return nullptr;
-    const uint64_t requested = keywords.GetMask();
-    GpuProgramVariant* variant = nullptr;
-    if (m_Cache.Find(requested, variant))
-        return variant;
-    variant = ChooseVariant(requested);
+    GpuProgramVariant* variant = ChooseVariant(requested);
     ++m_ScoredCount;
     m_Cache.Insert(requested, variant);
+    if (requested != KeywordVariantCache::kEmptyKey)
+    {
+        m_LastRequested = requested;
+        m_LastVariant = variant;
+    }
     return variant;
 }
 
 void ProgramVariantSet::UpdateShadowKeywordFlag()
 {
     const uint64_t shadowBits =
-        (uint64_t(1) << kKeywordShadowsDepth) | (uint64_t(1) << kKeywordShadowsCube) | (uint64_t(1) << kKeywordShadowsScreen);
+        (uint64_t(1) << kKeywordShadowsDepth) | (uint64_t(1) << kKeywordShadowsCube) |
+        (uint64_t(1) << kKeywordShadowsScreen);
     m_UsesShadowKeywords = false;
     for (uint64_t mask : m_KeywordMasks)
         m_UsesShadowKeywords = m_UsesShadowKeywords || (mask & shadowBits) != 0;

@@ -59,11 +59,16 @@ public:
     size_t GetBucketCount() const { return m_Buckets.size(); }
 
     static const uint64_t kEmptyKey = ~uint64_t(0);
+    // Every bit of the set reaches the low bits the buckets are chosen by:
+    // multiply, fold, multiply, keep the upper half (one-keyword and
+    // two-keyword sets spread like random keys). A shift-and-add integer hash
+    // that keeps the low bits of its input would send every one-keyword set
+    // above keyword 11 to the same first bucket.
     static uint32_t Hash(uint64_t keywords)
     {
-        uint64_t a = keywords + (keywords << 12) + 0x7ED55D16u;
-        uint32_t b = uint32_t(a ^ (a >> 19) ^ 0xC761C23Cu);
-        return b + 0x165667B1u + (b << 5);
+        uint64_t h = keywords * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        return uint32_t((h * 0xBF58476D1CE4E5B9ull) >> 32);
     }
 
 private:
@@ -97,8 +102,26 @@ public:
     // joined.
     void AddVariant(GpuProgramVariant* variant, ShaderKeywordSet keywords);
     // The best variant for the keywords (see the top of this file), cached
-    // per set of keywords; null with no variants.
-    GpuProgramVariant* FindVariant(ShaderKeywordSet keywords);
+    // per set of keywords; null with no variants. Inline, and the last
+    // answer is kept in front of the cache: pass set-up asks for every stage
+    // of every draw, mostly under the keywords of the draw before.
+    GpuProgramVariant* FindVariant(ShaderKeywordSet keywords)
+    {
+        const uint64_t requested = keywords.GetMask();
+        if (requested == m_LastRequested && requested != KeywordVariantCache::kEmptyKey)
+            return m_LastVariant;
+        if (m_Variants.empty() && m_ProgramID == -1)
+            return nullptr;
+        GpuProgramVariant* variant = nullptr;
+        if (!m_Cache.Find(requested, variant))
+            variant = ScoreAndCache(requested);
+        else if (requested != KeywordVariantCache::kEmptyKey)
+        {
+            m_LastRequested = requested;
+            m_LastVariant = variant;
+        }
+        return variant;
+    }
     // Some variant was offered (or the set has a program id) and none was
     // dropped.
     bool IsSupported() const { return (m_HasVariants || m_ProgramID != -1) && !m_DroppedVariant; }
@@ -131,6 +154,7 @@ public:
                                                 ShaderPropertyNameCollector& propertyUse);
 
 private:
+    GpuProgramVariant* ScoreAndCache(uint64_t requested);
     GpuProgramVariant* ChooseVariant(uint64_t requested) const;
 
     std::atomic<int> m_RefCount{1};
@@ -143,6 +167,10 @@ private:
     bool m_DroppedVariant = false;
     bool m_UsesShadowKeywords = false;
     int m_ScoredCount = 0;
+    // The last answer; the all-ones set (never cached, never kept here)
+    // stands for none.
+    uint64_t m_LastRequested = KeywordVariantCache::kEmptyKey;
+    GpuProgramVariant* m_LastVariant = nullptr;
 };
 
 // A variant of the running device made from program text: the device

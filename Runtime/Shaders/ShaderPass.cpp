@@ -261,7 +261,8 @@ ShaderPass* ShaderPass::CreateFromParseTree(const ShaderParsePass& node, ShaderE
         if (!node.programs[stage])
             continue;
         ProgramVariantSet* set =
-            ProgramVariantSet::CreateFromProgram(*node.programs[stage], stage, s.gpuProgramID, errors, pass->m_PropertyUse);
+            ProgramVariantSet::CreateFromProgram(*node.programs[stage], stage, s.gpuProgramID, errors,
+                                                 pass->m_PropertyUse);
         if (set->IsSupported())
         {
             set->Retain();
@@ -293,6 +294,7 @@ ShaderPass* ShaderPass::CreateFromParseTree(const ShaderParsePass& node, ShaderE
         }
     }
     pass->ComputeLightModeAndOptions();
+    pass->CacheConstantValues();
     return pass;
 }
 
@@ -322,7 +324,8 @@ bool ShaderPass::IsSupported(const PropertySheet* sheet)
         return false;
     if (!gGraphicsCaps.hasFixedFunction && !(m_Programs[kShaderVertex] && m_Programs[kShaderFragment]))
     {
-        PrintUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n", m_Name);
+        PrintUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                         m_Name);
         return false;
     }
     if (!IsStateSupported())
@@ -371,7 +374,8 @@ int ShaderPass::ComputeLightModeAndOptions()
     int options = 0;
     const int32_t optionsValue = FindTag(GetShaderTagID("REQUIREOPTIONS"));
     if (optionsValue != -1 &&
-        ToUpper(std::string(GetShaderTagName(optionsValue))).find(kLightModeNames[kLightModeCount]) != std::string::npos)
+        ToUpper(std::string(GetShaderTagName(optionsValue))).find(kLightModeNames[kLightModeCount]) !=
+            std::string::npos)
         options |= kRequireOptionSoftVegetation;
     m_LightModeWord = lightMode << 16 | options;
     return lightMode;

@@ -222,8 +222,25 @@ public:
 
 private:
     void BuildFixedFunctionChannels(const PropertySheet* sheet);
+    // Fills m_Constants from m_FF (after construction).
+    void CacheConstantValues();
+
+    // The material and colour values read at every application, evaluated
+    // once when none of them names a property.
+    struct ConstantValues
+    {
+        bool material = false;
+        bool color = false;
+        float ambient[4] = {};
+        float diffuse[4] = {};
+        float specular[4] = {};
+        float emission[4] = {};
+        float shininess = 0;
+        float colorValue[4] = {};
+    };
 
     ShaderPassFixedFunction m_FF;
+    ConstantValues m_Constants;
     dynamic_array<ShaderPassDeviceStates> m_DeviceStates;
     ProgramVariantSet* m_Programs[kShaderTypeCount] = {};
     bool m_HasUnsupportedProgram = false;

@@ -46,6 +46,34 @@ int TruncateToInt(float value)
     return int(value);
 }
 
+bool IsConstant(const VectorParameter& p)
+{
+    const GfxFloatParam* c = p.channels;
+    return p.name == -1 && (c[0].name & c[1].name & c[2].name & c[3].name) == -1;
+}
+
+void CopyConstant(const VectorParameter& p, float (&out)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = p.channels[i].val;
+}
+
+// The per-draw evaluations: a constant is read in place; only a value that
+// names a property goes to the sheet lookups (VectorParameter::Evaluate
+// gathers the four channels through memory, which costs several times a
+// device call).
+inline float EvaluateFast(const FloatParameter& p, const PropertySheet* sheet)
+{
+    return p.name == -1 ? p.val : p.Evaluate(sheet);
+}
+
+inline Vector4f EvaluateFast(const VectorParameter& p, const PropertySheet* sheet)
+{
+    if (IsConstant(p))
+        return Vector4f(p.channels[0].val, p.channels[1].val, p.channels[2].val, p.channels[3].val);
+    return p.Evaluate(sheet);
+}
+
 int Resolve(const FloatParameter& p, const PropertySheet* sheet, int low, int high)
 {
     const int v = TruncateToInt(p.Evaluate(sheet));
@@ -259,6 +287,24 @@ void ShaderPass::SelectPrograms(Shader* shader, GpuProgramVariant* outPrograms[k
     hooks.ScheduleParsedShaderRelease(shader);
 }
 
+void ShaderPass::CacheConstantValues()
+{
+    ConstantValues& c = m_Constants;
+    c.material = IsConstant(m_FF.matAmbient) && IsConstant(m_FF.matDiffuse) && IsConstant(m_FF.matSpecular) &&
+                 IsConstant(m_FF.matEmission) && m_FF.shininess.name == -1;
+    if (c.material)
+    {
+        CopyConstant(m_FF.matAmbient, c.ambient);
+        CopyConstant(m_FF.matDiffuse, c.diffuse);
+        CopyConstant(m_FF.matSpecular, c.specular);
+        CopyConstant(m_FF.matEmission, c.emission);
+        c.shininess = m_FF.shininess.val;
+    }
+    c.color = IsConstant(m_FF.color);
+    if (c.color)
+        CopyConstant(m_FF.color, c.colorValue);
+}
+
 // Applying.
 
 const VertexChannelBindings* ShaderPass::ApplyFixedFunctionState(int stateKey, const PropertySheet* sheet,
@@ -277,10 +323,20 @@ const VertexChannelBindings* ShaderPass::ApplyFixedFunctionState(int stateKey, c
     GraphicsHelper::SetShaders(device, programs, sheet);
 
     device.SetFFLighting(m_FF.lighting, m_FF.separateSpecular, m_FF.colorMaterial);
+    const bool recording = device.IsRecording();
     if (m_FF.lighting || m_Programs[kShaderVertex])
-        ApplyFixedFunctionMaterial(device, m_FF.matAmbient, m_FF.matDiffuse, m_FF.matSpecular, m_FF.matEmission,
-                                   m_FF.shininess, sheet);
-    ApplyFixedFunctionColor(device, m_FF.color, sheet);
+    {
+        const ConstantValues& c = m_Constants;
+        if (c.material && !recording)
+            device.SetMaterial(c.ambient, c.diffuse, c.specular, c.emission, c.shininess);
+        else
+            ApplyFixedFunctionMaterial(device, m_FF.matAmbient, m_FF.matDiffuse, m_FF.matSpecular, m_FF.matEmission,
+                                       m_FF.shininess, sheet);
+    }
+    if (m_Constants.color && !recording)
+        device.SetColor(m_Constants.colorValue);
+    else
+        ApplyFixedFunctionColor(device, m_FF.color, sheet);
 
     if (m_StateDependsOnMaterial)
     {
@@ -302,7 +358,7 @@ const VertexChannelBindings* ShaderPass::ApplyFixedFunctionState(int stateKey, c
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
     if (gShaderStencilEnabled)
-        device.SetStencilState(entry->stencil, TruncateToInt(m_FF.stencilRef.Evaluate(sheet)));
+        device.SetStencilState(entry->stencil, TruncateToInt(EvaluateFast(m_FF.stencilRef, sheet)));
     return programs[kShaderVertex] ? &programs[kShaderVertex]->m_ChannelAssigns : nullptr;
 }
 
@@ -314,7 +370,7 @@ void ApplyFixedFunctionBlendState(GfxDevice& device, const DeviceBlendState* sta
     if (device.IsRecording())
         device.RecordSetBlendState(state, alphaRef, sheet);
     else
-        device.SetBlendState(state, alphaRef.Evaluate(sheet));
+        device.SetBlendState(state, EvaluateFast(alphaRef, sheet));
 }
 
 void ApplyFixedFunctionMaterial(GfxDevice& device, const VectorParameter& ambient, const VectorParameter& diffuse,
@@ -326,11 +382,11 @@ void ApplyFixedFunctionMaterial(GfxDevice& device, const VectorParameter& ambien
         device.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, sheet);
         return;
     }
-    const Vector4f a = ambient.Evaluate(sheet);
-    const Vector4f d = diffuse.Evaluate(sheet);
-    const Vector4f s = specular.Evaluate(sheet);
-    const Vector4f e = emission.Evaluate(sheet);
-    device.SetMaterial(&a.x, &d.x, &s.x, &e.x, shininess.Evaluate(sheet));
+    const Vector4f a = EvaluateFast(ambient, sheet);
+    const Vector4f d = EvaluateFast(diffuse, sheet);
+    const Vector4f s = EvaluateFast(specular, sheet);
+    const Vector4f e = EvaluateFast(emission, sheet);
+    device.SetMaterial(&a.x, &d.x, &s.x, &e.x, EvaluateFast(shininess, sheet));
 }
 
 void ApplyFixedFunctionColor(GfxDevice& device, const VectorParameter& color, const PropertySheet* sheet)
@@ -340,7 +396,7 @@ void ApplyFixedFunctionColor(GfxDevice& device, const VectorParameter& color, co
         device.RecordSetColor(color, sheet);
         return;
     }
-    const Vector4f c = color.Evaluate(sheet);
+    const Vector4f c = EvaluateFast(color, sheet);
     device.SetColor(&c.x);
 }
 
@@ -354,10 +410,10 @@ void ApplyFixedFunctionFog(GfxDevice& device, FogMode mode, const FloatParameter
     }
     GfxFogParams fog;
     fog.mode = mode;
-    const Vector4f c = color.Evaluate(sheet);
+    const Vector4f c = EvaluateFast(color, sheet);
     fog.color = ColorRGBA(c.x, c.y, c.z, c.w);
-    fog.start = start.Evaluate(sheet);
-    fog.end = end.Evaluate(sheet);
-    fog.density = density.Evaluate(sheet);
+    fog.start = EvaluateFast(start, sheet);
+    fog.end = EvaluateFast(end, sheet);
+    fog.density = EvaluateFast(density, sheet);
     device.EnableFog(fog);
 }

@@ -261,7 +261,8 @@ TEST_F(ParsedShaderTest, UsePassSharesPassesAndFallbacksAppendCopies)
     EXPECT_EQ(shared->GetRefCount(), 4);
     bool sawSlashError = false;
     for (const ShaderError& error : m_Errors.GetErrors())
-        sawSlashError = sawSlashError || error.message == "UsePass: unable to separate shader/passname part in 'NoSlash'";
+        sawSlashError =
+            sawSlashError || error.message == "UsePass: unable to separate shader/passname part in 'NoSlash'";
     EXPECT_TRUE(sawSlashError);
     user.reset();
     EXPECT_EQ(shared->GetRefCount(), 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Shaders/ProgramVariantSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -82,6 +84,15 @@ TEST_F(ProgramVariantTest, AKeywordSetAskedTwiceIsScoredOnce)
     EXPECT_EQ(set->GetScoredCount(), 1);
     EXPECT_EQ(set->FindVariant(ShaderKeywordSet(B)), plain);
     EXPECT_EQ(set->GetScoredCount(), 2);
+    // Alternating and repeated sets come from the cache as the scoring
+    // answered them.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(set->FindVariant(ShaderKeywordSet(A)), withA);
+        EXPECT_EQ(set->FindVariant(ShaderKeywordSet(A)), withA);
+        EXPECT_EQ(set->FindVariant(ShaderKeywordSet(B)), plain);
+    }
+    EXPECT_EQ(set->GetScoredCount(), 2);
     // The cache's empty key is not cached but still answered.
     EXPECT_EQ(set->FindVariant(ShaderKeywordSet(~uint64_t(0))), withA);
     EXPECT_EQ(set->FindVariant(ShaderKeywordSet(~uint64_t(0))), withA);
@@ -112,6 +123,21 @@ TEST_F(ProgramVariantTest, TheAnswerCacheGrowsAtHalfFullAndFindsEveryKey)
     EXPECT_TRUE(cache.Find(0xABCDEF, found));
     EXPECT_EQ(found, nullptr); // a null answer is an answer
     EXPECT_FALSE(cache.Find(0xABCDEE, found));
+}
+
+TEST_F(ProgramVariantTest, OneKeywordSetsSpreadOverTheBuckets)
+{
+    // The sets of one keyword each choose their first bucket among the low
+    // bits: 64 of them over 128 buckets take about as many distinct buckets
+    // as random keys would (about 50), and the eight of keywords 10 to 17
+    // over 32 buckets at least six.
+    std::set<uint32_t> wide, narrow;
+    for (int i = 0; i < 64; ++i)
+        wide.insert(KeywordVariantCache::Hash(uint64_t(1) << i) & 127u);
+    for (int i = 10; i < 18; ++i)
+        narrow.insert(KeywordVariantCache::Hash(uint64_t(1) << i) & 31u);
+    EXPECT_GE(wide.size(), 45u);
+    EXPECT_GE(narrow.size(), 6u);
 }
 
 TEST_F(ProgramVariantTest, AnOnlyVariantTheDeviceRejectsLeavesTheSetUnsupported)

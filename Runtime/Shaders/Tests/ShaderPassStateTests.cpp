@@ -207,6 +207,37 @@ TEST_F(ShaderPassStateTest, TheStencilSwitchAndTheFogModeChooseTheirCalls)
     }
 }
 
+TEST_F(ShaderPassStateTest, ConstantMaterialAndColourAreAppliedAsWrittenNamedOnesFromTheSheet)
+{
+    // All constant: evaluated once at construction, applied as written.
+    ParsedShaderPtr constant = BuildPass(
+        "", "Lighting On Material { Ambient (0.125, 0.25, 0.375, 1) Diffuse (1, 0.5, 0.25, 1) "
+            "Specular (0.5, 0.5, 0.5, 1) Emission (0, 0.125, 0, 1) Shininess 0.75 } Color (0.25, 0.5, 0.75, 1)");
+    // One component of the ambient and the colour name properties: every
+    // application reads the sheet.
+    ParsedShaderPtr named = BuildPass("_A (\"A\", Float) = 0.5 _C (\"C\", Color) = (1,1,1,1)",
+                                      "Lighting On Material { Ambient ([_A], 0.25, 0.375, 1) Diffuse (1, 0.5, 0.25, 1) "
+                                      "Shininess 0.75 } Color [_C]");
+    ASSERT_TRUE(constant && named);
+    m_Device->ClearLog();
+    FirstPass(*constant).ApplyPass(0, nullptr, nullptr);
+    const std::string material = "SetMaterial 0.125 0.25 0.375 1 | 1 0.5 0.25 1 | 0.5 0.5 0.5 1 | 0 0.125 0 1 | 0.75";
+    EXPECT_EQ(CountLines(Log(), material), 1) << JoinLines(Log());
+    EXPECT_EQ(CountLines(Log(), "SetColor 0.25 0.5 0.75 1"), 1) << JoinLines(Log());
+
+    PropertySheetPtr sheet = MakeSheet();
+    for (float a : {0.5f, 0.25f})
+    {
+        sheet->SetFloat(ShaderPropertyName("_A"), a);
+        sheet->SetVector(ShaderPropertyName("_C"), Vector4f(a, 0, 1, 1));
+        m_Device->ClearLog();
+        FirstPass(*named).ApplyPass(0, sheet.get(), nullptr);
+        const std::string value = a == 0.5f ? "0.5" : "0.25";
+        EXPECT_EQ(CountLines(Log(), "SetMaterial " + value + " 0.25 0.375 1 | 1 0.5 0.25 1 | "), 1) << JoinLines(Log());
+        EXPECT_EQ(CountLines(Log(), "SetColor " + value + " 0 1 1"), 1) << JoinLines(Log());
+    }
+}
+
 TEST_F(ShaderPassStateTest, BlendConfigurationsNeedTheirCapabilities)
 {
     struct Row

@@ -270,7 +270,8 @@ TEST_F(ShaderPassRuntimeTest, GrabPassesCopyANamedTextureOncePerFrameAndTheUnnam
     SetCameraInterface(&camera);
     gGraphicsCaps.npotRT = 1;
 
-    ParsedShaderPtr parsed = BuildShader("", "GrabPass { \"_Named\" } GrabPass { \"_Named\" } GrabPass { } GrabPass { }");
+    ParsedShaderPtr parsed =
+        BuildShader("", "GrabPass { \"_Named\" } GrabPass { \"_Named\" } GrabPass { } GrabPass { }");
     ASSERT_TRUE(parsed) << PlainLog();
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(PassOf(*parsed, i).ApplyPass(0, nullptr, nullptr), nullptr);
