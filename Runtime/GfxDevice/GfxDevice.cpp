@@ -82,8 +82,10 @@ void ResetGfxDeviceState()
     GfxDeviceState& state = s_GfxDeviceState;
     if (state.realDevice == s_GfxDevice)
         state.realDevice = nullptr;
-    DestroyDevice(state.realDevice);
+    // The main-thread device first: a device client destroys the API device
+    // behind it (and forgets it as the real device) itself.
     DestroyDevice(s_GfxDevice);
+    DestroyDevice(state.realDevice);
     state.deviceThread = std::thread::id();
     state.threadingMode = kGfxThreadingModeDirect;
     state.textureIDCounter.store(10);

@@ -15,6 +15,7 @@ struct GfxDeviceSetupState
 {
     GfxDeviceSetup setup;
     RealGfxDeviceFactory deviceFactory = nullptr;
+    GfxDeviceClientFactory clientFactory = nullptr;
 };
 
 GfxDeviceSetupState& GetGfxDeviceSetupState()
@@ -34,12 +35,6 @@ const bool s_GfxDeviceSetupStateResetRegistered = RegisterStateReset(ResetGfxDev
 bool MayRunBehindClient(int renderer)
 {
     return renderer == 1 || renderer == 2 || renderer == 6 || (renderer >= 11 && renderer <= 14);
-}
-
-GfxDevice* MakeRealDevice(int renderer, bool referenceRasterizer)
-{
-    const RealGfxDeviceFactory factory = GetGfxDeviceSetupState().deviceFactory;
-    return (factory ? factory : &CreateRealGfxDevice)(renderer, referenceRasterizer);
 }
 
 // Installs the device and derives the combined capabilities.
@@ -124,21 +119,32 @@ int ComputeGfxCreateFlags(const GfxDeviceSetup& setup)
     return flags;
 }
 
+GfxDevice* MakeRealGfxDevice(int renderer, bool referenceRasterizer)
+{
+    const RealGfxDeviceFactory factory = GetGfxDeviceSetupState().deviceFactory;
+    return (factory ? factory : &CreateRealGfxDevice)(renderer, referenceRasterizer);
+}
+
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
+{
+    GetGfxDeviceSetupState().clientFactory = factory;
+}
+
 GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags)
 {
     const bool reference = (flags & kGfxCreateReferenceRasterizer) != 0;
     if (flags & kGfxCreateDirect)
     {
         SetGfxThreadingMode(kGfxThreadingModeDirect);
-        return MakeRealDevice(renderer, reference);
+        return MakeRealGfxDevice(renderer, reference);
     }
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
     PrintToLog("GfxDevice: creating device client; threaded=%i\n", int(threaded));
-    // CALL POINT (recording client, render thread): the client is made here
-    // with the API device behind it, keeping the mode just recorded. Until
-    // it lands the API device is used directly on the main thread, so the
-    // mode goes back to direct.
-    GfxDevice* device = MakeRealDevice(renderer, reference);
+    if (const GfxDeviceClientFactory factory = GetGfxDeviceSetupState().clientFactory)
+        return factory(renderer, flags);
+    // Without the client's factory the API device is used directly on the
+    // main thread, so the mode goes back to direct.
+    GfxDevice* device = MakeRealGfxDevice(renderer, reference);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     return device;
 }

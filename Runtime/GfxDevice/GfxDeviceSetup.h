@@ -59,9 +59,18 @@ bool InitializeGfxDevice();
 int ComputeGfxCreateFlags(const GfxDeviceSetup& setup);
 
 // Makes the device of a kind with the creation flags: directly (direct bit)
-// or behind the recording client (when that lands; until then directly).
-// Logs and records the threading mode as the client would.
+// or behind the recording client, through the client factory when one is
+// installed (without one the API device is used directly, and the mode is
+// recorded as direct).
 GfxDevice* CreateGfxDeviceWithFlags(int renderer, int flags);
+
+// The recording client's creator (it sits above this layer): renderer and
+// creation flags (never the direct bit) in, the device out. Null removes it.
+typedef GfxDevice* (*GfxDeviceClientFactory)(int renderer, int flags);
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
+
+// The API device of a kind through the factory in use (the tests' when set).
+GfxDevice* MakeRealGfxDevice(int renderer, bool referenceRasterizer);
 
 // The factory of API devices: 0 OpenGL, 1 Direct3D 9, 2 Direct3D 11, 4 null,
 // 8 OpenGL ES 2.0, 11 OpenGL ES 3.0; any other kind null. On this platform

@@ -159,13 +159,6 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
 
 namespace
 {
-// A value that may change between plays of a recording: from the global
-// sheet, a built-in value, or found nowhere.
-bool IsPatchedSource(int source)
-{
-    return source == kGpuPropertySourceGlobal || source == kGpuPropertySourceBuiltin || source == kGpuPropertySourceDefault;
-}
-
 void Store(uint8_t* at, const void* data, size_t size)
 {
     std::memcpy(at, data, size);
@@ -180,7 +173,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const PropertySheet* props, uint8_t
     uint8_t* out = buffer;
     auto patch = [&](GfxPatchKind kind, int name, int source, const void* value, const uint8_t* at,
                      int count = 16) {
-        if (patchInfo && IsPatchedSource(source))
+        if (patchInfo && IsPatchedPropertySource(source))
             patchInfo->AddPatch(kind, name, source == kGpuPropertySourceDefault ? nullptr : value,
                                 size_t(at - bufferBase), count);
     };

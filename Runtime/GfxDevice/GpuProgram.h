@@ -319,6 +319,13 @@ enum GpuPropertySource : int
     kGpuPropertySourceNoName = 3,
     kGpuPropertySourceDefault = 4
 };
+// A value that may change between plays of a recording: from the global
+// sheet, a built-in value, or found nowhere (a material's own value is fixed).
+inline bool IsPatchedPropertySource(int source)
+{
+    return source == kGpuPropertySourceGlobal || source == kGpuPropertySourceBuiltin ||
+           source == kGpuPropertySourceDefault;
+}
 
 // Which list of a display list's patches a value goes to.
 enum GfxPatchKind : int

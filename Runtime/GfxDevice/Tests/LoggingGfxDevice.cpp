@@ -18,6 +18,15 @@ uint32_t LoggingChecksum(const void* data, size_t size)
     return hash;
 }
 
+// The arguments (formatted texts, checksums of the data) are evaluated only
+// while logging.
+#define LOG_CALL(device, ...)                                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if ((device).IsLogging())                                                                                      \
+            (device).Log(__VA_ARGS__);                                                                                 \
+    } while (0)
+
 namespace
 {
 std::string Floats(const float* values, int count)
@@ -120,58 +129,58 @@ public:
 
     void UpdateVertexData(const VertexBufferData& data) override
     {
-        m_Device.Log("VBO#%d UpdateVertexData vertices=%d bytes=%d data=%08x", m_Number, data.vertexCount,
-                     data.bufferSize, LoggingChecksum(data.buffer, size_t(data.buffer ? data.bufferSize : 0)));
+        LOG_CALL(m_Device, "VBO#%d UpdateVertexData vertices=%d bytes=%d data=%08x", m_Number, data.vertexCount,
+                 data.bufferSize, LoggingChecksum(data.buffer, size_t(data.buffer ? data.bufferSize : 0)));
         BuildSourceCopy(data, CopyWritableStreams);
     }
     void UpdateIndexData(const IndexBufferData& data) override
     {
-        m_Device.Log("VBO#%d UpdateIndexData count=%d topologies=%u data=%08x", m_Number, data.count,
-                     data.hasTopologies, LoggingChecksum(data.indices, size_t(data.indices ? data.count * 2 : 0)));
+        LOG_CALL(m_Device, "VBO#%d UpdateIndexData count=%d topologies=%u data=%08x", m_Number, data.count,
+                 data.hasTopologies, LoggingChecksum(data.indices, size_t(data.indices ? data.count * 2 : 0)));
     }
     void DrawVBO(const VertexChannelBindings& channels, size_t firstIndexByte, size_t indexCount, int topology,
                  int firstVertex, int vertexCount) override
     {
         m_Device.SpendDrawCost();
-        m_Device.Log("VBO#%d DrawVBO %s first=%zu count=%zu topology=%d vertices=%d+%d", m_Number,
-                     Channels(channels).c_str(), firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+        LOG_CALL(m_Device, "VBO#%d DrawVBO %s first=%zu count=%zu topology=%d vertices=%d+%d", m_Number,
+                 Channels(channels).c_str(), firstIndexByte, indexCount, topology, firstVertex, vertexCount);
     }
     void DrawCustomIndexed(const VertexChannelBindings& channels, void* indices, int indexCount, int topology,
                            int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override
     {
         m_Device.SpendDrawCost();
-        m_Device.Log("VBO#%d DrawCustomIndexed %s count=%d topology=%d range=%d-%d vertices=%d indices=%08x",
-                     m_Number, Channels(channels).c_str(), indexCount, topology, vertexRangeBegin, vertexRangeEnd,
-                     drawVertexCount, LoggingChecksum(indices, size_t(indexCount) * 2));
+        LOG_CALL(m_Device, "VBO#%d DrawCustomIndexed %s count=%d topology=%d range=%d-%d vertices=%d indices=%08x",
+                 m_Number, Channels(channels).c_str(), indexCount, topology, vertexRangeBegin, vertexRangeEnd,
+                 drawVertexCount, LoggingChecksum(indices, size_t(indexCount) * 2));
     }
-    void Recreate() override { m_Device.Log("VBO#%d Recreate", m_Number); }
+    void Recreate() override { LOG_CALL(m_Device, "VBO#%d Recreate", m_Number); }
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override
     {
         const bool mapped = !m_Device.MapFails() && SystemMemoryVBO::MapVertexStream(outData, stream);
-        m_Device.Log("VBO#%d MapVertexStream %u -> %d", m_Number, stream, int(mapped));
+        LOG_CALL(m_Device, "VBO#%d MapVertexStream %u -> %d", m_Number, stream, int(mapped));
         return mapped;
     }
     void UnmapVertexStream(unsigned stream) override
     {
         StreamInfo info = GetStream(int(stream));
         const size_t bytes = size_t(info.stride) * size_t(GetVertexCount());
-        m_Device.Log("VBO#%d UnmapVertexStream %u data=%08x", m_Number, stream,
-                     GetSourceCopy() ? LoggingChecksum(GetSourceCopy() + info.offset, bytes) : 0u);
+        LOG_CALL(m_Device, "VBO#%d UnmapVertexStream %u data=%08x", m_Number, stream,
+                 GetSourceCopy() ? LoggingChecksum(GetSourceCopy() + info.offset, bytes) : 0u);
         SystemMemoryVBO::UnmapVertexStream(stream);
     }
     bool IsVertexBufferLost() const override { return false; }
     void SetVertexStreamMode(unsigned stream, int mode) override
     {
-        m_Device.Log("VBO#%d SetVertexStreamMode %u %d", m_Number, stream, mode);
+        LOG_CALL(m_Device, "VBO#%d SetVertexStreamMode %u %d", m_Number, stream, mode);
         VBO::SetVertexStreamMode(stream, mode);
     }
     void SetIndicesDynamic(bool dynamic) override
     {
-        m_Device.Log("VBO#%d SetIndicesDynamic %d", m_Number, int(dynamic));
+        LOG_CALL(m_Device, "VBO#%d SetIndicesDynamic %d", m_Number, int(dynamic));
         VBO::SetIndicesDynamic(dynamic);
     }
     int GetRuntimeMemorySize() const override { return 1000 + m_Number; }
-    void UseAsStreamOutput() override { m_Device.Log("VBO#%d UseAsStreamOutput", m_Number); }
+    void UseAsStreamOutput() override { LOG_CALL(m_Device, "VBO#%d UseAsStreamOutput", m_Number); }
 
     LoggingGfxDevice& m_Device;
     int m_Number;
@@ -185,8 +194,8 @@ public:
     bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
                   void** outIndices) override
     {
-        m_Device.Log("DynamicVBO GetChunk mask=%x vertices=%d indices=%d mode=%d", channelMask, maxVertices,
-                     maxIndices, renderMode);
+        LOG_CALL(m_Device, "DynamicVBO GetChunk mask=%x vertices=%d indices=%d mode=%d", channelMask, maxVertices,
+                 maxIndices, renderMode);
         if (m_Device.MapFails())
             return false;
         m_Stride = GetChannelStride(channelMask);
@@ -202,16 +211,16 @@ public:
     {
         const size_t vertexBytes = std::min(m_Vertices.size(), size_t(actualVertices) * size_t(m_Stride));
         const size_t indexCount = std::min(m_Indices.size(), size_t(actualIndices));
-        m_Device.Log("DynamicVBO ReleaseChunk vertices=%d indices=%d data=%08x indexdata=%08x", actualVertices,
-                     actualIndices, LoggingChecksum(m_Vertices.data(), vertexBytes),
-                     LoggingChecksum(m_Indices.data(), indexCount * 2));
+        LOG_CALL(m_Device, "DynamicVBO ReleaseChunk vertices=%d indices=%d data=%08x indexdata=%08x", actualVertices,
+                 actualIndices, LoggingChecksum(m_Vertices.data(), vertexBytes),
+                 LoggingChecksum(m_Indices.data(), indexCount * 2));
     }
     void DrawChunk(const VertexChannelBindings& channels) override
     {
         m_Device.SpendDrawCost();
-        m_Device.Log("DynamicVBO DrawChunk %s", Channels(channels).c_str());
+        LOG_CALL(m_Device, "DynamicVBO DrawChunk %s", Channels(channels).c_str());
     }
-    void Recreate() override { m_Device.Log("DynamicVBO Recreate"); }
+    void Recreate() override { LOG_CALL(m_Device, "DynamicVBO Recreate"); }
 
     LoggingGfxDevice& m_Device;
     int m_Stride = 0;
@@ -223,9 +232,10 @@ public:
 
 LoggingGfxDevice::LoggingGfxDevice(GfxDeviceRenderer renderer)
 {
+    s_ProgramCounter = 0; // programs are numbered per device, like its other objects
     m_Renderer = renderer;
-    m_UsesOpenGLConventions = renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20 ||
-                              renderer == kGfxRendererOpenGLES30;
+    m_UsesOpenGLConventions =
+        renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30;
     m_UsesHalfTexelOffset = renderer == kGfxRendererD3D9;
     m_MaxQueuedFrames = 2;
     m_ScreenColor.flags = kSurfaceColor | kSurfaceBackBuffer;
@@ -306,24 +316,24 @@ std::string LoggingGfxDevice::SurfaceName(RenderSurfaceHandle surface) const
 
 void LoggingGfxDevice::InvalidateState()
 {
-    Log("InvalidateState");
+    LOG_CALL(*this, "InvalidateState");
     m_FogParams.mode = FogMode(-1);
 }
 
 void LoggingGfxDevice::SetMaxQueuedFrames(int frames)
 {
-    Log("SetMaxQueuedFrames %d", frames);
+    LOG_CALL(*this, "SetMaxQueuedFrames %d", frames);
     GfxDevice::SetMaxQueuedFrames(frames);
 }
 
 void LoggingGfxDevice::Clear(int clearFlags, const float color[4], float depth, int stencil)
 {
-    Log("Clear %d %s %.9g %d", clearFlags, Floats(color, 4).c_str(), double(depth), stencil);
+    LOG_CALL(*this, "Clear %d %s %.9g %d", clearFlags, Floats(color, 4).c_str(), double(depth), stencil);
 }
 
 void LoggingGfxDevice::SetProjectionFlipped(bool flipped)
 {
-    Log("SetProjectionFlipped %d", int(flipped));
+    LOG_CALL(*this, "SetProjectionFlipped %d", int(flipped));
     GfxDevice::SetProjectionFlipped(flipped);
 }
 
@@ -336,7 +346,8 @@ const S* LoggingGfxDevice::CreateState(GfxStateCache<D, S>& cache, const D& desc
     {
         const int number = NextObjectNumber();
         m_StateNumbers.push_back({state, number});
-        Log("%s #%d %s", what, number, Hex(reinterpret_cast<const uint8_t*>(&description), sizeof(D)).c_str());
+        LOG_CALL(*this, "%s #%d %s", what, number,
+                 Hex(reinterpret_cast<const uint8_t*>(&description), sizeof(D)).c_str());
     }
     return state;
 }
@@ -368,44 +379,44 @@ const DeviceRasterState* LoggingGfxDevice::CreateRasterState(const GfxRasterStat
 
 void LoggingGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    Log("SetBlendState #%d %.9g", StateNumber(state), double(alphaRef));
+    LOG_CALL(*this, "SetBlendState #%d %.9g", StateNumber(state), double(alphaRef));
 }
 void LoggingGfxDevice::SetRasterState(const DeviceRasterState* state)
 {
-    Log("SetRasterState #%d", StateNumber(state));
+    LOG_CALL(*this, "SetRasterState #%d", StateNumber(state));
 }
 void LoggingGfxDevice::SetDepthState(const DeviceDepthState* state)
 {
-    Log("SetDepthState #%d", StateNumber(state));
+    LOG_CALL(*this, "SetDepthState #%d", StateNumber(state));
 }
 void LoggingGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    Log("SetStencilState #%d %d", StateNumber(state), stencilRef);
+    LOG_CALL(*this, "SetStencilState #%d %d", StateNumber(state), stencilRef);
 }
 
 void LoggingGfxDevice::SetSRGBWrite(bool enable)
 {
-    Log("SetSRGBWrite %d", int(enable));
+    LOG_CALL(*this, "SetSRGBWrite %d", int(enable));
     m_SRGBWrite = enable;
 }
 void LoggingGfxDevice::SetRevertBackfacing(bool enable)
 {
-    Log("SetRevertBackfacing %d", int(enable));
+    LOG_CALL(*this, "SetRevertBackfacing %d", int(enable));
 }
 void LoggingGfxDevice::SetWireframe(bool wire)
 {
-    Log("SetWireframe %d", int(wire));
+    LOG_CALL(*this, "SetWireframe %d", int(wire));
     m_Wireframe = wire;
 }
 
 void LoggingGfxDevice::SetWorldMatrix(const float matrix[16])
 {
-    Log("SetWorldMatrix %s", Floats(matrix, 16).c_str());
+    LOG_CALL(*this, "SetWorldMatrix %s", Floats(matrix, 16).c_str());
     std::memcpy(m_World.m_Data, matrix, sizeof(m_World.m_Data));
 }
 void LoggingGfxDevice::SetViewMatrix(const float matrix[16])
 {
-    Log("SetViewMatrix %s", Floats(matrix, 16).c_str());
+    LOG_CALL(*this, "SetViewMatrix %s", Floats(matrix, 16).c_str());
     Matrix4x4f view;
     std::memcpy(view.m_Data, matrix, sizeof(view.m_Data));
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, view);
@@ -413,7 +424,7 @@ void LoggingGfxDevice::SetViewMatrix(const float matrix[16])
 }
 void LoggingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    Log("SetProjectionMatrix %s", Floats(matrix.m_Data, 16).c_str());
+    LOG_CALL(*this, "SetProjectionMatrix %s", Floats(matrix.m_Data, 16).c_str());
     m_Projection = matrix;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
 }
@@ -428,31 +439,31 @@ const float* LoggingGfxDevice::GetViewMatrix() const
 }
 void LoggingGfxDevice::SetScaleVector(float scale)
 {
-    Log("SetScaleVector %.9g", double(scale));
+    LOG_CALL(*this, "SetScaleVector %.9g", double(scale));
     GfxDevice::SetScaleVector(scale);
 }
 void LoggingGfxDevice::SetNormalizationAndFlip(int normalization, bool flip)
 {
-    Log("SetNormalizationAndFlip %d %d", normalization, int(flip));
+    LOG_CALL(*this, "SetNormalizationAndFlip %d %d", normalization, int(flip));
 }
 void LoggingGfxDevice::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
 {
-    Log("SetFFLighting %d %d %d", int(on), int(separateSpecular), colorMaterial);
+    LOG_CALL(*this, "SetFFLighting %d %d %d", int(on), int(separateSpecular), colorMaterial);
 }
 void LoggingGfxDevice::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                    const float emission[4], float shininess)
 {
-    Log("SetMaterial %s | %s | %s | %s | %.9g", Floats(ambient, 4).c_str(), Floats(diffuse, 4).c_str(),
-        Floats(specular, 4).c_str(), Floats(emission, 4).c_str(), double(shininess));
+    LOG_CALL(*this, "SetMaterial %s | %s | %s | %s | %.9g", Floats(ambient, 4).c_str(), Floats(diffuse, 4).c_str(),
+             Floats(specular, 4).c_str(), Floats(emission, 4).c_str(), double(shininess));
 }
 void LoggingGfxDevice::SetColor(const float color[4])
 {
-    Log("SetColor %s", Floats(color, 4).c_str());
+    LOG_CALL(*this, "SetColor %s", Floats(color, 4).c_str());
 }
 
 void LoggingGfxDevice::SetViewport(int x, int y, int width, int height)
 {
-    Log("SetViewport %d %d %d %d", x, y, width, height);
+    LOG_CALL(*this, "SetViewport %d %d %d %d", x, y, width, height);
     const int rect[4] = {x, y, width, height};
     std::memcpy(m_Viewport, rect, sizeof(rect));
 }
@@ -462,14 +473,14 @@ void LoggingGfxDevice::GetViewport(int outRect[4]) const
 }
 void LoggingGfxDevice::SetScissorRect(int x, int y, int width, int height)
 {
-    Log("SetScissorRect %d %d %d %d", x, y, width, height);
+    LOG_CALL(*this, "SetScissorRect %d %d %d %d", x, y, width, height);
     const int rect[4] = {x, y, width, height};
     std::memcpy(m_Scissor, rect, sizeof(rect));
     m_ScissorOn = true;
 }
 void LoggingGfxDevice::DisableScissor()
 {
-    Log("DisableScissor");
+    LOG_CALL(*this, "DisableScissor");
     m_ScissorOn = false;
 }
 void LoggingGfxDevice::GetScissorRect(int outRect[4]) const
@@ -477,55 +488,58 @@ void LoggingGfxDevice::GetScissorRect(int outRect[4]) const
     std::memcpy(outRect, m_Scissor, sizeof(m_Scissor));
 }
 
-TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv*,
-                                                                const PropertySheet*, bool hasVertexColorOrLighting,
-                                                                bool usesAddSpecular)
+TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv*, const PropertySheet*,
+                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
     const int number = NextObjectNumber();
-    Log("CreateTextureCombiners #%d count=%d %d %d", number, count, int(hasVertexColorOrLighting),
-        int(usesAddSpecular));
+    LOG_CALL(*this, "CreateTextureCombiners #%d count=%d %d %d", number, count, int(hasVertexColorOrLighting),
+             int(usesAddSpecular));
     return TextureCombinersHandle(reinterpret_cast<void*>(intptr_t(number)));
 }
 void LoggingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
-    Log("DeleteTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
+    LOG_CALL(*this, "DeleteTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
     combiners = TextureCombinersHandle();
 }
 void LoggingGfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet*)
 {
-    Log("SetTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
+    LOG_CALL(*this, "SetTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
 }
 void LoggingGfxDevice::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
                                                          const Vector4f* stageColors)
 {
-    Log("SetTextureCombinersOnRenderThread #%d bindings=%s colors=%s", int(reinterpret_cast<intptr_t>(apiCombiner)),
-        Hex(static_cast<const uint8_t*>(textureBindings), 80).c_str(),
-        Floats(reinterpret_cast<const float*>(stageColors), 4).c_str());
+    LOG_CALL(*this, "SetTextureCombinersOnRenderThread #%d bindings=%s colors=%s",
+             int(reinterpret_cast<intptr_t>(apiCombiner)),
+             Hex(static_cast<const uint8_t*>(textureBindings), 80).c_str(),
+             Floats(reinterpret_cast<const float*>(stageColors), 4).c_str());
 }
 
 void LoggingGfxDevice::SetTexture(int shaderType, int unit, int samplerSlot, TextureID texture, int dimension,
                                   float mipBias)
 {
-    Log("SetTexture %d %d %d tex=%d dim=%d bias=%.9g", shaderType, unit, samplerSlot, texture.m_ID, dimension,
-        double(mipBias));
+    LOG_CALL(*this, "SetTexture %d %d %d tex=%d dim=%d bias=%.9g", shaderType, unit, samplerSlot, texture.m_ID,
+             dimension, double(mipBias));
 }
 void LoggingGfxDevice::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                         bool hasMipMap, int colorSpace)
 {
-    Log("SetTextureParams tex=%d %d %d %d %d %d %d", texture.m_ID, dimension, filter, wrap, anisoLevel,
-        int(hasMipMap), colorSpace);
+    LOG_CALL(*this, "SetTextureParams tex=%d %d %d %d %d %d %d", texture.m_ID, dimension, filter, wrap, anisoLevel,
+             int(hasMipMap), colorSpace);
 }
 void LoggingGfxDevice::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
-    Log("SetTextureTransform %d %d %d %d %s", unit, dimension, texGen, int(identity), Floats(matrix, 16).c_str());
+    LOG_CALL(*this, "SetTextureTransform %d %d %d %d %s", unit, dimension, texGen, int(identity),
+             Floats(matrix, 16).c_str());
 }
 void LoggingGfxDevice::SetTextureName(TextureID texture, const char* name)
 {
-    Log("SetTextureName tex=%d '%s'", texture.m_ID, name ? name : "(null)");
+    LOG_CALL(*this, "SetTextureName tex=%d '%s'", texture.m_ID, name ? name : "(null)");
 }
 void LoggingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    Log("SetMaterialProperties");
+    LOG_CALL(*this, "SetMaterialProperties");
+    if (m_MaterialPropertiesHook)
+        m_MaterialPropertiesHook(block);
     GfxDevice::SetMaterialProperties(block);
 }
 
@@ -534,13 +548,13 @@ GpuProgram* LoggingGfxDevice::CreateGpuProgram(const char* source, CreateGpuProg
     GpuProgram* program = GfxDevice::CreateGpuProgram(source, output);
     const char* end = source ? std::strchr(source, '\n') : nullptr;
     const std::string first = source ? std::string(source, end ? size_t(end - source) : std::strlen(source)) : "";
-    Log("CreateGpuProgram '%s' -> %d", first.c_str(),
-        program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
+    LOG_CALL(*this, "CreateGpuProgram '%s' -> %d", first.c_str(),
+             program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
     return program;
 }
 void LoggingGfxDevice::ForgetGpuProgram(GpuProgram* program)
 {
-    Log("ForgetGpuProgram %d", program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
+    LOG_CALL(*this, "ForgetGpuProgram %d", program ? static_cast<LoggingGpuProgram*>(program)->m_Number : 0);
     GfxDevice::DeleteGpuProgram(program);
 }
 void LoggingGfxDevice::DeleteGpuProgram(GpuProgram* program)
@@ -549,7 +563,7 @@ void LoggingGfxDevice::DeleteGpuProgram(GpuProgram* program)
 }
 void LoggingGfxDevice::RegisterConstantBuffer(int nameID, int byteSize)
 {
-    Log("RegisterConstantBuffer %d %d", nameID, byteSize);
+    LOG_CALL(*this, "RegisterConstantBuffer %d %d", nameID, byteSize);
 }
 
 void LoggingGfxDevice::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
@@ -567,15 +581,13 @@ void LoggingGfxDevice::SetShadersOnRenderThread(GpuProgram* programs[kShaderType
             text += " " + Hex(parameterBuffers[stage], size_t(size));
         text += "]";
     }
-    Log("%s", text.c_str());
+    LOG_CALL(*this, "%s", text.c_str());
 }
 
 void LoggingGfxDevice::PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogMode fogMode)
 {
-    Log("PrepareGpuProgramFogVariant %d fog=%d", slot && slot->m_Program
-                                                    ? static_cast<LoggingGpuProgram*>(slot->m_Program)->m_Number
-                                                    : 0,
-        int(fogMode));
+    LOG_CALL(*this, "PrepareGpuProgramFogVariant %d fog=%d",
+             slot && slot->m_Program ? static_cast<LoggingGpuProgram*>(slot->m_Program)->m_Number : 0, int(fogMode));
     if (!slot)
         return;
     const int fog = int(fogMode) >= 0 && int(fogMode) < kFogModeCount ? int(fogMode) : 0;
@@ -587,32 +599,32 @@ void LoggingGfxDevice::PrepareGpuProgramFogVariant(GpuProgramVariant* slot, FogM
 
 void LoggingGfxDevice::DisableLights(int firstLight)
 {
-    Log("DisableLights %d", firstLight);
+    LOG_CALL(*this, "DisableLights %d", firstLight);
 }
 void LoggingGfxDevice::SetLight(int index, const GfxVertexLight& light)
 {
-    Log("SetLight %d %s", index, Floats(&light.position.x, 15).c_str());
+    LOG_CALL(*this, "SetLight %d %s", index, Floats(&light.position.x, 15).c_str());
 }
 void LoggingGfxDevice::SetAmbient(const float ambient[4])
 {
-    Log("SetAmbient %s", Floats(ambient, 4).c_str());
+    LOG_CALL(*this, "SetAmbient %s", Floats(ambient, 4).c_str());
 }
 void LoggingGfxDevice::EnableFog(const GfxFogParams& fog)
 {
-    Log("EnableFog %d %s %.9g %.9g %.9g", int(fog.mode), Floats(&fog.color.r, 4).c_str(), double(fog.start),
-        double(fog.end), double(fog.density));
+    LOG_CALL(*this, "EnableFog %d %s %.9g %.9g %.9g", int(fog.mode), Floats(&fog.color.r, 4).c_str(), double(fog.start),
+             double(fog.end), double(fog.density));
     m_FogParams = fog;
 }
 void LoggingGfxDevice::DisableFog()
 {
-    Log("DisableFog");
+    LOG_CALL(*this, "DisableFog");
     m_FogParams.mode = FogMode::kFogDisabled;
 }
 
 VBO* LoggingGfxDevice::CreateVBO()
 {
     LoggingVBO* vbo = new LoggingVBO(*this);
-    Log("CreateVBO #%d", vbo->m_Number);
+    LOG_CALL(*this, "CreateVBO #%d", vbo->m_Number);
     LinkVBO(vbo);
     return vbo;
 }
@@ -620,7 +632,7 @@ void LoggingGfxDevice::DeleteVBO(VBO* vbo)
 {
     if (!vbo)
         return;
-    Log("DeleteVBO #%d", static_cast<LoggingVBO*>(vbo)->m_Number);
+    LOG_CALL(*this, "DeleteVBO #%d", static_cast<LoggingVBO*>(vbo)->m_Number);
     UnlinkVBO(vbo);
     delete vbo;
 }
@@ -633,48 +645,49 @@ DynamicVBO& LoggingGfxDevice::GetDynamicVBO()
 
 void LoggingGfxDevice::BeginIndexBatch(const VertexChannelBindings& channels, int primitiveType)
 {
-    Log("BeginIndexBatch %s %d", Channels(channels).c_str(), primitiveType);
+    LOG_CALL(*this, "BeginIndexBatch %s %d", Channels(channels).c_str(), primitiveType);
     GfxDevice::BeginIndexBatch(channels, primitiveType);
 }
 void LoggingGfxDevice::AddIndexBatchMesh(int firstVertex, int vertexCount, const IndexBufferData& indices,
                                          int indexOffset, int indexCount)
 {
-    Log("AddIndexBatchMesh %d %d offset=%d count=%d", firstVertex, vertexCount, indexOffset, indexCount);
+    LOG_CALL(*this, "AddIndexBatchMesh %d %d offset=%d count=%d", firstVertex, vertexCount, indexOffset, indexCount);
     GfxDevice::AddIndexBatchMesh(firstVertex, vertexCount, indices, indexOffset, indexCount);
 }
 GfxBatchCounts LoggingGfxDevice::DrawIndexBatch(VBO* vbo, const Matrix4x4f& world, int transformType, int userData)
 {
-    Log("DrawIndexBatch #%d %d %d", vbo ? static_cast<LoggingVBO*>(vbo)->m_Number : 0, transformType, userData);
+    LOG_CALL(*this, "DrawIndexBatch #%d %d %d", vbo ? static_cast<LoggingVBO*>(vbo)->m_Number : 0, transformType,
+             userData);
     return GfxDevice::DrawIndexBatch(vbo, world, transformType, userData);
 }
 bool LoggingGfxDevice::BeginVertexBatch(const VertexChannelBindings& channels, uint32_t channelMask, int maxVertices,
                                         int maxIndices, int primitiveType)
 {
-    Log("BeginVertexBatch %s mask=%x %d %d %d", Channels(channels).c_str(), channelMask, maxVertices, maxIndices,
-        primitiveType);
+    LOG_CALL(*this, "BeginVertexBatch %s mask=%x %d %d %d", Channels(channels).c_str(), channelMask, maxVertices,
+             maxIndices, primitiveType);
     return GfxDevice::BeginVertexBatch(channels, channelMask, maxVertices, maxIndices, primitiveType);
 }
 int LoggingGfxDevice::AddVertexBatchMesh(const Matrix4x4f& world, const VertexBufferData& source, int firstVertex,
                                          int vertexCount, const IndexBufferData& indices, int indexOffset,
                                          int indexCount)
 {
-    Log("AddVertexBatchMesh %d %d offset=%d count=%d", firstVertex, vertexCount, indexOffset, indexCount);
+    LOG_CALL(*this, "AddVertexBatchMesh %d %d offset=%d count=%d", firstVertex, vertexCount, indexOffset, indexCount);
     return GfxDevice::AddVertexBatchMesh(world, source, firstVertex, vertexCount, indices, indexOffset, indexCount);
 }
 GfxBatchCounts LoggingGfxDevice::DrawVertexBatch(int transformType)
 {
-    Log("DrawVertexBatch %d", transformType);
+    LOG_CALL(*this, "DrawVertexBatch %d", transformType);
     return GfxDevice::DrawVertexBatch(transformType);
 }
 uint16_t* LoggingGfxDevice::AddVertexBatchData(const Matrix4x4f& world, const float* vertices, int vertexCount,
                                                const uint16_t* indices, int indexCount, uint32_t packedColor)
 {
-    Log("AddVertexBatchData %d %d %08x", vertexCount, indexCount, packedColor);
+    LOG_CALL(*this, "AddVertexBatchData %d %d %08x", vertexCount, indexCount, packedColor);
     return GfxDevice::AddVertexBatchData(world, vertices, vertexCount, indices, indexCount, packedColor);
 }
 void LoggingGfxDevice::AddBatchStats(int primitives, int vertices, int objects)
 {
-    Log("AddBatchStats %d %d %d", primitives, vertices, objects);
+    LOG_CALL(*this, "AddBatchStats %d %d %d", primitives, vertices, objects);
     GfxDevice::AddBatchStats(primitives, vertices, objects);
 }
 
@@ -683,28 +696,29 @@ GpuSkinner* LoggingGfxDevice::CreateGpuSkinner()
     if (m_Renderer != kGfxRendererD3D11 && m_Renderer != kGfxRendererOpenGLES30)
         return nullptr;
     LoggingGpuSkinner* skinner = new LoggingGpuSkinner(NextObjectNumber());
-    Log("CreateGpuSkinner #%d", skinner->m_Number);
+    LOG_CALL(*this, "CreateGpuSkinner #%d", skinner->m_Number);
     return skinner;
 }
 void LoggingGfxDevice::DeleteGpuSkinner(GpuSkinner* skinner)
 {
-    Log("DeleteGpuSkinner #%d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0);
+    LOG_CALL(*this, "DeleteGpuSkinner #%d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0);
     delete skinner;
 }
 void LoggingGfxDevice::RunGpuSkinner(GpuSkinner* skinner, bool lastThisFrame)
 {
     VBO* destination = skinner ? skinner->GetDestVBO() : nullptr;
-    Log("RunGpuSkinner #%d vbo=#%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
-        destination ? static_cast<LoggingVBO*>(destination)->m_Number : 0, int(lastThisFrame));
+    LOG_CALL(*this, "RunGpuSkinner #%d vbo=#%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
+             destination ? static_cast<LoggingVBO*>(destination)->m_Number : 0, int(lastThisFrame));
 }
 void LoggingGfxDevice::SetGpuSkinnerSource(GpuSkinner* skinner, const void*, const void*, bool dirty)
 {
-    Log("SetGpuSkinnerSource #%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0, int(dirty));
+    LOG_CALL(*this, "SetGpuSkinnerSource #%d %d", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
+             int(dirty));
 }
 void LoggingGfxDevice::SetGpuSkinnerBones(GpuSkinner* skinner, int boneCount, const Matrix4x4f* poses)
 {
-    Log("SetGpuSkinnerBones #%d %d %08x", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
-        boneCount, LoggingChecksum(poses, size_t(boneCount) * sizeof(Matrix4x4f)));
+    LOG_CALL(*this, "SetGpuSkinnerBones #%d %d %08x", skinner ? static_cast<LoggingGpuSkinner*>(skinner)->m_Number : 0,
+             boneCount, LoggingChecksum(poses, size_t(boneCount) * sizeof(Matrix4x4f)));
 }
 
 LoggingGfxDevice::Surface* LoggingGfxDevice::NewSurface(TextureID texture, int width, int height, int samples)
@@ -724,21 +738,21 @@ RenderSurfaceHandle LoggingGfxDevice::CreateColorSurface(TextureID texture, int 
 {
     Surface* surface = NewSurface(texture, width, height, samples);
     surface->flags = kSurfaceColor;
-    Log("CreateColorSurface #%d tex=%d %dx%d samples=%d depth=%d dim=%d format=%d flags=%u", surface->number,
-        texture.m_ID, width, height, samples, volumeDepth, dimension, format, createFlags);
+    LOG_CALL(*this, "CreateColorSurface #%d tex=%d %dx%d samples=%d depth=%d dim=%d format=%d flags=%u",
+             surface->number, texture.m_ID, width, height, samples, volumeDepth, dimension, format, createFlags);
     return RenderSurfaceHandle(surface);
 }
 RenderSurfaceHandle LoggingGfxDevice::CreateDepthSurface(TextureID texture, int width, int height, int samples,
                                                          int dimension, int depthFormat, uint32_t createFlags)
 {
     Surface* surface = NewSurface(texture, width, height, samples);
-    Log("CreateDepthSurface #%d tex=%d %dx%d samples=%d dim=%d format=%d flags=%u", surface->number, texture.m_ID,
-        width, height, samples, dimension, depthFormat, createFlags);
+    LOG_CALL(*this, "CreateDepthSurface #%d tex=%d %dx%d samples=%d dim=%d format=%d flags=%u", surface->number,
+             texture.m_ID, width, height, samples, dimension, depthFormat, createFlags);
     return RenderSurfaceHandle(surface);
 }
 void LoggingGfxDevice::DestroySurface(RenderSurfaceHandle& surface)
 {
-    Log("DestroySurface %s", SurfaceName(surface).c_str());
+    LOG_CALL(*this, "DestroySurface %s", SurfaceName(surface).c_str());
     if (surface.object && surface.object != &m_ScreenColor && surface.object != &m_ScreenDepth)
         delete static_cast<Surface*>(surface.object);
     surface = RenderSurfaceHandle();
@@ -746,7 +760,7 @@ void LoggingGfxDevice::DestroySurface(RenderSurfaceHandle& surface)
 void LoggingGfxDevice::SetRenderTarget(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                        int mipLevel, int cubeFace, uint32_t flags)
 {
-    Log("SetRenderTarget flags=%u", flags);
+    LOG_CALL(*this, "SetRenderTarget flags=%u", flags);
     SetRenderTargets(count, colorHandles, depthHandle, mipLevel, cubeFace);
 }
 void LoggingGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
@@ -755,65 +769,66 @@ void LoggingGfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHan
     std::string colors;
     for (int i = 0; i < count; ++i)
         colors += (i ? "," : "") + SurfaceName(colorHandles[i]);
-    Log("SetRenderTargets %d [%s] %s mip=%d face=%d", count, colors.c_str(), SurfaceName(depthHandle).c_str(),
-        mipLevel, cubeFace);
+    LOG_CALL(*this, "SetRenderTargets %d [%s] %s mip=%d face=%d", count, colors.c_str(),
+             SurfaceName(depthHandle).c_str(), mipLevel, cubeFace);
     for (int i = 0; i < 4; ++i)
         m_BoundColor[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
     m_BoundDepth = depthHandle;
 }
 void LoggingGfxDevice::ResolveMSAASurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    Log("ResolveMSAASurface %s %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
+    LOG_CALL(*this, "ResolveMSAASurface %s %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
 }
 void LoggingGfxDevice::DiscardContents(RenderSurfaceHandle& handle)
 {
-    Log("DiscardContents %s", SurfaceName(handle).c_str());
+    LOG_CALL(*this, "DiscardContents %s", SurfaceName(handle).c_str());
 }
 void LoggingGfxDevice::ResolveDepthToTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
 {
-    Log("ResolveDepthToTexture %s %s", SurfaceName(colorHandle).c_str(), SurfaceName(depthHandle).c_str());
+    LOG_CALL(*this, "ResolveDepthToTexture %s %s", SurfaceName(colorHandle).c_str(), SurfaceName(depthHandle).c_str());
 }
 void LoggingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask)
 {
-    Log("SetSurfaceFlags %s %u %u", SurfaceName(surface).c_str(), flags, mask);
+    LOG_CALL(*this, "SetSurfaceFlags %s %u %u", SurfaceName(surface).c_str(), flags, mask);
 }
 
-void LoggingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
-                                       int width, int height, int format, int mipCount, uint32_t uploadFlags,
-                                       int skipMipLevels, int usageMode, int colorSpace)
+void LoggingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
+                                       int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                       int usageMode, int colorSpace)
 {
-    Log("UploadTexture2D tex=%d dim=%d size=%d data=%08x %dx%d format=%d mips=%d flags=%u skip=%d usage=%d cs=%d",
-        texture.m_ID, dimension, srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, format, mipCount,
-        uploadFlags, skipMipLevels, usageMode, colorSpace);
+    LOG_CALL(*this,
+             "UploadTexture2D tex=%d dim=%d size=%d data=%08x %dx%d format=%d mips=%d flags=%u skip=%d usage=%d cs=%d",
+             texture.m_ID, dimension, srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, format,
+             mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
 }
 void LoggingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
                                               int x, int y, int width, int height, int format, int colorSpace)
 {
-    Log("UploadTextureSubData2D tex=%d size=%d data=%08x mip=%d %d %d %dx%d format=%d cs=%d", texture.m_ID, srcSize,
-        LoggingChecksum(srcData, size_t(srcSize)), mipLevel, x, y, width, height, format, colorSpace);
+    LOG_CALL(*this, "UploadTextureSubData2D tex=%d size=%d data=%08x mip=%d %d %d %dx%d format=%d cs=%d", texture.m_ID,
+             srcSize, LoggingChecksum(srcData, size_t(srcSize)), mipLevel, x, y, width, height, format, colorSpace);
 }
 void LoggingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
                                          int faceSize, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
-    Log("UploadTextureCube tex=%d size=%d data=%08x face=%d %d format=%d mips=%d flags=%u cs=%d", texture.m_ID,
-        srcSize, LoggingChecksum(srcData, size_t(srcSize)), faceDataSize, faceSize, format, mipCount, uploadFlags,
-        colorSpace);
+    LOG_CALL(*this, "UploadTextureCube tex=%d size=%d data=%08x face=%d %d format=%d mips=%d flags=%u cs=%d",
+             texture.m_ID, srcSize, LoggingChecksum(srcData, size_t(srcSize)), faceDataSize, faceSize, format, mipCount,
+             uploadFlags, colorSpace);
 }
 void LoggingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
                                        int depth, int format, int mipCount, uint32_t uploadFlags)
 {
-    Log("UploadTexture3D tex=%d size=%d data=%08x %dx%dx%d format=%d mips=%d flags=%u", texture.m_ID, srcSize,
-        LoggingChecksum(srcData, size_t(srcSize)), width, height, depth, format, mipCount, uploadFlags);
+    LOG_CALL(*this, "UploadTexture3D tex=%d size=%d data=%08x %dx%dx%d format=%d mips=%d flags=%u", texture.m_ID,
+             srcSize, LoggingChecksum(srcData, size_t(srcSize)), width, height, depth, format, mipCount, uploadFlags);
 }
 void LoggingGfxDevice::DeleteTexture(TextureID texture)
 {
-    Log("DeleteTexture tex=%d", texture.m_ID);
+    LOG_CALL(*this, "DeleteTexture tex=%d", texture.m_ID);
 }
 void LoggingGfxDevice::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                            int colorSpace, int* outTileWidth, int* outTileHeight)
 {
-    Log("CreateSparseTexture tex=%d %dx%d format=%d mips=%d cs=%d", texture.m_ID, width, height, format, mipCount,
-        colorSpace);
+    LOG_CALL(*this, "CreateSparseTexture tex=%d %dx%d format=%d mips=%d cs=%d", texture.m_ID, width, height, format,
+             mipCount, colorSpace);
     if (outTileWidth)
         *outTileWidth = 128;
     if (outTileHeight)
@@ -822,67 +837,70 @@ void LoggingGfxDevice::CreateSparseTexture(TextureID texture, int width, int hei
 void LoggingGfxDevice::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
                                                const uint8_t* data, int dataSize, int rowPitch)
 {
-    Log("UploadSparseTextureTile tex=%d %d %d mip=%d size=%d data=%08x pitch=%d", texture.m_ID, tileX, tileY,
-        mipLevel, dataSize, LoggingChecksum(data, size_t(data ? dataSize : 0)), rowPitch);
+    LOG_CALL(*this, "UploadSparseTextureTile tex=%d %d %d mip=%d size=%d data=%08x pitch=%d", texture.m_ID, tileX,
+             tileY, mipLevel, dataSize, LoggingChecksum(data, size_t(data ? dataSize : 0)), rowPitch);
 }
 
 void LoggingGfxDevice::BeginFrame()
 {
-    Log("BeginFrame");
+    LOG_CALL(*this, "BeginFrame");
     m_InsideFrame = true;
 }
 void LoggingGfxDevice::EndFrame()
 {
-    Log("EndFrame");
+    LOG_CALL(*this, "EndFrame");
     m_InsideFrame = false;
 }
 void LoggingGfxDevice::Present()
 {
-    Log("Present");
+    if (m_PresentHook)
+        m_PresentHook();
+    LOG_CALL(*this, "Present");
+    m_PresentCount.fetch_add(1, std::memory_order_release);
 }
 bool LoggingGfxDevice::HandleInvalidState()
 {
-    Log("HandleInvalidState");
+    LOG_CALL(*this, "HandleInvalidState");
     return m_Valid;
 }
 void LoggingGfxDevice::WaitForGpu()
 {
-    Log("WaitForGpu");
+    LOG_CALL(*this, "WaitForGpu");
 }
 
 void LoggingGfxDevice::ImmediateVertex(float x, float y, float z)
 {
-    Log("ImmediateVertex %.9g %.9g %.9g", double(x), double(y), double(z));
+    LOG_CALL(*this, "ImmediateVertex %.9g %.9g %.9g", double(x), double(y), double(z));
 }
 void LoggingGfxDevice::ImmediateNormal(float x, float y, float z)
 {
-    Log("ImmediateNormal %.9g %.9g %.9g", double(x), double(y), double(z));
+    LOG_CALL(*this, "ImmediateNormal %.9g %.9g %.9g", double(x), double(y), double(z));
 }
 void LoggingGfxDevice::ImmediateColor(float r, float g, float b, float a)
 {
-    Log("ImmediateColor %.9g %.9g %.9g %.9g", double(r), double(g), double(b), double(a));
+    LOG_CALL(*this, "ImmediateColor %.9g %.9g %.9g %.9g", double(r), double(g), double(b), double(a));
 }
 void LoggingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
 {
-    Log("ImmediateTexCoordAll %.9g %.9g %.9g", double(x), double(y), double(z));
+    LOG_CALL(*this, "ImmediateTexCoordAll %.9g %.9g %.9g", double(x), double(y), double(z));
 }
 void LoggingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    Log("ImmediateTexCoord %d %.9g %.9g %.9g", unit, double(x), double(y), double(z));
+    LOG_CALL(*this, "ImmediateTexCoord %d %.9g %.9g %.9g", unit, double(x), double(y), double(z));
 }
 void LoggingGfxDevice::ImmediateBegin(int primitiveType)
 {
-    Log("ImmediateBegin %d", primitiveType);
+    LOG_CALL(*this, "ImmediateBegin %d", primitiveType);
 }
 void LoggingGfxDevice::ImmediateEnd()
 {
     SpendDrawCost();
-    Log("ImmediateEnd");
+    LOG_CALL(*this, "ImmediateEnd");
 }
 
 bool LoggingGfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    Log("CaptureScreenshot %d %d %d %d", x, y, width, height);
+    LOG_CALL(*this, "CaptureScreenshot %d %d %d %d", x, y, width, height);
     for (int row = 0; rgba32 && row < height; ++row)
         for (int column = 0; column < width; ++column)
         {
@@ -896,103 +914,104 @@ bool LoggingGfxDevice::CaptureScreenshot(int x, int y, int width, int height, ui
 }
 bool LoggingGfxDevice::ReadbackImage(ImageReference&, int x, int y, int width, int height, int destX, int destY)
 {
-    Log("ReadbackImage %d %d %d %d %d %d", x, y, width, height, destX, destY);
+    LOG_CALL(*this, "ReadbackImage %d %d %d %d %d %d", x, y, width, height, destX, destY);
     return true;
 }
 void LoggingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x,
                                              int y, int width, int height)
 {
-    Log("GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(colorHandle).c_str(), SurfaceName(depthHandle).c_str(),
-        x, y, width, height);
+    LOG_CALL(*this, "GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(colorHandle).c_str(),
+             SurfaceName(depthHandle).c_str(), x, y, width, height);
 }
 void LoggingGfxDevice::SetActiveContext(void* context)
 {
-    Log("SetActiveContext %p", context);
+    LOG_CALL(*this, "SetActiveContext %p", context);
 }
 
 void LoggingGfxDevice::ClearFrameStats()
 {
-    Log("ClearFrameStats");
+    LOG_CALL(*this, "ClearFrameStats");
     GfxDevice::ClearFrameStats();
 }
 void LoggingGfxDevice::SaveFrameStats()
 {
-    Log("SaveFrameStats");
+    LOG_CALL(*this, "SaveFrameStats");
     GfxDevice::SaveFrameStats();
 }
 void LoggingGfxDevice::RestoreFrameStats()
 {
-    Log("RestoreFrameStats");
+    LOG_CALL(*this, "RestoreFrameStats");
     GfxDevice::RestoreFrameStats();
 }
 void LoggingGfxDevice::IssuePluginEvent(int eventID)
 {
-    Log("IssuePluginEvent %d", eventID);
+    LOG_CALL(*this, "IssuePluginEvent %d", eventID);
 }
 
 void LoggingGfxDevice::SetComputeBufferData(uint32_t buffer, const void* data, size_t size)
 {
-    Log("SetComputeBufferData %u size=%zu data=%08x", buffer, size, LoggingChecksum(data, size));
+    LOG_CALL(*this, "SetComputeBufferData %u size=%zu data=%08x", buffer, size, LoggingChecksum(data, size));
 }
 void LoggingGfxDevice::GetComputeBufferData(uint32_t buffer, void* destination, size_t size)
 {
-    Log("GetComputeBufferData %u size=%zu", buffer, size);
+    LOG_CALL(*this, "GetComputeBufferData %u size=%zu", buffer, size);
     if (destination)
         std::memset(destination, int(buffer & 0xFF), size);
 }
 void LoggingGfxDevice::CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset)
 {
-    Log("CopyComputeBufferCount %u %u %u", source, destination, offset);
+    LOG_CALL(*this, "CopyComputeBufferCount %u %u %u", source, destination, offset);
 }
 void LoggingGfxDevice::SetRandomWriteTargetTexture(int index, TextureID texture)
 {
-    Log("SetRandomWriteTargetTexture %d tex=%d", index, texture.m_ID);
+    LOG_CALL(*this, "SetRandomWriteTargetTexture %d tex=%d", index, texture.m_ID);
 }
 void LoggingGfxDevice::SetRandomWriteTargetBuffer(int index, uint32_t buffer)
 {
-    Log("SetRandomWriteTargetBuffer %d %u", index, buffer);
+    LOG_CALL(*this, "SetRandomWriteTargetBuffer %d %u", index, buffer);
 }
 void LoggingGfxDevice::ClearRandomWriteTargets()
 {
-    Log("ClearRandomWriteTargets");
+    LOG_CALL(*this, "ClearRandomWriteTargets");
 }
 ComputeShaderHandle* LoggingGfxDevice::CreateComputeShader(const uint8_t* bytecode, size_t size)
 {
     LoggingComputeShader* shader = new LoggingComputeShader{NextObjectNumber()};
-    Log("CreateComputeShader #%d size=%zu data=%08x", shader->number, size, LoggingChecksum(bytecode, size));
+    LOG_CALL(*this, "CreateComputeShader #%d size=%zu data=%08x", shader->number, size,
+             LoggingChecksum(bytecode, size));
     return reinterpret_cast<ComputeShaderHandle*>(shader);
 }
 void LoggingGfxDevice::DestroyComputeShader(ComputeShaderHandle* shader)
 {
     LoggingComputeShader* s = reinterpret_cast<LoggingComputeShader*>(shader);
-    Log("DestroyComputeShader #%d", s ? s->number : 0);
+    LOG_CALL(*this, "DestroyComputeShader #%d", s ? s->number : 0);
     delete s;
 }
 void LoggingGfxDevice::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags)
 {
-    Log("CreateComputeBuffer %u %zu %zu %u", id, count, stride, flags);
+    LOG_CALL(*this, "CreateComputeBuffer %u %zu %zu %u", id, count, stride, flags);
 }
 void LoggingGfxDevice::DestroyComputeBuffer(uint32_t id)
 {
-    Log("DestroyComputeBuffer %u", id);
+    LOG_CALL(*this, "DestroyComputeBuffer %u", id);
 }
 void LoggingGfxDevice::DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
                                              unsigned groupsZ)
 {
     LoggingComputeShader* s = reinterpret_cast<LoggingComputeShader*>(shader);
-    Log("DispatchComputeShader #%d %u %u %u", s ? s->number : 0, groupsX, groupsY, groupsZ);
+    LOG_CALL(*this, "DispatchComputeShader #%d %u %u %u", s ? s->number : 0, groupsX, groupsY, groupsZ);
 }
 void LoggingGfxDevice::DrawProcedural(int primitiveType, int vertexCount, int instanceCount)
 {
-    Log("DrawProcedural %d %d %d", primitiveType, vertexCount, instanceCount);
+    LOG_CALL(*this, "DrawProcedural %d %d %d", primitiveType, vertexCount, instanceCount);
 }
 void LoggingGfxDevice::DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset)
 {
-    Log("DrawProceduralIndirect %d %u %u", primitiveType, buffer, offset);
+    LOG_CALL(*this, "DrawProceduralIndirect %d %u %u", primitiveType, buffer, offset);
 }
 void LoggingGfxDevice::SetStereoEyeSurfaces(RenderSurfaceHandle left, RenderSurfaceHandle right)
 {
-    Log("SetStereoEyeSurfaces %s %s", SurfaceName(left).c_str(), SurfaceName(right).c_str());
+    LOG_CALL(*this, "SetStereoEyeSurfaces %s %s", SurfaceName(left).c_str(), SurfaceName(right).c_str());
     GfxDevice::SetStereoEyeSurfaces(left, right);
 }
 

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     void LogContext(const char* what);
     // Off: nothing is recorded (benchmarks).
     void SetLogging(bool on) { m_Logging = on; }
+    bool IsLogging() const { return m_Logging.load(std::memory_order_relaxed); }
     // A busy wait in every draw, in nanoseconds (benchmarks).
     void SetDrawCostNanoseconds(int ns) { m_DrawCost = ns; }
     void SpendDrawCost() const;
@@ -50,6 +52,17 @@ public:
     void SetMapFails(bool fails) { m_MapFails = fails; }
     bool MapFails() const { return m_MapFails; }
     int NextObjectNumber() { return ++m_ObjectCounter; }
+    // Runs at the start of every Present (on the thread that presents), and
+    // the presents so far.
+    void SetPresentHook(std::function<void()> hook) { m_PresentHook = std::move(hook); }
+    int GetPresentCount() const { return m_PresentCount.load(std::memory_order_acquire); }
+    // Runs in every SetMaterialProperties after the call is logged (the
+    // block's layout is above this layer, so tests that look into it bring
+    // their own reader).
+    void SetMaterialPropertiesHook(std::function<void(const MaterialPropertyBlock&)> hook)
+    {
+        m_MaterialPropertiesHook = std::move(hook);
+    }
 
     // Installs the test programs' constructor for every family (programs
     // that keep their text and log when applied); null removes it.
@@ -268,6 +281,9 @@ private:
     bool m_CombinersSupported = true;
     bool m_Valid = true;
     int m_ObjectCounter = 0;
+    std::function<void()> m_PresentHook;
+    std::atomic<int> m_PresentCount{0};
+    std::function<void(const MaterialPropertyBlock&)> m_MaterialPropertiesHook;
 
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

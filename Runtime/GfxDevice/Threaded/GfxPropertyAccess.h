@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the programs look property names and values up in the property
+// sheets (GpuProgramPropertyAccess over PropertySheet and its lookups).
+void InstallSheetPropertyAccess();
