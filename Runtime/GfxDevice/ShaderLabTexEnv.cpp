@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
+#include "Runtime/GfxDevice/GpuProgram.h"
+
 DecodedCombiner DecodeCombinerWord(uint32_t word, bool signedAddAllowed)
 {
     DecodedCombiner out;
@@ -24,4 +26,30 @@ DecodedCombiner DecodeCombinerWord(uint32_t word, bool signedAddAllowed)
     else
         out.operation = op;
     return out;
+}
+
+void PrepareTextureStageBinding(const ShaderLabTexEnv& stage, int unit, const PropertySheet* props,
+                                uint8_t* outBinding)
+{
+    GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
+    int source = kGpuPropertySourceDefault;
+    const TexEnv* texEnv = access.LookupTexEnv(props, stage.textureName, kTexDimAny, source);
+    access.PrepareBinding(texEnv, unit, stage.matrixName, props, outBinding);
+}
+
+Vector4f EvaluateTextureStageColor(const ShaderLabTexEnv& stage, const PropertySheet* props)
+{
+    GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
+    int source = kGpuPropertySourceDefault;
+    const GfxColorParam& color = stage.constantColor;
+    if (color.name != -1)
+    {
+        const float* v = access.LookupVector(props, color.name, source);
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    }
+    float c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = color.channels[i].name == -1 ? color.channels[i].val
+                                            : *access.LookupFloat(props, color.channels[i].name, source);
+    return Vector4f(c[0], c[1], c[2], c[3]);
 }

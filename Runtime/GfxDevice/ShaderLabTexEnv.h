@@ -18,7 +18,10 @@
 
 #include <cstdint>
 
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class PropertySheet;
 
 struct ShaderLabTexEnv
 {
@@ -48,3 +51,13 @@ struct DecodedCombiner
     int scale = 1;
 };
 DecodedCombiner DecodeCombinerWord(uint32_t word, bool signedAddAllowed);
+
+// The per-draw values of a stage, through the programs' property access
+// (GpuProgramPropertyAccess): its texture binding (the stage's texture
+// environment looked up in the sheet with any dimension, bound to the unit
+// with the stage's matrix property) and its constant colour evaluated
+// against the sheet. The binding is GpuProgramParameters::kTextureValueSize
+// (80) bytes.
+void PrepareTextureStageBinding(const ShaderLabTexEnv& stage, int unit, const PropertySheet* props,
+                                uint8_t* outBinding);
+Vector4f EvaluateTextureStageColor(const ShaderLabTexEnv& stage, const PropertySheet* props);

@@ -190,7 +190,7 @@ TEST_F(ShaderPassRuntimeTest, ApplyingBindsTheCombinersOnlyWithoutAFragmentProgr
     m_Device->ClearLog();
     const VertexChannelBindings* channels = PassOf(*fixed).ApplyPass(0, nullptr, nullptr);
     EXPECT_EQ(channels, &PassOf(*fixed).GetChannelAssigns());
-    EXPECT_EQ(CountLines(Log(), "SetTextureCombiners #"), 1) << JoinLines(Log());
+    EXPECT_EQ(CountLines(Log(), "SetTextureCombinersOnRenderThread #"), 1) << JoinLines(Log());
     m_Device->ClearLog();
     channels = PassOf(*programmed).ApplyPass(0, nullptr, nullptr);
     ASSERT_TRUE(channels);
