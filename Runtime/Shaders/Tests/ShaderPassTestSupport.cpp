@@ -1,65 +1,15 @@
 #include "Runtime/Shaders/Tests/ShaderPassTestSupport.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/TexEnv.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-
-namespace
-{
-class TestPropertyAccess final : public GpuProgramPropertyAccess
-{
-public:
-    int ResolveName(const char* name) override { return name ? ShaderPropertyName(name).m_ID : -1; }
-    const float* LookupFloat(const PropertySheet* props, int name, int& source) override
-    {
-        return ::LookupFloat(props, ShaderPropertyName(name), &source);
-    }
-    const float* LookupVector(const PropertySheet* props, int name, int& source) override
-    {
-        return &::LookupVector(props, ShaderPropertyName(name), &source)->x;
-    }
-    const float* LookupMatrix(const PropertySheet* props, int name, int wanted, int& count, int& source) override
-    {
-        return ::LookupMatrix(props, ShaderPropertyName(name), wanted, &count, &source);
-    }
-    const int* LookupBuffer(const PropertySheet* props, int name, int& source) override
-    {
-        m_Buffer = ::LookupBuffer(props, ShaderPropertyName(name), &source);
-        return reinterpret_cast<const int*>(&m_Buffer);
-    }
-    const TexEnv* LookupTexEnv(const PropertySheet* props, int name, int dimension, int& source) override
-    {
-        return ::LookupTexEnv(props, ShaderPropertyName(name), dimension, &source);
-    }
-    void PrepareBinding(const TexEnv* texEnv, int unit, int matrixName, const PropertySheet* props,
-                        uint8_t* outBinding) override
-    {
-        if (!texEnv)
-            return GpuProgramPropertyAccess::PrepareBinding(texEnv, unit, matrixName, props, outBinding);
-        TextureBinding binding;
-        texEnv->PrepareBinding(unit, matrixName, props, binding);
-        std::memcpy(outBinding, &binding, sizeof(binding));
-    }
-
-private:
-    uint32_t m_Buffer = 0;
-};
-TestPropertyAccess s_Access;
-} // namespace
-
-void InstallTestPropertyAccess()
-{
-    SetGpuProgramPropertyAccess(&s_Access);
-}
+#include "Runtime/Shaders/SheetPropertyAccess.h"
 
 void ShaderPassTest::SetUp()
 {
     GfxTest::SetUp();
     LoggingGfxDevice::InstallProgramFactory(true);
-    InstallTestPropertyAccess();
+    InstallSheetPropertyAccess();
     InitializeShaderPropertyGlobals();
 }
 

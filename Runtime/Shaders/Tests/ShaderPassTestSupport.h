@@ -2,9 +2,9 @@
 
 // Shared pieces of the pass runtime's tests: a fixture with a logging device
 // of a chosen kind (capabilities set by the test in gGraphicsCaps), the test
-// programs' constructor, the programs' access to the property sheets and the
-// shader runtime's globals; building a parsed form from text; a texture of
-// the test's own.
+// programs' constructor, the programs' access to the property sheets
+// (InstallSheetPropertyAccess) and the shader runtime's globals; building a
+// parsed form from text; a texture of the test's own.
 
 #include <memory>
 #include <string>
@@ -35,10 +35,6 @@ inline PropertySheetPtr MakeSheet()
 {
     return PropertySheetPtr(KAVIO_NEW(PropertySheet, kMemShader));
 }
-
-// Installs the programs' access to the property sheets (value packing reads
-// the material sheet, the global sheet, the built-in values, the defaults).
-void InstallTestPropertyAccess();
 
 class ShaderPassTest : public GfxTest
 {
