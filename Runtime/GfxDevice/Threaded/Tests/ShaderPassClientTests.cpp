@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/Tests/EndToEndShader.h"
 
 namespace
 {
@@ -60,12 +61,12 @@ struct ParsedShaderDeleter
 };
 typedef std::unique_ptr<ParsedShader, ParsedShaderDeleter> ParsedShaderPtr;
 
-ParsedShaderPtr BuildClientShader()
+ParsedShaderPtr BuildClientShader(const char* text = kClientShader)
 {
     std::unique_ptr<ShaderParseResult> tree;
     ShaderErrors errors;
-    ParsedShader* parsed = ParsedShader::CreateFromText(kClientShader, sizeof(kClientShader) - 1, nullptr, false,
-                                                        tree, errors, kGfxRendererOpenGL, nullptr);
+    ParsedShader* parsed = ParsedShader::CreateFromText(text, std::strlen(text), nullptr, false, tree, errors,
+                                                        kGfxRendererOpenGL, nullptr);
     EXPECT_TRUE(parsed != nullptr);
     for (const ShaderError& error : errors.GetErrors())
         ADD_FAILURE() << error.message;
@@ -81,24 +82,34 @@ void SetPassCaps()
     gGraphicsCaps.maxTexUnits = 4;
 }
 
-// The script: the shader is built on the current device, both passes are
+struct PassScript
+{
+    const char* text;
+    int passCount;
+    const char* keyword; // enabled for the second round
+};
+const PassScript kClientScript = {kClientShader, 2, "CLIENT_TINT"};
+const PassScript kEndToEndScript = {kEndToEndShader, 1, "E2E_BLUE"};
+
+// The script: the shader is built on the current device, every pass is
 // applied with a material sheet, the material and global values and the
-// keywords change, both are applied again, and the shader goes away.
-void RunPassScript(GfxDevice& d)
+// keywords change, every pass is applied again, and the shader goes away.
+void RunPassScript(GfxDevice& d, const PassScript& script)
 {
     GetGlobalShaderKeywordSet().Reset();
     PropertySheet& global = GetGlobalProperties();
     global.SetTextureFromId(ShaderPropertyName("_GlobalTex"), TextureID(40), 32, 32, 1.0f / 32, 1.0f / 32, 1, 1);
     global.SetVector(ShaderPropertyName("_GlobalTint"), Vector4f(0.5f, 0.5f, 1, 1));
-    ParsedShaderPtr parsed = BuildClientShader();
+    ParsedShaderPtr parsed = BuildClientShader(script.text);
     if (!parsed)
         return;
     SubShader& sub = parsed->GetSubShader(0);
-    EXPECT_EQ(sub.GetPassCount(), 2);
+    EXPECT_EQ(sub.GetPassCount(), script.passCount);
 
     PropertySheet material;
     material.SetVector(ShaderPropertyName("_Color"), Vector4f(0.25f, 0.5f, 0.75f, 1));
     material.SetFloat(ShaderPropertyName("_Cutoff"), 0.25f);
+    material.SetFloat(ShaderPropertyName("_Shininess"), 0.75f);
     material.SetTextureFromId(ShaderPropertyName("_MainTex"), TextureID(12), 64, 64, 1.0f / 64, 1.0f / 64, 1, 1);
     d.BeginFrame();
     for (int i = 0; i < sub.GetPassCount(); ++i)
@@ -107,7 +118,7 @@ void RunPassScript(GfxDevice& d)
     material.SetVector(ShaderPropertyName("_Color"), Vector4f(1, 0, 0, 1));
     global.SetTextureFromId(ShaderPropertyName("_GlobalTex"), TextureID(41), 16, 16, 1.0f / 16, 1.0f / 16, 1, 1);
     global.SetVector(ShaderPropertyName("_GlobalTint"), Vector4f(0.125f, 0.25f, 0.5f, 1));
-    GetGlobalShaderKeywordSet().Enable(GetShaderKeywordIndex("CLIENT_TINT"));
+    GetGlobalShaderKeywordSet().Enable(GetShaderKeywordIndex(script.keyword));
     for (int i = 0; i < sub.GetPassCount(); ++i)
         sub.GetPass(size_t(i))->ApplyPass(0, &material, nullptr);
     d.EndFrame();
@@ -153,45 +164,55 @@ protected:
     }
 };
 
+// The client's shader (two passes: fixed function with two texture stages,
+// and programs with a global value) and the end-to-end shader (sub-programs
+// for three APIs, of which the "opengl" ones are made).
 TEST_F(ShaderPassClientTest, EveryPathAppliesThePassesWithTheSameCalls)
 {
-    SetPassCaps();
-    std::vector<std::string> direct;
-    {
-        LoggingGfxDevice device(kGfxRendererOpenGL);
-        SetGfxDevice(&device);
-        RunPassScript(device);
-        SetGfxDevice(nullptr);
-        direct = device.GetLog();
-    }
-    // The script made both kinds of objects and bound the stages' values.
-    ASSERT_GT(direct.size(), 30u);
-    EXPECT_NE(FindLine(direct, "CreateTextureCombiners #"), "");
-    EXPECT_NE(FindLine(direct, "SetTextureCombinersOnRenderThread #"), "");
-    EXPECT_NE(FindLine(direct, "SetShaders ["), "");
-    // The second stage reads the global texture: 40, then 41.
-    const std::string first = FindLine(direct, "SetTextureCombinersOnRenderThread #");
-    EXPECT_NE(first.find("count=2"), std::string::npos) << first;
-    EXPECT_NE(first.find(BindingHead(12)), std::string::npos) << first;
-    EXPECT_NE(first.find(BindingHead(40)), std::string::npos) << first;
-
-    for (bool threaded : {false, true})
+    for (const PassScript* script : {&kClientScript, &kEndToEndScript})
     {
         SetPassCaps();
-        MakeCurrentClient(threaded);
-        Real().ClearLog();
-        RunPassScript(*client); // which ends waiting for the device
-        const std::vector<std::string> log = Real().GetLog();
-        SetGfxDevice(nullptr);
-        const char* name = threaded ? "render thread" : "client without a thread";
-        EXPECT_EQ(log.size(), direct.size()) << name;
-        for (size_t i = 0; i < std::min(log.size(), direct.size()); ++i)
-            if (log[i] != direct[i])
-            {
-                ADD_FAILURE() << name << ": line " << i << "\n  direct: " << direct[i] << "\n  client: " << log[i];
-                break;
-            }
-        DestroyClient();
+        std::vector<std::string> direct;
+        {
+            LoggingGfxDevice device(kGfxRendererOpenGL);
+            SetGfxDevice(&device);
+            RunPassScript(device, *script);
+            SetGfxDevice(nullptr);
+            direct = device.GetLog();
+        }
+        ASSERT_GT(direct.size(), 30u);
+        EXPECT_NE(FindLine(direct, "SetShaders [0] [1 "), "");
+        EXPECT_EQ(FindLine(direct, "vs_2_0"), "");
+        EXPECT_EQ(FindLine(direct, "GLES"), "");
+        if (script == &kClientScript)
+        {
+            // The stages' values were bound; the second stage reads the
+            // global texture (40, later 41).
+            const std::string first = FindLine(direct, "SetTextureCombinersOnRenderThread #");
+            EXPECT_NE(first.find("count=2"), std::string::npos) << first;
+            EXPECT_NE(first.find(BindingHead(12)), std::string::npos) << first;
+            EXPECT_NE(first.find(BindingHead(40)), std::string::npos) << first;
+        }
+
+        for (bool threaded : {false, true})
+        {
+            SetPassCaps();
+            MakeCurrentClient(threaded);
+            Real().ClearLog();
+            RunPassScript(*client, *script); // which ends waiting for the device
+            const std::vector<std::string> log = Real().GetLog();
+            SetGfxDevice(nullptr);
+            const std::string name = std::string(threaded ? "render thread, " : "client without a thread, ") +
+                                     (script == &kClientScript ? "client shader" : "end-to-end shader");
+            EXPECT_EQ(log.size(), direct.size()) << name;
+            for (size_t i = 0; i < std::min(log.size(), direct.size()); ++i)
+                if (log[i] != direct[i])
+                {
+                    ADD_FAILURE() << name << ": line " << i << "\n  direct: " << direct[i] << "\n  client: " << log[i];
+                    break;
+                }
+            DestroyClient();
+        }
     }
 }
 
