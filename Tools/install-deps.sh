@@ -23,6 +23,8 @@ PACKAGES=(
   libmono-2.0-dev mono-runtime mono-mcs libmono-corlib4.5-cil libmono-system4.0-cil
   # references used only by tests and benchmarks
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev
+  # the texture decoders' benchmark peer
+  libsquish-dev
 )
 
 missing=()

@@ -52,6 +52,7 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -138,6 +139,7 @@ public:
         RegisterAssetBundleClass();
         RegisterInputManagerClass();
         RegisterWebCamTextureClass();
+        RegisterTextureClasses();
     }
     void AfterClassRegistry() override
     {

@@ -10,6 +10,7 @@
 // external 1.
 
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -40,6 +41,8 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Textures/Images/ImageCompression.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -86,6 +89,7 @@ public:
                 RegisterSettingsClassOwners();
                 RegisterTimeManagerClass();
                 RegisterScriptingClasses();
+                RegisterTextureClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -350,6 +354,42 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene,
     return true;
 }
 
+// A texture's texels as the description gives them; false (logged) for a
+// texture the engine cannot make or whose format has no encoder here.
+bool FillTexture(Object& asset, const SharedAssetDescription& desc)
+{
+    if (desc.textureWidth == 0)
+        return true;
+    Texture2D* texture = dynamic_cast<Texture2D*>(&asset);
+    const TextureFormat format = TextureFormat(desc.textureFormat);
+    const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT5;
+    if (!texture || (IsCompressedTextureFormat(format) && !dxt) ||
+        !texture->InitTexture(desc.textureWidth, desc.textureHeight, format,
+                              desc.textureMipMaps ? Texture2D::kMipmapMask : 0, 1))
+    {
+        ErrorString(Format("Data folder: asset '%s' cannot hold %d x %d texels of format %d", desc.name.c_str(),
+                           desc.textureWidth, desc.textureHeight, desc.textureFormat));
+        return false;
+    }
+    const ColorRGBA32 color(desc.textureColor[0], desc.textureColor[1], desc.textureColor[2], desc.textureColor[3]);
+    for (int image = 0; image < texture->GetImageCount(); ++image)
+        for (int level = 0; level < texture->CountDataMipmaps(); ++level)
+        {
+            const int width = std::max(desc.textureWidth >> level, 1), height = std::max(desc.textureHeight >> level, 1);
+            Image rgba(width, height, kTexFormatRGBA32);
+            rgba.ClearImage(color);
+            ImageReference destination;
+            if (dxt)
+                CompressImageDXT(width, height, rgba.GetImageData(),
+                                 texture->GetRawImageData(image) +
+                                     CalculateMipMapOffset(desc.textureWidth, desc.textureHeight, format, level),
+                                 format == kTexFormatDXT5, false);
+            else if (texture->GetWriteImageReference(&destination, image, level))
+                destination.BlitImage(rgba);
+        }
+    return true;
+}
+
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
 bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
@@ -373,6 +413,8 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
+        if (!FillTexture(*asset, desc))
+            return false;
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)

@@ -89,6 +89,14 @@ struct SharedAssetDescription
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
     std::string text;    // a TextAsset's text (49)
+    // A Texture2D's (28) or Cubemap's (89) texels: every texel of every
+    // image and mip level is textureColor (bytes R, G, B, A), in an
+    // uncompressed format or DXT1 / DXT5. Width 0: no texels.
+    int textureWidth = 0;
+    int textureHeight = 0;
+    int textureFormat = 4; // RGBA32
+    bool textureMipMaps = false;
+    unsigned char textureColor[4] = {255, 255, 255, 255};
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

@@ -333,6 +333,31 @@ private:
                 if (!ReadStringFromFile(asset.text, path))
                     return "the asset's file '" + path + "' cannot be read";
             }
+            else if (w[i] == "size" && i + 2 < w.size())
+            {
+                if (!ParseInt(w[i + 1], 1, 10000, asset.textureWidth) ||
+                    !ParseInt(w[i + 2], 1, 10000, asset.textureHeight))
+                    return "a texture's size is 'size WIDTH HEIGHT', each 1 to 10000";
+                i += 2;
+            }
+            else if (w[i] == "format" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 1, 100, asset.textureFormat))
+                    return "a texture's format is a format number";
+            }
+            else if (w[i] == "mipmaps")
+                asset.textureMipMaps = true;
+            else if (w[i] == "color" && i + 4 < w.size())
+            {
+                for (int c = 0; c < 4; ++c)
+                {
+                    int value = 0;
+                    if (!ParseInt(w[i + 1 + size_t(c)], 0, 255, value))
+                        return "a texture's colour is 'color R G B A', each 0 to 255";
+                    asset.textureColor[c] = static_cast<unsigned char>(value);
+                }
+                i += 4;
+            }
             else
                 return "unknown asset option '" + w[i] + "'";
         }

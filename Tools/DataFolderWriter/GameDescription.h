@@ -22,9 +22,13 @@
 //   scene FILE [BUILDPATH] [shared FILE]
 //                                   the next build level: "mainData", then "level0", ...
 //   asset CLASS NAME [text WORDS | file PATH] [nopreload]
+//         [size W H] [format N] [mipmaps] [color R G B A]
 //                                   an asset of the scene's shared-assets file; a TextAsset's
 //                                   text given inline or read from PATH (relative to the
-//                                   description's folder)
+//                                   description's folder); a Texture2D's or Cubemap's texels:
+//                                   size, format number (4 RGBA32, the default; 10 DXT1, 12
+//                                   DXT5, ...), a mip chain, every texel the colour (bytes,
+//                                   255 255 255 255 by default)
 //   object NAME [parent NAME] [position X Y Z] [inactive]
 //                                   a game object with its Transform
 //     component CLASS               a native component by its class name
