@@ -282,8 +282,10 @@ void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existing)
 
 void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
 {
-    if (other.m_Script.Resolve())
-        SetScript(other.m_Script);
+    // Taken by value: the new instance's constructor may destroy `other`.
+    const PPtr<MonoScript> script = other.m_Script;
+    if (script.Resolve())
+        SetScript(script);
     else
         SetClass(other.GetClass());
 }
