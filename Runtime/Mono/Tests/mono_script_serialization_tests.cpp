@@ -397,6 +397,52 @@ TEST_F(ScriptFieldsTest, StoredCountsAndLengthsAreBoundedByTheBytesPresent)
     (void)bigCount;
 }
 
+// Regression: elements of a class with no serialized field store no bytes,
+// but the count check demanded one byte an element, so such an array stored
+// as the last field read back empty with the "corrupted!" message.
+TEST_F(ScriptFieldsTest, ElementsThatStoreNothingKeepTheirCountAndAHugeCountIsCapped)
+{
+    struct Case
+    {
+        const char* className;
+        bool isList;
+    };
+    for (const Case& c : {Case{"MarkersLast", false}, Case{"MarkerListLast", true}})
+    {
+        MonoClass* klass = GameClass(c.className);
+        // before = 7, then the count 3 and nothing for the elements.
+        const std::vector<UInt8> stored = Bytes({7, 0, 0, 0, 3, 0, 0, 0});
+        auto countOf = [&](MonoObject* instance) {
+            MonoObject* field = GetRef(instance, "markers");
+            int count = -1;
+            if (c.isList)
+                ListItems(field, &count);
+            else if (field)
+                count = Scripting::GetArrayLength(reinterpret_cast<MonoArray*>(field));
+            return count;
+        };
+        {
+            ScopedLogRecorder log;
+            MonoObject* read = New(klass);
+            EXPECT_TRUE(Read<false>(read, stored)) << c.className;
+            EXPECT_EQ(Get<int>(read, "before"), 7) << c.className;
+            EXPECT_EQ(countOf(read), 3) << c.className;
+            EXPECT_EQ(Write(read), stored) << c.className;
+
+            TypeTree tree;
+            BuildTree(klass, nullptr, tree);
+            MonoObject* tolerant = New(klass);
+            SafeRead(tolerant, stored, tree);
+            EXPECT_EQ(countOf(tolerant), 3) << c.className;
+            EXPECT_EQ(Logged(log, "corrupted"), 0) << c.className;
+        }
+        // A count no data can bound is capped at 65536 elements.
+        MonoObject* huge = New(klass);
+        EXPECT_TRUE(Read<false>(huge, Bytes({7, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f}))) << c.className;
+        EXPECT_EQ(countOf(huge), 65536) << c.className;
+    }
+}
+
 TEST_F(ScriptFieldsTest, TheTolerantReaderConvertsKeepsAndReads)
 {
     MonoClass* klass = GameClass("AllFields");
