@@ -183,6 +183,8 @@ struct RootFiles
 {
     std::string path; // the root's file the descriptors belong to
     int lockFd = -1;
+    dev_t lockDevice = 0;
+    ino_t lockInode = 0;
     int appendFd = -1;
     dev_t appendDevice = 0;
     ino_t appendInode = 0;
@@ -316,28 +318,49 @@ bool WithRootLock(int root, Work work)
         return false;
     }
     const std::string path = folder + "/" + kRootNames[root] + ".reg";
+    const std::string lockPath = path + ".lock";
     std::lock_guard<std::mutex> inProcess(g_RegistryState.filesLock);
     RootFiles& files = g_RegistryState.files[root];
-    if (files.path != path || files.lockFd < 0)
-    {
+    if (files.path != path)
         CloseRootFiles(files);
-        // Create the folder and its parents.
-        for (size_t i = 1; i <= folder.size(); ++i)
-            if (i == folder.size() || folder[i] == '/')
-                mkdir(folder.substr(0, i).c_str(), 0700);
-        files.lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A kept descriptor locks only while the lock file it was opened on is
+    // still the one at the path: a writer that opens the path anew (after the
+    // file was deleted or replaced) would not be kept out by it.
+    for (int attempt = 0;; ++attempt)
+    {
         if (files.lockFd < 0)
+        {
+            // Create the folder and its parents.
+            for (size_t i = 1; i <= folder.size(); ++i)
+                if (i == folder.size() || folder[i] == '/')
+                    mkdir(folder.substr(0, i).c_str(), 0700);
+            struct stat opened = {};
+            files.lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (files.lockFd < 0 || fstat(files.lockFd, &opened) != 0)
+            {
+                CloseRootFiles(files);
+                SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
+            files.path = path;
+            files.lockDevice = opened.st_dev;
+            files.lockInode = opened.st_ino;
+        }
+        if (flock(files.lockFd, LOCK_EX) != 0)
+        {
+            CloseRootFiles(files);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        struct stat now = {};
+        if (stat(lockPath.c_str(), &now) == 0 && now.st_dev == files.lockDevice && now.st_ino == files.lockInode)
+            break;
+        CloseRootFiles(files);
+        if (attempt == 2)
         {
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
-        files.path = path;
-    }
-    if (flock(files.lockFd, LOCK_EX) != 0)
-    {
-        CloseRootFiles(files);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
     }
     const bool ok = work(path, files);
     flock(files.lockFd, LOCK_UN);
