@@ -133,7 +133,7 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerShutdownEngine()
+void PlayerCleanupEngine()
 {
     StopPreloadManager();
     CleanupEngine();
@@ -141,9 +141,19 @@ void PlayerShutdownEngine()
     CallCleanupClassCallbacks();
     // The survivors' list is the level record's own storage.
     ResetLoadedLevel();
+}
+
+void PlayerDestroyPersistentObjectManager()
+{
     if (s_PlayerInitState.playerMadePersistentManager)
     {
         s_PlayerInitState.playerMadePersistentManager = false;
         DestroyPersistentObjectManager();
     }
+}
+
+void PlayerShutdownEngine()
+{
+    PlayerCleanupEngine();
+    PlayerDestroyPersistentObjectManager();
 }
