@@ -25,6 +25,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 
 // Notes on lifetime during script calls.
 //
@@ -1100,6 +1101,9 @@ void InitializeClass_MonoBehaviour()
 {
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
+    // Stored fields of older data read under their present names.
+    SafeBinaryRead::RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
+    SafeBinaryRead::RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     CreateMonoBehaviourAnimationBinding();
 }
 

@@ -206,7 +206,6 @@ void FillRegisteredMessageSlots(MonoScriptCache& cache, Object* contextScript)
 void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Object* contextScript)
 {
     cache.methods.assign(kScriptFixedMessageCount, nullptr);
-    FillRegisteredMessageSlots(cache, contextScript);
     MonoClass* enumerator = CommonClass(kCommonIEnumerator);
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     for (int slot = 0; slot < kScriptFixedMessageCount; ++slot)
@@ -260,6 +259,9 @@ void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Obje
         }
         cache.methods[size_t(slot)] = method;
     }
+    // The registered messages after the fixed slots, so their error lines
+    // follow those of the fixed slots.
+    FillRegisteredMessageSlots(cache, contextScript);
 }
 
 void DestroyCache(MonoScriptCache* cache)
