@@ -49,13 +49,15 @@ constexpr int kMessageOptionEnabledOnly = 4;
 // these values.
 struct MonoBehaviourState
 {
-    int inConstructorCount = 0;
     // Set while a walk whose thread was found attached runs: the runtime's
     // invoke entry, taken once for the walk, which the update calls then use
     // unchecked.
     MonoObject* (*attachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
 };
 MonoBehaviourState s_MonoBehaviourState;
+// Raised around a script constructor's run, per thread: the loading thread
+// makes the instances of the behaviours it reads.
+thread_local int t_InConstructorCount = 0;
 
 void ResetMonoBehaviourState()
 {
@@ -295,11 +297,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
 {
     DetachInstance();
     MonoScript* script = m_Script.Resolve();
-    m_ScriptCache = GetOrBuildScriptCache(script ? script->GetClass() : klass, false, script);
-    if (m_ScriptCache)
-        m_ScriptCache->AddRef();
-    if (!m_ScriptCache)
-        return;
+    m_ScriptCache = AcquireScriptCache(script ? script->GetClass() : klass, false, script);
     if (!IsUsableScriptType(m_ScriptCache->scriptType))
     {
         WarningStringObject(GetScriptTypeMessage(m_ScriptCache->scriptType, GetScriptClassName()), GetInstanceID());
@@ -327,10 +325,10 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
     SetScriptingWrapper(instance);
     m_HasInstance = true;
     const int id = GetInstanceID();
-    ++s_MonoBehaviourState.inConstructorCount;
+    ++t_InConstructorCount;
     MonoObject* exception = nullptr;
     Scripting::InvokeDefaultConstructor(instance, &exception);
-    --s_MonoBehaviourState.inConstructorCount;
+    --t_InConstructorCount;
     if (exception)
         Scripting::LogException(exception, id);
 }

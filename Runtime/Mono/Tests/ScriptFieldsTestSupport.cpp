@@ -8,10 +8,11 @@
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
-std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies)
+std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies,
+                                                    const std::vector<MonoScriptDescription>& scripts,
+                                                    const std::vector<SceneDescription>& levels)
 {
     ResetEngineStateForTests();
     const std::string folder = MakeScriptingDataFolder(name, false, gameAssemblies);
@@ -23,6 +24,8 @@ std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, con
     description.scriptAssemblyNames = {"KavioEngine.dll", ""};
     description.scriptAssemblyNames.insert(description.scriptAssemblyNames.end(), gameAssemblies.begin(),
                                            gameAssemblies.end());
+    description.scripts = scripts;
+    description.scenes.insert(description.scenes.end(), levels.begin(), levels.end());
     if (!WriteDataFolder(folder, description))
         return "the data folder was not written";
     RunScriptingClassStartupForTests();

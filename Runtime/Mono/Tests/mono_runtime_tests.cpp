@@ -104,6 +104,9 @@ public:
 
         // No suspension mode of the user's: the runtime's own choice applies.
         unsetenv("MONO_THREADS_SUSPEND");
+        // A thread started and ended first: a sanitizer that keeps a thread
+        // of its own (ThreadSanitizer) has it running from then on.
+        std::thread([] {}).join();
         s_ThreadsBeforeStart = CountProcessThreads();
         const std::string logPath = s_DataFolder + "/start.log";
         SetLogFileName(logPath);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Mono/Tests/ScriptFieldsTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -37,12 +41,30 @@ namespace
 bool s_Loaded = false;
 std::string s_LoadError = "not run";
 
+// Build level 1 ("level0"): game objects that each hold a LevelScript.
+constexpr int kLevelScriptedObjects = 400;
+SceneDescription LevelOfScriptedObjects()
+{
+    SceneDescription level;
+    level.scenePath = "level0";
+    for (int i = 0; i < kLevelScriptedObjects; ++i)
+    {
+        GameObjectDescription gameObject;
+        gameObject.name = "Scripted" + std::to_string(i);
+        gameObject.scripts = {"Game.LevelScript"};
+        level.gameObjects.push_back(gameObject);
+    }
+    return level;
+}
+
 class SerializationEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        s_LoadError = StartScriptingRuntimeWithGameAssemblies("ScriptFields_Data", {"SerializationScripts.dll"});
+        s_LoadError = StartScriptingRuntimeWithGameAssemblies("ScriptFields_Data", {"SerializationScripts.dll"},
+                                                              {{"LevelScript", "Game", "SerializationScripts.dll", 0}},
+                                                              {LevelOfScriptedObjects()});
         s_Loaded = s_LoadError != "the scripting runtime did not start" && s_LoadError != "the data folder was not written";
     }
 
@@ -525,6 +547,61 @@ TEST_F(ScriptFieldsTest, TwoThreadsBuildingTheCacheAtOnceShareOne)
     EXPECT_FALSE(lists[0]->commands.empty());
     DestroyScriptFieldCommandCache(cache.serializationCommands);
     cache.serializationCommands = nullptr;
+}
+
+namespace
+{
+// The behaviours of a script class that have an instance.
+int BehavioursWithInstances(MonoClass* klass)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(int(ClassID::MonoBehaviour), &found, false);
+    int count = 0;
+    for (Object* object : found)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        count += behaviour->GetClass() == klass && behaviour->GetInstance() != nullptr;
+    }
+    return count;
+}
+
+bool CallAddFresh(int index)
+{
+    ScriptingInvocation invocation("SerializationScripts.dll", "Game", "Spawner", "AddFresh");
+    invocation.AddInt(index);
+    MonoObject* result = invocation.Invoke();
+    return result && *static_cast<mono_bool*>(Api().mono_object_unbox(result)) != 0;
+}
+} // namespace
+
+// The loading thread makes the level's behaviours (their script caches
+// looked up, their instances made) while a script on the main thread adds
+// behaviours of classes no object had before (their caches built): the
+// caches' map and the method registry are shared between the two.
+TEST_F(ScriptFieldsTest, ALevelLoadsOnTheLoadingThreadWhileAScriptAddsClassesFirstSeenThen)
+{
+    MonoClass* levelScript = GameClass("LevelScript");
+    ASSERT_NE(levelScript, nullptr);
+    LoadSceneOperation* load = QueueSceneLoad("level0", "", 1, SceneLoadMode::kAdditive, false);
+    ASSERT_NE(load, nullptr);
+    const int fresh = 32;
+    int added = 0;
+    for (int i = 0; i < fresh; ++i)
+    {
+        added += CallAddFresh(i);
+        GetPreloadQueue().UpdatePreloading(false);
+    }
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(load->IsDone());
+    load->Release();
+    EXPECT_EQ(added, fresh);
+    EXPECT_EQ(BehavioursWithInstances(levelScript), kLevelScriptedObjects);
+    for (int i = 0; i < fresh; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Fresh%02d", i);
+        EXPECT_EQ(BehavioursWithInstances(GameClass(name)), 1) << name;
+    }
 }
 
 namespace
