@@ -175,19 +175,16 @@ struct WrittenRoot
 // before use, so a stale one is only a slower update; a damaged file is
 // reported once for the process.
 // The descriptors a root's writers keep open between calls: the lock file
-// and the file appended to (with the identity it had when opened, to tell
-// when a whole-file writer has renamed a new file over it). Owned by this
+// and the file appended to. Each serves while its file still has a name (a
+// link count above 0): a whole-file writer renames a new file over the one
+// appended to, and a lock file deleted or replaced is no lock any more. Owned by this
 // process: a forked child drops them (a shared descriptor would share the
 // parent's lock) and opens its own.
 struct RootFiles
 {
     std::string path; // the root's file the descriptors belong to
     int lockFd = -1;
-    dev_t lockDevice = 0;
-    ino_t lockInode = 0;
     int appendFd = -1;
-    dev_t appendDevice = 0;
-    ino_t appendInode = 0;
 };
 
 struct RegistryState
@@ -334,17 +331,14 @@ bool WithRootLock(int root, Work work)
             for (size_t i = 1; i <= folder.size(); ++i)
                 if (i == folder.size() || folder[i] == '/')
                     mkdir(folder.substr(0, i).c_str(), 0700);
-            struct stat opened = {};
             files.lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (files.lockFd < 0 || fstat(files.lockFd, &opened) != 0)
+            if (files.lockFd < 0)
             {
                 CloseRootFiles(files);
                 SetLastError(ERROR_ACCESS_DENIED);
                 return false;
             }
             files.path = path;
-            files.lockDevice = opened.st_dev;
-            files.lockInode = opened.st_ino;
         }
         if (flock(files.lockFd, LOCK_EX) != 0)
         {
@@ -353,7 +347,7 @@ bool WithRootLock(int root, Work work)
             return false;
         }
         struct stat now = {};
-        if (stat(lockPath.c_str(), &now) == 0 && now.st_dev == files.lockDevice && now.st_ino == files.lockInode)
+        if (fstat(files.lockFd, &now) == 0 && now.st_nlink > 0)
             break;
         CloseRootFiles(files);
         if (attempt == 2)
@@ -967,12 +961,10 @@ LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
         lines += '\n';
     }
     const bool ok = WithRootLock(root, [&](const std::string& file, RootFiles& files) {
-        // The kept descriptor serves while the file at the path is still the
-        // one it names; a whole-file writer renames a new file over it.
+        // The kept descriptor serves while its file is still the one at the
+        // path (still linked: a whole-file writer renames a new file over it).
         struct stat now = {};
-        const bool present = stat(file.c_str(), &now) == 0;
-        if (files.appendFd >= 0 &&
-            (!present || now.st_dev != files.appendDevice || now.st_ino != files.appendInode))
+        if (files.appendFd >= 0 && (fstat(files.appendFd, &now) != 0 || now.st_nlink == 0))
         {
             close(files.appendFd);
             files.appendFd = -1;
@@ -987,8 +979,6 @@ LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
                 files.appendFd = -1;
                 return false;
             }
-            files.appendDevice = now.st_dev;
-            files.appendInode = now.st_ino;
         }
         const bool fresh = now.st_size == 0;
         // One write: a process killed around it leaves the whole line or none
