@@ -2,6 +2,7 @@
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/Tests/ScriptingClassStartupForTests.h"
@@ -14,6 +15,9 @@ std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, con
                                                     const std::vector<MonoScriptDescription>& scripts,
                                                     const std::vector<SceneDescription>& levels)
 {
+    // The test's own thread is the main one: a loading thread that asked
+    // first would take the heaps' set-up and tear-down with it.
+    RecordMainThreadID();
     ResetEngineStateForTests();
     const std::string folder = MakeScriptingDataFolder(name, false, gameAssemblies);
     DataFolderDescription description;
