@@ -912,16 +912,29 @@ LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
 
-LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
+namespace
 {
-    const int root = RootIndex(rootKey);
+// The root and key path that a list of value changes goes to: only keys
+// under the current user's root can be changed.
+LSTATUS ValueChangesTarget(HKEY rootKey, const std::string& subKey, int& root, std::string& path)
+{
+    root = RootIndex(rootKey);
     if (root < 0)
         return LSTATUS(ERROR_INVALID_HANDLE);
     if (root != 1)
         return LSTATUS(ERROR_ACCESS_DENIED);
-    std::string path;
     if (!NormalizePath(subKey, path) || path.empty())
         return LSTATUS(ERROR_INVALID_PARAMETER);
+    return ERROR_SUCCESS;
+}
+} // namespace
+
+LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
+{
+    int root = -1;
+    std::string path;
+    if (const LSTATUS refused = ValueChangesTarget(rootKey, subKey, root, path); refused != ERROR_SUCCESS)
+        return refused;
     if (changes.empty())
         return ERROR_SUCCESS;
     bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
@@ -936,14 +949,10 @@ LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const
 LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
                                    const std::vector<RegistryValueChange>& changes)
 {
-    const int root = RootIndex(rootKey);
-    if (root < 0)
-        return LSTATUS(ERROR_INVALID_HANDLE);
-    if (root != 1)
-        return LSTATUS(ERROR_ACCESS_DENIED);
+    int root = -1;
     std::string path;
-    if (!NormalizePath(subKey, path) || path.empty())
-        return LSTATUS(ERROR_INVALID_PARAMETER);
+    if (const LSTATUS refused = ValueChangesTarget(rootKey, subKey, root, path); refused != ERROR_SUCCESS)
+        return refused;
     if (changes.empty())
         return ERROR_SUCCESS;
     const std::string keyPart = "[" + Encode(path) + "]";
