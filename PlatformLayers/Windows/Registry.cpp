@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "PlatformLayers/Windows/RegistryFile.h"
@@ -914,9 +915,12 @@ LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
 
 namespace
 {
-// The root and key path that a list of value changes goes to: only keys
-// under the current user's root can be changed.
-LSTATUS ValueChangesTarget(HKEY rootKey, const std::string& subKey, int& root, std::string& path)
+// The root and key path that a list of value changes goes to (only keys
+// under the current user's root can be changed). Gives the answer at once
+// for a refused key or an empty list, and nothing when there is work to do.
+std::optional<LSTATUS> ValueChangesTarget(HKEY rootKey, const std::string& subKey,
+                                          const std::vector<RegistryValueChange>& changes, int& root,
+                                          std::string& path)
 {
     root = RootIndex(rootKey);
     if (root < 0)
@@ -925,7 +929,9 @@ LSTATUS ValueChangesTarget(HKEY rootKey, const std::string& subKey, int& root, s
         return LSTATUS(ERROR_ACCESS_DENIED);
     if (!NormalizePath(subKey, path) || path.empty())
         return LSTATUS(ERROR_INVALID_PARAMETER);
-    return ERROR_SUCCESS;
+    if (changes.empty())
+        return LSTATUS(ERROR_SUCCESS);
+    return std::nullopt;
 }
 } // namespace
 
@@ -933,10 +939,8 @@ LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const
 {
     int root = -1;
     std::string path;
-    if (const LSTATUS refused = ValueChangesTarget(rootKey, subKey, root, path); refused != ERROR_SUCCESS)
-        return refused;
-    if (changes.empty())
-        return ERROR_SUCCESS;
+    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
+        return *answer;
     bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
         RegistryKey& target = KeyFor(contents, path);
         for (const RegistryValueChange& change : changes)
@@ -951,10 +955,8 @@ LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
 {
     int root = -1;
     std::string path;
-    if (const LSTATUS refused = ValueChangesTarget(rootKey, subKey, root, path); refused != ERROR_SUCCESS)
-        return refused;
-    if (changes.empty())
-        return ERROR_SUCCESS;
+    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
+        return *answer;
     const std::string keyPart = "[" + Encode(path) + "]";
     std::string lines;
     for (const RegistryValueChange& change : changes)
