@@ -365,10 +365,7 @@ void Texture2D::RebuildMipMapsAndUpload()
 void Texture2D::Apply(bool rebuildMipMaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_IsUnreloadable = true;
-    }
+        MakeNoLongerReadable();
     if (rebuildMipMaps && !IsCompressedTextureFormat(m_TextureFormat))
         RebuildMipMaps();
     UploadTexture(false);
