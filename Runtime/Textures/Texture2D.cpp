@@ -15,11 +15,6 @@
 
 namespace
 {
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int NextPowerOfTwo(int value)
 {
     int p = 1;

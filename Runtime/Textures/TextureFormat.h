@@ -120,6 +120,12 @@ int GetDepthBufferBytesPerPixel(int depthFormat);
 int DepthBitsToDepthFormat(int bits);
 int DepthFormatToDepthBits(int depthFormat);
 
+// A side of a texture that is a power of two (1, 2, 4, ...).
+inline bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
 // Whether the device may take a texture at a size that is not a power of
 // two: with mip maps only under full support (npot 2), without under 1 or 2.
 bool HasNPOTSupport(bool mipMapped);
