@@ -15,14 +15,6 @@
 
 namespace
 {
-int NextPowerOfTwo(int value)
-{
-    int p = 1;
-    while (p < value && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
 int FloorLog2(int value)
 {
     int n = 0;
@@ -283,8 +275,8 @@ TextureID Texture2D::GetTextureID() const
 
 int Texture2D::ChooseMipLevel(int destWidth, int destHeight) const
 {
-    const int byWidth = FloorLog2(NextPowerOfTwo(m_Width)) - FloorLog2(NextPowerOfTwo(destWidth));
-    const int byHeight = FloorLog2(NextPowerOfTwo(m_Height)) - FloorLog2(NextPowerOfTwo(destHeight));
+    const int byWidth = FloorLog2(NextPowerOfTwoSide(m_Width)) - FloorLog2(NextPowerOfTwoSide(destWidth));
+    const int byHeight = FloorLog2(NextPowerOfTwoSide(m_Height)) - FloorLog2(NextPowerOfTwoSide(destHeight));
     return std::min(std::max({0, byWidth, byHeight}), CountDataMipmaps() - 1);
 }
 
