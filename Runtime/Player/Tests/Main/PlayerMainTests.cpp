@@ -176,8 +176,8 @@ TEST_F(PlayerMainTest, AWindowedRunTakesTheDialogPreferencesInputAndResolutionSt
         Join(Join(kStepsToTheWindow, {"configuration dialog", "player preferences", "raw input", "start-up resolution",
                                       "bind input window", "first scene", "cursor lock", "running"}),
              kStepsFromTheLoop);
-    // No real device kind can be made here yet: the first kind the selection
-    // asks for gets a null device, standing in for a working one.
+    // The first kind the selection asks for gets a null device, standing in
+    // for a working one (the OpenGL start is the process tests' case).
     SetRealGfxDeviceFactoryForTests([](int, bool) { return CreateNullGfxDevice(); });
     EXPECT_EXIT(RunAndCheck({"-nolog"}, steps, false, s_FirstSceneGameObjects), ::testing::ExitedWithCode(0), "");
     SetRealGfxDeviceFactoryForTests(nullptr);

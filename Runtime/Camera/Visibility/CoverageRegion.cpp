@@ -1,0 +1,426 @@
+#include "Runtime/Camera/Visibility/CoverageRegion.h"
+
+#include <cassert>
+#include <cstring>
+
+// RasteriseQuad evaluates the quad's four edge functions together, one edge
+// per lane. Edge i runs from vertex i to vertex i + 1 in homogeneous clip
+// space; its line is (A, B, C) = v_i x v_(i+1). In pixel units (the centre of
+// pixel x lies at clip (x - 63.5) / 64) the edge becomes E = a x + b y + c,
+// lowered by half the pixel's extent along the edge's normal, so E < 0 on
+// every edge means that some part of the pixel lies inside; the extra 0.01
+// keeps pixels that only touch an edge. Small quads get exact per-pixel
+// masks for every block; larger ones first test whole 4 x 4 blocks by the
+// extreme corners of each edge, and the largest whole 16 x 16 tiles, so that
+// the blocks wholly inside or outside cost one test.
+
+const uint16_t kLeftEdgeMasks[4] = {0xFFFF, 0xEEEE, 0xCCCC, 0x8888};
+const uint16_t kRightEdgeMasks[4] = {0xFFFF, 0x1111, 0x3333, 0x7777};
+const uint16_t kTopEdgeMasks[4] = {0xFFFF, 0xFFF0, 0xFF00, 0xF000};
+const uint16_t kBottomEdgeMasks[4] = {0xFFFF, 0x000F, 0x00FF, 0x0FFF};
+
+void CoveragePool::Init(const uint16_t* fullMask)
+{
+    memset(m_Bitmap, 0, sizeof(m_Bitmap));
+    m_Bitmap[kCoverageBitmapWords - 1] = 0xFFFFFFFFu;
+    m_FullMask = fullMask;
+    // Regions name the full mask by its offset from the pool: both lie in one arena.
+    assert(int64_t(reinterpret_cast<const uint8_t*>(fullMask) - reinterpret_cast<const uint8_t*>(this)) ==
+           OffsetOf(fullMask));
+}
+
+int32_t CoveragePool::FindRun(uint32_t n) const
+{
+    if (n == 0)
+        return 0;
+    uint32_t run = 0;
+    uint32_t start = 0;
+    for (uint32_t word = 0; word < kCoverageBitmapWords; ++word)
+    {
+        uint32_t bits = m_Bitmap[word];
+        if (bits == 0xFFFFFFFFu)
+        {
+            run = 0;
+            continue;
+        }
+        for (uint32_t bit = 0; bit < 32; ++bit)
+        {
+            if ((bits >> bit) & 1)
+            {
+                run = 0;
+                continue;
+            }
+            if (run == 0)
+                start = word * 32 + bit;
+            if (++run == n)
+                return int32_t(start);
+        }
+    }
+    return -1;
+}
+
+uint16_t* CoveragePool::AllocUnits(uint32_t n)
+{
+    int32_t first = FindRun(n);
+    if (first < 0)
+        return nullptr;
+    for (uint32_t i = uint32_t(first); i < uint32_t(first) + n; ++i)
+        m_Bitmap[i >> 5] |= 1u << (i & 31);
+    return reinterpret_cast<uint16_t*>(m_Units[first]);
+}
+
+void CoveragePool::FreeUnits(const void* address, uint32_t n)
+{
+    uint32_t first = uint32_t((static_cast<const uint8_t*>(address) - &m_Units[0][0]) / kCoverageUnitBytes);
+    for (uint32_t i = first; i < first + n && i < kCoverageUnits; ++i)
+        m_Bitmap[i >> 5] &= ~(1u << (i & 31));
+}
+
+namespace
+{
+int32_t ClampScreen(int32_t v) { return v < 0 ? 0 : (v > 128 ? 128 : v); }
+
+// A pixel rect in region units.
+struct BlockRect
+{
+    int32_t x0, y0, x1, y1;
+    static BlockRect FromPixels(const PixelRect& r)
+    {
+        int32_t x0 = ClampScreen(r.x0), y0 = ClampScreen(r.y0), x1 = ClampScreen(r.x1), y1 = ClampScreen(r.y1);
+        return BlockRect{x0 >> 3, y0 >> 2, (x1 + 7) >> 3, (y1 + 3) >> 2};
+    }
+    static BlockRect Of(const CoverageRegion& region) { return BlockRect{region.x0, region.y0, region.x1, region.y1}; }
+    bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    bool Contains(const BlockRect& o) const { return o.IsEmpty() || (o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1); }
+};
+
+void SetRect(CoverageRegion& region, const BlockRect& r)
+{
+    region.x0 = uint8_t(r.x0);
+    region.y0 = uint8_t(r.y0);
+    region.x1 = uint8_t(r.x1);
+    region.y1 = uint8_t(r.y1);
+}
+
+// Takes units for the region's rect; the full mask when none are free.
+bool TakeStorage(CoveragePool& pool, CoverageRegion& region)
+{
+    uint32_t units = region.UnitCount();
+    if (units == 0)
+    {
+        region.m_MaskOffset = 0;
+        return true;
+    }
+    uint16_t* masks = pool.AllocUnits(units);
+    if (masks == nullptr)
+    {
+        region.m_MaskOffset = pool.OffsetOf(pool.m_FullMask);
+        return false;
+    }
+    region.m_MaskOffset = pool.OffsetOf(masks);
+    return true;
+}
+
+// The two masks of 8-pixel column cx and row r as one 32-bit pair.
+uint32_t ReadPair(const CoveragePool& pool, const CoverageRegion& region, int32_t cx, int32_t r)
+{
+    uint32_t v;
+    memcpy(&v, &region.Mask(pool, uint32_t(2 * cx), uint32_t(r)), 4);
+    return v;
+}
+void WritePair(const CoveragePool& pool, const CoverageRegion& region, int32_t cx, int32_t r, uint32_t v)
+{
+    memcpy(&region.Mask(pool, uint32_t(2 * cx), uint32_t(r)), &v, 4);
+}
+
+// The source's rows and columns, both regions' pixel rects clipped to.
+PixelRect ClipToRegions(const PixelRect& rect, const CoverageRegion& a, const CoverageRegion& b)
+{
+    PixelRect r = rect;
+    const CoverageRegion* regions[2] = {&a, &b};
+    for (const CoverageRegion* region : regions)
+    {
+        r.x0 = r.x0 > 8 * region->x0 ? r.x0 : 8 * region->x0;
+        r.y0 = r.y0 > 4 * region->y0 ? r.y0 : 4 * region->y0;
+        r.x1 = r.x1 < 8 * region->x1 ? r.x1 : 8 * region->x1;
+        r.y1 = r.y1 < 4 * region->y1 ? r.y1 : 4 * region->y1;
+    }
+    return r;
+}
+
+// ORs bits into block (bx, by) of the target; whether any was new. A block
+// of the full mask never takes a new bit, so it is never written.
+bool OrBlock(const CoveragePool& pool, const CoverageRegion& target, uint32_t bx, uint32_t by, uint16_t bits)
+{
+    uint16_t& mask = target.Mask(pool, bx, by);
+    uint16_t added = uint16_t(bits & ~mask);
+    if (added == 0)
+        return false;
+    mask = uint16_t(mask | added);
+    return true;
+}
+} // namespace
+
+bool CoverageRegion::Allocate(CoveragePool& pool, const PixelRect& rect)
+{
+    SetRect(*this, BlockRect::FromPixels(rect));
+    return TakeStorage(pool, *this);
+}
+
+bool CoverageRegion::Grow(CoveragePool& pool, const PixelRect& rect)
+{
+    BlockRect wanted = BlockRect::FromPixels(rect);
+    if (!HasMasks())
+    {
+        bool ok = Allocate(pool, rect);
+        // A region that fell back to the full mask is not cleared: that would
+        // zero the mask every such region shares.
+        if (ok && HasMasks())
+            memset(Masks(pool), 0, MaskCount() * 2);
+        return ok;
+    }
+    BlockRect old = BlockRect::Of(*this);
+    if (old.Contains(wanted))
+        return true;
+    BlockRect grown = old;
+    if (!wanted.IsEmpty())
+    {
+        grown.x0 = wanted.x0 < old.x0 ? wanted.x0 : old.x0;
+        grown.y0 = wanted.y0 < old.y0 ? wanted.y0 : old.y0;
+        grown.x1 = wanted.x1 > old.x1 ? wanted.x1 : old.x1;
+        grown.y1 = wanted.y1 > old.y1 ? wanted.y1 : old.y1;
+    }
+    CoverageRegion previous = *this;
+    SetRect(*this, grown);
+    bool ok = TakeStorage(pool, *this);
+    if (ok)
+    {
+        memset(Masks(pool), 0, MaskCount() * 2);
+        for (int32_t r = old.y0; r < old.y1; ++r)
+            for (int32_t cx = old.x0; cx < old.x1; ++cx)
+                WritePair(pool, *this, cx, r, ReadPair(pool, previous, cx, r));
+    }
+    if (!previous.UsesFullMask(pool))
+        pool.FreeUnits(previous.Masks(pool), previous.UnitCount());
+    return ok;
+}
+
+void CoverageRegion::Release(CoveragePool& pool)
+{
+    if (HasMasks() && !UsesFullMask(pool))
+        pool.FreeUnits(Masks(pool), UnitCount());
+    Clear();
+}
+
+void CoverageRegion::CopyFrom(const CoveragePool& pool, const CoverageRegion& other)
+{
+    if (!HasMasks() || !other.HasMasks() || UsesFullMask(pool))
+        return;
+    int32_t cx0 = x0 > other.x0 ? x0 : other.x0, cx1 = x1 < other.x1 ? x1 : other.x1;
+    int32_t r0 = y0 > other.y0 ? y0 : other.y0, r1 = y1 < other.y1 ? y1 : other.y1;
+    for (int32_t r = r0; r < r1; ++r)
+        for (int32_t cx = cx0; cx < cx1; ++cx)
+            WritePair(pool, *this, cx, r, ReadPair(pool, other, cx, r));
+}
+
+bool CoverageRegion::OrRect(const CoveragePool& pool, const PixelRect& rect, const CoverageRegion& source)
+{
+    if (!HasMasks() || !source.HasMasks())
+        return false;
+    PixelRect r = ClipToRegions(rect, source, *this);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0)
+        return false;
+    int32_t bx0 = r.x0 >> 2, bx1 = (r.x1 - 1) >> 2, by0 = r.y0 >> 2, by1 = (r.y1 - 1) >> 2;
+    bool changed = false;
+    for (int32_t by = by0; by <= by1; ++by)
+    {
+        uint16_t rows = 0xFFFF;
+        if (by == by0)
+            rows &= kTopEdgeMasks[r.y0 & 3];
+        if (by == by1)
+            rows &= kBottomEdgeMasks[r.y1 & 3];
+        for (int32_t bx = bx0; bx <= bx1; ++bx)
+        {
+            uint16_t bits = rows;
+            if (bx == bx0)
+                bits &= kLeftEdgeMasks[r.x0 & 3];
+            if (bx == bx1)
+                bits &= kRightEdgeMasks[r.x1 & 3];
+            bits &= source.Mask(pool, uint32_t(bx), uint32_t(by));
+            changed |= OrBlock(pool, *this, uint32_t(bx), uint32_t(by), bits);
+        }
+    }
+    return changed;
+}
+
+namespace
+{
+struct EdgeFunctions
+{
+    __m128 a, b, c;
+    // Per-lane pixel offsets of the smallest and largest E over a 4 x 4 block.
+    __m128 minX, minY, maxX, maxY;
+
+    // E at pixel (x, y), one lane per edge.
+    __m128 At(__m128 x, __m128 y) const { return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), c); }
+
+    // Bit (c + 4 r) set when every edge is below zero at pixel (4 bx + c, 4 by + r).
+    uint16_t BlockMask(int32_t bx, int32_t by) const
+    {
+        uint16_t mask = 0;
+        for (int32_t r = 0; r < 4; ++r)
+        {
+            __m128 y = _mm_set1_ps(float(4 * by + r));
+            for (int32_t col = 0; col < 4; ++col)
+            {
+                __m128 e = At(_mm_set1_ps(float(4 * bx + col)), y);
+                if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_setzero_ps())) == 15)
+                    mask = uint16_t(mask | (1u << (col + 4 * r)));
+            }
+        }
+        return mask;
+    }
+};
+
+__m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+
+EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
+{
+    // Lanes of vertex i + 1 (vertex 0 after vertex 3).
+    __m128 x1 = _mm_shuffle_ps(quad.x, quad.x, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 y1 = _mm_shuffle_ps(quad.y, quad.y, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 w1 = _mm_shuffle_ps(quad.w, quad.w, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 A = _mm_sub_ps(_mm_mul_ps(quad.y, w1), _mm_mul_ps(y1, quad.w));
+    __m128 B = _mm_sub_ps(_mm_mul_ps(quad.w, x1), _mm_mul_ps(w1, quad.x));
+    __m128 C = _mm_sub_ps(_mm_mul_ps(quad.x, y1), _mm_mul_ps(x1, quad.y));
+    __m128 s = _mm_set1_ps(winding ? -1.0f : 1.0f);
+    EdgeFunctions e;
+    e.a = _mm_div_ps(_mm_mul_ps(s, A), _mm_set1_ps(64.0f));
+    e.b = _mm_div_ps(_mm_mul_ps(s, B), _mm_set1_ps(64.0f));
+    __m128 centre = _mm_mul_ps(_mm_set1_ps(63.5f), _mm_add_ps(e.a, e.b));
+    __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(Abs(e.a), Abs(e.b)));
+    e.c = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(s, C), centre), half), _mm_set1_ps(0.01f));
+    __m128 three = _mm_set1_ps(3.0f);
+    __m128 aPositive = _mm_cmpgt_ps(e.a, _mm_setzero_ps());
+    __m128 bPositive = _mm_cmpgt_ps(e.b, _mm_setzero_ps());
+    e.minX = _mm_andnot_ps(aPositive, three);
+    e.maxX = _mm_and_ps(aPositive, three);
+    e.minY = _mm_andnot_ps(bPositive, three);
+    e.maxY = _mm_and_ps(bPositive, three);
+    return e;
+}
+
+enum BlockCoverage
+{
+    kCoverNone,
+    kCoverPartial,
+    kCoverAll,
+};
+
+// The extremes of E over a square of pixels from (x, y) with side 4 (scale
+// 1) or 16 (scale 5: offsets 0 or 15).
+BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float scale, bool tile)
+{
+    __m128 fx = _mm_set1_ps(float(x)), fy = _mm_set1_ps(float(y)), s = _mm_set1_ps(scale);
+    __m128 lo = e.At(_mm_add_ps(fx, _mm_mul_ps(e.minX, s)), _mm_add_ps(fy, _mm_mul_ps(e.minY, s)));
+    __m128 hi = e.At(_mm_add_ps(fx, _mm_mul_ps(e.maxX, s)), _mm_add_ps(fy, _mm_mul_ps(e.maxY, s)));
+    __m128 zero = _mm_setzero_ps();
+    if (tile)
+    {
+        if (_mm_movemask_ps(_mm_cmpgt_ps(lo, zero)) != 0)
+            return kCoverNone;
+        if (_mm_movemask_ps(_mm_cmple_ps(hi, zero)) == 15)
+            return kCoverAll;
+        return kCoverPartial;
+    }
+    if (_mm_movemask_ps(_mm_cmpge_ps(lo, zero)) != 0)
+        return kCoverNone;
+    if (_mm_movemask_ps(_mm_cmplt_ps(hi, zero)) == 15)
+        return kCoverAll;
+    return kCoverPartial;
+}
+
+struct QuadRaster
+{
+    const CoveragePool& pool;
+    const CoverageRegion& target;
+    const CoverageRegion& source;
+    const EdgeFunctions& edges;
+    bool changed = false;
+
+    void Whole(int32_t bx, int32_t by)
+    {
+        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), source.Mask(pool, uint32_t(bx), uint32_t(by)));
+    }
+    void Exact(int32_t bx, int32_t by)
+    {
+        uint16_t bits = uint16_t(edges.BlockMask(bx, by) & source.Mask(pool, uint32_t(bx), uint32_t(by)));
+        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), bits);
+    }
+    void Tested(int32_t bx, int32_t by)
+    {
+        switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false))
+        {
+        case kCoverNone:
+            break;
+        case kCoverAll:
+            Whole(bx, by);
+            break;
+        case kCoverPartial:
+            Exact(bx, by);
+            break;
+        }
+    }
+};
+} // namespace
+
+bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                   const CoverageRegion& source)
+{
+    if (!HasMasks() || !source.HasMasks())
+        return false;
+    auto maxOf = [](int32_t a, int32_t b) { return a > b ? a : b; };
+    auto minOf = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    // Block columns in 4-pixel units, rows in 4-pixel units; the target's
+    // rect bounds them too, so nothing is written outside its masks.
+    int32_t bx0 = maxOf(maxOf(ClampScreen(rect.x0) >> 2, 2 * source.x0), 2 * x0);
+    int32_t bx1 = minOf(minOf((ClampScreen(rect.x1) + 3) >> 2, 2 * source.x1), 2 * x1);
+    int32_t by0 = maxOf(maxOf(ClampScreen(rect.y0) >> 2, source.y0), y0);
+    int32_t by1 = minOf(minOf((ClampScreen(rect.y1) + 3) >> 2, source.y1), y1);
+    if (bx1 <= bx0 || by1 <= by0)
+        return false;
+    EdgeFunctions edges = MakeEdgeFunctions(quad, winding);
+    QuadRaster raster{pool, *this, source, edges};
+    int32_t n = (bx1 - bx0) * (by1 - by0);
+    if (n <= 10)
+    {
+        for (int32_t by = by0; by < by1; ++by)
+            for (int32_t bx = bx0; bx < bx1; ++bx)
+                raster.Exact(bx, by);
+    }
+    else if (n <= 40)
+    {
+        for (int32_t by = by0; by < by1; ++by)
+            for (int32_t bx = bx0; bx < bx1; ++bx)
+                raster.Tested(bx, by);
+    }
+    else
+    {
+        for (int32_t ty = by0 >> 2; ty <= (by1 - 1) >> 2; ++ty)
+            for (int32_t tx = bx0 >> 2; tx <= (bx1 - 1) >> 2; ++tx)
+            {
+                BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true);
+                if (tile == kCoverNone)
+                    continue;
+                for (int32_t by = maxOf(4 * ty, by0); by < minOf(4 * ty + 4, by1); ++by)
+                    for (int32_t bx = maxOf(4 * tx, bx0); bx < minOf(4 * tx + 4, bx1); ++bx)
+                    {
+                        if (tile == kCoverAll)
+                            raster.Whole(bx, by);
+                        else
+                            raster.Tested(bx, by);
+                    }
+            }
+    }
+    return raster.changed;
+}

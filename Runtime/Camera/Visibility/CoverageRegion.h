@@ -1,0 +1,113 @@
+#pragma once
+
+// Sets of pixels of the query's 128 x 128 screen through which a cell is
+// seen. A region is a rectangle of blocks with one bit per pixel: x counts
+// 8-pixel columns, y 4-pixel rows; each column of a row holds two 16-bit
+// masks of 4 x 4 pixels (bit (x & 3) + 4 (y & 3)).
+//
+// Mask storage comes from one fixed pool of 1024 units of 32 bytes taken from
+// the query arena. A region's masks are named by a signed 32-bit byte offset
+// from its pool (0: none), so that a region stays 8 bytes with 64-bit
+// pointers; every operation that reads masks is given the pool. Running out
+// of units degrades to the pool's full mask, 2048 bytes of all ones owned by
+// the traversal: a region left on it reads as fully covered (more pixels
+// counted as seen, never fewer). Nothing writes to the full mask.
+//
+// Single-threaded, like the query that owns the pool.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+enum : uint32_t
+{
+    kCoverageUnits = 1024,
+    kCoverageUnitBytes = 32,
+    kCoverageBitmapWords = 33,
+    kCoveragePoolBytes = 32960,
+    kFullMaskBytes = 2048,
+};
+
+struct PixelRect
+{
+    int32_t x0, y0, x1, y1; // end exclusive
+};
+
+struct CoveragePool
+{
+    // Bits 0-1023 for the units, set = in use; word 32 all ones so that no run
+    // passes the end.
+    uint32_t m_Bitmap[kCoverageBitmapWords];
+    alignas(16) uint8_t m_Units[kCoverageUnits][kCoverageUnitBytes];
+    const uint16_t* m_FullMask;
+
+    // All units free; fullMask (2048 bytes of all ones) serves regions
+    // without units.
+    void Init(const uint16_t* fullMask);
+    int32_t FindRun(uint32_t n) const;
+    uint16_t* AllocUnits(uint32_t n);
+    void FreeUnits(const void* address, uint32_t n);
+    int32_t OffsetOf(const void* address) const
+    {
+        return int32_t(reinterpret_cast<const uint8_t*>(address) - reinterpret_cast<const uint8_t*>(this));
+    }
+    uint16_t* AtOffset(int32_t offset) const
+    {
+        return reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) + offset);
+    }
+};
+static_assert(sizeof(CoveragePool) <= kCoveragePoolBytes, "the coverage pool fits its 32960 bytes");
+
+// The corners of a projected quad in clip space, one lane per vertex.
+struct ClipQuad
+{
+    __m128 x, y, w;
+};
+
+struct CoverageRegion
+{
+    uint8_t x0, y0, x1, y1; // 8-pixel columns, 4-pixel rows, end exclusive
+    int32_t m_MaskOffset;   // from the pool; 0 = no masks
+
+    bool HasMasks() const { return m_MaskOffset != 0; }
+    bool IsEmptyRect() const { return x1 <= x0 || y1 <= y0; }
+    uint32_t MaskCount() const { return IsEmptyRect() ? 0 : 2u * (x1 - x0) * (y1 - y0); }
+    uint32_t UnitCount() const { return IsEmptyRect() ? 0 : (uint32_t(y1 - y0) * (x1 - x0) * 4 + 31) >> 5; }
+    uint16_t* Masks(const CoveragePool& pool) const { return m_MaskOffset != 0 ? pool.AtOffset(m_MaskOffset) : nullptr; }
+    bool UsesFullMask(const CoveragePool& pool) const { return HasMasks() && Masks(pool) == pool.m_FullMask; }
+    // The mask of block (bx, by), bx in 4-pixel columns.
+    uint16_t& Mask(const CoveragePool& pool, uint32_t bx, uint32_t by) const
+    {
+        return Masks(pool)[bx - 2u * x0 + 2u * (x1 - x0) * (by - y0)];
+    }
+
+    void Clear()
+    {
+        x0 = y0 = x1 = y1 = 0;
+        m_MaskOffset = 0;
+    }
+    // The region becomes the rect's blocks; false (and the full mask) without
+    // free units. The masks are not cleared.
+    bool Allocate(CoveragePool& pool, const PixelRect& rect);
+    // Makes room for the rect, keeping the masks held; false when it fell
+    // back to the full mask.
+    bool Grow(CoveragePool& pool, const PixelRect& rect);
+    // Gives the units back (never the full mask) and clears the region.
+    void Release(CoveragePool& pool);
+    void CopyFrom(const CoveragePool& pool, const CoverageRegion& other);
+    // ORs the source's pixels inside the rect into this region; whether any
+    // bit was newly set.
+    bool OrRect(const CoveragePool& pool, const PixelRect& rect, const CoverageRegion& source);
+    // Adds every pixel of the source inside the rect that the quad may cover
+    // (conservatively: any part of the pixel inside); whether any bit was
+    // newly set. The winding flag flips the inside of the edges.
+    bool RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
+                       const CoverageRegion& source);
+};
+static_assert(sizeof(CoverageRegion) == 8, "a region is 8 bytes: its masks are an offset, not a pointer");
+
+// Edge masks of partial 4 x 4 blocks, indexed by the pixel coordinate & 3.
+extern const uint16_t kLeftEdgeMasks[4];
+extern const uint16_t kRightEdgeMasks[4]; // exclusive end
+extern const uint16_t kTopEdgeMasks[4];
+extern const uint16_t kBottomEdgeMasks[4]; // exclusive end
