@@ -3,50 +3,21 @@
 // The first byte chooses the compression (none, DXT, dithered DXT), whether
 // the device takes DXT, whether the texture has mips and the size and format
 // it has before the load (so that loads that keep the texture and loads that
-// re-initialise it both run); the rest is the file. The device reads every
-// byte of each upload, so the address sanitizer sees a texture whose data
-// disagrees with its size and format. The seeds are small files of each kind
-// the loaders take, made by fuzz/corpus/make_image_seeds.py.
+// re-initialise it both run); the rest is the file. The reading device
+// (TextureFuzzSupport.h) sees a texture whose data disagrees with its size
+// and format. The seeds are small files of each kind the loaders take, made
+// by fuzz/corpus/make_image_seeds.py.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Objects/ConstantString.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Textures/Images/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "fuzz/FuzzSupport.h"
-
-namespace
-{
-volatile uint32_t g_Sink;
-
-class ReadingDevice : public NullGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, int size, int width, int height, int format,
-                         int mipCount, uint32_t, int, int, int) override
-    {
-        const int64_t needed = CalculateMipMapOffset64(width, height, format, mipCount);
-        FUZZ_CHECK(needed <= size);
-        uint32_t sum = 0;
-        for (int64_t i = 0; i < needed; ++i)
-            sum += data[i];
-        g_Sink = sum;
-    }
-};
-} // namespace
+#include "fuzz/TextureFuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartFuzzProcess();
-    InitializeConstantStringTable();
-    RegisterTextureClasses();
-    RegisterAllClasses();
-    Object::InitializeClassRegistry();
-    static ReadingDevice* s_Device = new ReadingDevice;
-    SetGfxDevice(s_Device);
+    StartTextureFuzzProcess();
     return 0;
 }
 
@@ -62,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     texture.InitTexture(side, side, formats[(choice >> 3) & 3], (choice & 0x80) ? Texture2D::kMipmapMask : 0);
     LoadMemoryImageIntoTexture(texture, data + 1, size - 1, choice % 3, (choice & 0x40) != 0 && (choice & 0x20) != 0);
     if (texture.GetRawImageData())
-        g_Sink = texture.GetPixel(0, texture.GetDataWidth() - 1, texture.GetDataHeight() - 1).r > 0.5f;
+        g_TextureFuzzSink = texture.GetPixel(0, texture.GetDataWidth() - 1, texture.GetDataHeight() - 1).r > 0.5f;
     return 0;
 }

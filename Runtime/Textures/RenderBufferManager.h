@@ -15,9 +15,9 @@
 // n).
 //
 // A process-wide singleton: made by the engine start-up (and on first use),
-// destroyed at engine clean-up. It installs itself as the owner of the
-// render-texture interface, through which layers below (the engine's start,
-// scene loads, the frame routine, grab passes) reach it. The free list and
+// destroyed at engine clean-up. It is the owner of the render-texture
+// interface, through which layers below (the engine's start, scene loads,
+// the frame routine, grab passes) reach it. The free list and
 // the taken set hold instance ids and keep their room between frames, so a
 // frame's requests do no general heap traffic once the pool is warm.
 //
@@ -87,6 +87,6 @@ RenderBufferManager& GetRenderBufferManager();
 void InitializeRenderBufferManager();
 // Destroys the singleton (not its textures: unloading every object does).
 void CleanupRenderBufferManager();
-// The pool as the owner of RenderTextureInterface (installed by the texture
-// classes' registration).
+// The pool as the owner of RenderTextureInterface (installed by the player
+// shell before the engine starts, which then makes the pool through it).
 void InstallRenderBufferManagerInterface();

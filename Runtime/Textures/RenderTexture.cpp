@@ -475,16 +475,7 @@ void RenderTexture::GrabFromCurrentTarget(int x, int y, int width, int height)
     const RenderSurfaceHandle target = m_AntiAliasing >= 2 ? m_ResolvedColorSurface : m_ColorSurface;
     if (!target.IsValid())
         return;
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectToTargetOrigin(x, y, width, height);
     GetGfxDevice().GrabIntoRenderTexture(target, m_DepthSurface, x, y, std::min(m_Width, width),
                                          std::min(m_Height, height));
 }

@@ -204,16 +204,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     }
     // The back buffer's game window starts at the origin here: the player
     // draws the game into the whole back buffer.
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectToTargetOrigin(x, y, width, height);
     width = std::min(width, GetDataWidth() - destX);
     height = std::min(height, GetDataHeight() - destY);
     device.ReadbackImage(level, x, y, width, height, destX, destY);

@@ -44,14 +44,11 @@ void RegisterClass_Cubemap()
                           ProduceObjectOfClass<Cubemap>, false);
 }
 
-// Registering render textures installs the temporary pool as the owner of
-// the render-texture interface.
 void RegisterClass_RenderTexture()
 {
     EnsureClassRegistered(ClassID::Texture);
     Object::RegisterClass(int(ClassID::RenderTexture), int(ClassID::Texture), "RenderTexture", sizeof(RenderTexture),
                           ProduceObjectOfClass<RenderTexture>, false);
-    InstallRenderBufferManagerInterface();
 }
 
 void RegisterClass_Texture3D()

@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         LoggingDeviceTextureTestBase::SetUp();
+        InstallRenderBufferManagerInterface();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.hasRenderToTexture = true;
         caps.maxRenderTextureSize = 2048;
