@@ -190,23 +190,39 @@ bool RunJPEGDecode(Texture2D& texture, const uint8_t* data, size_t size, bool co
         rowBytes = image.GetRowBytes();
     }
 
-    JSAMPARRAY line = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                JDIMENSION(width * components), 1);
+    // RGB samples into RGB24 rows go straight to the texture; grey and the
+    // RGBA buffer are widened from one decoded line.
+    const bool direct = components == 3 && pixelBytes == 3;
+    JSAMPARRAY line = direct ? nullptr
+                             : (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                         JDIMENSION(width * components), 1);
     while (info.output_scanline < info.output_height)
     {
         const int y = height - 1 - int(info.output_scanline);
-        jpeg_read_scanlines(&info, line, 1);
         uint8_t* out = rows + ptrdiff_t(y) * rowBytes;
-        const uint8_t* in = line[0];
-        for (int x = 0; x < width; ++x, out += pixelBytes)
+        if (direct)
         {
-            const uint8_t* sample = in + x * components;
-            out[0] = sample[0];
-            out[1] = components == 3 ? sample[1] : sample[0];
-            out[2] = components == 3 ? sample[2] : sample[0];
-            if (pixelBytes == 4)
-                out[3] = 255;
+            JSAMPROW row = out;
+            jpeg_read_scanlines(&info, &row, 1);
+            continue;
         }
+        jpeg_read_scanlines(&info, line, 1);
+        const uint8_t* in = line[0];
+        if (components == 3)
+            for (int x = 0; x < width; ++x, out += 4, in += 3)
+            {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 255;
+            }
+        else
+            for (int x = 0; x < width; ++x, out += pixelBytes, ++in)
+            {
+                out[0] = out[1] = out[2] = *in;
+                if (pixelBytes == 4)
+                    out[3] = 255;
+            }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
