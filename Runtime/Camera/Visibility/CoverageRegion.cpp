@@ -424,3 +424,70 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     }
     return raster.changed;
 }
+
+bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, const float* samples, float d) const
+{
+    if (!HasMasks())
+        return false;
+    int32_t x0 = rect.x0 > 8 * this->x0 ? rect.x0 : 8 * this->x0;
+    int32_t x1 = rect.x1 < 8 * this->x1 ? rect.x1 : 8 * this->x1;
+    int32_t y0 = rect.y0 > 4 * this->y0 ? rect.y0 : 4 * this->y0;
+    int32_t y1 = rect.y1 < 4 * this->y1 ? rect.y1 : 4 * this->y1;
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    int32_t tx0 = x0 >> 2, tx1 = ((x1 + 3) >> 2) - 1, ty0 = y0 >> 2, ty1 = ((y1 + 3) >> 2) - 1;
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+    {
+        uint16_t rows = 0xFFFF;
+        if (ty == ty0)
+            rows &= kTopEdgeMasks[y0 & 3];
+        if (ty == ty1)
+            rows &= kBottomEdgeMasks[y1 & 3];
+        for (int32_t tx = tx0; tx <= tx1; ++tx)
+        {
+            uint16_t m = rows;
+            if (tx == tx0)
+                m &= kLeftEdgeMasks[x0 & 3];
+            if (tx == tx1)
+                m &= kRightEdgeMasks[x1 & 3];
+            m &= Mask(pool, uint32_t(tx), uint32_t(ty));
+            if (m == 0)
+                continue;
+            if (samples == nullptr)
+                return true;
+            const float* tile = samples + 16 * tx + 512 * ty;
+            for (uint32_t bits = m; bits != 0; bits &= bits - 1)
+                if (tile[__builtin_ctz(bits)] >= d)
+                    return true;
+        }
+    }
+    return false;
+}
+
+void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const
+{
+    if (IsEmptyRect() || !HasMasks())
+        return;
+    bool deepest = d >= writer.m_Largest;
+    writer.m_Largest = deepest ? d : writer.m_Largest;
+    for (int32_t by = y0; by < y1; ++by)
+        for (int32_t tx = 2 * x0; tx < 2 * x1; ++tx)
+        {
+            uint16_t m = Mask(pool, uint32_t(tx), uint32_t(by));
+            if (m == 0)
+                continue;
+            float* tile = writer.m_Samples + 16 * tx + 512 * by;
+            if (m == 0xFFFF && deepest)
+            {
+                // No sample can be deeper than the deepest depth written.
+                for (int i = 0; i < 16; ++i)
+                    tile[i] = d;
+                continue;
+            }
+            for (uint32_t bits = m; bits != 0; bits &= bits - 1)
+            {
+                float& sample = tile[__builtin_ctz(bits)];
+                sample = d > sample ? d : sample;
+            }
+        }
+}

@@ -1,0 +1,181 @@
+#include "Runtime/Camera/Visibility/ScreenProjection.h"
+
+#include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+
+namespace
+{
+// Normalised coordinates beyond this are off screen by far: clamping there
+// keeps every conversion to pixels defined without moving any edge that
+// lies on screen.
+const float kNdcLimit = 4.0f;
+// A cut point at the near plane of a camera whose near plane meets its own
+// plane (w <= this) has no projection; it widens the bounds to the screen.
+const float kMinimumW = 1e-20f;
+
+const uint8_t kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                  {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+const uint8_t kQuadEdges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+
+struct NdcBounds
+{
+    float lo[2] = {kNdcLimit, kNdcLimit};
+    float hi[2] = {-kNdcLimit, -kNdcLimit};
+    bool any = false;
+
+    void Add(const ClipVertex& v)
+    {
+        any = true;
+        if (!(v.w > kMinimumW))
+        {
+            lo[0] = lo[1] = -kNdcLimit;
+            hi[0] = hi[1] = kNdcLimit;
+            return;
+        }
+        float p[2] = {v.x / v.w, v.y / v.w};
+        for (int i = 0; i < 2; ++i)
+        {
+            // A NaN widens both sides.
+            float low = p[i] >= -kNdcLimit ? p[i] : -kNdcLimit;
+            float high = p[i] <= kNdcLimit ? p[i] : kNdcLimit;
+            lo[i] = low < lo[i] ? low : lo[i];
+            hi[i] = high > hi[i] ? high : hi[i];
+        }
+    }
+};
+
+int32_t TruncClamped(float v, int32_t lo, int32_t hi)
+{
+    // Clamped first: the bounds may be far off screen.
+    if (!(v > float(lo)))
+        return lo;
+    if (!(v < float(hi)))
+        return hi;
+    return int32_t(v);
+}
+
+float Depth(const QueryFrustum& frustum, const float c[3], float notANumber)
+{
+    const float* r2 = frustum.m_Rows[2];
+    const float* r3 = frustum.m_Rows[3];
+    float z = r2[0] * c[0] + r2[1] * c[1] + r2[2] * c[2] + r2[3];
+    if (!(z > 0.0f))
+        return z != z ? notANumber : 0.0f;
+    float w = r3[0] * c[0] + r3[1] * c[1] + r3[2] * c[2] + r3[3];
+    float d = z / w;
+    return d == d ? d : notANumber;
+}
+
+// The corner of the box nearest (farthest) along the near plane's normal.
+void CornerAlongView(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], bool farthest,
+                     float out[3])
+{
+    const float* n = frustum.m_Planes[kQueryPlaneNear];
+    for (int i = 0; i < 3; ++i)
+        out[i] = (n[i] > 0.0f) == farthest ? boxMax[i] : boxMin[i];
+}
+} // namespace
+
+ClipVertex ToClip(const QueryFrustum& frustum, const float p[3])
+{
+    const float(*r)[4] = frustum.m_Rows;
+    return ClipVertex{r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2] + r[0][3],
+                      r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2] + r[1][3],
+                      r[2][0] * p[0] + r[2][1] * p[1] + r[2][2] * p[2] + r[2][3],
+                      r[3][0] * p[0] + r[3][1] * p[1] + r[3][2] * p[2] + r[3][3]};
+}
+
+bool VisibleNdcBounds(const ClipVertex* vertices, uint32_t vertexCount, const uint8_t (*edges)[2], uint32_t edgeCount,
+                      float lo[2], float hi[2], bool& behindNear)
+{
+    NdcBounds bounds;
+    behindNear = false;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const ClipVertex& v = vertices[i];
+        if (v.z >= 0.0f)
+            bounds.Add(v);
+        if (!(v.z >= 0.0f) || !(v.w > 0.0f))
+            behindNear = true;
+    }
+    if (behindNear)
+        for (uint32_t e = 0; e < edgeCount; ++e)
+        {
+            const ClipVertex& a = vertices[edges[e][0]];
+            const ClipVertex& b = vertices[edges[e][1]];
+            if (!((a.z < 0.0f && b.z > 0.0f) || (a.z > 0.0f && b.z < 0.0f)))
+                continue;
+            float t = a.z / (a.z - b.z);
+            bounds.Add(ClipVertex{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f, a.w + t * (b.w - a.w)});
+        }
+    bool nan = false;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        nan = nan || vertices[i].z != vertices[i].z;
+    if (nan)
+    {
+        // Nothing can be said of a solid whose depth is not a number.
+        bounds.any = true;
+        bounds.lo[0] = bounds.lo[1] = -kNdcLimit;
+        bounds.hi[0] = bounds.hi[1] = kNdcLimit;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        lo[i] = bounds.lo[i];
+        hi[i] = bounds.hi[i];
+    }
+    return bounds.any;
+}
+
+PixelRect PixelRectFromNdc(const QueryFrustum& frustum, const float lo[2], const float hi[2], float lowBias,
+                           float highBias)
+{
+    const int32_t* split = frustum.m_SplitRect;
+    PixelRect r;
+    r.x0 = TruncClamped(lowBias + 64.0f * lo[0], split[0], split[2]);
+    r.y0 = TruncClamped(lowBias + 64.0f * lo[1], split[1], split[3]);
+    r.x1 = TruncClamped(highBias + 64.0f * hi[0], split[0], split[2]);
+    r.y1 = TruncClamped(highBias + 64.0f * hi[1], split[1], split[3]);
+    return r;
+}
+
+PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias)
+{
+    ClipVertex v[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        float corner[3];
+        BoxCorner(boxMin, boxMax, k, corner);
+        v[k] = ToClip(frustum, corner);
+    }
+    float lo[2], hi[2];
+    bool behind;
+    if (!VisibleNdcBounds(v, 8, kBoxEdges, 12, lo, hi, behind))
+        return PixelRect{0, 0, 0, 0};
+    return bias == kPortalRectBias ? PixelRectFromNdc(frustum, lo, hi, 63.5f, 65.5f)
+                                   : PixelRectFromNdc(frustum, lo, hi, 64.0f, 65.0f);
+}
+
+PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear)
+{
+    ClipVertex v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = ToClip(frustum, corners[k]);
+    float lo[2], hi[2];
+    if (!VisibleNdcBounds(v, 4, kQuadEdges, 4, lo, hi, behindNear))
+        return PixelRect{0, 0, 0, 0};
+    return PixelRectFromNdc(frustum, lo, hi, 63.5f, 65.5f);
+}
+
+float NearestBoxDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3])
+{
+    float c[3];
+    CornerAlongView(frustum, boxMin, boxMax, false, c);
+    return Depth(frustum, c, 0.0f);
+}
+
+float FarthestBoxDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3])
+{
+    float c[3];
+    CornerAlongView(frustum, boxMin, boxMax, true, c);
+    float d = Depth(frustum, c, 1.0f);
+    return d < 1.0f ? d : 1.0f;
+}
