@@ -84,11 +84,11 @@ bool OcclusionDepthBuffer::TestBounds(const float boxMin[3], const float boxMax[
         lo[a] = boxMin[a] - f.m_Margin[a];
         hi[a] = boxMax[a] + f.m_Margin[a];
     }
-    // 0 when the box reaches the near plane (or its depth is not a number).
-    float d = NearestBoxDepth(f, lo, hi);
+    // d is 0 when the box reaches the near plane (or its depth is not a number).
+    float d;
+    PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, d);
     if (d == 0.0f)
         return true;
-    PixelRect r = BoxPixelRect(f, lo, hi, kObjectRectBias);
     return AnyPixelReaches(r.x0, r.y0, r.x1, r.y1, d);
 }
 
@@ -105,8 +105,8 @@ bool OcclusionDepthBuffer::TestBoundsUnoccluded(const float boxMin[3], const flo
         lo[a] = boxMin[a] - f.m_Margin[a];
         hi[a] = boxMax[a] + f.m_Margin[a];
     }
-    float d = NearestBoxDepth(f, lo, hi);
-    PixelRect r = BoxPixelRect(f, lo, hi, kObjectRectBias);
+    float d;
+    PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, d);
     return AllPixelsReach(r.x0, r.y0, r.x1, r.y1, d);
 }
 

@@ -99,8 +99,10 @@ void PortalTraversal::TestObject(uint32_t object, const CoverageRegion& region)
         lo[a] = box[a] - frustum.m_Margin[a];
         hi[a] = box[3 + a] + frustum.m_Margin[a];
     }
-    PixelRect rect = BoxPixelRect(frustum, lo, hi, kObjectRectBias);
-    float depth = m_DepthReader != nullptr ? NearestBoxDepth(frustum, lo, hi) : 0.0f;
+    float depth;
+    PixelRect rect = BoxPixelRectAndNearestDepth(frustum, lo, hi, kObjectRectBias, depth);
+    if (m_DepthReader == nullptr)
+        depth = 0.0f;
     if (!region.TestRect(*m_Pool, rect, m_DepthReader, depth))
         return;
     SetBit(m_ObjectBits, object);

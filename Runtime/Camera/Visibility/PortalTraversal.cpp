@@ -430,20 +430,20 @@ void PortalTraversal::ProcessPortals(CellEntry* entry, uint16_t& waiting)
             DequantisePortal(m_TileMin, m_TileMax, 0.0f, p.m_Words, quad);
             // Corners in order around the rectangle.
             const float* ring[4] = {quad.m_Corners[0], quad.m_Corners[3], quad.m_Corners[1], quad.m_Corners[2]};
-            float corners[4][3];
+            ClipVertex vertices[4];
             alignas(16) float x[4], y[4], w[4];
             bool behindCamera = false;
             for (int k = 0; k < 4; ++k)
             {
-                memcpy(corners[k], ring[k], sizeof(corners[k]));
-                ClipVertex v = ToClip(frustum, corners[k]);
+                ClipVertex v = ToClip(frustum, ring[k]);
+                vertices[k] = v;
                 x[k] = v.x;
                 y[k] = v.y;
                 w[k] = v.w;
                 behindCamera = behindCamera || !(v.w > 0.0f);
             }
             bool behindNear;
-            rect = QuadPixelRect(frustum, corners, behindNear);
+            rect = QuadPixelRect(frustum, vertices, behindNear);
             // A quad with a corner at or behind the camera has no projected
             // edges: its whole rectangle counts.
             useQuad = !behindCamera;

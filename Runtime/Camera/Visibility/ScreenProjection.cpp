@@ -1,6 +1,9 @@
 #include "Runtime/Camera/Visibility/ScreenProjection.h"
 
+#include <emmintrin.h>
+
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+#include "Runtime/Camera/Visibility/VisibilityMath.h"
 
 namespace
 {
@@ -75,15 +78,6 @@ void CornerAlongView(const QueryFrustum& frustum, const float boxMin[3], const f
 }
 } // namespace
 
-ClipVertex ToClip(const QueryFrustum& frustum, const float p[3])
-{
-    const float(*r)[4] = frustum.m_Rows;
-    return ClipVertex{r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2] + r[0][3],
-                      r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2] + r[1][3],
-                      r[2][0] * p[0] + r[2][1] * p[1] + r[2][2] * p[2] + r[2][3],
-                      r[3][0] * p[0] + r[3][1] * p[1] + r[3][2] * p[2] + r[3][3]};
-}
-
 bool VisibleNdcBounds(const ClipVertex* vertices, uint32_t vertexCount, const uint8_t (*edges)[2], uint32_t edgeCount,
                       float lo[2], float hi[2], bool& behindNear)
 {
@@ -154,13 +148,105 @@ PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const
                                    : PixelRectFromNdc(frustum, lo, hi, 64.0f, 65.0f);
 }
 
+namespace
+{
+__m128 LaneMinimum(__m128 v)
+{
+    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+__m128 LaneMaximum(__m128 v)
+{
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The eight corners of a box through the clip rows, four at a time (the
+// minimum z face, then the maximum), in the scalar form's order of
+// operations (x and y times 1 / w: a bound may move by a rounding step,
+// dropping at most a pixel that the box touches only along its edge). True
+// with the pixel rectangle (PixelRectFromNdc's rule, clamped in floats) and
+// the nearest corner's depth when every corner lies in front of the near
+// plane with a usable w and a number for each coordinate.
+bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias,
+                       PixelRect& rect, float& nearestDepth)
+{
+    const __m128 xs = _mm_setr_ps(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
+    const __m128 ys = _mm_setr_ps(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
+    const __m128 zero = _mm_setzero_ps(), minimumW = _mm_set1_ps(kMinimumW);
+    // The corner CornerAlongView picks: the maximum on each axis where the
+    // near plane's normal is not positive.
+    const float* n = frustum.m_Planes[kQueryPlaneNear];
+    const int nearestLane = (n[0] > 0.0f ? 0 : 1) | (n[1] > 0.0f ? 0 : 2);
+    const int nearestFace = n[2] > 0.0f ? 0 : 1;
+    __m128 lowX = _mm_set1_ps(kVisibilityFloatMax), lowY = lowX;
+    __m128 highX = _mm_set1_ps(-kVisibilityFloatMax), highY = highX;
+    __m128 ok = _mm_cmpeq_ps(zero, zero);
+    alignas(16) float nearestZ[4], nearestW[4];
+    for (int face = 0; face < 2; ++face)
+    {
+        const __m128 zs = _mm_set1_ps(face == 0 ? boxMin[2] : boxMax[2]);
+        __m128 c[4];
+        for (int r = 0; r < 4; ++r)
+        {
+            const float* row = frustum.m_Rows[r];
+            c[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(row[0]), xs), _mm_mul_ps(_mm_set1_ps(row[1]), ys)),
+                                         _mm_mul_ps(_mm_set1_ps(row[2]), zs)),
+                              _mm_set1_ps(row[3]));
+        }
+        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(c[2], zero), _mm_cmpgt_ps(c[3], minimumW)));
+        const __m128 inverseW = _mm_div_ps(_mm_set1_ps(1.0f), c[3]);
+        const __m128 x = _mm_mul_ps(c[0], inverseW), y = _mm_mul_ps(c[1], inverseW);
+        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(x, x), _mm_cmpord_ps(y, y)));
+        lowX = _mm_min_ps(lowX, x);
+        lowY = _mm_min_ps(lowY, y);
+        highX = _mm_max_ps(highX, x);
+        highY = _mm_max_ps(highY, y);
+        if (face == nearestFace)
+        {
+            _mm_store_ps(nearestZ, c[2]);
+            _mm_store_ps(nearestW, c[3]);
+        }
+    }
+    if (_mm_movemask_ps(ok) != 0xF)
+        return false;
+    // (low x, low y, high x, high y) to pixels, clamped to the split rectangle.
+    __m128 bounds = _mm_movelh_ps(_mm_unpacklo_ps(LaneMinimum(lowX), LaneMinimum(lowY)),
+                                  _mm_unpacklo_ps(LaneMaximum(highX), LaneMaximum(highY)));
+    const __m128 offset = bias == kPortalRectBias ? _mm_setr_ps(63.5f, 63.5f, 65.5f, 65.5f)
+                                                  : _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f);
+    __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), offset);
+    // m_SplitMin and m_SplitMax hold each axis's edges twice, in the rect's order.
+    pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(frustum.m_SplitMin)), _mm_load_ps(frustum.m_SplitMax));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rect), _mm_cvttps_epi32(pixels));
+    float z = nearestZ[nearestLane];
+    nearestDepth = z > 0.0f ? z / nearestW[nearestLane] : 0.0f;
+    return true;
+}
+} // namespace
+
+PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                      uint32_t bias, float& nearestDepth)
+{
+    PixelRect rect;
+    if (ProjectBoxInFront(frustum, boxMin, boxMax, bias, rect, nearestDepth))
+        return rect;
+    nearestDepth = NearestBoxDepth(frustum, boxMin, boxMax);
+    return BoxPixelRect(frustum, boxMin, boxMax, bias);
+}
+
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear)
 {
     ClipVertex v[4];
     for (int k = 0; k < 4; ++k)
         v[k] = ToClip(frustum, corners[k]);
+    return QuadPixelRect(frustum, v, behindNear);
+}
+
+PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear)
+{
     float lo[2], hi[2];
-    if (!VisibleNdcBounds(v, 4, kQuadEdges, 4, lo, hi, behindNear))
+    if (!VisibleNdcBounds(vertices, 4, kQuadEdges, 4, lo, hi, behindNear))
         return PixelRect{0, 0, 0, 0};
     return PixelRectFromNdc(frustum, lo, hi, 63.5f, 65.5f);
 }

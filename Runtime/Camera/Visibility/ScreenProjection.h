@@ -23,7 +23,14 @@ struct ClipVertex
 {
     float x, y, z, w;
 };
-ClipVertex ToClip(const QueryFrustum& frustum, const float p[3]);
+inline ClipVertex ToClip(const QueryFrustum& frustum, const float p[3])
+{
+    const float(*r)[4] = frustum.m_Rows;
+    return ClipVertex{r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2] + r[0][3],
+                      r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2] + r[1][3],
+                      r[2][0] * p[0] + r[2][1] * p[1] + r[2][2] * p[2] + r[2][3],
+                      r[3][0] * p[0] + r[3][1] * p[1] + r[3][2] * p[2] + r[3][3]};
+}
 
 // Normalised x, y bounds of the part of a convex solid (its vertices and
 // edges, as vertex index pairs) that lies at clip z >= 0; false when no part
@@ -47,8 +54,15 @@ enum : uint32_t
 // The rectangle of a box's visible part; empty when none of it is in front
 // of the near plane.
 PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias);
+// BoxPixelRect and NearestBoxDepth at once: when all eight corners lie in
+// front of the near plane (the usual case) one four-wide projection of the
+// corners gives both; otherwise the general cut answers.
+PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                      uint32_t bias, float& nearestDepth);
 // The same for a flat quad given by its corners in order around it.
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear);
+// The same from the corners already in clip space.
+PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear);
 
 // Depth z / w of the box corner nearest along the view direction: 0 when it
 // lies at or behind the near plane (or is not a number).

@@ -52,8 +52,19 @@ constexpr uint32_t kFloatExceptionMasks = 0x1F80;
 struct ScopedExceptionMask
 {
     uint32_t m_Saved;
-    ScopedExceptionMask() : m_Saved(_mm_getcsr() & kFloatExceptionMasks) { _mm_setcsr(_mm_getcsr() | kFloatExceptionMasks); }
-    ~ScopedExceptionMask() { _mm_setcsr((_mm_getcsr() & ~kFloatExceptionMasks) | m_Saved); }
+    // MXCSR is written only when some exception was unmasked: a write
+    // serialises the pipeline, and the bounds tests run thousands of times
+    // a frame with every exception already masked.
+    ScopedExceptionMask() : m_Saved(_mm_getcsr() & kFloatExceptionMasks)
+    {
+        if (m_Saved != kFloatExceptionMasks)
+            _mm_setcsr(_mm_getcsr() | kFloatExceptionMasks);
+    }
+    ~ScopedExceptionMask()
+    {
+        if (m_Saved != kFloatExceptionMasks)
+            _mm_setcsr((_mm_getcsr() & ~kFloatExceptionMasks) | m_Saved);
+    }
     ScopedExceptionMask(const ScopedExceptionMask&) = delete;
     ScopedExceptionMask& operator=(const ScopedExceptionMask&) = delete;
 };

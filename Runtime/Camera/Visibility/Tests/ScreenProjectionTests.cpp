@@ -1,0 +1,117 @@
+// Pixel rectangles and depths of boxes and quads: the cut at the near plane,
+// clamping of bounds that are huge or not numbers, and the four-wide path
+// against the general one.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "Runtime/Camera/Visibility/ScreenProjection.h"
+#include "Runtime/Camera/Visibility/Tests/TestCamera.h"
+#include "Runtime/Camera/Visibility/VisibilityHandles.h"
+
+using namespace visibility_test;
+
+namespace
+{
+// A camera at the origin looking along +z, 90 degrees, near 1, far 100.
+QueryFrustum ForwardFrustum()
+{
+    alignas(16) uint8_t bytes[kOcclusionCameraBytes];
+    void* camera = ConstructOcclusionCamera(bytes);
+    const float eye[3] = {0, 0, 0}, target[3] = {0, 0, 1};
+    TestCamera view = TestCamera::LookAt(eye, target, 90.0f, 1.0f, 100.0f);
+    SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
+    QueryFrustum frustum;
+    frustum.Setup(*GetOcclusionCamera(camera), 0.0f, 0, 1);
+    return frustum;
+}
+} // namespace
+
+TEST(ScreenProjection, BoxIsCutAtTheNearPlane)
+{
+    QueryFrustum f = ForwardFrustum();
+    // Wholly behind the near plane: no rectangle.
+    const float behindLo[3] = {-1, -1, 0.2f}, behindHi[3] = {1, 1, 0.8f};
+    EXPECT_TRUE(IsEmptyRect(BoxPixelRect(f, behindLo, behindHi, kObjectRectBias)));
+    // From behind the camera to 2 ahead, x 1..2: only the part at z >= 1
+    // counts, x / z from 0.5 to 2 (clamped at the screen's edge, 128).
+    const float crossingLo[3] = {1, -0.1f, -5}, crossingHi[3] = {2, 0.1f, 2};
+    PixelRect r = BoxPixelRect(f, crossingLo, crossingHi, kObjectRectBias);
+    EXPECT_EQ(r.x0, 96);
+    EXPECT_EQ(r.x1, 128);
+    EXPECT_EQ(NearestBoxDepth(f, crossingLo, crossingHi), 0.0f) << "it reaches the near plane";
+    float d = -1.0f;
+    PixelRect both = BoxPixelRectAndNearestDepth(f, crossingLo, crossingHi, kObjectRectBias, d);
+    EXPECT_EQ(both.x0, r.x0);
+    EXPECT_EQ(both.x1, r.x1);
+    EXPECT_EQ(d, 0.0f);
+}
+
+TEST(ScreenProjection, BoundsThatAreNotNumbersWidenToTheScreen)
+{
+    QueryFrustum f = ForwardFrustum();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float lo[3] = {nan, -0.5f, 5}, hi[3] = {0.5f, 0.5f, 6};
+    PixelRect r = BoxPixelRect(f, lo, hi, kObjectRectBias);
+    EXPECT_EQ(r.x0, 0);
+    EXPECT_EQ(r.x1, 128);
+    EXPECT_EQ(FarthestBoxDepth(f, lo, hi), 1.0f);
+    const float hugeLo[3] = {-1e35f, -1e35f, 5}, hugeHi[3] = {1e35f, 1e35f, 6};
+    PixelRect h = BoxPixelRect(f, hugeLo, hugeHi, kPortalRectBias);
+    EXPECT_EQ(h.x0, 0);
+    EXPECT_EQ(h.y0, 0);
+    EXPECT_EQ(h.x1, 128);
+    EXPECT_EQ(h.y1, 128);
+}
+
+TEST(ScreenProjection, FourWidePathAgreesWithTheGeneralOne)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int32_t exact = 0, boxes = 0;
+    for (int cameraIndex = 0; cameraIndex < 8; ++cameraIndex)
+    {
+        alignas(16) uint8_t bytes[kOcclusionCameraBytes];
+        void* camera = ConstructOcclusionCamera(bytes);
+        const float eye[3] = {unit(random) * 10, unit(random) * 10, unit(random) * 10};
+        const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + unit(random) - 0.5f, eye[2] + unit(random) - 0.5f};
+        TestCamera view = TestCamera::LookAt(eye, target, 40.0f + 80.0f * unit(random), 0.1f, 200.0f, cameraIndex & 1);
+        SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
+        QueryFrustum f;
+        f.Setup(*GetOcclusionCamera(camera), 0.0f, cameraIndex % 5, 5);
+        for (int i = 0; i < 4000; ++i)
+        {
+            float lo[3], hi[3];
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = eye[a] - 30.0f + 60.0f * unit(random);
+                hi[a] = lo[a] + 6.0f * unit(random);
+            }
+            for (uint32_t bias : {kObjectRectBias, kPortalRectBias})
+            {
+                PixelRect general = BoxPixelRect(f, lo, hi, bias);
+                float d = -1.0f;
+                PixelRect fast = BoxPixelRectAndNearestDepth(f, lo, hi, bias, d);
+                ASSERT_EQ(d, NearestBoxDepth(f, lo, hi));
+                if (IsEmptyRect(general))
+                {
+                    ASSERT_TRUE(IsEmptyRect(fast));
+                    continue;
+                }
+                // A bound may differ by one pixel that the box only touches.
+                ASSERT_LE(std::abs(fast.x0 - general.x0), 1);
+                ASSERT_LE(std::abs(fast.y0 - general.y0), 1);
+                ASSERT_LE(std::abs(fast.x1 - general.x1), 1);
+                ASSERT_LE(std::abs(fast.y1 - general.y1), 1);
+                exact += fast.x0 == general.x0 && fast.y0 == general.y0 && fast.x1 == general.x1 &&
+                         fast.y1 == general.y1;
+                ++boxes;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 2000);
+    EXPECT_GE(exact, boxes - boxes / 200) << "all but a few agree exactly";
+}
