@@ -161,6 +161,24 @@ __m128 LaneMaximum(__m128 v)
     return _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
+// The pixel rectangle of normalised bounds held across lanes: PixelRectFromNdc's
+// rule, clamped in floats.
+PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY, __m128 highX, __m128 highY,
+                           uint32_t bias)
+{
+    // (low x, low y, high x, high y) to pixels, clamped to the split rectangle.
+    __m128 bounds = _mm_movelh_ps(_mm_unpacklo_ps(LaneMinimum(lowX), LaneMinimum(lowY)),
+                                  _mm_unpacklo_ps(LaneMaximum(highX), LaneMaximum(highY)));
+    const __m128 offset = bias == kPortalRectBias ? _mm_setr_ps(63.5f, 63.5f, 65.5f, 65.5f)
+                                                  : _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f);
+    __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), offset);
+    // m_SplitMin and m_SplitMax hold each axis's edges twice, in the rect's order.
+    pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(frustum.m_SplitMin)), _mm_load_ps(frustum.m_SplitMax));
+    PixelRect rect;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rect), _mm_cvttps_epi32(pixels));
+    return rect;
+}
+
 // The eight corners of a box through the clip rows, four at a time (the
 // minimum z face, then the maximum), in the scalar form's order of
 // operations (x and y times 1 / w: a bound may move by a rounding step,
@@ -210,15 +228,7 @@ bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const
     }
     if (_mm_movemask_ps(ok) != 0xF)
         return false;
-    // (low x, low y, high x, high y) to pixels, clamped to the split rectangle.
-    __m128 bounds = _mm_movelh_ps(_mm_unpacklo_ps(LaneMinimum(lowX), LaneMinimum(lowY)),
-                                  _mm_unpacklo_ps(LaneMaximum(highX), LaneMaximum(highY)));
-    const __m128 offset = bias == kPortalRectBias ? _mm_setr_ps(63.5f, 63.5f, 65.5f, 65.5f)
-                                                  : _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f);
-    __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), offset);
-    // m_SplitMin and m_SplitMax hold each axis's edges twice, in the rect's order.
-    pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(frustum.m_SplitMin)), _mm_load_ps(frustum.m_SplitMax));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rect), _mm_cvttps_epi32(pixels));
+    rect = LaneBoundsToRect(frustum, lowX, lowY, highX, highY, bias);
     float z = nearestZ[nearestLane];
     nearestDepth = z > 0.0f ? z / nearestW[nearestLane] : 0.0f;
     return true;
@@ -245,6 +255,20 @@ PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], 
 
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear)
 {
+    // All four corners in front of the near plane: their projections bound
+    // it. Divided as the general form divides, so both give the same pixels.
+    const __m128 x = _mm_setr_ps(vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x);
+    const __m128 y = _mm_setr_ps(vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y);
+    const __m128 z = _mm_setr_ps(vertices[0].z, vertices[1].z, vertices[2].z, vertices[3].z);
+    const __m128 w = _mm_setr_ps(vertices[0].w, vertices[1].w, vertices[2].w, vertices[3].w);
+    const __m128 nx = _mm_div_ps(x, w), ny = _mm_div_ps(y, w);
+    __m128 ok = _mm_and_ps(_mm_cmpge_ps(z, _mm_setzero_ps()), _mm_cmpgt_ps(w, _mm_set1_ps(kMinimumW)));
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(nx, nx), _mm_cmpord_ps(ny, ny)));
+    if (_mm_movemask_ps(ok) == 0xF)
+    {
+        behindNear = false;
+        return LaneBoundsToRect(frustum, nx, ny, nx, ny, kPortalRectBias);
+    }
     float lo[2], hi[2];
     if (!VisibleNdcBounds(vertices, 4, kQuadEdges, 4, lo, hi, behindNear))
         return PixelRect{0, 0, 0, 0};

@@ -115,3 +115,63 @@ TEST(ScreenProjection, FourWidePathAgreesWithTheGeneralOne)
     EXPECT_GT(boxes, 2000);
     EXPECT_GE(exact, boxes - boxes / 200) << "all but a few agree exactly";
 }
+
+TEST(ScreenProjection, QuadFastPathGivesTheGeneralPixels)
+{
+    // Portal quads wholly in front take the four-wide path; it must give the
+    // general cut's pixels exactly, since a portal one pixel short hides what
+    // lies behind it. Some corners lie far off screen or behind the camera.
+    const uint8_t edges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int32_t fast = 0, quads = 0;
+    for (int cameraIndex = 0; cameraIndex < 6; ++cameraIndex)
+    {
+        alignas(16) uint8_t bytes[kOcclusionCameraBytes];
+        void* camera = ConstructOcclusionCamera(bytes);
+        const float eye[3] = {unit(random) * 10, unit(random) * 10, unit(random) * 10};
+        const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + unit(random) - 0.5f, eye[2] + unit(random) - 0.5f};
+        TestCamera view = TestCamera::LookAt(eye, target, 40.0f + 80.0f * unit(random), 0.1f, 200.0f, cameraIndex & 1);
+        SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
+        QueryFrustum f;
+        f.Setup(*GetOcclusionCamera(camera), 0.0f, cameraIndex % 5, 5);
+        for (int i = 0; i < 3000; ++i)
+        {
+            // A parallelogram from a corner and two edge vectors.
+            float corners[4][3];
+            const float spread = i % 10 == 0 ? 2000.0f : 20.0f;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float origin = eye[a] - spread + 2.0f * spread * unit(random);
+                const float u = 8.0f * unit(random) - 4.0f, v = 8.0f * unit(random) - 4.0f;
+                corners[0][a] = origin;
+                corners[1][a] = origin + u;
+                corners[2][a] = origin + u + v;
+                corners[3][a] = origin + v;
+            }
+            ClipVertex clip[4];
+            bool allInFront = true;
+            for (int k = 0; k < 4; ++k)
+            {
+                clip[k] = ToClip(f, corners[k]);
+                allInFront = allInFront && clip[k].z >= 0.0f && clip[k].w > 1e-20f;
+            }
+            float lo[2], hi[2];
+            bool generalBehind = false;
+            PixelRect general{0, 0, 0, 0};
+            if (VisibleNdcBounds(clip, 4, edges, 4, lo, hi, generalBehind))
+                general = PixelRectFromNdc(f, lo, hi, 63.5f, 65.5f);
+            bool behind = !generalBehind;
+            PixelRect r = QuadPixelRect(f, clip, behind);
+            ASSERT_EQ(behind, generalBehind);
+            ASSERT_EQ(r.x0, general.x0);
+            ASSERT_EQ(r.y0, general.y0);
+            ASSERT_EQ(r.x1, general.x1);
+            ASSERT_EQ(r.y1, general.y1);
+            fast += allInFront;
+            ++quads;
+        }
+    }
+    EXPECT_GT(fast, quads / 10) << "the four-wide path is taken";
+    EXPECT_LT(fast, quads) << "and so is the general one";
+}
