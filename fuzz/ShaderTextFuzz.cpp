@@ -1,5 +1,7 @@
 // Drives the shader-language parser (ParseShaderText: scanner, grammar,
-// parse tree) with arbitrary bytes, many parses in one process.
+// parse tree) and the pass runtime built on it (ParsedShader::CreateFromText:
+// sub-shaders, passes, program variants, state resolution, the support
+// check) with arbitrary bytes, many parses in one process.
 //
 // The whole input is the text, so the seeds (the authored corpus of the
 // language's tests) parse as written; the renderer kind, which chooses the
@@ -9,16 +11,25 @@
 // given back (by the actions, or by the clean-up of an aborted parse), a
 // failed parse reported a "Parse error: " entry, and after every failed parse
 // a fresh parse starts from the initial state with nothing carried over.
+// A parsed form is built on the null device: every sub-shader it keeps has
+// no more counted passes than it holds, each of its passes is applied with the shader's default sheet, its
+// state is prepared for a second key, its hashes are taken, and the form is
+// destroyed (the leak checker sees every pass, variant and state released).
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Shaders/Language/ShaderParserState.h"
 #include "Runtime/Shaders/ParseShaderText.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
@@ -58,11 +69,37 @@ void CheckFreshParse()
         FUZZ_CHECK(!slot);
     FUZZ_CHECK(ShaderParserState::GetLastLeftoverStringCount() == 0);
 }
+
+// Uses every pass of a parsed form the way drawing does, then destroys it.
+void ExerciseParsedShader(ParsedShader* parsed)
+{
+    FUZZ_CHECK(parsed->GetSubShaderCount() > 0);
+    const PropertySheet* sheet = parsed->GetDefaultProperties();
+    parsed->PrepareStateForKey(1, sheet);
+    for (size_t s = 0; s < parsed->GetSubShaderCount(); ++s)
+    {
+        SubShader& subShader = parsed->GetSubShader(s);
+        FUZZ_CHECK(subShader.GetPassCount() >= 0 && size_t(subShader.GetPassCount()) <= subShader.GetPassArraySize());
+        for (size_t p = 0; p < subShader.GetPassArraySize(); ++p)
+        {
+            ShaderPass* pass = subShader.GetPass(p);
+            FUZZ_CHECK(pass && pass->GetRefCount() > 0);
+            pass->GetChannels(sheet);
+            pass->ApplyPass(0, sheet, nullptr);
+            pass->ApplyPass(1, sheet, nullptr);
+            pass->HashProgramParameters(sheet, ShaderKeywordSet());
+        }
+    }
+    parsed->ReleaseDeviceResources();
+    KAVIO_DELETE(parsed, kMemShader);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzProcess();
+    SetGfxDevice(CreateNullGfxDevice());
+    InitializeShaderPropertyGlobals();
     return 0;
 }
 
@@ -73,9 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // afresh now and then so a long run does not fill memory with them.
     if (++s_Inputs % 512 == 0)
     {
+        CleanupShaderPropertyGlobals();
         ClearShaderTags();
         DestroyKeywordRegistry();
         CleanupShaderPropertyNames();
+        InitializeShaderPropertyGlobals();
     }
 
     // An exact-size heap copy so any read past the end is caught.
@@ -85,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetGraphicsCaps().d3d11.featureLevel = (size / kRendererCount) % 2 ? 2 : 3;
 
     ShaderErrors errors;
-    std::unique_ptr<ShaderParseResult> tree = ParseShaderText(text.get(), size, renderer, errors);
+    std::unique_ptr<ShaderParseResult> tree;
+    ParsedShader* parsed =
+        ParsedShader::CreateFromText(text.get(), size, nullptr, false, tree, errors, renderer, nullptr);
     FUZZ_CHECK(!ShaderParserState::IsActive());
     FUZZ_CHECK(ShaderParserState::GetLastLeftoverStringCount() == 0);
     if (tree)
@@ -96,10 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const auto& pass : subShader->passes)
                 FUZZ_CHECK(pass->kind >= ShaderParsePassBase::kPass && pass->kind <= ShaderParsePassBase::kGrabPass);
         }
+        if (parsed)
+            ExerciseParsedShader(parsed);
     }
     else
     {
-        FUZZ_CHECK(HasParseError(errors));
+        FUZZ_CHECK(!parsed && HasParseError(errors));
         CheckFreshParse();
     }
     return 0;

@@ -37,7 +37,7 @@ class RenderTexture;
 class GfxDisplayList;
 class ImageReference;
 class GpuSkinner;
-struct ShaderLabTexEnv; // a pass's texture-stage description (the shader runtime's)
+struct ShaderLabTexEnv; // a pass's texture-stage description (ShaderLabTexEnv.h)
 class ComputeShaderHandle;
 
 // The device's block of pending per-draw property values (SetMaterialProperties).
@@ -383,6 +383,9 @@ public:
     void StopRenderThreadFrameStats();
     // Set by BeginFrame, cleared by EndFrame.
     bool IsInsideFrame() const { return m_InsideFrame; }
+    // A display list is being recorded (BeginRecording to EndRecording):
+    // callers use the recording forms of the fixed-function setters.
+    bool IsRecording() const { return m_IsRecording; }
     // The fog the device applied last (its EnableFog and DisableFog keep it;
     // InvalidateState sets mode -1).
     const GfxFogParams& GetFogParams() const { return m_FogParams; }

@@ -37,6 +37,16 @@ bool MayRunBehindClient(int renderer)
     return renderer == 1 || renderer == 2 || renderer == 6 || (renderer >= 11 && renderer <= 14);
 }
 
+// The registered creators of the device kinds made above this layer.
+enum { kGfxCreatorSlots = 16 };
+GfxDeviceCreator s_Creators[kGfxCreatorSlots] = {};
+
+GfxDevice* MakeRegisteredDevice(int renderer)
+{
+    const GfxDeviceCreator creator = renderer >= 0 && renderer < kGfxCreatorSlots ? s_Creators[renderer] : nullptr;
+    return creator ? creator() : nullptr;
+}
+
 // Installs the device and derives the combined capabilities.
 bool InstallDevice(GfxDevice* device)
 {
@@ -204,15 +214,20 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
     switch (renderer)
     {
     case kGfxRendererNull: return CreateNullGfxDevice();
-    // There is no Direct3D on this platform; the OpenGL-family devices
-    // answer here once they land.
+    // There is no Direct3D on this platform.
     case kGfxRendererD3D9:
-    case kGfxRendererD3D11:
+    case kGfxRendererD3D11: return nullptr;
     case kGfxRendererOpenGL:
     case kGfxRendererOpenGLES20:
-    case kGfxRendererOpenGLES30:
+    case kGfxRendererOpenGLES30: return MakeRegisteredDevice(renderer);
     default: return nullptr;
     }
+}
+
+void RegisterGfxDeviceCreator(int renderer, GfxDeviceCreator creator)
+{
+    if (renderer >= 0 && renderer < kGfxCreatorSlots)
+        s_Creators[renderer] = creator;
 }
 
 void SetRealGfxDeviceFactoryForTests(RealGfxDeviceFactory factory)

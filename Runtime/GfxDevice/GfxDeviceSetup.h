@@ -34,7 +34,8 @@ struct GfxDeviceSetup
     bool referenceRasterizer = false;
     // Neither "batchmode" nor "automated" was given.
     bool interactive = true;
-    // The player settings' m_UseDX11 (set by whoever loads the settings).
+    // The loaded player settings' m_UseDX11 (false without them), copied by
+    // the player's graphics start just before the device is chosen.
     bool playerSettingsUseDX11 = false;
     // Logical processors; 0 asks the platform.
     int processorCount = 0;
@@ -74,9 +75,16 @@ GfxDevice* MakeRealGfxDevice(int renderer, bool referenceRasterizer);
 
 // The factory of API devices: 0 OpenGL, 1 Direct3D 9, 2 Direct3D 11, 4 null,
 // 8 OpenGL ES 2.0, 11 OpenGL ES 3.0; any other kind null. On this platform
-// the Direct3D kinds answer null, and so do the OpenGL kinds until their
-// devices land.
+// the Direct3D kinds answer null; an OpenGL kind answers through the creator
+// its device registered (null while none is registered).
 GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer);
+
+// The devices that live above this layer register how they are made (the
+// player does it before the device is chosen); a null creator removes one.
+// The registration survives the engine's state reset: it is the program's
+// wiring, not state.
+typedef GfxDevice* (*GfxDeviceCreator)();
+void RegisterGfxDeviceCreator(int renderer, GfxDeviceCreator creator);
 
 // Tests replace the factory (to make creation fail, or to count attempts);
 // null restores CreateRealGfxDevice.

@@ -52,7 +52,21 @@ GraphicsCaps::GraphicsCaps()
     d3d9 = D3D9();
     d3d11 = D3D11();
     gl.glVersion = 0;
+    gl.vertexAttribCount = 0;
+    gl.vertexMaxNativeInstructions = 0;
+    gl.fragmentMaxNativeInstructions = 0;
+    gl.fragmentMaxNativeTexInstructions = 0;
+    gl.fragmentMaxNativeAluInstructions = 0;
+    gl.fragmentMaxNativeTemporaries = 0;
+    gl.maxSamples = 1;
     gl.hasGLSL = false;
+    gl.hasTextureEnvCombine3ATI = false;
+    gl.hasTextureEnvCombine3NV = false;
+    gl.hasWglARBPixelFormat = false;
+    gl.hasWglSwapControl = false;
+    gl.hasArbMapBufferRange = false;
+    gl.hasFrameBufferBlit = false;
+    gl.useColorRenderbufferForDepthRT = false;
     std::memset(supportsTextureFormat, 0, sizeof(supportsTextureFormat));
     std::memset(supportsRenderTextureFormat, 0, sizeof(supportsRenderTextureFormat));
 
@@ -236,7 +250,7 @@ bool FindGLExtension(const char* extensions, const char* name)
         if (!candidate)
             return false;
         const char* end = candidate + length;
-        if ((candidate == searchStart || candidate[-1] == ' ') && (*end == ' ' || *end == '\0'))
+        if ((candidate == extensions || candidate[-1] == ' ') && (*end == ' ' || *end == '\0'))
             return true;
         searchStart = end;
     }
@@ -244,6 +258,9 @@ bool FindGLExtension(const char* extensions, const char* name)
 
 void SetGLExtensionListFetcher(GLExtensionListFetcher fetch)
 {
+    // A fetcher set again (a device filling its record anew) is asked again.
+    delete s_GraphicsCapsState.glExtensionList;
+    s_GraphicsCapsState.glExtensionList = nullptr;
     s_GraphicsCapsState.glExtensionFetcher = fetch;
 }
 

@@ -107,7 +107,24 @@ struct GraphicsCaps
     struct GL
     {
         int glVersion; // major x 10 + minor
+        // Vertex-program limits: attributes (at most 16), native instructions.
+        int vertexAttribCount;
+        int vertexMaxNativeInstructions;
+        // Fragment-program native limits (0 when the driver reports none).
+        int fragmentMaxNativeInstructions;
+        int fragmentMaxNativeTexInstructions;
+        int fragmentMaxNativeAluInstructions;
+        int fragmentMaxNativeTemporaries;
+        int maxSamples; // 1 without multisampling
         bool hasGLSL;
+        bool hasTextureEnvCombine3ATI;
+        bool hasTextureEnvCombine3NV;
+        bool hasWglARBPixelFormat;
+        bool hasWglSwapControl;
+        bool hasArbMapBufferRange;
+        bool hasFrameBufferBlit;
+        // Depth-only render textures get a colour render buffer beside them.
+        bool useColorRenderbufferForDepthRT;
         // The extension list the OpenGL device read once (its cached query).
         std::string extensions;
     } gl;
@@ -149,7 +166,7 @@ bool FindGLExtension(const char* extensions, const char* name);
 
 // The OpenGL ES devices' extension query: the list (GL_EXTENSIONS through the
 // loaded entry point, which the device installs as the fetcher) is fetched on
-// first use and kept for the process; while the fetch gives nothing the
+// first use and kept until a fetcher is set again; while the fetch gives nothing the
 // answer is false and the next call fetches again. Main thread.
 typedef const char* (*GLExtensionListFetcher)();
 void SetGLExtensionListFetcher(GLExtensionListFetcher fetch);

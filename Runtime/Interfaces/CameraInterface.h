@@ -5,6 +5,9 @@
 // registry's passes have nothing to do: the registry lists no OnRenderObject
 // behaviour and no camera keeps an image filter. Main thread only.
 
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+
 class BehaviourListNode;
 class Object;
 namespace Kavio
@@ -22,6 +25,16 @@ struct CameraImageFilter
     Callback callback = nullptr;
     bool transformsToLDR = false;
     bool opaque = false;
+};
+
+// What passes that copy the screen (grab passes) read of the camera that is
+// rendering.
+struct CurrentCameraView
+{
+    Rectf screenViewportRect; // the pixel rectangle, the window's offset ignored
+    Rectf pixelRect;          // the rectangle the camera draws into on its target
+    Matrix4x4f projection;
+    bool hdr = false; // renders in high dynamic range
 };
 
 class CameraInterface
@@ -44,6 +57,8 @@ public:
     // when it has none).
     virtual void AddImageFilter(Kavio::GameObject& /*gameObject*/, const CameraImageFilter& /*filter*/) {}
     virtual void RemoveImageFilter(Kavio::GameObject& /*gameObject*/, const CameraImageFilter& /*filter*/) {}
+    // The current camera's view; false when no camera is rendering.
+    virtual bool GetCurrentCameraView(CurrentCameraView& /*out*/) { return false; }
 };
 
 CameraInterface& GetCameraInterface();

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
@@ -128,6 +129,7 @@ bool ParseCommandLineOptions()
         s_CommandLine.d3d11Adapter = std::atoi(GetCommandLineValue("adapter").c_str());
 
     ParseGfxDeviceOptions(HasCommandLineArgument);
+    RegisterGfxDeviceGL();
     // Device selection makes the recording client (and its render thread).
     InstallGfxDeviceClient();
     // An OpenGL ES kind needs its entry points before any device is made.

@@ -88,11 +88,14 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
     {
     case kGfxRendererOpenGL:
     {
+        // The window's context is replaced while this thread holds the
+        // context too: behind a render thread a context (and its window's
+        // surface) is current on one thread at a time.
         device.AcquireContextOwnership();
         const bool switched = m_DisplayModes.SetResolutionGL(width, height, fullscreen, refreshRate);
-        device.ReleaseContextOwnership();
         if (!switched)
         {
+            device.ReleaseContextOwnership();
             PrintfAndCollectErrorDetails("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height,
                                          int(fullscreen), refreshRate);
             ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
@@ -102,7 +105,10 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
         // The window gets a new context; the objects live in the shared one.
         ReleaseWindowGLContext(window);
         int actualSamples = 0;
-        if (!CreateContextForWindow(window, GetWidth(), GetHeight(), CurrentAntiAliasing(), &actualSamples))
+        const bool created =
+            CreateContextForWindow(window, GetWidth(), GetHeight(), CurrentAntiAliasing(), &actualSamples) != nullptr;
+        device.ReleaseContextOwnership();
+        if (!created)
         {
             PrintfAndCollectErrorDetails("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)",
                                          width, height, int(fullscreen), refreshRate, int(intptr_t(window)));

@@ -167,6 +167,25 @@ TEST_F(GfxDeviceSetupTest, NoDeviceAtAllCollectsTheFatalTextAndCreationFails)
                                    kClientThreaded + kNoDeviceText + "\n");
 }
 
+// The OpenGL kinds answer through the creators their devices register.
+GfxDevice* MakeOpenGLKind()
+{
+    return KAVIO_NEW(KindDevice, kMemGfxDevice, kGfxRendererOpenGL);
+}
+
+TEST_F(GfxDeviceSetupTest, ARegisteredCreatorEndsTheChainWithItsDevice)
+{
+    RegisterGfxDeviceCreator(kGfxRendererOpenGL, &MakeOpenGLKind);
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererOpenGLES20, false), nullptr);
+    Parse({}, 4);
+    ASSERT_TRUE(GetGraphicsDeviceInterface().CreateDevice());
+    RegisterGfxDeviceCreator(kGfxRendererOpenGL, nullptr);
+    EXPECT_EQ(int(GetGfxDevice().GetRenderer()), int(kGfxRendererOpenGL));
+    EXPECT_EQ(GfxLog::Plain(),
+              kClientThreaded + kD3D9Failed + kClientThreaded + kD3D11Failed + kTryingOpenGL + kClientThreaded);
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererOpenGL, false), nullptr);
+}
+
 TEST_F(GfxDeviceSetupTest, TheReferenceRasterizerFailingEndsTheChainAtOnce)
 {
     SetRealGfxDeviceFactoryForTests(&TestFactory);

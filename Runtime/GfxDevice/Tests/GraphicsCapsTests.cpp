@@ -163,6 +163,11 @@ TEST(GraphicsCaps, ExtensionTestMatchesWholeNames)
     EXPECT_TRUE(FindGLExtension("GL_A", "GL_A"));
     EXPECT_FALSE(FindGLExtension("XGL_A", "GL_A"));
     EXPECT_TRUE(FindGLExtension("GL_B GL_A GL_C", "GL_A"));
+    EXPECT_FALSE(FindGLExtension("GL_EXT_texture3D GL_EXT_texture_object", "GL_EXT_texture"));
+    // A name found again right after a longer one that ends in it is not a
+    // whole word either.
+    EXPECT_FALSE(FindGLExtension("GL_AGL_A", "GL_A"));
+    EXPECT_FALSE(FindGLExtension("GL_B GL_AGL_A", "GL_A"));
 }
 
 namespace
@@ -191,6 +196,10 @@ TEST_F(GfxTest, ExtensionQueryFetchesUntilItGetsAListThenKeepsIt)
     EXPECT_TRUE(QueryGLExtension("GL_OES_packed_depth_stencil"));
     EXPECT_FALSE(QueryGLExtension("GL_OES_depth"));
     EXPECT_EQ(s_Fetches, 3); // kept once fetched
+    // Set again, the fetcher is asked again.
+    SetGLExtensionListFetcher(&FetchExtensions);
+    EXPECT_FALSE(QueryGLExtension("GL_OES_depth24"));
+    EXPECT_EQ(s_Fetches, 4);
 }
 
 TEST(GraphicsCaps, VolumeDimensionNeedsVolumeTextures)

@@ -488,30 +488,79 @@ void LoggingGfxDevice::GetScissorRect(int outRect[4]) const
     std::memcpy(outRect, m_Scissor, sizeof(m_Scissor));
 }
 
-TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv*, const PropertySheet*,
-                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
+TextureCombinersHandle LoggingGfxDevice::CreateTextureCombiners(int count, const ShaderLabTexEnv* texEnvs,
+                                                                const PropertySheet*, bool hasVertexColorOrLighting,
+                                                                bool usesAddSpecular)
 {
     const int number = NextObjectNumber();
     LOG_CALL(*this, "CreateTextureCombiners #%d count=%d %d %d", number, count, int(hasVertexColorOrLighting),
              int(usesAddSpecular));
+    std::vector<ShaderLabTexEnv> stages;
+    if (texEnvs && count > 0)
+        stages.assign(texEnvs, texEnvs + count);
+    {
+        std::lock_guard<std::mutex> lock(m_LogLock);
+        m_Combiners.emplace_back(number, std::move(stages));
+    }
     return TextureCombinersHandle(reinterpret_cast<void*>(intptr_t(number)));
 }
 void LoggingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
-    LOG_CALL(*this, "DeleteTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
+    const int number = int(reinterpret_cast<intptr_t>(combiners.object));
+    LOG_CALL(*this, "DeleteTextureCombiners #%d", number);
+    {
+        std::lock_guard<std::mutex> lock(m_LogLock);
+        for (size_t i = 0; i < m_Combiners.size(); ++i)
+            if (m_Combiners[i].first == number)
+            {
+                m_Combiners.erase(m_Combiners.begin() + std::ptrdiff_t(i));
+                break;
+            }
+    }
     combiners = TextureCombinersHandle();
 }
-void LoggingGfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet*)
+const std::vector<ShaderLabTexEnv>* LoggingGfxDevice::CombinerStages(int number) const
 {
-    LOG_CALL(*this, "SetTextureCombiners #%d", int(reinterpret_cast<intptr_t>(combiners.object)));
+    std::lock_guard<std::mutex> lock(m_LogLock);
+    for (const auto& entry : m_Combiners)
+        if (entry.first == number)
+            return &entry.second;
+    return nullptr;
+}
+void LoggingGfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+    // As the API devices: the stages' bindings and colours, then the
+    // render-thread form (which logs).
+    const std::vector<ShaderLabTexEnv>* stages = CombinerStages(int(reinterpret_cast<intptr_t>(combiners.object)));
+    if (!stages)
+    {
+        LOG_CALL(*this, "SetTextureCombiners #%d (not made here)", int(reinterpret_cast<intptr_t>(combiners.object)));
+        return;
+    }
+    const size_t count = stages->size();
+    std::vector<uint8_t> bindings(count * GpuProgramParameters::kTextureValueSize);
+    std::vector<Vector4f> colors(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (int(i) < gGraphicsCaps.maxTexUnits)
+            PrepareTextureStageBinding((*stages)[i], int(i), props,
+                                       bindings.data() + i * GpuProgramParameters::kTextureValueSize);
+        colors[i] = EvaluateTextureStageColor((*stages)[i], props);
+    }
+    SetTextureCombinersOnRenderThread(combiners.object, bindings.data(), colors.data());
 }
 void LoggingGfxDevice::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
                                                          const Vector4f* stageColors)
 {
-    LOG_CALL(*this, "SetTextureCombinersOnRenderThread #%d bindings=%s colors=%s",
-             int(reinterpret_cast<intptr_t>(apiCombiner)),
-             Hex(static_cast<const uint8_t*>(textureBindings), 80).c_str(),
-             Floats(reinterpret_cast<const float*>(stageColors), 4).c_str());
+    // Every stage's binding and colour, by the stage count the combiner was
+    // made with.
+    const int number = int(reinterpret_cast<intptr_t>(apiCombiner));
+    const std::vector<ShaderLabTexEnv>* stages = CombinerStages(number);
+    const size_t count = stages ? stages->size() : 0;
+    const size_t bindingBytes = count * GpuProgramParameters::kTextureValueSize;
+    LOG_CALL(*this, "SetTextureCombinersOnRenderThread #%d count=%zu bindings=%s colors=%s", number, count,
+             Hex(static_cast<const uint8_t*>(textureBindings), bindingBytes).c_str(),
+             Floats(reinterpret_cast<const float*>(stageColors), int(count * 4)).c_str());
 }
 
 void LoggingGfxDevice::SetTexture(int shaderType, int unit, int samplerSlot, TextureID texture, int dimension,

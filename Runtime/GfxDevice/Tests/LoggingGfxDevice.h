@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxStateCache.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
 // FNV-1a of the bytes, for logging data by content.
 uint32_t LoggingChecksum(const void* data, size_t size);
@@ -271,6 +272,8 @@ private:
     template <class D, class S> const S* CreateState(GfxStateCache<D, S>& cache, const D& description,
                                                      const char* what);
     int StateNumber(const void* state) const;
+    // The stages a combiner of the number was made with (null: not made here).
+    const std::vector<ShaderLabTexEnv>* CombinerStages(int number) const;
 
     mutable std::mutex m_LogLock;
     std::vector<std::string> m_Log;
@@ -290,6 +293,9 @@ private:
     GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     std::vector<std::pair<const void*, int>> m_StateNumbers;
+    // Combiners by number, with copies of their stages: binding them
+    // prepares the stages' values as the API devices do.
+    std::vector<std::pair<int, std::vector<ShaderLabTexEnv>>> m_Combiners;
 
     Matrix4x4f m_World = Matrix4x4f::identity;
     Matrix4x4f m_Projection = Matrix4x4f::identity;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
@@ -349,11 +350,9 @@ void GfxDeviceClient::ResetSurfaceUsage(RenderSurfaceHandle handle)
 
 // Texture combiners.
 //
-// TRANSITION: the stage descriptions belong to the shader runtime, which has
-// not landed; until it does the client can neither copy the stages for the
-// render thread nor look up their textures, so behind a render thread (and
-// while recording) no combiner is made and callers use none. Without one
-// the API device makes them directly.
+// The record keeps a copy of the stages: behind the render thread the API
+// device makes its combiner from them later, and every binding looks their
+// texture and colour properties up in the sheet of the draw.
 
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const ShaderLabTexEnv* texEnvs,
                                                                const PropertySheet* props,
@@ -361,17 +360,46 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
 {
     if (count > gGraphicsCaps.maxTexUnits)
         return TextureCombinersHandle();
-    if (m_Serialize)
+    count = std::max(count, 0);
+    if (m_RealDevice->IsThreadable())
     {
-        if (IsRecordingList())
-            m_CurrentRecording->failed = true;
-        return TextureCombinersHandle();
+        GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(*m_RealDevice);
+        for (int i = 0; i < count; ++i)
+            if (!threadable.IsCombinerSupported(texEnvs[i]))
+                return TextureCombinersHandle();
     }
-    const TextureCombinersHandle api =
-        m_RealDevice->CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
+    GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
+    for (int i = 0; i < count; ++i)
+    {
+        int source = kGpuPropertySourceDefault;
+        const TexEnv* texEnv = access.LookupTexEnv(props, texEnvs[i].textureName, kTexDimAny, source);
+        if (texEnv && texEnv->m_TextureDimension == kTexDim3D && !gGraphicsCaps.has3DTextures)
+            return TextureCombinersHandle();
+    }
     ClientTextureCombiners* record = KAVIO_NEW(ClientTextureCombiners, kMemGfxThread);
-    record->apiCombiner = api.object;
     record->count = count;
+    if (count > 0)
+        record->stages.assign(texEnvs, texEnvs + count);
+    // Combiner creation cannot be recorded. The combiner is made all the
+    // same, behind the render thread through the main stream (as programs
+    // are): a failed recording is never played, so a command written into it
+    // would leave the record without a combiner for good.
+    if (IsRecordingList())
+        m_CurrentRecording->failed = true;
+    if (!m_Serialize || !m_Threaded)
+    {
+        record->apiCombiner = m_RealDevice->CreateTextureCombiners(count, record->stages.data(), props,
+                                                                   hasVertexColorOrLighting, usesAddSpecular)
+                                  .object;
+        return TextureCombinersHandle(record);
+    }
+    CommandRingBuffer* saved = m_CurrentStream;
+    m_CurrentStream = &m_Recordings[0].stream;
+    WriteCommand(kGfxCmd_CreateTextureCombiners);
+    Write<const void*>(record);
+    Write(GfxCmdCombinerOptions{count, uint8_t(hasVertexColorOrLighting), uint8_t(usesAddSpecular), {0, 0}});
+    EndCommand(kGfxCmd_CreateTextureCombiners);
+    m_CurrentStream = saved;
     return TextureCombinersHandle(record);
 }
 
@@ -397,9 +425,51 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
 {
     const ClientTextureCombiners* record = static_cast<const ClientTextureCombiners*>(combiners.object);
-    if (!record || m_Serialize)
+    if (!record)
         return;
-    m_RealDevice->SetTextureCombiners(TextureCombinersHandle(record->apiCombiner), props);
+    // The routing masks follow the stages' texture-coordinate generation.
+    GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
+    for (int unit = 0; unit < 16; ++unit)
+    {
+        int texGen = 0;
+        if (unit < record->count)
+        {
+            int source = kGpuPropertySourceDefault;
+            const TexEnv* texEnv = access.LookupTexEnv(props, record->stages[size_t(unit)].textureName, kTexDimAny,
+                                                       source);
+            texGen = texEnv ? texEnv->m_TexGen : 0;
+        }
+        UpdateRoutingMask(unit, texGen);
+    }
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(TextureCombinersHandle(record->apiCombiner), props);
+
+    const size_t count = size_t(record->count);
+    WriteCommand(kGfxCmd_SetTextureCombiners);
+    Write<const void*>(record);
+    const size_t bindingSize = GpuProgramParameters::kTextureValueSize;
+    if (uint8_t* bindings = WriteInPlace(count * bindingSize))
+    {
+        const bool recording = IsRecordingList();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const ShaderLabTexEnv& stage = record->stages[i];
+            uint8_t* at = bindings + i * bindingSize;
+            if (!recording)
+                PrepareTextureStageBinding(stage, int(i), props, at);
+            else if (!m_CurrentRecording->patchInfo.RecordTextureBinding(
+                         props, stage.textureName, stage.matrixName, kTexDimAny, int(i), at,
+                         size_t(at - m_CurrentStream->GetData())))
+                m_CurrentRecording->failed = true;
+        }
+    }
+    if (uint8_t* colors = WriteInPlace(count * sizeof(Vector4f)))
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector4f color = EvaluateTextureStageColor(record->stages[i], props);
+            std::memcpy(colors + i * sizeof(Vector4f), &color, sizeof(Vector4f));
+        }
+    EndCommand(kGfxCmd_SetTextureCombiners);
 }
 
 // Programs.

@@ -12,8 +12,10 @@
 // when it stores the API object; the main thread reads the API object only
 // on the direct path, which runs after every earlier command has run.
 
+#include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuSkinner.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
 // State records: the description (the base's sourceState) and the API
 // device's object, null until created.
@@ -70,11 +72,14 @@ struct ClientConstantBufferBox
 };
 
 // A texture-combiner record: the API combiner (null until made, and null
-// when making it failed) and its stage count.
+// when making it failed), its stage count and a copy of its stages (the
+// render thread makes the combiner from them; binding reads their texture
+// and colour properties).
 struct ClientTextureCombiners
 {
     void* apiCombiner = nullptr;
     int count = 0;
+    dynamic_array<ShaderLabTexEnv> stages{kMemGfxThread};
 };
 
 // The proxy of an API GPU skinner. Properties 1, 2, 3 and 5 are the API

@@ -368,6 +368,39 @@ void GfxDeviceWorker::RunCommandBody(int id)
         return real.SetScissorRect(r.x, r.y, r.width, r.height);
     }
     case kGfxCmd_DisableScissor: return real.DisableScissor();
+    case kGfxCmd_CreateTextureCombiners:
+    {
+        auto* record = static_cast<ClientTextureCombiners*>(Read<void*>());
+        const GfxCmdCombinerOptions c = Read<GfxCmdCombinerOptions>();
+        if (!record)
+            return;
+        // The sheet of the creation stays on the main thread: the API device
+        // makes the combiner from the stages alone.
+        record->apiCombiner = real.CreateTextureCombiners(c.count, record->stages.data(), nullptr,
+                                                          c.hasVertexColorOrLighting != 0, c.usesAddSpecular != 0)
+                                  .object;
+        return;
+    }
+    case kGfxCmd_SetTextureCombiners:
+    {
+        auto* record = static_cast<const ClientTextureCombiners*>(Read<void*>());
+        const unsigned count = record ? unsigned(record->count) : 0u;
+        const unsigned bindingBytes = count * unsigned(GpuProgramParameters::kTextureValueSize);
+        const unsigned colorBytes = count * unsigned(sizeof(Vector4f));
+        m_Unreleased += bindingBytes + colorBytes;
+        const void* bindings = m_CurrentReader->GetReadDataPointer(bindingBytes, 4);
+        const void* colors = m_CurrentReader->GetReadDataPointer(colorBytes, 4);
+        if (!record || !record->apiCombiner || !real.IsThreadable())
+            return;
+        // The colours are copied out of the stream to an aligned array.
+        dynamic_array<Vector4f> stageColors(kMemTempAlloc);
+        stageColors.resize_uninitialized(count);
+        if (colors && count)
+            std::memcpy(stageColors.data(), colors, colorBytes);
+        static_cast<GfxThreadableDevice&>(real).SetTextureCombinersOnRenderThread(record->apiCombiner, bindings,
+                                                                                  stageColors.data());
+        return;
+    }
     case kGfxCmd_DeleteTextureCombiners:
     {
         auto* record = static_cast<ClientTextureCombiners*>(Read<void*>());
@@ -659,8 +692,6 @@ void GfxDeviceWorker::RunCommandBody(int id)
     if ((id >= kGfxCmd_BeginFrame && id <= kGfxCmd_Present) ||
         (id >= kGfxCmd_ClearFrameStats && id <= kGfxCmd_SyncFrameStats))
         return RunFrameCommand(id);
-    // TRANSITION: combiner creation and binding (10028, 10030) wait for the
-    // pass's texture-stage description; the client sends neither.
     ReportUnhandled(id);
 }
 

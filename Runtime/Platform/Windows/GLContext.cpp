@@ -120,6 +120,11 @@ GLContext* GetCurrentGLContext()
     return State().current;
 }
 
+void SetCurrentGLContext(GLContext* context)
+{
+    State().current = context;
+}
+
 bool ActivateGLContext(GLContext* context)
 {
     if (!context)

@@ -29,6 +29,9 @@ std::map<HGLRC, GLContext*>& GetGLContexts();
 GLContext* GetMasterGLContext();
 void SetMasterGLContext(GLContext* context);
 GLContext* GetCurrentGLContext();
+// Records the current context without switching (the OpenGL device keeps it
+// when it switches the thread's context itself).
+void SetCurrentGLContext(GLContext* context);
 // Makes the context current (wglMakeCurrent) and records it; false when
 // Windows refused.
 bool ActivateGLContext(GLContext* context);

@@ -53,6 +53,18 @@ size_t ReadByteCount(const std::string& path)
     return size_t(value);
 }
 
+// A hexadecimal number in a sysfs file ("0x10de"); -1 when absent.
+long ReadHexNumber(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return -1;
+    unsigned long value = 0;
+    const bool read = std::fscanf(file, "%lx", &value) == 1;
+    std::fclose(file);
+    return read ? long(value & 0xFFFF) : -1;
+}
+
 // "SYSTEM\" followed by the text from "CurrentControlSet" to its end; empty
 // when the device entry is empty or names no control set.
 std::string DriverKeyOf(const std::string& deviceEntry)
@@ -86,6 +98,23 @@ int32_t QueryDxgiAdapterMemory(HMONITOR, size_t* dedicatedVideo, size_t* dedicat
         return kAdapterQueryOK;
     }
     return kAdapterQueryFailed;
+}
+
+std::string GetPrimaryDisplayDeviceID()
+{
+    const std::string folder = CardFolder();
+    for (int card = 0; card < kCardsLooked; ++card)
+    {
+        const std::string device = folder + "/card" + std::to_string(card) + "/device/";
+        const long vendor = ReadHexNumber(device + "vendor");
+        const long id = ReadHexNumber(device + "device");
+        if (vendor < 0 || id < 0)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof(text), "PCI\\VEN_%04lX&DEV_%04lX", vendor, id);
+        return text;
+    }
+    return std::string();
 }
 
 int VideoMemoryFromAdapterSizes(size_t dedicatedVideo, size_t dedicatedSystem, size_t sharedSystem)

@@ -45,6 +45,12 @@ int GetRegistryVideoMemoryMB();
 // carries no version with a non-zero major and minor.
 bool GetDisplayDriverInfo(std::string* registryKey, std::string* driverName, unsigned version[2]);
 
+// The device id string of the primary display device as the display
+// enumeration gives it ("PCI\\VEN_%04X&DEV_%04X"): the first card whose
+// PCI vendor and device numbers the kernel reports ("device/vendor",
+// "device/device" in sysfs); empty when no card reports them.
+std::string GetPrimaryDisplayDeviceID();
+
 // Where the cards' facts are read ("/sys/class/drm"); tests point it at a
 // folder of their own. Empty restores the default.
 void SetDisplayCardFolderForTests(const std::string& folder);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformLayers/Windows/Tests/VirtualDisplay.h"
 #include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
 #include "Runtime/Platform/Windows/Tests/SingleInstanceTestSupport.h"
@@ -183,6 +184,53 @@ TEST_F(PlayerProcess, ABatchModeRunPlaysTheDemoGameAndEndsWithExitCodeZero)
     const std::string log = ReadFile(data / "output_log.txt");
     EXPECT_NE(log.find(kVersionLine), std::string::npos) << log;
     // Batch mode shows no dialog.
+    EXPECT_EQ((run.output + log).find("Error\n"), std::string::npos) << run.output << log;
+}
+
+// Without batch mode the device selection finds no Direct3D and ends at
+// OpenGL, which the player draws its window with.
+TEST_F(PlayerProcess, AnInteractiveStartFallsToOpenGL)
+{
+    const fs::path player = MakeExecutable("KavioPlayer");
+    const fs::path data = MakeDataFolder("Data");
+    const PlayerRun run = Run(player, {});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = ReadFile(data / "output_log.txt");
+    EXPECT_NE(log.find("D3D9/D3D11 initialization failed, trying OpenGL\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL "), std::string::npos) << log;
+    EXPECT_EQ((run.output + log).find("Error\n"), std::string::npos) << run.output << log;
+}
+
+// The same on real windows: the desktop backend over a virtual X server,
+// whose OpenGL contexts are SDL's. (What SDL and the X libraries keep for the
+// process is not the player's: the child runs without the leak check.)
+TEST_F(PlayerProcess, AnInteractiveStartUnderAVirtualXServerRunsOnOpenGL)
+{
+    VirtualDisplay server;
+    if (!server.Start())
+        GTEST_SKIP() << "no virtual X server could be started";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string previousAsan = asan ? asan : "";
+    setenv("KAVIO_WINDOW_BACKEND", "desktop", 1);
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("ASAN_OPTIONS", (previousAsan + (previousAsan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const fs::path player = MakeExecutable("KavioPlayer");
+    const fs::path data = MakeDataFolder("Data");
+    const PlayerRun run = Run(player, {});
+    unsetenv("KAVIO_WINDOW_BACKEND");
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    if (asan)
+        setenv("ASAN_OPTIONS", previousAsan.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = ReadFile(data / "output_log.txt");
+    EXPECT_NE(log.find("D3D9/D3D11 initialization failed, trying OpenGL\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL "), std::string::npos) << log;
+    // The server's screen, not the headless layer's desktop.
+    EXPECT_NE(log.find("desktop: 1024x768"), std::string::npos) << log;
     EXPECT_EQ((run.output + log).find("Error\n"), std::string::npos) << run.output << log;
 }
 

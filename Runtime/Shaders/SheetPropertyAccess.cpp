@@ -1,16 +1,16 @@
 // The programs' access to property names and values, over the property
-// sheets: installed with the device client (InstallGfxDeviceClient), so that
-// parameter packing, display-list patches and the client's recording forms
-// look values up in the material sheet, the global sheet, the built-in
-// values and the defaults.
+// sheets: installed with the device client (InstallGfxDeviceClient) and by
+// the pass runtime's tests, so that parameter packing, display-list patches,
+// combiner stages and the client's recording forms look values up in the
+// material sheet, the global sheet, the built-in values and the defaults.
 
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TexEnv.h"
-#include "Runtime/GfxDevice/Threaded/GfxPropertyAccess.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
 
 static_assert(int(kPropertySourceSheet) == int(kGpuPropertySourceSheet) &&
                   int(kPropertySourceGlobal) == int(kGpuPropertySourceGlobal) &&
