@@ -181,8 +181,8 @@ PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY
 
 // The eight corners of a box through the clip rows, four at a time (the
 // minimum z face, then the maximum), in the scalar form's order of
-// operations (x and y times 1 / w: a bound may move by a rounding step,
-// dropping at most a pixel that the box touches only along its edge). True
+// operations, divisions included, so that both forms give the same pixels
+// (a pixel dropped by a rounding step could hide an object). True
 // with the pixel rectangle (PixelRectFromNdc's rule, clamped in floats) and
 // the nearest corner's depth when every corner lies in front of the near
 // plane with a usable w and a number for each coordinate.
@@ -213,8 +213,7 @@ bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const
                               _mm_set1_ps(row[3]));
         }
         ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(c[2], zero), _mm_cmpgt_ps(c[3], minimumW)));
-        const __m128 inverseW = _mm_div_ps(_mm_set1_ps(1.0f), c[3]);
-        const __m128 x = _mm_mul_ps(c[0], inverseW), y = _mm_mul_ps(c[1], inverseW);
+        const __m128 x = _mm_div_ps(c[0], c[3]), y = _mm_div_ps(c[1], c[3]);
         ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(x, x), _mm_cmpord_ps(y, y)));
         lowX = _mm_min_ps(lowX, x);
         lowY = _mm_min_ps(lowY, y);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "Runtime/Camera/Visibility/Tests/QueryTestSupport.h"
@@ -315,4 +316,44 @@ TEST(BuiltQuery, BoxBetweenTheNearPlaneAndTwiceItsDistanceStaysVisible)
                               1),
               kQueryOk);
     EXPECT_EQ(rig.Objects().count(3), 0u);
+}
+
+TEST(BuiltQuery, RaysStopAtTheWallsOfAClosedRoomAndLeaveThroughAnOpenFace)
+{
+    // Two rooms with no doorway between them; the first has a doorway out of
+    // the data in its wall at x = 0, which the camera faces.
+    OcclusionWorld world;
+    world.m_Bounds = WorldBox(0, 0, 0, 20, 10, 10);
+    world.m_Rooms = {WorldBox(0, 0, 0, 10, 10, 10), WorldBox(10, 0, 0, 20, 10, 10)};
+    world.m_Doorways = {MakeDoor(0, -1, WorldBox(0, 3, 3, 0, 7, 7))};
+    world.m_Objects = {{WorldBox(4, 4.5f, 4.5f, 5, 5.5f, 5.5f), 0}, {WorldBox(15, 4.5f, 4.5f, 16, 5.5f, 5.5f), 1}};
+    QueryRig rig(BuildWorld(world));
+    ASSERT_NE(rig.m_Block, nullptr);
+    const float eye[3] = {8, 5, 5}, target[3] = {0, 5, 5};
+    TestCamera camera = TestCamera::LookAt(eye, target, 60.0f, 0.2f, 100.0f);
+    OracleView view = RayOracle(world).Cast(camera.m_Clip);
+    ASSERT_EQ(view.m_RaysWithoutRoom, 0);
+    const std::vector<int32_t> roomCells = RoomCells(world);
+
+    for (int32_t flags : {int32_t(kQueryFlagNearPlaneStart | kQueryFlagRayCast), int32_t(kQueryFlagNearPlaneStart)})
+    {
+        const bool rays = (flags & kQueryFlagRayCast) != 0;
+        ASSERT_EQ(rig.Query(camera, flags), kQueryOk) << rays;
+        EXPECT_EQ(rig.Objects(), (std::set<int32_t>{0})) << rays;
+        EXPECT_EQ(rig.Cells(), (std::set<int32_t>{roomCells[0]})) << rays;
+        int32_t throughDoor = 0, wrong = 0;
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 128; ++x)
+            {
+                const float want = view.m_Depth[y * 128 + x], got = rig.Depth(x, y);
+                throughDoor += want == 1.0f;
+                // Rays give the walls' depth; the portal traversal at least that.
+                wrong += rays ? std::fabs(got - want) > 1e-4f : got < want - 1e-5f;
+                if (rays && want == 1.0f)
+                    wrong += got != 1.0f;
+            }
+        EXPECT_EQ(wrong, 0) << rays;
+        EXPECT_GT(throughDoor, 1000) << "the doorway fills part of the view";
+        EXPECT_LT(throughDoor, 128 * 128 - 1000) << "and the wall the rest";
+    }
 }

@@ -71,7 +71,7 @@ TEST(ScreenProjection, FourWidePathAgreesWithTheGeneralOne)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    int32_t exact = 0, boxes = 0;
+    int32_t boxes = 0;
     for (int cameraIndex = 0; cameraIndex < 8; ++cameraIndex)
     {
         alignas(16) uint8_t bytes[kOcclusionCameraBytes];
@@ -101,19 +101,16 @@ TEST(ScreenProjection, FourWidePathAgreesWithTheGeneralOne)
                     ASSERT_TRUE(IsEmptyRect(fast));
                     continue;
                 }
-                // A bound may differ by one pixel that the box only touches.
-                ASSERT_LE(std::abs(fast.x0 - general.x0), 1);
-                ASSERT_LE(std::abs(fast.y0 - general.y0), 1);
-                ASSERT_LE(std::abs(fast.x1 - general.x1), 1);
-                ASSERT_LE(std::abs(fast.y1 - general.y1), 1);
-                exact += fast.x0 == general.x0 && fast.y0 == general.y0 && fast.x1 == general.x1 &&
-                         fast.y1 == general.y1;
+                // The same pixels: one dropped could hide an object.
+                ASSERT_EQ(fast.x0, general.x0);
+                ASSERT_EQ(fast.y0, general.y0);
+                ASSERT_EQ(fast.x1, general.x1);
+                ASSERT_EQ(fast.y1, general.y1);
                 ++boxes;
             }
         }
     }
     EXPECT_GT(boxes, 2000);
-    EXPECT_GE(exact, boxes - boxes / 200) << "all but a few agree exactly";
 }
 
 TEST(ScreenProjection, QuadFastPathGivesTheGeneralPixels)
