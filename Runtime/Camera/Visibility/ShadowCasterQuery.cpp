@@ -46,10 +46,11 @@ void ComputeReceiverBounds(const OcclusionData* data, const VisIndexList* object
     }
 }
 
-int32_t PrepareShadowCullLayout(ShadowCullBuffer& buffer, const OcclusionData* data, void* cameraResult,
-                                const float lightDirection[3], const ReceiverBox* receivers, int32_t receiverCount,
-                                const void* receiverListHandle, const float* maximumDistance)
+int32_t ShadowCullBuffer::Prepare(const OcclusionData* data, void* cameraResult, const float lightDirection[3],
+                                  const ReceiverBox* receivers, int32_t receiverCount, const void* receiverListHandle,
+                                  const float* maximumDistance)
 {
+    ShadowCullBuffer& buffer = *this;
     if (data == nullptr)
         return kQueryNoData;
     VisibilityResult* result = cameraResult != nullptr ? GetVisibilityResult(cameraResult) : nullptr;
@@ -128,7 +129,7 @@ void* PrepareShadowCullBuffer(void* handle, const OcclusionData* data, void* cam
     if (ConstructShadowCullBuffer(handle) == nullptr)
         return nullptr;
     ScopedExceptionMask masked;
-    PrepareShadowCullLayout(*GetShadowCullBuffer(handle), data, cameraResult, lightDirection, receivers, receiverCount,
-                            receiverList, maximumDistance);
+    GetShadowCullBuffer(handle)->Prepare(data, cameraResult, lightDirection, receivers, receiverCount, receiverList,
+                                         maximumDistance);
     return handle;
 }

@@ -97,11 +97,6 @@ struct ReceiverBox
 void* PrepareShadowCullBuffer(void* buffer, const OcclusionData* data, void* cameraResult, const float lightDirection[3],
                               const ReceiverBox* receivers, int32_t receiverCount, const void* receiverList,
                               const float* maximumDistance);
-// The same preparation on a constructed buffer: 0 done, 3 no usable far
-// limit, 6 no occlusion data, 7 no camera depth output.
-int32_t PrepareShadowCullLayout(ShadowCullBuffer& buffer, const OcclusionData* data, void* cameraResult,
-                                const float lightDirection[3], const ReceiverBox* receivers, int32_t receiverCount,
-                                const void* receiverList, const float* maximumDistance);
 // The box around the camera-visible objects and the listed receivers; empty
 // (minimum +3.4028235e38, maximum -3.4028235e38) when there are none.
 void ComputeReceiverBounds(const OcclusionData* data, const VisIndexList* objects, const VisIndexList* receiverList,

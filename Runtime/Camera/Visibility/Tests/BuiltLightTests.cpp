@@ -102,9 +102,9 @@ struct CasterRig
         m_List = ConstructVisIndexList(m_ListBytes, m_ListData, 8, 0);
         EXPECT_EQ(m_Rig->Query(camera), kQueryOk);
     }
-    std::set<int32_t> Kept(const float* maximumDistance)
+    std::set<int32_t> Kept(const float* maximumDistance, const float* lightDirection = kLightDown)
     {
-        m_Buffer = PrepareShadowCullBuffer(m_BufferBytes.data(), m_Rig->m_Block.get(), m_Rig->m_Result, kLightDown,
+        m_Buffer = PrepareShadowCullBuffer(m_BufferBytes.data(), m_Rig->m_Block.get(), m_Rig->m_Result, lightDirection,
                                            nullptr, 0, nullptr, maximumDistance);
         EXPECT_EQ(TestDataObjects(m_Rig->m_Query, m_Buffer, m_List, 0, 1), kQueryOk);
         return QueryRig::Listed(m_List);
@@ -152,6 +152,11 @@ TEST(BuiltLights, MaximumDistanceCullsSeenCastersBeyondIt)
     EXPECT_EQ(rig.Kept(nullptr), (std::set<int32_t>{0, 1}));
     const float fifty = 50.0f;
     EXPECT_EQ(rig.Kept(&fifty), (std::set<int32_t>{0}));
+    // The light's direction counts, not its length.
+    const float longLight[3] = {7 * kLightDown[0], 7 * kLightDown[1], 7 * kLightDown[2]};
+    const float shortLight[3] = {0.01f * kLightDown[0], 0.01f * kLightDown[1], 0.01f * kLightDown[2]};
+    EXPECT_EQ(rig.Kept(&fifty, longLight), (std::set<int32_t>{0}));
+    EXPECT_EQ(rig.Kept(&fifty, shortLight), (std::set<int32_t>{0}));
     const float hundred = 100.0f;
     EXPECT_EQ(rig.Kept(&hundred), (std::set<int32_t>{0, 1}));
 }
