@@ -28,6 +28,23 @@ QueryFrustum ForwardFrustum()
     frustum.Setup(*GetOcclusionCamera(camera), 0.0f, 0, 1);
     return frustum;
 }
+
+// A camera somewhere in a 10-unit cube looking any way, mirrored on odd
+// indices, through split index % 5 of 5.
+QueryFrustum RandomFrustum(std::mt19937& random, int index, float eye[3])
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    alignas(16) uint8_t bytes[kOcclusionCameraBytes];
+    void* camera = ConstructOcclusionCamera(bytes);
+    for (int a = 0; a < 3; ++a)
+        eye[a] = unit(random) * 10;
+    const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + unit(random) - 0.5f, eye[2] + unit(random) - 0.5f};
+    TestCamera view = TestCamera::LookAt(eye, target, 40.0f + 80.0f * unit(random), 0.1f, 200.0f, index & 1);
+    SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
+    QueryFrustum frustum;
+    frustum.Setup(*GetOcclusionCamera(camera), 0.0f, index % 5, 5);
+    return frustum;
+}
 } // namespace
 
 TEST(ScreenProjection, BoxIsCutAtTheNearPlane)
@@ -74,14 +91,8 @@ TEST(ScreenProjection, FourWidePathAgreesWithTheGeneralOne)
     int32_t boxes = 0;
     for (int cameraIndex = 0; cameraIndex < 8; ++cameraIndex)
     {
-        alignas(16) uint8_t bytes[kOcclusionCameraBytes];
-        void* camera = ConstructOcclusionCamera(bytes);
-        const float eye[3] = {unit(random) * 10, unit(random) * 10, unit(random) * 10};
-        const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + unit(random) - 0.5f, eye[2] + unit(random) - 0.5f};
-        TestCamera view = TestCamera::LookAt(eye, target, 40.0f + 80.0f * unit(random), 0.1f, 200.0f, cameraIndex & 1);
-        SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
-        QueryFrustum f;
-        f.Setup(*GetOcclusionCamera(camera), 0.0f, cameraIndex % 5, 5);
+        float eye[3];
+        QueryFrustum f = RandomFrustum(random, cameraIndex, eye);
         for (int i = 0; i < 4000; ++i)
         {
             float lo[3], hi[3];
@@ -124,14 +135,8 @@ TEST(ScreenProjection, QuadFastPathGivesTheGeneralPixels)
     int32_t fast = 0, quads = 0;
     for (int cameraIndex = 0; cameraIndex < 6; ++cameraIndex)
     {
-        alignas(16) uint8_t bytes[kOcclusionCameraBytes];
-        void* camera = ConstructOcclusionCamera(bytes);
-        const float eye[3] = {unit(random) * 10, unit(random) * 10, unit(random) * 10};
-        const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + unit(random) - 0.5f, eye[2] + unit(random) - 0.5f};
-        TestCamera view = TestCamera::LookAt(eye, target, 40.0f + 80.0f * unit(random), 0.1f, 200.0f, cameraIndex & 1);
-        SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
-        QueryFrustum f;
-        f.Setup(*GetOcclusionCamera(camera), 0.0f, cameraIndex % 5, 5);
+        float eye[3];
+        QueryFrustum f = RandomFrustum(random, cameraIndex, eye);
         for (int i = 0; i < 3000; ++i)
         {
             // A parallelogram from a corner and two edge vectors.
