@@ -357,3 +357,69 @@ TEST(BuiltQuery, RaysStopAtTheWallsOfAClosedRoomAndLeaveThroughAnOpenFace)
         EXPECT_LT(throughDoor, 128 * 128 - 1000) << "and the wall the rest";
     }
 }
+
+TEST(BuiltQuery, DistanceRangesCullByTheScaledDistanceFromTheReference)
+{
+    // One room; the camera at (2, 5, 5); every object's box is 24 squared
+    // units from it (nearest corner (6, 3, 3)), and the limits decide:
+    // [0, 4) culled, [0, 100) kept, [30, 100) culled, [0, 10) kept only when
+    // a reference scale of 0.5 brings 24 down to 6.
+    OcclusionWorld world;
+    world.m_Bounds = WorldBox(0, 0, 0, 10, 10, 10);
+    world.m_Rooms = {world.m_Bounds};
+    world.m_DistanceRanges = true;
+    const OcclusionBox box = WorldBox(6, 2, 2, 7, 3, 3);
+    world.m_Objects = {{box, 0, 0.0f, 4.0f}, {box, 1, 0.0f, 100.0f}, {box, 2, 30.0f, 100.0f}, {box, 3, 0.0f, 10.0f}};
+    QueryRig rig(BuildWorld(world));
+    ASSERT_NE(rig.m_Block, nullptr);
+    const float eye[3] = {2, 5, 5}, target[3] = {3, 5, 5};
+    TestCamera camera = TestCamera::LookAt(eye, target, 90.0f, 0.2f, 100.0f);
+    for (int32_t flags : {int32_t(kQueryFlagNearPlaneStart), int32_t(kQueryFlagNearPlaneStart | kQueryFlagRayCast)})
+    {
+        ASSERT_EQ(rig.Query(camera, flags), kQueryOk) << flags;
+        EXPECT_EQ(rig.Objects(), (std::set<int32_t>{1})) << flags;
+    }
+    // The reference position and scale stand in for the camera's in the
+    // portal traversal (the ray walk measures from the camera).
+    rig.SetCamera(camera);
+    const DistanceReference halfScale = {{2, 5, 5}, 0.5f, 1};
+    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, &halfScale,
+                              0, 1),
+              kQueryOk);
+    EXPECT_EQ(rig.Objects(), (std::set<int32_t>{1, 3}));
+    const DistanceReference farAway = {{-2, 5, 5}, 1.0f, 1};
+    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, &farAway,
+                              0, 1),
+              kQueryOk);
+    EXPECT_EQ(rig.Objects(), (std::set<int32_t>{1, 2})) << "72 squared units from (-2, 5, 5)";
+}
+
+TEST(BuiltQuery, MarginListsAtLeastWhatTheExactQueryLists)
+{
+    // Portals become rectangles and boxes grow: never fewer objects or cells.
+    int32_t grew = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        GridWorld grid = MakeGridWorld(seed, GridWorldOptions());
+        QueryRig rig(BuildWorld(grid.m_World));
+        ASSERT_NE(rig.m_Block, nullptr) << seed;
+        std::mt19937 rng(seed * 104729u);
+        for (int32_t shot = 0; shot < 3; ++shot)
+        {
+            Shot s = RandomShot(grid, rng, false);
+            OracleView view = RayOracle(grid.m_World).Cast(s.m_Camera.m_Clip);
+            ASSERT_EQ(rig.Query(s.m_Camera), kQueryOk) << seed;
+            std::set<int32_t> exactObjects = rig.Objects(), exactCells = rig.Cells();
+            ASSERT_EQ(rig.Query(s.m_Camera, kQueryFlagNearPlaneStart, 0.5f), kQueryOk) << seed;
+            std::set<int32_t> objects = rig.Objects(), cells = rig.Cells();
+            EXPECT_TRUE(std::includes(objects.begin(), objects.end(), exactObjects.begin(), exactObjects.end()))
+                << "seed " << seed << " shot " << shot;
+            EXPECT_TRUE(std::includes(cells.begin(), cells.end(), exactCells.begin(), exactCells.end()))
+                << "seed " << seed << " shot " << shot;
+            for (size_t o = 0; o < view.m_ObjectSeen.size(); ++o)
+                EXPECT_TRUE(!view.m_ObjectSeen[o] || objects.count(int32_t(o)) != 0) << seed << " object " << o;
+            grew += objects.size() > exactObjects.size();
+        }
+    }
+    EXPECT_GT(grew, 0) << "the margin shows more somewhere";
+}
