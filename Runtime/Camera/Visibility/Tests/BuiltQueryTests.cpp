@@ -423,3 +423,44 @@ TEST(BuiltQuery, MarginListsAtLeastWhatTheExactQueryLists)
     }
     EXPECT_GT(grew, 0) << "the margin shows more somewhere";
 }
+
+TEST(BuiltQuery, OrthographicViewsSeeWhatTheOracleSees)
+{
+    // An orthographic camera starts from its near rectangle and faces
+    // portals by the view direction's signs alone.
+    int32_t seen = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed)
+    {
+        GridWorld grid = MakeGridWorld(seed, GridWorldOptions());
+        QueryRig rig(BuildWorld(grid.m_World));
+        ASSERT_NE(rig.m_Block, nullptr) << seed;
+        std::mt19937 rng(seed * 15485863u);
+        for (int32_t shot = 0; shot < 3; ++shot)
+        {
+            Shot s = RandomShot(grid, rng, shot == 2);
+            const float* eye = s.m_Camera.m_Position;
+            // The perspective shot's view direction is row 3 of its clip rows.
+            const float* row3 = s.m_Camera.m_Clip + 12;
+            const float target[3] = {eye[0] + row3[0], eye[1] + row3[1], eye[2] + row3[2]};
+            TestCamera camera = TestCamera::LookAt(eye, target, 0.0f, 0.05f, 100.0f, shot == 2, 0.6f);
+            OracleView view = RayOracle(grid.m_World).Cast(camera.m_Clip);
+            ASSERT_EQ(view.m_RaysWithoutRoom, 0) << seed;
+            std::vector<bool> reachable =
+                ReachableRooms(grid.m_World, s.m_Room, std::vector<bool>(grid.m_World.m_Doorways.size(), true));
+            ASSERT_EQ(rig.Query(camera), kQueryOk) << "seed " << seed << " shot " << shot;
+            Judged portal = Judge(grid, rig, view, reachable, true);
+            EXPECT_EQ(portal.m_Missed, 0) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(portal.m_Unreachable, 0) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(portal.m_CellsMissed, 0) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(portal.m_ShallowPixels, 0) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(portal.m_HiddenSeen, 0) << "seed " << seed << " shot " << shot;
+            std::set<int32_t> portalObjects = rig.Objects();
+            ASSERT_EQ(rig.Query(camera, kQueryFlagNearPlaneStart | kQueryFlagRayCast), kQueryOk) << seed;
+            std::set<int32_t> rayObjects = rig.Objects();
+            EXPECT_TRUE(std::includes(portalObjects.begin(), portalObjects.end(), rayObjects.begin(), rayObjects.end()))
+                << "seed " << seed << " shot " << shot;
+            seen += int32_t(std::count(view.m_ObjectSeen.begin(), view.m_ObjectSeen.end(), true));
+        }
+    }
+    EXPECT_GT(seen, 10) << "the shots see something";
+}

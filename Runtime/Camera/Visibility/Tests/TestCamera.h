@@ -2,7 +2,7 @@
 
 // Cameras made the way the engine makes them: a left-handed world (x right,
 // y up, z forward for a camera at rest), a view matrix that looks down -z
-// and a [-w, w] perspective matrix, handed to the query column by column
+// and a [-w, w] perspective (or orthographic) matrix, handed to the query column by column
 // with depth kind 1. m_Clip holds the rows the query and the ray oracle read
 // (clip z in [0, w]).
 
@@ -17,9 +17,10 @@ struct TestCamera
     float m_Clip[16];        // rows, z in [0, w]
     float m_Position[3];
 
-    // A camera at eye looking at target; mirrored flips screen x.
+    // A camera at eye looking at target; mirrored flips screen x. With an
+    // orthoHalfHeight above 0 the view is orthographic (fovYDegrees unused).
     static TestCamera LookAt(const float eye[3], const float target[3], float fovYDegrees, float nearDistance,
-                             float farDistance, bool mirrored = false)
+                             float farDistance, bool mirrored = false, float orthoHalfHeight = 0.0f)
     {
         double f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
         Normalise(f);
@@ -48,10 +49,25 @@ struct TestCamera
         for (int row = 0; row < 3; ++row)
             view[row][3] = -(view[row][0] * eye[0] + view[row][1] * eye[1] + view[row][2] * eye[2]);
         view[3][3] = 1.0;
-        double t = 1.0 / std::tan(double(fovYDegrees) * 3.14159265358979 / 360.0);
         double n = nearDistance, fa = farDistance;
-        double proj[4][4] = {{t, 0, 0, 0}, {0, t, 0, 0}, {0, 0, (fa + n) / (n - fa), 2.0 * fa * n / (n - fa)},
-                             {0, 0, -1, 0}};
+        double proj[4][4] = {};
+        if (orthoHalfHeight > 0.0f)
+        {
+            // An orthographic view orthoHalfHeight either way of its axis.
+            double s = 1.0 / double(orthoHalfHeight);
+            proj[0][0] = proj[1][1] = s;
+            proj[2][2] = 2.0 / (n - fa);
+            proj[2][3] = (fa + n) / (n - fa);
+            proj[3][3] = 1.0;
+        }
+        else
+        {
+            double t = 1.0 / std::tan(double(fovYDegrees) * 3.14159265358979 / 360.0);
+            proj[0][0] = proj[1][1] = t;
+            proj[2][2] = (fa + n) / (n - fa);
+            proj[2][3] = 2.0 * fa * n / (n - fa);
+            proj[3][2] = -1.0;
+        }
         TestCamera camera;
         double clip[4][4];
         for (int row = 0; row < 4; ++row)
