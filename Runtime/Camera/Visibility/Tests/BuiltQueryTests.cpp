@@ -45,8 +45,8 @@ Shot RandomShot(const GridWorld& grid, std::mt19937& rng, bool mirrored)
 
 struct Judged
 {
-    int32_t m_Missed = 0;       // objects the oracle sees and the query does not list
-    int32_t m_Unreachable = 0;  // listed objects behind no open doorway
+    int32_t m_Missed = 0;      // objects the oracle sees and the query does not list
+    int32_t m_Unreachable = 0; // listed objects behind no open doorway
     int32_t m_CellsMissed = 0;
     int32_t m_CellsUnreachable = 0;
     int32_t m_ShallowPixels = 0; // pixels whose depth falls short of the oracle's
@@ -84,6 +84,24 @@ Judged Judge(const GridWorld& grid, const QueryRig& rig, const OracleView& view,
                 if (rig.Depth(x, y) < view.m_Depth[y * 128 + x] - 1e-5f)
                     ++j.m_ShallowPixels;
     return j;
+}
+} // namespace
+
+namespace
+{
+// body (grid, rig, shot, seed, shot index) for shots random shots in each of
+// the grid worlds 1 .. seeds; the last shot of a world is mirrored when asked.
+template <typename Body> void ForEachGridShot(uint32_t seeds, int32_t shots, uint32_t salt, bool mirrorLast, Body body)
+{
+    for (uint32_t seed = 1; seed <= seeds; ++seed)
+    {
+        GridWorld grid = MakeGridWorld(seed, GridWorldOptions());
+        QueryRig rig(BuildWorld(grid.m_World));
+        ASSERT_NE(rig.m_Block, nullptr) << seed;
+        std::mt19937 rng(seed * salt);
+        for (int32_t shot = 0; shot < shots; ++shot)
+            body(grid, rig, RandomShot(grid, rng, mirrorLast && shot == shots - 1), seed, shot);
+    }
 }
 } // namespace
 
@@ -221,14 +239,17 @@ TEST(BuiltQuery, CycleOfCellsInFrontEnds)
     // each of the four.
     OcclusionWorld world;
     world.m_Bounds = WorldBox(0, 0, 0, 30, 30, 60);
-    world.m_Rooms = {WorldBox(0, 0, 0, 20, 10, 10),  WorldBox(20, 0, 0, 30, 20, 10), WorldBox(10, 20, 0, 30, 30, 10),
+    world.m_Rooms = {WorldBox(0, 0, 0, 20, 10, 10),  WorldBox(20, 0, 0, 30, 20, 10),  WorldBox(10, 20, 0, 30, 30, 10),
                      WorldBox(0, 10, 0, 10, 30, 10), WorldBox(10, 10, 0, 20, 20, 10), WorldBox(0, 0, 10, 30, 30, 60)};
-    world.m_Doorways = {MakeDoor(5, 0, WorldBox(2, 2, 10, 18, 8, 10)),   MakeDoor(5, 1, WorldBox(22, 2, 10, 28, 18, 10)),
-                        MakeDoor(5, 2, WorldBox(12, 22, 10, 28, 28, 10)), MakeDoor(5, 3, WorldBox(2, 12, 10, 8, 28, 10)),
-                        MakeDoor(0, 1, WorldBox(20, 2, 2, 20, 8, 8)),     MakeDoor(1, 2, WorldBox(22, 20, 2, 28, 20, 8)),
-                        MakeDoor(3, 2, WorldBox(10, 22, 2, 10, 28, 8)),   MakeDoor(3, 0, WorldBox(2, 10, 2, 8, 10, 8))};
-    world.m_Objects = {{WorldBox(9, 4, 0, 11, 6, 2), 0},  {WorldBox(24, 9, 0, 26, 11, 2), 1},
-                       {WorldBox(19, 24, 0, 21, 26, 2), 2}, {WorldBox(4, 19, 0, 6, 21, 2), 3},
+    world.m_Doorways = {
+        MakeDoor(5, 0, WorldBox(2, 2, 10, 18, 8, 10)),    MakeDoor(5, 1, WorldBox(22, 2, 10, 28, 18, 10)),
+        MakeDoor(5, 2, WorldBox(12, 22, 10, 28, 28, 10)), MakeDoor(5, 3, WorldBox(2, 12, 10, 8, 28, 10)),
+        MakeDoor(0, 1, WorldBox(20, 2, 2, 20, 8, 8)),     MakeDoor(1, 2, WorldBox(22, 20, 2, 28, 20, 8)),
+        MakeDoor(3, 2, WorldBox(10, 22, 2, 10, 28, 8)),   MakeDoor(3, 0, WorldBox(2, 10, 2, 8, 10, 8))};
+    world.m_Objects = {{WorldBox(9, 4, 0, 11, 6, 2), 0},
+                       {WorldBox(24, 9, 0, 26, 11, 2), 1},
+                       {WorldBox(19, 24, 0, 21, 26, 2), 2},
+                       {WorldBox(4, 19, 0, 6, 21, 2), 3},
                        {WorldBox(14, 14, 0, 16, 16, 2), 4}};
     QueryRig rig(BuildWorld(world));
     auto sink = std::make_unique<StatisticsSink>();
@@ -312,9 +333,9 @@ TEST(BuiltQuery, BoxBetweenTheNearPlaneAndTwiceItsDistanceStaysVisible)
     // Depth kind 0 would read the [-w, w] matrix's clip z = 0, about twice
     // the near distance, as the near plane.
     SetCameraMatrix(rig.m_Camera, camera.m_ColumnMajor, camera.m_Position, 0, 0);
-    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, nullptr, 0,
-                              1),
-              kQueryOk);
+    ASSERT_EQ(
+        QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, nullptr, 0, 1),
+        kQueryOk);
     EXPECT_EQ(rig.Objects().count(3), 0u);
 }
 
@@ -383,14 +404,14 @@ TEST(BuiltQuery, DistanceRangesCullByTheScaledDistanceFromTheReference)
     // portal traversal (the ray walk measures from the camera).
     rig.SetCamera(camera);
     const DistanceReference halfScale = {{2, 5, 5}, 0.5f, 1};
-    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, &halfScale,
-                              0, 1),
+    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f,
+                              &halfScale, 0, 1),
               kQueryOk);
     EXPECT_EQ(rig.Objects(), (std::set<int32_t>{1, 3}));
     const DistanceReference farAway = {{-2, 5, 5}, 1.0f, 1};
-    ASSERT_EQ(QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, &farAway,
-                              0, 1),
-              kQueryOk);
+    ASSERT_EQ(
+        QueryVisibility(rig.m_Query, kQueryFlagNearPlaneStart, rig.m_Result, rig.m_Camera, 0.0f, -1.0f, &farAway, 0, 1),
+        kQueryOk);
     EXPECT_EQ(rig.Objects(), (std::set<int32_t>{1, 2})) << "72 squared units from (-2, 5, 5)";
 }
 
@@ -398,15 +419,10 @@ TEST(BuiltQuery, MarginListsAtLeastWhatTheExactQueryLists)
 {
     // Portals become rectangles and boxes grow: never fewer objects or cells.
     int32_t grew = 0;
-    for (uint32_t seed = 1; seed <= 12; ++seed)
-    {
-        GridWorld grid = MakeGridWorld(seed, GridWorldOptions());
-        QueryRig rig(BuildWorld(grid.m_World));
-        ASSERT_NE(rig.m_Block, nullptr) << seed;
-        std::mt19937 rng(seed * 104729u);
-        for (int32_t shot = 0; shot < 3; ++shot)
+    ForEachGridShot(
+        12, 3, 104729u, false,
+        [&](const GridWorld& grid, QueryRig& rig, const Shot& s, uint32_t seed, int32_t shot)
         {
-            Shot s = RandomShot(grid, rng, false);
             OracleView view = RayOracle(grid.m_World).Cast(s.m_Camera.m_Clip);
             ASSERT_EQ(rig.Query(s.m_Camera), kQueryOk) << seed;
             std::set<int32_t> exactObjects = rig.Objects(), exactCells = rig.Cells();
@@ -419,8 +435,7 @@ TEST(BuiltQuery, MarginListsAtLeastWhatTheExactQueryLists)
             for (size_t o = 0; o < view.m_ObjectSeen.size(); ++o)
                 EXPECT_TRUE(!view.m_ObjectSeen[o] || objects.count(int32_t(o)) != 0) << seed << " object " << o;
             grew += objects.size() > exactObjects.size();
-        }
-    }
+        });
     EXPECT_GT(grew, 0) << "the margin shows more somewhere";
 }
 
@@ -429,15 +444,10 @@ TEST(BuiltQuery, OrthographicViewsSeeWhatTheOracleSees)
     // An orthographic camera starts from its near rectangle and faces
     // portals by the view direction's signs alone.
     int32_t seen = 0;
-    for (uint32_t seed = 1; seed <= 10; ++seed)
-    {
-        GridWorld grid = MakeGridWorld(seed, GridWorldOptions());
-        QueryRig rig(BuildWorld(grid.m_World));
-        ASSERT_NE(rig.m_Block, nullptr) << seed;
-        std::mt19937 rng(seed * 15485863u);
-        for (int32_t shot = 0; shot < 3; ++shot)
+    ForEachGridShot(
+        10, 3, 15485863u, true,
+        [&](const GridWorld& grid, QueryRig& rig, const Shot& s, uint32_t seed, int32_t shot)
         {
-            Shot s = RandomShot(grid, rng, shot == 2);
             const float* eye = s.m_Camera.m_Position;
             // The perspective shot's view direction is row 3 of its clip rows.
             const float* row3 = s.m_Camera.m_Clip + 12;
@@ -460,7 +470,6 @@ TEST(BuiltQuery, OrthographicViewsSeeWhatTheOracleSees)
             EXPECT_TRUE(std::includes(portalObjects.begin(), portalObjects.end(), rayObjects.begin(), rayObjects.end()))
                 << "seed " << seed << " shot " << shot;
             seen += int32_t(std::count(view.m_ObjectSeen.begin(), view.m_ObjectSeen.end(), true));
-        }
-    }
+        });
     EXPECT_GT(seen, 10) << "the shots see something";
 }
