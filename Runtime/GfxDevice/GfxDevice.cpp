@@ -25,6 +25,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/TexturesInterface.h"
 
 const char* const kGfxDeviceNoRecordingMessage = "GfxDevice does not support recording";
 
@@ -152,11 +154,14 @@ GfxThreadingMode GetGfxThreadingMode()
 
 void ResetGpuResources(int flags)
 {
-    // CALL POINT (textures, shaders, render textures): in this order, flag 4
-    // re-uploads every texture, flag 2 reloads every shader, flag 1 releases
-    // every render texture, each through its owner's interface once those
-    // subsystems exist. Until then there is nothing on the GPU to restore.
-    (void)flags;
+    // In this order: textures, shaders, render textures, each through its
+    // owner (with no owner there is nothing on the GPU to restore).
+    if (flags & kGfxResetTextures)
+        GetTexturesInterface().ReloadAllTextures(true, true, false);
+    // CALL POINT (shaders): flag 2 reloads every shader once shader objects
+    // have an owner interface.
+    if (flags & kGfxResetRenderTextures)
+        GetRenderTextureInterface().ReleaseAllRenderTextures();
 }
 
 namespace TextureIdMap

@@ -20,6 +20,9 @@ public:
     virtual void CollectTemporary(int /*frame*/) {}
     // Releases every temporary texture (the shut-down's object destruction).
     virtual void ReleaseAllTemporary() {}
+    // After a device or context loss: the device surfaces of every render
+    // texture are released; each is made again when next used.
+    virtual void ReleaseAllRenderTextures() {}
 
     // --- what passes that copy the screen use (grab passes) ----------------
     // Render textures can be made on this device.

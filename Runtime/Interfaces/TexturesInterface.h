@@ -19,6 +19,10 @@ public:
     // The master texture limit (mip levels dropped, 0..10); textures are
     // reloaded when it changes.
     virtual void SetMasterTextureLimit(int /*limit*/) {}
+    // After a device or context loss: every loaded texture leaves the device
+    // (all of them when forceUnloadAll, else those that can be re-uploaded)
+    // and is uploaded again.
+    virtual void ReloadAllTextures(bool /*unload*/, bool /*upload*/, bool /*forceUnloadAll*/) {}
     // A video texture's CPU image has new pixels: width x height pixels of
     // the texture format, rows rowBytes apart, go to its device texture.
     virtual void UploadVideoTextureImage(Object* /*texture*/, const uint8_t* /*pixels*/, int /*width*/,

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Interfaces/TexturesInterface.h"
 #include "Runtime/Platform/Windows/GLContext.h"
 #include "Runtime/Platform/Windows/Input/RawInput.h"
 #include "Runtime/Platform/Windows/TextConversion.h"
@@ -100,8 +102,7 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
                                          int(fullscreen), refreshRate);
             ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
         }
-        // CALL POINT (render textures): RenderTexture::ReleaseAll once render
-        // textures exist.
+        GetRenderTextureInterface().ReleaseAllRenderTextures();
         // The window gets a new context; the objects live in the shared one.
         ReleaseWindowGLContext(window);
         int actualSamples = 0;
@@ -114,8 +115,9 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
                                          width, height, int(fullscreen), refreshRate, int(intptr_t(window)));
             ShowFatalErrorAndExit("Couldn't setup OpenGL for the requested monitor resolution");
         }
-        // CALL POINT (textures, shaders): Texture::ReloadAllTextures(true, true,
-        // false) and Shader::ReloadAllShaders once those subsystems exist.
+        GetTexturesInterface().ReloadAllTextures(true, true, false);
+        // CALL POINT (shaders): Shader::ReloadAllShaders once shader objects
+        // have an owner interface.
         break;
     }
     case kGfxRendererNull: break;

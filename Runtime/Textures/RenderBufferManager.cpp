@@ -49,6 +49,7 @@ public:
     void DeleteTemporaryPool() override { CleanupRenderBufferManager(); }
     void CollectTemporary(int frames) override { GetRenderBufferManager().GarbageCollect(frames); }
     void ReleaseAllTemporary() override { GetRenderBufferManager().Cleanup(); }
+    void ReleaseAllRenderTextures() override { RenderTexture::ReleaseAll(); }
     bool IsEnabled() override { return RenderTexture::IsEnabled(); }
     Texture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, int flags, int readWrite,
                            int antiAliasing) override

@@ -18,6 +18,10 @@ class TexturesOwner : public TexturesInterface
 public:
     void SetAnisotropyMode(int mode) override { Texture::SetAnisotropicFilteringMode(mode); }
     void SetMasterTextureLimit(int limit) override { Texture::SetMasterTextureLimit(limit, true); }
+    void ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll) override
+    {
+        Texture::ReloadAllTextures(unload, upload, forceUnloadAll);
+    }
 };
 
 void RegisterClass_Texture()

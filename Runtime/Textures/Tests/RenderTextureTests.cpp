@@ -6,6 +6,7 @@
 // pool's keys, reuse, derived sizes, collection, names and messages, and the
 // render-texture interface it installs.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Tests/TextureTestDevice.h"
 
 namespace
@@ -384,6 +386,39 @@ TEST_F(RenderTextureTest, ReleasingAndTheSwitch)
     GetGraphicsCaps().hasRenderToTexture = false;
     EXPECT_FALSE(RenderTexture::IsEnabled());
     EXPECT_FALSE(GetRenderTextureInterface().IsEnabled());
+}
+
+// A device or context loss: flag 4 sends every texture to the device again,
+// flag 1 releases every render texture's surfaces (made again when next
+// bound), in that order; with neither flag nothing moves.
+TEST_F(RenderTextureTest, ADeviceResetReuploadsTexturesAndReleasesRenderTextures)
+{
+    RenderTexture* rt = MakeRT(16, 16);
+    ASSERT_TRUE(rt->Create());
+    Texture2D* texture = Make<Texture2D>();
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    texture->Apply(false, false);
+    TakeLog();
+
+    ResetGpuResources(kGfxResetShaders);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_TRUE(rt->IsCreated());
+
+    ResetGpuResources(kGfxResetTextures | kGfxResetRenderTextures);
+    EXPECT_FALSE(rt->IsCreated());
+    const Log log = TakeLog();
+    const auto upload = std::find_if(log.begin(), log.end(), [](const std::string& line)
+                                     { return line.rfind("UploadTexture2D tex=", 0) == 0; });
+    const auto release = std::find_if(log.begin(), log.end(), [](const std::string& line)
+                                      { return line.rfind("DestroySurface", 0) == 0; });
+    ASSERT_NE(upload, log.end()) << ::testing::PrintToString(log);
+    ASSERT_NE(release, log.end()) << ::testing::PrintToString(log);
+    EXPECT_LT(upload, release) << ::testing::PrintToString(log);
+    EXPECT_NE(upload->find("4x4"), std::string::npos) << *upload;
+
+    EXPECT_TRUE(RenderTexture::EnsureCreated(rt));
+    EXPECT_TRUE(rt->IsCreated());
 }
 
 TEST_F(RenderTextureTest, ContentsGrabsAndQueries)
