@@ -373,6 +373,9 @@ public:
     // Forgets what is bound to a program stage (program, parameter set, kind
     // and API program), so that the next binding sends everything.
     void ForgetStageCache(int stage);
+    // Sends the pending per-renderer property block to the bound stages and
+    // empties it (PrepareForDraw).
+    void ApplyPendingProperties();
     // Binds a stage's program (or none) in its fog variant for the mode.
     void BindProgramStage(int fogMode, int stage, GpuProgram* program, const GpuProgramParameters* parameters);
 
