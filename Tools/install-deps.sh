@@ -22,7 +22,7 @@ PACKAGES=(
   # the scripting runtime (Mono 6.8 with its 4.5 class libraries) and the C# compiler
   libmono-2.0-dev mono-runtime mono-mcs libmono-corlib4.5-cil libmono-system4.0-cil
   # references used only by tests and benchmarks
-  libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev
+  libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev libmeshoptimizer-dev
   # the texture decoders' benchmark peer
   libsquish-dev
 )

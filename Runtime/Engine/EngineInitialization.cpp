@@ -41,6 +41,7 @@
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -140,6 +141,7 @@ public:
         RegisterInputManagerClass();
         RegisterWebCamTextureClass();
         RegisterTextureClasses();
+        RegisterMeshClass();
     }
     void AfterClassRegistry() override
     {

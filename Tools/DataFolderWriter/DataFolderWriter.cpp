@@ -36,6 +36,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -77,9 +78,9 @@ public:
     {
         if (!m_Standalone)
             return;
-        // The input manager, the settings managers, the time manager and the
-        // script classes store their fields: the folder carries them, and
-        // "mainData" holds a real MonoManager.
+        // The input manager, the settings managers, the time manager, the
+        // script classes and meshes store their fields: the folder carries
+        // them, and "mainData" holds a real MonoManager.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -90,6 +91,7 @@ public:
                 RegisterTimeManagerClass();
                 RegisterScriptingClasses();
                 RegisterTextureClasses();
+                RegisterMeshClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -415,6 +417,12 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             text->SetScript(desc.text);
         if (!FillTexture(*asset, desc))
             return false;
+        std::string problem;
+        if (Mesh* mesh = dynamic_cast<Mesh*>(asset); mesh && !FillWrittenMesh(*mesh, desc.mesh, problem))
+        {
+            ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenMeshes.h"
+
 class Object;
 
 // A value a description gives to a serialized field of a behaviour's script
@@ -97,6 +99,7 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    MeshAssetDescription mesh; // a Mesh's geometry (43)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

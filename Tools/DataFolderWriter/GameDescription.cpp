@@ -10,6 +10,7 @@
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace
 {
@@ -157,6 +158,8 @@ public:
             return Part(w);
         else if (keyword == "field" && n >= 4)
             return Field(w);
+        else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
+            return MeshList(w);
         else
             return "unknown statement '" + keyword + "' or wrong number of words";
         return std::string();
@@ -166,6 +169,8 @@ public:
     // scripts of behaviours and their assemblies, the assets of resources).
     std::string Finish()
     {
+        if (const std::string mesh = CloseMesh(); !mesh.empty())
+            return mesh;
         if (m_Out.scenes.empty())
             return "the game has no scene: the first level is 'scene mainData'";
         const std::string references = ResolveObjectReferences();
@@ -271,6 +276,8 @@ private:
     std::string Scene(const std::vector<std::string>& w)
     {
         SceneDescription scene;
+        if (const std::string mesh = CloseMesh(); !mesh.empty())
+            return mesh;
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
@@ -306,6 +313,8 @@ private:
 
     std::string Asset(const std::vector<std::string>& w)
     {
+        if (const std::string mesh = CloseMesh(); !mesh.empty())
+            return mesh;
         if (m_Out.scenes.empty())
             return "an asset belongs to a scene";
         SceneDescription& scene = m_Out.scenes.back();
@@ -325,6 +334,19 @@ private:
         {
             if (w[i] == "nopreload")
                 asset.preload = false;
+            else if (asset.classID == ClassID::Mesh && (w[i] == "cube" || w[i] == "quad" || w[i] == "sphere"))
+            {
+                if (!asset.mesh.shape.empty())
+                    return "a mesh has one shape";
+                asset.mesh.shape = w[i];
+            }
+            else if (asset.classID == ClassID::Mesh && w[i] == "compression" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 0, 3, asset.mesh.compression))
+                    return "a mesh's compression is a whole number from 0 (none) to 3 (high)";
+            }
+            else if (asset.classID == ClassID::Mesh && w[i] == "unreadable")
+                asset.mesh.readable = false;
             else if (w[i] == "text" && i + 1 < w.size())
                 asset.text = w[++i];
             else if (w[i] == "file" && i + 1 < w.size())
@@ -362,12 +384,15 @@ private:
                 return "unknown asset option '" + w[i] + "'";
         }
         m_AssetLines[asset.name] = m_Line;
+        m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
         scene.sharedAssets.push_back(asset);
         return std::string();
     }
 
     std::string GameObject(const std::vector<std::string>& w)
     {
+        if (const std::string mesh = CloseMesh(); !mesh.empty())
+            return mesh;
         if (m_Out.scenes.empty())
             return "a game object belongs to a scene";
         SceneDescription& scene = m_Out.scenes.back();
@@ -485,6 +510,51 @@ private:
         return std::string();
     }
 
+    // vertices X Y Z ... | normals X Y Z ... | uv U V ... | triangles I J K ...:
+    // lists of the Mesh asset above, checked when it ends (CloseMesh).
+    std::string MeshList(const std::vector<std::string>& w)
+    {
+        if (!m_MeshLine)
+            return "'" + w[0] + "' belongs to a Mesh asset";
+        MeshAssetDescription& mesh = m_Out.scenes.back().sharedAssets.back().mesh;
+        if (!mesh.shape.empty())
+            return "the mesh is a " + mesh.shape + "; a mesh with a shape takes no lists";
+        std::vector<float>& numbers = w[0] == "vertices" ? mesh.positions : w[0] == "normals" ? mesh.normals : mesh.uvs;
+        for (size_t i = 1; i < w.size(); ++i)
+        {
+            int index = 0;
+            float value = 0.0f;
+            if (w[0] == "triangles")
+            {
+                if (!ParseInt(w[i], 0, int(Mesh::kMaxEditableVertices) - 1, index))
+                    return "'triangles' lists vertex numbers, counted from 0";
+                mesh.triangles.push_back(index);
+            }
+            else if (!ParseFloat(w[i], value))
+                return "'" + w[0] + "' lists numbers";
+            else
+                numbers.push_back(value);
+        }
+        return std::string();
+    }
+
+    // The Mesh asset the lists belonged to ends (another statement than a
+    // list follows): its lists must make a mesh.
+    std::string CloseMesh()
+    {
+        if (!m_MeshLine)
+            return std::string();
+        const SharedAssetDescription& asset = m_Out.scenes.back().sharedAssets.back();
+        const std::string reason = CheckMeshAssetDescription(asset.mesh);
+        if (reason.empty())
+        {
+            m_MeshLine = 0;
+            return std::string();
+        }
+        m_ProblemLine = m_MeshLine;
+        return reason + " (the mesh '" + asset.name + "')";
+    }
+
     // The game objects the current scene's fields name.
     std::string ResolveObjectReferences()
     {
@@ -576,6 +646,8 @@ private:
     };
     std::vector<PendingReference> m_Pending;
     bool m_InObject = false;
+    // The line of the Mesh asset that list statements add to; 0: none.
+    int m_MeshLine = 0;
 };
 } // namespace
 

@@ -29,6 +29,11 @@
 //                                   size, format number (4 RGBA32, the default; 10 DXT1, 12
 //                                   DXT5, ...), a mip chain, every texel the colour (bytes,
 //                                   255 255 255 255 by default)
+//     vertices X Y Z ...            a Mesh asset's lists (after its "asset Mesh" line): the
+//     normals X Y Z ...             positions, none or one normal and uv for each, and the
+//     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
+//     triangles I J K ...           ("cube", "quad", "sphere"), with "compression N" (0-3) and
+//                                   "unreadable"
 //   object NAME [parent NAME] [position X Y Z] [inactive]
 //                                   a game object with its Transform
 //     component CLASS               a native component by its class name

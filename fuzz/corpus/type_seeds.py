@@ -306,3 +306,35 @@ big = lambda fmt, v: struct.pack(">" + fmt, v)
 write("fuzz_script_fields", "enemy_le", bytes([0, 1]) + enemy(little))
 write("fuzz_script_fields", "enemy_be", bytes([1, 1]) + enemy(big))
 write("fuzz_script_fields", "enemy_tolerant", bytes([2, 1]) + enemy(little))
+
+
+# --- meshes -------------------------------------------------------------------
+# fuzz_mesh_read: a mode byte (bit 0 big-endian, bits 2-3 the reader), then a
+# stored mesh of version 8: a quad of position, normal, colour and uv0 with
+# two triangles, in one stream of stride 36.
+
+def stored_quad(pack):
+    u32 = lambda v: pack("I", v)
+    f32 = lambda *vs: b"".join(pack("f", v) for v in vs)
+    aabb = f32(0.5, 0.5, 0, 0.5, 0.5, 0)
+    out = u32(4) + b"Quad"
+    out += u32(1) + u32(0) + u32(6) + u32(0) + u32(0) + u32(4) + aabb
+    out += u32(0) * 4 + u32(0) * 3 + bytes([0, 0, 1, 0, 0, 0, 0, 0])
+    out += u32(12) + b"".join(pack("H", i) for i in (0, 2, 1, 2, 3, 1))
+    out += u32(0)
+    out += u32(0x0F) + u32(4) + u32(6)
+    out += bytes([0, 0, 0, 3, 0, 12, 0, 3, 0, 24, 2, 1, 0, 28, 0, 2] + [0] * 8)
+    out += u32(4) + u32(0x0F) + u32(0) + bytes([36, 0]) + pack("H", 0)
+    out += (u32(0) + u32(0) + bytes([0, 0]) + pack("H", 0)) * 3
+    block = b""
+    for x, y in ((0, 0), (1, 0), (0, 1), (1, 1)):
+        block += f32(x, y, 0) + f32(0, 0, 1) + bytes([255, 128, 0, 255]) + f32(x, y)
+    out += u32(len(block)) + block
+    out += (u32(0) + f32(0, 0) + u32(0) + bytes(4)) * 5 + (u32(0) + u32(0) + bytes(4)) * 6
+    out += aabb + u32(0)
+    return out
+
+
+write("fuzz_mesh_read", "quad_le", bytes([0]) + stored_quad(little))
+write("fuzz_mesh_read", "quad_be", bytes([1]) + stored_quad(big))
+write("fuzz_mesh_read", "quad_tolerant_v7", bytes([0x14]) + stored_quad(little))
