@@ -101,6 +101,16 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Opens a library and keeps it mapped for the life of the process: the
+// driver it loads behind it must outlive every context it made.
+void* LoadAndKeep(const std::string& pathOrName)
+{
+    void* library = LoadDynamicLibrary(pathOrName, nullptr, nullptr);
+    if (library)
+        KeepDynamicLibraryMapped(pathOrName);
+    return library;
+}
+
 // The executable's version folder first; then the bare name, which the
 // system's search resolves (never a path the caller did not choose: the name
 // is one of the two defaults or a test's).
@@ -108,12 +118,9 @@ void* LoadLibraryOfVersion(bool version30, const char* name)
 {
     const std::string folder = ExecutableFolder();
     if (!folder.empty())
-    {
-        const std::string local = folder + (version30 ? "/gles3/" : "/gles2/") + name;
-        if (void* library = LoadDynamicLibrary(local, nullptr, nullptr))
+        if (void* library = LoadAndKeep(folder + (version30 ? "/gles3/" : "/gles2/") + name))
             return library;
-    }
-    return LoadDynamicLibrary(name, nullptr, nullptr);
+    return LoadAndKeep(name);
 }
 
 void ResolveAll(void* library, const char* prefix)

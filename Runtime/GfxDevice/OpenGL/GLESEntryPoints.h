@@ -61,6 +61,6 @@ bool LoadGLES30EntryPoints();
 // first, then the OpenGL ES one; null when neither is loaded or exports it.
 GLESFunction GetGLESLibraryFunction(const char* name);
 
-// Frees the libraries, nulls the table and restores the default names and
-// folder.
+// Releases the handles (the libraries stay mapped), nulls the table and
+// restores the default names and folder.
 void ResetGLESEntryPointsForTests();

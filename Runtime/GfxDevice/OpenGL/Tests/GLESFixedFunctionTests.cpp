@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/OpenGL/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
 namespace
@@ -386,9 +387,9 @@ protected:
     {
         ResetEngineStateForTests();
         GfxLog::Listen();
-        ASSERT_TRUE(LoadGLES20EntryPoints());
-        ASSERT_TRUE(FillGLESEntryPoints());
-        ASSERT_TRUE(InitEGLGLES20(nullptr));
+        MakeGLESContextForTests();
+        if (HasFatalFailure())
+            return;
         InitGLES20Caps(gGraphicsCaps);
     }
     void TearDown() override

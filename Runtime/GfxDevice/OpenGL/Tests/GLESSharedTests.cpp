@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/OpenGL/GLESFunctions.h"
 #include "Runtime/GfxDevice/OpenGL/GLESPrograms.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/OpenGL/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
 namespace
@@ -156,20 +157,6 @@ std::string MakeTemporaryFolder()
     return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-std::string LogWithoutLoaderLines()
-{
-    std::string out;
-    const std::string log = GfxLog::Plain();
-    for (size_t at = 0; at < log.size();)
-    {
-        size_t end = log.find('\n', at);
-        end = end == std::string::npos ? log.size() : end + 1;
-        if (log.compare(at, 9, "  loaded ") != 0)
-            out += log.substr(at, end - at);
-        at = end;
-    }
-    return out;
-}
 
 class GLESContextTest : public ::testing::Test
 {
@@ -178,9 +165,9 @@ protected:
     {
         ResetEngineStateForTests();
         GfxLog::Listen();
-        ASSERT_TRUE(LoadGLES20EntryPoints());
-        ASSERT_TRUE(FillGLESEntryPoints());
-        ASSERT_TRUE(InitEGLGLES20(nullptr)) << LogWithoutLoaderLines();
+        MakeGLESContextForTests();
+        if (HasFatalFailure())
+            return;
         g_Counts = CallCounts();
         g_RealCompile = gGLES.CompileShader;
         g_RealUniform4fv = gGLES.Uniform4fv;
