@@ -119,6 +119,101 @@ TEST(GLESProgramSteps, StageSplittingKeepsTheCommonTextAroundTheSections)
     EXPECT_EQ(rest, "only common\n");
 }
 
+// The multisample probe over a made-up extension list and a lookup that
+// answers a distinct dummy for each name it is given.
+const char* g_Extensions = "";
+const char* FetchExtensions()
+{
+    return g_Extensions;
+}
+void DummyApple() {}
+void DummyAppleResolve() {}
+void DummyImg() {}
+void DummyImgTexture() {}
+void DummyExt() {}
+void DummyExtTexture() {}
+GLESExtensionFunction LookUpDummies(const char* name)
+{
+    const std::string n = name;
+    if (n == "glRenderbufferStorageMultisampleAPPLE")
+        return &DummyApple;
+    if (n == "glResolveMultisampleFramebufferAPPLE")
+        return &DummyAppleResolve;
+    if (n == "glRenderbufferStorageMultisampleIMG")
+        return &DummyImg;
+    if (n == "glFramebufferTexture2DMultisampleIMG")
+        return &DummyImgTexture;
+    if (n == "glRenderbufferStorageMultisampleEXT")
+        return &DummyExt;
+    if (n == "glFramebufferTexture2DMultisampleEXT")
+        return &DummyExtTexture;
+    return nullptr;
+}
+
+class GLESMultisampleProbeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetEngineStateForTests(); }
+    void TearDown() override { ResetEngineStateForTests(); }
+    GLESMultisampleProbe Probe(const char* extensions, GLESExtensionLookup lookup)
+    {
+        g_Extensions = extensions;
+        SetGLExtensionListFetcher(&FetchExtensions);
+        SetGLESExtensionLookup(lookup);
+        return FillGLES20Extensions();
+    }
+    template <class F> static bool Holds(F slot, void (*dummy)())
+    {
+        return reinterpret_cast<void (*)()>(slot) == dummy;
+    }
+};
+
+TEST_F(GLESMultisampleProbeTest, NothingExportedLeavesEveryRowNullAndTheFlagsClear)
+{
+    const GLESMultisampleProbe probe =
+        Probe("GL_APPLE_framebuffer_multisample GL_IMG_multisampled_render_to_texture", &LookUpNothing);
+    EXPECT_FALSE(probe.resolveStyle);
+    EXPECT_FALSE(probe.renderToTexture);
+    EXPECT_EQ(probe.maxSamplesQuery, -1); // the record's value stays
+    const GLESExtensionFunctions* t = GetCurrentGLESExtensions();
+    ASSERT_EQ(t, &GetGLES20Extensions());
+    const void* const* slots = reinterpret_cast<const void* const*>(t);
+    for (int i = 0; i < kGLESExtensionSlotCount; ++i)
+        EXPECT_EQ(slots[i], nullptr) << "row " << i;
+}
+
+TEST_F(GLESMultisampleProbeTest, ImgWinsOverExtWithItsOwnLimitEnum)
+{
+    const GLESMultisampleProbe probe =
+        Probe("GL_EXT_multisampled_render_to_texture GL_IMG_multisampled_render_to_texture", &LookUpDummies);
+    EXPECT_TRUE(probe.renderToTexture);
+    EXPECT_FALSE(probe.resolveStyle);
+    EXPECT_EQ(probe.maxSamplesQuery, 0x9135);
+    const GLESExtensionFunctions* t = GetCurrentGLESExtensions();
+    EXPECT_TRUE(Holds(t->RenderbufferStorageMultisample, &DummyImg));
+    EXPECT_TRUE(Holds(t->FramebufferTexture2DMultisample, &DummyImgTexture));
+}
+
+TEST_F(GLESMultisampleProbeTest, AppleThenExtKeepsTheAppleResolveAndTheExtStorage)
+{
+    const GLESMultisampleProbe probe =
+        Probe("GL_APPLE_framebuffer_multisample GL_EXT_multisampled_render_to_texture", &LookUpDummies);
+    EXPECT_TRUE(probe.resolveStyle);
+    EXPECT_TRUE(probe.renderToTexture);
+    EXPECT_EQ(probe.maxSamplesQuery, 0x8D57);
+    const GLESExtensionFunctions* t = GetCurrentGLESExtensions();
+    EXPECT_TRUE(Holds(t->RenderbufferStorageMultisample, &DummyExt));
+    EXPECT_TRUE(Holds(t->ResolveMultisampleFramebufferAPPLE, &DummyAppleResolve));
+    EXPECT_TRUE(Holds(t->FramebufferTexture2DMultisample, &DummyExtTexture));
+
+    // Apple alone: its pair and the Apple limit enum.
+    const GLESMultisampleProbe apple = Probe("GL_APPLE_framebuffer_multisample", &LookUpDummies);
+    EXPECT_TRUE(apple.resolveStyle);
+    EXPECT_FALSE(apple.renderToTexture);
+    EXPECT_EQ(apple.maxSamplesQuery, 0x8D57);
+    EXPECT_TRUE(Holds(GetCurrentGLESExtensions()->RenderbufferStorageMultisample, &DummyApple));
+}
+
 // --- on Mesa ------------------------------------------------------------------------
 
 struct CallCounts
@@ -341,6 +436,15 @@ TEST_F(GLESContextTest, TheBinaryCacheServesASecondBuildAndSurvivesBadFiles)
         path = GetProgramBinaryCachePathGLES(first.GetVertexText(), first.GetFragmentText(), 0);
         EXPECT_EQ(path.compare(0, folder.size(), folder), 0);
         EXPECT_NE(path, GetProgramBinaryCachePathGLES(first.GetVertexText(), first.GetFragmentText(), 1));
+        EXPECT_NE(path, GetProgramBinaryCachePathGLES(first.GetFragmentText(), first.GetVertexText(), 0));
+        // Another driver or version names another file.
+        for (std::string* driver : {&gGraphicsCaps.renderer, &gGraphicsCaps.driverVersion})
+        {
+            const std::string saved = *driver;
+            *driver += " 2";
+            EXPECT_NE(path, GetProgramBinaryCachePathGLES(first.GetVertexText(), first.GetFragmentText(), 0));
+            *driver = saved;
+        }
     }
     struct stat file = {};
     ASSERT_EQ(stat(path.c_str(), &file), 0);
