@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/OpenGL/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/OpenGL/GLESFunctions.h"
 #include "Runtime/GfxDevice/OpenGL/GLESPrograms.h"
+#include "Runtime/GfxDevice/OpenGL/GLESTextures.h"
 
 class DynamicVBOGLES20;
 
@@ -357,23 +358,3 @@ GfxDevice* CreateGfxDeviceGLES20();
 GfxDeviceGLES20* GetRealGfxDeviceGLES20();
 // Registers CreateGfxDeviceGLES20 as the OpenGL ES 2.0 kind's creator.
 void RegisterGfxDeviceGLES20();
-
-// --- texture formats ------------------------------------------------------------------
-
-// The upload of a texture format: its GL format, the sRGB one, its type
-// (0 for none) and its fallback format (RGBA32 when none is named).
-struct TextureFormatGLES
-{
-    GLenum format;
-    GLenum srgbFormat;
-    GLenum type;
-    int fallback;
-};
-const TextureFormatGLES& GetTextureFormatGLES(int format);
-bool IsCompressedFormatGLES(int format);
-// The format actually uploaded for a format, and whether its levels are
-// decompressed (compressed families) or converted (the blitter).
-int ChooseUploadFormatGLES(int format, bool& outDecompress, bool& outCompressed);
-// A compressed level's internal format (the sRGB one for colour spaces 1
-// and 2) and byte size.
-void CompressedImageSizeGLES(bool srgb, int width, int height, int format, GLenum& outInternalFormat, int& outSize);
