@@ -142,22 +142,6 @@ void ApplyTextureBindingGLES(int unit, const TextureBinding& binding)
         device.SetTextureTransform(unit, binding.GetDimension(), binding.GetTexGen(), binding.IsIdentityMatrix(),
                                    binding.matrix);
 }
-
-void ComputeFogParams(const GfxFogParams& fog, float out[4])
-{
-    out[0] = fog.density * 1.2011224f;
-    out[1] = fog.density * 1.442695f;
-    out[2] = out[3] = 0.0f;
-    if (fog.mode == FogMode::kFogLinear)
-    {
-        const float range = fog.end - fog.start;
-        if (std::fabs(range) > 0.0001f)
-        {
-            out[2] = -1.0f / range;
-            out[3] = fog.end / range;
-        }
-    }
-}
 } // namespace
 
 const char* CurrentShaderNameGLES()
@@ -919,7 +903,7 @@ void GlslGpuProgramGLES::ApplyForDraw(const GpuProgramParameters& params, const 
         if (m_FogParamLocations[mode] >= 0)
         {
             float values[4];
-            ComputeFogParams(fog, values);
+            ComputeFogProgramParams(fog, values);
             m_ValueCaches[mode].SetVector(m_FogParamLocations[mode], values, 4, false);
         }
     }

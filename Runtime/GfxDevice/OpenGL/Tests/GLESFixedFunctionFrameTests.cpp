@@ -27,17 +27,6 @@ namespace
 const int kSize = 64;
 const uint32_t kModulateTexturePrevious = 0x01010100u;
 
-// A key as the device builds it for no stages, no lights, no fog and no
-// alpha test; the tests add to it.
-FixedFunctionStateGLES PlainKey()
-{
-    FixedFunctionStateGLES key;
-    key.stageCount = 0;
-    key.lightCount = 0;
-    key.fogMode = 0;
-    key.alphaTest = 0;
-    return key;
-}
 
 struct Vertex
 {
@@ -68,9 +57,7 @@ class GLESFrameTest : public ::testing::TestWithParam<int>
 protected:
     void SetUp() override
     {
-        ResetEngineStateForTests();
-        GfxLog::Listen();
-        MakeGLESContextForTests();
+        BeginGLESContextTest();
         if (HasFatalFailure())
             return;
         InitGLES20Caps(gGraphicsCaps);
@@ -83,12 +70,7 @@ protected:
     {
         if (m_Texture)
             gGLES.DeleteTextures(1, &m_Texture);
-        ClearFixedFunctionCachesGLES();
-        SetFixedFunctionVersionGLES(200);
-        ShutdownEGLGLES20();
-        CloseLogFile();
-        std::remove(GfxLog::Path().c_str());
-        ResetEngineStateForTests();
+        EndGLESContextTest();
     }
 
     // Makes the key's program current with identity matrices.
@@ -170,7 +152,7 @@ protected:
 
 TEST_P(GLESFrameTest, AnUnlitQuadShowsItsInterpolatedVertexColours)
 {
-    UseKey(PlainKey());
+    UseKey(PlainFixedFunctionKey());
     // Red at the bottom, blue at the top.
     const float colors[4][4] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
     Draw(FullQuad(0, colors));
@@ -183,7 +165,7 @@ TEST_P(GLESFrameTest, AnUnlitQuadShowsItsInterpolatedVertexColours)
 
 TEST_P(GLESFrameTest, AModulateStageMultipliesTextureAndVertexColour)
 {
-    FixedFunctionStateGLES key = PlainKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.stageCount = 1;
     key.colorCombiner[0] = kModulateTexturePrevious;
     key.alphaCombiner[0] = kModulateTexturePrevious;
@@ -199,7 +181,7 @@ TEST_P(GLESFrameTest, AModulateStageMultipliesTextureAndVertexColour)
 // colour = emission + ambient * model ambient + N.L * diffuse * light colour.
 TEST_P(GLESFrameTest, ADirectionalLightGivesItsLambertTerm)
 {
-    FixedFunctionStateGLES key = PlainKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.flags = kFFFlagLighting | kFFFlagAllDirectional;
     key.lightCount = 1;
     key.lightTypes = 0xFFFFFFF1u;
@@ -222,7 +204,7 @@ TEST_P(GLESFrameTest, ADirectionalLightGivesItsLambertTerm)
 // is half the vertex colour and half the fog colour.
 TEST_P(GLESFrameTest, LinearFogAtAKnownDepth)
 {
-    FixedFunctionStateGLES key = PlainKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.fogMode = 1;
     UseKey(key);
     Set4("_glesFogParams", 0, 0, -1, 1);
@@ -237,7 +219,7 @@ TEST_P(GLESFrameTest, LinearFogAtAKnownDepth)
 // colour stays), the right ones drawn; "never" discards everything.
 TEST_P(GLESFrameTest, AlphaTestDiscardsWhatFailsTheReference)
 {
-    FixedFunctionStateGLES key = PlainKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.alphaTest = 5;
     UseKey(key);
     Set1("_glesAlphaTestReference", 0.5f);
@@ -248,7 +230,7 @@ TEST_P(GLESFrameTest, AlphaTestDiscardsWhatFailsTheReference)
     ExpectPixel(33, 32, 0, 1, 0, 33.5f / 64, 4);
     ExpectPixel(60, 32, 0, 1, 0, 60.5f / 64, 4);
 
-    FixedFunctionStateGLES never = PlainKey();
+    FixedFunctionStateGLES never = PlainFixedFunctionKey();
     never.alphaTest = 1;
     UseKey(never);
     gGLES.Clear(GL_COLOR_BUFFER_BIT);

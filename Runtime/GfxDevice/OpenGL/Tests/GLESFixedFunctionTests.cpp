@@ -25,19 +25,9 @@ const uint32_t kModulateTexturePrevious = 0x01010100u;
 // The colour dot product (operation 6) of the same arguments.
 const uint32_t kDotTexturePrevious = 0x01010600u;
 
-FixedFunctionStateGLES LightingOffKey()
-{
-    FixedFunctionStateGLES key;
-    key.stageCount = 0;
-    key.lightCount = 0;
-    key.fogMode = 0;
-    key.alphaTest = 0;
-    return key;
-}
-
 FixedFunctionStateGLES ModulateStageLinearFogKey()
 {
-    FixedFunctionStateGLES key = LightingOffKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.stageCount = 1;
     key.colorCombiner[0] = kModulateTexturePrevious;
     key.alphaCombiner[0] = kModulateTexturePrevious;
@@ -47,7 +37,7 @@ FixedFunctionStateGLES ModulateStageLinearFogKey()
 
 FixedFunctionStateGLES TwoDirectionalLightsKey()
 {
-    FixedFunctionStateGLES key = LightingOffKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.flags = kFFFlagLighting | kFFFlagSeparateSpecular | kFFFlagAllDirectional;
     key.lightCount = 2;
     key.lightTypes = 0xFFFFFF11u;
@@ -56,7 +46,7 @@ FixedFunctionStateGLES TwoDirectionalLightsKey()
 
 FixedFunctionStateGLES DotInAlphaKey()
 {
-    FixedFunctionStateGLES key = LightingOffKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.stageCount = 1;
     key.colorCombiner[0] = kModulateTexturePrevious;
     key.alphaCombiner[0] = kDotTexturePrevious;
@@ -65,7 +55,7 @@ FixedFunctionStateGLES DotInAlphaKey()
 
 FixedFunctionStateGLES AlphaNeverKey()
 {
-    FixedFunctionStateGLES key = LightingOffKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.alphaTest = 1;
     return key;
 }
@@ -325,10 +315,10 @@ const char* const kAlphaNeverFragment200 = "varying lowp vec4 v_color;\n"
 
 TEST(GLESFixedFunctionTexts, TypedTextsOfFiveKeys)
 {
-    EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(LightingOffKey(), 200), kPlainVertex200);
-    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(LightingOffKey(), 200), kPlainFragment200);
-    EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(LightingOffKey(), 300), kPlainVertex300);
-    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(LightingOffKey(), 300), kPlainFragment300);
+    EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(PlainFixedFunctionKey(), 200), kPlainVertex200);
+    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(PlainFixedFunctionKey(), 200), kPlainFragment200);
+    EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(PlainFixedFunctionKey(), 300), kPlainVertex300);
+    EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(PlainFixedFunctionKey(), 300), kPlainFragment300);
 
     EXPECT_EQ(GenerateFixedFunctionVertexShaderGLES(ModulateStageLinearFogKey(), 200), kModulateFogVertex200);
     EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(ModulateStageLinearFogKey(), 200), kModulateFogFragment200);
@@ -352,7 +342,7 @@ TEST(GLESFixedFunctionTexts, AlphaTestsCompareTheOppositeWay)
     const Case cases[] = {{2, ">="}, {3, "!="}, {4, ">"}, {5, "<="}, {6, "=="}, {7, "<"}};
     for (const Case& c : cases)
     {
-        FixedFunctionStateGLES key = LightingOffKey();
+        FixedFunctionStateGLES key = PlainFixedFunctionKey();
         key.alphaTest = int8_t(c.function);
         const std::string text = GenerateFixedFunctionFragmentShaderGLES(key, 200);
         EXPECT_NE(text.find(std::string("    gl_FragColor = color;\n    if (color.a ") + c.test +
@@ -361,7 +351,7 @@ TEST(GLESFixedFunctionTexts, AlphaTestsCompareTheOppositeWay)
             << c.function;
     }
     // Always (8) is no test at all.
-    FixedFunctionStateGLES always = LightingOffKey();
+    FixedFunctionStateGLES always = PlainFixedFunctionKey();
     always.alphaTest = 8;
     EXPECT_EQ(GenerateFixedFunctionFragmentShaderGLES(always, 200), kPlainFragment200);
 }
@@ -370,7 +360,7 @@ TEST(GLESFixedFunctionTexts, AlphaTestsCompareTheOppositeWay)
 // used; the matrix is declared all the same, so the text compiles.
 TEST(GLESFixedFunctionTexts, ACubeStageDeclaresTheMatrixItReads)
 {
-    FixedFunctionStateGLES key = LightingOffKey();
+    FixedFunctionStateGLES key = PlainFixedFunctionKey();
     key.stageCount = 1;
     key.cubeMask = 1;
     key.colorCombiner[0] = kModulateTexturePrevious;
@@ -385,33 +375,26 @@ class GLESFixedFunctionLinkTest : public ::testing::TestWithParam<int>
 protected:
     void SetUp() override
     {
-        ResetEngineStateForTests();
-        GfxLog::Listen();
-        MakeGLESContextForTests();
+        BeginGLESContextTest();
         if (HasFatalFailure())
             return;
         InitGLES20Caps(gGraphicsCaps);
     }
     void TearDown() override
     {
-        ClearFixedFunctionCachesGLES();
-        SetFixedFunctionVersionGLES(200);
-        ShutdownEGLGLES20();
-        CloseLogFile();
-        std::remove(GfxLog::Path().c_str());
-        ResetEngineStateForTests();
+        EndGLESContextTest();
     }
 };
 
 TEST_P(GLESFixedFunctionLinkTest, EveryKeyLinksOnMesa)
 {
     SetFixedFunctionVersionGLES(GetParam());
-    FixedFunctionStateGLES cube = LightingOffKey();
+    FixedFunctionStateGLES cube = PlainFixedFunctionKey();
     cube.stageCount = 1;
     cube.cubeMask = 1;
     cube.colorCombiner[0] = kModulateTexturePrevious;
     cube.alphaCombiner[0] = kModulateTexturePrevious;
-    const FixedFunctionStateGLES keys[] = {LightingOffKey(), ModulateStageLinearFogKey(), TwoDirectionalLightsKey(),
+    const FixedFunctionStateGLES keys[] = {PlainFixedFunctionKey(), ModulateStageLinearFogKey(), TwoDirectionalLightsKey(),
                                            DotInAlphaKey(), AlphaNeverKey(), cube};
     for (const FixedFunctionStateGLES& key : keys)
     {

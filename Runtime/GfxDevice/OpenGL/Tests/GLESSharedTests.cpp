@@ -258,9 +258,7 @@ class GLESContextTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetEngineStateForTests();
-        GfxLog::Listen();
-        MakeGLESContextForTests();
+        BeginGLESContextTest();
         if (HasFatalFailure())
             return;
         g_Counts = CallCounts();
@@ -273,11 +271,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearFixedFunctionCachesGLES();
-        ShutdownEGLGLES20();
-        CloseLogFile();
-        std::remove(GfxLog::Path().c_str());
-        ResetEngineStateForTests();
+        EndGLESContextTest();
     }
 };
 

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <dlfcn.h>
 
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/OpenGL/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/OpenGL/GLESFunctions.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
@@ -46,4 +50,35 @@ inline void MakeGLESContextForTests()
     ASSERT_TRUE(FillGLESEntryPoints());
     ASSERT_TRUE(InitEGLGLES20(nullptr)) << LogWithoutLoaderLines();
     PinMesaDriverForTests();
+}
+
+// A fresh engine state with the log listened to and the context current.
+inline void BeginGLESContextTest()
+{
+    ResetEngineStateForTests();
+    GfxLog::Listen();
+    MakeGLESContextForTests();
+}
+
+// The context and the generated programs gone, the log removed.
+inline void EndGLESContextTest()
+{
+    ClearFixedFunctionCachesGLES();
+    SetFixedFunctionVersionGLES(200);
+    ShutdownEGLGLES20();
+    CloseLogFile();
+    std::remove(GfxLog::Path().c_str());
+    ResetEngineStateForTests();
+}
+
+// A key as the device builds it for no stages, no lights, no fog and no
+// alpha test; tests add to it.
+inline FixedFunctionStateGLES PlainFixedFunctionKey()
+{
+    FixedFunctionStateGLES key;
+    key.stageCount = 0;
+    key.lightCount = 0;
+    key.fogMode = 0;
+    key.alphaTest = 0;
+    return key;
 }

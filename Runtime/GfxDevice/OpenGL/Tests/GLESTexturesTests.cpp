@@ -120,9 +120,7 @@ class GLESTextureUploadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetEngineStateForTests();
-        GfxLog::Listen();
-        MakeGLESContextForTests();
+        BeginGLESContextTest();
         if (HasFatalFailure())
             return;
         InitGLES20Caps(gGraphicsCaps);
@@ -139,10 +137,7 @@ protected:
     {
         if (m_Texture)
             gGLES.DeleteTextures(1, &m_Texture);
-        ShutdownEGLGLES20();
-        CloseLogFile();
-        std::remove(GfxLog::Path().c_str());
-        ResetEngineStateForTests();
+        EndGLESContextTest();
     }
     // Level 0 of the bound texture read back through a framebuffer.
     std::vector<uint8_t> ReadLevel0(int width, int height)
