@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -301,6 +302,48 @@ TEST_F(GLESContextTest, CapabilitiesOfMesaAndTheLogBlock)
     EXPECT_FALSE(QueryGLExtension("GL_EXT_discard"));
     EXPECT_FALSE(QueryGLExtension("GL_EXT_discard_framebuffer "));
     EXPECT_FALSE(caps.gles.hasDebugMarker || caps.gles.hasAlphaTestQCOM || caps.gles.hasKHRDebug);
+}
+
+// The probes render into 8 x 8 textures of each format Mesa can draw to,
+// and leave no framebuffer bound.
+TEST_F(GLESContextTest, RenderTextureProbesOnMesa)
+{
+    InitGLES20Caps(gGraphicsCaps);
+    const bool* rt = gGraphicsCaps.supportsRenderTextureFormat;
+    EXPECT_TRUE(rt[kRTFormatARGB32]);
+    EXPECT_TRUE(rt[kRTFormatRGB565]);
+    EXPECT_TRUE(rt[kRTFormatARGB4444]);
+    EXPECT_TRUE(rt[kRTFormatARGB1555]);
+    // The float and half-float probes use unsized formats, which the colour
+    // buffer extensions do not make renderable: on Mesa's 3.2 context they
+    // answer no, as that driver would on a device.
+    EXPECT_FALSE(rt[kRTFormatARGBFloat]);
+    EXPECT_FALSE(rt[kRTFormatARGBHalf]);
+    EXPECT_TRUE(rt[kRTFormatR8]);
+    GLint framebuffer = -1;
+    gGLES.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+
+    RenderTextureProbeGLES probe;
+    EXPECT_FALSE(probe.Probe(GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE)); // no colour renderable alpha-only format
+}
+
+// The two renderers whose program binaries cannot be trusted keep the cache
+// off.
+TEST_F(GLESContextTest, TheBinaryCacheIsRefusedOnTwoRenderers)
+{
+    const std::string base = MakeTemporaryFolder();
+    SetProgramBinaryCacheBaseForTests(base);
+    InitGLES20Caps(gGraphicsCaps);
+    ASSERT_TRUE(InitProgramBinaryCacheGLES());
+    for (const char* renderer : {"Immersion.16", "Vivante GC1000 core"})
+    {
+        gGraphicsCaps.renderer = renderer;
+        EXPECT_FALSE(InitProgramBinaryCacheGLES()) << renderer;
+        EXPECT_EQ(GetProgramBinaryCacheFolderGLES(), "") << renderer;
+    }
+    ResetProgramBinaryCacheGLES();
+    std::filesystem::remove_all(base);
 }
 
 // The lookup that answers null, as a platform without eglGetProcAddress:
