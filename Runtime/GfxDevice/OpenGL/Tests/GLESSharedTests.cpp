@@ -315,8 +315,8 @@ TEST_F(GLESContextTest, RenderTextureProbesOnMesa)
     EXPECT_TRUE(rt[kRTFormatARGB4444]);
     EXPECT_TRUE(rt[kRTFormatARGB1555]);
     // The float and half-float probes use unsized formats, which the colour
-    // buffer extensions do not make renderable: on Mesa's 3.2 context they
-    // answer no, as that driver would on a device.
+    // buffer extensions do not make renderable: Mesa's 3.2 context answers
+    // no, and the probe reports what the driver answers.
     EXPECT_FALSE(rt[kRTFormatARGBFloat]);
     EXPECT_FALSE(rt[kRTFormatARGBHalf]);
     EXPECT_TRUE(rt[kRTFormatR8]);
