@@ -97,6 +97,10 @@ bool CreateDirectoryIfMissing(const std::string& path);
 // Makes one folder (mode 0755); true also when an entry of that name already
 // exists, whatever it is. Logs nothing.
 bool MakeDirectoryEntry(const std::string& path);
+// A folder only this user may enter: made with mode 0700 when missing;
+// true when the path is then a directory (not a symbolic link) owned by this
+// user that no one else may read, write or enter. Logs nothing.
+bool CreatePrivateDirectory(const std::string& path);
 bool DeleteFileOrDirectory(const std::string& path);
 bool DeleteDirectoryTree(const std::string& path);
 // A move that replaces nothing and is flushed to disk.

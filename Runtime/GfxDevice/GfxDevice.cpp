@@ -11,8 +11,10 @@
 // Skin jobs copy the caller's record: callers may build records on the stack,
 // and the job runs after QueueSkinJob returns.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <sparsehash/dense_hash_map>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include "Runtime/Core/Utilities/Assert.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
@@ -278,14 +281,36 @@ void GfxDevice::SetScaleVector(float scale)
     m_BuiltinParamValues.SetInstanceVectorParam(Vector4f(0, 0, 0, scale));
 }
 
-void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+void GfxDevice::SetMaterialProperties(const MaterialPropertyBlockView& block)
 {
-    // CALL POINT (material property blocks): the block's layout belongs to
-    // the material layer, which copies its values and entries into the two
-    // pending arrays here; until it lands the pending values stay empty.
-    (void)block;
     m_PendingPropertyValues.clear();
     m_PendingPropertyEntries.clear();
+    for (size_t i = 0; i < block.recordCount; ++i)
+    {
+        const MaterialPropertyBlockRecord& record = block.records[i];
+        const bool texture = record.texDim != 0;
+        const size_t words = texture ? 1 : size_t(record.rows) * record.cols;
+        const bool vector = !texture && record.rows == 1 && record.cols >= 1 && record.cols <= 4;
+        const bool matrix = !texture && record.rows == 4 && record.cols == 4;
+        if ((!texture && !vector && !matrix) || record.count < 1 || record.offset < 0 ||
+            size_t(record.offset) > block.valueCount || words > block.valueCount - size_t(record.offset))
+            continue;
+        MaterialPropertyEntry entry;
+        entry.nameID = record.nameID;
+        entry.offset = int(m_PendingPropertyValues.size());
+        entry.kind = uint8_t(texture ? 0 : record.rows);
+        entry.components = uint8_t(vector ? record.cols : (matrix ? 16 : 1));
+        entry.texDim = record.texDim;
+        entry.reserved = 0;
+        m_PendingPropertyEntries.push_back(entry);
+        const float* from = block.values + record.offset;
+        for (size_t first = 0; first < words; first += 4)
+        {
+            Vector4f value(0, 0, 0, 0);
+            std::memcpy(&value.x, from + first, std::min<size_t>(4, words - first) * sizeof(float));
+            m_PendingPropertyValues.push_back(value);
+        }
+    }
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)

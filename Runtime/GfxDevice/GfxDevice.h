@@ -32,7 +32,7 @@ class GpuProgramParameters;
 class CreateGpuProgramOutput;
 struct GpuProgramVariant;
 class PropertySheet;
-class MaterialPropertyBlock;
+struct MaterialPropertyBlockView; // a property block's records and values (MaterialPropertyBlockView.h)
 class RenderTexture;
 class GfxDisplayList;
 class ImageReference;
@@ -40,11 +40,19 @@ class GpuSkinner;
 struct ShaderLabTexEnv; // a pass's texture-stage description (ShaderLabTexEnv.h)
 class ComputeShaderHandle;
 
-// The device's block of pending per-draw property values (SetMaterialProperties).
+// One pending per-draw property (SetMaterialProperties): its name, where its
+// values start in the pending value array, and its kind. A vector (kind 1)
+// has one value, its components beyond the count zero; a matrix (kind 4)
+// has four, the sixteen floats in the block's order; a texture (a non-zero
+// dimension) has one, its texture id's bits in the first float.
 struct MaterialPropertyEntry
 {
     int nameID;
     int offset; // into the value array, in 16-byte values
+    uint8_t kind; // 1 vector, 4 matrix, 0 texture
+    uint8_t components; // a vector's count of block values (1-4)
+    uint8_t texDim; // a texture's dimension; 0 for values
+    uint8_t reserved;
 };
 
 // What a batch draw drew.
@@ -150,8 +158,12 @@ public:
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
 
-    // 48 Base: copies the block into the pending per-draw values.
-    virtual void SetMaterialProperties(const MaterialPropertyBlock& block);
+    // 48 Base: copies the block into the pending per-draw values (replacing
+    // what was pending), which the device applies and empties before its next
+    // draw. Records whose values lie outside the block, and shapes other than
+    // vectors (1 x 1-4) and 4 x 4 matrices, are left out; an array gives its
+    // first element.
+    virtual void SetMaterialProperties(const MaterialPropertyBlockView& block);
     // 49 Base: the program the text's prefix names for this device's kind
     // (GpuProgram.h), or null with the output's errors.
     virtual GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output);

@@ -67,6 +67,7 @@ GraphicsCaps::GraphicsCaps()
     gl.hasArbMapBufferRange = false;
     gl.hasFrameBufferBlit = false;
     gl.useColorRenderbufferForDepthRT = false;
+    gles = GLES();
     std::memset(supportsTextureFormat, 0, sizeof(supportsTextureFormat));
     std::memset(supportsRenderTextureFormat, 0, sizeof(supportsRenderTextureFormat));
 

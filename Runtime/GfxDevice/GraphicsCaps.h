@@ -128,6 +128,37 @@ struct GraphicsCaps
         // The extension list the OpenGL device read once (its cached query).
         std::string extensions;
     } gl;
+    // The OpenGL ES devices' section (all zero or false unless their
+    // capability routine sets them).
+    struct GLES
+    {
+        int maxAttributes = 0;
+        int maxVaryingVectors = 0;
+        int maxSamples = 0;
+        int maxVertexTextureUnits = 0;
+        int maxSamplesQuery = 0;  // the enum maxSamples is read with
+        int halfFloatType = 0;    // the pixel type of half-float textures
+        bool isPowerVR = false, isMali = false, isAdreno = false, isTegra = false;
+        bool clearToDiscard = false; // tile-based GPUs: discard by clearing
+        bool hasMaxLevel = false;
+        bool hasProgramBinaryCache = false;
+        bool useUniformBuffers = false;
+        bool hasHighpFragment = false;
+        bool useDynamicVBOForImmediate = false;
+        bool skipNearZeroAlphaTest = false;
+        bool isMaliVBO = false;
+        bool hasDepth24 = false;
+        bool hasMapBuffer = false;
+        bool hasMapBufferRange = false;
+        bool hasDiscardFramebuffer = false;
+        bool hasAppleMultisample = false;
+        bool hasMultisampleRenderToTexture = false;
+        bool isAdrenoTexture = false;
+        bool hasNVDepthNonlinear = false;
+        bool hasNVDrawBuffers = false;
+        // Tested but never set: nothing fills their entry points.
+        bool hasDebugMarker = false, hasAlphaTestQCOM = false, hasKHRDebug = false;
+    } gles;
 
     // Empty when the GPU can run the engine; otherwise the one message
     // start-up shows before it stops (the renderer name filled in). The first

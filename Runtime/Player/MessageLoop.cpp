@@ -480,6 +480,11 @@ void FinishPlayerShutdown()
         else
             player.running = true;
     }
+    // Behind the render thread the API context is current on the render
+    // thread; the device's final clean-up (its GL deletions) runs here, so
+    // this thread takes the context back first. Direct devices do nothing.
+    if (IsGfxDevice())
+        GetGfxDevice().AcquireContextOwnership();
     DestroyGfxDevice();
     player.shutdownFinished = true;
     player.running = false;

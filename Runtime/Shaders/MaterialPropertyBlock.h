@@ -29,20 +29,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
-
-// One property of a block, little-endian.
-struct MaterialPropertyBlockRecord
-{
-    int nameID = -1;          // 0: ShaderPropertyName
-    uint8_t rows = 0;         // 4: 1 floats and vectors, 4 matrices
-    uint8_t cols = 0;         // 5: 1 float, 4 vector or colour, 4 matrix
-    uint8_t texDim = 0;       // 6: 0 for values; a texture record's dimension (TexEnv codes)
-    uint8_t reserved = 0;     // 7
-    int count = 0;            // 8: array length (1 for everything added here)
-    int offset = 0;           // 12: first value word
-};
-static_assert(sizeof(MaterialPropertyBlockRecord) == 16, "the block's records are a 16-byte wire format");
 
 class MaterialPropertyBlock
 {
@@ -99,6 +87,11 @@ public:
 
     const dynamic_array<Property>& GetProperties() const { return m_Properties; }
     const dynamic_array<float>& GetValues() const { return m_Values; }
+    // The two arrays as the device layer takes them (SetMaterialProperties).
+    operator MaterialPropertyBlockView() const
+    {
+        return MaterialPropertyBlockView{m_Properties.data(), m_Properties.size(), m_Values.data(), m_Values.size()};
+    }
 
 private:
     // The first record of the id (any shape), or null.

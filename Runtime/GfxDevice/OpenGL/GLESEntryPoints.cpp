@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "PlatformLayers/Windows/WinApi.h"
+#include "PlatformLayers/Linux/DynamicLibrary.h"
+#include "PlatformLayers/Linux/SystemInfo.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -70,16 +71,18 @@ const char* const kNames[kGLESEntryPointCount] = {
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kGLESEntryPointCount, "one name per entry");
 static_assert(kGLESFirstCore30 + kGLESCore30Count == kGLESEntryPointCount, "the families fill the table");
 
-// The system's libraries; Debian's multiarch folder.
-const char* const kDefaultGLESLibrary = "/usr/lib/x86_64-linux-gnu/libGLESv2.so.2";
-const char* const kDefaultEGLLibrary = "/usr/lib/x86_64-linux-gnu/libEGL.so.1";
+// The libraries' file names: looked for in the executable's "gles2" or
+// "gles3" folder first, then by name along the system's library search.
+const char* const kDefaultGLESLibrary = "libGLESv2.so.2";
+const char* const kDefaultEGLLibrary = "libEGL.so.1";
 
 struct LoaderState
 {
     GLESFunction entries[kGLESEntryPointCount] = {};
-    HMODULE glesLibrary = nullptr;
-    HMODULE eglLibrary = nullptr;
-    std::string paths[2][2]; // [version30][0 gles, 1 egl]; empty: the default
+    void* glesLibrary = nullptr;
+    void* eglLibrary = nullptr;
+    std::string names[2][2];    // [version30][0 gles, 1 egl]; empty: the default
+    std::string executableFolder; // empty: the running executable's
 };
 
 LoaderState& State()
@@ -88,18 +91,44 @@ LoaderState& State()
     return s_State;
 }
 
-HMODULE LoadByPath(const std::string& path)
+std::string ExecutableFolder()
 {
-    std::wstring wide(path.begin(), path.end()); // absolute paths of ASCII folders
-    return LoadLibraryW(wide.c_str());
+    const LoaderState& state = State();
+    if (!state.executableFolder.empty())
+        return state.executableFolder;
+    const std::string path = GetExecutablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void ResolveAll(HMODULE library, const char* prefix)
+// Opens a library and keeps it mapped for the life of the process: the
+// driver it loads behind it must outlive every context it made.
+void* LoadAndKeep(const std::string& pathOrName)
+{
+    void* library = LoadDynamicLibrary(pathOrName, nullptr, nullptr);
+    if (library)
+        KeepDynamicLibraryMapped(pathOrName);
+    return library;
+}
+
+// The executable's version folder first; then the bare name, which the
+// system's search resolves (never a path the caller did not choose: the name
+// is one of the two defaults or a test's).
+void* LoadLibraryOfVersion(bool version30, const char* name)
+{
+    const std::string folder = ExecutableFolder();
+    if (!folder.empty())
+        if (void* library = LoadAndKeep(folder + (version30 ? "/gles3/" : "/gles2/") + name))
+            return library;
+    return LoadAndKeep(name);
+}
+
+void ResolveAll(void* library, const char* prefix)
 {
     LoaderState& state = State();
     for (int i = 0; i < kGLESEntryPointCount; ++i)
     {
-        FARPROC function = GetProcAddress(library, kNames[i]);
+        void* function = GetDynamicLibrarySymbol(library, kNames[i]);
         if (!function)
             continue;
         PrintToLog("%s%s\n", prefix, kNames[i]);
@@ -110,10 +139,8 @@ void ResolveAll(HMODULE library, const char* prefix)
 void ResetState()
 {
     LoaderState& state = State();
-    if (state.glesLibrary)
-        FreeLibrary(state.glesLibrary);
-    if (state.eglLibrary)
-        FreeLibrary(state.eglLibrary);
+    FreeDynamicLibrary(state.glesLibrary);
+    FreeDynamicLibrary(state.eglLibrary);
     state = LoaderState();
 }
 
@@ -145,31 +172,36 @@ GLESFunction GetGLESEntryPoint(const char* name)
     return GetGLESEntryPoint(FindGLESEntryPoint(name));
 }
 
-GLESLibraryPaths GetGLESLibraryPaths(bool version30)
+GLESLibraryNames GetGLESLibraryNames(bool version30)
 {
-    const std::string* paths = State().paths[version30 ? 1 : 0];
-    return {paths[0].empty() ? kDefaultGLESLibrary : paths[0].c_str(),
-            paths[1].empty() ? kDefaultEGLLibrary : paths[1].c_str()};
+    const std::string* names = State().names[version30 ? 1 : 0];
+    return {names[0].empty() ? kDefaultGLESLibrary : names[0].c_str(),
+            names[1].empty() ? kDefaultEGLLibrary : names[1].c_str()};
 }
 
-void SetGLESLibraryPaths(bool version30, const char* gles, const char* egl)
+void SetGLESLibraryNamesForTests(bool version30, const char* gles, const char* egl)
 {
-    std::string* paths = State().paths[version30 ? 1 : 0];
-    paths[0] = gles ? gles : "";
-    paths[1] = egl ? egl : "";
+    std::string* names = State().names[version30 ? 1 : 0];
+    names[0] = gles ? gles : "";
+    names[1] = egl ? egl : "";
+}
+
+void SetGLESExecutableFolderForTests(const char* folder)
+{
+    State().executableFolder = folder ? folder : "";
 }
 
 bool LoadGLESEntryPoints(bool version30)
 {
     LoaderState& state = State();
-    const GLESLibraryPaths paths = GetGLESLibraryPaths(version30);
-    state.glesLibrary = LoadByPath(paths.gles);
+    const GLESLibraryNames names = GetGLESLibraryNames(version30);
+    state.glesLibrary = LoadLibraryOfVersion(version30, names.gles);
     if (!state.glesLibrary)
     {
         PrintToLog("Can't find libGLESv2.dll\n");
         return false;
     }
-    state.eglLibrary = LoadByPath(paths.egl);
+    state.eglLibrary = LoadLibraryOfVersion(version30, names.egl);
     if (!state.eglLibrary)
     {
         PrintToLog("Can't find libEGL.dll\n");
@@ -188,6 +220,16 @@ bool LoadGLES20EntryPoints()
 bool LoadGLES30EntryPoints()
 {
     return LoadGLESEntryPoints(true);
+}
+
+GLESFunction GetGLESLibraryFunction(const char* name)
+{
+    LoaderState& state = State();
+    for (void* library : {state.eglLibrary, state.glesLibrary})
+        if (library && name)
+            if (void* function = GetDynamicLibrarySymbol(library, name))
+                return reinterpret_cast<GLESFunction>(function);
+    return nullptr;
 }
 
 void ResetGLESEntryPointsForTests()

@@ -31,17 +31,21 @@ int FindGLESEntryPoint(const char* name);
 GLESFunction GetGLESEntryPoint(int index);
 GLESFunction GetGLESEntryPoint(const char* name);
 
-// The two libraries of each version, as absolute paths (the Windows layer
-// loads libraries by absolute path only). Both versions default to the
-// system's libGLESv2 and libEGL.
-struct GLESLibraryPaths
+// The two libraries' file names, the same for both versions:
+// "libGLESv2.so.2" and "libEGL.so.1". Each is looked for first in the
+// executable's own "gles2" folder (2.0) or "gles3" folder (3.0), the
+// folder next to the executable, and then loaded by name through the
+// system's library search.
+struct GLESLibraryNames
 {
     const char* gles;
     const char* egl;
 };
-GLESLibraryPaths GetGLESLibraryPaths(bool version30);
-// Chooses other libraries for a version; null keeps that one's default.
-void SetGLESLibraryPaths(bool version30, const char* gles, const char* egl);
+GLESLibraryNames GetGLESLibraryNames(bool version30);
+// Tests: other file names for a version (null keeps that one's default),
+// and another folder standing for the executable's (null: the real one).
+void SetGLESLibraryNamesForTests(bool version30, const char* gles, const char* egl);
+void SetGLESExecutableFolderForTests(const char* folder);
 
 // Loads the OpenGL ES library, then the EGL library, and resolves every name
 // first from the EGL library ("  loaded EGL: " + name logged for each found)
@@ -52,5 +56,11 @@ bool LoadGLESEntryPoints(bool version30);
 bool LoadGLES20EntryPoints();
 bool LoadGLES30EntryPoints();
 
-// Frees the libraries, nulls the table and restores the default paths.
+// A function the loaded libraries export that is none of the table's
+// (eglGetProcAddress, eglGetPlatformDisplayEXT's lookup): the EGL library
+// first, then the OpenGL ES one; null when neither is loaded or exports it.
+GLESFunction GetGLESLibraryFunction(const char* name);
+
+// Releases the handles (the libraries stay mapped), nulls the table and
+// restores the default names and folder.
 void ResetGLESEntryPointsForTests();

@@ -24,14 +24,14 @@
 
 class DynamicVBOGL;
 
-// The device's texture combiner object: one colour and one alpha combiner
-// word per stage.
-enum { kGLMaxCombinerStages = 16 };
+// The device's texture combiner object: the stage count and the stage
+// records it was made from (owned by the pass, or by the recording client's
+// combiner record, which outlive the object); their combiner words are read
+// at each binding.
 struct TextureCombinersGL
 {
     int stageCount = 0;
-    uint32_t colorWords[kGLMaxCombinerStages] = {};
-    uint32_t alphaWords[kGLMaxCombinerStages] = {};
+    const ShaderLabTexEnv* stages = nullptr;
 };
 
 // False exactly for a three-source operation other than interpolate that
@@ -373,6 +373,9 @@ public:
     // Forgets what is bound to a program stage (program, parameter set, kind
     // and API program), so that the next binding sends everything.
     void ForgetStageCache(int stage);
+    // Sends the pending per-renderer property block to the bound stages and
+    // empties it (PrepareForDraw).
+    void ApplyPendingProperties();
     // Binds a stage's program (or none) in its fog variant for the mode.
     void BindProgramStage(int fogMode, int stage, GpuProgram* program, const GpuProgramParameters* parameters);
 

@@ -4,12 +4,16 @@
 // extension is missing), and the binding of textures to units with their
 // sampler state, which programs use too.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/OpenGL/TextureStageValues.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
 namespace
 {
@@ -178,15 +182,26 @@ GLuint GfxDeviceGL::GetOrCreateGLTexture(TextureID texture)
 TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const ShaderLabTexEnv* texEnvs,
                                                            const PropertySheet* props, bool, bool)
 {
-    // CALL POINT (shader pass runtime): the stage records carry the combiner
-    // words and texture properties; once they exist the object is made here
-    // (null when count exceeds maxTexUnits, a colour word fails
-    // IsCombinerWordSupported, or a stage's texture is 3D without 3D
-    // textures). Until then no pass reaches the fixed-function combiners.
-    (void)count;
-    (void)texEnvs;
-    (void)props;
-    return TextureCombinersHandle();
+    if (count > gGraphicsCaps.maxTexUnits || count < 0 || (count > 0 && !texEnvs))
+        return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+        if (!IsCombinerWordSupported(texEnvs[i].colorCombiner))
+            return TextureCombinersHandle();
+    if (props)
+    {
+        GpuProgramPropertyAccess& access = GetGpuProgramPropertyAccess();
+        for (int i = 0; i < count; ++i)
+        {
+            int source = kGpuPropertySourceDefault;
+            const TexEnv* texEnv = access.LookupTexEnv(props, texEnvs[i].textureName, kTexDimAny, source);
+            if (texEnv && !CheckTextureDimensionSupported(texEnv, texEnv->m_TextureDimension))
+                return TextureCombinersHandle();
+        }
+    }
+    TextureCombinersGL* combiners = KAVIO_NEW(TextureCombinersGL, kMemGfxDevice);
+    combiners->stageCount = count;
+    combiners->stages = texEnvs;
+    return TextureCombinersHandle(combiners);
 }
 
 void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
@@ -197,20 +212,16 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
 {
-    // CALL POINT (property sheets): each stage's binding and constant colour
-    // come from the sheet (LookupTexEnvAnyDimension, PrepareBinding,
-    // VectorParameter::Evaluate); no combiner object exists before the pass
-    // runtime makes one (CreateTextureCombiners), so there is nothing to bind.
-    (void)combiners;
-    (void)props;
+    const TextureCombinersGL* object = static_cast<const TextureCombinersGL*>(combiners.object);
+    if (!object)
+        return;
+    const int count = std::min(object->stageCount, gGraphicsCaps.maxTexUnits);
+    SetTextureCombinersFromStages(*this, combiners.object, object->stages, count, count, props);
 }
 
 bool GfxDeviceGL::IsCombinerSupported(const ShaderLabTexEnv& texEnv)
 {
-    // CALL POINT (shader pass runtime): IsCombinerWordSupported of the
-    // stage's colour word once the stage record exists.
-    (void)texEnv;
-    return true;
+    return IsCombinerWordSupported(texEnv.colorCombiner);
 }
 
 void GfxDeviceGL::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
@@ -229,7 +240,8 @@ void GfxDeviceGL::SetTextureCombinersOnRenderThread(void* apiCombiner, const voi
             ActivateTextureUnit(unit);
             std::memcpy(state.color, &stageColors[unit].x, sizeof(state.color));
             gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, state.color);
-            ApplyCombinerWords(unit, combiners->colorWords[unit], combiners->alphaWords[unit]);
+            const ShaderLabTexEnv& stage = combiners->stages[unit];
+            ApplyCombinerWords(unit, stage.colorCombiner, stage.alphaCombiner);
         }
         else
             DisableTextureUnit(unit);

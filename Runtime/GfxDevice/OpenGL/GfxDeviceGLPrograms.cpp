@@ -6,6 +6,7 @@
 // whichever stage still points at it, not only the stages bound to one of
 // its API programs.
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -277,10 +278,50 @@ void GfxDeviceGL::PrepareForDraw(bool immediateMode)
             SetProgramVectorParam(kinds[i], stages[i]->mat[scaleParam].gpuIndex,
                                   &m_BuiltinParamValues.GetInstanceVectorParam().x, false, 4);
 
-    // CALL POINT (GPU programs): the per-renderer property block's textures,
-    // vectors and matrices go to the stages whose parameter sets list them;
-    // the block is emptied in any case.
+    ApplyPendingProperties();
+    (void)immediateMode;
+}
+
+void GfxDeviceGL::ApplyPendingProperties()
+{
+    // The per-renderer property block: each property goes to every bound
+    // stage whose parameter set lists it by name with its shape, then the
+    // block is emptied (it serves one draw).
+    for (const MaterialPropertyEntry& entry : m_PendingPropertyEntries)
+    {
+        const Vector4f* values = &m_PendingPropertyValues[size_t(entry.offset)];
+        for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        {
+            const GpuProgramParameters* params = m_State.activeParams[stage];
+            if (!params)
+                continue;
+            const int kind = m_State.activeProgramKind[stage];
+            if (entry.texDim != 0)
+            {
+                for (const GpuProgramParameters::TextureParameter& t : params->GetTextureParams())
+                    if (t.m_Name == entry.nameID)
+                    {
+                        TextureID texture;
+                        std::memcpy(&texture.m_ID, &values->x, sizeof(texture.m_ID));
+                        // A GLSL texture parameter packs its unit above its location.
+                        const int unit = kind == kGLProgramKindGLSL ? (t.m_Index >> 24) & 0xFF : t.m_Index;
+                        SetTexture(stage, unit, t.m_SamplerIndex, texture, t.m_Dim, INFINITY);
+                        break;
+                    }
+                continue;
+            }
+            const GpuProgramParameters::ValueParameter* p = params->FindValueParam(entry.nameID, nullptr);
+            if (!p || p->m_RowCount != entry.kind)
+                continue;
+            if (entry.kind == 1)
+            {
+                const Vector4f sent = entry.components == 4 ? *values : Vector4f(values->x, 0, 0, 0);
+                SetProgramVectorParam(kind, p->m_Index, &sent.x, p->m_Type != 0, p->m_ColCount);
+            }
+            else if (p->m_ColCount == 4)
+                SetProgramMatrixParam(kind, p->m_Index, &values->x);
+        }
+    }
     m_PendingPropertyValues.clear();
     m_PendingPropertyEntries.clear();
-    (void)immediateMode;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/OpenGL/ArbFogPatching.h"
 #include "Runtime/GfxDevice/OpenGL/GLSLPatching.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/OpenGL/ProgramValueWalk.h"
 
 namespace
 {
@@ -131,39 +132,6 @@ GLuint ArbGpuProgram::GetFogVariant(int fogMode)
     return m_Names[fogMode];
 }
 
-namespace
-{
-// Walks the values of a parameter buffer in the order the parameter set
-// packs them (its own value parameters, then each constant buffer's): a
-// vector's four floats, a matrix's sixteen after its count word. Returns
-// where the texture entries start.
-template <class OnVector, class OnMatrix>
-const uint8_t* ForEachParameterValue(const GpuProgramParameters& params, const uint8_t* at, OnVector onVector,
-                                     OnMatrix onMatrix)
-{
-    auto walk = [&](const GpuProgramParameters::ValueParameterArray& list) {
-        for (const GpuProgramParameters::ValueParameter& p : list)
-        {
-            if (p.m_RowCount == 1 && p.m_ArraySize == 1)
-            {
-                float value[4];
-                std::memcpy(value, at, sizeof(value));
-                onVector(p, value);
-                at += GpuProgramParameters::kVectorValueSize;
-                continue;
-            }
-            float matrix[16];
-            std::memcpy(matrix, at + 4, sizeof(matrix));
-            onMatrix(p, matrix);
-            at += GpuProgramParameters::kMatrixValueSize;
-        }
-    };
-    walk(params.GetValueParams());
-    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
-        walk(cb.m_ValueParams);
-    return at;
-}
-} // namespace
 
 void ArbGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer)
 {

@@ -584,7 +584,7 @@ void LoggingGfxDevice::SetTextureName(TextureID texture, const char* name)
 {
     LOG_CALL(*this, "SetTextureName tex=%d '%s'", texture.m_ID, name ? name : "(null)");
 }
-void LoggingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+void LoggingGfxDevice::SetMaterialProperties(const MaterialPropertyBlockView& block)
 {
     LOG_CALL(*this, "SetMaterialProperties");
     if (m_MaterialPropertiesHook)

@@ -60,7 +60,7 @@ public:
     // Runs in every SetMaterialProperties after the call is logged (the
     // block's layout is above this layer, so tests that look into it bring
     // their own reader).
-    void SetMaterialPropertiesHook(std::function<void(const MaterialPropertyBlock&)> hook)
+    void SetMaterialPropertiesHook(std::function<void(const MaterialPropertyBlockView&)> hook)
     {
         m_MaterialPropertiesHook = std::move(hook);
     }
@@ -122,7 +122,7 @@ public:
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    void SetMaterialProperties(const MaterialPropertyBlockView& block) override;
     // 49-54
     GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output) override;
     bool HasShaderBound(int shaderType) const override { return m_ShaderBound[shaderType]; }
@@ -286,7 +286,7 @@ private:
     int m_ObjectCounter = 0;
     std::function<void()> m_PresentHook;
     std::atomic<int> m_PresentCount{0};
-    std::function<void(const MaterialPropertyBlock&)> m_MaterialPropertiesHook;
+    std::function<void(const MaterialPropertyBlockView&)> m_MaterialPropertiesHook;
 
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

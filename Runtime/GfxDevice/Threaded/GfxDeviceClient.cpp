@@ -1408,16 +1408,14 @@ void GfxDeviceClient::IssuePluginEvent(int eventID)
 
 // Material property blocks: the two arrays as they are; the render thread
 // reads them through a view.
-void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
+void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlockView& block)
 {
     if (!m_Serialize)
         return m_RealDevice->SetMaterialProperties(block);
-    const dynamic_array<MaterialPropertyBlockRecord>& records = block.GetProperties();
-    const dynamic_array<float>& values = block.GetValues();
     WriteCommand(kGfxCmd_SetMaterialProperties);
-    Write(GfxCmdMaterialProperties{int32_t(records.size()), int32_t(values.size())});
-    WriteBufferData(records.data(), int(records.size() * sizeof(MaterialPropertyBlockRecord)));
-    WriteBufferData(values.data(), int(values.size() * sizeof(float)));
+    Write(GfxCmdMaterialProperties{int32_t(block.recordCount), int32_t(block.valueCount)});
+    WriteBufferData(block.records, int(block.recordCount * sizeof(MaterialPropertyBlockRecord)));
+    WriteBufferData(block.values, int(block.valueCount * sizeof(float)));
     EndCommand(kGfxCmd_SetMaterialProperties);
 }
 

@@ -146,7 +146,7 @@ public:
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    void SetMaterialProperties(const MaterialPropertyBlockView& block) override;
     // 49-54
     GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(GpuProgramVariant* const slots[kShaderTypeCount], const PropertySheet* props) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -73,6 +74,25 @@ TEST_F(FileSystemTest, CreateDirectoryIfMissingRefusesAFileInTheWay)
     EXPECT_TRUE(DirectoryExists(Path("dir")));
     // Only the last folder is made.
     EXPECT_FALSE(CreateDirectoryIfMissing(Path("missing/child")));
+}
+
+// A private folder is made 0700; one that others may enter, a symbolic link
+// to a folder or a file in the way is refused.
+TEST_F(FileSystemTest, PrivateDirectoriesAreThisUsersAlone)
+{
+    EXPECT_TRUE(CreatePrivateDirectory(Path("private")));
+    struct stat st = {};
+    ASSERT_EQ(stat(Path("private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(CreatePrivateDirectory(Path("private")));
+
+    ASSERT_EQ(mkdir(Path("open").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Path("open").c_str(), 0755), 0);
+    EXPECT_FALSE(CreatePrivateDirectory(Path("open")));
+    ASSERT_EQ(symlink(Path("private").c_str(), Path("link").c_str()), 0);
+    EXPECT_FALSE(CreatePrivateDirectory(Path("link")));
+    Write("file", "x");
+    EXPECT_FALSE(CreatePrivateDirectory(Path("file")));
 }
 
 TEST_F(FileSystemTest, AppendModeStartsAtTheEndAndReadAtThereDoesNotSeek)

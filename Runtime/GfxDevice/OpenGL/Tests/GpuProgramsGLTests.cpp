@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/OpenGL/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLSceneSupport.h"
 
@@ -413,6 +414,101 @@ TEST_F(GLProgramTest, ArbProgramsDrawWithTheirLocalParameters)
     EXPECT_TRUE(PixelNear(frame, int(x), int(y), 64, 128, 191, 255, 1));
     EXPECT_TRUE(PixelNear(frame, 1, 1, 0, 0, 0, 255, 0));
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
+
+// A renderer's property block overrides the pass's value for one draw: the
+// first cube shows the block's colour, the next (no block) the pass's again.
+// Records the programs do not list, or of another shape, change nothing.
+TEST_F(GLProgramTest, APropertyBlockOverridesAProgramValueForOneDraw)
+{
+    PassProgram& vertex = Make(kArbVertex);
+    PassProgram& fragment = Make(kArbFragment);
+    fragment.output.CreateParams().AddVectorParam(0, 0, 4, "_Color", -1, nullptr);
+    m_Access.SetVector("_Color", {0.25f, 0.5f, 0.75f, 1});
+    fragment.slot.m_Params[0]->MakeReady();
+
+    const int colorID = m_Access.ResolveName("_Color");
+    MaterialPropertyBlockRecord records[4];
+    records[0].nameID = m_Access.ResolveName("_Unused");
+    records[0].rows = 1;
+    records[0].cols = 4;
+    records[0].count = 1;
+    records[1] = records[0];
+    records[1].nameID = colorID;
+    records[1].offset = 4;
+    records[2] = records[1];
+    records[2].rows = 4; // a matrix of the same name: another shape, applied to nothing
+    records[3] = records[1];
+    records[3].offset = 18; // its four values would end past the block's
+    const float values[20] = {9, 9, 9, 9, 1, 0.5f, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const MaterialPropertyBlockView block{records, 4, values, 20};
+
+    CubeScene scene;
+    float x, y;
+    scene.FaceCentre(0, x, y);
+    const int expected[2][3] = {{255, 128, 0}, {64, 128, 191}};
+    for (int draw = 0; draw < 2; ++draw)
+    {
+        ClearTo(0, 0, 0, 1);
+        SetOpaqueState(Device());
+        scene.SetMatrices(Device());
+        scene.SetWorld(Device());
+        Bind(&vertex, &fragment);
+        if (draw == 0)
+        {
+            Device().SetMaterialProperties(block);
+            EXPECT_EQ(Device().GetPendingPropertyEntries().size(), 3u) << "the last record lies past the values";
+        }
+        DrawCube(Device(), scene, CubePath::kVBO);
+        EXPECT_TRUE(Device().GetPendingPropertyEntries().empty());
+        const GLFrame frame = ReadGLFrame(kSize, kSize);
+        EXPECT_TRUE(PixelNear(frame, int(x), int(y), expected[draw][0], expected[draw][1], expected[draw][2], 255, 1))
+            << "draw " << draw;
+    }
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
+
+// A texture in the block binds to the GLSL sampler of its name, on the
+// sampler's unit, for that draw.
+TEST_F(GLProgramTest, APropertyBlockTextureBindsToTheSamplerOfItsName)
+{
+    PassProgram& program = Make("!!GLSL\n"
+                                "#ifdef VERTEX\n"
+                                "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+                                "#endif\n"
+                                "#ifdef FRAGMENT\n"
+                                "uniform sampler2D _Other;\n"
+                                "uniform sampler2D _MainTex;\n"
+                                "void main() {\n"
+                                "  gl_FragColor = texture2D(_MainTex, vec2(0.5)) + 0.0 * texture2D(_Other, vec2(0.5));\n"
+                                "}\n"
+                                "#endif\n");
+    ASSERT_TRUE(program.slot.m_Program->IsSupported()) << program.Errors();
+    const TextureID texture(7300);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    Device().UploadTexture2D(texture, kTexDim2D, green, 4, 1, 1, 4 /* RGBA32 */, 1, 1, 0, 0, 0);
+    Device().SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
+
+    MaterialPropertyBlockRecord record;
+    record.nameID = m_Access.ResolveName("_MainTex");
+    record.rows = record.cols = 1;
+    record.texDim = kTexDim2D;
+    record.count = 1;
+    float word;
+    std::memcpy(&word, &texture.m_ID, sizeof(word));
+    ClearTo(0, 0, 0, 1);
+    SetOpaqueState(Device());
+    CubeScene scene;
+    scene.SetMatrices(Device());
+    scene.SetWorld(Device());
+    Bind(&program);
+    Device().SetMaterialProperties(MaterialPropertyBlockView{&record, 1, &word, 1});
+    DrawCube(Device(), scene, CubePath::kVBO);
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    float x, y;
+    scene.FaceCentre(0, x, y);
+    EXPECT_TRUE(PixelNear(frame, int(x), int(y), 0, 255, 0, 255, 0));
+    Device().DeleteTexture(texture);
 }
 
 TEST_F(GLProgramTest, AGLSLCubeShowsTheFixedFunctionLightingTimesItsTint)

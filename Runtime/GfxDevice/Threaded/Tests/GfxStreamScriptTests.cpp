@@ -27,13 +27,11 @@ Matrix4x4f Numbered(float first)
 void LogBlocks(LoggingGfxDevice& device)
 {
     device.SetMaterialPropertiesHook(
-        [&device](const MaterialPropertyBlock& block)
+        [&device](const MaterialPropertyBlockView& block)
         {
-            const auto& records = block.GetProperties();
-            const auto& values = block.GetValues();
-            device.Log("  block %zu records %08x, %zu values %08x", records.size(),
-                       LoggingChecksum(records.data(), records.size() * sizeof(records[0])), values.size(),
-                       LoggingChecksum(values.data(), values.size() * sizeof(float)));
+            device.Log("  block %zu records %08x, %zu values %08x", block.recordCount,
+                       LoggingChecksum(block.records, block.recordCount * sizeof(MaterialPropertyBlockRecord)),
+                       block.valueCount, LoggingChecksum(block.values, block.valueCount * sizeof(float)));
         });
 }
 

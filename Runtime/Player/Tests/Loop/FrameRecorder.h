@@ -56,6 +56,12 @@ struct RecordingDevice : NullGfxDevice
     int stereoMode = 0;
     bool canBeginFrame = true;
     std::function<void()> onDestroy;
+    std::function<void()> onAcquireContext;
+    void AcquireContextOwnership() override
+    {
+        if (onAcquireContext)
+            onAcquireContext();
+    }
     ~RecordingDevice() override
     {
         Note("device.Destroyed");

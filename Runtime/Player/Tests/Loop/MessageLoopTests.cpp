@@ -307,6 +307,17 @@ TEST_F(MessageLoopTest, OpenGLDeviceIsDestroyedBeforeTheWindow)
     EXPECT_TRUE(GetPlayerState().shutdownFinished);
 }
 
+// Behind the render thread the context is current on the render thread: the
+// device's last clean-up runs on this thread, so the context comes back here
+// before the device goes.
+TEST_F(MessageLoopTest, ShutdownTakesTheContextBackBeforeTheDeviceIsDestroyed)
+{
+    recorder.device.onAcquireContext = [] { Note("device.AcquireContextOwnership"); };
+    FinishPlayerShutdown();
+    EXPECT_EQ(Only({"device.AcquireContextOwnership", "device.Destroyed"}),
+              Steps({"device.AcquireContextOwnership", "device.Destroyed"}));
+}
+
 TEST_F(MessageLoopTest, ScriptQuitRequestEndsTheLoopAtTheNextIdlePass)
 {
     // Cancelled the first time: that pass still runs its frame.
