@@ -605,8 +605,12 @@ bool Transform::SendTransformChangedOne(int mask)
         return false;
     if (m_HasTransformChangedReceivers)
     {
+        const int gameObjectID = gameObject->GetInstanceID();
         MessageData data = MessageData::Int(mask);
         gameObject->SendMessageToComponents(kTransformChanged, data);
+        // A handler may have destroyed the game object (and this transform).
+        if (Object::FindByInstanceID(gameObjectID) != gameObject)
+            return true;
     }
     if (mask & kParentingChanged)
         gameObject->RefreshActivation();
@@ -726,20 +730,30 @@ void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& 
 {
     const uint32_t walk = NextHierarchyWalk();
     m_NotificationWalk = walk;
-    std::vector<Transform*> stack(1, this);
+    // Handlers may destroy any part of the hierarchy: the pending transforms
+    // are held by id and looked up when their turn comes, and a transform is
+    // looked up again after its own game object's handlers ran.
+    std::vector<int> stack(1, GetInstanceID());
     while (!stack.empty())
     {
-        Transform* current = stack.back();
+        const int currentID = stack.back();
         stack.pop_back();
+        Transform* current = static_cast<Transform*>(Object::FindByInstanceID(currentID));
+        if (!current)
+            continue;
         if (GameObject* gameObject = current->GetGameObjectPtr())
+        {
             gameObject->SendMessageToComponents(message, data);
+            if (Object::FindByInstanceID(currentID) != current)
+                continue;
+        }
         for (size_t i = current->m_Children.size(); i-- > 0;)
         {
             Transform* child = current->m_Children[i].Get();
             if (child && child->m_NotificationWalk != walk)
             {
                 child->m_NotificationWalk = walk;
-                stack.push_back(child);
+                stack.push_back(child->GetInstanceID());
             }
         }
     }
