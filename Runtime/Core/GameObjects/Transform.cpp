@@ -652,6 +652,14 @@ void Transform::SendTransformChanged(int mask)
     // is taken only when its id still names it and it is still a child of the
     // transform it was found under, so the walk never follows a freed pointer
     // and never enters a subtree that left this one.
+    //
+    // A transform without children (a script moving its own object, most
+    // often) is marked once and told directly, with no walk to set up.
+    if (m_Children.empty())
+    {
+        SendTransformChangedOne(mask);
+        return;
+    }
     struct Pending
     {
         Transform* transform;
