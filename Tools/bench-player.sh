@@ -30,7 +30,7 @@ describe() { # describe FILE MOVED_OBJECTS
     echo 'product "Player Benchmark"'
     echo 'vsync 0'
     echo 'assembly Assembly-CSharp.dll'
-    echo 'script BenchClock Assembly-CSharp.dll'
+    echo 'script BenchClock Assembly-CSharp.dll order -100'
     echo 'script BenchMover Assembly-CSharp.dll'
     echo 'scene mainData'
     echo 'object Clock'
@@ -63,7 +63,8 @@ play() { # play NAME MOVED_OBJECTS
     fps = ms > 0 ? n * 1000.0 / ms : 0
     printf "%-28s %6d frames in %7d ms: %9.1f frames/s", name, n, ms, fps
     if (objects > 0) printf ", %.3f us per moved object per frame", ms * 1000.0 / n / objects
-    printf ", update walk %.1f ns per object, peak %d kB\n", objects > 0 ? walk * 1000.0 / n / objects : 0, peak }'
+    perObject = (objects > 0 && n > 0) ? walk * 1000.0 / n / objects : 0
+    printf ", update walk %.1f ns per object, peak %d kB\n", perObject, peak }'
 }
 
 mkdir -p "$work/home" "$work/registry"

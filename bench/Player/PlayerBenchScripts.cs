@@ -3,8 +3,9 @@ using KavioEngine;
 
 // Measures the frames between its 10th Update and the frame count given by
 // the benchmark, in real time, and quits. It is the first behaviour of the
-// walk, so the time from its Update to its LateUpdate is the rest of the
-// Update walk (the movers), which the frame cap cannot hide.
+// walk (its execution order is -100), so the time from its Update to its
+// LateUpdate is the rest of the Update walk (the movers), which the frame cap
+// cannot hide.
 public class BenchClock : MonoBehaviour
 {
     const int kFirstFrame = 10;
