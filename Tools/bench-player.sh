@@ -8,6 +8,9 @@
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
 #   Tools/run.sh makes).
+# Each line also gives the time of the movers' Update walk per object (which
+# the frame cap of 1000 frames a second cannot hide) and the player's peak
+# resident memory (/usr/bin/time).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$top/build/main}" && pwd)"
@@ -27,7 +30,7 @@ describe() { # describe FILE MOVED_OBJECTS
     echo 'product "Player Benchmark"'
     echo 'vsync 0'
     echo 'assembly Assembly-CSharp.dll'
-    echo 'script BenchClock Assembly-CSharp.dll'
+    echo 'script BenchClock Assembly-CSharp.dll order -100'
     echo 'script BenchMover Assembly-CSharp.dll'
     echo 'scene mainData'
     echo 'object Clock'
@@ -45,18 +48,23 @@ play() { # play NAME MOVED_OBJECTS
   describe "$game/Game.txt" "$2"
   bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
   cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
-  (cd "$game" && HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 ./KavioPlayer -batchmode -nolog \
+  (cd "$game" && HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
+    /usr/bin/time -o "$game/peak-rss.txt" -f %M ./KavioPlayer -batchmode -nolog \
     >"$game/log.txt" 2>&1) || { echo "$1: the player failed"; cat "$game/log.txt"; exit 1; }
+  local peak
+  peak=$(tail -n 1 "$game/peak-rss.txt")
   local line
-  line=$(grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms$' "$game/log.txt" | tail -n 1)
-  local n ms
+  line=$(grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms, update walk [0-9]+ us$' "$game/log.txt" | tail -n 1)
+  local n ms walk
   n=$(echo "$line" | awk '{ print $2 }')
   ms=$(echo "$line" | awk '{ print $5 }')
-  awk -v name="$1" -v n="$n" -v ms="$ms" -v objects="$2" 'BEGIN {
+  walk=$(echo "$line" | awk '{ print $9 }')
+  awk -v name="$1" -v n="$n" -v ms="$ms" -v walk="$walk" -v objects="$2" -v peak="$peak" 'BEGIN {
     fps = ms > 0 ? n * 1000.0 / ms : 0
     printf "%-28s %6d frames in %7d ms: %9.1f frames/s", name, n, ms, fps
     if (objects > 0) printf ", %.3f us per moved object per frame", ms * 1000.0 / n / objects
-    printf "\n" }'
+    perObject = (objects > 0 && n > 0) ? walk * 1000.0 / n / objects : 0
+    printf ", update walk %.1f ns per object, peak %d kB\n", perObject, peak }'
 }
 
 mkdir -p "$work/home" "$work/registry"

@@ -663,7 +663,19 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     const int id = GetInstanceID();
     MonoObject* exception = nullptr;
     if (s_MonoBehaviourState.attachedWalkInvoke) [[likely]]
-        s_MonoBehaviourState.attachedWalkInvoke(method->method, instance, nullptr, &exception);
+    {
+        // Inside the walk, on an attached thread: a method that takes and
+        // returns nothing runs through its thunk, which catches what the
+        // script throws into the slot just as the runtime's invoke does.
+        if (ScriptingWalkThunk thunk = GetScriptingWalkThunk(*method)) [[likely]]
+        {
+            MonoException* thrown = nullptr;
+            thunk(instance, &thrown);
+            exception = reinterpret_cast<MonoObject*>(thrown);
+        }
+        else
+            s_MonoBehaviourState.attachedWalkInvoke(method->method, instance, nullptr, &exception);
+    }
     else
         Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
     if (exception) [[unlikely]]

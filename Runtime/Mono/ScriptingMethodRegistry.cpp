@@ -27,6 +27,9 @@ bool PassesMethodFilter(bool isInstance, int parameterCount, int flags)
 
 // ---- the method resolver over the runtime -------------------------------------------
 
+// The runtime's type code of a void return.
+constexpr int kMonoTypeVoid = 0x01;
+
 ScriptingMethod* ScriptingMethodResolver::MakeMethod(MonoMethod* method)
 {
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
@@ -41,6 +44,9 @@ ScriptingMethod* ScriptingMethodResolver::MakeMethod(MonoMethod* method)
     ScriptingMethod* made = new ScriptingMethod;
     made->method = method;
     made->isInstance = api.mono_signature_is_instance(signature) != 0;
+    MonoType* returned = api.mono_signature_get_return_type(signature);
+    made->walkCallable = made->isInstance && api.mono_signature_get_param_count(signature) == 0 && returned &&
+                         api.mono_type_get_type(returned) == kMonoTypeVoid;
     return made;
 }
 

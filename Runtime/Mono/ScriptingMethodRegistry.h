@@ -29,7 +29,28 @@ struct ScriptingMethod
     // where every call goes through mono_runtime_invoke.
     void* directCall = nullptr;
     bool isInstance = false;
+    // An instance method without parameters that returns nothing: the update
+    // walk calls it through its unmanaged thunk (a plain function of the
+    // instance and an exception slot), fetched on its first call there and
+    // kept here, one per runtime method and so one per script class.
+    bool walkCallable = false;
+    void* walkThunk = nullptr;
 };
+
+// The method's unmanaged thunk for the update walk, made on first use; null
+// for a method the walk must invoke through the runtime. Main thread, on a
+// thread attached to the runtime.
+typedef void (*ScriptingWalkThunk)(MonoObject* instance, MonoException** exception);
+inline ScriptingWalkThunk GetScriptingWalkThunk(ScriptingMethod& method)
+{
+    if (method.walkThunk) [[likely]]
+        return reinterpret_cast<ScriptingWalkThunk>(method.walkThunk);
+    if (!method.walkCallable)
+        return nullptr;
+    method.walkThunk = KAVIO_RUNTIME.mono_method_get_unmanaged_thunk(method.method);
+    method.walkCallable = method.walkThunk != nullptr;
+    return reinterpret_cast<ScriptingWalkThunk>(method.walkThunk);
+}
 
 // The method's declared parameter count (0 for null).
 int GetScriptingMethodParameterCount(const ScriptingMethod* method);

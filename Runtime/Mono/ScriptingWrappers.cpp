@@ -18,16 +18,13 @@ namespace
 {
 // Everything this file keeps for the process, as it is at process start:
 // offsets of the engine Object's two fields, from the runtime; 0 until asked.
-struct ScriptingWrappersState
-{
-    int instanceIDOffset = 0;
-    int cachedPtrOffset = 0;
-};
-ScriptingWrappersState s_ScriptingWrappersState;
+// The offsets live where the bindings' inline receiver reads them.
+typedef Scripting::ScriptingWrapperOffsets ScriptingWrappersState;
+ScriptingWrappersState& s_ScriptingWrappersState = Scripting::g_ScriptingWrapperOffsets;
 
 bool EnsureWrapperLayout()
 {
-    if (s_ScriptingWrappersState.instanceIDOffset != 0)
+    if (s_ScriptingWrappersState.instanceID != 0)
         return true;
     MonoClass* object = Scripting::GetEngineClass("Object", true);
     if (!object)
@@ -36,8 +33,8 @@ bool EnsureWrapperLayout()
     MonoClassField* cachedPtr = KAVIO_RUNTIME.mono_class_get_field_from_name(object, "m_CachedPtr");
     if (!instanceID || !cachedPtr)
         return false;
-    s_ScriptingWrappersState.instanceIDOffset = int(KAVIO_RUNTIME.mono_field_get_offset(instanceID));
-    s_ScriptingWrappersState.cachedPtrOffset = int(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr));
+    s_ScriptingWrappersState.instanceID = int(KAVIO_RUNTIME.mono_field_get_offset(instanceID));
+    s_ScriptingWrappersState.cachedPtr = int(KAVIO_RUNTIME.mono_field_get_offset(cachedPtr));
     return true;
 }
 
@@ -286,12 +283,14 @@ void InstallMonoScriptingHost()
 
 namespace Scripting
 {
+ScriptingWrapperOffsets g_ScriptingWrapperOffsets;
+
 int GetInstanceIDFromWrapper(MonoObject* wrapper)
 {
     if (!wrapper || !EnsureWrapperLayout())
         return 0;
     int id = 0;
-    std::memcpy(&id, Field(wrapper, s_ScriptingWrappersState.instanceIDOffset), sizeof(id));
+    std::memcpy(&id, Field(wrapper, s_ScriptingWrappersState.instanceID), sizeof(id));
     return id;
 }
 
@@ -300,20 +299,20 @@ void* GetCachedPtrFromWrapper(MonoObject* wrapper)
     if (!wrapper || !EnsureWrapperLayout())
         return nullptr;
     void* pointer = nullptr;
-    std::memcpy(&pointer, Field(wrapper, s_ScriptingWrappersState.cachedPtrOffset), sizeof(pointer));
+    std::memcpy(&pointer, Field(wrapper, s_ScriptingWrappersState.cachedPtr), sizeof(pointer));
     return pointer;
 }
 
 void SetCachedPtrOfWrapper(MonoObject* wrapper, void* pointer)
 {
     if (wrapper && EnsureWrapperLayout())
-        std::memcpy(Field(wrapper, s_ScriptingWrappersState.cachedPtrOffset), &pointer, sizeof(pointer));
+        std::memcpy(Field(wrapper, s_ScriptingWrappersState.cachedPtr), &pointer, sizeof(pointer));
 }
 
 void SetInstanceIDOfWrapper(MonoObject* wrapper, int instanceID)
 {
     if (wrapper && EnsureWrapperLayout())
-        std::memcpy(Field(wrapper, s_ScriptingWrappersState.instanceIDOffset), &instanceID, sizeof(instanceID));
+        std::memcpy(Field(wrapper, s_ScriptingWrappersState.instanceID), &instanceID, sizeof(instanceID));
 }
 
 MonoObject* InstantiateWrapperForClassID(int classID)

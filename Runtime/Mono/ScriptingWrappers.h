@@ -40,6 +40,33 @@ MonoObject* ConnectScriptingWrapper(Object* object, MonoObject* wrapper);
 // expected class raises NullReferenceException (empty message) and answers
 // null; the caller returns at once.
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int expectedClassID);
+
+// The wrapper's field offsets once the layout has been read (both 0 before).
+struct ScriptingWrapperOffsets
+{
+    int instanceID = 0;
+    int cachedPtr = 0;
+};
+extern ScriptingWrapperOffsets g_ScriptingWrapperOffsets;
+
+// ScriptingWrapperToObject with its common case inline, for the bindings'
+// receivers: a wrapper that holds an instance id and its object's address
+// answers that address; everything else takes the full rule.
+inline Object* ScriptingWrapperToObjectInline(MonoObject* wrapper, int expectedClassID)
+{
+    const ScriptingWrapperOffsets offsets = g_ScriptingWrapperOffsets;
+    if (wrapper && offsets.instanceID != 0) [[likely]]
+    {
+        const char* fields = reinterpret_cast<const char*>(wrapper);
+        int instanceID;
+        void* cached;
+        __builtin_memcpy(&instanceID, fields + offsets.instanceID, sizeof(instanceID));
+        __builtin_memcpy(&cached, fields + offsets.cachedPtr, sizeof(cached));
+        if (instanceID != 0 && cached) [[likely]]
+            return static_cast<Object*>(cached);
+    }
+    return ScriptingWrapperToObject(wrapper, expectedClassID);
+}
 }
 
 // Asks the runtime for the wrapper field offsets again (assembly reload, and

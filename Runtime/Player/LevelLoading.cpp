@@ -45,7 +45,7 @@ const int kRuntimePlatform = 2;
 struct LoadedLevelRecord
 {
     int levelIndex = 0;
-    dynamic_array<int> dontDestroy{kMemDynamicArray};
+    dynamic_array<int> dontDestroy = dynamic_array<int>(kMemDynamicArray);
     bool loadedByName = false;
     std::string loadedLevelName;
     std::string pendingLevelName;

@@ -24,7 +24,7 @@ struct NativePluginsState
 {
     Mutex lock; // guards the list
     // Each listed module holds one library reference, given back by the reset.
-    dynamic_array<NativePlugin> plugins{kMemDynamicArray};
+    dynamic_array<NativePlugin> plugins = dynamic_array<NativePlugin>(kMemDynamicArray);
 };
 // Made on first use, as the list always was.
 NativePluginsState& GetNativePluginsState()

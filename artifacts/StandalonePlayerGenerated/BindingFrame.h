@@ -31,7 +31,7 @@ namespace Scripting
 template <class T>
 T* GetReceiver(MonoObject* wrapper)
 {
-    return static_cast<T*>(ScriptingWrapperToObject(wrapper, int(T::kClassID)));
+    return static_cast<T*>(ScriptingWrapperToObjectInline(wrapper, int(T::kClassID)));
 }
 
 // An engine-object argument taken by object: resolved like a receiver, but a

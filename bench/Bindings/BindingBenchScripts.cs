@@ -44,6 +44,19 @@ namespace BindingBench
             return sum;
         }
 
+        // The setter: one notification of a transform without children.
+        public static float TransformPositionSet(int count)
+        {
+            Transform transform = s_Transform;
+            Vector3 value = new Vector3(1.0f, 2.0f, 3.0f);
+            for (int i = 0; i < count; ++i)
+            {
+                value.x = i;
+                transform.position = value;
+            }
+            return value.x;
+        }
+
         public static int EmptyCall(int count)
         {
             for (int i = 0; i < count; ++i)

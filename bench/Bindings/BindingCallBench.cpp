@@ -3,7 +3,8 @@
 // object through the wrapper's cached pointer (Transform.position, and one
 // of the benchmark's own with no engine work behind it), and a call taking a
 // short ASCII string, against a P/Invoke of an empty C function in the same
-// run. Goal: the cached getter within 2x of the empty internal call. Each
+// run; and the Transform.position setter. Goals: the cached getter, and the
+// setter, within 2x of the empty internal call. Each
 // benchmark iteration is one C# loop of kCalls calls; items are calls.
 
 #include <benchmark/benchmark.h>
@@ -81,11 +82,13 @@ void BM_EmptyInternalCall(benchmark::State& state) { RunLoop(state, "EmptyCall")
 void BM_PInvokeEmptyFunction(benchmark::State& state) { RunLoop(state, "PInvoke"); }
 void BM_CachedPointerGetter(benchmark::State& state) { RunLoop(state, "CachedGetter"); }
 void BM_TransformPosition(benchmark::State& state) { RunLoop(state, "TransformPosition"); }
+void BM_TransformPositionSet(benchmark::State& state) { RunLoop(state, "TransformPositionSet"); }
 void BM_StringArgumentCall(benchmark::State& state) { RunLoop(state, "StringCall"); }
 BENCHMARK(BM_EmptyInternalCall);
 BENCHMARK(BM_PInvokeEmptyFunction);
 BENCHMARK(BM_CachedPointerGetter);
 BENCHMARK(BM_TransformPosition);
+BENCHMARK(BM_TransformPositionSet);
 BENCHMARK(BM_StringArgumentCall);
 } // namespace
 

@@ -1,8 +1,10 @@
 // The Update walk over 10,000 script behaviours with an empty Update, against
 // a bare loop of mono_runtime_invoke on the same methods and against their
-// unmanaged thunks (goal: the walk within 1.3x of the mono_runtime_invoke
-// loop); and 100,000 delayed calls inserted and run, against a std::multimap
-// of the same records.
+// unmanaged thunks (goal: the walk within 1.3x of the thunk loop); the walk
+// over 10,000 and 100,000 behaviours that each move their own object through
+// transform.position (the cost per object should not grow with the count);
+// and 100,000 delayed calls inserted and run, against a std::multimap of the
+// same records. Each walk benchmark has only its own behaviours enabled.
 //
 // The runtime starts once, from a data folder the project's writer makes in
 // the temporary folder ("mainData" with the bench script's MonoScript).
@@ -30,12 +32,15 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 namespace
 {
 constexpr int kBehaviours = 10000;
+constexpr int kMostMovers = 100000;
 constexpr int kCalls = 100000;
 std::vector<MonoBehaviour*> s_Behaviours;
+std::vector<MonoBehaviour*> s_Movers;
 Kavio::GameObject* s_Owner = nullptr;
 
 bool StartEngine()
@@ -52,6 +57,7 @@ bool StartEngine()
     description.scenes.push_back(scene);
     description.scriptAssemblyNames = {"KavioEngine.dll", "", "BenchScripts.dll"};
     description.scripts.push_back({"Empty", "Bench", "BenchScripts.dll", 0});
+    description.scripts.push_back({"Mover", "Bench", "BenchScripts.dll", 0});
     if (!WriteDataFolder(folder, description))
         return false;
     struct Startup : LoadingClassStartup
@@ -63,6 +69,8 @@ bool StartEngine()
         }
     } startup;
     RunClassStartup(startup);
+    // The movers' transform.position calls are the engine API's.
+    InstallScriptingBindings();
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(folder);
     if (!LoadScriptingRuntime(folders.assemblyFolders, folders.configFolder, folders.libraryPath, nullptr, 0))
         return false;
@@ -81,17 +89,46 @@ bool StartEngine()
         if (!s_Behaviours.back())
             return false;
     }
+    for (int i = 0; i < kMostMovers; ++i)
+    {
+        Kavio::GameObject* gameObject = CreateGameObject("m", "Transform", nullptr);
+        s_Movers.push_back(static_cast<MonoBehaviour*>(AddComponentByName(*gameObject, "Mover")));
+        if (!s_Movers.back())
+            return false;
+        s_Movers.back()->SetEnabled(false);
+    }
     return true;
+}
+
+// Only the first `count` behaviours of `group` stay enabled, and nothing of
+// the other group.
+void EnableOnly(std::vector<MonoBehaviour*>& group, size_t count)
+{
+    for (std::vector<MonoBehaviour*>* each : {&s_Behaviours, &s_Movers})
+        for (size_t i = 0; i < each->size(); ++i)
+            (*each)[i]->SetEnabled(each == &group && i < count);
 }
 
 void BM_UpdateWalk(benchmark::State& state)
 {
     // As the frame routine walks it (through the scripting host).
+    EnableOnly(s_Behaviours, s_Behaviours.size());
     for (auto _ : state)
         GetScriptingHostInterface().UpdateBehaviours();
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_UpdateWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateWalkMovers(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    EnableOnly(s_Movers, count);
+    for (auto _ : state)
+        GetScriptingHostInterface().UpdateBehaviours();
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    EnableOnly(s_Behaviours, s_Behaviours.size());
+}
+BENCHMARK(BM_UpdateWalkMovers)->Arg(kBehaviours)->Arg(kMostMovers)->Unit(benchmark::kMicrosecond);
 
 void BM_MonoRuntimeInvokeLoop(benchmark::State& state)
 {

@@ -2,25 +2,41 @@
 using KavioEngine;
 
 // Measures the frames between its 10th Update and the frame count given by
-// the benchmark, in real time, and quits.
+// the benchmark, in real time, and quits. It is the first behaviour of the
+// walk (its execution order is -100), so the time from its Update to its
+// LateUpdate is the rest of the Update walk (the movers), which the frame cap
+// cannot hide.
 public class BenchClock : MonoBehaviour
 {
     const int kFirstFrame = 10;
     public static int lastFrame = 1010;
     int m_Frames;
     int m_StartMilliseconds;
+    float m_UpdateTime;
+    double m_WalkSeconds;
 
     void Update()
     {
         ++m_Frames;
-        int now = (int)(Time.realtimeSinceStartup * 1000.0f);
+        m_UpdateTime = Time.realtimeSinceStartup;
+        int now = (int)(m_UpdateTime * 1000.0f);
         if (m_Frames == kFirstFrame)
+        {
             m_StartMilliseconds = now;
+            m_WalkSeconds = 0.0;
+        }
         else if (m_Frames == lastFrame)
         {
-            Debug.Log("BenchClock: " + (lastFrame - kFirstFrame) + " frames in " + (now - m_StartMilliseconds) + " ms");
+            Debug.Log("BenchClock: " + (lastFrame - kFirstFrame) + " frames in " + (now - m_StartMilliseconds) +
+                      " ms, update walk " + (int)(m_WalkSeconds * 1000000.0) + " us");
             Application.Quit();
         }
+    }
+
+    void LateUpdate()
+    {
+        if (m_Frames >= kFirstFrame)
+            m_WalkSeconds += Time.realtimeSinceStartup - m_UpdateTime;
     }
 }
 

@@ -45,20 +45,30 @@ void BehaviourManager::Update()
         while (BehaviourListNode* node = walking.Front())
         {
             entry.second.active.PushBack(*node);
-            // Memory is fetched ahead in three steps, so that no call waits
-            // for it: the node three ahead, the behaviour two ahead, and what
-            // the next call reads through the next behaviour (which was
-            // fetched one call earlier): its managed object and game object.
-            if (BehaviourListNode* next = walking.Front())
-            {
-                Behaviour* nextOwner = next->GetOwner();
-                nextOwner->PrefetchUpdateData();
-                if (BehaviourListNode* afterNext = walking.After(*next))
-                {
-                    __builtin_prefetch(afterNext->GetOwner());
-                    __builtin_prefetch(walking.After(*afterNext));
-                }
-            }
+            // Memory is fetched ahead in five steps, so that no call waits
+            // for it, each step from what the step before brought in: the
+            // node five ahead, the behaviour four ahead, its managed object
+            // and game object three ahead, the game object's component list
+            // two ahead and its first component (the transform, which a
+            // script's first engine call most often wants) for the next call.
+            BehaviourListNode* ahead[5] = {};
+            ahead[0] = walking.Front();
+            for (int i = 1; i < 5 && ahead[i - 1]; ++i)
+                ahead[i] = walking.After(*ahead[i - 1]);
+            if (ahead[0])
+                if (GameObject* gameObject = ahead[0]->GetOwner()->GetGameObjectPtrIfResolved())
+                    if (gameObject->GetComponentCount() > 0)
+                        __builtin_prefetch(gameObject->GetComponentPairAtIndex(0).component.GetIfResolved());
+            if (ahead[1])
+                if (GameObject* gameObject = ahead[1]->GetOwner()->GetGameObjectPtrIfResolved())
+                    if (gameObject->GetComponentCount() > 0)
+                        __builtin_prefetch(&gameObject->GetComponentPairAtIndex(0));
+            if (ahead[2])
+                ahead[2]->GetOwner()->PrefetchUpdateData();
+            if (ahead[3])
+                __builtin_prefetch(ahead[3]->GetOwner());
+            if (ahead[4])
+                __builtin_prefetch(ahead[4]);
             (node->GetOwner()->*m_Method)();
         }
     }

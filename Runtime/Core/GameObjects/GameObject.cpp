@@ -184,6 +184,10 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
     if (messageID < 0 || !HasMessageHandler())
         return;
     const MessageHandler& handler = GetMessageHandler();
+    // A handler (a script's, say) may destroy components or this game object
+    // itself: nothing is held across a call but the index and this object's
+    // id, which is looked up again before the list is read once more.
+    const int selfID = GetInstanceID();
     // The length is re-read at every step: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
@@ -198,6 +202,10 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
             handler.HandleMessage(component, classID, messageID, data);
         else if (handler.HasMessageCallback(realClassID, messageID))
             handler.HandleMessage(component, realClassID, messageID, data);
+        else
+            continue;
+        if (Object::FindByInstanceID(selfID) != this)
+            return;
     }
 }
 

@@ -605,8 +605,12 @@ bool Transform::SendTransformChangedOne(int mask)
         return false;
     if (m_HasTransformChangedReceivers)
     {
+        const int gameObjectID = gameObject->GetInstanceID();
         MessageData data = MessageData::Int(mask);
         gameObject->SendMessageToComponents(kTransformChanged, data);
+        // A handler may have destroyed the game object (and this transform).
+        if (Object::FindByInstanceID(gameObjectID) != gameObject)
+            return true;
     }
     if (mask & kParentingChanged)
         gameObject->RefreshActivation();
@@ -648,6 +652,14 @@ void Transform::SendTransformChanged(int mask)
     // is taken only when its id still names it and it is still a child of the
     // transform it was found under, so the walk never follows a freed pointer
     // and never enters a subtree that left this one.
+    //
+    // A transform without children (a script moving its own object, most
+    // often) is marked once and told directly, with no walk to set up.
+    if (m_Children.empty())
+    {
+        SendTransformChangedOne(mask);
+        return;
+    }
     struct Pending
     {
         Transform* transform;
@@ -726,20 +738,30 @@ void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& 
 {
     const uint32_t walk = NextHierarchyWalk();
     m_NotificationWalk = walk;
-    std::vector<Transform*> stack(1, this);
+    // Handlers may destroy any part of the hierarchy: the pending transforms
+    // are held by id and looked up when their turn comes, and a transform is
+    // looked up again after its own game object's handlers ran.
+    std::vector<int> stack(1, GetInstanceID());
     while (!stack.empty())
     {
-        Transform* current = stack.back();
+        const int currentID = stack.back();
         stack.pop_back();
+        Transform* current = static_cast<Transform*>(Object::FindByInstanceID(currentID));
+        if (!current)
+            continue;
         if (GameObject* gameObject = current->GetGameObjectPtr())
+        {
             gameObject->SendMessageToComponents(message, data);
+            if (Object::FindByInstanceID(currentID) != current)
+                continue;
+        }
         for (size_t i = current->m_Children.size(); i-- > 0;)
         {
             Transform* child = current->m_Children[i].Get();
             if (child && child->m_NotificationWalk != walk)
             {
                 child->m_NotificationWalk = walk;
-                stack.push_back(child);
+                stack.push_back(child->GetInstanceID());
             }
         }
     }

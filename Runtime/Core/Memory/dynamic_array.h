@@ -53,6 +53,11 @@ public:
     {
         assign(values.begin(), values.end());
     }
+    // `dynamic_array<int> a{kMemX}` would otherwise pick the list form and
+    // make one element holding the label's number: refused, write the label
+    // in parentheses.
+    template <class L, std::enable_if_t<std::is_same_v<L, MemoryLabel> && !std::is_same_v<T, MemoryLabel>, int> = 0>
+    dynamic_array(std::initializer_list<L>) = delete;
 
     dynamic_array(const dynamic_array& other) : dynamic_array(other.m_label) { assign(other.begin(), other.end()); }
     dynamic_array(const dynamic_array& other, MemoryLabel label) : dynamic_array(label) { assign(other.begin(), other.end()); }

@@ -109,7 +109,7 @@ private:
         // Workers claiming from the group (counted in before their first
         // claim); it is not reserved again while any is.
         std::atomic<int> attachedWorkers{0};
-        dynamic_array<Job> jobs{kMemDynamicArray};
+        dynamic_array<Job> jobs = dynamic_array<Job>(kMemDynamicArray);
         Semaphore doneSemaphore;
     };
 

@@ -160,7 +160,7 @@ struct DeviceStateGL
     int scissorRect[4] = {0, 0, 0, 0};
 
     int immediateMode = 0;
-    dynamic_array<uint8_t> immediateBuffer{kMemDynamicGeometry};
+    dynamic_array<uint8_t> immediateBuffer = dynamic_array<uint8_t>(kMemDynamicGeometry);
 
     std::map<GfxBlendState, DeviceBlendStateGL, GfxStateLess<GfxBlendState>> blendStates;
     std::map<GfxDepthState, DeviceDepthStateGL, GfxStateLess<GfxDepthState>> depthStates;

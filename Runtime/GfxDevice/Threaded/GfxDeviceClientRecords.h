@@ -79,7 +79,7 @@ struct ClientTextureCombiners
 {
     void* apiCombiner = nullptr;
     int count = 0;
-    dynamic_array<ShaderLabTexEnv> stages{kMemGfxThread};
+    dynamic_array<ShaderLabTexEnv> stages = dynamic_array<ShaderLabTexEnv>(kMemGfxThread);
 };
 
 // The proxy of an API GPU skinner. Properties 1, 2, 3 and 5 are the API

@@ -1,4 +1,5 @@
-// The script the behaviour walk benchmark updates: an empty Update.
+// The scripts the behaviour walk benchmark updates: an empty Update, and one
+// that moves its object a step along x through transform.position.
 using KavioEngine;
 
 namespace Bench
@@ -6,5 +7,13 @@ namespace Bench
     public class Empty : MonoBehaviour
     {
         void Update() {}
+    }
+
+    public class Mover : MonoBehaviour
+    {
+        void Update()
+        {
+            transform.position = transform.position + new Vector3(0.01f, 0.0f, 0.0f);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "PlatformLayers/Linux/TerminationSignals.h"
 #include "Runtime/Core/Objects/AwakeAfterLoadQueue.h"
 #include "Runtime/Core/GameObjects/ComponentRequirements.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Tests/GameObjectTestFixture.h"
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
@@ -60,6 +61,71 @@ TEST_F(GameObjectTest, ComponentAddedByAHandlerReceivesTheSameMessage)
     go->SendMessageToComponents(kLayersChanged, data);
     EXPECT_EQ(Events(), (std::vector<std::string> {"A.MeshRenderer:OnLayersChanged(0)", "A.BoxCollider:awake8",
                                                     "A.BoxCollider:OnLayersChanged(0)"}));
+}
+
+// A handler that destroys a component or the whole game object while the
+// message is being delivered: later entries shift down, and nothing freed is
+// touched again (ASan shows the difference).
+TEST_F(GameObjectTest, DeliveryOutlivesAHandlerThatDestroysComponentsOrItsGameObject)
+{
+    enum Victim { kItself, kTheNext, kTheGameObject };
+    struct Case
+    {
+        const char* what;
+        Victim victim;
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        // The renderer's own entry goes: the collider moves to its index and is skipped.
+        {"itself", kItself, {"A.MeshRenderer:OnLayersChanged(0)", "A.MeshRenderer:OnLayersChanged(0)"}},
+        {"the next", kTheNext, {"A.MeshRenderer:OnLayersChanged(0)", "A.MeshRenderer:OnLayersChanged(0)"}},
+        {"the game object", kTheGameObject, {"A.MeshRenderer:OnLayersChanged(0)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject* go = MakeGameObject("A");
+        MeshRendererProbe* first = AddProbe<MeshRendererProbe>(*go);
+        BoxColliderProbe* next = AddProbe<BoxColliderProbe>(*go);
+        AddProbe<MeshRendererProbe>(*go);
+        const int goID = go->GetInstanceID();
+        GameObject* replacement = nullptr;
+        bool done = false;
+        MeshRendererProbe::s_OnMessage = [&](MeshRendererProbe& self, int) {
+            if (done || &self != first)
+                return;
+            done = true;
+            if (c.victim == kItself)
+                DestroyObjectChecked(first);
+            else if (c.victim == kTheNext)
+                DestroyObjectChecked(next);
+            else
+            {
+                DestroyObjectChecked(go);
+                // A new game object of the same shape, likely in the freed
+                // block: a walk that read the freed list would reach it.
+                replacement = MakeGameObject("B");
+                for (int i = 0; i < 3; ++i)
+                    AddProbe<MeshRendererProbe>(*replacement);
+            }
+        };
+        Events().clear();
+        MessageData data;
+        go->SendMessageToComponents(kLayersChanged, data);
+        std::vector<std::string> delivered;
+        for (const std::string& event : Events())
+            if (event.find(":OnLayersChanged") != std::string::npos)
+                delivered.push_back(event);
+        EXPECT_EQ(delivered, c.delivered);
+        if (c.victim == kTheGameObject)
+        {
+            EXPECT_EQ(Object::FindByInstanceID(goID), nullptr);
+            DestroyObjectChecked(replacement);
+        }
+        else
+            DestroyObjectChecked(go);
+        MeshRendererProbe::s_OnMessage = nullptr;
+    }
 }
 
 TEST_F(GameObjectTest, AddComponentSendsDidAddAndAwakensByActivity)

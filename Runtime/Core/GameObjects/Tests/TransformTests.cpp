@@ -164,6 +164,11 @@ TEST_F(GameObjectTest, TransformChangedWalkSurvivesDestructionByAHandler)
                                 "C.Rigidbody:OnTransformChanged(3)"}},
         {"later sibling on re-parent", "B", true,
          {"A.Rigidbody:OnTransformChanged(33)", "C.Rigidbody:OnTransformChanged(33)"}},
+        // The re-parent also refreshes the activation of the game object that
+        // was just destroyed: it must be skipped, not touched.
+        {"itself on re-parent", "A", true,
+         {"A.Rigidbody:OnTransformChanged(33)", "B.Rigidbody:OnTransformChanged(33)",
+          "C.Rigidbody:OnTransformChanged(33)"}},
     };
     for (const Case& c : cases)
     {
@@ -203,6 +208,59 @@ TEST_F(GameObjectTest, TransformChangedWalkSurvivesDestructionByAHandler)
                 seen.push_back(e);
         EXPECT_EQ(seen, c.events);
         DestroyObjectChecked(newParent);
+    }
+}
+
+// A broadcast whose handler destroys part of the hierarchy being walked goes
+// on with what is left and never reads a freed transform.
+TEST_F(GameObjectTest, BroadcastOutlivesAHandlerThatDestroysTheHierarchy)
+{
+    struct Case
+    {
+        const char* what;
+        const char* destroyed;
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        {"the root", "R", {"R.MeshRenderer:OnLayersChanged(0)", "A.MeshRenderer:OnLayersChanged(0)"}},
+        {"itself", "A",
+         {"R.MeshRenderer:OnLayersChanged(0)", "A.MeshRenderer:OnLayersChanged(0)", "B.MeshRenderer:OnLayersChanged(0)"}},
+        {"a later sibling", "B",
+         {"R.MeshRenderer:OnLayersChanged(0)", "A.MeshRenderer:OnLayersChanged(0)", "A1.MeshRenderer:OnLayersChanged(0)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, GameObject*> byName;
+        byName["R"] = MakeGameObject("R");
+        AddProbe<MeshRendererProbe>(*byName["R"]);
+        for (const char* name : {"A", "B"})
+        {
+            byName[name] = MakeGameObject(name, true, &TransformOf(*byName["R"]));
+            AddProbe<MeshRendererProbe>(*byName[name]);
+        }
+        GameObject* a1 = MakeGameObject("A1", true, &TransformOf(*byName["A"]));
+        AddProbe<MeshRendererProbe>(*a1);
+        const int rootID = byName["R"]->GetInstanceID();
+        bool done = false;
+        MeshRendererProbe::s_OnMessage = [&](MeshRendererProbe& self, int) {
+            if (!done && self.GetGameObject().GetName() == std::string("A"))
+            {
+                done = true;
+                DestroyObjectChecked(byName[c.destroyed]);
+            }
+        };
+        Events().clear();
+        MessageData nothing;
+        TransformOf(*byName["R"]).BroadcastMessage(kLayersChanged, nothing);
+        MeshRendererProbe::s_OnMessage = nullptr;
+        std::vector<std::string> delivered;
+        for (const std::string& e : Events())
+            if (e.find(":OnLayersChanged") != std::string::npos)
+                delivered.push_back(e);
+        EXPECT_EQ(delivered, c.delivered);
+        if (Object* root = Object::FindByInstanceID(rootID))
+            DestroyObjectChecked(root);
     }
 }
 

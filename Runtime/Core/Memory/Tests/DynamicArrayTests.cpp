@@ -155,3 +155,22 @@ TEST(IntrusiveList, LinkUnlinkAndIterate)
     list.clear();
     EXPECT_FALSE(b.IsInList());
 }
+
+// A label written in braces would be taken as the one element of a list of
+// numbers; that form is refused at compile time, the parenthesised one gives
+// an empty array with the label.
+static_assert(!std::is_constructible_v<dynamic_array<int>, std::initializer_list<MemoryLabel>>);
+static_assert(!std::is_constructible_v<dynamic_array<uint8_t>, std::initializer_list<MemoryLabel>>);
+static_assert(std::is_constructible_v<dynamic_array<MemoryLabel>, std::initializer_list<MemoryLabel>>);
+
+TEST(DynamicArray, ALabelInParenthesesMakesAnEmptyArray)
+{
+    struct Holder
+    {
+        dynamic_array<int> values = dynamic_array<int>(kMemDynamicGeometry);
+    } holder;
+    EXPECT_TRUE(holder.values.empty());
+    EXPECT_EQ(holder.values.get_memory_label(), kMemDynamicGeometry);
+    const dynamic_array<int> listed {1, 2};
+    EXPECT_EQ(listed.size(), 2u);
+}

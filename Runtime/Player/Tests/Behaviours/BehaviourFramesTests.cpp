@@ -16,6 +16,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -150,6 +151,7 @@ const MonoScriptDescription kScripts[] = {
     {"GUIExits", "Game", "BehaviourScripts.dll", 0},  {"RenderHooks", "Game", "BehaviourScripts.dll", 0},
     {"LDRImageEffect", "Game", "BehaviourScripts.dll", 0}, {"AudioHook", "Game", "BehaviourScripts.dll", 0},
     {"AudioThrows", "Game", "BehaviourScripts.dll", 0},
+    {"GameObjectDestroyer", "Game", "BehaviourScripts.dll", 0}, {"ThrowingMover", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -391,6 +393,81 @@ TEST_F(BehaviourFramesTest, DestroyingAndAddingDuringTheWalkNeitherSkipsNorRepea
               (std::vector<std::string>{"Killer:Update", "Before:Update", "Spawn:Update", "After:Update", "Spawn:Update"}));
     RunFrames(1);
     EXPECT_EQ(TextsOfFrame(3), (std::vector<std::string>{"Killer:Update", "Before:Update", "After:Update", "Spawn:Update"}));
+}
+
+TEST_F(BehaviourFramesTest, AScriptDestroyingItsGameObjectInUpdateEndsItsWalkStepAndTheWalkGoesOn)
+{
+    Make("Before", "Plain");
+    const int doomed = Make("Doomed", "GameObjectDestroyer")->GetInstanceID();
+    Make("After", "Plain");
+    RunFrames(2);
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"Before:Update", "Doomed:Update", "Doomed:OnDestroy", "?:after",
+                                                         "After:Update"}));
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"Before:Update", "After:Update"}));
+    EXPECT_EQ(Object::FindByInstanceID(doomed), nullptr);
+}
+
+namespace
+{
+struct ExceptionReport
+{
+    int frame;
+    std::string message;
+    std::string stackTrace;
+};
+std::vector<ExceptionReport> s_ExceptionReports;
+} // namespace
+
+// A thousand movers, every fifth of which throws in each Update: the others
+// still move every frame, and each throw is reported once, in its frame, as
+// an exception of its behaviour with the trace of the script's Update.
+TEST_F(BehaviourFramesTest, ThrowingUpdatesAreReportedOnceEachAndTheOthersStillMove)
+{
+    constexpr int kMovers = 1000;
+    constexpr int kFrames = 3;
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < kMovers; ++i)
+    {
+        GameObject* mover = Make(("M" + std::to_string(i)).c_str(), nullptr);
+        Transform* transform = mover->QueryTransform();
+        transform->SetPosition(Vector3f(0.0f, i % 5 == 0 ? 1.0f : 0.0f, float(i)));
+        ASSERT_NE(AddComponentByName(*mover, "ThrowingMover"), nullptr);
+        transforms.push_back(transform);
+    }
+    s_ExceptionReports.clear();
+    SetManagedLogCallback(
+        [](const char* message, const char* stackTrace, int logType) {
+            if (logType == kLogTypeException)
+                s_ExceptionReports.push_back({s_Frame, message, stackTrace});
+        },
+        false);
+    RunFrames(kFrames);
+    SetManagedLogCallback(nullptr, false);
+
+    for (int i = 0; i < kMovers; ++i)
+    {
+        const Vector3f position = transforms[i]->GetPosition();
+        EXPECT_NEAR(position.x, i % 5 == 0 ? 0.0f : 0.01f * kFrames, 1e-5f) << "M" << i;
+        EXPECT_EQ(position.z, float(i));
+    }
+    for (int frame = 1; frame <= kFrames; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        std::vector<std::string> throwers;
+        for (int i = 0; i < kMovers; i += 5)
+            throwers.push_back("M" + std::to_string(i) + ":throws");
+        EXPECT_EQ(TextsOfFrame(frame), throwers);
+        int reports = 0;
+        for (const ExceptionReport& report : s_ExceptionReports)
+        {
+            if (report.frame != frame)
+                continue;
+            ++reports;
+            EXPECT_EQ(report.message, "InvalidOperationException: thrown on purpose");
+            EXPECT_NE(report.stackTrace.find("Game.ThrowingMover.Update"), std::string::npos) << report.stackTrace;
+        }
+        EXPECT_EQ(reports, kMovers / 5);
+    }
 }
 
 TEST_F(BehaviourFramesTest, CoroutinesResumeAsTheirYieldsSay)

@@ -59,6 +59,33 @@ namespace Game
         void OnDestroy() { Native.Trace(this, "OnDestroy"); }
     }
 
+    // Destroys its own game object (and so itself) in its Update.
+    public class GameObjectDestroyer : MonoBehaviour
+    {
+        void Update()
+        {
+            Native.Trace(this, "Update");
+            Native.DestroyNow(gameObject);
+            Native.Trace(this, "after");
+        }
+        void OnDestroy() { Native.Trace(this, "OnDestroy"); }
+    }
+
+    // Moves its object along x in every Update; one placed above y = 0.5
+    // says so and throws instead.
+    public class ThrowingMover : MonoBehaviour
+    {
+        void Update()
+        {
+            if (transform.position.y > 0.5f)
+            {
+                Native.Trace(this, "throws");
+                throw new System.InvalidOperationException("thrown on purpose");
+            }
+            transform.position = transform.position + new Vector3(0.01f, 0, 0);
+        }
+    }
+
     // Adds a Plain to its game object in its first Update, and disables
     // itself in its second.
     public class Spawner : MonoBehaviour
