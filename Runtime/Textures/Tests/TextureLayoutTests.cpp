@@ -172,7 +172,9 @@ TEST_F(TextureLayoutTest, CubemapHandTypedInBothByteOrders)
         EXPECT_EQ(cube.GetRawImageData(5)[0], 6);
         EXPECT_EQ(cube.GetSourceTextures().size(), 6u);
         if (!big)
+        {
             EXPECT_EQ(WriteToBytes(cube), bytes) << "written as typed";
+        }
     }
 }
 
