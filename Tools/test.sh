@@ -66,7 +66,12 @@ stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX
   -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads
+# The scripting runtime's own stop-the-world collection can wait forever under
+# ThreadSanitizer, which holds back the runtime's suspend signal (rarely: about
+# once in a few hundred runs of a scripting test binary; no engine frame is on
+# the stacks). A test that times out runs once more; one that fails does not.
+stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads \
+  --repeat after-timeout:2
 
 # The users' configuration: results must not depend on the sanitizers being
 # there (allocation accounting, lazily made objects, optimised code).
