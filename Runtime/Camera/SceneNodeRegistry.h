@@ -89,6 +89,8 @@ public:
     SceneNode& GetNode(SceneHandle handle) { return m_Nodes[size_t(handle)]; }
     const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[size_t(handle)]; }
     const AABB& GetBounds(SceneHandle handle) const { return m_Bounds[size_t(handle)]; }
+    // A registered renderer refreshing its own node's bounds.
+    void SetBounds(SceneHandle handle, const AABB& bounds) { m_Bounds[size_t(handle)] = bounds; }
     uint8_t GetVisibilityState(SceneHandle handle) const { return m_Visibility[size_t(handle)]; }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }
     const AABB* GetBoundsArray() const { return m_Bounds.data(); }
