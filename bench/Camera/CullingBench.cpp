@@ -9,7 +9,8 @@
 // separate centre and extent arrays that the compiler vectorises.
 //
 // RenderMultiple: 300 cubes of 8 vertices as one dynamic batch against 300
-// single draws, both on the logging device with logging off.
+// single draws, both on the logging device with logging off, without and
+// with a 2 us cost per device draw.
 
 #include <benchmark/benchmark.h>
 
@@ -368,13 +369,16 @@ void BM_RenderMultiple(benchmark::State& state)
 {
     Cubes& cubes = BuildCubes();
     cubes.settings.batching = state.range(0) != 0;
+    cubes.device->SetDrawCostNanoseconds(int(state.range(1)));
     const VertexChannelBindings bindings = PositionAndNormal();
     for (auto _ : state)
         MeshRenderer::RenderMultiple(cubes.records.data(), cubes.records.size(), bindings);
     state.SetItemsProcessed(state.iterations() * int64_t(cubes.records.size()));
 }
-// 1: one dynamic batch of 300 cubes; 0: 300 single draws.
-BENCHMARK(BM_RenderMultiple)->Arg(1)->Arg(0);
+// 1: one dynamic batch of 300 cubes; 0: 300 single draws. The second
+// argument is a busy wait in every device draw (ns), standing for the
+// driver's cost of a draw call that the logging device does not have.
+BENCHMARK(BM_RenderMultiple)->Args({1, 0})->Args({0, 0})->Args({1, 2000})->Args({0, 2000});
 } // namespace
 
 BENCHMARK_MAIN();
