@@ -67,13 +67,23 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
         bool orthographic;
         uint32_t mask;
         float farPlane;
+        int distances; // 0 none, 1 planar, 2 spherical
     };
     const View views[] = {
-        {Vector3f(0, 0, -20), 0.0f, false, 0xFFFFFFFFu, 1000.0f},
-        {Vector3f(10, 5, 0), 1.2f, false, 0x0000FFFFu, 50.0f},
-        {Vector3f(-5, 0, -70), 0.3f, true, 0xF0F0F0F0u, 200.0f},
-        {Vector3f(0, 40, 0), 3.0f, false, 0x00000001u, 1000.0f},
+        {Vector3f(0, 0, -20), 0.0f, false, 0xFFFFFFFFu, 1000.0f, 0},
+        {Vector3f(10, 5, 0), 1.2f, false, 0x0000FFFFu, 50.0f, 0},
+        {Vector3f(-5, 0, -70), 0.3f, true, 0xF0F0F0F0u, 200.0f, 0},
+        {Vector3f(0, 40, 0), 3.0f, false, 0x00000001u, 1000.0f, 0},
+        {Vector3f(0, 0, -20), 0.0f, false, 0xFFFFFFFFu, 1000.0f, 1},
+        {Vector3f(3, -2, -10), 0.5f, false, 0xFFFFFFFFu, 1000.0f, 2},
     };
+    // Per-layer distances: every third layer 0 (the far plane, or never
+    // culled when spherical), the others 10 + 2 x layer.
+    float layerDistances[32];
+    for (int l = 0; l < 32; ++l)
+        layerDistances[l] = l % 3 == 0 ? 0.0f : 10.0f + 2.0f * float(l);
+    const float noDistances[32] = {};
+    std::vector<size_t> seen;
     for (const View& view : views)
     {
         Transform& transform = *camera.GetGameObject().QueryTransform();
@@ -83,6 +93,9 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
         camera.SetOrthographicSize(20.0f);
         camera.SetCullingMask(view.mask);
         camera.SetFar(view.farPlane);
+        camera.SetLayerCullDistances(view.distances ? layerDistances : noDistances);
+        camera.SetLayerCullSpherical(view.distances == 2);
+        const Vector3f forward = transform.TransformDirection(Vector3f(0, 0, 1));
 
         // The oracle: every renderer, the camera's planes one at a time.
         Plane planes[6];
@@ -103,6 +116,30 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
                                     std::fabs(p.normal.z) * box.m_Extent.z;
                 borderline = borderline || std::fabs(reach) < 1e-2f;
             }
+            // The layer distance: planar culls a box wholly beyond the
+            // distance along the view direction (0: the far plane);
+            // spherical culls a centre farther than a non-zero distance.
+            const float d = view.distances ? layerDistances[r->GetLayer()] : 0.0f;
+            float margin = 1.0f;
+            bool culledByDistance = false;
+            if (view.distances == 1)
+            {
+                const float nearest = Dot(forward, box.m_Center - view.position) -
+                                      (std::fabs(forward.x) * box.m_Extent.x + std::fabs(forward.y) * box.m_Extent.y +
+                                       std::fabs(forward.z) * box.m_Extent.z);
+                const float limit = d == 0.0f ? view.farPlane : d;
+                margin = nearest - limit;
+                culledByDistance = nearest > limit;
+            }
+            else if (view.distances == 2 && d != 0.0f)
+            {
+                const float distance = Magnitude(box.m_Center - view.position);
+                margin = distance - d;
+                culledByDistance = distance > d;
+            }
+            borderline = borderline || std::fabs(margin) < 1e-2f;
+            if (culledByDistance && !borderline)
+                continue;
             if (borderline)
             {
                 ++nearBoundary;
@@ -119,8 +156,11 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
         EXPECT_TRUE(missing.empty()) << "missing " << missing.size() << " at yaw " << view.yaw;
         EXPECT_LE(extra.size(), size_t(nearBoundary)) << "at yaw " << view.yaw;
         EXPECT_FALSE(expected.empty());
+        seen.push_back(actual.size());
         GetSceneNodeRegistry().EndFrameVisibility();
     }
+    // The first view again with planar distances sees fewer renderers.
+    EXPECT_LT(seen[4], seen[0]);
 }
 
 TEST_F(CameraTest, VisibilityCallbacksOncePerFrameAcrossCameras)
