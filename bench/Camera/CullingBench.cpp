@@ -38,6 +38,7 @@
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Renderers/Tests/CubeMesh.h"
 
 namespace
 {
@@ -333,18 +334,7 @@ Cubes& BuildCubes()
     s_Cubes->device->SetLogging(false);
     SetGfxDevice(s_Cubes->device);
     SetBuildSettingsInterface(&s_Cubes->settings);
-    Mesh* cube = CreateMeshFromCode();
-    Vector3f positions[8], normals[8];
-    for (int i = 0; i < 8; ++i)
-    {
-        positions[i] = Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-        normals[i] = Normalize(positions[i]);
-    }
-    const uint32_t triangles[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    cube->SetVertices(positions, 8);
-    cube->SetNormals(normals, 8);
-    cube->SetIndices32(triangles, 36, 0, kTopologyTriangles);
+    Mesh* cube = NewCubeMesh();
     for (int i = 0; i < 300; ++i)
     {
         Kavio::GameObject* go = CreateGameObject("Cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
