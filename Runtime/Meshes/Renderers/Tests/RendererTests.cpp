@@ -365,7 +365,9 @@ TEST_F(RendererTest, BindingPathsToAttributes)
         uint32_t attribute = 0;
         EXPECT_EQ(properties.GenerateBinding(c.path, c.reference, attribute), c.ok) << c.path;
         if (c.ok)
+        {
             EXPECT_EQ(attribute, c.attribute) << c.path;
+        }
     }
 
     RendererMaterialBinding materials;
