@@ -59,6 +59,32 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
     }
     ASSERT_EQ(GetSceneNodeRegistry().GetNodeCount(), 1000);
 
+    // 50 LOD groups of three levels (0.6, 0.3, 0.1): renderers 3g, 3g + 1 and
+    // 3g + 2, the group at renderer 3g's position with a seeded size.
+    const float heights[3] = {0.6f, 0.3f, 0.1f};
+    struct Group
+    {
+        Vector3f position;
+        float size;
+    };
+    std::vector<Group> groups;
+    std::uniform_real_distribution<float> groupSize(1.0f, 20.0f);
+    for (int g = 0; g < 50; ++g)
+    {
+        const Vector3f position = renderers[size_t(3 * g)]->GetGameObject().QueryTransform()->GetPosition();
+        LODGroup* group = static_cast<LODGroup*>(AddComponent(NewObject("Group", position), int(ClassID::LODGroup)));
+        std::vector<LOD> lods(3);
+        for (int l = 0; l < 3; ++l)
+        {
+            lods[size_t(l)].screenRelativeHeight = heights[l];
+            lods[size_t(l)].renderers.push_back(LODRenderer {PPtr<Renderer>(renderers[size_t(3 * g + l)]->GetInstanceID())});
+        }
+        const float size = groupSize(random);
+        group->SetSize(size);
+        group->SetLODs(lods);
+        groups.push_back({position, size});
+    }
+
     Camera& camera = NewCamera(Vector3f(0, 0, -20));
     struct View
     {
@@ -84,6 +110,7 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
         layerDistances[l] = l % 3 == 0 ? 0.0f : 10.0f + 2.0f * float(l);
     const float noDistances[32] = {};
     std::vector<size_t> seen;
+    int lodShown = 0, lodCulled = 0, lodRejected = 0;
     for (const View& view : views)
     {
         Transform& transform = *camera.GetGameObject().QueryTransform();
@@ -140,6 +167,27 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
             borderline = borderline || std::fabs(margin) < 1e-2f;
             if (culledByDistance && !borderline)
                 continue;
+            // LOD: the first level whose height is below the group's
+            // relative screen height is drawn; past the last, none.
+            const size_t index = size_t(std::find(renderers.begin(), renderers.end(), r) - renderers.begin());
+            if (index < 150)
+            {
+                const Group& group = groups[index / 3];
+                const float screen = view.orthographic
+                                         ? group.size / (2.0f * 20.0f)
+                                         : group.size / (2.0f * Magnitude(group.position - view.position) *
+                                                         std::tan(30.0f * 3.1415927f / 180.0f));
+                int level = 0;
+                while (level < 3 && !(heights[level] < screen))
+                    ++level;
+                for (float height : heights)
+                    borderline = borderline || std::fabs(height - screen) < 1e-3f * screen;
+                if (!borderline && level != int(index % 3))
+                {
+                    lodRejected += TestPlanesAABB(planes, 6, box) ? 1 : 0;
+                    continue;
+                }
+            }
             if (borderline)
             {
                 ++nearBoundary;
@@ -157,10 +205,22 @@ TEST_F(CameraTest, RandomScenesMatchABruteForceOracle)
         EXPECT_LE(extra.size(), size_t(nearBoundary)) << "at yaw " << view.yaw;
         EXPECT_FALSE(expected.empty());
         seen.push_back(actual.size());
+        for (int g = 0; g < 50; ++g)
+        {
+            bool any = false;
+            for (int l = 0; l < 3; ++l)
+                any = any || actual.count("r" + std::to_string(3 * g + l)) != 0;
+            (any ? lodShown : lodCulled) += 1;
+        }
         GetSceneNodeRegistry().EndFrameVisibility();
     }
     // The first view again with planar distances sees fewer renderers.
     EXPECT_LT(seen[4], seen[0]);
+    // Some groups drew a level and some were culled.
+    EXPECT_GT(lodShown, 0);
+    EXPECT_GT(lodCulled, 0);
+    // Renderers in the frustum that only their level hides.
+    EXPECT_GT(lodRejected, 20) << lodRejected;
 }
 
 TEST_F(CameraTest, VisibilityCallbacksOncePerFrameAcrossCameras)
