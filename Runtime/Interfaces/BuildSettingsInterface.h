@@ -19,6 +19,9 @@ public:
     // The serialization hash of a run-time class the player supports; 0: no
     // check for the class.
     virtual uint32_t GetRuntimeClassHash(int /*classID*/) const { return 0; }
+    // BuildSettings enableDynamicBatching; without settings meshes are not
+    // batched dynamically.
+    virtual bool GetEnableDynamicBatching() const { return false; }
 };
 
 BuildSettingsInterface& GetBuildSettingsInterface();

@@ -14,6 +14,11 @@ public:
     // A Material (class 21) kept by the shut-down drops its cached property
     // data.
     virtual void ClearPropertyCache(Object* /*material*/) {}
+    // A renderer's own copy of `material` (the material itself when it
+    // already is `owner`'s copy; a copy of the default material for null),
+    // named after it with " (Instance)" appended. Null: no copies are made and
+    // the material itself is answered.
+    virtual Object* CreateInstanceCopy(Object* material, Object& /*owner*/, bool /*quiet*/) { return material; }
     // Releases the shaders whose parsed form is no longer needed (frame end).
     virtual void ReleasePendingParsedShaders() {}
 };

@@ -16,10 +16,12 @@
 #include "Runtime/Interfaces/OwnerInterfaces.h"
 
 #include "Runtime/Core/Utilities/OwnerInterface.h"
+#include "Runtime/Interfaces/AnimationBindingInterface.h"
 #include "Runtime/Interfaces/AssetBundleModuleInterface.h"
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
 #include "Runtime/Interfaces/CameraInterface.h"
+#include "Runtime/Interfaces/CameraRegistryInterface.h"
 #include "Runtime/Interfaces/CursorInterface.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
 #include "Runtime/Interfaces/FileReferenceInterface.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
 #include "Runtime/Interfaces/LODGroupsInterface.h"
 #include "Runtime/Interfaces/LightmapSettingsInterface.h"
+#include "Runtime/Interfaces/LightsInterface.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/MessagesInterface.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
@@ -56,10 +59,12 @@
     Name##Interface& Get##Name##Interface() { return s_##Name.Get(); }                                                 \
     void Set##Name##Interface(Name##Interface* owner) { s_##Name.Set(owner); }
 
+KAVIO_OWNER_INTERFACE_SLOT(AnimationBindingRegistry)
 KAVIO_OWNER_INTERFACE_SLOT(AssetBundleModule)
 KAVIO_OWNER_INTERFACE_SLOT(BuildSettings)
 KAVIO_OWNER_INTERFACE_SLOT(BuiltinResources)
 KAVIO_OWNER_INTERFACE_SLOT(Camera)
+KAVIO_OWNER_INTERFACE_SLOT(CameraRegistry)
 KAVIO_OWNER_INTERFACE_SLOT(Cursor)
 KAVIO_OWNER_INTERFACE_SLOT(DelayedCall)
 KAVIO_OWNER_INTERFACE_SLOT(FileReference)
@@ -69,6 +74,7 @@ KAVIO_OWNER_INTERFACE_SLOT(Input)
 KAVIO_OWNER_INTERFACE_SLOT(JobSchedulerUsers)
 KAVIO_OWNER_INTERFACE_SLOT(LODGroups)
 KAVIO_OWNER_INTERFACE_SLOT(LightmapSettings)
+KAVIO_OWNER_INTERFACE_SLOT(Lights)
 KAVIO_OWNER_INTERFACE_SLOT(Material)
 KAVIO_OWNER_INTERFACE_SLOT(Messages)
 KAVIO_OWNER_INTERFACE_SLOT(NativePlugin)
@@ -97,10 +103,12 @@ void SetPersistentObjectLoader(PersistentObjectLoader* loader) { s_PersistentObj
 
 void RestoreNullOwnerInterfacesForTests()
 {
+    s_AnimationBindingRegistry.Set(nullptr);
     s_AssetBundleModule.Set(nullptr);
     s_BuildSettings.Set(nullptr);
     s_BuiltinResources.Set(nullptr);
     s_Camera.Set(nullptr);
+    s_CameraRegistry.Set(nullptr);
     s_Cursor.Set(nullptr);
     s_DelayedCall.Set(nullptr);
     s_FileReference.Set(nullptr);
@@ -109,6 +117,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_Input.Set(nullptr);
     s_JobSchedulerUsers.Set(nullptr);
     s_LightmapSettings.Set(nullptr);
+    s_Lights.Set(nullptr);
     s_Material.Set(nullptr);
     s_Messages.Set(nullptr);
     s_NativePlugin.Set(nullptr);

@@ -10,6 +10,9 @@ public:
     // PlayerSettings runInBackground.
     virtual bool GetRunInBackground() const { return false; }
     virtual void SetRunInBackground(bool /*runInBackground*/) {}
+    // PlayerSettings m_RenderingPath (0 vertex lit, 1 forward, 2 deferred
+    // lighting); forward without settings.
+    virtual int GetRenderingPath() const { return 1; }
 };
 
 PlayerSettingsInterface& GetPlayerSettingsInterface();

@@ -11,6 +11,8 @@ public:
     virtual void ApplyCurrentLevel() {}
     // The current level's vSyncCount (frame pacing); 0 without settings.
     virtual int GetVSyncCount() const { return 0; }
+    // The current level's antiAliasing; 0 without settings.
+    virtual int GetAntiAliasing() const { return 0; }
 };
 
 QualitySettingsInterface& GetQualitySettingsInterface();

@@ -83,6 +83,11 @@ public:
         QualitySettings* settings = GetQualitySettings();
         return settings && !settings->GetLevels().empty() ? settings->GetCurrent().vSyncCount : 0;
     }
+    int GetAntiAliasing() const override
+    {
+        QualitySettings* settings = GetQualitySettings();
+        return settings && !settings->GetLevels().empty() ? settings->GetCurrent().antiAliasing : 0;
+    }
 };
 QualityOwner s_QualityOwner;
 } // namespace

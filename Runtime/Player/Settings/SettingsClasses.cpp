@@ -24,6 +24,11 @@ public:
         if (PlayerSettings* settings = GetPlayerSettings())
             settings->runInBackground = runInBackground;
     }
+    int GetRenderingPath() const override
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        return settings ? settings->GetRenderingPath() : 1;
+    }
 };
 PlayerSettingsOwner s_PlayerSettingsOwner;
 
@@ -39,6 +44,11 @@ public:
     {
         const BuildSettings* settings = GetBuildSettings();
         return settings && settings->usesOnMouseEvents;
+    }
+    bool GetEnableDynamicBatching() const override
+    {
+        const BuildSettings* settings = GetBuildSettings();
+        return settings && settings->enableDynamicBatching;
     }
 };
 BuildSettingsOwner s_BuildSettingsOwner;

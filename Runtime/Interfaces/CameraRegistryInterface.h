@@ -1,0 +1,30 @@
+#pragma once
+
+// Owner: the camera registry of the lights and scene effects (the lists of
+// cameras, the current camera, the game window rectangle). Cameras call it
+// when they are enabled, disabled, re-targeted or re-ordered, and read the
+// window rectangle their pixel rectangles are measured in.
+//
+// Null: no registry: cameras are listed nowhere, there is no current camera,
+// and the game window rectangle is empty (0, 0, 0, 0). Main thread only.
+
+class Object;
+
+class CameraRegistryInterface
+{
+public:
+    virtual ~CameraRegistryInterface() = default;
+    virtual void AddCamera(Object* /*camera*/) {}
+    virtual void RemoveCamera(Object* /*camera*/) {}
+    // The current camera, or null.
+    virtual Object* GetCurrentCamera() { return nullptr; }
+    virtual void SetCurrentCamera(Object* /*camera*/) {}
+    // The game window rectangle in pixels (bottom-left origin).
+    virtual void GetWindowRect(float& x, float& y, float& width, float& height)
+    {
+        x = y = width = height = 0.0f;
+    }
+};
+
+CameraRegistryInterface& GetCameraRegistryInterface();
+void SetCameraRegistryInterface(CameraRegistryInterface* owner);

@@ -1,0 +1,65 @@
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
+
+#include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+
+namespace
+{
+
+class RenderersOwner : public RenderersInterface
+{
+public:
+    void UpdateAllRenderers() override { ::UpdateAllRenderers(); }
+    bool HasLightmap(Object* renderer) override
+    {
+        Renderer* r = AsRenderer(renderer);
+        return r && r->IsLightmapped();
+    }
+    int GetLightmapIndex(Object* renderer) override
+    {
+        Renderer* r = AsRenderer(renderer);
+        return r ? r->GetLightmapIndexInt() : 0;
+    }
+    void SetLightmapIndex(Object* renderer, int index) override
+    {
+        if (Renderer* r = AsRenderer(renderer))
+            r->SetLightmapIndex(index);
+    }
+    void SetSharedMesh(Kavio::Component& meshFilter, Object* mesh) override
+    {
+        if (!meshFilter.IsDerivedFrom(ClassID::MeshFilter))
+            return;
+        const bool isMesh = mesh && mesh->IsDerivedFrom(ClassID::Mesh);
+        static_cast<MeshFilter&>(meshFilter).SetSharedMesh(PPtr<Mesh>(isMesh ? mesh->GetInstanceID() : 0));
+    }
+    void SetMaterial(Kavio::Component& renderer, int slot, Object* material) override
+    {
+        Renderer* r = AsRenderer(&renderer);
+        if (!r || slot < 0)
+            return;
+        if (slot >= r->GetMaterialCount())
+            r->SetMaterialCount(slot + 1);
+        r->SetMaterial(PPtr<Material>(material ? material->GetInstanceID() : 0), slot);
+    }
+};
+RenderersOwner s_Owner;
+} // namespace
+
+void InstallRenderersOwner()
+{
+    SetRenderersInterface(&s_Owner);
+}
+
+void RemoveRenderersOwner()
+{
+    SetRenderersInterface(nullptr);
+}
+
+void RegisterRendererClasses()
+{
+    RegisterRendererClass();
+    RegisterMeshRendererClass();
+    RegisterMeshFilterClass();
+}
