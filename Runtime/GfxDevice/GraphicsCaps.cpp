@@ -124,6 +124,7 @@ GraphicsCaps::GraphicsCaps()
     hasTwoSidedStencil = false;
     has16BitFloatVertex = false;
     needsToSwizzleVertexColors = false;
+    updatesFontTexturesThroughPixelCopy = false;
     hasGrabPass = true;
     hasPrePassRenderLoop = false;
     hasSparseTextures = 0;
