@@ -1,0 +1,90 @@
+#pragma once
+
+// A fresh class registry per test with the real Font and texture classes, the
+// log captured, and dynamic fonts made as the importer leaves them: DejaVu
+// Sans (the system's package copy) embedded, a size, an Alpha8 texture of its
+// own.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextClasses.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace texttest
+{
+inline const char* DejaVuPath()
+{
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+inline const char* DejaVuBoldPath()
+{
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+inline std::vector<char> ReadFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class TextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetEngineStateForTests();
+        struct Startup : LoadingClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                LoadingClassStartup::RegisterClassOwners();
+                RegisterTextureClasses();
+                RegisterTextClasses();
+            }
+        } startup;
+        RunClassStartup(startup);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        m_Log.Listen();
+    }
+    void TearDown() override { ResetEngineStateForTests(); }
+
+    static Font* NewFont()
+    {
+        return static_cast<Font*>(Object::Produce(ClassID::Font, 0, kMemFont, kCreateObjectDefault));
+    }
+    static Texture2D* NewTexture()
+    {
+        return static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    }
+    // A dynamic font of `size` pixels over the bytes of `path`.
+    static Font* NewDynamicFont(int size, const char* path = DejaVuPath())
+    {
+        Font* font = NewFont();
+        const std::vector<char> bytes = ReadFileBytes(path);
+        EXPECT_FALSE(bytes.empty()) << path;
+        font->GetFontData().assign(bytes.data(), bytes.data() + bytes.size());
+        font->SetConvertCase(kDynamicFont);
+        font->SetFontSize(size);
+        font->SetRawLineSpacing(float(size));
+        font->SetTexture(PPtr<Texture>(NewTexture()));
+        font->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
+        return font;
+    }
+    size_t Logged(const std::string& text) const { return m_Log.Count(text); }
+
+    LogCapture m_Log;
+};
+} // namespace texttest
