@@ -211,7 +211,12 @@ TEST_F(TextTest, DynamicFontWithoutNamesIsArialAndTakesItsEmbeddedFamily)
     EXPECT_EQ(font->GetFontNames(), std::vector<std::string> {"Arial"});
 
     // With embedded data the face's family goes first.
-    Font* embedded = texttest::TextTest::NewDynamicFont(16);
+    Font* embedded = NewFont();
+    const std::vector<char> bytes = texttest::ReadFileBytes(texttest::DejaVuPath());
+    embedded->GetFontData().assign(bytes.data(), bytes.data() + bytes.size());
+    embedded->SetConvertCase(kDynamicFont);
+    embedded->SetFontSize(16);
+    embedded->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     EXPECT_EQ(embedded->GetFontNames(), (std::vector<std::string> {"DejaVu Sans", "Arial"}));
     EXPECT_TRUE(embedded->HasCharacter(' '));
     EXPECT_FALSE(embedded->HasCharacter(31));

@@ -77,6 +77,7 @@ protected:
         EXPECT_FALSE(bytes.empty()) << path;
         font->GetFontData().assign(bytes.data(), bytes.data() + bytes.size());
         font->SetConvertCase(kDynamicFont);
+        font->SetFontNames({"DejaVu Sans"});
         font->SetFontSize(size);
         font->SetRawLineSpacing(float(size));
         font->SetTexture(PPtr<Texture>(NewTexture()));
