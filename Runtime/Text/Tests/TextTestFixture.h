@@ -16,6 +16,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Text/Font.h"
@@ -40,6 +42,13 @@ inline std::vector<char> ReadFileBytes(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The frame count the text-mesh cache reads.
+struct TestClock : TimeInterface
+{
+    int frame = 0;
+    int GetFrameCount() override { return frame; }
+};
+
 class TextTest : public ::testing::Test
 {
 protected:
@@ -52,14 +61,20 @@ protected:
             {
                 LoadingClassStartup::RegisterClassOwners();
                 RegisterTextureClasses();
+                RegisterMeshClass();
                 RegisterTextClasses();
             }
         } startup;
         RunClassStartup(startup);
         GetGraphicsCaps().maxTextureSize = 4096;
+        SetTimeInterface(&m_Clock);
         m_Log.Listen();
     }
-    void TearDown() override { ResetEngineStateForTests(); }
+    void TearDown() override
+    {
+        ResetEngineStateForTests();
+        SetTimeInterface(nullptr);
+    }
 
     static Font* NewFont()
     {
@@ -87,5 +102,6 @@ protected:
     size_t Logged(const std::string& text) const { return m_Log.Count(text); }
 
     LogCapture m_Log;
+    TestClock m_Clock;
 };
 } // namespace texttest
