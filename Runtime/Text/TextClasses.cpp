@@ -2,6 +2,7 @@
 
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
@@ -18,6 +19,7 @@ public:
 void RegisterTextClasses()
 {
     RegisterFontClass();
+    RegisterTextMeshClass();
     static TextOwner s_Owner;
     SetTextInterface(&s_Owner);
 }

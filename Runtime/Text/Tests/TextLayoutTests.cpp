@@ -34,27 +34,6 @@ struct Laid
 class TextLayoutTest : public TextTest
 {
 protected:
-    // Size 10, line spacing 12, ascent 8: every printable character 6 wide
-    // with a 5 x 10 glyph from the pen line down, 'a' 5 wide, ' ' 3 wide.
-    Font* StaticFont()
-    {
-        Font* font = NewFont();
-        font->SetFontSize(10);
-        font->SetRawLineSpacing(12);
-        font->SetAscent(8);
-        for (int c = 32; c < 127; ++c)
-        {
-            CharacterInfo entry;
-            entry.index = c;
-            entry.vert = c == ' ' ? Rectf() : Rectf(0, 0, 5, -10);
-            entry.uv = Rectf(float(c) / 128, 0.5f, 1.0f / 128, -0.25f);
-            entry.width = c == ' ' ? 3 : c == 'a' ? 5 : 6;
-            font->GetCharacterRects().push_back(entry);
-        }
-        font->CacheRects();
-        return font;
-    }
-
     static std::unique_ptr<Laid> Layout(Font* font, const std::u16string& text, bool rich = false, float wrap = 0)
     {
         auto laid = std::make_unique<Laid>();

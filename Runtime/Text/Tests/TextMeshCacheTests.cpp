@@ -12,23 +12,6 @@ namespace
 class TextMeshCacheTest : public TextTest
 {
 protected:
-    // Size 10, line spacing 12: every printable character 6 wide.
-    Font* StaticFont()
-    {
-        Font* font = NewFont();
-        font->SetFontSize(10);
-        font->SetRawLineSpacing(12);
-        for (int c = 32; c < 127; ++c)
-        {
-            CharacterInfo entry;
-            entry.index = c;
-            entry.vert = Rectf(0, 0, 5, -10);
-            entry.width = 6;
-            font->GetCharacterRects().push_back(entry);
-        }
-        font->CacheRects();
-        return font;
-    }
     static TextMeshGenerator* Get(Font* font, const char* text, int anchor = 0, int fontSize = 0)
     {
         return TextMeshGenerator::Get(UTF16String(text), font, anchor, 0, 0, 4, 1, true, false,
@@ -90,7 +73,7 @@ TEST_F(TextMeshCacheTest, EntryMeshHoldsTheLaidOutQuads)
 {
     Font* font = StaticFont();
     TextMeshGenerator* entry = Get(font, "ab");
-    EXPECT_EQ(entry->GetBounds(), Rectf(0, 0, 12, 12));
+    EXPECT_EQ(entry->GetBounds(), Rectf(0, 0, 11, 12));
     Mesh* mesh = entry->GetMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetVertexCount(), 8u);
@@ -99,7 +82,7 @@ TEST_F(TextMeshCacheTest, EntryMeshHoldsTheLaidOutQuads)
     EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 12u);
     const AABB& bounds = mesh->GetBounds();
     EXPECT_EQ(bounds.GetMin(), Vector3f(0, 0, 0));
-    EXPECT_EQ(bounds.GetMax(), Vector3f(12, 12, 0));
+    EXPECT_EQ(bounds.GetMax(), Vector3f(11, 12, 0));
     // Destroying the entries destroys their meshes.
     const int meshID = mesh->GetInstanceID();
     FlushTextMeshCache();

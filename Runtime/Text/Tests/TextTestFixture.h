@@ -63,6 +63,8 @@ protected:
                 RegisterTextureClasses();
                 RegisterMeshClass();
                 RegisterTextClasses();
+                if (s_ExtraClasses)
+                    s_ExtraClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -99,7 +101,31 @@ protected:
         font->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
         return font;
     }
+    // A static font of size 10, line spacing 12, ascent 8: every printable
+    // character `width` wide with a 5 x 10 glyph from the pen line down,
+    // except ' ' (half as wide, no glyph) and 'a' (one narrower).
+    static Font* StaticFont(int width = 6)
+    {
+        Font* font = NewFont();
+        font->SetFontSize(10);
+        font->SetRawLineSpacing(12);
+        font->SetAscent(8);
+        for (int c = 32; c < 127; ++c)
+        {
+            CharacterInfo entry;
+            entry.index = c;
+            entry.vert = c == ' ' ? Rectf() : Rectf(0, 0, 5, -10);
+            entry.uv = Rectf(float(c) / 128, 0.5f, 1.0f / 128, -0.25f);
+            entry.width = float(c == ' ' ? width / 2 : c == 'a' ? width - 1 : width);
+            font->GetCharacterRects().push_back(entry);
+        }
+        font->CacheRects();
+        return font;
+    }
     size_t Logged(const std::string& text) const { return m_Log.Count(text); }
+
+    // Further class owners a test's start-up registers.
+    static inline void (*s_ExtraClasses)() = nullptr;
 
     LogCapture m_Log;
     TestClock m_Clock;
