@@ -166,7 +166,15 @@ bool Font::RenderGlyph(unsigned character, int size, int style, RenderedGlyph& o
     {
         Font* builtin = GetBuiltinFont();
         if (builtin && builtin != this)
+        {
             face = builtin->ResolveFace(m_FontNames, style, character);
+            // The built-in font's embedded family is not "Arial" here (its
+            // data is DejaVu Sans), so the fallback family does not reach its
+            // face as it would where "Arial" is the face's own family: its own
+            // names do.
+            if (!face)
+                face = builtin->ResolveFace(builtin->GetFontNames(), style, character);
+        }
     }
     if (!face)
         return false;
