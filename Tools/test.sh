@@ -21,6 +21,8 @@ debug_flags="${KAVIO_SANITIZER_DEBUG_FLAGS:--g1 -O1}"
 # libraries they test keep -O1.
 test_flags="${KAVIO_SANITIZER_TEST_FLAGS:--O0}"
 summary=()
+run_start=$SECONDS
+slowest_stage="" slowest_time=-1
 
 # CPU seconds (user + system) of every finished child process so far. The
 # shell builtin 'times' must run in this shell, not in a command substitution.
@@ -41,6 +43,7 @@ stage() { # stage NAME COMMAND...
   children_cpu cpu_end
   cpu=$(awk -v a="$cpu_start" -v b="$cpu_end" 'BEGIN { printf "%.0f", b - a }')
   summary+=("$(printf '%-36s %5ds wall %6s CPU-s' "$name" "$took" "$cpu")")
+  if [ "$took" -gt "$slowest_time" ]; then slowest_stage="$name" slowest_time=$took; fi
   echo "=== $name took ${took}s (${cpu} CPU-s)"
 }
 
@@ -112,4 +115,11 @@ fi
 echo
 echo "Stage times (wall, and CPU seconds of the stage's processes):"
 printf '  %s\n' "${summary[@]}"
+children_cpu run_cpu
+run_wall=$((SECONDS - run_start))
+printf '  %-36s %5ds wall %6.0f CPU-s\n' "whole run" "$run_wall" "$run_cpu"
 echo "All stages passed."
+# The run must stay well inside the time CI gives it, also on two cores.
+if [ "$run_wall" -gt 3600 ]; then
+  echo "WARNING: the test command took $((run_wall / 60)) minutes, more than 60; the slowest stage: $slowest_stage (${slowest_time}s)."
+fi

@@ -44,6 +44,7 @@
 #include "Runtime/Player/ScreenManagerWin.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 
 namespace
 {
@@ -331,6 +332,8 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     Step("engine without graphics");
     // The engine's start-up makes the screen manager: the player's kind.
     InstallPlayerScreenManager();
+    // ... and the temporary render-texture pool, through its owner.
+    InstallRenderBufferManagerInterface();
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();
