@@ -156,3 +156,4 @@ void BM_FreeTypeAdvanceSum10000Characters(benchmark::State& state)
 }
 BENCHMARK(BM_FreeTypeAdvanceSum10000Characters);
 } // namespace
+BENCHMARK_MAIN();
