@@ -2,6 +2,9 @@
 // anchor that matches any, static fonts asked for sizes, the mesh of an
 // entry, and cursor look-ups.
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextTestFixture.h"
 
@@ -9,6 +12,33 @@ using texttest::TextTest;
 
 namespace
 {
+// The device's dynamic buffer, recording what is drawn through it.
+struct RecordingDynamicBuffer : DynamicVBO
+{
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t channels = 0;
+    int mode = -1, draws = 0;
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
+                  void** outIndices) override
+    {
+        channels = channelMask;
+        mode = renderMode;
+        vertices.assign(size_t(maxVertices) * 24, 0);
+        indices.assign(size_t(maxIndices), 0);
+        *outVertices = vertices.data();
+        *outIndices = indices.data();
+        return true;
+    }
+    void ReleaseChunk(int, int) override {}
+    void DrawChunk(const VertexChannelBindings&) override { ++draws; }
+};
+struct BufferDevice : NullGfxDevice
+{
+    RecordingDynamicBuffer buffer;
+    DynamicVBO& GetDynamicVBO() override { return buffer; }
+};
+
 class TextMeshCacheTest : public TextTest
 {
 protected:
@@ -105,4 +135,25 @@ TEST_F(TextMeshCacheTest, CursorLookupsByIndexAndPoint)
     TextMeshGenerator* lower = Get(font, "bc\nde", 8);
     const float height = lower->GetBounds().height;
     EXPECT_EQ(lower->GetTextOffset(r), Vector2f(140, 50 + 30 - height));
+}
+
+TEST_F(TextMeshCacheTest, RenderRawDrawsTheEntryThroughTheDynamicBuffer)
+{
+    BufferDevice* device = KAVIO_NEW(BufferDevice, kMemGfxDevice);
+    SetGfxDevice(device);
+    Font* font = StaticFont();
+    TextMeshGenerator* entry = Get(font, "ab");
+    m_Clock.frame = 7;
+    entry->RenderRaw(VertexChannelBindings());
+    EXPECT_EQ(entry->GetLastUsedFrame(), 7);
+    EXPECT_EQ(device->buffer.draws, 1);
+    EXPECT_EQ(device->buffer.mode, int(DynamicVBO::kDrawIndexedTriangles));
+    EXPECT_EQ(device->buffer.channels, uint32_t(kVertexBit | kColorBit | kTexCoord0Bit));
+    EXPECT_EQ(device->buffer.indices, (std::vector<uint16_t> {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}));
+    ASSERT_EQ(device->buffer.vertices.size(), 8u * 24);
+    // Vertex 4 ('b', 24-byte stride): at pen x 5.
+    float position[3];
+    std::memcpy(position, device->buffer.vertices.data() + 4 * 24, sizeof(position));
+    EXPECT_EQ(position[0], 5.0f);
+    EXPECT_EQ(position[1], 0.0f);
 }
