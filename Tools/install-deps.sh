@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
   zlib1g-dev libssl-dev lzma-dev libcurl4-openssl-dev libsparsehash-dev
-  libpng-dev libjpeg-dev libfreetype-dev libogg-dev libvorbis-dev libtheora-dev
+  libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core libogg-dev libvorbis-dev libtheora-dev
   libbox2d-dev libstb-dev libv4l-dev
   # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
   libsdl2-dev libx11-dev libxtst-dev xvfb

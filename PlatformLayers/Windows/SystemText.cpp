@@ -1,5 +1,5 @@
-// Text conversion, the system's message texts (FormatMessageA) and
-// environment expansion.
+// Text conversion, the system's message texts (FormatMessageA), environment
+// expansion and the Windows directory.
 
 #include <cstdarg>
 #include <cstdlib>
@@ -351,6 +351,21 @@ void* LocalFree(void* memory)
 {
     std::free(memory);
     return nullptr;
+}
+
+UINT GetWindowsDirectoryA(LPSTR out, UINT capacity)
+{
+    const char* folder = std::getenv("KAVIO_WINDOWS_DIR");
+    if (!folder || !*folder)
+    {
+        SetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    const size_t length = std::strlen(folder);
+    if (!out || length + 1 > capacity)
+        return UINT(length + 1);
+    std::memcpy(out, folder, length + 1);
+    return UINT(length);
 }
 
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR out, DWORD capacity)

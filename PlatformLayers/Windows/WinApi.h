@@ -163,6 +163,12 @@ void* LocalFree(void* memory);
 
 // Environment.
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR out, DWORD capacity);
+// The Windows directory: the folder the setting KAVIO_WINDOWS_DIR names (an
+// environment variable; a Linux folder). Answers its length without the
+// terminator when it fits in `capacity`, else the capacity it needs with the
+// terminator (nothing written); 0 with ERROR_ENVVAR_NOT_FOUND when the setting
+// is unset or empty (a machine with no Windows folder of its own).
+UINT GetWindowsDirectoryA(LPSTR out, UINT capacity);
 
 // The executable's module.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD capacity);

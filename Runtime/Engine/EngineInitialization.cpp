@@ -49,6 +49,7 @@
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -142,6 +143,7 @@ public:
         RegisterWebCamTextureClass();
         RegisterTextureClasses();
         RegisterMeshClass();
+        RegisterTextClasses();
     }
     void AfterClassRegistry() override
     {

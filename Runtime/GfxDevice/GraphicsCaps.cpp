@@ -125,6 +125,7 @@ GraphicsCaps::GraphicsCaps()
     hasTwoSidedStencil = false;
     has16BitFloatVertex = false;
     needsToSwizzleVertexColors = false;
+    updatesFontTexturesThroughPixelCopy = false;
     hasGrabPass = true;
     hasPrePassRenderLoop = false;
     hasSparseTextures = 0;

@@ -85,6 +85,9 @@ struct GraphicsCaps
     bool hasTwoSidedStencil;
     bool has16BitFloatVertex;
     bool needsToSwizzleVertexColors;
+    // Dynamic font textures are changed in their pixel copy and uploaded
+    // whole, instead of through sub-image uploads (no device here sets it).
+    bool updatesFontTexturesThroughPixelCopy;
     bool hasGrabPass;
     bool hasPrePassRenderLoop; // derived after creation (InitDerivedCaps)
     int hasSparseTextures;

@@ -12,6 +12,9 @@ public:
     virtual void EmptyTextMeshCache() {}
     // Frees the cached text meshes not used in the last `frames` frames.
     virtual void FreeUnusedTextMeshes(int /*frames*/) {}
+    // The frame's end: the font frame counter (the dynamic font textures'
+    // clock of what the frame used) advances by one.
+    virtual void EndOfFrame() {}
 };
 
 TextInterface& GetTextInterface();

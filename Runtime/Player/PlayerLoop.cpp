@@ -235,6 +235,7 @@ bool PlayerLoop(bool batchMode)
         s_PlayerLoopState.screenChanged = true;
     }
     input.ClearFrameState();
+    GetTextInterface().EndOfFrame();
     ++s_PlayerLoopState.frameCount;
     GetMaterialInterface().ReleasePendingParsedShaders();
     if (input.GetTextFieldInput() && !textFieldInputBefore)

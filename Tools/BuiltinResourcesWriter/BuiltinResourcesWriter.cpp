@@ -1,10 +1,20 @@
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -55,6 +65,118 @@ template <ClassID kID> struct BehaviourAssetForm
     }
 };
 
+// The built-in default font "Arial.ttf": a dynamic font (convert case -2) of
+// 16 pixels whose font data is the default font file (DejaVu Sans of the
+// system's package, read when the writer runs), named "Arial" so that look-ups
+// of the usual family end at it, with the table's material and texture of the
+// same name as its default material and texture. Line spacing and ascent are
+// the face's at that size. Fields in the font's stored order (version 4).
+constexpr int kBuiltinFontSize = 16;
+constexpr SInt32 kBuiltinFontMaterialID = 10100; // the reference ids the
+constexpr SInt32 kBuiltinFontTextureID = 10103;  // writer maps to local ids
+
+struct MaterialName
+{
+    static const char* GetClassStringStatic() { return "Material"; }
+};
+struct TextureName
+{
+    static const char* GetClassStringStatic() { return "Texture"; }
+};
+struct FontName
+{
+    static const char* GetClassStringStatic() { return "Font"; }
+};
+struct CharacterInfoForm
+{
+    static const char* GetTypeString() { return "CharacterInfo"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        UInt32 index = 0;
+        Rectf uv, vert;
+        float width = 0;
+        bool flipped = false;
+        transfer.Transfer(index, "index");
+        transfer.Transfer(uv, "uv");
+        transfer.Transfer(vert, "vert");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(flipped, "flipped");
+        transfer.Align();
+    }
+};
+
+struct FontAssetForm
+{
+    static constexpr ClassID kClassID = ClassID::Font;
+    static const char* GetClassStringStatic() { return "Font"; }
+    std::string m_Name;
+    std::vector<char> m_FontData;
+    float m_LineSpacing = float(kBuiltinFontSize);
+    float m_Ascent = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        SInt32 asciiStartOffset = 0, characterSpacing = 1, characterPadding = 0, convertCase = -2;
+        float kerning = 1, pixelScale = 0.1f, fontSize = float(kBuiltinFontSize);
+        UInt32 defaultStyle = 0;
+        SInt32 renderingMode = 0;
+        PPtr<MaterialName> material(kBuiltinFontMaterialID);
+        PPtr<TextureName> texture(kBuiltinFontTextureID);
+        std::vector<CharacterInfoForm> rects;
+        std::map<std::pair<UInt16, UInt16>, float> kerningValues;
+        std::vector<std::string> names {"Arial"};
+        std::vector<PPtr<FontName>> fallbacks;
+        transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
+        transfer.Transfer(asciiStartOffset, "m_AsciiStartOffset");
+        transfer.Transfer(kerning, "m_Kerning");
+        transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+        transfer.Transfer(characterSpacing, "m_CharacterSpacing");
+        transfer.Transfer(characterPadding, "m_CharacterPadding");
+        transfer.Transfer(convertCase, "m_ConvertCase");
+        transfer.Transfer(material, "m_DefaultMaterial");
+        transfer.Transfer(rects, "m_CharacterRects");
+        transfer.Transfer(texture, "m_Texture");
+        transfer.Transfer(kerningValues, "m_KerningValues");
+        transfer.Transfer(pixelScale, "m_PixelScale");
+        transfer.Align();
+        transfer.Transfer(m_FontData, "m_FontData");
+        transfer.Align();
+        transfer.Transfer(fontSize, "m_FontSize");
+        transfer.Transfer(m_Ascent, "m_Ascent");
+        transfer.Transfer(defaultStyle, "m_DefaultStyle");
+        transfer.Transfer(names, "m_FontNames");
+        transfer.Transfer(fallbacks, "m_FallbackFonts");
+        transfer.Align();
+        transfer.Transfer(renderingMode, "m_FontRenderingMode");
+    }
+};
+
+// The default font file's bytes with its line spacing and ascent at the
+// built-in size; false when the file cannot be read or opened.
+bool ReadDefaultFont(FontAssetForm& form)
+{
+    std::ifstream file(KAVIO_DEFAULT_FONT_FILE, std::ios::binary);
+    form.m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (form.m_FontData.empty())
+        return false;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool opened = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(form.m_FontData.data()),
+                                     FT_Long(form.m_FontData.size()), 0, &face) == 0;
+    if (opened && FT_Set_Char_Size(face, 0, kBuiltinFontSize * 64, 72, 72) == 0)
+    {
+        form.m_LineSpacing = float(face->size->metrics.height) / 64.0f;
+        form.m_Ascent = float(face->size->metrics.ascender) / 64.0f;
+    }
+    if (face)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return opened;
+}
+
 template <class Form> void AddNamed(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
 {
     Form form;
@@ -72,7 +194,19 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
     else if (!std::strcmp(name, "Material"))
         AddNamed<NamedAssetForm<ClassID::Material>>(writer, row);
     else if (!std::strcmp(name, "Font"))
-        AddNamed<NamedAssetForm<ClassID::Font>>(writer, row);
+    {
+        FontAssetForm form;
+        form.m_Name = row.name;
+        if (!ReadDefaultFont(form))
+        {
+            ErrorString(std::string("WriteBuiltinResourceFiles: cannot read the default font ") +
+                        KAVIO_DEFAULT_FONT_FILE);
+            return false;
+        }
+        writer.MapReference(kBuiltinFontMaterialID, 0, kBuiltinFontMaterialID);
+        writer.MapReference(kBuiltinFontTextureID, 0, kBuiltinFontTextureID);
+        writer.AddObject(row.localID, form);
+    }
     else if (!std::strcmp(name, "Mesh"))
         AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
     else if (!std::strcmp(name, "MonoScript"))

@@ -7,8 +7,10 @@
 //   the built-in resource table, at the entry's local id and with its class.
 //   Most of these classes have no stored fields of their own yet, so each is
 //   written in the form its class transfers today: the classes derived from
-//   NamedObject (Shader, Texture2D, Material, Font, Mesh, MonoScript) as their
-//   "m_Name", holding the entry's name; MonoBehaviour (the GUI skin) in the
+//   NamedObject (Shader, Texture2D, Material, Mesh, MonoScript) as their
+//   "m_Name", holding the entry's name; the Font "Arial.ttf" whole: a dynamic
+//   font embedding the default font file (DejaVu Sans), with the material and
+//   texture of its name; MonoBehaviour (the GUI skin) in the
 //   Behaviour form ("m_GameObject", a null reference, and "m_Enabled" 1).
 // - "<dataFolder>/Resources/kavio_builtin_extra": a valid serialized file with
 //   no objects (nothing the runtime asks of it is built yet).

@@ -236,6 +236,9 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     EXPECT_FALSE(InvokeGraphicsInitializedCallbacksOnce());
 
     AddLogListener(CountingListener);
+    // The text classes installed their own owner at start-up: the recording
+    // one listens to the shut-down.
+    SetTextInterface(&s_Owners);
     Calls().clear();
     CleanupEngine();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"waitForGPU", "clearTextMeshCache", "clearTextMeshCache",
