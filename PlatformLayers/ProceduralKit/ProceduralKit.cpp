@@ -34,10 +34,14 @@ struct Failure
 std::mutex s_FailureLock;
 Failure s_Failures[kOperationCount];
 
+std::atomic<CallObserver> s_Observer{nullptr};
+
 // Counts the call; the injected code when this call must fail, else 0.
 int Enter(Operation operation)
 {
     s_CallCounts[operation].fetch_add(1, std::memory_order_relaxed);
+    if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
+        observer(operation);
     std::lock_guard<std::mutex> lock(s_FailureLock);
     Failure& failure = s_Failures[operation];
     if (failure.times == 0)
@@ -117,6 +121,11 @@ void InjectFailure(Operation operation, int code, int skip, int times)
 {
     std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Failures[operation] = Failure{code, skip, times};
+}
+
+void SetCallObserver(CallObserver observer)
+{
+    s_Observer.store(observer, std::memory_order_release);
 }
 
 void ClearFailures()

@@ -245,4 +245,8 @@ void ResetCounters();
 // except that a failed release or destroy still frees its object.
 void InjectFailure(Operation operation, int code, int skip = 0, int times = 1);
 void ClearFailures();
+// Called at the start of every operation, before its failure check, on the
+// calling thread (null: none). Tests hold a computation open with it.
+typedef void (*CallObserver)(Operation operation);
+void SetCallObserver(CallObserver observer);
 } // namespace ProceduralKit
