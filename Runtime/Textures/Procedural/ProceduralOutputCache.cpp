@@ -167,7 +167,8 @@ bool ProceduralMaterialCore::WriteCachedOutput(ProceduralTexture* texture, const
     uint64_t size = ChainSize(output, texture->GetDeviceFormat());
     if (size == 0 || size > 0x7FFFFFF0u || !cache->MakeRoom(size + kCacheHeaderSize))
         return false;
-    if (!CreateDirectoryIfMissing(folder))
+    // The cache's own folder may not exist yet either.
+    if (!CreateDirectoryIfMissing(cache->GetFolder()) || !CreateDirectoryIfMissing(folder))
         return false;
     std::vector<uint8_t> bytes(size_t(size) + kCacheHeaderSize);
     EncodeHeader(output, uint32_t(size), bytes.data());

@@ -735,7 +735,8 @@ void SubstanceSystem::OnOutputComputed(Handle* handle, unsigned outputIndex, voi
         WarningString(Format("Received Substance output %08x with no associated texture", description.identifier).c_str());
         return;
     }
-    Mutex::AutoLock lock(system->m_CurrentJobLock);
+    // Only the worker sets the current job and nothing else destroys it, so
+    // the worker reads it without the lock, which is not held across the kit.
     SubstanceJob* job = system->m_CurrentJob;
     if (!job)
         return;
