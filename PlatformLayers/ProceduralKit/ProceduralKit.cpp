@@ -254,9 +254,7 @@ const HardResources* GetHardResources(const Handle* handle)
     return handle ? &handle->resources : nullptr;
 }
 
-namespace
-{
-int ComponentCount(uint32_t type)
+int InputComponentCount(uint32_t type)
 {
     switch (type)
     {
@@ -277,6 +275,8 @@ int ComponentCount(uint32_t type)
     }
 }
 
+namespace
+{
 // The level-0 size of an output on a handle ("$outputsize" replaces it).
 void OutputSize(const Graph& graph, const GraphOutput& output, uint32_t& width, uint32_t& height)
 {
@@ -318,7 +318,7 @@ int PushInput(Handle* handle, unsigned options, unsigned index, unsigned type, c
         handle->imageRequests[index] = const_cast<ImageRequest*>(static_cast<const ImageRequest*>(value));
         return kOk;
     }
-    int count = ComponentCount(type);
+    int count = InputComponentCount(type);
     bool integer = type == 4 || (type >= 8 && type <= 10);
     for (int c = 0; c < count; ++c)
         input.value[c] = integer ? float(static_cast<const int32_t*>(value)[c]) : static_cast<const float*>(value)[c];

@@ -173,6 +173,10 @@ enum : int
     kErrorVersion = 6,
 };
 
+// Components of an input type: 0 and 4 one, 1 and 8 two, 2 and 9 three,
+// 3 and 10 four, every other type (5, the image, included) none.
+int InputComponentCount(uint32_t type);
+
 // ---- engine context and handles ----
 int CreateContext(Context** context, void* owner, uint32_t version, uint32_t reserved);
 int SetCallback(Context* context, unsigned slot, AnyRoutine routine);

@@ -189,15 +189,32 @@ TEST_F(SubstanceSystemTest, ASceneLoadsMaterialsShareOneHandle)
 
 TEST_F(SubstanceSystemTest, UpdateWithCancelEmptiesTheGenerationQueue)
 {
-    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
-    Generate(material);
-    System().ClearProcessingQueue();
-    material->RebuildTextures();
-    EXPECT_TRUE(System().IsProcessing(material));
-    // The worker has not been woken: the record is still queued.
+    SubstanceArchive* archive = MakeArchive();
+    TestProceduralMaterial* busy = MakeMaterial(archive);
+    busy->m_PrototypeName = "Busy";
+    TestProceduralMaterial* queued = MakeMaterial(archive);
+    queued->m_PrototypeName = "Queued";
+    Generate(busy);
+    Generate(queued);
+    // The worker is held inside the busy material's job, so the other's
+    // record stays in the generation queue until Update (true) drops it.
+    std::latch entered(1), release(1);
+    s_Entered = &entered;
+    s_Release = &release;
+    ProceduralKit::SetCallObserver(&HoldInOutputData);
+    busy->SetProceduralFloat("$randomseed", 3);
+    busy->RebuildTextures();
+    System().Update(false);
+    entered.wait();
+    queued->SetProceduralFloat("$randomseed", 4);
+    queued->RebuildTextures();
+    EXPECT_TRUE(System().IsProcessing(queued));
     System().Update(true);
-    if (System().GetCurrentJobMaterial() == nullptr)
-        EXPECT_FALSE(System().IsProcessing(material));
+    EXPECT_FALSE(System().IsProcessing(queued));
+    release.count_down();
+    System().WaitForMaterial(busy);
+    ProceduralKit::SetCallObserver(nullptr);
+    EXPECT_EQ(queued->GetProceduralFloat("$randomseed"), 0.0f);
 }
 
 TEST_F(SubstanceSystemTest, AnimationAtRate42UpdatesAtMost24TimesASecondAndAtOnceBackwards)
