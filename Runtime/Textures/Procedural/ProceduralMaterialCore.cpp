@@ -77,7 +77,7 @@ void ProceduralMaterialCore::ApplyInput(const std::string& name, const Substance
         bool integer = IsSubstanceIntegerType(input->internalType);
         if (input->type == 7 && !input->enumValues.empty())
         {
-            int first = int(value.scalar[0]);
+            int first = TruncateSubstanceComponent(value.scalar[0]);
             bool found = false;
             for (const SubstanceEnumItem& item : input->enumValues)
                 found = found || item.value == first;
@@ -282,7 +282,7 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
             else if (IsSubstanceIntegerType(input.internalType))
             {
                 for (int c = 0; c < 4; ++c)
-                    integers[c] = int32_t(input.value.scalar[c]);
+                    integers[c] = TruncateSubstanceComponent(input.value.scalar[c]);
                 value = integers;
             }
             else if (image)

@@ -60,7 +60,7 @@ std::string ProceduralMaterialCore::GetPresetText()
             if (c)
                 value += ",";
             if (IsSubstanceIntegerType(input.internalType))
-                value += Format("%d", int(input.value.scalar[c]));
+                value += Format("%d", TruncateSubstanceComponent(input.value.scalar[c]));
             else
                 value += Format("%f", double(input.value.scalar[c]));
         }

@@ -368,7 +368,7 @@ void SubstanceArchive::PackSubstances(const std::vector<ProceduralMaterialCore*>
                     continue;
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = int32_t(input.value.scalar[c]);
+                    values[c] = TruncateSubstanceComponent(input.value.scalar[c]);
                 if (LinkerFixInput(linker, input.workingIdentifier, values) != 0)
                     break;
             }

@@ -43,6 +43,19 @@ inline bool IsSubstanceIntegerType(int internalType)
     return internalType == 4 || (internalType >= 8 && internalType <= 10);
 }
 
+// A component truncated toward zero as a 32-bit integer; values beyond the
+// range saturate and NaN gives 0 (the conversion itself would be undefined).
+inline int32_t TruncateSubstanceComponent(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int32_t(value);
+}
+
 struct SubstanceEnumItem
 {
     int value = 0;

@@ -252,6 +252,8 @@ TEST_F(SubstanceSystemTest, InputsAreClampedByTypeAndRange)
         {"count", 12.7f, 10.0f}, {"count", -0.7f, 0.0f}, {"count", 4.5f, 5.0f},
         {"mode", 3.0f, 3.0f},    {"mode", 2.0f, 1.0f},   {"$time", 1.25f, 1.25f},
         {"$randomseed", 2.4f, 2.0f},
+        // Beyond the integers: the truncation saturates instead of being undefined.
+        {"mode", 3e9f, 1.0f},    {"count", 1e30f, 10.0f},
     };
     for (const Case& c : cases)
     {
