@@ -43,6 +43,13 @@ ProceduralMaterialCore::~ProceduralMaterialCore()
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyMaterialDestroyed(this);
     ReleaseHandle();
+    // Textures outlive their material: the live ones forget it, so that their
+    // own destruction does not reach a destroyed material.
+    for (const PPtr<ProceduralTexture>& reference : m_TextureRefs)
+        if (ProceduralTexture* texture =
+                dynamic_cast<ProceduralTexture*>(Object::FindByInstanceID(reference.GetInstanceID())))
+            if (texture->GetSubstanceMaterial() == this)
+                texture->SetSubstanceMaterial(nullptr);
     for (SubstanceTextureInput& input : m_TextureInputs)
     {
         delete input.image;

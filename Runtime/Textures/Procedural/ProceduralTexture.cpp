@@ -19,7 +19,7 @@ ProceduralTexture::ProceduralTexture(MemoryLabel label, ObjectCreationMode creat
 ProceduralTexture::~ProceduralTexture()
 {
     if (!m_Material)
-        m_Material = dynamic_cast<ProceduralMaterialCore*>(ResolveInstanceID(m_SubstanceMaterial.GetInstanceID()));
+        m_Material = dynamic_cast<ProceduralMaterialCore*>(Object::FindByInstanceID(m_SubstanceMaterial.GetInstanceID()));
     if (m_Material)
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->NotifyMaterialDestroyed(m_Material);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -260,6 +261,18 @@ TEST_F(SubstanceSystemTest, InputsAreClampedByTypeAndRange)
         material->SetProceduralFloat(c.name, c.set);
         EXPECT_EQ(material->GetProceduralFloat(c.name), c.stored) << c.name << " " << c.set;
     }
+}
+
+TEST_F(SubstanceSystemTest, ATextureDestroyedAfterItsMaterialDoesNotReachIt)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    Generate(material);
+    ProceduralTexture* texture = material->m_Textures[0];
+    m_Materials.clear();
+    delete material;
+    EXPECT_EQ(texture->GetSubstanceMaterial(), nullptr);
+    // Destroyed with the system alive: ASan sees any use of the material.
+    DestroyObjectChecked(texture);
 }
 
 TEST_F(SubstanceSystemTest, ABrokenMaterialIsNeverProcessing)
