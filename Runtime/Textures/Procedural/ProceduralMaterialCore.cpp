@@ -187,6 +187,60 @@ void ProceduralMaterialCore::ResetTextures()
         system->QueueLoading(this);
 }
 
+namespace
+{
+template <class T>
+T* ResolveReference(PPtr<T>& reference, bool threaded)
+{
+    T* object = threaded ? dynamic_cast<T*>(Object::FindByInstanceIDLocked(reference.GetInstanceID()))
+                         : reference.Resolve();
+    if (!object)
+        reference = PPtr<T>();
+    return object;
+}
+} // namespace
+
+void ProceduralMaterialCore::ResolveTextures(bool threaded)
+{
+    if (m_TextureRefs.empty())
+    {
+        m_Flags |= kProceduralBroken;
+        return;
+    }
+    m_Package = ResolveReference(m_SubstancePackage, threaded);
+    if (!m_Package && m_LoadingBehavior != kProceduralBakeAndDiscard)
+    {
+        m_Flags |= kProceduralBroken;
+        return;
+    }
+    {
+        Mutex::AutoLock lock(SubstanceInputLock());
+        size_t image = 0;
+        for (SubstanceInput& input : m_Inputs)
+        {
+            if (input.internalType != 5)
+                continue;
+            if (m_TextureInputs.size() <= image)
+                m_TextureInputs.resize(image + 1);
+            m_TextureInputs[image].source = ResolveReference(input.value.texture, threaded);
+            ++image;
+        }
+    }
+    m_Textures.assign(m_TextureRefs.size(), nullptr);
+    for (size_t i = 0; i < m_TextureRefs.size(); ++i)
+    {
+        ProceduralTexture* texture = ResolveReference(m_TextureRefs[i], threaded);
+        if (!texture)
+        {
+            m_Flags |= kProceduralBroken;
+            break;
+        }
+        if (!texture->GetSubstanceMaterial())
+            texture->SetSubstanceMaterial(this);
+        m_Textures[i] = texture;
+    }
+}
+
 void ProceduralMaterialCore::RepointTextureProperties(TextureID, Texture*)
 {
 }

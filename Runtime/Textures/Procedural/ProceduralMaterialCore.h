@@ -77,6 +77,12 @@ public:
     // "$time" follows the game time at most once per m_AnimationUpdateRate ms.
     void UpdateAnimation(float time);
 
+    // Resolves the package, the image inputs' sources and the textures
+    // (threaded: on the loading thread, by the locked lookup of loaded
+    // objects only). No textures, no package (unless behaviour 3) or a texture
+    // that does not resolve set the broken bit.
+    void ResolveTextures(bool threaded);
+
     // ---- kit handle ----
     // Drops this material's use of its handle record (the last user frees it).
     void ReleaseHandle();

@@ -275,12 +275,24 @@ TEST_F(SubstanceSystemTest, ATextureDestroyedAfterItsMaterialDoesNotReachIt)
     DestroyObjectChecked(texture);
 }
 
-TEST_F(SubstanceSystemTest, ABrokenMaterialIsNeverProcessing)
+TEST_F(SubstanceSystemTest, AnUnresolvableTextureBreaksTheMaterialAndItNeverProcesses)
 {
-    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
-    material->m_Flags |= kProceduralBroken;
-    material->RebuildTextures();
-    EXPECT_FALSE(System().IsProcessing(material));
+    for (bool threaded : {false, true})
+    {
+        TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+        material->m_TextureRefs.push_back(PPtr<ProceduralTexture>(-12345)); // no such object
+        material->ResolveTextures(threaded);
+        EXPECT_TRUE(material->IsBroken()) << threaded;
+        EXPECT_TRUE(material->m_TextureRefs.back().IsNull());
+        material->RebuildTextures();
+        EXPECT_FALSE(System().IsProcessing(material));
+        // A resolvable material is not broken and keeps its package.
+        TestProceduralMaterial* sound = MakeMaterial(MakeArchive());
+        sound->m_Package = nullptr;
+        sound->ResolveTextures(threaded);
+        EXPECT_FALSE(sound->IsBroken()) << threaded;
+        EXPECT_NE(sound->m_Package, nullptr);
+    }
 }
 
 TEST_F(SubstanceSystemTest, AMissingTextureInputIsOpaqueWhite)
