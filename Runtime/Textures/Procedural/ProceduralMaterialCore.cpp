@@ -241,6 +241,22 @@ void ProceduralMaterialCore::ResolveTextures(bool threaded)
     }
 }
 
+void ProceduralMaterialCore::UpdateAlphaSources()
+{
+    for (ProceduralTexture* texture : m_Textures)
+    {
+        if (!texture || texture->GetAlphaSource() == 0 || (texture->GetAlphaSourceUID() >> 32) != 0)
+            continue;
+        for (ProceduralTexture* source : m_Textures)
+            if (source && source->GetType() == texture->GetAlphaSource())
+            {
+                texture->SetAlphaSourceUID(uint64_t(source->GetPackageIdentifier()) << 32 |
+                                           (texture->GetAlphaSourceUID() & 0xFFFFFFFFu));
+                break;
+            }
+    }
+}
+
 void ProceduralMaterialCore::RepointTextureProperties(TextureID, Texture*)
 {
 }

@@ -82,6 +82,9 @@ public:
     // objects only). No textures, no package (unless behaviour 3) or a texture
     // that does not resolve set the broken bit.
     void ResolveTextures(bool threaded);
+    // Textures with an alpha source but no source identifier take the package
+    // identifier of the first texture of that type.
+    void UpdateAlphaSources();
 
     // ---- kit handle ----
     // Drops this material's use of its handle record (the last user frees it).

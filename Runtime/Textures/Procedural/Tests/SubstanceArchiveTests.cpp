@@ -167,6 +167,24 @@ TEST_F(SubstanceArchiveTest, FixedSeedIsLinkedInAndSettingItRelinksTheMaterialAl
     EXPECT_EQ(Device().Calls("upload2d").back().data[1], ExpectedColorPixel(color, 7, 0, 0, 0, 4, 4).g);
 }
 
+// The colour texture takes its alpha from the picture output (type 2): the
+// alpha source is filled from the picture's package identifier, and the
+// shuffle reads the colour texture's alpha from the picture's channel 3.
+TEST_F(SubstanceArchiveTest, AlphaSourcesComeFromTheFirstTextureOfTheirType)
+{
+    SubstanceArchive* archive = MakeArchive();
+    TestProceduralMaterial* material = MakeMaterial(archive, true);
+    material->m_Textures[1]->SetType(2);
+    material->m_Textures[0]->SetAlphaSource(2);
+    material->UpdateAlphaSources();
+    EXPECT_EQ(material->m_Textures[0]->GetAlphaSourceUID(), uint64_t(21) << 32);
+    EXPECT_EQ(material->m_Textures[1]->GetAlphaSourceUID(), 0u);
+    SubstanceArchive::PackSubstances({material});
+    ASSERT_TRUE(material->HasHandle());
+    // The inputs that alter the picture now alter the colour texture too.
+    EXPECT_TRUE(material->FindInput("picture")->alteredTexturesUID.count(20));
+}
+
 TEST_F(SubstanceArchiveTest, AnInstanceCopyReusesTheStoredLinkedData)
 {
     SubstanceArchive* archive = MakeArchive();
