@@ -11,6 +11,7 @@
 
 #include "PlatformLayers/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Serialize/SerializePPtr.h"
 
 class Texture2D;
 class ProceduralTexture;
@@ -63,7 +64,11 @@ struct SubstanceEnumItem
 
     static const char* GetTypeString() { return "SubstanceEnumItem"; }
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+        transfer.Transfer(text, "text");
+    }
 };
 
 enum SubstanceInputFlags : uint32_t
@@ -95,8 +100,29 @@ struct SubstanceInput
     std::vector<SubstanceEnumItem> enumValues;
 
     static const char* GetTypeString() { return "SubstanceInput"; }
+    // Stored form, in this order; an input read from data is no longer
+    // cached and must be pushed at the next generation.
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(label, "label");
+        transfer.Transfer(group, "group");
+        transfer.Transfer(type, "type");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(internalType, "internalType");
+        transfer.Transfer(internalIndex, "internalIndex");
+        transfer.Transfer(internalIdentifier, "internalIdentifier");
+        transfer.Transfer(componentLabels, "componentLabels");
+        transfer.Transfer(minimum, "minimum");
+        transfer.Transfer(maximum, "maximum");
+        transfer.Transfer(step, "step");
+        transfer.Transfer(flags, "flags");
+        transfer.Transfer(alteredTexturesUID, "alteredTexturesUID");
+        transfer.Transfer(enumValues, "enumValues");
+        if (transfer.IsReading())
+            flags = (flags & ~uint32_t(kSubstanceInputCached)) | kSubstanceInputMustPush;
+    }
 };
 
 // One computed output: the kit's record (pixel data of every level, level 0

@@ -73,6 +73,48 @@ TEST_F(SubstanceArchiveTest, ProceduralTextureStoredFormReadsFormatSevenAsZero)
     }
 }
 
+// One graph input as a procedural material stores it; read from data it is
+// no longer cached (0x4) and must be pushed (0x8).
+TEST_F(SubstanceArchiveTest, SubstanceInputStoredFormInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        const Bytes bytes = Join({
+            Text("color", big), Text("Colour", big), Text("", big),   // name, label, group
+            I32(5, big),                                              // type
+            Floats({0.25f, 0.5f, 0.75f, 1.0f}, big), I32(0, big), I32(0, big), // value, its texture
+            I32(3, big), U32(2, big), U32(10, big),                   // internalType, index, identifier
+            U32(2, big), Text("R", big), Text("G", big),              // componentLabels
+            F32(-1.0f, big), F32(2.0f, big), F32(0.5f, big),          // minimum, maximum, step
+            U32(0x14, big),                                           // flags: range, cached
+            U32(2, big), U32(20, big), U32(21, big),                  // alteredTexturesUID
+            U32(1, big), I32(3, big), Text("three", big),             // enumValues
+        });
+        SubstanceInput input;
+        const size_t end = big ? ReadFromBytes<true>(bytes, input) : ReadFromBytes<false>(bytes, input);
+        EXPECT_EQ(end, bytes.size()) << big;
+        EXPECT_EQ(input.name, "color");
+        EXPECT_EQ(input.label, "Colour");
+        EXPECT_EQ(input.type, 5);
+        EXPECT_EQ(input.value.scalar[2], 0.75f);
+        EXPECT_EQ(input.internalType, 3);
+        EXPECT_EQ(input.internalIndex, 2u);
+        EXPECT_EQ(input.internalIdentifier, 10u);
+        EXPECT_EQ(input.componentLabels, (std::vector<std::string> {"R", "G"}));
+        EXPECT_EQ(input.minimum, -1.0f);
+        EXPECT_EQ(input.step, 0.5f);
+        EXPECT_EQ(input.flags, 0x18u) << "cached cleared, must-push set";
+        EXPECT_EQ(input.alteredTexturesUID, (std::set<uint32_t> {20, 21}));
+        ASSERT_EQ(input.enumValues.size(), 1u);
+        EXPECT_EQ(input.enumValues[0].text, "three");
+        input.flags = 0x14;
+        if (big)
+            EXPECT_EQ(WriteToBytesInOrder<true>(input), bytes);
+        else
+            EXPECT_EQ(WriteToBytes(input), bytes);
+    }
+}
+
 TEST_F(SubstanceArchiveTest, TwoMaterialsOfOnePrototypeShareOneHandleAndTheSecondIsRenamed)
 {
     SubstanceArchive* archive = MakeArchive();
