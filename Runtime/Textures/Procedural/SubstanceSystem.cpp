@@ -1,0 +1,748 @@
+// The procedural-material system: queues, worker, budget, waits.
+//
+// Two orders matter beyond the header's nesting list. A pending record is
+// unlinked under the pending lock and its values are applied after the lock
+// is released: applying takes the input lock, which script setters take
+// before the pending lock, so applying under the pending lock could deadlock
+// with a script on another thread. And a value for a material in the pack
+// queue is applied after the pack-queue lock is released: applying a fixed
+// input re-links, which takes the packing lock, and the worker takes the
+// packing lock before the pack-queue lock.
+
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PlatformLayers/Linux/SystemInfo.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialCore.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Procedural/SubstanceArchive.h"
+
+using namespace ProceduralKit;
+
+namespace
+{
+SubstanceSystem* s_System = nullptr;
+
+template <class List>
+SubstanceJob* FindJob(List& list, ProceduralMaterialCore* material)
+{
+    for (SubstanceJob* job : list)
+        if (job->material == material)
+            return job;
+    return nullptr;
+}
+} // namespace
+
+uint32_t SubstanceBudgetBytes(int value)
+{
+    switch (value)
+    {
+    case 0:
+        return 1u << 27;
+    case 1:
+        return 1u << 28;
+    case 2:
+        return 1u << 29;
+    case 3:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+SubstanceHardResources MakeSubstanceHardResources(int processorUsage, int processorCount, uint32_t budget)
+{
+    SubstanceHardResources resources{};
+    int count = std::max(1, processorCount);
+    int half = std::max(1, count / 2);
+    for (int k = 0; k < 32; ++k)
+    {
+        bool usable = processorUsage == 1 ? k == 0 : processorUsage == 2 ? k < half : true;
+        resources.bytes[4 + k] = usable ? 9 : 1;
+    }
+    std::memcpy(resources.bytes + 68, &budget, 4);
+    return resources;
+}
+
+SubstanceSystem* GetSubstanceSystem()
+{
+    return s_System;
+}
+
+void CreateSubstanceSystem()
+{
+    if (!s_System)
+    {
+        s_System = new SubstanceSystem();
+        SetProceduralMaterialInterface(s_System);
+    }
+}
+
+void DestroySubstanceSystem()
+{
+    if (s_System)
+    {
+        SetProceduralMaterialInterface(nullptr);
+        delete s_System;
+        s_System = nullptr;
+    }
+}
+
+int GetSubstanceProcessorUsage()
+{
+    return s_System ? s_System->GetProcessorUsage() : 0;
+}
+
+void SetSubstanceProcessorUsage(int usage)
+{
+    if (s_System)
+        s_System->SetProcessorUsage(usage);
+}
+
+void StopSubstanceRebuilds(bool wait)
+{
+    if (!s_System)
+        return;
+    s_System->ClearProcessingQueue();
+    if (wait)
+        s_System->WaitForLoadingGeneration(nullptr);
+}
+
+SubstanceSystem::SubstanceSystem()
+{
+    CreateContext(&m_Context, this, 0x10003, 0);
+    SetCallback(m_Context, kSlotMalloc, reinterpret_cast<AnyRoutine>(&OnMalloc));
+    SetCallback(m_Context, kSlotFree, reinterpret_cast<AnyRoutine>(&OnFree));
+    SetCallback(m_Context, kSlotInputImage, reinterpret_cast<AnyRoutine>(&OnInputImage));
+    SetCallback(m_Context, kSlotUnused10, reinterpret_cast<AnyRoutine>(&OnUnused));
+    SetCallback(m_Context, kSlotBudgetExceeded, reinterpret_cast<AnyRoutine>(&OnBudgetExceeded));
+    SetCallback(m_Context, kSlotOutputComputed, reinterpret_cast<AnyRoutine>(&OnOutputComputed));
+    m_Thread.SetName("KavioSubstanceThread");
+    m_Thread.Run(&ThreadMain, this);
+    m_ProcessorUsage = 1;
+    m_Thread.SetPriority(kLowPriority);
+}
+
+SubstanceSystem::~SubstanceSystem()
+{
+    m_Thread.SignalQuit();
+    m_Wake.Signal();
+    m_Thread.WaitForExit();
+    if (m_Context)
+        ReleaseContext(m_Context);
+    for (std::list<SubstanceJob*>* list : {&m_PendingChanges, &m_GenerationQueue, &m_IntegrationList})
+    {
+        for (SubstanceJob* job : *list)
+            DestroyJob(job);
+        list->clear();
+    }
+}
+
+Mutex& SubstanceSystem::GetPackingLock()
+{
+    return SubstancePackingLock();
+}
+
+void SubstanceSystem::DestroyJob(SubstanceJob* job)
+{
+    for (auto& entry : job->outputs)
+        FreeSubstanceBlock(entry.second.data);
+    delete job;
+}
+
+bool SubstanceSystem::InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material)
+{
+    return std::find(queue.begin(), queue.end(), material) != queue.end();
+}
+
+void* SubstanceSystem::ThreadMain(void* user)
+{
+    SubstanceSystem* system = static_cast<SubstanceSystem*>(user);
+    while (!system->m_Thread.IsQuitSignaled())
+    {
+        system->m_Wake.WaitForSignal();
+        // Signals given before this wake make this one pass: a signal given
+        // after the drain makes the next one, so none is lost.
+        while (system->m_Wake.TryWaitForSignal())
+        {
+        }
+        if (system->m_Thread.IsQuitSignaled())
+            break;
+        for (int i = 0; i < 40; ++i)
+            system->ProcessNextJob();
+    }
+    return nullptr;
+}
+
+void SubstanceSystem::ProcessLoadingQueue()
+{
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        if (m_PackQueue.empty())
+            return;
+    }
+    Mutex::AutoLock packing(SubstancePackingLock());
+    std::vector<ProceduralMaterialCore*> copy;
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        copy = m_PackQueue;
+    }
+    SubstanceArchive::PackSubstances(copy);
+    for (ProceduralMaterialCore* material : copy)
+    {
+        if (!material->IsBroken() && ((material->m_Flags & kProceduralRequestedBeforeLink) ||
+                                      (material->m_LoadingBehavior != kProceduralDoNothing &&
+                                       material->m_LoadingBehavior != kProceduralDoNothingAndCache)))
+        {
+            QueueSubstance(material);
+        }
+        Mutex::AutoLock lock(m_PackQueueLock);
+        m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+    }
+}
+
+void SubstanceSystem::ProcessNextJob()
+{
+    ProcessLoadingQueue();
+    SubstanceJob* job = nullptr;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_GenerationQueue.empty())
+            return;
+        job = m_GenerationQueue.front();
+        Mutex::AutoLock current(m_CurrentJobLock);
+        m_CurrentJob = job;
+        m_GenerationQueue.pop_front();
+    }
+    ProceduralMaterialCore* material = job->material;
+    for (const auto& value : job->inputValues)
+        material->ApplyInput(value.first, value.second);
+    m_OutputMap.clear();
+    bool integrate = material->GenerateOutputs(job->outputs);
+    if (material->m_Flags & kProceduralClearCache)
+    {
+        UpdateMemoryBudget(material, false, false);
+        material->FreeTextureInputImages();
+        material->m_Flags &= ~uint32_t(kProceduralClearCache);
+    }
+    if (integrate)
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        m_IntegrationList.push_back(job);
+    }
+    Mutex::AutoLock current(m_CurrentJobLock);
+    if (!integrate)
+        DestroyJob(job);
+    m_CurrentJob = nullptr;
+}
+
+ProceduralMaterialCore* SubstanceSystem::GetCurrentJobMaterial()
+{
+    Mutex::AutoLock lock(m_CurrentJobLock);
+    return m_CurrentJob ? m_CurrentJob->material : nullptr;
+}
+
+void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
+{
+    if (material->IsBroken())
+        return;
+    if (!material->HasHandle())
+    {
+        if (material->m_LoadingBehavior == kProceduralDoNothing ||
+            material->m_LoadingBehavior == kProceduralDoNothingAndCache)
+            material->m_Flags |= kProceduralRequestedBeforeLink;
+        QueueLoading(material);
+        return;
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (FindJob(m_GenerationQueue, material))
+            return;
+    }
+    {
+        Mutex::AutoLock pending(m_PendingLock);
+        if (SubstanceJob* job = FindJob(m_PendingChanges, material))
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            m_GenerationQueue.push_back(job);
+            m_PendingChanges.remove(job);
+            return;
+        }
+    }
+    SubstanceJob* job = new SubstanceJob();
+    job->material = material;
+    Mutex::AutoLock lock(m_QueueLock);
+    m_GenerationQueue.push_back(job);
+}
+
+void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::string& name, const SubstanceValue& value)
+{
+    if (material->IsBroken())
+        return;
+    if (!material->HasHandle())
+    {
+        material->ApplyInput(name, value);
+        return;
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (SubstanceJob* job = FindJob(m_GenerationQueue, material))
+        {
+            job->inputValues[name] = value;
+            return;
+        }
+    }
+    {
+        Mutex::AutoLock pending(m_PendingLock);
+        if (SubstanceJob* job = FindJob(m_PendingChanges, material))
+        {
+            job->inputValues[name] = value;
+            return;
+        }
+    }
+    bool packing = false;
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        packing = InPackQueue(m_PackQueue, material);
+    }
+    if (packing)
+    {
+        material->ApplyInput(name, value);
+        return;
+    }
+    SubstanceJob* job = new SubstanceJob();
+    job->material = material;
+    job->inputValues[name] = value;
+    Mutex::AutoLock pending(m_PendingLock);
+    m_PendingChanges.push_back(job);
+}
+
+void SubstanceSystem::QueueLoading(ProceduralMaterialCore* material)
+{
+    if (material->IsBroken() || material->HasHandle())
+        return;
+    SubstanceJob* consumed = nullptr;
+    {
+        Mutex::AutoLock pending(m_PendingLock);
+        if ((consumed = FindJob(m_PendingChanges, material)))
+            m_PendingChanges.remove(consumed);
+    }
+    if (consumed)
+    {
+        for (const auto& value : consumed->inputValues)
+            material->ApplyInput(value.first, value.second);
+        DestroyJob(consumed);
+    }
+    Mutex::AutoLock lock(m_PackQueueLock);
+    if (!InPackQueue(m_PackQueue, material))
+        m_PackQueue.push_back(material);
+}
+
+void SubstanceSystem::QueueClearCache(ProceduralMaterialCore* material)
+{
+    material->m_Flags |= kProceduralClearCache;
+    QueueSubstance(material);
+}
+
+bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
+{
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        if (InPackQueue(m_PackQueue, material))
+            return true;
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (FindJob(m_GenerationQueue, material))
+            return true;
+    }
+    {
+        Mutex::AutoLock lock(m_CurrentJobLock);
+        if (m_CurrentJob && m_CurrentJob->material == material)
+            return true;
+    }
+    Mutex::AutoLock lock(m_IntegrationLock);
+    return FindJob(m_IntegrationList, material) != nullptr;
+}
+
+bool SubstanceSystem::IsLoadingGenerationDone()
+{
+    int generation = m_LoadingGeneration.load();
+    auto ofGeneration = [generation](const std::list<SubstanceJob*>& list) {
+        for (const SubstanceJob* job : list)
+            if (job->material->m_LoadingGeneration == generation)
+                return true;
+        return false;
+    };
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        for (ProceduralMaterialCore* material : m_PackQueue)
+            if (material->m_LoadingGeneration == generation)
+                return false;
+    }
+    {
+        Mutex::AutoLock lock(m_PendingLock);
+        if (ofGeneration(m_PendingChanges))
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (ofGeneration(m_GenerationQueue))
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_CurrentJobLock);
+        if (m_CurrentJob && m_CurrentJob->material->m_LoadingGeneration == generation)
+            return false;
+    }
+    Mutex::AutoLock lock(m_IntegrationLock);
+    return !ofGeneration(m_IntegrationList);
+}
+
+bool SubstanceSystem::HasPendingWork()
+{
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        if (!m_PackQueue.empty())
+            return true;
+    }
+    {
+        Mutex::AutoLock lock(m_PendingLock);
+        if (!m_PendingChanges.empty())
+            return true;
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (!m_GenerationQueue.empty())
+            return true;
+    }
+    {
+        Mutex::AutoLock lock(m_CurrentJobLock);
+        if (m_CurrentJob)
+            return true;
+    }
+    Mutex::AutoLock lock(m_IntegrationLock);
+    return !m_IntegrationList.empty();
+}
+
+void SubstanceSystem::Update(bool cancelQueued)
+{
+    if (HasPendingWork())
+        m_Wake.Signal();
+    {
+        Mutex::AutoLock pending(m_PendingLock);
+        for (SubstanceJob* job : m_PendingChanges)
+            DestroyJob(job);
+        m_PendingChanges.clear();
+    }
+    if (!m_Waiting.load() && !cancelQueued)
+    {
+        float time = m_TimeSource ? float(m_TimeSource()) : 0.0f;
+        Mutex::AutoLock animation(m_AnimationLock);
+        for (ProceduralMaterialCore* material : m_Animated)
+            material->UpdateAnimation(time);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        SubstanceJob* job = nullptr;
+        {
+            Mutex::AutoLock lock(m_IntegrationLock);
+            if (m_IntegrationList.empty())
+                break;
+            job = m_IntegrationList.front();
+            m_IntegrationList.pop_front();
+        }
+        for (auto& entry : job->outputs)
+            entry.first->UploadSubstanceTexture(entry.second);
+        DestroyJob(job);
+    }
+    if (cancelQueued)
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        for (SubstanceJob* job : m_GenerationQueue)
+            DestroyJob(job);
+        m_GenerationQueue.clear();
+    }
+}
+
+bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
+{
+    m_Waiting = true;
+    size_t previous = 0;
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        previous = m_PackQueue.size();
+    }
+    if (progress)
+        progress->total += float(previous);
+    while (!IsLoadingGenerationDone())
+    {
+        if (CurrentThreadIsMainThread())
+            Update(false);
+        if (progress)
+        {
+            size_t now = 0;
+            {
+                Mutex::AutoLock lock(m_PackQueueLock);
+                now = m_PackQueue.size();
+            }
+            if (now < previous)
+                progress->done = std::min(progress->total, progress->done + float(previous - now));
+            previous = now;
+            if (progress->target)
+                *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
+        }
+        Thread::Sleep(0.001);
+    }
+    m_Waiting = false;
+    return true;
+}
+
+bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
+{
+    m_Waiting = true;
+    while (IsProcessing(material))
+    {
+        if (CurrentThreadIsMainThread())
+            Update(false);
+        Thread::Sleep(0.001);
+    }
+    m_Waiting = false;
+    return false;
+}
+
+void SubstanceSystem::ClearProcessingQueue()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    for (SubstanceJob* job : m_GenerationQueue)
+        DestroyJob(job);
+    m_GenerationQueue.clear();
+}
+
+void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
+{
+    if (material->m_Flags & kProceduralRemovedFromSystem)
+        return;
+    if (material->m_Flags & kProceduralAnimated)
+    {
+        Mutex::AutoLock animation(m_AnimationLock);
+        m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
+    }
+    {
+        Mutex::AutoLock animation(m_AnimationLock);
+        Mutex::AutoLock packing(SubstancePackingLock());
+        Mutex::AutoLock lock(m_PackQueueLock);
+        m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        for (auto it = m_GenerationQueue.begin(); it != m_GenerationQueue.end();)
+            if ((*it)->material == material)
+            {
+                DestroyJob(*it);
+                it = m_GenerationQueue.erase(it);
+            }
+            else
+                ++it;
+    }
+    {
+        Mutex::AutoLock pending(m_PendingLock);
+        for (auto it = m_PendingChanges.begin(); it != m_PendingChanges.end();)
+            if ((*it)->material == material)
+            {
+                DestroyJob(*it);
+                it = m_PendingChanges.erase(it);
+            }
+            else
+                ++it;
+    }
+    while (true)
+    {
+        {
+            Mutex::AutoLock lock(m_CurrentJobLock);
+            if (!m_CurrentJob || m_CurrentJob->material->m_HandleRecord != material->m_HandleRecord)
+                break;
+        }
+        Thread::Sleep(0.001);
+    }
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        if (SubstanceJob* job = FindJob(m_IntegrationList, material))
+        {
+            m_IntegrationList.remove(job);
+            DestroyJob(job);
+        }
+    }
+    {
+        Mutex::AutoLock lock(m_BudgetLock);
+        if (m_BudgetOwner == material)
+            m_BudgetOwner = nullptr;
+    }
+    material->m_Flags |= kProceduralRemovedFromSystem;
+}
+
+void SubstanceSystem::NotifyArchiveDestroyed(SubstanceArchive* archive)
+{
+    std::vector<ProceduralMaterialCore*> materials;
+    auto note = [&](ProceduralMaterialCore* material) {
+        if (material->m_Package == archive &&
+            std::find(materials.begin(), materials.end(), material) == materials.end())
+            materials.push_back(material);
+    };
+    {
+        Mutex::AutoLock lock(m_AnimationLock);
+        for (ProceduralMaterialCore* material : m_Animated)
+            note(material);
+    }
+    {
+        Mutex::AutoLock lock(m_PackQueueLock);
+        for (ProceduralMaterialCore* material : m_PackQueue)
+            note(material);
+    }
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        for (SubstanceJob* job : m_GenerationQueue)
+            note(job->material);
+    }
+    {
+        Mutex::AutoLock lock(m_CurrentJobLock);
+        if (m_CurrentJob)
+            note(m_CurrentJob->material);
+    }
+    {
+        Mutex::AutoLock lock(m_IntegrationLock);
+        for (SubstanceJob* job : m_IntegrationList)
+            note(job->material);
+    }
+    for (ProceduralMaterialCore* material : materials)
+    {
+        uint32_t flags = material->m_Flags;
+        NotifyMaterialDestroyed(material);
+        // The material lives on; only its place in the system is gone.
+        material->m_Flags = flags;
+        material->m_Package = nullptr;
+    }
+}
+
+void SubstanceSystem::SetProcessorUsage(int usage)
+{
+    m_ProcessorUsage = usage;
+    m_Thread.SetPriority(usage == 2 || usage == 3 ? kNormalPriority : kLowPriority);
+}
+
+void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterialCore* material)
+{
+    if (!(material->m_Flags & kProceduralAnimated))
+        return;
+    Mutex::AutoLock lock(m_AnimationLock);
+    if (std::find(m_Animated.begin(), m_Animated.end(), material) == m_Animated.end())
+        m_Animated.push_back(material);
+}
+
+void SubstanceSystem::SetCurrentJobOutputs(const SubstanceOutputs& outputs)
+{
+    Mutex::AutoLock lock(m_CurrentJobLock);
+    if (!m_CurrentJob)
+    {
+        for (const auto& entry : outputs)
+            FreeSubstanceBlock(entry.second.data);
+        return;
+    }
+    for (auto& entry : m_CurrentJob->outputs)
+        if (!outputs.count(entry.first) || outputs.at(entry.first).data != entry.second.data)
+            FreeSubstanceBlock(entry.second.data);
+    m_CurrentJob->outputs = outputs;
+}
+
+void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterialCore* material, bool isCurrent, bool grow)
+{
+    if (!material->HasHandle() || !material->m_HandleRecord->handle)
+        return;
+    if (grow)
+        ++material->m_BudgetLevel;
+    uint32_t budget;
+    if (isCurrent)
+        budget = material->m_BudgetLevel >= 0 && material->m_BudgetLevel <= 3 ? SubstanceBudgetBytes(material->m_BudgetLevel)
+                                                                              : SubstanceBudgetBytes(0);
+    else
+        budget = SubstanceBudgetBytes(material->m_CacheSize);
+    int count = m_ProcessorCount > 0 ? m_ProcessorCount : GetProcessorCount();
+    SubstanceHardResources resources = MakeSubstanceHardResources(m_ProcessorUsage.load(), count, budget);
+    Handle* handle = material->m_HandleRecord->handle;
+    if (SetHardResources(handle, 0, &resources, nullptr, 0) != 0)
+        ErrorStringObject("Failed to set substance memory budget", material->GetMaterialInstanceID());
+    if (!grow && Compute(handle, 0) != 0)
+        ErrorStringObject("Failed to update substance memory budget", material->GetMaterialInstanceID());
+}
+
+void SubstanceSystem::SetBudgetOwner(ProceduralMaterialCore* material)
+{
+    Mutex::AutoLock lock(m_BudgetLock);
+    if (m_BudgetOwner && m_BudgetOwner->m_HandleRecord != material->m_HandleRecord)
+        UpdateMemoryBudget(m_BudgetOwner, false, false);
+    m_BudgetOwner = material;
+    UpdateMemoryBudget(material, true, false);
+}
+
+void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
+{
+    void* block = AllocateSubstanceBlock(size, alignment < 16 ? 16 : alignment);
+    if (!block)
+        ErrorString("Could not allocate memory in OnMalloc (SubstanceSystem)");
+    return block;
+}
+
+void SubstanceSystem::OnFree(void* pointer)
+{
+    FreeSubstanceBlock(pointer);
+}
+
+void SubstanceSystem::OnInputImage(Handle*, void*, unsigned inputIndex, void*, ImageRequest* request)
+{
+    if (!s_System)
+        return;
+    if (ProceduralMaterialCore* material = s_System->GetCurrentJobMaterial())
+        material->ApplyTextureInput(inputIndex, request);
+}
+
+void SubstanceSystem::OnBudgetExceeded(Handle*, unsigned)
+{
+    if (!s_System)
+        return;
+    ProceduralMaterialCore* material = s_System->GetCurrentJobMaterial();
+    if (material && material->m_BudgetLevel != 3)
+        s_System->UpdateMemoryBudget(material, true, true);
+}
+
+void SubstanceSystem::OnOutputComputed(Handle* handle, unsigned outputIndex, void* user)
+{
+    SubstanceSystem* system = static_cast<SubstanceSystem*>(user);
+    OutputDescription description{};
+    if (GetOutputDescription(handle, outputIndex, &description) != 0)
+        return;
+    auto found = system->m_OutputMap.find(description.identifier);
+    if (found == system->m_OutputMap.end())
+        return;
+    ProceduralTexture* texture = found->second;
+    if (texture->GetWorkingIdentifier() != description.identifier)
+    {
+        WarningString(Format("Received Substance output %08x with no associated texture", description.identifier).c_str());
+        return;
+    }
+    // Only the worker sets the current job and nothing else destroys it, so
+    // the worker reads it without the lock, which is not held across the kit.
+    SubstanceJob* job = system->m_CurrentJob;
+    if (!job)
+        return;
+    SubstanceOutputRecord& record = job->outputs[texture];
+    FreeSubstanceBlock(record.data);
+    record = SubstanceOutputRecord{};
+    if (GetOutputData(handle, 2, description.identifier, 1, &record) != 0)
+        ErrorStringObject("Failed to retrieve substance texture data", job->material->GetMaterialInstanceID());
+}

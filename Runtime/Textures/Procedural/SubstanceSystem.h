@@ -1,0 +1,157 @@
+#pragma once
+
+// SubstanceSystem: the one service that turns procedural materials into
+// texture data. It owns the kit's engine context, a worker thread
+// ("KavioSubstanceThread") that links materials and computes their outputs,
+// the queues that feed it, and the main-thread integration that uploads
+// finished outputs into the materials' textures. It also keeps the kit's
+// memory budget and processor use, advances animated materials and lets the
+// loading code and scripts wait for outstanding work.
+//
+// Queues: pending changes (inputs of linked materials not yet submitted) ->
+// generation queue -> current job -> integration list; unlinked materials
+// wait in the pack queue. Locks and their nesting (never the other way):
+// pending then queue; animation, packing, pack-queue; packing then
+// pack-queue (and QueueSubstance's pending then queue inside packing); the
+// input lock before queue, pending and pack-queue; animation before the input
+// lock. Pending records are unlinked under the pending lock and applied
+// after it is released, so the pending lock is never held while the input
+// lock is taken.
+//
+// Threads: Update, integration and the waits on the main thread; the queue
+// operations from any thread; packing, computation and the kit callbacks on
+// the worker. Every caller tolerates a null system (GetSubstanceSystem).
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PlatformLayers/ProceduralKit/ProceduralKit.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Interfaces/ProceduralMaterialInterface.h"
+#include "Runtime/Textures/Procedural/SubstanceTypes.h"
+
+class ProceduralMaterialCore;
+class SubstanceArchive;
+struct LoadProgress;
+
+// One request to compute one material.
+struct SubstanceJob
+{
+    ProceduralMaterialCore* material = nullptr;
+    std::map<std::string, SubstanceValue> inputValues;
+    SubstanceOutputs outputs;
+};
+
+// The hardware resources handed to the kit (88 bytes).
+typedef ProceduralKit::HardResources SubstanceHardResources;
+static_assert(sizeof(SubstanceHardResources) == 88, "hardware resources are 88 bytes");
+
+// The budget in bytes of a budget value: 0 128 MB, 1 256 MB, 2 512 MB, 3 no
+// limit (0), any other 1 byte.
+uint32_t SubstanceBudgetBytes(int value);
+// The processor bytes and budget of UpdateMemoryBudget, for a usage and a
+// processor count.
+SubstanceHardResources MakeSubstanceHardResources(int processorUsage, int processorCount, uint32_t budget);
+
+class SubstanceSystem : public ProceduralMaterialInterface
+{
+public:
+    SubstanceSystem();
+    ~SubstanceSystem() override;
+
+    ProceduralKit::Context* GetContext() const { return m_Context; }
+
+    // Per-frame service (main thread).
+    void Update(bool cancelQueued) override;
+    bool HasPendingWork() override;
+    void BeginLoadingGeneration() override { m_LoadingGeneration.fetch_add(1); }
+    void WaitForLoadingGeneration(LoadProgress& progress) override { WaitForLoadingGeneration(&progress); }
+    int GetLoadingGeneration() const { return m_LoadingGeneration.load(); }
+
+    void QueueSubstance(ProceduralMaterialCore* material);
+    void QueueInput(ProceduralMaterialCore* material, const std::string& name, const SubstanceValue& value);
+    void QueueLoading(ProceduralMaterialCore* material);
+    void QueueClearCache(ProceduralMaterialCore* material);
+    bool IsProcessing(ProceduralMaterialCore* material);
+    bool IsLoadingGenerationDone();
+    bool WaitForLoadingGeneration(LoadProgress* progress);
+    bool WaitForMaterial(ProceduralMaterialCore* material);
+    void ClearProcessingQueue();
+    void NotifyMaterialDestroyed(ProceduralMaterialCore* material);
+    void NotifyArchiveDestroyed(SubstanceArchive* archive);
+    void SetProcessorUsage(int usage);
+    int GetProcessorUsage() const { return m_ProcessorUsage.load(); }
+    void AddAnimatedMaterial(ProceduralMaterialCore* material);
+    void SetCurrentJobOutputs(const SubstanceOutputs& outputs);
+    void UpdateMemoryBudget(ProceduralMaterialCore* material, bool isCurrent, bool grow);
+    void SetBudgetOwner(ProceduralMaterialCore* material);
+
+    // The working output map of the job being computed (worker thread).
+    std::map<uint32_t, ProceduralTexture*>& GetOutputMap() { return m_OutputMap; }
+    ProceduralMaterialCore* GetCurrentJobMaterial();
+
+    // The packing lock (held for the whole of one packing pass, by the worker
+    // and by a fixed input's re-link alike).
+    Mutex& GetPackingLock();
+
+    // Injectable: the game time animations follow, the processor count.
+    typedef double (*TimeSource)();
+    void SetTimeSource(TimeSource source) { m_TimeSource = source; }
+    void SetProcessorCountForTests(int count) { m_ProcessorCount = count; }
+
+private:
+    static void* ThreadMain(void* system);
+    void ProcessNextJob();
+    void ProcessLoadingQueue();
+    void DestroyJob(SubstanceJob* job);
+    static bool InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material);
+
+    // Kit callbacks.
+    static void* OnMalloc(size_t size, size_t alignment);
+    static void OnFree(void* pointer);
+    static void OnInputImage(ProceduralKit::Handle*, void*, unsigned inputIndex, void*,
+                             ProceduralKit::ImageRequest* request);
+    static void OnUnused(void*, void*, void*, void*) {}
+    static void OnBudgetExceeded(ProceduralKit::Handle*, unsigned);
+    static void OnOutputComputed(ProceduralKit::Handle* handle, unsigned outputIndex, void* user);
+
+    ProceduralKit::Context* m_Context = nullptr;
+    std::map<uint32_t, ProceduralTexture*> m_OutputMap;
+    std::atomic<int> m_LoadingGeneration{0};
+    std::list<SubstanceJob*> m_PendingChanges;
+    std::list<SubstanceJob*> m_GenerationQueue;
+    std::list<SubstanceJob*> m_IntegrationList;
+    std::vector<ProceduralMaterialCore*> m_PackQueue;
+    Thread m_Thread;
+    Mutex m_QueueLock;
+    Mutex m_IntegrationLock;
+    Mutex m_CurrentJobLock;
+    Mutex m_PackQueueLock;
+    Mutex m_PendingLock;
+    SubstanceJob* m_CurrentJob = nullptr;
+    ProceduralMaterialCore* m_BudgetOwner = nullptr;
+    Mutex m_BudgetLock;
+    std::vector<ProceduralMaterialCore*> m_Animated;
+    std::atomic<int> m_ProcessorUsage{1};
+    Mutex m_AnimationLock;
+    std::atomic<bool> m_Waiting{false};
+    Semaphore m_Wake;
+    TimeSource m_TimeSource = nullptr;
+    int m_ProcessorCount = 0;
+};
+
+SubstanceSystem* GetSubstanceSystem();
+// The start-up and clean-up callbacks of the archive's class registration.
+void CreateSubstanceSystem();
+void DestroySubstanceSystem();
+
+// Script wrappers.
+int GetSubstanceProcessorUsage();
+void SetSubstanceProcessorUsage(int usage);
+void StopSubstanceRebuilds(bool wait);
