@@ -53,12 +53,13 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
 {
 const char* const kEngineVersion = "4.5.1f3 (73cd57f80e3e)";
-const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 
 enum
 {
@@ -77,7 +78,6 @@ struct EngineInitializationState
     bool graphicsInitializedCallbacksRan = false;
     // The error shader is kept by instance id, so that a shader destroyed
     // meanwhile is looked up again instead of answered as a dangling pointer.
-    int errorShaderInstanceID = 0;
 };
 EngineInitializationState s_EngineState;
 
@@ -142,6 +142,7 @@ public:
         RegisterWebCamTextureClass();
         RegisterTextureClasses();
         RegisterMeshClass();
+        RegisterShaderClasses();
     }
     void AfterClassRegistry() override
     {
@@ -215,7 +216,6 @@ void CleanupEngine()
     DestroyMessageHandler();
     CallCleanupClassCallbacks();
 
-    s_EngineState.errorShaderInstanceID = 0;
     GetBuiltinResourceRegistry().ReleaseResources();
     SetBuiltinResourcesInterface(nullptr);
 
@@ -305,14 +305,7 @@ void DestroyAllObjects(bool keepDontSave)
 
 Object* GetErrorShader()
 {
-    if (s_EngineState.errorShaderInstanceID != 0)
-    {
-        if (Object* shader = Object::FindByInstanceID(s_EngineState.errorShaderInstanceID))
-            return shader;
-    }
-    Object* shader = GetBuiltinResourceRegistry().Find(ClassID::Shader, kErrorShaderName);
-    s_EngineState.errorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
-    return shader;
+    return Shader::GetErrorShader();
 }
 
 bool CallPostInitializeClassCallbacksOnce()
