@@ -21,6 +21,8 @@ debug_flags="${KAVIO_SANITIZER_DEBUG_FLAGS:--g1 -O1}"
 # libraries they test keep -O1.
 test_flags="${KAVIO_SANITIZER_TEST_FLAGS:--O0}"
 summary=()
+run_start=$SECONDS
+slowest_stage="" slowest_time=-1
 
 # CPU seconds (user + system) of every finished child process so far. The
 # shell builtin 'times' must run in this shell, not in a command substitution.
@@ -41,6 +43,7 @@ stage() { # stage NAME COMMAND...
   children_cpu cpu_end
   cpu=$(awk -v a="$cpu_start" -v b="$cpu_end" 'BEGIN { printf "%.0f", b - a }')
   summary+=("$(printf '%-36s %5ds wall %6s CPU-s' "$name" "$took" "$cpu")")
+  if [ "$took" -gt "$slowest_time" ]; then slowest_stage="$name" slowest_time=$took; fi
   echo "=== $name took ${took}s (${cpu} CPU-s)"
 }
 
@@ -66,7 +69,12 @@ stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX
   -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads
+# The scripting runtime's own stop-the-world collection can wait forever under
+# ThreadSanitizer, which holds back the runtime's suspend signal (rarely: about
+# once in a few hundred runs of a scripting test binary; no engine frame is on
+# the stacks). A test that times out runs once more; one that fails does not.
+stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads \
+  --repeat after-timeout:2
 
 # The users' configuration: results must not depend on the sanitizers being
 # there (allocation accounting, lazily made objects, optimised code).
@@ -107,4 +115,11 @@ fi
 echo
 echo "Stage times (wall, and CPU seconds of the stage's processes):"
 printf '  %s\n' "${summary[@]}"
+children_cpu run_cpu
+run_wall=$((SECONDS - run_start))
+printf '  %-36s %5ds wall %6.0f CPU-s\n' "whole run" "$run_wall" "$run_cpu"
 echo "All stages passed."
+# The run must stay well inside the time CI gives it, also on two cores.
+if [ "$run_wall" -gt 3600 ]; then
+  echo "WARNING: the test command took $((run_wall / 60)) minutes, more than 60; the slowest stage: $slowest_stage (${slowest_time}s)."
+fi

@@ -1,7 +1,10 @@
 // Occlusion-data blocks from arbitrary bytes: loaded in either byte order,
 // checked, validated, and when the validator accepts them read throughout
 // (every table through the runtime's readers, every tile path through a
-// query). The validator must never let through a block that a reader then
+// query) and queried: a visibility query from cameras the input places
+// (portal traversal, and ray casting with bit 2 of byte 0), box tests
+// against its depth, light spheres and a shadow-caster preparation. The
+// validator must never let through a block that a reader or a query then
 // reads out of bounds, and a block the builder makes must always pass.
 //
 // Input: byte 0 selects the mode.
@@ -13,6 +16,7 @@
 //   edits of the block's words (word index, operation, value), so that the
 //   mutations reach deep into valid blocks.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +28,7 @@
 #include "Runtime/Camera/Visibility/OcclusionDataValidator.h"
 #include "Runtime/Camera/Visibility/QueryState.h"
 #include "Runtime/Camera/Visibility/VisibilityHandles.h"
+#include "Runtime/Camera/Visibility/VisibilityQuery.h"
 #include "Tools/OcclusionDataBuilder/OcclusionDataBuilder.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -187,7 +192,98 @@ void Edit(std::vector<uint8_t>& bytes, Input& in, bool bigEndian)
     memcpy(&bytes[4 * index], &value, 4);
 }
 
-void ReadAccepted(const OcclusionData* block)
+// A camera's world-to-clip rows looking from eye along forward (a unit
+// vector): 70 degrees, near 0.1, far 1000, clip z in [0, w].
+void CameraRows(const float eye[3], const float forward[3], float rows[16])
+{
+    float up[3] = {0.0f, 1.0f, 0.0f};
+    if (forward[1] > 0.99f || forward[1] < -0.99f)
+    {
+        up[1] = 0.0f;
+        up[2] = 1.0f;
+    }
+    float right[3] = {up[1] * forward[2] - up[2] * forward[1], up[2] * forward[0] - up[0] * forward[2],
+                      up[0] * forward[1] - up[1] * forward[0]};
+    float length = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+    for (float& v : right)
+        v /= length;
+    float trueUp[3] = {forward[1] * right[2] - forward[2] * right[1], forward[2] * right[0] - forward[0] * right[2],
+                       forward[0] * right[1] - forward[1] * right[0]};
+    const float t = 1.4281480f, n = 0.1f, f = 1000.0f;
+    const float* axes[4] = {right, trueUp, forward, forward};
+    const float scale[4] = {t, t, f / (f - n), 1.0f};
+    for (int r = 0; r < 4; ++r)
+    {
+        float d = 0.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            rows[4 * r + i] = scale[r] * axes[r][i];
+            d += rows[4 * r + i] * eye[i];
+        }
+        rows[4 * r + 3] = -d + (r == 2 ? -f * n / (f - n) : 0.0f);
+    }
+}
+
+void QueryAccepted(const OcclusionData* block, void* query, const uint8_t* data, size_t size)
+{
+    auto byte = [&](size_t i) { return size != 0 ? float(data[i % size]) / 255.0f : 0.5f; };
+    static std::unique_ptr<uint8_t[]> s_Depth(new uint8_t[kOcclusionDepthBufferBytes]);
+    static std::unique_ptr<uint8_t[]> s_Shadow(new uint8_t[kShadowCullBufferBytes]);
+    alignas(16) uint8_t cameraBytes[kOcclusionCameraBytes];
+    alignas(8) uint8_t objectBytes[kVisIndexListBytes], cellBytes[kVisIndexListBytes], sphereBytes[kVisIndexListBytes];
+    alignas(8) uint8_t resultBytes[kVisibilityResultBytes];
+    std::vector<int32_t> objects(block->m_ObjectCount + 1), cells(block->m_CellCount + 1), spheres(8);
+    std::vector<uint32_t> portalWords(GetPortalStateBytes(block) / 4 + 1, 0);
+    PortalStateView portals;
+    portals.Init(portalWords.data(), GetPortalStateBytes(block), true);
+    for (uint32_t p = 0; p < block->m_DynamicPortalCount; p += 3)
+        portals.SetPortalOpen(p, false);
+    SetQueryPortalStates(query, &portals);
+    void* objectList = ConstructVisIndexList(objectBytes, objects.data(), int32_t(objects.size()), 0);
+    void* cellList = ConstructVisIndexList(cellBytes, cells.data(), int32_t(cells.size()), 0);
+    void* sphereList = ConstructVisIndexList(sphereBytes, spheres.data(), int32_t(spheres.size()), 0);
+    void* depth = ConstructOcclusionDepthBuffer(s_Depth.get());
+    void* result = ConstructVisibilityResult(resultBytes, objectList, depth);
+    SetVisibleCells(result, cellList);
+    void* camera = ConstructOcclusionCamera(cameraBytes);
+    const float* lo = block->m_Tree.m_BoundsMin;
+    const float* hi = block->m_Tree.m_BoundsMax;
+    for (int shot = 0; shot < 2; ++shot)
+    {
+        size_t k = size_t(shot) * 7;
+        float eye[3], forward[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            eye[i] = lo[i] + (hi[i] - lo[i]) * byte(k + size_t(i));
+            forward[i] = byte(k + 3 + size_t(i)) - 0.5f;
+        }
+        float length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+        if (!(length > 1e-3f))
+            forward[0] = length = 1.0f;
+        for (float& v : forward)
+            v /= length;
+        float rows[16];
+        CameraRows(eye, forward, rows);
+        SetCameraMatrix(camera, rows, eye, 0, 1);
+        int32_t flags = kQueryFlagNearPlaneStart | (shot == 1 && size != 0 && (data[0] & 4) != 0 ? kQueryFlagRayCast : 0);
+        float margin = byte(k + 6) > 0.8f ? 0.25f : 0.0f;
+        int32_t splitCount = shot == 0 ? 1 : 1 + int32_t(byte(k + 6) * 63.0f);
+        int32_t code = QueryVisibility(query, flags, result, camera, margin, -1.0f, nullptr, 0, splitCount);
+        FUZZ_CHECK(code == kQueryOk || code == kQueryOutOfMemory || code == kQueryNoStartCell ||
+                   code == kQueryTileDataMissing || code == kQueryInvalidArguments);
+        FUZZ_CHECK(GetIndexCount(objectList) <= int32_t(block->m_ObjectCount));
+        const float boxLo[3] = {eye[0] + forward[0], eye[1] + forward[1], eye[2] + forward[2]};
+        TestBoundsVisibility(depth, boxLo[0], boxLo[1], boxLo[2], boxLo[0] + 1, boxLo[1] + 1, boxLo[2] + 1, 1);
+        const VisibilitySphere lights[2] = {{{eye[0], eye[1], eye[2]}, 2.0f},
+                                            {{boxLo[0], boxLo[1], boxLo[2]}, 50.0f * byte(k + 2)}};
+        QuerySphereVisibility(query, sphereList, 0, lights, 2, cellList, nullptr);
+        const float light[3] = {forward[1], -1.0f, forward[0]};
+        const float maximum = 30.0f;
+        PrepareShadowCullBuffer(s_Shadow.get(), block, result, light, nullptr, 0, nullptr, shot == 0 ? nullptr : &maximum);
+    }
+}
+
+void ReadAccepted(const OcclusionData* block, const uint8_t* data, size_t size)
 {
     DecodedOcclusionData decoded;
     FUZZ_CHECK(DecodeOcclusionData(block, decoded));
@@ -199,6 +295,7 @@ void ReadAccepted(const OcclusionData* block)
         uint64_t path;
         TilePath(*GetOcclusionQuery(query), node, path);
     }
+    QueryAccepted(block, query, data, size);
 }
 } // namespace
 
@@ -237,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(fault == kOcclusionFaultNone || edited || (mode & 1) == 0);
         FUZZ_CHECK(GetOcclusionDataFaultName(fault) != nullptr);
         if (fault == kOcclusionFaultNone)
-            ReadAccepted(block);
+            ReadAccepted(block, data, size);
     }
     FreeOcclusionData(block, nullptr);
     return 0;

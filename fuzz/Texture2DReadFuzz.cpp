@@ -3,10 +3,8 @@
 //
 // The first byte chooses the class, the byte order, the device's support
 // for sizes that are not powers of two and whether it forbids them for
-// compressed formats; the rest is the stored form. The device reads every
-// byte an API device would for each upload (the levels of the size, format
-// and mip count it is given), so the address sanitizer sees an upload that
-// hands it less data than that; afterwards single pixels, a whole level,
+// compressed formats; the rest is the stored form. The reading device sees
+// each upload (TextureFuzzSupport.h); afterwards single pixels, a whole level,
 // the scaled extraction, mip rebuilding and edge smoothing run over what
 // was kept.
 
@@ -15,46 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Objects/ConstantString.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Textures/Cubemap.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/TextureFuzzSupport.h"
 
 namespace
 {
-// Sums the bytes the device would read, so that none is skipped.
-volatile uint32_t g_Sink;
-
-uint32_t Touch(const uint8_t* data, int64_t bytes)
-{
-    uint32_t sum = 0;
-    for (int64_t i = 0; i < bytes; ++i)
-        sum += data[i];
-    return sum;
-}
-
-class ReadingDevice : public NullGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, int size, int width, int height, int format,
-                         int mipCount, uint32_t, int, int, int) override
-    {
-        const int64_t needed = CalculateMipMapOffset64(width, height, format, mipCount);
-        FUZZ_CHECK(needed <= size);
-        g_Sink = Touch(data, needed);
-    }
-    void UploadTextureCube(TextureID, const uint8_t* data, int size, int faceDataSize, int faceSize, int format,
-                           int mipCount, uint32_t, int) override
-    {
-        const int64_t needed = CalculateMipMapOffset64(faceSize, faceSize, format, mipCount);
-        FUZZ_CHECK(needed <= faceDataSize && int64_t(faceDataSize) * 6 <= size);
-        for (int face = 0; face < 6; ++face)
-            g_Sink = Touch(data + size_t(face) * size_t(faceDataSize), needed);
-    }
-};
-
 template <bool kSwap>
 void Run(Texture2D& texture, const std::vector<UInt8>& bytes)
 {
@@ -85,13 +49,7 @@ void Run(Texture2D& texture, const std::vector<UInt8>& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartFuzzProcess();
-    InitializeConstantStringTable();
-    RegisterTextureClasses();
-    RegisterAllClasses();
-    Object::InitializeClassRegistry();
-    static ReadingDevice* s_Device = new ReadingDevice;
-    SetGfxDevice(s_Device);
+    StartTextureFuzzProcess();
     return 0;
 }
 

@@ -309,10 +309,131 @@ void PackBytesOf(const uint32_t* narrow, const uint32_t* shift, const uint8_t* i
         Store<kBytes>(dst, (uint32_t(in[0]) >> narrow[0]) << shift[0] | (uint32_t(in[1]) >> narrow[1]) << shift[1] |
                                (uint32_t(in[2]) >> narrow[2]) << shift[2] | (uint32_t(in[3]) >> narrow[3]) << shift[3]);
 }
+
+
+#if defined(__SSE2__)
+// A channel of w bits (1 to 8) widened to 8 by repeating its bits from the
+// top (ResizeBits) is one multiply and one shift: v * kRepeat[w] >> kRepeatShift[w]
+// (for 5 bits, v << 3 | v >> 2 = v * 33 >> 2). Products stay below 2^16.
+const uint16_t kRepeat[9] = {0, 255, 85, 73, 17, 33, 65, 129, 1};
+const int kRepeatShift[9] = {0, 0, 0, 1, 0, 2, 4, 6, 0};
+
+// One channel's widening, held in registers for a row.
+struct WidenChannel
+{
+    __m128i mask, multiply, right, shift;
+    bool present;
+};
+
+inline __m128i Widen(const WidenChannel& c, __m128i valueLanes, __m128i (*shiftRight)(__m128i, __m128i))
+{
+    return _mm_srl_epi16(_mm_mullo_epi16(_mm_and_si128(shiftRight(valueLanes, c.shift), c.mask), c.multiply), c.right);
+}
+
+inline __m128i ShiftRight16(__m128i v, __m128i by) { return _mm_srl_epi16(v, by); }
+inline __m128i ShiftRight32(__m128i v, __m128i by) { return _mm_srl_epi32(v, by); }
+
+// Pixels of 2 or 4 bytes into rows of R, G, B, A bytes, eight or four at a
+// time; answers how many it converted (the plain loop does the rest).
+int UnpackBytesVector(int bytes, const PixelFormat& format, const uint32_t* shift, const uint32_t* max,
+                      const uint8_t* src, int count, uint8_t* out)
+{
+    WidenChannel ch[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        const int width = format.channels[c].width;
+        ch[c].present = width > 0;
+        ch[c].mask = bytes == 2 ? _mm_set1_epi16(short(max[c])) : _mm_set1_epi32(int(max[c]));
+        ch[c].multiply = _mm_set1_epi16(short(ch[c].present ? kRepeat[width] : 0));
+        ch[c].right = _mm_cvtsi32_si128(ch[c].present ? kRepeatShift[width] : 0);
+        ch[c].shift = _mm_cvtsi32_si128(int(shift[c]));
+    }
+    const WidenChannel r = ch[0], g = ch[1], b = ch[2], a = ch[3];
+    int i = 0;
+    if (bytes == 2)
+    {
+        const __m128i opaque = _mm_set1_epi16(255);
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 2));
+            const __m128i er = r.present ? Widen(r, p, ShiftRight16) : opaque;
+            const __m128i eg = g.present ? Widen(g, p, ShiftRight16) : opaque;
+            const __m128i eb = b.present ? Widen(b, p, ShiftRight16) : opaque;
+            const __m128i ea = a.present ? Widen(a, p, ShiftRight16) : opaque;
+            const __m128i rg = _mm_or_si128(er, _mm_slli_epi16(eg, 8));
+            const __m128i ba = _mm_or_si128(eb, _mm_slli_epi16(ea, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_unpacklo_epi16(rg, ba));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 16), _mm_unpackhi_epi16(rg, ba));
+        }
+        return i;
+    }
+    // Each value sits in the low half of its 32-bit lane, the high half is 0,
+    // so the 16-bit multiply and shift serve.
+    const __m128i opaque = _mm_set1_epi32(255);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        const __m128i er = r.present ? Widen(r, p, ShiftRight32) : opaque;
+        const __m128i eg = g.present ? Widen(g, p, ShiftRight32) : opaque;
+        const __m128i eb = b.present ? Widen(b, p, ShiftRight32) : opaque;
+        const __m128i ea = a.present ? Widen(a, p, ShiftRight32) : opaque;
+        const __m128i o = _mm_or_si128(_mm_or_si128(er, _mm_slli_epi32(eg, 8)),
+                                       _mm_or_si128(_mm_slli_epi32(eb, 16), _mm_slli_epi32(ea, 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), o);
+    }
+    return i;
+}
+
+// Rows of R, G, B, A bytes into pixels of 2 or 4 bytes, eight at a time.
+int PackBytesVector(int bytes, const uint32_t* narrow, const uint32_t* shift, const uint8_t* in, int count,
+                    uint8_t* dst)
+{
+    const __m128i nr = _mm_cvtsi32_si128(int(narrow[0])), ng = _mm_cvtsi32_si128(int(narrow[1]));
+    const __m128i nb = _mm_cvtsi32_si128(int(narrow[2])), na = _mm_cvtsi32_si128(int(narrow[3]));
+    const __m128i sr = _mm_cvtsi32_si128(int(shift[0])), sg = _mm_cvtsi32_si128(int(shift[1]));
+    const __m128i sb = _mm_cvtsi32_si128(int(shift[2])), sa = _mm_cvtsi32_si128(int(shift[3]));
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    auto pack4 = [&](const uint8_t* rgba)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+        const __m128i vr = _mm_and_si128(p, byteMask);
+        const __m128i vg = _mm_and_si128(_mm_srli_epi32(p, 8), byteMask);
+        const __m128i vb = _mm_and_si128(_mm_srli_epi32(p, 16), byteMask);
+        const __m128i va = _mm_srli_epi32(p, 24);
+        return _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_srl_epi32(vr, nr), sr), _mm_sll_epi32(_mm_srl_epi32(vg, ng), sg)),
+                            _mm_or_si128(_mm_sll_epi32(_mm_srl_epi32(vb, nb), sb), _mm_sll_epi32(_mm_srl_epi32(va, na), sa)));
+    };
+    int i = 0;
+    if (bytes == 4)
+    {
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), pack4(in + i * 4));
+        return i;
+    }
+    for (; i + 8 <= count; i += 8)
+    {
+        // Values below 2^16: sign-extended from 16 bits, the saturating pack
+        // keeps their low halves exactly.
+        const __m128i low = _mm_srai_epi32(_mm_slli_epi32(pack4(in + i * 4), 16), 16);
+        const __m128i high = _mm_srai_epi32(_mm_slli_epi32(pack4(in + i * 4 + 16), 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 2), _mm_packs_epi32(low, high));
+    }
+    return i;
+}
+#endif
 } // namespace
 
 void RowCodec::UnpackBytes(const uint8_t* src, int count, uint8_t* out) const
 {
+#if defined(__SSE2__)
+    if ((m_Bytes == 2 || m_Bytes == 4) && FastPathsEnabled())
+    {
+        const int done = UnpackBytesVector(m_Bytes, m_Format, m_Shift, m_Max, src, count, out);
+        src += size_t(done) * size_t(m_Bytes);
+        out += size_t(done) * 4;
+        count -= done;
+    }
+#endif
     switch (m_Bytes)
     {
     case 1: UnpackBytesOf<1>(m_Expand, m_Shift, m_Max, src, count, out); break;
@@ -324,6 +445,15 @@ void RowCodec::UnpackBytes(const uint8_t* src, int count, uint8_t* out) const
 
 void RowCodec::PackBytes(const uint8_t* in, int count, uint8_t* dst) const
 {
+#if defined(__SSE2__)
+    if ((m_Bytes == 2 || m_Bytes == 4) && FastPathsEnabled())
+    {
+        const int done = PackBytesVector(m_Bytes, m_Narrow, m_Shift, in, count, dst);
+        in += size_t(done) * 4;
+        dst += size_t(done) * size_t(m_Bytes);
+        count -= done;
+    }
+#endif
     switch (m_Bytes)
     {
     case 1: PackBytesOf<1>(m_Narrow, m_Shift, in, count, dst); break;

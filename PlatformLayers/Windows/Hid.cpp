@@ -721,7 +721,8 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferr
     const std::vector<uint8_t> report = std::move(device->reports.front());
     device->reports.pop_front();
     const DWORD n = DWORD(std::min<size_t>(report.size(), file->pendingSize));
-    std::memcpy(file->pendingBuffer, report.data(), n);
+    if (n > 0) // an empty report has no bytes to copy, nor an address to copy from
+        std::memcpy(file->pendingBuffer, report.data(), n);
     file->pending = false;
     overlapped->Internal = 0;
     overlapped->InternalHigh = n;

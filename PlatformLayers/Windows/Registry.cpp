@@ -1,6 +1,7 @@
 // Registry functions over the registry files (RegistryFile.h).
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 
 #include "PlatformLayers/Windows/RegistryFile.h"
@@ -172,15 +175,50 @@ struct WrittenRoot
 // callers until RegCloseKey; the written texts are checked against the file
 // before use, so a stale one is only a slower update; a damaged file is
 // reported once for the process.
+// The descriptors a root's writers keep open between calls: the lock file
+// and the file appended to. Each serves while its file still has a name (a
+// link count above 0): a whole-file writer renames a new file over the one
+// appended to, and a lock file deleted or replaced is no lock any more. Owned by this
+// process: a forked child drops them (a shared descriptor would share the
+// parent's lock) and opens its own.
+struct RootFiles
+{
+    std::string path; // the root's file the descriptors belong to
+    int lockFd = -1;
+    int appendFd = -1;
+};
+
 struct RegistryState
 {
     std::mutex lock; // reported, openKeys
     std::set<std::string> reported; // damaged files already reported: path + size + time
     std::set<OpenKey*> openKeys;
+    // Held around each use of the writers' lock file: the process's threads
+    // share one descriptor, whose lock does not keep them from each other.
+    std::mutex filesLock; // files
+    RootFiles files[3];
     std::mutex writtenLock; // written
     WrittenRoot written[3];
 };
 RegistryState g_RegistryState;
+
+void CloseRootFiles(RootFiles& files)
+{
+    if (files.lockFd >= 0)
+        close(files.lockFd);
+    if (files.appendFd >= 0)
+        close(files.appendFd);
+    files = RootFiles();
+}
+
+void ForgetRootFilesInChild()
+{
+    // The mutex may have been held by another thread at the fork.
+    new (&g_RegistryState.filesLock) std::mutex;
+    for (RootFiles& files : g_RegistryState.files)
+        CloseRootFiles(files);
+}
+const int s_ForkHandlerInstalled = pthread_atfork(nullptr, nullptr, ForgetRootFilesInChild);
 
 bool Resolve(HKEY key, int& root, std::string& path, bool& writable)
 {
@@ -265,75 +303,127 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// Changes a root's file under its lock: read, change, write a temporary
-// file, rename it over the old one. False (last error set) on failure.
-template <class Change>
-bool UpdateRoot(int root, Change change)
+// Runs `work` with the root's file path and its kept descriptors under the
+// writers' lock (the lock file, held through a descriptor kept open for the
+// process). False (last error set) when the folder or the lock cannot be had.
+template <class Work>
+bool WithRootLock(int root, Work work)
 {
-    std::string folder = GetRegistryFolder();
+    const std::string folder = GetRegistryFolder();
     if (folder.empty())
     {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    // Create the folder and its parents.
-    for (size_t i = 1; i <= folder.size(); ++i)
-        if (i == folder.size() || folder[i] == '/')
-            mkdir(folder.substr(0, i).c_str(), 0700);
-    std::string name = std::string(kRootNames[root]) + ".reg";
-    std::string path = folder + "/" + name;
-    int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0)
+    const std::string path = folder + "/" + kRootNames[root] + ".reg";
+    const std::string lockPath = path + ".lock";
+    std::lock_guard<std::mutex> inProcess(g_RegistryState.filesLock);
+    RootFiles& files = g_RegistryState.files[root];
+    if (files.path != path)
+        CloseRootFiles(files);
+    // A kept descriptor locks only while the lock file it was opened on is
+    // still the one at the path: a writer that opens the path anew (after the
+    // file was deleted or replaced) would not be kept out by it.
+    for (int attempt = 0;; ++attempt)
     {
-        if (lockFd >= 0)
-            close(lockFd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    // Temporary files are only made under the lock: any left is a dead writer's.
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        std::string prefix = name + ".tmp-";
-        while (dirent* entry = readdir(dir))
-            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                unlink((folder + "/" + entry->d_name).c_str());
-        closedir(dir);
-    }
-    std::lock_guard<std::mutex> written(g_RegistryState.writtenLock);
-    WrittenRoot& kept = g_RegistryState.written[root];
-    RegistryContents contents;
-    std::string current;
-    if (kept.valid && kept.path == path && ReadWholeFile(path, current, nullptr) && current == kept.text)
-        contents = std::move(kept.contents);
-    else
-        contents = LoadRoot(root);
-    kept.valid = false;
-    bool ok = change(contents);
-    if (ok)
-    {
-        std::string text = SerializeRegistryFile(contents);
-        std::string temporary = path + ".tmp-" + std::to_string(getpid());
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ok = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
-        if (fd >= 0)
-            close(fd);
-        ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-        if (!ok)
+        if (files.lockFd < 0)
         {
-            unlink(temporary.c_str());
-            SetLastError(ERROR_CANTWRITE);
+            // Create the folder and its parents.
+            for (size_t i = 1; i <= folder.size(); ++i)
+                if (i == folder.size() || folder[i] == '/')
+                    mkdir(folder.substr(0, i).c_str(), 0700);
+            files.lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (files.lockFd < 0)
+            {
+                CloseRootFiles(files);
+                SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
+            files.path = path;
         }
-        else
+        if (flock(files.lockFd, LOCK_EX) != 0)
         {
-            kept.valid = true;
-            kept.path = path;
-            kept.text = std::move(text);
-            kept.contents = std::move(contents);
+            CloseRootFiles(files);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        struct stat now = {};
+        if (fstat(files.lockFd, &now) == 0 && now.st_nlink > 0)
+            break;
+        CloseRootFiles(files);
+        if (attempt == 2)
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
         }
     }
-    flock(lockFd, LOCK_UN);
-    close(lockFd);
+    const bool ok = work(path, files);
+    flock(files.lockFd, LOCK_UN);
     return ok;
+}
+
+// Changes a root's file under its lock: read, change, write a temporary
+// file, rename it over the old one. False (last error set) on failure.
+// `mustWrite`, asked after the change, may answer that the file stays as it
+// is (still a success).
+template <class Change, class MustWrite>
+bool UpdateRoot(int root, Change change, MustWrite mustWrite)
+{
+    return WithRootLock(root, [&](const std::string& path, RootFiles&) {
+        // Temporary files are only made under the lock: any left is a dead writer's.
+        const size_t slash = path.rfind('/');
+        const std::string folder = path.substr(0, slash);
+        if (DIR* dir = opendir(folder.c_str()))
+        {
+            std::string prefix = path.substr(slash + 1) + ".tmp-";
+            while (dirent* entry = readdir(dir))
+                if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                    unlink((folder + "/" + entry->d_name).c_str());
+            closedir(dir);
+        }
+        std::lock_guard<std::mutex> written(g_RegistryState.writtenLock);
+        WrittenRoot& kept = g_RegistryState.written[root];
+        RegistryContents contents;
+        std::string current;
+        if (kept.valid && kept.path == path && ReadWholeFile(path, current, nullptr) && current == kept.text)
+            contents = std::move(kept.contents);
+        else
+            contents = LoadRoot(root);
+        kept.valid = false;
+        bool ok = change(contents);
+        if (ok && !mustWrite())
+            return true; // kept stays invalid: the next update reads the file
+        if (ok)
+        {
+            contents.appended = false;
+            std::string text = SerializeRegistryFile(contents);
+            std::string temporary = path + ".tmp-" + std::to_string(getpid());
+            int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ok = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
+            if (fd >= 0)
+                close(fd);
+            ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+            if (!ok)
+            {
+                unlink(temporary.c_str());
+                SetLastError(ERROR_CANTWRITE);
+            }
+            else
+            {
+                kept.valid = true;
+                kept.path = path;
+                kept.text = std::move(text);
+                kept.contents = std::move(contents);
+            }
+        }
+        return ok;
+    });
+}
+
+template <class Change>
+bool UpdateRoot(int root, Change change)
+{
+    return UpdateRoot(root, change, [] { return true; });
 }
 
 RegistryKey& KeyFor(RegistryContents& contents, const std::string& path)
@@ -342,6 +432,103 @@ RegistryKey& KeyFor(RegistryContents& contents, const std::string& path)
     if (key.path.empty())
         key.path = path;
     return key;
+}
+
+// "name=type:hex" ("@" the default value's name).
+bool ParseValueLine(const std::string& line, RegistryValue& value)
+{
+    size_t equals = line.find('=');
+    size_t colon = equals == std::string::npos ? std::string::npos : line.find(':', equals + 1);
+    if (colon == std::string::npos)
+        return false;
+    std::string encodedName = line.substr(0, equals);
+    value.name.clear();
+    if (encodedName != "@" && (encodedName.empty() || !Decode(encodedName, value.name)))
+        return false;
+    std::string typeText = line.substr(equals + 1, colon - equals - 1);
+    std::string hex = line.substr(colon + 1);
+    bool sound = !typeText.empty() && typeText.size() <= 10 && hex.size() % 2 == 0;
+    unsigned long long type = 0;
+    for (char c : typeText)
+    {
+        if (c < '0' || c > '9')
+            sound = false;
+        else
+            type = type * 10 + unsigned(c - '0');
+    }
+    sound = sound && type <= 0xFFFFFFFFull;
+    value.bytes.clear();
+    value.bytes.reserve(hex.size() / 2);
+    for (size_t i = 0; sound && i < hex.size(); i += 2)
+    {
+        int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            sound = false;
+        else
+            value.bytes.push_back(uint8_t(high * 16 + low));
+    }
+    value.type = DWORD(type);
+    return sound;
+}
+
+std::string EncodeValueName(const std::string& name)
+{
+    return name.empty() ? std::string("@") : Encode(name);
+}
+
+void AppendHex(std::string& out, const std::vector<uint8_t>& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    for (uint8_t b : bytes)
+    {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+}
+
+void ApplyChange(RegistryKey& key, const RegistryValueChange& change)
+{
+    if (change.erase)
+    {
+        key.values.erase(Lower(change.name));
+        return;
+    }
+    RegistryValue value;
+    value.name = change.name;
+    value.type = change.type;
+    value.bytes = change.bytes;
+    key.values[Lower(value.name)] = std::move(value);
+}
+
+// "+[path]name=type:hex" or "-[path]name": one appended change.
+bool ApplyAppendedLine(RegistryContents& contents, const std::string& line)
+{
+    const size_t close = line.find(']');
+    if (line.size() < 3 || line[1] != '[' || close == std::string::npos)
+        return false;
+    std::string decoded, path;
+    if (!Decode(line.substr(2, close - 2), decoded) || !NormalizePath(decoded, path) || path.empty())
+        return false;
+    const std::string rest = line.substr(close + 1);
+    RegistryValueChange change;
+    if (line[0] == '-')
+    {
+        change.erase = true;
+        if (rest != "@" && (rest.empty() || !Decode(rest, change.name)))
+            return false;
+    }
+    else
+    {
+        RegistryValue value;
+        if (!ParseValueLine(rest, value))
+            return false;
+        change.name = std::move(value.name);
+        change.type = value.type;
+        change.bytes = std::move(value.bytes);
+    }
+    ApplyChange(KeyFor(contents, path), change);
+    contents.appended = true;
+    return true;
 }
 
 bool KeyExists(const RegistryContents& contents, const std::string& path)
@@ -387,6 +574,12 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
         }
         if (line.empty() || line[0] == '#')
             continue;
+        if (line[0] == '+' || line[0] == '-')
+        {
+            if (!ApplyAppendedLine(contents, line))
+                problems.syntax = true;
+            continue;
+        }
         if (line[0] == '[')
         {
             std::string decoded, path;
@@ -402,41 +595,8 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
             current = &KeyFor(contents, path);
             continue;
         }
-        size_t equals = line.find('=');
-        size_t colon = equals == std::string::npos ? std::string::npos : line.find(':', equals + 1);
-        if (colon == std::string::npos)
-        {
-            problems.syntax = true;
-            continue;
-        }
         RegistryValue value;
-        std::string encodedName = line.substr(0, equals);
-        if (encodedName != "@" && (encodedName.empty() || !Decode(encodedName, value.name)))
-        {
-            problems.syntax = true;
-            continue;
-        }
-        std::string typeText = line.substr(equals + 1, colon - equals - 1);
-        std::string hex = line.substr(colon + 1);
-        bool sound = !typeText.empty() && typeText.size() <= 10 && hex.size() % 2 == 0;
-        unsigned long long type = 0;
-        for (char c : typeText)
-        {
-            if (c < '0' || c > '9')
-                sound = false;
-            else
-                type = type * 10 + unsigned(c - '0');
-        }
-        sound = sound && type <= 0xFFFFFFFFull;
-        for (size_t i = 0; sound && i < hex.size(); i += 2)
-        {
-            int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-            if (high < 0 || low < 0)
-                sound = false;
-            else
-                value.bytes.push_back(uint8_t(high * 16 + low));
-        }
-        if (!sound)
+        if (!ParseValueLine(line, value))
         {
             problems.syntax = true;
             continue;
@@ -446,7 +606,6 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
             problems.orphan = true;
             continue;
         }
-        value.type = DWORD(type);
         std::string lowerName = Lower(value.name);
         // Files this layer writes list a key's values in order: those go in
         // at the end without a search.
@@ -466,20 +625,15 @@ RegistryContents ParseRegistryFile(const std::string& text, std::string& problem
 
 std::string SerializeRegistryFile(const RegistryContents& contents)
 {
-    static const char kHex[] = "0123456789abcdef";
     std::string out = std::string(kHeader) + "\n";
     for (const auto& [lower, key] : contents.keys)
     {
         out += "[" + Encode(key.path) + "]\n";
         for (const auto& [lowerName, value] : key.values)
         {
-            out += value.name.empty() ? std::string("@") : Encode(value.name);
+            out += EncodeValueName(value.name);
             out += "=" + std::to_string(value.type) + ":";
-            for (uint8_t b : value.bytes)
-            {
-                out += kHex[b >> 4];
-                out += kHex[b & 15];
-            }
+            AppendHex(out, value.bytes);
             out += "\n";
         }
     }
@@ -759,35 +913,113 @@ LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey)
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
 
-LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
+namespace
 {
-    const int root = RootIndex(rootKey);
+// The root and key path that a list of value changes goes to (only keys
+// under the current user's root can be changed). Gives the answer at once
+// for a refused key or an empty list, and nothing when there is work to do.
+std::optional<LSTATUS> ValueChangesTarget(HKEY rootKey, const std::string& subKey,
+                                          const std::vector<RegistryValueChange>& changes, int& root,
+                                          std::string& path)
+{
+    root = RootIndex(rootKey);
     if (root < 0)
         return LSTATUS(ERROR_INVALID_HANDLE);
     if (root != 1)
         return LSTATUS(ERROR_ACCESS_DENIED);
-    std::string path;
     if (!NormalizePath(subKey, path) || path.empty())
         return LSTATUS(ERROR_INVALID_PARAMETER);
     if (changes.empty())
-        return ERROR_SUCCESS;
+        return LSTATUS(ERROR_SUCCESS);
+    return std::nullopt;
+}
+} // namespace
+
+LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const std::vector<RegistryValueChange>& changes)
+{
+    int root = -1;
+    std::string path;
+    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
+        return *answer;
     bool ok = UpdateRoot(root, [&](RegistryContents& contents) {
         RegistryKey& target = KeyFor(contents, path);
         for (const RegistryValueChange& change : changes)
-        {
-            if (change.erase)
-            {
-                target.values.erase(Lower(change.name));
-                continue;
-            }
-            RegistryValue value;
-            value.name = change.name;
-            value.type = change.type;
-            value.bytes = change.bytes;
-            target.values[Lower(value.name)] = std::move(value);
-        }
+            ApplyChange(target, change);
         return true;
     });
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
+}
+
+LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
+                                   const std::vector<RegistryValueChange>& changes)
+{
+    int root = -1;
+    std::string path;
+    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
+        return *answer;
+    const std::string keyPart = "[" + Encode(path) + "]";
+    std::string lines;
+    for (const RegistryValueChange& change : changes)
+    {
+        lines += change.erase ? '-' : '+';
+        lines += keyPart;
+        lines += EncodeValueName(change.name);
+        if (!change.erase)
+        {
+            lines += "=" + std::to_string(change.type) + ":";
+            AppendHex(lines, change.bytes);
+        }
+        lines += '\n';
+    }
+    const bool ok = WithRootLock(root, [&](const std::string& file, RootFiles& files) {
+        // The kept descriptor serves while its file is still the one at the
+        // path (still linked: a whole-file writer renames a new file over it).
+        struct stat now = {};
+        if (files.appendFd >= 0 && (fstat(files.appendFd, &now) != 0 || now.st_nlink == 0))
+        {
+            close(files.appendFd);
+            files.appendFd = -1;
+        }
+        if (files.appendFd < 0)
+        {
+            files.appendFd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            if (files.appendFd < 0 || fstat(files.appendFd, &now) != 0)
+            {
+                if (files.appendFd >= 0)
+                    close(files.appendFd);
+                files.appendFd = -1;
+                return false;
+            }
+        }
+        const bool fresh = now.st_size == 0;
+        // One write: a process killed around it leaves the whole line or none
+        // (a reader skips a last line cut off without its line break).
+        const std::string text = fresh ? std::string(kHeader) + "\n" + lines : lines;
+        if (!WriteAll(files.appendFd, text))
+            return false;
+        // The kept text no longer matches the file: the next whole-file
+        // update (a compaction) reads and parses it.
+        std::lock_guard<std::mutex> lock(g_RegistryState.writtenLock);
+        g_RegistryState.written[root].valid = false;
+        return true;
+    });
+    return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(ERROR_CANTWRITE);
+}
+
+LSTATUS CompactRegistryFile(HKEY rootKey)
+{
+    const int root = RootIndex(rootKey);
+    if (root < 0)
+        return LSTATUS(ERROR_INVALID_HANDLE);
+    bool hadAppended = false;
+    const bool ok = UpdateRoot(
+        root,
+        [&](RegistryContents& contents) {
+            hadAppended = contents.appended;
+            contents.appended = false;
+            return true;
+        },
+        [&]() { return hadAppended; });
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
 

@@ -9,6 +9,9 @@
 //   DeviceId=1:7b...00
 //   @=4:01000000
 //
+//   +[Software\Company\Product]Score_h123=4:05000000
+//   -[Software\Company\Product]Old_h456
+//
 // A key line holds the key's path; a value line the value's name ("@" the
 // default value), its type number and its bytes in hex, exactly as stored.
 // Names encode '%', '=', '@', '[', ']' and control bytes as "%XX".
@@ -17,6 +20,13 @@
 // reader never sees half a file and two processes never lose each other's
 // values. HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are read-only to the API;
 // tests and the system-facts code fill them with WriteRegistryFixture.
+//
+// Appended changes ("+" sets, "-" deletes a value; each line names its key)
+// follow the body and apply in order on top of it. A writer that must not
+// lose a value when its process is killed, and cannot afford a whole file
+// per value, appends them under the same lock, without a sync: the line is
+// in the file as soon as the write returns. The next whole-file write folds
+// them into the body (compaction).
 
 #include <cstdint>
 #include <map>
@@ -41,6 +51,7 @@ struct RegistryKey
 struct RegistryContents
 {
     std::map<std::string, RegistryKey> keys; // by lower-cased path
+    bool appended = false; // the file held appended changes (folded in here)
 };
 
 // Reads what is sound of a file's text: lines that cannot be read (bad
@@ -74,6 +85,16 @@ struct RegistryValueChange
     std::vector<uint8_t> bytes;
 };
 LSTATUS ApplyRegistryValueChanges(HKEY root, const std::string& subKey, const std::vector<RegistryValueChange>& changes);
+
+// The same changes appended to the file of HKEY_CURRENT_USER, one line each,
+// in one write under the writers' lock and without a sync (see the top of
+// this file): cheap enough for a write per value, and kept when the process
+// is killed right after. Refused as ApplyRegistryValueChanges refuses.
+LSTATUS AppendRegistryValueChanges(HKEY root, const std::string& subKey, const std::vector<RegistryValueChange>& changes);
+
+// Rewrites a root's file whole (synced) when it holds appended changes, so
+// that they stand in its body; nothing when it holds none.
+LSTATUS CompactRegistryFile(HKEY root);
 
 // RegQueryValueExA's answer for a value that exists: its type; then without
 // a size nothing more; without a buffer the size needed; with a buffer too

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <thread>
 
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +365,12 @@ void Serve(int listener)
     }
 }
 
+void* ServeThread(void* listener)
+{
+    Serve(int(reinterpret_cast<intptr_t>(listener)));
+    return nullptr;
+}
+
 void RemoveSocket()
 {
     if (!g_SessionState.socketPath.empty())
@@ -396,7 +402,17 @@ void StartServer()
     close(marker);
     g_SessionState.socketPath = path;
     std::atexit(RemoveSocket);
-    std::thread(Serve, listener).detach();
+    // A bare thread, not std::thread: std::thread keeps its start record on
+    // the engine's heap, and a process that ends at once (a fatal error at
+    // start-up) releases that heap while the new thread may not have read
+    // its record yet.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, ServeThread, reinterpret_cast<void*>(intptr_t(listener))) != 0)
+        close(listener);
+    pthread_attr_destroy(&attributes);
 }
 
 // One request to the process owning the window (or a pid's socket path).

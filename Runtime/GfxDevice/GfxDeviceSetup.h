@@ -34,7 +34,8 @@ struct GfxDeviceSetup
     bool referenceRasterizer = false;
     // Neither "batchmode" nor "automated" was given.
     bool interactive = true;
-    // The player settings' m_UseDX11 (set by whoever loads the settings).
+    // The loaded player settings' m_UseDX11 (false without them), copied by
+    // the player's graphics start just before the device is chosen.
     bool playerSettingsUseDX11 = false;
     // Logical processors; 0 asks the platform.
     int processorCount = 0;

@@ -230,18 +230,9 @@ GfxDevice* CreateNullGfxDevice()
     return new (memory) NullGfxDevice;
 }
 
-bool NullGfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+bool NullGfxDevice::CaptureScreenshot(int, int, int, int, uint8_t*)
 {
-    if (width < 0 || height < 0 || (!rgba32 && width * height > 0))
-        return false;
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-        {
-            uint8_t* pixel = rgba32 + (size_t(row) * size_t(width) + size_t(column)) * 4;
-            pixel[0] = uint8_t(x + column);
-            pixel[1] = uint8_t(y + row);
-            pixel[2] = 128;
-            pixel[3] = 255;
-        }
+    // No back buffer: the capture succeeds and the destination keeps what
+    // it held.
     return true;
 }

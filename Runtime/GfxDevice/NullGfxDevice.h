@@ -117,9 +117,8 @@ public:
     void ImmediateBegin(int) override {}
     void ImmediateEnd() override {}
 
-    // Reads back a defined image, so that screenshots of batch mode have
-    // known pixels: window pixel (x, y), y counted from the bottom, is
-    // (x mod 256, y mod 256, 128, 255) in RGBA, rows from the bottom up.
+    // Succeed and write no pixel: batch mode's screenshots keep the image's
+    // initial (black) pixels.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return true; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}

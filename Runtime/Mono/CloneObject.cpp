@@ -151,38 +151,59 @@ void BindScriptFrom(Object& copy, Object& source)
         static_cast<MonoBehaviour&>(copy).CopyScriptFrom(static_cast<MonoBehaviour&>(source));
 }
 
-// One game object and its components, each component copy on the new game
-// object at the position of its source. The transforms of both come back
-// (null when the source has none).
-void CloneGameObjectAndComponents(Kavio::GameObject& source, InstanceIDRemap& remap, Transform*& sourceTransform,
-                                  Transform*& copyTransform)
+template <class T>
+T* FindLive(int instanceID)
 {
-    sourceTransform = copyTransform = nullptr;
-    Object* made = ProduceCopyOf(source);
+    return dynamic_cast<T*>(Object::FindByInstanceID(instanceID));
+}
+
+// One game object and its components, each component copy on the new game
+// object at the position of its source. Binding a copied script makes its
+// managed instance, whose constructor may destroy any source object (the
+// game object being copied too): the source is looked up again by instance
+// id after each component, and what is gone is skipped. The instance ids of
+// the first transforms of both come back (0 when there is none).
+void CloneGameObjectAndComponents(int sourceID, InstanceIDRemap& remap, int& sourceTransformID, int& copyTransformID)
+{
+    sourceTransformID = copyTransformID = 0;
+    Kavio::GameObject* source = FindLive<Kavio::GameObject>(sourceID);
+    Object* made = source ? ProduceCopyOf(*source) : nullptr;
     if (!made)
         return;
-    Kavio::GameObject& copy = static_cast<Kavio::GameObject&>(*made);
-    remap.Insert(source.GetInstanceID(), copy.GetInstanceID());
-
-    dynamic_array<Kavio::ComponentPair>& list = copy.GetComponentListInternal();
-    list.clear();
-    list.reserve(size_t(source.GetComponentCount()));
-    for (int i = 0; i < source.GetComponentCount(); ++i)
+    const int copyID = made->GetInstanceID();
+    remap.Insert(sourceID, copyID);
     {
-        Kavio::Component* component = source.GetComponentPtrAtIndex(i);
-        Object* componentCopy = component ? ProduceCopyOf(*component) : nullptr;
+        dynamic_array<Kavio::ComponentPair>& list = static_cast<Kavio::GameObject&>(*made).GetComponentListInternal();
+        list.clear();
+        list.reserve(size_t(source->GetComponentCount()));
+    }
+    for (int i = 0; (source = FindLive<Kavio::GameObject>(sourceID)) && i < source->GetComponentCount(); ++i)
+    {
+        Kavio::Component* component = source->GetComponentPtrAtIndex(i);
+        if (!component)
+            continue;
+        const int componentClassID = source->GetComponentClassIDAtIndex(i);
+        const int componentID = component->GetInstanceID();
+        const bool isTransform = component->GetClassID() == int(ClassID::Transform);
+        Object* componentCopy = ProduceCopyOf(*component);
         if (!componentCopy)
             continue;
+        const int componentCopyID = componentCopy->GetInstanceID();
         BindScriptFrom(*componentCopy, *component);
-        Kavio::Component& copiedComponent = static_cast<Kavio::Component&>(*componentCopy);
-        list.push_back(
-            Kavio::ComponentPair{source.GetComponentClassIDAtIndex(i), LazyPtr<Kavio::Component>(&copiedComponent)});
-        copiedComponent.SetGameObjectInternal(&copy);
-        remap.Insert(component->GetInstanceID(), copiedComponent.GetInstanceID());
-        if (!sourceTransform && component->GetClassID() == int(ClassID::Transform))
+        // The copy and its game object are looked up again: the script's
+        // constructor ran.
+        Kavio::GameObject* copy = FindLive<Kavio::GameObject>(copyID);
+        Kavio::Component* copiedComponent = FindLive<Kavio::Component>(componentCopyID);
+        if (!copy || !copiedComponent)
+            continue;
+        copy->GetComponentListInternal().push_back(
+            Kavio::ComponentPair{componentClassID, LazyPtr<Kavio::Component>(copiedComponent)});
+        copiedComponent->SetGameObjectInternal(copy);
+        remap.Insert(componentID, componentCopyID);
+        if (!sourceTransformID && isTransform)
         {
-            sourceTransform = static_cast<Transform*>(component);
-            copyTransform = static_cast<Transform*>(&copiedComponent);
+            sourceTransformID = componentID;
+            copyTransformID = componentCopyID;
         }
     }
 }
@@ -190,30 +211,36 @@ void CloneGameObjectAndComponents(Kavio::GameObject& source, InstanceIDRemap& re
 // The whole hierarchy below `top`, depth first with an explicit stack (a deep
 // hierarchy cannot overflow the native stack); each child copy is parented to
 // its parent's copy and listed at its source's position. A game object met
-// twice is copied once. The top copy gets no parent.
-void CloneGameObjectHierarchy(Kavio::GameObject& top, InstanceIDRemap& remap)
+// twice is copied once. The top copy gets no parent. The walk holds instance
+// ids only: a copied script's constructor may destroy source objects still
+// waiting on the stack, which are then skipped.
+void CloneGameObjectHierarchy(int topID, InstanceIDRemap& remap)
 {
     struct Pending
     {
-        Kavio::GameObject* source;
-        Transform* parentCopy;
+        int sourceID;
+        int parentCopyID; // the parent's copied transform; 0 for the top
     };
-    std::vector<Pending> stack{{&top, nullptr}};
+    std::vector<Pending> stack{{topID, 0}};
     while (!stack.empty())
     {
         const Pending pending = stack.back();
         stack.pop_back();
-        if (remap.Contains(pending.source->GetInstanceID()))
+        if (remap.Contains(pending.sourceID))
             continue;
-        Transform* sourceTransform = nullptr;
-        Transform* copyTransform = nullptr;
-        CloneGameObjectAndComponents(*pending.source, remap, sourceTransform, copyTransform);
-        if (!copyTransform)
+        int sourceTransformID = 0, copyTransformID = 0;
+        CloneGameObjectAndComponents(pending.sourceID, remap, sourceTransformID, copyTransformID);
+        Transform* sourceTransform = FindLive<Transform>(sourceTransformID);
+        Transform* copyTransform = FindLive<Transform>(copyTransformID);
+        if (!sourceTransform || !copyTransform)
             continue;
-        if (pending.parentCopy)
+        if (pending.parentCopyID)
         {
-            copyTransform->SetParentInstanceIDInternal(pending.parentCopy->GetInstanceID());
-            pending.parentCopy->GetChildrenInternal().push_back(LazyPtr<Transform>(copyTransform));
+            if (Transform* parentCopy = FindLive<Transform>(pending.parentCopyID))
+            {
+                copyTransform->SetParentInstanceIDInternal(pending.parentCopyID);
+                parentCopy->GetChildrenInternal().push_back(LazyPtr<Transform>(copyTransform));
+            }
         }
         Transform::TransformComList& children = copyTransform->GetChildrenInternal();
         children.clear();
@@ -223,7 +250,7 @@ void CloneGameObjectHierarchy(Kavio::GameObject& top, InstanceIDRemap& remap)
         {
             Transform* child = sourceTransform->GetChildPtr(i);
             if (Kavio::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
-                stack.push_back(Pending{childObject, copyTransform});
+                stack.push_back(Pending{childObject->GetInstanceID(), copyTransformID});
         }
     }
 }
@@ -237,14 +264,15 @@ void CollectAndProduceClones(Object& source, InstanceIDRemap& remap)
         gameObject = static_cast<Kavio::Component&>(source).GetGameObjectPtr();
     if (gameObject)
     {
-        CloneGameObjectHierarchy(*gameObject, remap);
+        CloneGameObjectHierarchy(gameObject->GetInstanceID(), remap);
         return;
     }
+    const int sourceID = source.GetInstanceID();
     Object* copy = ProduceCopyOf(source);
     if (!copy)
         return;
+    remap.Insert(sourceID, copy->GetInstanceID());
     BindScriptFrom(*copy, source);
-    remap.Insert(source.GetInstanceID(), copy->GetInstanceID());
 }
 
 void CloneObjectImpl(Object& source, Object& copy, const InstanceIDRemap& remap)
@@ -268,6 +296,8 @@ void CloneObjectImpl(Object& source, Object& copy, const InstanceIDRemap& remap)
 // the result found and named. Null when the source's copy is missing.
 Object* CloneWithoutAwake(Object& source, InstanceIDRemap& remap)
 {
+    // The source itself may go while its copies are made.
+    const int sourceID = source.GetInstanceID();
     CollectAndProduceClones(source, remap);
     // The pairs are sorted by source id already.
     for (const std::pair<int, int>& pair : remap.Pairs())
@@ -277,8 +307,8 @@ Object* CloneWithoutAwake(Object& source, InstanceIDRemap& remap)
         if (from && to)
             CloneObjectImpl(*from, *to, remap);
     }
-    const int resultID = remap.Remap(source.GetInstanceID());
-    Object* result = resultID != source.GetInstanceID() ? ResolveInstanceID(resultID) : nullptr;
+    const int resultID = remap.Remap(sourceID);
+    Object* result = resultID != sourceID ? ResolveInstanceID(resultID) : nullptr;
     if (result)
     {
         std::string name = result->GetName();

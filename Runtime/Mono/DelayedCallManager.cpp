@@ -1,5 +1,8 @@
 #include "Runtime/Mono/DelayedCallManager.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Interfaces/DelayedCallInterface.h"
@@ -44,6 +47,14 @@ const bool s_NodePoolCleanupRegistered = RegisterStartupCallback(nullptr, Releas
 // this band's resets; a pool still in use then stays, as it would between
 // scenes, and is reused.
 const bool s_DelayedCallManagerStateResetRegistered = RegisterStateReset(ReleaseNodePoolIfEmpty, kStateResetSubsystems);
+
+// A due time that is no number (a NaN delay or rate) would break the
+// records' order and stop every walk at it: such a call is due never, as
+// one with an infinite delay is.
+float DueTime(float time)
+{
+    return std::isnan(time) ? std::numeric_limits<float>::infinity() : time;
+}
 } // namespace
 
 void* AllocateDelayedCallNode(size_t blockSize)
@@ -121,8 +132,12 @@ void DelayedCallManager::Update(int stageMask)
         else
         {
             DelayedCall again = copy;
-            again.time += again.repeatRate;
-            if (again.stageMask & kDelayedCallNotBeforeNextFrame)
+            again.time = DueTime(again.time + again.repeatRate);
+            // A rate the due time's rounding loses (time + rate == time) would
+            // put the copy behind the records of equal time still to be
+            // walked, and two such records would run each other for ever in
+            // this update: such a copy waits for the next frame.
+            if ((again.stageMask & kDelayedCallNotBeforeNextFrame) || again.time == copy.time)
                 again.frame = frame + 1;
             m_Records.insert(again);
             Erase(position);
@@ -208,7 +223,7 @@ void CallDelayed(DelayedCallback callback, Object* object, float delay, void* us
         return;
     }
     DelayedCall record;
-    record.time = float(GetTimeInterface().GetActiveTime() + double(delay == 0.0f ? -1.0f : delay));
+    record.time = DueTime(float(GetTimeInterface().GetActiveTime() + double(delay == 0.0f ? -1.0f : delay)));
     record.frame = (stageMask & kDelayedCallNotBeforeNextFrame) ? GetTimeInterface().GetFrameCount() + 1 : -1;
     record.repeatRate = repeatRate;
     record.repeat = repeatRate != 0.0f;

@@ -25,6 +25,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 
 // Notes on lifetime during script calls.
 //
@@ -48,13 +49,15 @@ constexpr int kMessageOptionEnabledOnly = 4;
 // these values.
 struct MonoBehaviourState
 {
-    int inConstructorCount = 0;
     // Set while a walk whose thread was found attached runs: the runtime's
     // invoke entry, taken once for the walk, which the update calls then use
     // unchecked.
     MonoObject* (*attachedWalkInvoke)(MonoMethod*, void*, void**, MonoObject**) = nullptr;
 };
 MonoBehaviourState s_MonoBehaviourState;
+// Raised around a script constructor's run, per thread: the loading thread
+// makes the instances of the behaviours it reads.
+thread_local int t_InConstructorCount = 0;
 
 void ResetMonoBehaviourState()
 {
@@ -282,8 +285,10 @@ void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existing)
 
 void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
 {
-    if (other.m_Script.Resolve())
-        SetScript(other.m_Script);
+    // Taken by value: the new instance's constructor may destroy `other`.
+    const PPtr<MonoScript> script = other.m_Script;
+    if (script.Resolve())
+        SetScript(script);
     else
         SetClass(other.GetClass());
 }
@@ -292,11 +297,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
 {
     DetachInstance();
     MonoScript* script = m_Script.Resolve();
-    m_ScriptCache = GetOrBuildScriptCache(script ? script->GetClass() : klass, false, script);
-    if (m_ScriptCache)
-        m_ScriptCache->AddRef();
-    if (!m_ScriptCache)
-        return;
+    m_ScriptCache = AcquireScriptCache(script ? script->GetClass() : klass, false, script);
     if (!IsUsableScriptType(m_ScriptCache->scriptType))
     {
         WarningStringObject(GetScriptTypeMessage(m_ScriptCache->scriptType, GetScriptClassName()), GetInstanceID());
@@ -324,10 +325,10 @@ void MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existing)
     SetScriptingWrapper(instance);
     m_HasInstance = true;
     const int id = GetInstanceID();
-    ++s_MonoBehaviourState.inConstructorCount;
+    ++t_InConstructorCount;
     MonoObject* exception = nullptr;
     Scripting::InvokeDefaultConstructor(instance, &exception);
-    --s_MonoBehaviourState.inConstructorCount;
+    --t_InConstructorCount;
     if (exception)
         Scripting::LogException(exception, id);
 }
@@ -1098,6 +1099,9 @@ void InitializeClass_MonoBehaviour()
 {
     RegisterAllMessagesHandler(int(MonoBehaviour::kClassID), MonoBehaviour::HandleNotifyMessage,
                                MonoBehaviour::CanHandleNotifyMessage);
+    // Stored fields of older data read under their present names.
+    SafeBinaryRead::RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
+    SafeBinaryRead::RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     CreateMonoBehaviourAnimationBinding();
 }
 

@@ -159,7 +159,10 @@ ScriptingManager::~ScriptingManager()
     // Caches still held by scripts stay alive with them; the map's own
     // references go.
     ScriptCacheMap caches;
-    caches.swap(m_ScriptCaches);
+    {
+        std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMapLock());
+        caches.swap(m_ScriptCaches);
+    }
     for (auto& entry : caches)
         if (entry.second)
             entry.second->Release();

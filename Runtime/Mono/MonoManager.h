@@ -10,7 +10,9 @@
 // method registries.
 //
 // ScriptingManager is its base: the class maps, the script set and the
-// caches. Main thread only; the background loading thread is stopped before
+// caches. Main thread only, except the cache map and the two registries,
+// which the loading thread also uses (under their locks) for the scripts and
+// behaviours it reads; the background loading thread is stopped before
 // assemblies load.
 
 #include <set>

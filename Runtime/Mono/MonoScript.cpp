@@ -99,8 +99,7 @@ void MonoScript::Rebuild()
     if (manager && IsUsableName(GetScriptClassName()) && IsUsableName(m_Namespace) && IsUsableName(m_AssemblyName))
         klass = manager->FindScriptClass(GetScriptClassName().c_str(), m_Namespace.c_str(), m_AssemblyName.c_str());
     ReleaseScriptCache();
-    m_ScriptCache = GetOrBuildScriptCache(klass, m_IsEditorScript, this);
-    m_ScriptCache->AddRef();
+    m_ScriptCache = AcquireScriptCache(klass, m_IsEditorScript, this);
 }
 
 std::string MonoScript::GetScriptFullClassName() const

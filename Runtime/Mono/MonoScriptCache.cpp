@@ -41,6 +41,10 @@ struct MonoScriptCacheState
     // The lock guards the table.
     std::mutex attachMutex;
     AttachEntry attachTable[4] = {};
+    // The MonoManager's map of caches: the loading thread looks caches up
+    // (and builds them) for the behaviours and scripts it reads while the
+    // main thread does the same for those it makes.
+    std::recursive_mutex cacheMapLock;
 };
 MonoScriptCacheState s_MonoScriptCacheState;
 
@@ -206,7 +210,6 @@ void FillRegisteredMessageSlots(MonoScriptCache& cache, Object* contextScript)
 void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Object* contextScript)
 {
     cache.methods.assign(kScriptFixedMessageCount, nullptr);
-    FillRegisteredMessageSlots(cache, contextScript);
     MonoClass* enumerator = CommonClass(kCommonIEnumerator);
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     for (int slot = 0; slot < kScriptFixedMessageCount; ++slot)
@@ -260,6 +263,9 @@ void FillMessageSlots(MonoScriptCache& cache, const std::string& className, Obje
         }
         cache.methods[size_t(slot)] = method;
     }
+    // The registered messages after the fixed slots, so their error lines
+    // follow those of the fixed slots.
+    FillRegisteredMessageSlots(cache, contextScript);
 }
 
 void DestroyCache(MonoScriptCache* cache)
@@ -287,9 +293,15 @@ uint32_t HashScriptCacheKey(const std::string& keyText)
     return MurmurHash2A(keyText.data(), keyText.size(), kScriptCacheKeySeed);
 }
 
+std::recursive_mutex& GetScriptCacheMapLock()
+{
+    return s_MonoScriptCacheState.cacheMapLock;
+}
+
 void MonoScriptCache::AddRef()
 {
     referenceCount.fetch_add(1);
+    std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMapLock());
     if (ScriptCacheMap* map = CacheMap())
     {
         MonoScriptCache*& entry = (*map)[ScriptCacheKey {key, keyText}];
@@ -309,26 +321,48 @@ void MonoScriptCache::Release()
         DestroyCache(this);
         return;
     }
-    ScriptCacheMap* map = CacheMap();
-    if (!map)
+    bool destroy = false;
+    bool releaseMapReference = false;
     {
-        // Built with no manager: the first reference has no owner, so the
-        // last script's release ends the cache.
-        if (!everMapped && before == 2)
-            DestroyCache(this);
-        return;
+        std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMapLock());
+        ScriptCacheMap* map = CacheMap();
+        if (!map)
+        {
+            // Built with no manager: the first reference has no owner, so the
+            // last script's release ends the cache.
+            destroy = !everMapped && before == 2;
+        }
+        else
+        {
+            // Under the lock, a look-up that is about to take a reference
+            // (AcquireScriptCache) has taken it already, or finds no entry.
+            auto found = map->find(ScriptCacheKey {key, keyText});
+            if (found != map->end() && found->second == this && referenceCount.load() <= 1)
+            {
+                map->erase(found);
+                releaseMapReference = true;
+            }
+        }
     }
-    auto found = map->find(ScriptCacheKey {key, keyText});
-    if (found != map->end() && found->second == this && referenceCount.load() <= 1)
-    {
-        map->erase(found);
+    if (destroy)
+        DestroyCache(this);
+    else if (releaseMapReference)
         Release();
-    }
+}
+
+MonoScriptCache* AcquireScriptCache(MonoClass* klass, bool isEditorScript, Object* contextScript)
+{
+    std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMapLock());
+    MonoScriptCache* cache = GetOrBuildScriptCache(klass, isEditorScript, contextScript);
+    cache->AddRef();
+    return cache;
 }
 
 MonoScriptCache* GetOrBuildScriptCache(MonoClass* klass, bool, Object* contextScript)
 {
     const std::string keyText = klass ? Scripting::GetScriptCacheKey(klass) : std::string("ClassNotFound");
+    // Held through the build: two threads asking for one class get one cache.
+    std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMapLock());
     if (ScriptCacheMap* map = CacheMap())
     {
         auto found = map->find(ScriptCacheKey {HashScriptCacheKey(keyText), keyText});

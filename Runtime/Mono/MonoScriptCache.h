@@ -10,12 +10,15 @@
 // hash of the class's key text together with the text itself: two classes
 // whose key texts hash alike still get caches of their own.
 //
-// Building and the map: main thread. The reference count is atomic. The
-// counted attach table is guarded by its own mutex.
+// Building and the map: any thread, under the map's lock (the loading thread
+// reads scripts and behaviours while the main thread makes them). The
+// reference count is atomic. The counted attach table is guarded by its own
+// mutex.
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,13 @@ uint32_t HashScriptCacheKey(const std::string& keyText);
 // unchanged, or newly built (count 1); `contextScript` names the object of
 // its error messages.
 MonoScriptCache* GetOrBuildScriptCache(MonoClass* klass, bool isEditorScript, Object* contextScript);
+// GetOrBuildScriptCache and the caller's reference (AddRef) in one step under
+// the map's lock, so that no other thread's release can end the cache in
+// between. Any thread (the loading thread reads scripts and behaviours).
+MonoScriptCache* AcquireScriptCache(MonoClass* klass, bool isEditorScript, Object* contextScript);
+// Guards the MonoManager's cache map: look-ups, builds, AddRef's entry and
+// Release's removal take it. Recursive: a build runs under it.
+std::recursive_mutex& GetScriptCacheMapLock();
 MonoScriptCache* BuildScriptCache(MonoClass* klass, const std::string& keyText, Object* contextScript);
 
 // The message text of a script type ("Unknown" for an empty class name).

@@ -55,6 +55,7 @@ void ScriptingMethodResolver::GetOwnMethods(MonoClass* klass, std::vector<MonoMe
 
 MonoClass* ScriptingTypeRegistry::GetClass(const char* assembly, const char* nameSpace, const char* name)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     std::string qualified = nameSpace && *nameSpace ? std::string(nameSpace) + "." + name : std::string(name);
     std::pair<std::string, std::string> key(std::move(qualified), assembly ? assembly : "");
     auto found = m_ByName.find(key);
@@ -69,6 +70,7 @@ MonoClass* ScriptingTypeRegistry::GetClass(const char* assembly, const char* nam
 
 MonoClass* ScriptingTypeRegistry::GetClassFromRuntimeClass(MonoClass* klass)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     auto found = m_ByRuntimeClass.find(klass);
     if (found != m_ByRuntimeClass.end())
         return found->second;
@@ -97,6 +99,7 @@ MonoClass* ScriptingTypeRegistry::GetClassFromSystemType(MonoReflectionType* sys
 
 void ScriptingTypeRegistry::Clear()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     m_ByName.clear();
     m_ByRuntimeClass.clear();
 }
@@ -105,6 +108,7 @@ void ScriptingTypeRegistry::Clear()
 
 ScriptingMethod* ScriptingMethodRegistry::GetScriptingMethod(MonoMethod* method)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!method)
         return nullptr;
     auto found = m_ByMethod.find(method);
@@ -136,6 +140,7 @@ ScriptingMethod* ScriptingMethodRegistry::SearchClass(MonoClass* klass, const ch
 
 ScriptingMethod* ScriptingMethodRegistry::FindMethod(MonoClass* klass, const char* name, int flags)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!klass || !name)
         return nullptr;
     std::map<std::string, std::vector<ScriptingMethod*>>& names = m_ByClass[klass];
@@ -175,6 +180,7 @@ ScriptingMethod* ScriptingMethodRegistry::FindMethod(const char* assembly, const
 
 void ScriptingMethodRegistry::GetMethods(MonoClass* klass, std::vector<ScriptingMethod*>& result, int flags)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     for (MonoClass* level = klass; level; level = KAVIO_RUNTIME.mono_class_get_parent(level))
     {
         std::vector<MonoMethod*> methods;
@@ -192,6 +198,7 @@ void ScriptingMethodRegistry::GetMethods(MonoClass* klass, std::vector<Scripting
 
 void ScriptingMethodRegistry::Clear()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     std::set<ScriptingMethod*> distinct;
     for (auto& klass : m_ByClass)
         for (auto& name : klass.second)

@@ -8,10 +8,13 @@
 // one runtime search per class and name. Both registries belong to the
 // MonoManager and are cleared when assemblies load.
 //
-// Main thread. The records they hand out (ScriptingMethod) stay valid until
-// the next Clear.
+// Any thread: each registry keeps its caches under a lock of its own (the
+// loading thread builds script caches too, which look methods up). The
+// records they hand out (ScriptingMethod) stay valid until the next Clear,
+// which runs on the main thread while no load is under way.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +82,7 @@ public:
 
 private:
     ScriptingTypeResolver& m_Resolver;
+    std::recursive_mutex m_Lock; // both maps
     // (qualified name, assembly name) -> class; misses are kept as null.
     std::map<std::pair<std::string, std::string>, MonoClass*> m_ByName;
     std::map<MonoClass*, MonoClass*> m_ByRuntimeClass;
@@ -108,6 +112,8 @@ private:
 
     ScriptingMethodResolver& m_Resolver;
     ScriptingTypeRegistry& m_Types;
+    // Both maps. Taken before the type registry's lock, never after it.
+    std::recursive_mutex m_Lock;
     // class -> method name -> methods (a single null entry: a cached miss).
     std::map<MonoClass*, std::map<std::string, std::vector<ScriptingMethod*>>> m_ByClass;
     std::map<MonoMethod*, ScriptingMethod*> m_ByMethod;

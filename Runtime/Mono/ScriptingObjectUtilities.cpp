@@ -47,15 +47,37 @@ void DestroyDelayedCallback(Object* object, void*)
     DestroyObjectChecked(object);
 }
 
-void SwitchOffBehavioursOf(Kavio::GameObject& gameObject)
+// Switching a behaviour off runs its OnDisable, which may destroy that
+// behaviour, another one or the whole game object (DestroyImmediate). So
+// the behaviours are noted by instance id first, and each is looked up
+// again just before it is switched off.
+void SwitchOffBehavioursOf(int gameObjectID)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    std::vector<int> behaviourIDs;
+    if (Kavio::GameObject* gameObject = dynamic_cast<Kavio::GameObject*>(Object::FindByInstanceID(gameObjectID)))
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Object::IsClassDerivedFrom(gameObject->GetComponentClassIDAtIndex(i), int(ClassID::Behaviour)))
+                if (Component* component = gameObject->GetComponentPtrAtIndex(i))
+                    behaviourIDs.push_back(component->GetInstanceID());
+    for (int id : behaviourIDs)
     {
-        if (!Object::IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), int(ClassID::Behaviour)))
-            continue;
-        if (Behaviour* behaviour = static_cast<Behaviour*>(gameObject.GetComponentPtrAtIndex(i)))
-            behaviour->SetEnabled(false);
+        Object* object = Object::FindByInstanceID(id);
+        if (object && object->IsDerivedFrom(int(ClassID::Behaviour)))
+            static_cast<Behaviour*>(object)->SetEnabled(false);
     }
+}
+
+// The game objects of a game object's direct children, by instance id.
+std::vector<int> ChildGameObjectIDs(int gameObjectID)
+{
+    std::vector<int> ids;
+    Kavio::GameObject* gameObject = dynamic_cast<Kavio::GameObject*>(Object::FindByInstanceID(gameObjectID));
+    Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    for (int i = 0; transform && i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChildPtr(i))
+            if (Kavio::GameObject* childObject = child->GetGameObjectPtr())
+                ids.push_back(childObject->GetInstanceID());
+    return ids;
 }
 
 // Mode 1's filter: scene objects only, in the active hierarchy; scriptable
@@ -214,20 +236,22 @@ void DestroyObjectFromScripting(Object* object, float delay)
                     "really want to destroy something in edit mode. Since this will destroy objects permanently.");
     if (!object)
         return;
+    // Switching off runs scripts (OnDisable), which may destroy the object
+    // itself: it is held by instance id from here on.
+    const int instanceID = object->GetInstanceID();
     if (delay <= 0.0f)
     {
         if (object->IsDerivedFrom(int(ClassID::Behaviour)))
             static_cast<Behaviour*>(object)->SetEnabled(false);
         else if (object->IsDerivedFrom(int(ClassID::GameObject)))
         {
-            Kavio::GameObject& gameObject = *static_cast<Kavio::GameObject*>(object);
-            SwitchOffBehavioursOf(gameObject);
-            Transform* transform = gameObject.QueryTransform();
-            for (int i = 0; transform && i < transform->GetChildCount(); ++i)
-                if (Transform* child = transform->GetChildPtr(i))
-                    if (Kavio::GameObject* childObject = child->GetGameObjectPtr())
-                        SwitchOffBehavioursOf(*childObject);
+            SwitchOffBehavioursOf(instanceID);
+            for (int childID : ChildGameObjectIDs(instanceID))
+                SwitchOffBehavioursOf(childID);
         }
+        object = Object::FindByInstanceID(instanceID);
+        if (!object)
+            return; // destroyed while being switched off: nothing left to destroy
     }
     DestroyObjectDelayed(object, delay);
 }

@@ -170,8 +170,12 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     // The engine's own threads attached to the runtime (the loading thread)
     // wait on native locks and events without telling the runtime, so a
     // collection must be able to stop them wherever they are: the runtime
-    // stops threads by signal. A mode the user set is kept.
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    // stops threads by signal. A mode the user set is kept. The runtime reads
+    // the mode once, while it starts; the mode set here is taken out of the
+    // environment again then, so programs the game starts do not inherit it.
+    const bool setSuspendMode = std::getenv("MONO_THREADS_SUSPEND") == nullptr;
+    if (setSuspendMode)
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
     api.mono_config_parse(nullptr);
     InstallAbortSignalHandler(OnAbortSignal);
     api.mono_set_signal_chaining(1);
@@ -181,6 +185,8 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     api.mono_set_commandline_arguments(argumentCount, arguments ? arguments : s_NoWords, nullptr);
 
     MonoDomain* root = api.mono_jit_init_version("Kavio Root Domain", kScriptingRuntimeVersion);
+    if (setSuspendMode)
+        unsetenv("MONO_THREADS_SUSPEND");
     if (!root)
         return false;
     LogRuntimeVersionInUse();

@@ -421,20 +421,31 @@ bool NotifyApplicationQuit(bool force)
 bool TryQuitPlayer(bool unloadEngine, bool force)
 {
     s_State.pauseState = kPlayerPaused;
+    NotePlayerStep("quit: application quit");
     if (!NotifyApplicationQuit(force))
     {
         s_State.pauseState = kPlayerRunning;
         return false;
     }
+    NotePlayerStep("quit: background loading queue");
     DestroyPreloadManager();
+    NotePlayerStep("quit: input shutdown");
     GetInputInterface().ShutdownInput();
     if (unloadEngine)
     {
-        PlayerShutdownEngine();
+        NotePlayerStep("quit: engine cleanup");
+        PlayerCleanupEngine();
         // Stopped only when the start-up loaded it.
         if (KAVIO_RUNTIME.mono_get_root_domain)
+        {
+            NotePlayerStep("quit: scripting runtime shutdown");
             ShutdownScriptingRuntime();
+        }
     }
+    // Also when the engine stays: nothing may load through it any more.
+    NotePlayerStep("quit: persistent object manager");
+    PlayerDestroyPersistentObjectManager();
+    NotePlayerStep("quit: hardware report request");
     ReleaseHardwareReportRequest();
     return true;
 }

@@ -25,11 +25,14 @@ void RecordMainThreadAndRunStartupCallbacks()
     InitializeMemory();
     RunStartupCallbacks();
     // The run time's exit handling runs the clean-up too; after a normal end
-    // it finds it done.
+    // it finds it done. A fatal error ends the process through the quick
+    // form of that handling (ShowFatalErrorAndExit), which runs the clean-up
+    // and no static destructors.
     if (!s_ExitHandlerRegistered)
     {
         s_ExitHandlerRegistered = true;
         std::atexit(RunExitCleanup);
+        std::at_quick_exit(RunExitCleanup);
     }
 }
 

@@ -13,8 +13,10 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/NativePlugins.h"
 #include "Runtime/Player/Screenshot.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -100,6 +102,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool PlayerInitEngineGraphics()
 {
+    // The device selection tries Direct3D 11 first when the loaded player
+    // settings ask for it.
+    const PlayerSettings* settings = GetPlayerSettings();
+    GetGfxDeviceSetup().playerSettingsUseDX11 = settings && settings->m_UseDX11;
     if (!InitializeEngineGraphics())
     {
         PrintfAndCollectErrorDetails("InitializeEngineGraphics failed");
@@ -133,7 +139,7 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerShutdownEngine()
+void PlayerCleanupEngine()
 {
     StopPreloadManager();
     CleanupEngine();
@@ -141,9 +147,19 @@ void PlayerShutdownEngine()
     CallCleanupClassCallbacks();
     // The survivors' list is the level record's own storage.
     ResetLoadedLevel();
+}
+
+void PlayerDestroyPersistentObjectManager()
+{
     if (s_PlayerInitState.playerMadePersistentManager)
     {
         s_PlayerInitState.playerMadePersistentManager = false;
         DestroyPersistentObjectManager();
     }
+}
+
+void PlayerShutdownEngine()
+{
+    PlayerCleanupEngine();
+    PlayerDestroyPersistentObjectManager();
 }

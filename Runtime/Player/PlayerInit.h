@@ -29,6 +29,15 @@ void RegisterBuiltinResourceFiles(const std::string& dataFolder);
 bool PlayerInitEngineGraphics();
 
 // At quit: stops background loading, cleans up the engine, deletes the
-// preload manager, runs the class clean-up callbacks, and deletes the
-// persistent object manager when PlayerInitEngineNoGraphics made it.
+// preload manager and runs the class clean-up callbacks. The persistent
+// object manager stays: the quit procedure stops the scripting runtime
+// first, whose shut-down may still look objects up.
+void PlayerCleanupEngine();
+
+// Deletes the persistent object manager when PlayerInitEngineNoGraphics made
+// it: the quit procedure's last step on the engine, whether or not the engine
+// was unloaded.
+void PlayerDestroyPersistentObjectManager();
+
+// Both of the above, for a process without a scripting runtime to stop.
 void PlayerShutdownEngine();

@@ -44,6 +44,7 @@
 #include "Runtime/Player/ScreenManagerWin.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 
 namespace
 {
@@ -53,7 +54,6 @@ const char* const kLogFileName = "output_log.txt";
 // Everything this file keeps for the process, as it is at process start.
 struct PlayerMainState
 {
-    PlayerStepObserver stepObserver = nullptr;
     // Created at start-up, uninstalled and deleted by the exit sequence.
     CrashReporter* crashReporter = nullptr;
     // The default log's path, worked out at start-up: the crash callback runs
@@ -76,8 +76,7 @@ const bool s_PlayerMainStateResetRegistered = RegisterStateReset(ResetPlayerMain
 
 void Step(const char* name)
 {
-    if (s_PlayerMainState.stepObserver)
-        s_PlayerMainState.stepObserver(name);
+    NotePlayerStep(name);
 }
 
 bool HasSSE2()
@@ -186,11 +185,6 @@ void CopyLogIntoCrashFolder(const char* crashFolder)
     if (std::snprintf(target, sizeof(target), "%s%s%s", folder, length == 0 || slash ? "" : "/", kLogFileName) <
         int(sizeof(target)))
         CopyCrashFile(s_PlayerMainState.crashLogSource, target);
-}
-
-void SetPlayerStepObserver(PlayerStepObserver observer)
-{
-    s_PlayerMainState.stepObserver = observer;
 }
 
 void ApplyInitialPauseState()
@@ -338,6 +332,8 @@ void StartRunAndShutDown(HINSTANCE instance, int wordCount, const char* const* w
     Step("engine without graphics");
     // The engine's start-up makes the screen manager: the player's kind.
     InstallPlayerScreenManager();
+    // ... and the temporary render-texture pool, through its owner.
+    InstallRenderBufferManagerInterface();
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         ShowFatalErrorAndExit("Failed to initialize player");
     TellLogThePlayerSettings();

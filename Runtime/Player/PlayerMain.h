@@ -34,7 +34,5 @@ void ApplyInitialPauseState();
 // is no error. Runs on the crashing thread.
 void CopyLogIntoCrashFolder(const char* crashFolder);
 
-// Called with each step's name as PlayerMain reaches it, so that the order
-// of the steps can be watched (null: nobody watches).
-typedef void (*PlayerStepObserver)(const char* step);
-void SetPlayerStepObserver(PlayerStepObserver observer);
+// PlayerMain names each of its steps to the player's step observer
+// (SetPlayerStepObserver, PlayerState.h).

@@ -5,7 +5,8 @@
 namespace
 {
 PlayerState s_PlayerState;
-}
+PlayerStepObserver s_StepObserver = nullptr;
+} // namespace
 
 PlayerState& GetPlayerState()
 {
@@ -15,6 +16,18 @@ PlayerState& GetPlayerState()
 void ResetPlayerStateForTests()
 {
     s_PlayerState = PlayerState();
+    s_StepObserver = nullptr;
+}
+
+void SetPlayerStepObserver(PlayerStepObserver observer)
+{
+    s_StepObserver = observer;
+}
+
+void NotePlayerStep(const char* step)
+{
+    if (s_StepObserver)
+        s_StepObserver(step);
 }
 
 namespace

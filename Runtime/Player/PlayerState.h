@@ -27,3 +27,10 @@ struct PlayerState
 
 PlayerState& GetPlayerState();
 void ResetPlayerStateForTests();
+
+// Called with each step's name as the main routine and the quit procedure
+// reach it, so that the order of the steps can be watched (null: nobody
+// watches). Cleared with the player state.
+typedef void (*PlayerStepObserver)(const char* step);
+void SetPlayerStepObserver(PlayerStepObserver observer);
+void NotePlayerStep(const char* step);

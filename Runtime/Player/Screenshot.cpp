@@ -6,8 +6,6 @@
 // camera and texture steps around the tiles belong to the camera and texture
 // subsystems and are marked below where they go.
 
-#include <png.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -21,6 +19,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageEncoding.h"
 
 namespace
 {
@@ -87,12 +87,6 @@ bool StartsAbsolute(const std::string& path)
                              (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))));
 }
 
-void PngWriteToVector(png_structp png, png_bytep data, png_size_t length)
-{
-    std::vector<uint8_t>& out = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out.insert(out.end(), data, data + length);
-}
-void PngFlush(png_structp) {}
 } // namespace
 
 ScreenshotImage::ScreenshotImage(int w, int h, int f)
@@ -124,32 +118,13 @@ bool EncodeScreenshotPNG(const ScreenshotImage& image, std::vector<uint8_t>& out
     out.clear();
     if (image.format != kScreenshotFormatRGB24 || image.width <= 0 || image.height <= 0)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-    {
-        png_destroy_write_struct(&png, nullptr);
+    // The textures' PNG encoder: the image's last row first, as PNG stores it.
+    const ImageReference rows(image.width, image.height, image.rowBytes, kTexFormatRGB24,
+                              const_cast<uint8_t*>(image.pixels.data()));
+    dynamic_array<uint8_t> bytes(kMemTexture);
+    if (!ConvertImageToPNGBuffer(rows, bytes))
         return false;
-    }
-    // libpng reports its errors by a long jump back here; nothing with a
-    // destructor is made between here and the end of the encode.
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return false;
-    }
-    // Room for a well-compressed frame up front, so that the encoder's output
-    // is seldom moved while it grows.
-    out.reserve(size_t(image.rowBytes) * size_t(image.height) / 4);
-    png_set_write_fn(png, &out, PngWriteToVector, PngFlush);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = image.height - 1; row >= 0; --row) // PNG's first row is the image's top
-        png_write_row(png, const_cast<png_bytep>(image.Row(row)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 

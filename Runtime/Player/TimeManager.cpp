@@ -50,6 +50,7 @@ void ResetTimeManagerState()
 const bool s_TimeManagerStateResetRegistered = RegisterStateReset(ResetTimeManagerState, kStateResetPlayer);
 
 const float kDefaultFixedTimestep = 0.02f;
+const float kDefaultMaximumDeltaTime = 1.0f / 3.0f;
 const float kMinimumFixedTimestep = 0.0001f;
 const float kMaximumFixedTimestep = 10.0f;
 // The nominal step of the first frame after a pause or a scene load.
@@ -132,7 +133,7 @@ void TimeManager::Reset()
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     m_FixedTime.smoothDeltaTime = kDefaultFixedTimestep;
     m_FixedTime.inverseDeltaTime = 1.0f / kDefaultFixedTimestep;
-    m_MaximumDeltaTime = 1.0f / 3.0f;
+    m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
     m_TimeScale = 1.0f;
 }
 
@@ -146,6 +147,14 @@ void TimeManager::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 void TimeManager::CheckConsistency()
 {
     GlobalGameManager::CheckConsistency();
+    // Stored values that are no numbers (NaN, infinities) take the defaults:
+    // a NaN step or scale would keep the fixed-step loop from ever ending.
+    if (std::isnan(m_FixedTime.deltaTime))
+        m_FixedTime.deltaTime = kDefaultFixedTimestep;
+    if (!std::isfinite(m_MaximumDeltaTime))
+        m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
+    if (!std::isfinite(m_TimeScale))
+        m_TimeScale = 1.0f;
     m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, kMinimumFixedTimestep, kMaximumFixedTimestep);
     m_MaximumDeltaTime = std::max(m_MaximumDeltaTime, m_FixedTime.deltaTime);
 }
@@ -331,6 +340,10 @@ void TimeManager::SetTimeScale(float scale)
 
 void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
 {
+    // NaN has no place in the range the step is clamped to: it is refused
+    // (and would keep the fixed-step loop stepping for ever).
+    if (std::isnan(fixedDeltaTime))
+        return;
     fixedDeltaTime = std::clamp(fixedDeltaTime, kMinimumFixedTimestep, kMaximumFixedTimestep);
     m_FixedTime.deltaTime = fixedDeltaTime;
     m_FixedTime.smoothDeltaTime = fixedDeltaTime;
@@ -340,6 +353,9 @@ void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
 
 void TimeManager::SetMaximumDeltaTime(float maximumDeltaTime)
 {
+    // NaN or an infinity is refused: the old value stays.
+    if (!std::isfinite(maximumDeltaTime))
+        return;
     m_MaximumDeltaTime = std::max(maximumDeltaTime, m_FixedTime.deltaTime);
 }
 

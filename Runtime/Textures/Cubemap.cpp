@@ -153,8 +153,7 @@ Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode creationMode)
 
 bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags, int, intptr_t nativeTexture)
 {
-    const auto isPowerOfTwo = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height))
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
     {
         ErrorStringObject("Texture has non-power of two size", GetInstanceID());
         return false;

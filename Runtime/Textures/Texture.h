@@ -183,6 +183,22 @@ protected:
     int GetActiveTextureColorSpace() const;
 };
 
+// A rectangle read from a render target starts at the target's origin at
+// the earliest: a negative x or y becomes 0 and the size shrinks by as much.
+inline void ClipRectToTargetOrigin(int& x, int& y, int& width, int& height)
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+}
+
 // Takes the environment out of the user list of the texture it shows
 // (nothing when it shows none).
 void DetachTexEnvFromTexture(TexEnv& env);

@@ -15,19 +15,6 @@
 
 namespace
 {
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-int NextPowerOfTwo(int value)
-{
-    int p = 1;
-    while (p < value && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
 int FloorLog2(int value)
 {
     int n = 0;
@@ -288,8 +275,8 @@ TextureID Texture2D::GetTextureID() const
 
 int Texture2D::ChooseMipLevel(int destWidth, int destHeight) const
 {
-    const int byWidth = FloorLog2(NextPowerOfTwo(m_Width)) - FloorLog2(NextPowerOfTwo(destWidth));
-    const int byHeight = FloorLog2(NextPowerOfTwo(m_Height)) - FloorLog2(NextPowerOfTwo(destHeight));
+    const int byWidth = FloorLog2(NextPowerOfTwoSide(m_Width)) - FloorLog2(NextPowerOfTwoSide(destWidth));
+    const int byHeight = FloorLog2(NextPowerOfTwoSide(m_Height)) - FloorLog2(NextPowerOfTwoSide(destHeight));
     return std::min(std::max({0, byWidth, byHeight}), CountDataMipmaps() - 1);
 }
 
@@ -365,10 +352,7 @@ void Texture2D::RebuildMipMapsAndUpload()
 void Texture2D::Apply(bool rebuildMipMaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_IsUnreloadable = true;
-    }
+        MakeNoLongerReadable();
     if (rebuildMipMaps && !IsCompressedTextureFormat(m_TextureFormat))
         RebuildMipMaps();
     UploadTexture(false);

@@ -138,6 +138,10 @@ public:
     bool Resize(int width, int height, TextureFormat format, int flags);
     // To DXT5 (with alpha) or DXT1 on devices that take DXT.
     void Compress(bool highQuality);
+    // Level 0 of image 0 as PNG or JPEG bytes; false (logged) for a
+    // compressed format, without data, or when the encoder fails.
+    bool EncodeToPNG(dynamic_array<uint8_t>& out);
+    bool EncodeToJPG(dynamic_array<uint8_t>& out);
 
     TextureFormat GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
@@ -146,6 +150,13 @@ public:
     uint8_t* GetRawImageData(int imageIndex = 0);
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // The data goes after the next upload, for good (it is not read again
+    // from a file).
+    void MakeNoLongerReadable()
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
     bool GetReadAllowed() const { return m_ReadAllowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     bool IsTextureUploaded() const { return m_TextureUploaded; }

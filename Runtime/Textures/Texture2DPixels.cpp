@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
 #include "Runtime/Textures/Images/ImageDecompression.h"
+#include "Runtime/Textures/Images/ImageEncoding.h"
 #include "Runtime/Textures/Images/ImagePixels.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -203,16 +204,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     }
     // The back buffer's game window starts at the origin here: the player
     // draws the game into the whole back buffer.
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectToTargetOrigin(x, y, width, height);
     width = std::min(width, GetDataWidth() - destX);
     height = std::min(height, GetDataHeight() - destY);
     device.ReadbackImage(level, x, y, width, height, destX, destY);
@@ -276,4 +268,41 @@ void Texture2D::Compress(bool highQuality)
                          m_TexData + CalculateMipMapOffset(width, height, format, level), dxt5, false, highQuality);
     }
     UploadTexture(false);
+}
+
+// ---- encoding --------------------------------------------------------------------
+
+namespace
+{
+typedef bool (*ImageEncoder)(const ImageReference& image, dynamic_array<uint8_t>& out);
+
+bool EncodeLevel0(const Texture2D& texture, ImageEncoder encode, const char* what, dynamic_array<uint8_t>& out)
+{
+    out.clear();
+    if (IsCompressedTextureFormat(texture.GetTextureFormat()))
+    {
+        ErrorStringObject(kUnsupportedSetPixelFormatMessage, texture.GetInstanceID());
+        return false;
+    }
+    ImageReference image;
+    if (!texture.GetWriteImageReference(&image, 0, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", texture.GetInstanceID());
+        return false;
+    }
+    if (encode(image, out))
+        return true;
+    ErrorStringObject(Format("Failed to encode to %s", what), texture.GetInstanceID());
+    return false;
+}
+} // namespace
+
+bool Texture2D::EncodeToPNG(dynamic_array<uint8_t>& out)
+{
+    return EncodeLevel0(*this, ConvertImageToPNGBuffer, "PNG", out);
+}
+
+bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& out)
+{
+    return EncodeLevel0(*this, ConvertImageToJPGBuffer, "JPG", out);
 }

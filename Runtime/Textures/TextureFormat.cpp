@@ -18,14 +18,6 @@ const int kBytesPerPixel[kTextureFormatCount] = {
 
 const int kRenderTextureBytes[kRenderTextureFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8,
                                                             16, 8, 4, 4, 2, 1, 16, 8, 4, 4};
-
-inline int NextPowerOfTwo(int v)
-{
-    int p = 1;
-    while (p < v && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
 } // namespace
 
 bool IsValidTextureFormat(int format)
@@ -128,8 +120,8 @@ int GetUploadSize(int format, int size, bool mipMapped)
     // In 64 bits: a size read from a file may be near the int range's end.
     int result = int(std::min<int64_t>((int64_t(size) + block - 1) / block * block, 1 << 30));
     if (IsCompressedTextureFormat(format) && GetGraphicsCaps().npot <= 1)
-        result = NextPowerOfTwo(result);
+        result = NextPowerOfTwoSide(result);
     if (!HasNPOTSupport(mipMapped))
-        result = NextPowerOfTwo(result);
+        result = NextPowerOfTwoSide(result);
     return result;
 }

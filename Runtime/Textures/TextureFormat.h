@@ -120,6 +120,22 @@ int GetDepthBufferBytesPerPixel(int depthFormat);
 int DepthBitsToDepthFormat(int bits);
 int DepthFormatToDepthBits(int depthFormat);
 
+// A side of a texture that is a power of two (1, 2, 4, ...).
+inline bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// The smallest power of two not below a side: 1 for sides below 2, and no
+// more than 2^30.
+inline int NextPowerOfTwoSide(int value)
+{
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
 // Whether the device may take a texture at a size that is not a power of
 // two: with mip maps only under full support (npot 2), without under 1 or 2.
 bool HasNPOTSupport(bool mipMapped);

@@ -285,7 +285,7 @@ bool Builder::BuildTopTree()
                                                                               int32_t depth) {
             if (index < 0 || size_t(index) >= m_TopTree.size() || seen[size_t(index)])
                 return Fail("the tile split is not a tree");
-            if (depth > int32_t(kMaxTreeDepth))
+            if (!m_World.m_SkipDepthLimit && depth > int32_t(kMaxTreeDepth))
                 return Fail("the tile split is deeper than 39 levels");
             seen[size_t(index)] = true;
             const OcclusionTileSplit& split = m_World.m_TileSplits[size_t(index)];
@@ -402,7 +402,7 @@ int32_t Builder::BuildTileNode(TileBuild& tile, const OcclusionBox& box, int32_t
         Fail("rooms overlap");
         return -1;
     }
-    if (depth + 1 > int32_t(kMaxTreeDepth))
+    if (!m_World.m_SkipDepthLimit && depth + 1 > int32_t(kMaxTreeDepth))
     {
         Fail("a tile's tree would be deeper than 39 levels");
         return -1;

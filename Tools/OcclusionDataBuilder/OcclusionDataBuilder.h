@@ -67,6 +67,9 @@ struct OcclusionWorld
     float m_ContentMargin = 0.0f;
     // Open-face mask written into every tile (-1: none, the runtime reads 63).
     int32_t m_OpenFaces = -1;
+    // Trees deeper than the validator allows are written too: data for tests
+    // of what the runtime does with blocks that bypassed the validator.
+    bool m_SkipDepthLimit = false;
 };
 
 enum OcclusionByteOrder

@@ -55,8 +55,8 @@ void PlayerPrefs_DeleteAll()
     DeleteAllPlayerPrefs();
 }
 
-// The store keeps its changes in memory and writes them behind; Save is the
-// point where a script can rely on them having reached the registry.
+// Every change reached the store when its setter returned; Save only
+// compacts the store's file (its appended changes folded in, synced).
 void PlayerPrefs_Save()
 {
     SavePlayerPrefs();

@@ -3,7 +3,14 @@
 //   evaluates the same four edge functions pixel by pixel (and against the
 //   tests' exact per-pixel polygon clipping);
 // - loading and validating a built block of about 4 MB, against a memcpy of
-//   its bytes.
+//   its bytes;
+// - a portal query over a built world of 4,096 rooms, against the tests' ray
+//   oracle (16,384 rays walking the same world's boxes) from the same camera;
+// - TestBoundsVisibility of 10,000 seeded boxes against that query's depth,
+//   against a plain per-pixel scan of each box's rectangle (the same frustum
+//   test and projection, one sample at a time); argument 0 spreads the boxes
+//   over the grid's quarter before the camera, 1 puts them near it, 2 makes
+//   them large and near.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +24,11 @@
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 #include "Runtime/Camera/Visibility/OcclusionData.h"
 #include "Runtime/Camera/Visibility/OcclusionDataValidator.h"
+#include "Runtime/Camera/Visibility/Tests/RayOracle.h"
 #include "Runtime/Camera/Visibility/Tests/SeededQuads.h"
+#include "Runtime/Camera/Visibility/Tests/TestCamera.h"
+#include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+#include "Runtime/Camera/Visibility/VisibilityQuery.h"
 #include "Tools/OcclusionDataBuilder/OcclusionDataBuilder.h"
 
 using namespace visibility_test;
@@ -209,6 +220,232 @@ void BM_MemcpyBlock(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_MemcpyBlock)->Unit(benchmark::kMicrosecond);
+
+// 64 x 64 rooms of 10 x 10 x 10 in four tiles, nine in ten neighbours
+// joined by a wide doorway, two objects per room.
+const OcclusionWorld& RoomGrid()
+{
+    static const OcclusionWorld world = [] {
+        OcclusionWorld w;
+        const int n = 64;
+        const float size = 10.0f;
+        w.m_Bounds = OcclusionBox{{0, 0, 0}, {size * n, size, size * n}};
+        w.m_TileSplits = {{0, 320.0f, 1, 2}, {2, 320.0f, 3, 4}, {2, 320.0f, 5, 6}, {}, {}, {}, {}};
+        for (int x = 0; x < n; ++x)
+            for (int z = 0; z < n; ++z)
+                w.m_Rooms.push_back(OcclusionBox{{size * x, 0, size * z}, {size * (x + 1), size, size * (z + 1)}});
+        std::mt19937 random(72);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int x = 0; x < n; ++x)
+            for (int z = 0; z < n; ++z)
+            {
+                int room = x * n + z;
+                if (x + 1 < n && unit(random) < 0.9f)
+                {
+                    OcclusionWorld::Doorway door;
+                    door.m_RoomA = room;
+                    door.m_RoomB = room + n;
+                    door.m_Box = OcclusionBox{{size * (x + 1), 1, size * z + 1}, {size * (x + 1), 9, size * z + 9}};
+                    w.m_Doorways.push_back(door);
+                }
+                if (z + 1 < n && unit(random) < 0.9f)
+                {
+                    OcclusionWorld::Doorway door;
+                    door.m_RoomA = room;
+                    door.m_RoomB = room + 1;
+                    door.m_Box = OcclusionBox{{size * x + 1, 1, size * (z + 1)}, {size * x + 9, 9, size * (z + 1)}};
+                    w.m_Doorways.push_back(door);
+                }
+                for (int k = 0; k < 2; ++k)
+                {
+                    OcclusionWorld::Object object;
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        float lo = a == 0 ? size * x : (a == 2 ? size * z : 0.0f);
+                        object.m_Box.m_Min[a] = lo + 1.0f + 6.0f * unit(random);
+                        object.m_Box.m_Max[a] = object.m_Box.m_Min[a] + 0.5f + 1.5f * unit(random);
+                    }
+                    object.m_UserId = int32_t(w.m_Objects.size());
+                    w.m_Objects.push_back(object);
+                }
+            }
+        return w;
+    }();
+    return world;
+}
+
+// From the second room of the corner looking across the grid.
+TestCamera GridCamera()
+{
+    const float eye[3] = {15, 5, 15}, target[3] = {640, 5, 400};
+    return TestCamera::LookAt(eye, target, 90.0f, 0.3f, 2000.0f);
+}
+
+// The grid's block and the handles of one query over it.
+struct GridQuery
+{
+    OcclusionData* m_Block = nullptr;
+    std::unique_ptr<uint8_t[]> m_QueryBytes{new uint8_t[kOcclusionQueryBytes + 16]};
+    std::unique_ptr<uint8_t[]> m_DepthBytes{new uint8_t[kOcclusionDepthBufferBytes]};
+    alignas(8) uint8_t m_ObjectBytes[kVisIndexListBytes];
+    alignas(8) uint8_t m_CellBytes[kVisIndexListBytes];
+    alignas(8) uint8_t m_ResultBytes[kVisibilityResultBytes];
+    alignas(16) uint8_t m_CameraBytes[kOcclusionCameraBytes];
+    std::vector<int32_t> m_ObjectData, m_CellData;
+    void *m_Query, *m_Objects, *m_Cells, *m_Depth, *m_Result, *m_Camera;
+
+    GridQuery()
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!BuildOcclusionData(RoomGrid(), kOcclusionLittleEndian, bytes, &error))
+            fprintf(stderr, "building the grid failed: %s\n", error.c_str());
+        m_Block = LoadOcclusionDataFromMemory(bytes.data(), bytes.size(), nullptr);
+        m_Query = ConstructOcclusionQuery(m_QueryBytes.get(), m_Block);
+        m_ObjectData.resize(RoomGrid().m_Objects.size());
+        m_CellData.resize(RoomGrid().m_Rooms.size());
+        m_Objects = ConstructVisIndexList(m_ObjectBytes, m_ObjectData.data(), int32_t(m_ObjectData.size()), 0);
+        m_Cells = ConstructVisIndexList(m_CellBytes, m_CellData.data(), int32_t(m_CellData.size()), 0);
+        m_Depth = ConstructOcclusionDepthBuffer(m_DepthBytes.get());
+        m_Result = ConstructVisibilityResult(m_ResultBytes, m_Objects, m_Depth);
+        SetVisibleCells(m_Result, m_Cells);
+        m_Camera = ConstructOcclusionCamera(m_CameraBytes);
+        TestCamera camera = GridCamera();
+        SetCameraMatrix(m_Camera, camera.m_ColumnMajor, camera.m_Position, 1, 0);
+    }
+    ~GridQuery() { FreeOcclusionData(m_Block, nullptr); }
+    int32_t Run() { return QueryVisibility(m_Query, kQueryFlagNearPlaneStart, m_Result, m_Camera, 0.0f, -1.0f, nullptr, 0, 1); }
+};
+
+void BM_PortalQuery4096Rooms(benchmark::State& state)
+{
+    auto query = std::make_unique<GridQuery>();
+    for (auto _ : state)
+        if (query->Run() != kQueryOk)
+            state.SkipWithError("the query failed");
+    state.counters["objects"] = double(GetIndexCount(query->m_Objects));
+    state.counters["cells"] = double(GetIndexCount(query->m_Cells));
+}
+BENCHMARK(BM_PortalQuery4096Rooms)->Unit(benchmark::kMicrosecond);
+
+void BM_RayOracle4096Rooms(benchmark::State& state)
+{
+    visibility_test::RayOracle oracle(RoomGrid());
+    TestCamera camera = GridCamera();
+    int32_t seen = 0;
+    for (auto _ : state)
+    {
+        visibility_test::OracleView view = oracle.Cast(camera.m_Clip);
+        seen = 0;
+        for (bool b : view.m_ObjectSeen)
+            seen += b ? 1 : 0;
+        benchmark::DoNotOptimize(view.m_Depth.data());
+    }
+    state.counters["objects"] = double(seen);
+}
+BENCHMARK(BM_RayOracle4096Rooms)->Unit(benchmark::kMicrosecond);
+
+// 10,000 seeded boxes: 0 spread over the grid's first quarter, the side the
+// camera looks across (most far off, a few pixels on screen); 1 near, in the
+// 60 x 60 rooms before the camera; 2 large (up to 12 wide) and near.
+const std::vector<OcclusionBox>& SeededBoxes(int64_t kind)
+{
+    static const auto make = [](float extent, float largest) {
+        std::vector<OcclusionBox> out;
+        std::mt19937 random(10000);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < 10000; ++i)
+        {
+            OcclusionBox b;
+            const float size[3] = {extent, 10.0f, extent};
+            for (int a = 0; a < 3; ++a)
+            {
+                b.m_Min[a] = unit(random) * (size[a] - 3.0f);
+                b.m_Max[a] = b.m_Min[a] + 0.5f + (largest - 0.5f) * unit(random);
+            }
+            out.push_back(b);
+        }
+        return out;
+    };
+    static const std::vector<OcclusionBox> spread = make(320.0f, 3.0f), close = make(60.0f, 3.0f),
+                                           large = make(60.0f, 12.0f);
+    return kind == 0 ? spread : (kind == 1 ? close : large);
+}
+
+void BM_TestBoundsVisibility10000(benchmark::State& state)
+{
+    auto query = std::make_unique<GridQuery>();
+    query->Run();
+    const std::vector<OcclusionBox>& boxes = SeededBoxes(state.range(0));
+    int32_t visible = 0;
+    for (auto _ : state)
+    {
+        visible = 0;
+        for (const OcclusionBox& b : boxes)
+            visible += TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0], b.m_Max[1],
+                                            b.m_Max[2], 0);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same frustum test, the box's eight corners projected
+// (any at or behind the near plane: visible), and its rectangle read one
+// sample at a time until one reaches the box's nearest depth.
+int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b)
+{
+    const QueryFrustum& f = depth.m_Frustum;
+    if (!BoxTouchesPlaneList(f, LoadPoint(b.m_Min), LoadPoint(b.m_Max)))
+        return 0;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f}, nearest = 1.0f;
+    for (int k = 0; k < 8; ++k)
+    {
+        const float p[3] = {(k & 1) ? b.m_Max[0] : b.m_Min[0], (k & 2) ? b.m_Max[1] : b.m_Min[1],
+                            (k & 4) ? b.m_Max[2] : b.m_Min[2]};
+        float c[4];
+        for (int r = 0; r < 4; ++r)
+            c[r] = f.m_Rows[r][0] * p[0] + f.m_Rows[r][1] * p[1] + f.m_Rows[r][2] * p[2] + f.m_Rows[r][3];
+        if (c[2] <= 0.0f)
+            return 1;
+        for (int i = 0; i < 2; ++i)
+        {
+            float v = c[i] / c[3];
+            lo[i] = v < lo[i] ? v : lo[i];
+            hi[i] = v > hi[i] ? v : hi[i];
+        }
+        float d = c[2] / c[3];
+        nearest = d < nearest ? d : nearest;
+    }
+    auto pixel = [](float v, int32_t limit) {
+        return v < 0.0f ? 0 : (v > float(limit) ? limit : int32_t(v));
+    };
+    int32_t x0 = pixel(64.0f + 64.0f * lo[0], 128), x1 = pixel(65.0f + 64.0f * hi[0], 128);
+    int32_t y0 = pixel(64.0f + 64.0f * lo[1], 128), y1 = pixel(65.0f + 64.0f * hi[1], 128);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (depth.m_Samples[DepthSampleIndex(uint32_t(x), uint32_t(y))] >= nearest)
+                return 1;
+    return 0;
+}
+
+void BM_PerPixelBoundsScan10000(benchmark::State& state)
+{
+    auto query = std::make_unique<GridQuery>();
+    query->Run();
+    const OcclusionDepthBuffer& depth = *GetOcclusionDepthBuffer(query->m_Depth);
+    const std::vector<OcclusionBox>& boxes = SeededBoxes(state.range(0));
+    int32_t visible = 0;
+    for (auto _ : state)
+    {
+        visible = 0;
+        for (const OcclusionBox& b : boxes)
+            visible += ScanBox(depth, b);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK(BM_PerPixelBoundsScan10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Player preferences against the cost of one file write.
 //
 // BM_SetIntsThenSave: 10,000 SetPlayerPrefsInt calls, then SavePlayerPrefs
-// (preferences are written behind: the save is one atomic update of the
-// registry file). BM_GetInts: 10,000 GetPlayerPrefsInt calls answered from
+// (preferences are written through: each set appends its line to the
+// registry file under the writers' lock, without a sync, and the save
+// compacts the file in one atomic update). BM_GetInts: 10,000 GetPlayerPrefsInt calls answered from
 // the values kept in memory. BM_GetIntsCold: the same after the cache was
 // dropped (one read of the file, then memory). BM_OneFileWrite: the same
 // 10,000 values in the registry file's own text, written to a file with one

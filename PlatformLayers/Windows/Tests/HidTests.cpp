@@ -189,6 +189,14 @@ TEST_F(HidTest, DeviceFilesReadReportsOverlappedUntilTheDeviceLeaves)
     EXPECT_EQ(transferred, 6u);
     EXPECT_EQ(buffer[1], 1);
 
+    // A report of no bytes completes the read with nothing copied.
+    EXPECT_FALSE(ReadFile(file, buffer, 6, nullptr, &overlapped));
+    SendHidInputReport(device, {});
+    transferred = 99;
+    ASSERT_TRUE(GetOverlappedResult(file, &overlapped, &transferred, FALSE));
+    EXPECT_EQ(transferred, 0u);
+    EXPECT_EQ(buffer[1], 1);
+
     EXPECT_FALSE(ReadFile(file, buffer, 6, nullptr, &overlapped));
     UnplugHidDevice(device, false);
     EXPECT_FALSE(GetOverlappedResult(file, &overlapped, &transferred, FALSE));

@@ -265,10 +265,22 @@ TEST_F(RegistryTest, MachineAndClassesRootsAreReadOnlyAndFilledByFixtures)
 namespace
 {
 // Writes count values "<prefix><i>" under Software\Shared, one write each.
+// Every other value goes in as an appended change, the rest as whole-file
+// updates, so that both kinds of writer meet.
 void WriterProcess(const std::string& prefix, int count)
 {
     for (int i = 0; i < count; ++i)
     {
+        if (i % 2 == 1)
+        {
+            RegistryValueChange change;
+            change.name = prefix + std::to_string(i);
+            change.type = REG_DWORD;
+            change.bytes = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
+            if (AppendRegistryValueChanges(HKEY_CURRENT_USER, "Software\\Shared", {change}) != ERROR_SUCCESS)
+                _exit(4);
+            continue;
+        }
         HKEY k;
         if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Shared", &k) != ERROR_SUCCESS)
             _exit(2);
@@ -342,4 +354,71 @@ TEST_F(RegistryTest, AKilledWriterNeverLeavesAFileTheReaderRefuses)
     std::string command = "ls '" + m_Folder + "' | grep -c tmp- > /dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_TRUE(m_Reports.damaged.empty());
+}
+
+// Appended changes: each is one line after the body, seen by every reader at
+// once and by the next process (the line is in the file when the call
+// returns, with no sync); a whole-file write folds them into the body.
+TEST_F(RegistryTest, AppendedChangesAreReadInOrderAndCompactedIntoTheBody)
+{
+    const DWORD one = 1;
+    Write("Software\\Co\\Game", "Kept", REG_DWORD, &one, 4);
+    RegistryValueChange score;
+    score.name = "Score_h1";
+    score.type = REG_DWORD;
+    score.bytes = {5, 0, 0, 0};
+    RegistryValueChange text;
+    text.name = "";
+    text.type = REG_SZ;
+    text.bytes = {'h', 'i', 0};
+    ASSERT_EQ(AppendRegistryValueChanges(HKEY_CURRENT_USER, "Software\\Co\\Game", {score, text}), ERROR_SUCCESS);
+    RegistryValueChange gone;
+    gone.name = "Kept";
+    gone.erase = true;
+    score.bytes = {6, 0, 0, 0};
+    ASSERT_EQ(AppendRegistryValueChanges(HKEY_CURRENT_USER, "Software\\Co\\Game", {gone, score}), ERROR_SUCCESS);
+    EXPECT_EQ(AppendRegistryValueChanges(HKEY_LOCAL_MACHINE, "Software\\Co\\Game", {score}),
+              LSTATUS(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(AppendRegistryValueChanges(HKEY_CURRENT_USER, "\\\\", {score}), LSTATUS(ERROR_INVALID_PARAMETER));
+
+    auto fileText = [] {
+        std::ifstream in(GetRegistryFilePath(HKEY_CURRENT_USER), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(fileText(), "KAVIO-REGISTRY 1\n"
+                          "[Software\\Co\\Game]\n"
+                          "Kept=4:01000000\n"
+                          "+[Software\\Co\\Game]Score_h1=4:05000000\n"
+                          "+[Software\\Co\\Game]@=1:686900\n"
+                          "-[Software\\Co\\Game]Kept\n"
+                          "+[Software\\Co\\Game]Score_h1=4:06000000\n");
+    DWORD type;
+    std::vector<BYTE> out;
+    ASSERT_EQ(Read(HKEY_CURRENT_USER, "Software\\Co\\Game", "score_h1", type, out), ERROR_SUCCESS);
+    EXPECT_EQ(out, (std::vector<BYTE>{6, 0, 0, 0}));
+    ASSERT_EQ(Read(HKEY_CURRENT_USER, "Software\\Co\\Game", "", type, out), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Co\\Game", "Kept", type, out), LSTATUS(ERROR_FILE_NOT_FOUND));
+    // Appended lines are no damage.
+    EXPECT_TRUE(m_Reports.damaged.empty());
+
+    ASSERT_EQ(CompactRegistryFile(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(fileText(), "KAVIO-REGISTRY 1\n"
+                          "[Software\\Co\\Game]\n"
+                          "@=1:686900\n"
+                          "Score_h1=4:06000000\n");
+    const std::string compacted = fileText();
+    ASSERT_EQ(CompactRegistryFile(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(fileText(), compacted);
+
+    // Into a file that does not exist yet, the header comes first; a cut-off
+    // last line is skipped as before.
+    std::remove(GetRegistryFilePath(HKEY_CURRENT_USER).c_str());
+    ASSERT_EQ(AppendRegistryValueChanges(HKEY_CURRENT_USER, "Software\\New", {score}), ERROR_SUCCESS);
+    EXPECT_EQ(fileText(), "KAVIO-REGISTRY 1\n+[Software\\New]Score_h1=4:06000000\n");
+    WriteFile(HKEY_CURRENT_USER, fileText() + "+[Software\\New]Cut=4:0700");
+    ASSERT_EQ(Read(HKEY_CURRENT_USER, "Software\\New", "Score_h1", type, out), ERROR_SUCCESS);
+    EXPECT_NE(Read(HKEY_CURRENT_USER, "Software\\New", "Cut", type, out), ERROR_SUCCESS);
 }

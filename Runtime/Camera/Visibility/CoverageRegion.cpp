@@ -264,21 +264,36 @@ struct EdgeFunctions
     // E at pixel (x, y), one lane per edge.
     __m128 At(__m128 x, __m128 y) const { return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), c); }
 
-    // Bit (c + 4 r) set when every edge is below zero at pixel (4 bx + c, 4 by + r).
+    // Bit (c + 4 r) set when every edge is below zero at pixel (4 bx + c, 4 by + r):
+    // each edge over a row's four pixels at once, E computed as At does.
     uint16_t BlockMask(int32_t bx, int32_t by) const
     {
-        uint16_t mask = 0;
+        const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        const __m128 zero = _mm_setzero_ps();
+        __m128 inside[4];
+        for (__m128& row : inside)
+            row = _mm_cmpeq_ps(zero, zero);
+        EdgeRows<0>(xs, by, inside);
+        EdgeRows<1>(xs, by, inside);
+        EdgeRows<2>(xs, by, inside);
+        EdgeRows<3>(xs, by, inside);
+        uint32_t mask = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            mask |= uint32_t(_mm_movemask_ps(inside[r])) << (4 * r);
+        return uint16_t(mask);
+    }
+    template <int K>
+    void EdgeRows(__m128 xs, int32_t by, __m128 inside[4]) const
+    {
+        const __m128 ak = _mm_shuffle_ps(a, a, _MM_SHUFFLE(K, K, K, K));
+        const __m128 bk = _mm_shuffle_ps(b, b, _MM_SHUFFLE(K, K, K, K));
+        const __m128 ck = _mm_shuffle_ps(c, c, _MM_SHUFFLE(K, K, K, K));
+        const __m128 ax = _mm_mul_ps(ak, xs);
         for (int32_t r = 0; r < 4; ++r)
         {
-            __m128 y = _mm_set1_ps(float(4 * by + r));
-            for (int32_t col = 0; col < 4; ++col)
-            {
-                __m128 e = At(_mm_set1_ps(float(4 * bx + col)), y);
-                if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_setzero_ps())) == 15)
-                    mask = uint16_t(mask | (1u << (col + 4 * r)));
-            }
+            __m128 e = _mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk, _mm_set1_ps(float(4 * by + r)))), ck);
+            inside[r] = _mm_and_ps(inside[r], _mm_cmplt_ps(e, _mm_setzero_ps()));
         }
-        return mask;
     }
 };
 
@@ -352,13 +367,23 @@ struct QuadRaster
     {
         changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), source.Mask(pool, uint32_t(bx), uint32_t(by)));
     }
+    // Whether the source holds pixels of the block that the target lacks:
+    // without any, no edge needs evaluating.
+    bool CanAdd(int32_t bx, int32_t by) const
+    {
+        return (source.Mask(pool, uint32_t(bx), uint32_t(by)) & ~target.Mask(pool, uint32_t(bx), uint32_t(by))) != 0;
+    }
     void Exact(int32_t bx, int32_t by)
     {
+        if (!CanAdd(bx, by))
+            return;
         uint16_t bits = uint16_t(edges.BlockMask(bx, by) & source.Mask(pool, uint32_t(bx), uint32_t(by)));
         changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), bits);
     }
     void Tested(int32_t bx, int32_t by)
     {
+        if (!CanAdd(bx, by))
+            return;
         switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false))
         {
         case kCoverNone:
@@ -423,4 +448,89 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
             }
     }
     return raster.changed;
+}
+
+bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, const float* samples, float d) const
+{
+    if (!HasMasks())
+        return false;
+    int32_t x0 = rect.x0 > 8 * this->x0 ? rect.x0 : 8 * this->x0;
+    int32_t x1 = rect.x1 < 8 * this->x1 ? rect.x1 : 8 * this->x1;
+    int32_t y0 = rect.y0 > 4 * this->y0 ? rect.y0 : 4 * this->y0;
+    int32_t y1 = rect.y1 < 4 * this->y1 ? rect.y1 : 4 * this->y1;
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    int32_t tx0 = x0 >> 2, tx1 = ((x1 + 3) >> 2) - 1, ty0 = y0 >> 2, ty1 = ((y1 + 3) >> 2) - 1;
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+    {
+        uint16_t rows = 0xFFFF;
+        if (ty == ty0)
+            rows &= kTopEdgeMasks[y0 & 3];
+        if (ty == ty1)
+            rows &= kBottomEdgeMasks[y1 & 3];
+        for (int32_t tx = tx0; tx <= tx1; ++tx)
+        {
+            uint16_t m = rows;
+            if (tx == tx0)
+                m &= kLeftEdgeMasks[x0 & 3];
+            if (tx == tx1)
+                m &= kRightEdgeMasks[x1 & 3];
+            m &= Mask(pool, uint32_t(tx), uint32_t(ty));
+            if (m == 0)
+                continue;
+            if (samples == nullptr)
+                return true;
+            const float* tile = samples + 16 * tx + 512 * ty;
+            for (uint32_t bits = m; bits != 0; bits &= bits - 1)
+                if (tile[__builtin_ctz(bits)] >= d)
+                    return true;
+        }
+    }
+    return false;
+}
+
+void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const
+{
+    if (IsEmptyRect() || !HasMasks())
+        return;
+    bool deepest = d >= writer.m_Largest;
+    writer.m_Largest = deepest ? d : writer.m_Largest;
+    // Lane masks of the four pixels of a tile row, by the row's four bits.
+    static const uint32_t kRowLanes[16][4] = {
+        {0, 0, 0, 0}, {~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {~0u, ~0u, 0, 0},
+        {0, 0, ~0u, 0}, {~0u, 0, ~0u, 0}, {0, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, 0},
+        {0, 0, 0, ~0u}, {~0u, 0, 0, ~0u}, {0, ~0u, 0, ~0u}, {~0u, ~0u, 0, ~0u},
+        {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
+    const __m128 depth = _mm_set1_ps(d);
+    for (int32_t by = y0; by < y1; ++by)
+        for (int32_t tx = 2 * x0; tx < 2 * x1; ++tx)
+        {
+            uint16_t m = Mask(pool, uint32_t(tx), uint32_t(by));
+            if (m == 0)
+                continue;
+            float* tile = writer.m_Samples + 16 * tx + 512 * by;
+            if (m == 0xFFFF && deepest)
+            {
+                // No sample can be deeper than the deepest depth written.
+                for (int row = 0; row < 4; ++row)
+                    _mm_storeu_ps(tile + 4 * row, depth);
+                continue;
+            }
+            if (m == 0xFFFF)
+            {
+                for (int row = 0; row < 4; ++row)
+                    _mm_storeu_ps(tile + 4 * row, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * row)));
+                continue;
+            }
+            for (int row = 0; row < 4; ++row)
+            {
+                uint32_t bits = (m >> (4 * row)) & 0xF;
+                if (bits == 0)
+                    continue;
+                __m128 lanes = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kRowLanes[bits])));
+                __m128 sample = _mm_loadu_ps(tile + 4 * row);
+                __m128 deeper = _mm_max_ps(depth, sample);
+                _mm_storeu_ps(tile + 4 * row, _mm_or_ps(_mm_and_ps(lanes, deeper), _mm_andnot_ps(lanes, sample)));
+            }
+        }
 }

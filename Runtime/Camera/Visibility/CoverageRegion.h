@@ -64,6 +64,14 @@ struct ClipQuad
     __m128 x, y, w;
 };
 
+// The depth samples a query writes (128 x 128 in 4 x 4 tiles, as in
+// OcclusionDepthBuffer) and the largest depth written so far.
+struct DepthWriter
+{
+    float* m_Samples;
+    float m_Largest;
+};
+
 struct CoverageRegion
 {
     uint8_t x0, y0, x1, y1; // 8-pixel columns, 4-pixel rows, end exclusive
@@ -103,6 +111,11 @@ struct CoverageRegion
     // newly set. The winding flag flips the inside of the edges.
     bool RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
                        const CoverageRegion& source);
+    // Whether some pixel of the rect is covered (and, with samples, has a
+    // sample of at least d).
+    bool TestRect(const CoveragePool& pool, const PixelRect& rect, const float* samples, float d) const;
+    // Every covered pixel's sample becomes at least d.
+    void WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const;
 };
 static_assert(sizeof(CoverageRegion) == 8, "a region is 8 bytes: its masks are an offset, not a pointer");
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct OcclusionCamera;
+
 enum : uint32_t
 {
     kMaxExtraPlanes = 16,
@@ -66,4 +68,14 @@ struct alignas(16) QueryFrustum
     // An identity clip matrix and everything else zero, as a fresh depth
     // buffer holds it.
     void Reset();
+    // The view state of split splitIndex of splitCount (both checked by the
+    // caller) of the camera's screen; resolves a pending perspective form.
+    void Setup(OcclusionCamera& camera, float margin, int32_t splitIndex, int32_t splitCount);
+    // Side planes of the split matrix whose clip range is the rect.
+    void SetSplitRect(const int32_t rect[4]);
 };
+
+// The grid of columns and rows a screen is cut into for n splits (1..64),
+// and split s's rectangle in screen units (x0, y0, x1, y1).
+void SplitGrid(int32_t n, int32_t& columns, int32_t& rows);
+void SplitRect(int32_t s, int32_t n, int32_t rect[4]);

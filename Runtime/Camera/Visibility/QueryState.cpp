@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/Visibility/VisibilityBits.h"
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
 #include "Runtime/Camera/Visibility/VisibilityMath.h"
 #include "Runtime/Core/Utilities/Assert.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-void SetBit(uint32_t* bits, uint32_t i) { bits[i >> 5] |= 1u << (i & 31); }
-void ClearBit(uint32_t* bits, uint32_t i) { bits[i >> 5] &= ~(1u << (i & 31)); }
-bool TestBit(const uint32_t* bits, uint32_t i) { return ((bits[i >> 5] >> (i & 31)) & 1) != 0; }
-
-uint32_t WordsForBits(uint32_t bits) { return uint32_t((uint64_t(bits) + 31) >> 5); }
-
 const OcclusionData* QueryBlock(const QueryContext& context) { return context.m_Query->m_Data; }
 
 SectionView* MakeView(QueryContext& context, const void* data, uint32_t elementSize, uint32_t count)
@@ -94,6 +89,7 @@ void QueryOutputs::Bind(QueryContext& context, void* resultHandle, const QueryFr
         {
             memset(m_ObjectBits, 0xFF, size_t(words) * 4);
             const VisIndexList* filter = GetVisIndexList(result->m_ObjectFilter);
+            m_Filter = filter;
             int32_t count = filter->StoredCount();
             for (int32_t i = 0; i < count; ++i)
             {
@@ -149,6 +145,46 @@ void QueryOutputs::Release()
     m_ObjectBits = nullptr;
     if ((m_Objects != nullptr && m_Objects->Overflowed()) || (m_Cells != nullptr && m_Cells->Overflowed()))
         m_Context->m_Result = kQueryOutOfMemory;
+}
+
+void QueryOutputs::ListEverything(const QueryFrustum& frustum)
+{
+    m_Context->m_Result = kQueryOutOfMemory;
+    const OcclusionData* block = QueryBlock(*m_Context);
+    if (m_Objects != nullptr && m_ObjectBits != nullptr)
+    {
+        m_Objects->m_Count = 0;
+        uint32_t count = block->m_ObjectCount;
+        if (m_Filter != nullptr)
+        {
+            // The bits now mark what is listed, so that a filter naming an
+            // object twice lists it once.
+            memset(m_ObjectBits, 0, size_t(WordsForBits(count)) * 4);
+            for (int32_t i = 0; i < m_Filter->StoredCount(); ++i)
+            {
+                int32_t index = m_Filter->m_Data[i];
+                if (index >= 0 && uint32_t(index) < count && !TestBit(m_ObjectBits, uint32_t(index)))
+                {
+                    SetBit(m_ObjectBits, uint32_t(index));
+                    m_Objects->Append(index);
+                }
+            }
+        }
+        else
+            for (uint32_t i = 0; i < count; ++i)
+                m_Objects->Append(int32_t(i));
+    }
+    if (m_Cells != nullptr && m_CellBits != nullptr)
+    {
+        m_Cells->m_Count = 0;
+        for (uint32_t i = 0; i < block->m_CellCount; ++i)
+            m_Cells->Append(int32_t(i));
+        memset(m_CellBits, 0xFF, size_t(WordsForBits(block->m_CellCount)) * 4);
+    }
+    if (m_DepthOutput != nullptr && m_DepthOutput->m_Samples != nullptr)
+        for (int32_t y = frustum.m_SplitRect[1]; y < frustum.m_SplitRect[3]; ++y)
+            for (int32_t x = frustum.m_SplitRect[0]; x < frustum.m_SplitRect[2]; ++x)
+                m_DepthOutput->m_Samples[DepthSampleIndex(uint32_t(x), uint32_t(y))] = 1.0f;
 }
 
 TileRef TileData(QueryContext& context, uint32_t tile)
@@ -532,7 +568,7 @@ bool RayTraversal::EnterCell(const RayVisit& cell, const uint8_t* tile, const Ti
 }
 
 bool RayTraversal::BoxInterval(const float boxMin[3], const float boxMax[3], float& nearT, float& farT,
-                               const float direction[3]) const
+                               const float direction[3], bool footprint) const
 {
     // The corner farthest along the ray, its ray parameter on the view axis
     // (1 at the far plane), and the pixel footprint there.
@@ -544,7 +580,7 @@ bool RayTraversal::BoxInterval(const float boxMin[3], const float boxMax[3], flo
     float alongCorner = viewAxis[0] * (corner[0] - m_CameraPosition[0]) + viewAxis[1] * (corner[1] - m_CameraPosition[1]) +
                         viewAxis[2] * (corner[2] - m_CameraPosition[2]);
     float e = alongRay != 0.0f ? alongCorner / alongRay : 0.0f;
-    e = e > 0.0f ? e : 0.0f;
+    e = e > 0.0f && footprint ? e : 0.0f;
     float lo = nearT, hi = farT;
     for (int i = 0; i < 3; ++i)
     {

@@ -62,6 +62,7 @@ struct QueryOutputs
     OcclusionDepthBuffer* m_DepthOutput;
     const float* m_DepthInput;
     OcclusionDepthBuffer* m_FinalDestination; // null unless the query works on a copy
+    const VisIndexList* m_Filter;             // the object filter, or null
 
     // Empties the lists, takes and presets the bit vectors, copies the view
     // state into the depth output. A failure sets the context result (3: the
@@ -69,6 +70,11 @@ struct QueryOutputs
     void Bind(QueryContext& context, void* result, const QueryFrustum& frustum, bool keepDepth);
     // Gives the bits back; a list that counted past its capacity sets result 2.
     void Release();
+    // The answer of a query that cannot finish safely (its data bypassed the
+    // validator, or it ran past its iteration cap): result 2, every object
+    // the filter allows and every cell listed, and depth 1 (seen to the far
+    // plane) over the split rectangle.
+    void ListEverything(const QueryFrustum& frustum);
 };
 
 struct TileRef
@@ -158,10 +164,42 @@ struct PortalTraversal
     uint16_t m_CellStates[kMaxTileCells];
     CellEntry m_Outside;
     TileTreeCursor* m_TileTreeCursor;
+    // The run's state.
+    QueryOutputs* m_Outputs;
+    CoveragePool* m_Pool;
+    uint32_t m_Visits;     // cells processed so far
+    uint32_t m_VisitLimit; // the iteration cap (kPortalVisitLimit)
+    uint8_t m_Fault;       // the conservative answer is due
+    uint16_t m_TileNodeIndex;
+    uint32_t m_TileOpenFaces;
+    uint32_t m_TileCellCount;
+    int64_t m_CameraTile[3]; // camera and margin in tile units, per axis
+    int64_t m_MarginTile[3];
+    float m_TileMax[4];
+    PlaneIndexList m_TilePlanes; // the frustum planes crossing the current tile
 
     static PortalTraversal* Construct(QueryContext& context, const QueryFrustum& frustum, float distanceFactor,
                                       const DistanceReference* reference);
     void Release();
+
+    // The whole traversal into the bound outputs; the context result after it.
+    int32_t Run(QueryOutputs& outputs, bool nearPlaneStart);
+    bool Prepare(bool nearPlaneStart);
+    bool SelectStart(bool nearPlaneStart);
+    bool FindStartCells(bool nearPlaneStart);
+    bool AddStartCells(uint16_t node, const TreeEntry& tile, const float (*quad)[3], uint32_t faceFlags);
+    void BuildTileTree();
+    // The child filter of the tile-tree walk: side 1 left, 2 right.
+    bool AcceptTileNode(const ExtendedTreeEntry& parent, const TreeEntry& child, int side, ExtendedTreeEntry& pushed);
+    void Traverse();
+    CellEntry* EvictEntry();
+    // A target cell's entry in another tile: the one waiting there (existing),
+    // or a new one not yet on its list; null when the tile is not in the tile
+    // tree or no entry can be had.
+    CellEntry* FindRemoteEntry(uint32_t tile, uint32_t cell, bool& existing, uint16_t& node);
+    // Objects, depth and cells of a finished cell (with full), then its
+    // coverage released.
+    CellEntry* FlushCell(CellEntry* entry, bool full);
 
     // The cell queue: the given entry list first, then the heap's smallest key.
     CellEntry* NextCellEntry(uint16_t& entryList);
@@ -173,8 +211,30 @@ struct PortalTraversal
 
 private:
     void SiftDown(uint32_t slot);
+    bool MakeTileCurrent(uint32_t tile);
+    void RunTile(const TraversalEntry& top);
+    CellEntry* InFrontCheck(CellEntry* entry, uint16_t& waiting);
+    void ProcessPortals(CellEntry* entry, uint16_t& waiting);
+    void LoadCurrentCell(uint16_t cell);
+    uint16_t CellKey(uint16_t cell) const;
+    CellEntry* TakeEntry();
+    void FreeEntry(CellEntry* entry);
+    void MarkPendingPath(uint32_t tile);
+    void FlushObjects(const TileCellRecord& cell, const CoverageRegion& region);
+    void TestObject(uint32_t object, const CoverageRegion& region);
+    void FlushCells(uint32_t cellIndex, const TileCellRecord& cell);
+    void Finish();
+    uint16_t EntryIndex(const CellEntry* entry) const { return uint16_t(entry - m_Entries); }
 };
 static_assert(sizeof(PortalTraversal) <= kPortalTraversalBytes, "the portal traversal fits its 30992 bytes");
+
+// Cells a portal query processes at most (revisits included) before it
+// gives its conservative answer: eviction can undo the coverage that makes
+// the cell loop end, so its end is bounded here, far above what data reach.
+enum : uint32_t
+{
+    kPortalVisitLimit = 1u << 18,
+};
 
 struct RayVisit
 {
@@ -227,6 +287,13 @@ struct RayTraversal
     uint32_t* m_VisitedCells;
     uint32_t m_VisitedWords;
     RayCellState* m_Ray;
+    // The current tile's camera position in tile units, its box's maximum and
+    // open faces; the depth samples written.
+    int64_t m_CameraTile[3];
+    float m_TileMax[3];
+    uint32_t m_TileOpenFaces;
+    uint32_t m_Fault; // the conservative answer is due
+    float* m_DepthSamples;
 
     static RayTraversal* Construct(QueryContext& context, const float cameraPosition[3],
                                    const DistanceReference* reference, const QueryFrustum& frustum);
@@ -235,10 +302,18 @@ struct RayTraversal
     void ReleaseRay();
     // False when the cell was visited by this ray already.
     bool EnterCell(const RayVisit& cell, const uint8_t* tile, const TileLink& link);
-    // The ray's interval in the box grown by the pixel footprint at its far
-    // corner; whether it is not empty.
+    // The ray's interval in the box, with footprint grown by the pixel
+    // footprint at its far corner; whether it is not empty.
     bool BoxInterval(const float boxMin[3], const float boxMax[3], float& nearT, float& farT,
-                     const float direction[3]) const;
+                     const float direction[3], bool footprint = true) const;
+
+    // One ray per pixel centre into the bound outputs: 0, 3 (the camera's
+    // tile has no cells) or 5 (no cell holds the camera).
+    int32_t Run(QueryOutputs& outputs);
+    int32_t LocateCamera();
+    void CastRay();
+    // Makes the tile current (nothing when it already is); false without cell data.
+    bool LoadTile(int32_t tile);
 };
 static_assert(sizeof(RayTraversal) <= kRayTraversalBytes, "the ray-cast state fits its 4448 bytes");
 

@@ -17,7 +17,9 @@
 #include "Runtime/Camera/Visibility/ScratchArena.h"
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
 
+struct OcclusionData;
 struct OcclusionDepthBuffer;
+struct ReceiverBox;
 
 enum : uint32_t
 {
@@ -42,6 +44,13 @@ struct alignas(16) ShadowCullBuffer
     ScratchArena m_Arena; // over the last 6816 bytes of the layout
     int32_t m_ScopeCounter;
     uint32_t* m_VisibleObjects; // camera-visible object bits, or null
+
+    // The preparation of PrepareShadowCullBuffer (VisibilityQuery.h) on a
+    // constructed buffer: 0 done, 3 no usable far limit, 6 no occlusion
+    // data, 7 no camera depth output.
+    int32_t Prepare(const OcclusionData* data, void* cameraResult, const float lightDirection[3],
+                    const ReceiverBox* receivers, int32_t receiverCount, const void* receiverList,
+                    const float* maximumDistance);
 };
 static_assert(sizeof(ShadowCullBuffer) <= kShadowCullLayoutBytes - kShadowCullArenaBytes,
               "the fields end before the buffer's arena");

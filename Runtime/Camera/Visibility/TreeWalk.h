@@ -46,15 +46,27 @@ static_assert(sizeof(ExtendedTreeEntry) == 36, "an extended tree entry is 36 byt
 
 TreeEntry MakeRootEntry(const TreeDescription& tree, const float rootMin[3], const float rootMax[3]);
 
+// A walk's stack. The validator keeps trees within 40 entries; a push past
+// them (data that bypassed it) is dropped and raises m_Overflowed, which the
+// walk's owner turns into the query's conservative answer.
 template <typename Entry>
 struct CursorStack
 {
     uint32_t m_Count;
     Entry m_Entries[kCursorStackEntries];
+    uint32_t m_Overflowed;
 
     // Every entry min (0, 0, 0), node -1, max (0, 0, 0).
     void Clear();
-    void Push(const Entry& entry) { m_Entries[m_Count++] = entry; }
+    void Push(const Entry& entry)
+    {
+        if (m_Count >= kCursorStackEntries)
+        {
+            m_Overflowed = 1;
+            return;
+        }
+        m_Entries[m_Count++] = entry;
+    }
     bool Pop(Entry& entry)
     {
         if (m_Count == 0)

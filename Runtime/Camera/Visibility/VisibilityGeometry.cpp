@@ -341,7 +341,7 @@ bool BoxInsidePlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const P
     return !minimum.BelowZero();
 }
 
-bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b)
+bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list)
 {
     __m128 e = _mm_load_ps(frustum.m_Margin);
     __m128 low = _mm_sub_ps(a, e);
@@ -351,7 +351,7 @@ bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b)
     if ((outside & 7) != 0)
         return false;
     RunningMinimum minimum;
-    const PlaneIndexList& planes = frustum.m_PlaneList;
+    const PlaneIndexList& planes = list != nullptr ? *list : frustum.m_PlaneList;
     for (uint32_t i = 0; i < planes.m_Count; ++i)
     {
         const MaskedPlane& plane = frustum.m_MaskedPlanes[planes.m_Indices[i]];

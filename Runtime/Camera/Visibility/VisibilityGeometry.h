@@ -66,7 +66,9 @@ bool BoxTouchesPlane(const SinglePlane& plane, __m128 boxMin, __m128 boxMax);
 // a, b: the box's minimum and maximum; the box grown by the frustum's
 // expansion vector must lie wholly inside every listed plane.
 bool BoxInsidePlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list);
-bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b);
+// The box grown by the expansion vector must touch the frustum's bounds and
+// every listed plane (the frustum's own list when none is given).
+bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list = nullptr);
 bool PlanesCrossingBox(const QueryFrustum& frustum, __m128 a, __m128 b, __m128 c, PlaneIndexList& out);
 
 // Overlap and distance.

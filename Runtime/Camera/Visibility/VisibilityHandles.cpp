@@ -6,12 +6,12 @@
 
 #include "Runtime/Camera/Visibility/VisibilityDebug.h"
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+#include "Runtime/Camera/Visibility/VisibilityMath.h"
 #include "Runtime/Core/Utilities/Assert.h"
 
 namespace
 {
-// The floating-point control's exception-mask bits.
-const uint32_t kExceptionMasks = 0x1F80;
+const uint32_t kExceptionMasks = kFloatExceptionMasks;
 
 void SetIdentity(float m[16])
 {

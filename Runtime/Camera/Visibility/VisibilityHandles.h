@@ -91,6 +91,15 @@ struct alignas(16) OcclusionDepthBuffer
     float* m_Samples; // null when the query did not keep its depth
     uint8_t m_Valid;  // 1 once a query wrote the view state
     alignas(16) float m_SampleStorage[kDepthSamples];
+
+    // Bounds tests against the view state and samples (read only). Some
+    // part of the box is seen / all of it is.
+    bool TestBounds(const float boxMin[3], const float boxMax[3]) const;
+    bool TestBoundsUnoccluded(const float boxMin[3], const float boxMax[3]) const;
+    // Some pixel of the rect (clamped to the screen) has a sample >= d /
+    // every pixel has; an empty rect answers false to both.
+    bool AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const;
+    bool AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const;
 };
 static_assert(sizeof(OcclusionDepthBuffer) + 15 <= kOcclusionDepthBufferBytes, "the depth buffer fits its 67584 bytes");
 inline uint32_t DepthSampleIndex(uint32_t x, uint32_t y) { return (x & 3) + 4 * (y & 3) + 16 * (x >> 2) + 512 * (y >> 2); }

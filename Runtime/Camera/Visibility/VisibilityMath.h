@@ -2,7 +2,10 @@
 
 // Three-component helpers the visibility sources share (private to the folder).
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 
 // The largest float, the runtime's "unbounded" in bounds and distances.
 constexpr float kVisibilityFloatMax = 3.4028235e38f;
@@ -40,3 +43,28 @@ inline float DistanceSq3(const float a[3], const float b[3])
     float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
     return x * x + y * y + z * z;
 }
+
+// The floating-point control's exception-mask bits.
+constexpr uint32_t kFloatExceptionMasks = 0x1F80;
+
+// Masks every floating-point exception for its scope and restores the
+// caller's masks after.
+struct ScopedExceptionMask
+{
+    uint32_t m_Saved;
+    // MXCSR is written only when some exception was unmasked: a write
+    // serialises the pipeline, and the bounds tests run thousands of times
+    // a frame with every exception already masked.
+    ScopedExceptionMask() : m_Saved(_mm_getcsr() & kFloatExceptionMasks)
+    {
+        if (m_Saved != kFloatExceptionMasks)
+            _mm_setcsr(_mm_getcsr() | kFloatExceptionMasks);
+    }
+    ~ScopedExceptionMask()
+    {
+        if (m_Saved != kFloatExceptionMasks)
+            _mm_setcsr((_mm_getcsr() & ~kFloatExceptionMasks) | m_Saved);
+    }
+    ScopedExceptionMask(const ScopedExceptionMask&) = delete;
+    ScopedExceptionMask& operator=(const ScopedExceptionMask&) = delete;
+};

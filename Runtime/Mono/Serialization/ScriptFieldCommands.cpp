@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptFieldHandlerSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -531,11 +532,38 @@ void RunOnElement(const FieldCommandCursor& range, void* transfer, ScriptArrayRe
     RunRange(range, transfer, target);
 }
 
-// A stored element count that the remaining data cannot hold is refused
-// before the array is made (each element takes at least one byte).
-bool CheckStoredElementCount(CachedBlockReader& reader, SInt32 count)
+template <class T>
+void NestedClassHandler(const FieldCommandArgs& args, FieldTransferState& state);
+template <class T>
+void CallbackHandler(const FieldCommandArgs& args, FieldTransferState& state);
+
+// Whether an element of an array of a serializable class stores any bytes:
+// every command stores one at least, except the serialization callbacks and
+// the head of a nested class (whose own fields follow it in the range).
+template <class T>
+bool ElementCommandsStoreBytes(const FieldCommandCursor& range)
 {
-    return count >= 0 && reader.CheckCount(count, 1);
+    for (const FieldCommand* command = range.first; command != range.end; ++command)
+        if (command->handler != &CallbackHandler<T> && command->handler != &NestedClassHandler<T>)
+            return true;
+    return false;
+}
+
+// The most elements an array of a class that stores nothing reads: the data
+// cannot bound such a count, and each element is a constructed object.
+constexpr SInt32 kMaxStoredEmptyElements = 65536;
+
+// A stored element count that the remaining data cannot hold is refused
+// before the array is made (each element that stores bytes takes one at
+// least); elements that store nothing take none, so their count is only
+// capped. Answers the count to use.
+SInt32 CheckedStoredElementCount(CachedBlockReader& reader, SInt32 count, bool elementsStoreBytes)
+{
+    if (count < 0)
+        return 0;
+    if (!elementsStoreBytes)
+        return std::min(count, kMaxStoredEmptyElements);
+    return reader.CheckCount(count, 1) ? count : 0;
 }
 
 template <class T>
@@ -564,8 +592,7 @@ void ArrayOfClassHandler(const FieldCommandArgs& args, FieldTransferState& state
     {
         SInt32 count = 0;
         transfer.TransferBasicData(count);
-        if (!CheckStoredElementCount(transfer.GetCachedReader(), count))
-            count = 0;
+        count = CheckedStoredElementCount(transfer.GetCachedReader(), count, ElementCommandsStoreBytes<T>(range));
         PrepareManagedArray(ref, elementClass, size_t(count));
         runAll();
     }
@@ -585,9 +612,8 @@ void ArrayOfClassHandler(const FieldCommandArgs& args, FieldTransferState& state
         SInt32 count = ref.count < 0 ? 0 : ref.count;
         if (transfer.EnterArray("Array", "Array", count))
         {
-            // The elements follow the stored size, each in one byte or more.
-            if (!CheckStoredElementCount(transfer.GetCachedReader(), count))
-                count = 0;
+            // The elements follow the stored size.
+            count = CheckedStoredElementCount(transfer.GetCachedReader(), count, ElementCommandsStoreBytes<T>(range));
             PrepareManagedArray(ref, elementClass, size_t(count));
             const int size = ElementSize(ref.array, elementClass);
             for (int i = 0; i < ref.count; ++i)

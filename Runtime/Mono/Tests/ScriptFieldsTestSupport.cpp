@@ -2,17 +2,22 @@
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/Tests/ScriptingClassStartupForTests.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
-std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies)
+std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies,
+                                                    const std::vector<MonoScriptDescription>& scripts,
+                                                    const std::vector<SceneDescription>& levels)
 {
+    // The test's own thread is the main one: a loading thread that asked
+    // first would take the heaps' set-up and tear-down with it.
+    RecordMainThreadID();
     ResetEngineStateForTests();
     const std::string folder = MakeScriptingDataFolder(name, false, gameAssemblies);
     DataFolderDescription description;
@@ -23,6 +28,8 @@ std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, con
     description.scriptAssemblyNames = {"KavioEngine.dll", ""};
     description.scriptAssemblyNames.insert(description.scriptAssemblyNames.end(), gameAssemblies.begin(),
                                            gameAssemblies.end());
+    description.scripts = scripts;
+    description.scenes.insert(description.scenes.end(), levels.begin(), levels.end());
     if (!WriteDataFolder(folder, description))
         return "the data folder was not written";
     RunScriptingClassStartupForTests();

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+
 // Makes "<TMPDIR>/<name>" with the runtime's files and the game assemblies,
 // writes its "mainData" with the project's data-folder writer (the MonoManager
 // naming the engine assembly, no editor assembly, then the game assemblies),
 // registers the classes, starts the runtime and loads the global managers.
 // "" when all went well, else what failed.
-std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies);
+// `scripts` are written into "mainData" as MonoScripts, and `levels` follow
+// it as the build's further levels ("level0", ...).
+std::string StartScriptingRuntimeWithGameAssemblies(const std::string& name, const std::vector<std::string>& gameAssemblies,
+                                                    const std::vector<MonoScriptDescription>& scripts = {},
+                                                    const std::vector<SceneDescription>& levels = {});
 
 // Every object and manager goes, then the runtime stops.
 void StopScriptingRuntimeWithGameAssemblies();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -101,6 +102,11 @@ public:
         AddInternalCallRegistration("KavioTests.Calls::RaiseIfNullOf", reinterpret_cast<const void*>(RaiseIfNullOfCall));
         AddInternalCallRegistration("KavioTests.Calls::RaiseNullReference", reinterpret_cast<const void*>(RaiseNullReferenceCall));
 
+        // No suspension mode of the user's: the runtime's own choice applies.
+        unsetenv("MONO_THREADS_SUSPEND");
+        // A thread started and ended first: a sanitizer that keeps a thread
+        // of its own (ThreadSanitizer) has it running from then on.
+        std::thread([] {}).join();
         s_ThreadsBeforeStart = CountProcessThreads();
         const std::string logPath = s_DataFolder + "/start.log";
         SetLogFileName(logPath);
@@ -151,6 +157,15 @@ TEST(ScriptingRuntimeStartUp, ResolvesEveryEntryAndStartsTheRootDomain)
     EXPECT_TRUE(Scripting::IsThreadAttached());
     EXPECT_NE(Scripting::GetEngineAssemblyImage(), nullptr);
     ASSERT_NE(s_TestImage, nullptr);
+}
+
+// The thread suspension mode is handed to the runtime alone: the process's
+// environment does not keep it, so programs the game starts do not inherit it.
+TEST(ScriptingRuntimeStartUp, TheSuspensionModeStaysOutOfTheEnvironment)
+{
+    ASSERT_TRUE(s_Loaded);
+    EXPECT_EQ(std::getenv("MONO_THREADS_SUSPEND"), nullptr);
+    EXPECT_EQ(std::system("exit $(printenv MONO_THREADS_SUSPEND | wc -c)"), 0);
 }
 
 TEST(ScriptingRuntimeStartUp, LogsTheFoldersAndTheRuntimeVersionFallback)

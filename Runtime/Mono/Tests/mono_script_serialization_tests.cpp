@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Mono/Tests/ScriptFieldsTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -37,12 +41,30 @@ namespace
 bool s_Loaded = false;
 std::string s_LoadError = "not run";
 
+// Build level 1 ("level0"): game objects that each hold a LevelScript.
+constexpr int kLevelScriptedObjects = 400;
+SceneDescription LevelOfScriptedObjects()
+{
+    SceneDescription level;
+    level.scenePath = "level0";
+    for (int i = 0; i < kLevelScriptedObjects; ++i)
+    {
+        GameObjectDescription gameObject;
+        gameObject.name = "Scripted" + std::to_string(i);
+        gameObject.scripts = {"Game.LevelScript"};
+        level.gameObjects.push_back(gameObject);
+    }
+    return level;
+}
+
 class SerializationEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        s_LoadError = StartScriptingRuntimeWithGameAssemblies("ScriptFields_Data", {"SerializationScripts.dll"});
+        s_LoadError = StartScriptingRuntimeWithGameAssemblies("ScriptFields_Data", {"SerializationScripts.dll"},
+                                                              {{"LevelScript", "Game", "SerializationScripts.dll", 0}},
+                                                              {LevelOfScriptedObjects()});
         s_Loaded = s_LoadError != "the scripting runtime did not start" && s_LoadError != "the data folder was not written";
     }
 
@@ -397,6 +419,52 @@ TEST_F(ScriptFieldsTest, StoredCountsAndLengthsAreBoundedByTheBytesPresent)
     (void)bigCount;
 }
 
+// Regression: elements of a class with no serialized field store no bytes,
+// but the count check demanded one byte an element, so such an array stored
+// as the last field read back empty with the "corrupted!" message.
+TEST_F(ScriptFieldsTest, ElementsThatStoreNothingKeepTheirCountAndAHugeCountIsCapped)
+{
+    struct Case
+    {
+        const char* className;
+        bool isList;
+    };
+    for (const Case& c : {Case{"MarkersLast", false}, Case{"MarkerListLast", true}})
+    {
+        MonoClass* klass = GameClass(c.className);
+        // before = 7, then the count 3 and nothing for the elements.
+        const std::vector<UInt8> stored = Bytes({7, 0, 0, 0, 3, 0, 0, 0});
+        auto countOf = [&](MonoObject* instance) {
+            MonoObject* field = GetRef(instance, "markers");
+            int count = -1;
+            if (c.isList)
+                ListItems(field, &count);
+            else if (field)
+                count = Scripting::GetArrayLength(reinterpret_cast<MonoArray*>(field));
+            return count;
+        };
+        {
+            ScopedLogRecorder log;
+            MonoObject* read = New(klass);
+            EXPECT_TRUE(Read<false>(read, stored)) << c.className;
+            EXPECT_EQ(Get<int>(read, "before"), 7) << c.className;
+            EXPECT_EQ(countOf(read), 3) << c.className;
+            EXPECT_EQ(Write(read), stored) << c.className;
+
+            TypeTree tree;
+            BuildTree(klass, nullptr, tree);
+            MonoObject* tolerant = New(klass);
+            SafeRead(tolerant, stored, tree);
+            EXPECT_EQ(countOf(tolerant), 3) << c.className;
+            EXPECT_EQ(Logged(log, "corrupted"), 0) << c.className;
+        }
+        // A count no data can bound is capped at 65536 elements.
+        MonoObject* huge = New(klass);
+        EXPECT_TRUE(Read<false>(huge, Bytes({7, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f}))) << c.className;
+        EXPECT_EQ(countOf(huge), 65536) << c.className;
+    }
+}
+
 TEST_F(ScriptFieldsTest, TheTolerantReaderConvertsKeepsAndReads)
 {
     MonoClass* klass = GameClass("AllFields");
@@ -479,6 +547,61 @@ TEST_F(ScriptFieldsTest, TwoThreadsBuildingTheCacheAtOnceShareOne)
     EXPECT_FALSE(lists[0]->commands.empty());
     DestroyScriptFieldCommandCache(cache.serializationCommands);
     cache.serializationCommands = nullptr;
+}
+
+namespace
+{
+// The behaviours of a script class that have an instance.
+int BehavioursWithInstances(MonoClass* klass)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(int(ClassID::MonoBehaviour), &found, false);
+    int count = 0;
+    for (Object* object : found)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        count += behaviour->GetClass() == klass && behaviour->GetInstance() != nullptr;
+    }
+    return count;
+}
+
+bool CallAddFresh(int index)
+{
+    ScriptingInvocation invocation("SerializationScripts.dll", "Game", "Spawner", "AddFresh");
+    invocation.AddInt(index);
+    MonoObject* result = invocation.Invoke();
+    return result && *static_cast<mono_bool*>(Api().mono_object_unbox(result)) != 0;
+}
+} // namespace
+
+// The loading thread makes the level's behaviours (their script caches
+// looked up, their instances made) while a script on the main thread adds
+// behaviours of classes no object had before (their caches built): the
+// caches' map and the method registry are shared between the two.
+TEST_F(ScriptFieldsTest, ALevelLoadsOnTheLoadingThreadWhileAScriptAddsClassesFirstSeenThen)
+{
+    MonoClass* levelScript = GameClass("LevelScript");
+    ASSERT_NE(levelScript, nullptr);
+    LoadSceneOperation* load = QueueSceneLoad("level0", "", 1, SceneLoadMode::kAdditive, false);
+    ASSERT_NE(load, nullptr);
+    const int fresh = 32;
+    int added = 0;
+    for (int i = 0; i < fresh; ++i)
+    {
+        added += CallAddFresh(i);
+        GetPreloadQueue().UpdatePreloading(false);
+    }
+    GetPreloadQueue().WaitForAllOperations();
+    EXPECT_TRUE(load->IsDone());
+    load->Release();
+    EXPECT_EQ(added, fresh);
+    EXPECT_EQ(BehavioursWithInstances(levelScript), kLevelScriptedObjects);
+    for (int i = 0; i < fresh; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Fresh%02d", i);
+        EXPECT_EQ(BehavioursWithInstances(GameClass(name)), 1) << name;
+    }
 }
 
 namespace

@@ -41,6 +41,8 @@
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
@@ -388,6 +390,63 @@ TEST_F(ScriptClassesTest, RegisteredMessagesAreCheckedAgainstTheirParameterKinds
     EXPECT_EQ(Logged(log, "Script error: OnApplicationQuit\nThe message may not have any parameters.\nThe message will be ignored."), 1);
     EXPECT_EQ(Logged(log, "Script error: OnApplicationFocus\nThe message must have 0 or 1 parameters.\nThe message will be ignored."), 1);
     EXPECT_EQ(Logged(log, "Script error"), 3);
+    cache->AddRef();
+    cache->Release();
+}
+
+namespace
+{
+// One text field under the name given, stored as a class of the name given.
+template <const char* kClass, const char* kField>
+struct OneTextField
+{
+    std::string value;
+    static const char* GetTypeString() { return kClass; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, kField); }
+};
+constexpr char kMonoBehaviourName[] = "MonoBehaviour";
+constexpr char kGUISkinName[] = "GUISkin";
+constexpr char kEditorIdentifier[] = "m_EditorClassIdentifier";
+constexpr char kScriptingIdentifier[] = "m_ScriptingClassIdentifier";
+constexpr char kOldStyles[] = "customStyles";
+constexpr char kNewStyles[] = "m_CustomStyles";
+
+// Stored under the old field name, read by the safe reader under the new one.
+template <const char* kClass, const char* kOld, const char* kNew>
+std::string ReadUnderTheNewName()
+{
+    OneTextField<kClass, kOld> stored;
+    stored.value = "kept";
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const std::vector<UInt8> bytes = WriteToBytes(stored);
+    OneTextField<kClass, kNew> read;
+    SafeReadFromBytes(bytes, tree, read);
+    return read.value;
+}
+} // namespace
+
+// The behaviour class's set-up registers the two renames of stored fields.
+TEST_F(ScriptClassesTest, TheBehaviourClassRegistersItsTwoFieldRenames)
+{
+    EXPECT_EQ((ReadUnderTheNewName<kMonoBehaviourName, kEditorIdentifier, kScriptingIdentifier>()), "kept");
+    EXPECT_EQ((ReadUnderTheNewName<kGUISkinName, kOldStyles, kNewStyles>()), "kept");
+}
+
+// The fixed slots are checked first, then the registered messages: their
+// error lines come in that order.
+TEST_F(ScriptClassesTest, TheFixedSlotsErrorsComeBeforeTheRegisteredMessagesErrors)
+{
+    ScopedLogRecorder log;
+    MonoScriptCache* cache = GetOrBuildScriptCache(GameClass("BadFixedAndRegistered"), false, nullptr);
+    std::vector<std::string> errors;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        if (entry.text.rfind("Script error", 0) == 0)
+            errors.push_back(entry.text.substr(0, entry.text.find_last_not_of('\n') + 1));
+    EXPECT_EQ(errors, (std::vector<std::string> {
+                          "Script error (BadFixedAndRegistered): Awake() can not take parameters.",
+                          "Script error: OnApplicationQuit\nThe message may not have any parameters.\nThe message will "
+                          "be ignored."}));
     cache->AddRef();
     cache->Release();
 }

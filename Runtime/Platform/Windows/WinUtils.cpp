@@ -151,7 +151,10 @@ void ShowFatalErrorAndExit(const char* message)
         DialogBoxParamW(s_WinUtilsState.moduleInstance, MAKEINTRESOURCEW(kErrorDialog), nullptr, ErrorDialogProc, 0);
     }
     std::fflush(nullptr);
-    std::_Exit(1);
+    // The run time's exit handling (the player's exit clean-up is registered
+    // with it), without static destructors: the process may stand anywhere
+    // in its start-up, with objects alive that those would tear down.
+    std::quick_exit(1);
 }
 
 void SetModuleInstance(HINSTANCE instance) { s_WinUtilsState.moduleInstance = instance; }

@@ -24,7 +24,10 @@ std::string WinErrorToString(int code);
 void ResetErrorDetailsForTests();
 
 // Ends the process with exit code 1: at once when dialogs are disabled,
-// otherwise after the modal "Error" dialog (resource 106) is closed.
+// otherwise after the modal "Error" dialog (resource 106) is closed. It
+// ends through the run time's quick exit handling (std::quick_exit), which
+// runs what was registered with std::at_quick_exit (the player's exit
+// clean-up) and no static destructors.
 [[noreturn]] void ShowFatalErrorAndExit(const char* message);
 
 void SetModuleInstance(HINSTANCE instance);

@@ -12,7 +12,10 @@
 // in UTF-16 little-endian.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -195,7 +198,10 @@ public:
     CrashReporterCallback callback = nullptr;
     std::vector<CrashReporterExtraFile> extraFiles;
     CrashFilter previousFilter = nullptr;
-    bool reportUserName = false;
+    // The name of the account the game runs under, as the report names it
+    // ("Unknown" when it has none); read at construction, where the user
+    // database may be asked, for the crash handler to copy.
+    char userName[199] = "Unknown";
     // Fixed buffers: the folder may get a suffix while reporting.
     char folderName[kPathCapacity] = {};
     char folderPath[kPathCapacity] = {};
@@ -242,6 +248,54 @@ const char* GetCrashExceptionDescription(uint32_t code)
     return "an Unknown exception type";
 }
 
+namespace
+{
+// The effective user's account name, cut to the buffer: the process's
+// effective user id (the second number of "Uid:" in /proc/self/status)
+// looked up in /etc/passwd, else the login name the environment gives
+// (USER, then LOGNAME); left as it is when neither has one.
+void ReadAccountName(char* out, size_t capacity)
+{
+    std::string uid;
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (uid.empty() && std::getline(status, line))
+            if (line.compare(0, 4, "Uid:") == 0)
+            {
+                std::istringstream numbers(line.substr(4));
+                std::string real;
+                numbers >> real >> uid;
+            }
+    }
+    if (!uid.empty())
+    {
+        std::ifstream accounts("/etc/passwd");
+        std::string line;
+        while (std::getline(accounts, line))
+        {
+            // name:password:uid:...
+            const size_t first = line.find(':');
+            const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+            const size_t third = second == std::string::npos ? second : line.find(':', second + 1);
+            if (third == std::string::npos || first == 0 || line.compare(second + 1, third - second - 1, uid) != 0)
+                continue;
+            CopyCrashText(out, capacity, line.substr(0, first).c_str());
+            return;
+        }
+    }
+    for (const char* variable : {"USER", "LOGNAME"})
+    {
+        const char* name = std::getenv(variable);
+        if (name && name[0])
+        {
+            CopyCrashText(out, capacity, name);
+            return;
+        }
+    }
+}
+} // namespace
+
 CrashReporter::CrashReporter(const char* externalProgram, const char* applicationName, const char* informationText,
                              const char* baseFolder)
     : m_Impl(new CrashReporterImpl)
@@ -273,6 +327,7 @@ CrashReporter::CrashReporter(const char* externalProgram, const char* applicatio
         FormatCrashText(impl.folderPath, sizeof(impl.folderPath), "%s/crash_%s/", temporary.c_str(), hex);
     }
     impl.BuildPaths();
+    ReadAccountName(impl.userName, sizeof(impl.userName));
     impl.externalCommandLine = "\"" + impl.externalProgram + "\" \"" + impl.iniPath + "\"";
 }
 
@@ -297,7 +352,6 @@ void CrashReporter::AddFile(const char* path, const char* description)
     m_Impl->extraFiles.push_back(file);
 }
 
-void CrashReporter::SetReportUserName(bool report) { m_Impl->reportUserName = report; }
 
 bool CrashReporter::Install()
 {
@@ -491,18 +545,7 @@ void CrashReporterImpl::WriteErrorLog(ErrorLogWriter& log, ReportIniWriter& ini,
     log.Append("Error occurred at %s.\r\n", time);
     char* executable = s_CrashReporterState.scratch.executable;
     GetCrashExecutablePath(executable, kPathCapacity);
-    // The user's name stays out of the report unless the game asks for it.
-    char user[199] = "Unknown";
-    if (reportUserName)
-    {
-        // Read from the environment the process started with (no look-up
-        // in the user database, which is not safe here).
-        extern char** environ;
-        for (char** variable = environ; variable && *variable; ++variable)
-            if (std::strncmp(*variable, "USER=", 5) == 0 && (*variable)[5])
-                CopyCrashText(user, sizeof(user), *variable + 5);
-    }
-    log.Append("%s, run by %s.\r\n", executable[0] ? executable : "Unknown", user);
+    log.Append("%s, run by %s.\r\n", executable[0] ? executable : "Unknown", userName);
     CrashMemoryStatus memory;
     GetCrashMemoryStatus(memory);
     auto megabytes = [](uint64_t bytes) { return (long long)((bytes + 0xFFFFF) >> 20); };

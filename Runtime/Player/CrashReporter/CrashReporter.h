@@ -41,9 +41,6 @@ public:
 
     void SetCrashCallback(CrashReporterCallback callback, bool silent);
     void AddFile(const char* path, const char* description);
-    // Whether the report may name the user who ran the game (off unless the
-    // game's settings ask for it: "Unknown" is written instead).
-    void SetReportUserName(bool report);
 
     // When some reporter is installed: whether it is this one, nothing
     // changed. Otherwise this one becomes the process's crash filter.

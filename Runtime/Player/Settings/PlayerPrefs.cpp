@@ -1,13 +1,18 @@
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 
-// Why the values are written behind: the registry of this platform layer is
-// a text file per root, read and rewritten whole (and synced) on every call,
-// so a call per preference would make N preferences cost N file reads or
-// writes. The game's key is the only thing this cache holds; it is read once
-// with one read of the file, and the registry call semantics the getters rely on
-// (the stored type, the size checks, ERROR_MORE_DATA for a small buffer, the
-// fall-back to the bare name after any error) are kept exactly, answered from
-// the cached bytes.
+// Every setter and deletion reaches the store at once (a game killed right
+// after a set keeps the value), yet N sets must not cost N whole-file
+// rewrites of the registry file, which is read and rewritten whole and
+// synced on every registry call. So each change is appended to the file as
+// one line (AppendRegistryValueChanges: one write, no sync), and the file is
+// compacted (the lines folded into its body, synced) by SavePlayerPrefs and
+// at process end.
+//
+// Reads are answered from memory: the game's key is read once, with one read
+// of the file, and kept with the changes made here. The registry call
+// semantics the getters rely on (the stored type, the size checks,
+// ERROR_MORE_DATA for a small buffer, the fall-back to the bare name after
+// any error) are kept exactly, answered from the cached bytes.
 
 #include <cstring>
 #include <unordered_map>
@@ -24,7 +29,7 @@ namespace
 struct CachedValue
 {
     bool present = false; // a value exists under the name
-    bool dirty = false;   // changed here, not saved yet
+    bool dirty = false;   // changed here, not in the store yet (its append failed)
     RegistryValue value;  // its name as given, type and bytes
 };
 
@@ -44,27 +49,38 @@ std::string Lower(const std::string& text)
     return ToLower(text);
 }
 
+RegistryValueChange ChangeOf(const CachedValue& cached)
+{
+    RegistryValueChange change;
+    change.name = cached.value.name;
+    change.erase = !cached.present;
+    change.type = cached.value.type;
+    change.bytes = cached.value.bytes;
+    return change;
+}
+
+// Writes what has not reached the store yet and compacts the store's file:
+// one whole-file update either way.
 bool SaveCache(PrefsCache& cache)
 {
     std::vector<RegistryValueChange> changes;
     for (const auto& [lower, cached] : cache.values)
-    {
-        if (!cached.dirty)
-            continue;
-        RegistryValueChange change;
-        change.name = cached.value.name;
-        change.erase = !cached.present;
-        change.type = cached.value.type;
-        change.bytes = cached.value.bytes;
-        changes.push_back(std::move(change));
-    }
+        if (cached.dirty)
+            changes.push_back(ChangeOf(cached));
     if (changes.empty())
-        return true;
+        return CompactRegistryFile(HKEY_CURRENT_USER) == ERROR_SUCCESS;
     const bool saved = ApplyRegistryValueChanges(HKEY_CURRENT_USER, cache.keyPath, changes) == ERROR_SUCCESS;
     if (saved)
         for (auto& entry : cache.values)
             entry.second.dirty = false;
     return saved;
+}
+
+// A change made here goes to the store at once; when that fails it stays
+// pending for the next save.
+void WriteThrough(PrefsCache& cache, CachedValue& cached)
+{
+    cached.dirty = AppendRegistryValueChanges(HKEY_CURRENT_USER, cache.keyPath, {ChangeOf(cached)}) != ERROR_SUCCESS;
 }
 
 // The cache for the loaded PlayerSettings' key; null without PlayerSettings.
@@ -158,10 +174,12 @@ bool SetValue(const std::string& key, DWORD type, const void* data, size_t size)
     const std::string name = PlayerPrefsValueName(key);
     CachedValue& cached = cache->values[Lower(name)];
     cached.present = true;
-    cached.dirty = true;
     cached.value.name = name;
     cached.value.type = type;
     cached.value.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    // True whatever the store answered, as the registry's own result is not
+    // reported; a change the store refused is kept for the next save.
+    WriteThrough(*cache, cached);
     return true;
 }
 
@@ -173,10 +191,12 @@ void EraseValue(PrefsCache& cache, const std::string& name)
     if (found == cache.values.end())
         return; // neither stored nor set: nothing to delete
     CachedValue& cached = found->second;
+    if (!cached.present && !cached.dirty)
+        return; // already deleted in the store
     cached.present = false;
-    cached.dirty = true;
     cached.value.name = name;
     cached.value.bytes.clear();
+    WriteThrough(cache, cached);
 }
 
 void SaveAtProcessEnd()

@@ -11,14 +11,15 @@
 // REG_DWORD or REG_BINARY of exactly 4 (int) or 8 (float) bytes and REG_SZ of
 // a size above 0.
 //
-// Written behind: the values of the game's key are kept in memory; a setter
-// changes them there, reads are answered from there (the key's stored values
-// are read once, with one read of the registry file), and SavePlayerPrefs
-// writes every change in
-// one update of the registry file. The changes are also saved when the key
-// changes (another PlayerSettings), at process end (a clean-up callback) and
-// by DeleteAllPlayerPrefs, which drops them. Another process writing the same
-// key while this one runs is not seen until ReloadPlayerPrefs.
+// Written through: every setter and deletion reaches the registry before it
+// returns, as a line appended to the registry file (no whole-file rewrite,
+// no sync), so a process killed right after keeps the value. Reads are
+// answered from memory (the key's stored values are read once, with one
+// read of the registry file). SavePlayerPrefs compacts the registry file
+// (the appended lines folded into its body, synced), as does the end of the
+// process (a clean-up callback); a change the registry refused stays pending
+// until then. Another process writing the same key while this one runs is
+// not seen until ReloadPlayerPrefs.
 //
 // Without PlayerSettings, or with a key that cannot be opened: setters
 // answer false, getters their default, HasPlayerPrefsKey false, deletions do
@@ -48,8 +49,8 @@ void DeletePlayerPrefsKey(const std::string& key);
 // never the key or the keys below it.
 void DeleteAllPlayerPrefs();
 
-// Writes the changes kept in memory; false when the registry refused them
-// (they stay pending).
+// Compacts the registry file and writes any change the registry refused
+// before; false when it refuses again (such changes stay pending).
 bool SavePlayerPrefs();
 // Saves, then forgets what is kept in memory: the next reads go to the
 // registry again.

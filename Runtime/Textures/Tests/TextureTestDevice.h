@@ -16,6 +16,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/LoggingGfxDevice.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Tests/TextureTestLog.h"
@@ -172,4 +173,28 @@ protected:
 
     RecordingTextureDevice* m_Device = nullptr;
     TextureTestLog m_Log;
+};
+
+// The same start on the logging device that stands for the API devices
+// (a Direct3D 9 one unless the test says otherwise), for checks on the exact
+// calls.
+template <GfxDeviceRenderer kRenderer = kGfxRendererD3D9>
+class LoggingDeviceTextureTestBase : public TextureObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureObjectTest::SetUp();
+        KAVIO_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+        m_Logging = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kRenderer);
+        SetGfxDevice(m_Logging);
+    }
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log = m_Logging->GetLog();
+        m_Logging->ClearLog();
+        return log;
+    }
+    LoggingGfxDevice* m_Logging = nullptr;
 };

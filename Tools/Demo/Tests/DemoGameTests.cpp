@@ -5,7 +5,7 @@
 //    batch mode until the game quits by itself: the log's start-up texts and
 //    the scripts' lines in their order, the same lines in both runs but for
 //    the run counter, the preferences counting the runs, the screenshot at
-//    the batch-mode window's size;
+//    the batch-mode window's size and black;
 //  - the player's main routine in a child process of this binary (the managed
 //    runtime starts once per process), with every memory label back at its
 //    baseline when it ends.
@@ -27,6 +27,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// The screenshot's pixels, decoded by a reader that is not the engine's.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -268,6 +273,19 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         // 640 x 480.
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
+        // Nothing draws in batch mode: every pixel's colour is black.
+        {
+            const std::string png = ReadFile(s_Root / "Screenshot.png");
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                          int(png.size()), &w, &h, &channels, 3);
+            ASSERT_NE(pixels, nullptr);
+            size_t lit = 0;
+            for (size_t i = 0; i < size_t(w) * size_t(h) * 3; ++i)
+                lit += pixels[i] != 0;
+            stbi_image_free(pixels);
+            EXPECT_EQ(lit, 0u);
+        }
 
         // The level load: the old level's assets unloaded between the
         // controller's request and the new level's first Awake.

@@ -43,7 +43,8 @@ std::string ScriptLogEntry(const std::string& message)
 struct PlayerRun
 {
     int exitCode = -1;
-    bool ended = false;
+    bool ended = false;   // exited by itself (or through the quit a signal asked for)
+    bool awaited = false; // the awaited text appeared in its output
     std::string log;
 };
 
@@ -59,37 +60,44 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_Root); }
 
-    bool WriteGame()
+    // The demo game's levels with `script` (a class of ApplicationScripts.dll)
+    // on a game object of the first scene.
+    bool WriteGame(const char* script = "ApplicationProbe")
     {
         DataFolderDescription description = DefaultDataFolderDescription();
         description.scriptingRuntime.runtimeLibrary = KAVIO_TEST_RUNTIME_LIBRARY;
         description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_APPLICATION_SCRIPTS};
         description.scriptAssemblyNames = {"KavioEngine.dll", "", "ApplicationScripts.dll"};
-        description.scripts.push_back({"ApplicationProbe", "KavioTests", "ApplicationScripts.dll", 0});
+        description.scripts.push_back({script, "KavioTests", "ApplicationScripts.dll", 0});
         GameObjectDescription probe;
         probe.name = "Probe";
-        probe.scripts = {"ApplicationProbe"};
+        probe.scripts = {script};
         description.scenes[0].gameObjects.push_back(probe);
         return WriteDataFolder((m_Root / "Data").string(), description);
     }
 
     // The player as "<root>/KavioPlayer" in batch mode, its per-user data
-    // folder under the root. A player that does not end by itself is
-    // stopped after a generous wait, and the run counts as not ended.
-    PlayerRun Play()
+    // folder and its registry under the root. A player that does not end by
+    // itself is stopped after a generous wait, and the run counts as not
+    // ended. With `awaited`, the player is sent `signal` once that text
+    // stands in its output (and stopped, not ended, when it never does).
+    PlayerRun Play(const std::string& awaited = std::string(), int signal = 0)
     {
         const fs::path player = m_Root / "KavioPlayer";
         std::error_code error;
-        fs::create_hard_link(KAVIO_TEST_PLAYER, player, error);
+        if (!fs::exists(player))
+            fs::create_hard_link(KAVIO_TEST_PLAYER, player, error);
         if (error)
             fs::copy_file(KAVIO_TEST_PLAYER, player);
         const std::string xdgData = (m_Root / "xdg-data").string();
         const std::string output = (m_Root / "player_output.txt").string();
+        const std::string registry = (m_Root / "registry").string();
         PlayerRun run;
         const pid_t child = fork();
         if (child == 0)
         {
             setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+            setenv("KAVIO_REGISTRY_DIR", registry.c_str(), 1);
             unsetenv("KAVIO_LOG_FILE");
             if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr) ||
                 chdir(m_Root.c_str()) != 0)
@@ -98,7 +106,8 @@ protected:
             _exit(127);
         }
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        bool signalled = awaited.empty();
         while (child > 0 && waitpid(child, &status, WNOHANG) == 0)
         {
             if (std::chrono::steady_clock::now() > deadline)
@@ -106,6 +115,14 @@ protected:
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
                 break;
+            }
+            if (!signalled && (ReadFile(m_Root / "Data" / "output_log.txt") + ReadFile(output)).find(awaited) !=
+                                  std::string::npos)
+            {
+                signalled = run.awaited = true;
+                kill(child, signal);
+                // The quit a signal asks for takes a frame or two.
+                deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -173,5 +190,43 @@ TEST_F(ApplicationPlayer, AScriptLoadsLevelsLogsAndQuitsThePlayerWithExitCodeZer
         if (at != std::string::npos)
             from = at;
     }
+}
+// Regression: a NaN fixed timestep (and a NaN maximum delta time) was stored,
+// and the fixed-step loop never ended: no frame after it, and the player no
+// longer answered SIGTERM. The setters refuse NaN and clamp or refuse
+// infinities; frames go on with fixed steps, and SIGTERM ends the player
+// through its quit (exit code 0).
+TEST_F(ApplicationPlayer, NaNClockValuesLeaveTheFramesRunningAndSIGTERMEndsThePlayer)
+{
+    ASSERT_TRUE(WriteGame("TimeProbe"));
+    const PlayerRun run = Play("time probe: update 5 after fixed steps\n", SIGTERM);
+    EXPECT_TRUE(run.awaited) << run.log;
+    ASSERT_TRUE(run.ended) << run.log;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("time probe: values kept yes\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("time probe: infinite step clamped yes\n"), std::string::npos) << run.log;
+    // Both time scales were refused with the setter's message.
+    size_t refusals = 0;
+    for (size_t at = run.log.find("Time.timeScale is out of range. Needs to be between 0 and 100."); at != std::string::npos;
+         at = run.log.find("Time.timeScale is out of range. Needs to be between 0 and 100.", at + 1))
+        ++refusals;
+    EXPECT_GE(refusals, 2u) << run.log;
+}
+
+// Regression: preferences were written behind, so a player killed right
+// after a set lost the value. Written through, the next run reads it.
+TEST_F(ApplicationPlayer, PreferencesSetRightBeforeSIGKILLAreReadByTheNextRun)
+{
+    ASSERT_TRUE(WriteGame("PrefsWriter"));
+    const PlayerRun killed = Play("prefs probe: stored\n", SIGKILL);
+    ASSERT_TRUE(killed.awaited) << killed.log;
+    EXPECT_FALSE(killed.ended) << killed.log;
+
+    fs::remove_all(m_Root / "Data");
+    ASSERT_TRUE(WriteGame("PrefsReader"));
+    const PlayerRun next = Play();
+    ASSERT_TRUE(next.ended) << next.log;
+    EXPECT_EQ(next.exitCode, 0) << next.log;
+    EXPECT_NE(next.log.find("prefs probe: read 1234, a quarter, 'still here'\n"), std::string::npos) << next.log;
 }
 } // namespace

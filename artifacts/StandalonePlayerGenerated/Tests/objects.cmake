@@ -6,4 +6,5 @@ file(GLOB object_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Objects/*.c
 kavio_binding_test(bindings_objects CS_SOURCES ${object_scripts}
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Objects/ObjectsTests.cpp
   SCRIPT_CLASSES ObjectTests.Holder ObjectTests.Needy ObjectTests.Single ObjectTests.Receiver ObjectTests.Destroyer ObjectTests.Note
-    ObjectTests.NotAScriptableObject)
+    ObjectTests.NotAScriptableObject ObjectTests.SelfDestroyer ObjectTests.GameObjectDestroyer ObjectTests.ParentDestroyer
+    ObjectTests.ConstructorDestroyer)

@@ -44,6 +44,13 @@ namespace Game
         void LateUpdate(int frame) {}
     }
 
+    // A fixed message and a registered one, both refused.
+    public class BadFixedAndRegistered : MonoBehaviour
+    {
+        void OnApplicationQuit(int code) {}
+        void Awake(int frame) {}
+    }
+
     public class ImageEffects : MonoBehaviour
     {
         void OnRenderImage(Texture source, RenderTexture destination) {}

@@ -5,6 +5,26 @@ using KavioEngine;
 
 namespace Game
 {
+    // A serializable class with no serialized field: its elements store
+    // nothing, only the array's count does.
+    [Serializable]
+    public class Marker
+    {
+        [NonSerialized] public int ignored;
+    }
+
+    public class MarkersLast : MonoBehaviour
+    {
+        public int before;
+        public Marker[] markers;
+    }
+
+    public class MarkerListLast : MonoBehaviour
+    {
+        public int before;
+        public List<Marker> markers;
+    }
+
     [Serializable]
     public class Item
     {

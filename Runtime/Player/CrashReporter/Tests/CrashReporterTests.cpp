@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,8 +148,11 @@ TEST_F(CrashReporterChild, NullWriteWritesTheReportFolder)
               0u)
         << error.substr(0, 300);
     EXPECT_NE(error.find("Error occurred at 2023-11-14_221320.\r\n"), std::string::npos);
-    // No user name unless the game asks for it.
-    EXPECT_NE(error.find(std::string(KAVIO_CRASH_CHILD) + ", run by Unknown.\r\n"), std::string::npos);
+    // The name of the account the game runs under.
+    const passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_NE(error.find(std::string(KAVIO_CRASH_CHILD) + ", run by " + account->pw_name + ".\r\n"), std::string::npos)
+        << error.substr(0, 600);
     EXPECT_NE(error.find("% memory in use.\r\n"), std::string::npos);
     EXPECT_NE(error.find("Write to location 00000000 caused an access violation.\r\n"), std::string::npos);
     EXPECT_NE(error.find("\r\nContext:\r\nRDI:    0x"), std::string::npos);

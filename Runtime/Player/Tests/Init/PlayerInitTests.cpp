@@ -33,6 +33,9 @@
 #include "Runtime/Serialize/Bundles/StreamBlockPool.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Engine/EngineInitialization.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -198,6 +201,43 @@ TEST_F(PlayerInitTest, StartUpPreparesPathsAndManagersAndShutDownReturnsEveryLab
     {
         EXPECT_EQ(after.bytes[size_t(label)], before.bytes[size_t(label)]) << GetMemoryLabelName(MemoryLabel(label));
         EXPECT_EQ(after.allocations[size_t(label)], before.allocations[size_t(label)]) << GetMemoryLabelName(MemoryLabel(label));
+    }
+}
+
+// The device kinds the selection asked the factory for; Direct3D 9 is made
+// (a null device stands in for it).
+std::vector<int> s_DeviceAttempts;
+GfxDevice* MakeOnlyDirect3D9(int kind, bool)
+{
+    s_DeviceAttempts.push_back(kind);
+    return kind == kGfxRendererD3D9 ? CreateNullGfxDevice() : nullptr;
+}
+
+// The device selection sees the loaded PlayerSettings' m_UseDX11: set, it
+// tries Direct3D 11 before Direct3D 9; clear, it starts with Direct3D 9.
+TEST_F(PlayerInitTest, TheLoadedPlayerSettingsChooseWhetherDirect3D11IsTriedFirst)
+{
+    ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
+    for (bool useDX11 : {true, false})
+    {
+        InstallGfxDeviceOwner();
+        GetGfxDeviceSetup() = GfxDeviceSetup();
+        GetGfxDeviceSetup().interactive = false;
+        SetRealGfxDeviceFactoryForTests(MakeOnlyDirect3D9);
+        s_DeviceAttempts.clear();
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+        ASSERT_NE(GetPlayerSettings(), nullptr);
+        GetPlayerSettings()->m_UseDX11 = useDX11;
+        EXPECT_TRUE(PlayerInitEngineGraphics());
+        testing::internal::GetCapturedStdout();
+        const std::vector<int> expected =
+            useDX11 ? std::vector<int>{kGfxRendererD3D11, kGfxRendererD3D9} : std::vector<int>{kGfxRendererD3D9};
+        EXPECT_EQ(s_DeviceAttempts, expected) << useDX11;
+        PlayerShutdownEngine();
+        DestroyGfxDevice();
+        SetRealGfxDeviceFactoryForTests(nullptr);
+        GetGfxDeviceSetup() = GfxDeviceSetup();
     }
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -98,5 +99,21 @@ TEST_F(FramesEndToEndTest, BatchFramesAdvanceTheStoredClocksAndTheQuitShutsDown)
     EXPECT_FALSE(IsEngineInitialized());
     EXPECT_EQ(GetTimeManagerPtr(), nullptr);
     EXPECT_FALSE(IsGfxDevice());
+}
+
+// A quit that leaves the engine loaded still ends with the persistent object
+// manager destroyed, as one that unloads it does.
+TEST_F(FramesEndToEndTest, AQuitThatKeepsTheEngineStillDestroysThePersistentManager)
+{
+    ASSERT_TRUE(WriteDataFolder(m_Folder, DefaultDataFolderDescription()));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(GetPersistentObjectManager(), nullptr);
+
+    EXPECT_TRUE(TryQuitPlayer(false, true));
+    EXPECT_TRUE(IsEngineInitialized());
+    EXPECT_EQ(GetPersistentObjectManager(), nullptr);
 }
 } // namespace

@@ -26,6 +26,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Player/Tests/Main/PlayerRunLabels.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace
@@ -47,6 +49,11 @@ size_t s_StepCount = 0;
 int s_GameObjectsWhenRunning = -1;
 bool s_BatchWindowWhenRunning = false;
 bool s_RunningWhenLoopLeft = false;
+// What stood when the quit procedure stopped the scripting runtime, and
+// whether the persistent object manager outlived the quit procedure.
+bool s_EngineUpAtRuntimeShutdown = true;
+bool s_PersistentManagerAtRuntimeShutdown = false;
+bool s_PersistentManagerAfterTheQuit = true;
 
 void RecordStep(const char* step)
 {
@@ -63,7 +70,22 @@ void RecordStep(const char* step)
     }
     if (name == "exit sequence")
         s_RunningWhenLoopLeft = GetPlayerState().running;
+    if (name == "quit: scripting runtime shutdown")
+    {
+        s_EngineUpAtRuntimeShutdown = IsEngineInitialized();
+        s_PersistentManagerAtRuntimeShutdown = GetPersistentObjectManager() != nullptr;
+    }
+    if (name == "unload scripting runtime")
+        s_PersistentManagerAfterTheQuit = GetPersistentObjectManager() != nullptr;
 }
+
+// The quit procedure's steps in a run that unloads the engine (Part order:
+// the engine's clean-up, the scripting runtime's shut-down, then the
+// persistent object manager).
+const std::vector<std::string> kQuitSteps = {
+    "quit: application quit", "quit: background loading queue",   "quit: input shutdown",
+    "quit: engine cleanup",   "quit: scripting runtime shutdown", "quit: persistent object manager",
+    "quit: hardware report request"};
 
 int RunPlayer(std::vector<const char*> words)
 {
@@ -123,14 +145,23 @@ const std::vector<std::string> kStepsToTheWindow = {
     "locale",          "start-up callbacks", "module instance", "cpu check",           "command line",
     "data folder",     "log file",           "crash reporter",  "scripting runtime",   "engine without graphics",
     "single instance", "window class",       "window",          "engine with graphics"};
-const std::vector<std::string> kStepsFromTheLoop = {
-    "message loop",   "exit sequence",  "finish shutdown", "unload scripting runtime",
-    "close log file", "restore locale", "exit cleanup"};
-
 std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<std::string>& more)
 {
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;
+}
+
+// The loop's first idle pass runs the quit procedure.
+const std::vector<std::string> kStepsFromTheLoop =
+    Join(Join({"message loop"}, kQuitSteps), {"exit sequence", "finish shutdown", "unload scripting runtime",
+                                              "close log file", "restore locale", "exit cleanup"});
+
+void ExpectTheQuitOrder(Problems& problems)
+{
+    problems.Expect(s_EngineUpAtRuntimeShutdown, false, "engine up when the scripting runtime shut down");
+    problems.Expect(s_PersistentManagerAtRuntimeShutdown, true,
+                    "persistent object manager alive when the scripting runtime shut down");
+    problems.Expect(s_PersistentManagerAfterTheQuit, false, "persistent object manager alive after the quit");
 }
 
 [[noreturn]] void RunAndCheck(const std::vector<const char*>& words, const std::vector<std::string>& expectedSteps,
@@ -147,6 +178,7 @@ std::vector<std::string> Join(std::vector<std::string> steps, const std::vector<
     problems.Expect(s_BatchWindowWhenRunning, batchMode, "batch-mode window during the loop");
     // The quit procedure cleared it, and no script cancelled.
     problems.Expect(s_RunningWhenLoopLeft, false, "running flag when the loop was left");
+    ExpectTheQuitOrder(problems);
     problems.Expect(GetPlayerState().batchModeWindow == nullptr, true, "batch-mode window destroyed");
     problems.Expect(GetPlayerState().shutdownFinished, true, "shut-down finished");
     problems.Expect(GetPlayerRunLabels().taken, true, "label counters taken");
@@ -256,11 +288,14 @@ TEST_F(PlayerMainTest, QuitInTheConfigurationDialogEndsTheRunBeforeAnyScene)
             SetPlayerStepObserver(RecordStepAndQuitTheDialog);
             const int exitCode = RunPlayer({"-nolog"});
             SetPlayerStepObserver(nullptr);
-            std::vector<std::string> expected = Join(kStepsToTheWindow, {"configuration dialog"});
-            expected = Join(expected, std::vector<std::string>(kStepsFromTheLoop.begin() + 1, kStepsFromTheLoop.end()));
+            // The shut-down runs the quit procedure itself.
+            std::vector<std::string> expected =
+                Join(Join(Join(kStepsToTheWindow, {"configuration dialog", "exit sequence", "finish shutdown"}), kQuitSteps),
+                     {"unload scripting runtime", "close log file", "restore locale", "exit cleanup"});
             Problems problems;
             problems.Expect(exitCode, 0, "exit code");
             problems.Expect(std::vector<std::string>(s_Steps.begin(), s_Steps.begin() + s_StepCount), expected, "steps");
+            ExpectTheQuitOrder(problems);
             problems.Expect(s_GameObjectsWhenRunning, -1, "no scene loaded");
             std::fputs(problems.text.c_str(), stderr);
             std::fflush(nullptr);

@@ -1,8 +1,10 @@
-// Screenshots over the null device's defined read-back: the request's path
-// and size factor, the PNG files as libpng reads them back (24-bit RGB, the
-// window's size or N times it, the pixels interleaved from the tiles), the
-// write on the screenshot thread (the frame step does not wait for it; the
-// next capture waits for a write in progress), and the failure messages.
+// Screenshots over a null device that reads back a defined image: the
+// request's path and size factor, the PNG files as libpng reads them back
+// (24-bit RGB, the window's size or N times it, the pixels interleaved from
+// the tiles), the write on the screenshot thread (the frame step does not
+// wait for it; the next capture waits for a write in progress), and the
+// failure messages. Over the plain null device (batch mode's), whose capture
+// writes no pixel, the file is the window's size in black.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
@@ -118,6 +121,28 @@ bool GatedWrite(const void* data, int byteCount, const std::string& path)
     return ok;
 }
 
+// The null device with a defined back buffer: pixel (x, y) of the window is
+// (x mod 256, y mod 256, 128, 255).
+class PatternDevice : public NullGfxDevice
+{
+public:
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+    {
+        if (width < 0 || height < 0 || (!rgba32 && width * height > 0))
+            return false;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                uint8_t* pixel = rgba32 + (size_t(row) * size_t(width) + size_t(column)) * 4;
+                pixel[0] = uint8_t(x + column);
+                pixel[1] = uint8_t(y + row);
+                pixel[2] = 128;
+                pixel[3] = 255;
+            }
+        return true;
+    }
+};
+
 class ScreenshotTest : public ::testing::Test
 {
 protected:
@@ -131,7 +156,9 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         m_SavedCwd = cwd;
         ASSERT_EQ(chdir(m_Folder.c_str()), 0);
-        SetGfxDevice(CreateNullGfxDevice());
+        DestroyGfxDevice();
+        gGraphicsCaps.InitNull();
+        SetGfxDevice(KAVIO_NEW(PatternDevice, kMemGfxDevice));
         CreateScreenManager();
         SetWindowSize(64, 48);
         {
@@ -200,6 +227,23 @@ TEST_F(ScreenshotTest, PlainCaptureIsARgbPngOfTheWindowsSize)
             EXPECT_EQ(p[1], y);
             EXPECT_EQ(p[2], 128);
         }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScreenshotTest, OverTheNullDeviceTheFileIsTheWindowsSizeInBlack)
+{
+    DestroyGfxDevice();
+    SetGfxDevice(CreateNullGfxDevice());
+    const PngFile png = Shoot("batch.png", 1);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 64u);
+    EXPECT_EQ(png.height, 48u);
+    EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_RGB);
+    size_t lit = 0;
+    for (const std::vector<uint8_t>& row : png.rows)
+        for (uint8_t value : row)
+            lit += value != 0;
+    EXPECT_EQ(lit, 0u);
     EXPECT_TRUE(Errors().empty());
 }
 

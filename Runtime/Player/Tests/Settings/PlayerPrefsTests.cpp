@@ -1,14 +1,20 @@
 // Player preferences in a registry folder of the test's own: the value
-// names and byte encodings typed from their description, the values kept in
-// memory until saved, the bare names of older data, and what
+// names and byte encodings typed from their description, every change in the
+// registry at once, the bare names of older data, and what
 // DeleteAllPlayerPrefs deletes.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "PlatformLayers/Windows/RegistryFile.h"
 #include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Tests/Settings/SettingsFixture.h"
@@ -39,6 +45,14 @@ StoredValue Stored(const std::string& keyPath, const std::string& name)
     }
     RegCloseKey(key);
     return value;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool KeyExists(const std::string& keyPath)
@@ -85,17 +99,22 @@ TEST(PlayerPrefsNames, HashAndValueNames)
     EXPECT_EQ(PlayerPrefsKeyPath("Acme", "Rocket"), "Software\\Acme\\Rocket");
 }
 
-TEST_F(PlayerPrefsTest, ValuesAreStoredAsTypedAndOnlyWhenSaved)
+TEST_F(PlayerPrefsTest, ValuesAreStoredAsTypedAndAtOnce)
 {
     const std::string key = "Software\\Acme\\Rocket";
+    ASSERT_TRUE(SetPlayerPrefsInt("abc", 7));
     ASSERT_TRUE(SetPlayerPrefsInt("abc", -2));
     ASSERT_TRUE(SetPlayerPrefsFloat("half", 0.5f));
     ASSERT_TRUE(SetPlayerPrefsString("empty", ""));
     ASSERT_TRUE(SetPlayerPrefsString("name", "Zo\xC3\xAB"));
-    // Written behind: readable at once, in the registry only after the save.
+    // Written through: in the registry at once, without a save, as appended
+    // lines of its file; the save folds them into the file's body.
     EXPECT_EQ(GetPlayerPrefsInt("abc", 0), -2);
-    EXPECT_FALSE(Stored(key, "abc_h193409669").found);
+    EXPECT_EQ(Stored(key, "abc_h193409669").bytes, (std::vector<UInt8>{0xFE, 0xFF, 0xFF, 0xFF}));
+    std::string problems;
+    EXPECT_TRUE(ParseRegistryFile(ReadText(GetRegistryFilePath(HKEY_CURRENT_USER)), problems).appended);
     ASSERT_TRUE(SavePlayerPrefs());
+    EXPECT_FALSE(ParseRegistryFile(ReadText(GetRegistryFilePath(HKEY_CURRENT_USER)), problems).appended);
 
     const StoredValue number = Stored(key, "abc_h193409669");
     EXPECT_EQ(number.type, DWORD(REG_DWORD));
@@ -237,5 +256,28 @@ TEST_F(PlayerPrefsTest, DeleteAllWithEmptyNamesNeverDeletesSoftware)
         EXPECT_TRUE(Stored("Software\\Other\\Game", "v").found) << c.keyPath;
         EXPECT_TRUE(Stored("Software\\Acme\\Rocket", "v").found) << c.keyPath;
     }
+}
+// Regression: the values waited in memory for a save that a fatal error
+// (which ends the process at once, exit code 1) never made, so a game lost
+// what it had just stored. Written through, they are in the registry when
+// the setter returns.
+TEST_F(PlayerPrefsTest, ASetBeforeAFatalErrorIsKept)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        SetPlayerPrefsInt("level", 12);
+        SetPlayerPrefsString("checkpoint", "bridge");
+        SetDialogsDisabled(true);
+        ShowFatalErrorAndExit("Failed to initialize player");
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ReloadPlayerPrefs();
+    EXPECT_EQ(GetPlayerPrefsInt("level", -1), 12);
+    EXPECT_EQ(GetPlayerPrefsString("checkpoint"), "bridge");
 }
 } // namespace

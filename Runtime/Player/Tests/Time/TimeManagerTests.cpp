@@ -3,6 +3,7 @@
 // fixed-step catch-up, the frame wait, and the stored layout in both byte
 // orders, typed byte by byte.
 
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 #include <string>
@@ -148,17 +149,25 @@ TEST_F(TimeManagerTest, TimeScaleOutsideItsRangeIsRefused)
     {
         float value;
         float stored;
-    } cases[] = {{100.0f, 100.0f}, {100.5f, 100.0f}, {-0.1f, 100.0f}, {0.0f, 0.0f}};
+    } cases[] = {{100.0f, 100.0f},
+                 {100.5f, 100.0f},
+                 {-0.1f, 100.0f},
+                 {0.0f, 0.0f},
+                 {NAN, 0.0f},
+                 {INFINITY, 0.0f},
+                 {-INFINITY, 0.0f}};
     for (const auto& c : cases)
     {
         s_Logged.clear();
         time.SetTimeScale(c.value);
         EXPECT_EQ(time.GetTimeScale(), c.stored) << c.value;
-        const bool refused = c.value < 0.0f || c.value > 100.0f;
+        const bool refused = !(c.value >= 0.0f && c.value <= 100.0f);
         EXPECT_EQ(s_Logged.size(), refused ? 1u : 0u) << c.value;
         if (refused && !s_Logged.empty())
+        {
             EXPECT_NE(s_Logged[0].find("Time.timeScale is out of range. Needs to be between 0 and 100."),
                       std::string::npos);
+        }
     }
 }
 
@@ -181,6 +190,44 @@ TEST_F(TimeManagerTest, FixedAndMaximumDeltaTimesAreClamped)
     EXPECT_EQ(time.GetMaximumDeltaTime(), 10.0f);
     time.SetMaximumDeltaTime(0.01f);
     EXPECT_EQ(time.GetMaximumDeltaTime(), 0.05f);
+}
+
+// Regression: NaN passed the clamp of the fixed timestep (and the maximum of
+// the maximum delta time) and was stored, and the fixed-step loop then never
+// ended. NaN is refused; infinities clamp like any other value out of range.
+TEST_F(TimeManagerTest, NaNAndInfinitiesNeverReachTheClocks)
+{
+    TimeManager& time = *world.time;
+    time.SetFixedDeltaTime(0.05f);
+    time.SetMaximumDeltaTime(0.25f);
+    const struct
+    {
+        float value;
+        float fixedStored;
+        float maximumStored;
+    } cases[] = {{NAN, 0.05f, 0.25f}, {INFINITY, 10.0f, 10.0f}, {-INFINITY, 0.0001f, 10.0f}};
+    for (const auto& c : cases)
+    {
+        time.SetFixedDeltaTime(c.value);
+        EXPECT_EQ(time.GetFixedDeltaTime(), c.fixedStored) << c.value;
+        EXPECT_EQ(time.GetFixedClock().inverseDeltaTime, 1.0f / c.fixedStored) << c.value;
+        EXPECT_EQ(time.GetMaximumDeltaTime(), c.maximumStored) << c.value;
+    }
+    time.SetFixedDeltaTime(0.05f);
+    time.SetMaximumDeltaTime(0.5f);
+    for (float value : {NAN, INFINITY, -INFINITY})
+    {
+        time.SetMaximumDeltaTime(value);
+        EXPECT_EQ(time.GetMaximumDeltaTime(), 0.5f) << value;
+    }
+    // Stored values that are no numbers take the defaults: NaN fixed step,
+    // infinite maximum, NaN time scale.
+    const std::vector<UInt8> bytes = {0x00, 0x00, 0xC0, 0x7F, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0xC0, 0x7F};
+    ASSERT_TRUE(ReadObjectFromBytes(static_cast<Object&>(time), bytes));
+    time.CheckConsistency();
+    EXPECT_EQ(time.GetFixedDeltaTime(), 0.02f);
+    EXPECT_EQ(time.GetMaximumDeltaTime(), 1.0f / 3.0f);
+    EXPECT_EQ(time.GetTimeScale(), 1.0f);
 }
 
 TEST_F(TimeManagerTest, FixedStepsCatchUpWithTheFrameClockAndNoFurther)

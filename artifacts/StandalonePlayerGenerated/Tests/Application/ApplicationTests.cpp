@@ -94,6 +94,38 @@ TEST_F(ApplicationBindings, InvokeCallsByNameAtTheDelayedCallStagesAndCancelsPer
     EXPECT_FALSE(CallStatic(kBehaviours, "AnyInvoking").Bool());
 }
 
+// Regression: a NaN delay put a NaN due time into the ordered records, which
+// broke their order and stopped the walk, so later work never ran.
+TEST_F(ApplicationBindings, NaNAndInfiniteDelaysAreDueNeverAndLaterWorkStillRuns)
+{
+    Make("A");
+    Make("B");
+    CallStatic(kBehaviours, "ScheduleNonFiniteDelays");
+    RunFrames(3, 0.1);
+    EXPECT_EQ(Trace(), "Tick2;Tick1;");
+    EXPECT_TRUE(CallStatic(kBehaviours, "PingPending").Bool());
+    EXPECT_TRUE(CallStatic(kBehaviours, "SecondAlive").Bool());
+    CallStatic(kBehaviours, "CancelAll");
+}
+
+// Regression: two repeating records with equal due times whose rate the
+// rounding lost were re-inserted behind each other under the same time and
+// ran for ever inside one update. Such a copy is now due no earlier than
+// the next frame: each runs once a frame.
+TEST_F(ApplicationBindings, RepeatingCallsWhoseRateRoundingLosesRunOnceAFrame)
+{
+    Make("A");
+    Make("B");
+    CallStatic(kBehaviours, "ScheduleLostRates");
+    alarm(120); // the fault loops for ever: end the process rather than the CI's time
+    RunFrames(1, 0.1);
+    EXPECT_EQ(Trace(), "Tick1;Tick2;");
+    RunFrames(2, 0.1);
+    alarm(0);
+    EXPECT_EQ(Trace(), "Tick1;Tick2;Tick1;Tick2;Tick1;Tick2;");
+    CallStatic(kBehaviours, "CancelAll");
+}
+
 TEST_F(ApplicationBindings, CoroutinesStartAndStopByEnumeratorAndByName)
 {
     Make("A");

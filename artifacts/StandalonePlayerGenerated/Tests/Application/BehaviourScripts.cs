@@ -4,6 +4,7 @@
 using System;
 using System.Collections;
 using KavioEngine;
+using Object = KavioEngine.Object;
 
 namespace ApplicationTests
 {
@@ -32,6 +33,11 @@ namespace ApplicationTests
             }
         }
         IEnumerator Quick() { s_Trace += "Quick" + m_Tag + ";"; yield break; }
+        IEnumerator WaitNaN()
+        {
+            yield return new WaitForSeconds(float.NaN);
+            s_Trace += "AfterNaN" + m_Tag + ";";
+        }
         IEnumerator Named(object value) { s_Trace += "Named" + value + ";"; yield return null; }
     }
 
@@ -69,6 +75,37 @@ namespace ApplicationTests
         }
 
         public static bool AnyInvoking() { return Invoker.s_Made[0].IsInvoking(); }
+
+        // A NaN or infinite delay: such a call is due never (an infinite
+        // delay's call waits for ever, and so does a NaN one's); a delay of
+        // minus infinity is due at once. The other calls keep their order.
+        public static void ScheduleNonFiniteDelays()
+        {
+            Invoker a = Invoker.s_Made[0], b = Invoker.s_Made[1];
+            a.Invoke("Ping", float.NaN);
+            a.Invoke("Ping", float.PositiveInfinity);
+            a.InvokeRepeating("Ping", float.NaN, 1f);
+            a.StartCoroutine("WaitNaN");
+            Object.Destroy(b.gameObject, float.NaN);
+            a.Invoke("Tick", 0.05f);
+            b.Invoke("Tick", float.NegativeInfinity);
+        }
+        public static bool PingPending() { return Invoker.s_Made[0].IsInvoking("Ping"); }
+        public static bool SecondAlive() { return Invoker.s_Made[1] != null; }
+
+        // Two repeating calls due at the same time whose rate the due time's
+        // float rounding loses (-1e7 + 0.01 == -1e7).
+        public static void ScheduleLostRates()
+        {
+            Invoker.s_Made[0].InvokeRepeating("Tick", -1e7f, 0.01f);
+            Invoker.s_Made[1].InvokeRepeating("Tick", -1e7f, 0.01f);
+        }
+        public static void CancelAll()
+        {
+            Invoker.s_Made[0].CancelInvoke();
+            Invoker.s_Made[1].CancelInvoke();
+            Invoker.s_Made[0].StopAllCoroutines();
+        }
 
         // Invoker A runs Endless; B sits in an inactive game object.
         public static string Coroutines()

@@ -45,6 +45,49 @@ namespace ObjectTests
         void Hello() { ++received; Object.DestroyImmediate(gameObject); }
     }
 
+    // Destroyed from their own OnDisable, while Destroy switches them off.
+    public class SelfDestroyer : MonoBehaviour
+    {
+        public static int disabled;
+        void OnDisable() { ++disabled; Object.DestroyImmediate(this); }
+    }
+
+    public class GameObjectDestroyer : MonoBehaviour
+    {
+        public static int disabled;
+        void OnDisable() { ++disabled; Object.DestroyImmediate(gameObject); }
+    }
+
+    // Destroys its parent's game object (and so itself) when switched off.
+    public class ParentDestroyer : MonoBehaviour
+    {
+        public static int disabled;
+        void OnDisable()
+        {
+            ++disabled;
+            if (transform.parent != null)
+                Object.DestroyImmediate(transform.parent.gameObject);
+        }
+    }
+
+    // Its constructor destroys the object named by `victim` (once): a copy
+    // made by Instantiate runs it in the middle of the hierarchy walk.
+    public class ConstructorDestroyer : MonoBehaviour
+    {
+        public static Object victim;
+        public static int destroyed;
+        public ConstructorDestroyer()
+        {
+            Object target = victim;
+            victim = null;
+            if (target != null)
+            {
+                Object.DestroyImmediate(target);
+                ++destroyed;
+            }
+        }
+    }
+
     public class Note : ScriptableObject
     {
         public int number = 7;
@@ -218,6 +261,67 @@ namespace ObjectTests
         }
 
         public static void Destroy(GameObject target, float delay) { Object.Destroy(target, delay); }
+
+        // Instantiate while a copied script's constructor destroys a source
+        // object the walk has not reached yet: a sibling, or the game object
+        // being copied.
+        public static int InstantiateWhileASourceGoes()
+        {
+            ConstructorDestroyer.destroyed = 0;
+            GameObject parent = new GameObject("Walked");
+            GameObject first = new GameObject("First", typeof(ConstructorDestroyer));
+            GameObject second = new GameObject("Second", typeof(Receiver));
+            first.transform.parent = parent.transform;
+            second.transform.parent = parent.transform;
+            ConstructorDestroyer.victim = second;
+            GameObject copy = Object.Instantiate(parent) as GameObject;
+            if (ConstructorDestroyer.destroyed != 1 || second != null) return 1;
+            if (copy == null || copy.name != "Walked(Clone)") return 2;
+            if (copy.transform.childCount != 1 || copy.transform.GetChild(0).name != "First") return 3;
+            Object.DestroyImmediate(copy);
+            Object.DestroyImmediate(parent);
+
+            GameObject self = new GameObject("Self", typeof(ConstructorDestroyer), typeof(Receiver));
+            ConstructorDestroyer.victim = self;
+            Object.Instantiate(self);
+            if (ConstructorDestroyer.destroyed != 2 || self != null) return 4;
+            GameObject leftover = GameObject.Find("Self(Clone)");
+            if (leftover != null) Object.DestroyImmediate(leftover);
+            return 0;
+        }
+
+        // Object.Destroy switching off a behaviour (or a game object's
+        // behaviours) whose OnDisable destroys it at once.
+        public static int DestroyWhileSwitchingOff()
+        {
+            SelfDestroyer.disabled = GameObjectDestroyer.disabled = ParentDestroyer.disabled = 0;
+
+            GameObject one = new GameObject("One", typeof(SelfDestroyer), typeof(Receiver));
+            Object.Destroy(one.GetComponent<SelfDestroyer>());
+            if (SelfDestroyer.disabled != 1 || one.GetComponent<SelfDestroyer>() != null) return 1;
+            if (!one.GetComponent<Receiver>().enabled) return 2;
+            Object.DestroyImmediate(one);
+
+            // The first behaviour's OnDisable takes the game object and the
+            // second behaviour with it.
+            GameObject two = new GameObject("Two", typeof(GameObjectDestroyer), typeof(Receiver), typeof(SelfDestroyer));
+            Object.Destroy(two);
+            if (GameObjectDestroyer.disabled != 1 || two != null) return 3;
+
+            // A child's OnDisable destroys the parent being destroyed, and the
+            // other children with it.
+            GameObject parent = new GameObject("Parent", typeof(Receiver));
+            GameObject first = new GameObject("First", typeof(ParentDestroyer), typeof(Receiver));
+            GameObject second = new GameObject("Second", typeof(GameObjectDestroyer));
+            first.transform.parent = parent.transform;
+            second.transform.parent = parent.transform;
+            GameObjectDestroyer.disabled = 0;
+            Object.Destroy(parent);
+            if (ParentDestroyer.disabled != 1 || parent != null || first != null || second != null) return 4;
+            // Being destroyed, the second child's behaviour is switched off once.
+            if (GameObjectDestroyer.disabled != 1) return 5;
+            return 0;
+        }
         public static bool IsNull(Object target) { return target == null; }
 
         // `on` is active with its receiver switched off, `off` is inactive.

@@ -96,6 +96,16 @@ TEST(ObjectCloning, ReferencesIntoTheHierarchyLandOnTheCopiesAndOthersKeepTheirT
     DestroyObjectChecked(outside);
 }
 
+// Regression: the hierarchy walk held raw pointers to the source objects it
+// had still to copy, so a copied script's constructor that destroyed one of
+// them (a sibling, or the game object being copied) left the walk on freed
+// memory (ASan).
+TEST(ObjectCloning, ACopiedScriptsConstructorMayDestroySourcesTheWalkHasNotReached)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(CallStatic(kChecks, "InstantiateWhileASourceGoes").Int(), 0);
+}
+
 TEST(ObjectCloning, AnAssetIsCopiedAloneWithItsData)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
@@ -204,6 +214,17 @@ TEST(ObjectBindings, DestroySwitchesBehavioursOffAtOnceAndDestroysOnTheNextPass)
     RunFrames(8, 0.25);
     EXPECT_EQ(Object::FindByInstanceID(laterID), nullptr);
     EXPECT_TRUE(CallStatic(kChecks, "IsNull", {laterWrapper}).Bool());
+}
+
+// Regression: Destroy held the object and each game object's behaviours by
+// pointer while OnDisable ran, so a script destroying itself or its game
+// object there left the switch-off and the delayed destruction on freed
+// memory (ASan).
+TEST(ObjectBindings, DestroySurvivesAnOnDisableThatDestroysAtOnce)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(CallStatic(kChecks, "DestroyWhileSwitchingOff").Int(), 0);
+    RunFrames(1, 0.1);
 }
 
 TEST(ObjectBindings, FindObjectsOfTypeKeepsSwitchedOffComponentsOfActiveGameObjectsOnly)

@@ -1,0 +1,290 @@
+#include "Runtime/Camera/Visibility/ScreenProjection.h"
+
+#include <emmintrin.h>
+
+#include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+#include "Runtime/Camera/Visibility/VisibilityMath.h"
+
+namespace
+{
+// Normalised coordinates beyond this are off screen by far: clamping there
+// keeps every conversion to pixels defined without moving any edge that
+// lies on screen.
+const float kNdcLimit = 4.0f;
+// A cut point at the near plane of a camera whose near plane meets its own
+// plane (w <= this) has no projection; it widens the bounds to the screen.
+const float kMinimumW = 1e-20f;
+
+const uint8_t kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                  {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+const uint8_t kQuadEdges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+
+struct NdcBounds
+{
+    float lo[2] = {kNdcLimit, kNdcLimit};
+    float hi[2] = {-kNdcLimit, -kNdcLimit};
+    bool any = false;
+
+    void Add(const ClipVertex& v)
+    {
+        any = true;
+        if (!(v.w > kMinimumW))
+        {
+            lo[0] = lo[1] = -kNdcLimit;
+            hi[0] = hi[1] = kNdcLimit;
+            return;
+        }
+        float p[2] = {v.x / v.w, v.y / v.w};
+        for (int i = 0; i < 2; ++i)
+        {
+            // A NaN widens both sides.
+            float low = p[i] >= -kNdcLimit ? p[i] : -kNdcLimit;
+            float high = p[i] <= kNdcLimit ? p[i] : kNdcLimit;
+            lo[i] = low < lo[i] ? low : lo[i];
+            hi[i] = high > hi[i] ? high : hi[i];
+        }
+    }
+};
+
+int32_t TruncClamped(float v, int32_t lo, int32_t hi)
+{
+    // Clamped first: the bounds may be far off screen.
+    if (!(v > float(lo)))
+        return lo;
+    if (!(v < float(hi)))
+        return hi;
+    return int32_t(v);
+}
+
+float Depth(const QueryFrustum& frustum, const float c[3], float notANumber)
+{
+    const float* r2 = frustum.m_Rows[2];
+    const float* r3 = frustum.m_Rows[3];
+    float z = r2[0] * c[0] + r2[1] * c[1] + r2[2] * c[2] + r2[3];
+    if (!(z > 0.0f))
+        return z != z ? notANumber : 0.0f;
+    float w = r3[0] * c[0] + r3[1] * c[1] + r3[2] * c[2] + r3[3];
+    float d = z / w;
+    return d == d ? d : notANumber;
+}
+
+// The corner of the box nearest (farthest) along the near plane's normal.
+void CornerAlongView(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], bool farthest,
+                     float out[3])
+{
+    const float* n = frustum.m_Planes[kQueryPlaneNear];
+    for (int i = 0; i < 3; ++i)
+        out[i] = (n[i] > 0.0f) == farthest ? boxMax[i] : boxMin[i];
+}
+} // namespace
+
+bool VisibleNdcBounds(const ClipVertex* vertices, uint32_t vertexCount, const uint8_t (*edges)[2], uint32_t edgeCount,
+                      float lo[2], float hi[2], bool& behindNear)
+{
+    NdcBounds bounds;
+    behindNear = false;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const ClipVertex& v = vertices[i];
+        if (v.z >= 0.0f)
+            bounds.Add(v);
+        if (!(v.z >= 0.0f) || !(v.w > 0.0f))
+            behindNear = true;
+    }
+    if (behindNear)
+        for (uint32_t e = 0; e < edgeCount; ++e)
+        {
+            const ClipVertex& a = vertices[edges[e][0]];
+            const ClipVertex& b = vertices[edges[e][1]];
+            if (!((a.z < 0.0f && b.z > 0.0f) || (a.z > 0.0f && b.z < 0.0f)))
+                continue;
+            float t = a.z / (a.z - b.z);
+            bounds.Add(ClipVertex{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f, a.w + t * (b.w - a.w)});
+        }
+    bool nan = false;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        nan = nan || vertices[i].z != vertices[i].z;
+    if (nan)
+    {
+        // Nothing can be said of a solid whose depth is not a number.
+        bounds.any = true;
+        bounds.lo[0] = bounds.lo[1] = -kNdcLimit;
+        bounds.hi[0] = bounds.hi[1] = kNdcLimit;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        lo[i] = bounds.lo[i];
+        hi[i] = bounds.hi[i];
+    }
+    return bounds.any;
+}
+
+PixelRect PixelRectFromNdc(const QueryFrustum& frustum, const float lo[2], const float hi[2], float lowBias,
+                           float highBias)
+{
+    const int32_t* split = frustum.m_SplitRect;
+    PixelRect r;
+    r.x0 = TruncClamped(lowBias + 64.0f * lo[0], split[0], split[2]);
+    r.y0 = TruncClamped(lowBias + 64.0f * lo[1], split[1], split[3]);
+    r.x1 = TruncClamped(highBias + 64.0f * hi[0], split[0], split[2]);
+    r.y1 = TruncClamped(highBias + 64.0f * hi[1], split[1], split[3]);
+    return r;
+}
+
+PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias)
+{
+    ClipVertex v[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        float corner[3];
+        BoxCorner(boxMin, boxMax, k, corner);
+        v[k] = ToClip(frustum, corner);
+    }
+    float lo[2], hi[2];
+    bool behind;
+    if (!VisibleNdcBounds(v, 8, kBoxEdges, 12, lo, hi, behind))
+        return PixelRect{0, 0, 0, 0};
+    return bias == kPortalRectBias ? PixelRectFromNdc(frustum, lo, hi, 63.5f, 65.5f)
+                                   : PixelRectFromNdc(frustum, lo, hi, 64.0f, 65.0f);
+}
+
+namespace
+{
+__m128 LaneMinimum(__m128 v)
+{
+    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+__m128 LaneMaximum(__m128 v)
+{
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The pixel rectangle of normalised bounds held across lanes: PixelRectFromNdc's
+// rule, clamped in floats.
+PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY, __m128 highX, __m128 highY,
+                           uint32_t bias)
+{
+    // (low x, low y, high x, high y) to pixels, clamped to the split rectangle.
+    __m128 bounds = _mm_movelh_ps(_mm_unpacklo_ps(LaneMinimum(lowX), LaneMinimum(lowY)),
+                                  _mm_unpacklo_ps(LaneMaximum(highX), LaneMaximum(highY)));
+    const __m128 offset = bias == kPortalRectBias ? _mm_setr_ps(63.5f, 63.5f, 65.5f, 65.5f)
+                                                  : _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f);
+    __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), offset);
+    // m_SplitMin and m_SplitMax hold each axis's edges twice, in the rect's order.
+    pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(frustum.m_SplitMin)), _mm_load_ps(frustum.m_SplitMax));
+    PixelRect rect;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rect), _mm_cvttps_epi32(pixels));
+    return rect;
+}
+
+// The eight corners of a box through the clip rows, four at a time (the
+// minimum z face, then the maximum), in the scalar form's order of
+// operations, divisions included, so that both forms give the same pixels
+// (a pixel dropped by a rounding step could hide an object). True
+// with the pixel rectangle (PixelRectFromNdc's rule, clamped in floats) and
+// the nearest corner's depth when every corner lies in front of the near
+// plane with a usable w and a number for each coordinate.
+bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias,
+                       PixelRect& rect, float& nearestDepth)
+{
+    const __m128 xs = _mm_setr_ps(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
+    const __m128 ys = _mm_setr_ps(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
+    const __m128 zero = _mm_setzero_ps(), minimumW = _mm_set1_ps(kMinimumW);
+    // The corner CornerAlongView picks: the maximum on each axis where the
+    // near plane's normal is not positive.
+    const float* n = frustum.m_Planes[kQueryPlaneNear];
+    const int nearestLane = (n[0] > 0.0f ? 0 : 1) | (n[1] > 0.0f ? 0 : 2);
+    const int nearestFace = n[2] > 0.0f ? 0 : 1;
+    __m128 lowX = _mm_set1_ps(kVisibilityFloatMax), lowY = lowX;
+    __m128 highX = _mm_set1_ps(-kVisibilityFloatMax), highY = highX;
+    __m128 ok = _mm_cmpeq_ps(zero, zero);
+    alignas(16) float nearestZ[4], nearestW[4];
+    for (int face = 0; face < 2; ++face)
+    {
+        const __m128 zs = _mm_set1_ps(face == 0 ? boxMin[2] : boxMax[2]);
+        __m128 c[4];
+        for (int r = 0; r < 4; ++r)
+        {
+            const float* row = frustum.m_Rows[r];
+            c[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(row[0]), xs), _mm_mul_ps(_mm_set1_ps(row[1]), ys)),
+                                         _mm_mul_ps(_mm_set1_ps(row[2]), zs)),
+                              _mm_set1_ps(row[3]));
+        }
+        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(c[2], zero), _mm_cmpgt_ps(c[3], minimumW)));
+        const __m128 x = _mm_div_ps(c[0], c[3]), y = _mm_div_ps(c[1], c[3]);
+        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(x, x), _mm_cmpord_ps(y, y)));
+        lowX = _mm_min_ps(lowX, x);
+        lowY = _mm_min_ps(lowY, y);
+        highX = _mm_max_ps(highX, x);
+        highY = _mm_max_ps(highY, y);
+        if (face == nearestFace)
+        {
+            _mm_store_ps(nearestZ, c[2]);
+            _mm_store_ps(nearestW, c[3]);
+        }
+    }
+    if (_mm_movemask_ps(ok) != 0xF)
+        return false;
+    rect = LaneBoundsToRect(frustum, lowX, lowY, highX, highY, bias);
+    float z = nearestZ[nearestLane];
+    nearestDepth = z > 0.0f ? z / nearestW[nearestLane] : 0.0f;
+    return true;
+}
+} // namespace
+
+PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                      uint32_t bias, float& nearestDepth)
+{
+    PixelRect rect;
+    if (ProjectBoxInFront(frustum, boxMin, boxMax, bias, rect, nearestDepth))
+        return rect;
+    nearestDepth = NearestBoxDepth(frustum, boxMin, boxMax);
+    return BoxPixelRect(frustum, boxMin, boxMax, bias);
+}
+
+PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear)
+{
+    ClipVertex v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = ToClip(frustum, corners[k]);
+    return QuadPixelRect(frustum, v, behindNear);
+}
+
+PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear)
+{
+    // All four corners in front of the near plane: their projections bound
+    // it. Divided as the general form divides, so both give the same pixels.
+    const __m128 x = _mm_setr_ps(vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x);
+    const __m128 y = _mm_setr_ps(vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y);
+    const __m128 z = _mm_setr_ps(vertices[0].z, vertices[1].z, vertices[2].z, vertices[3].z);
+    const __m128 w = _mm_setr_ps(vertices[0].w, vertices[1].w, vertices[2].w, vertices[3].w);
+    const __m128 nx = _mm_div_ps(x, w), ny = _mm_div_ps(y, w);
+    __m128 ok = _mm_and_ps(_mm_cmpge_ps(z, _mm_setzero_ps()), _mm_cmpgt_ps(w, _mm_set1_ps(kMinimumW)));
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(nx, nx), _mm_cmpord_ps(ny, ny)));
+    if (_mm_movemask_ps(ok) == 0xF)
+    {
+        behindNear = false;
+        return LaneBoundsToRect(frustum, nx, ny, nx, ny, kPortalRectBias);
+    }
+    float lo[2], hi[2];
+    if (!VisibleNdcBounds(vertices, 4, kQuadEdges, 4, lo, hi, behindNear))
+        return PixelRect{0, 0, 0, 0};
+    return PixelRectFromNdc(frustum, lo, hi, 63.5f, 65.5f);
+}
+
+float NearestBoxDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3])
+{
+    float c[3];
+    CornerAlongView(frustum, boxMin, boxMax, false, c);
+    return Depth(frustum, c, 0.0f);
+}
+
+float FarthestBoxDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3])
+{
+    float c[3];
+    CornerAlongView(frustum, boxMin, boxMax, true, c);
+    float d = Depth(frustum, c, 1.0f);
+    return d < 1.0f ? d : 1.0f;
+}

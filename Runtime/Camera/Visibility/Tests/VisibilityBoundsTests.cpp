@@ -1,0 +1,117 @@
+// Boxes tested against a depth buffer typed by hand: a camera at the origin
+// looking along +z (90 degrees, near 1, far 100) and samples set pixel by
+// pixel.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Camera/Visibility/QueryFrustum.h"
+#include "Runtime/Camera/Visibility/Tests/TestCamera.h"
+#include "Runtime/Camera/Visibility/VisibilityHandles.h"
+#include "Runtime/Camera/Visibility/VisibilityQuery.h"
+
+using namespace visibility_test;
+
+namespace
+{
+struct DepthFixture
+{
+    std::vector<uint8_t> m_Bytes = std::vector<uint8_t>(kOcclusionDepthBufferBytes);
+    void* m_Handle = ConstructOcclusionDepthBuffer(m_Bytes.data());
+    alignas(16) uint8_t m_CameraBytes[kOcclusionCameraBytes];
+
+    explicit DepthFixture(float fill)
+    {
+        void* camera = ConstructOcclusionCamera(m_CameraBytes);
+        const float eye[3] = {0, 0, 0}, target[3] = {0, 0, 1};
+        TestCamera view = TestCamera::LookAt(eye, target, 90.0f, 1.0f, 100.0f);
+        SetCameraMatrix(camera, view.m_ColumnMajor, view.m_Position, 1, 0);
+        OcclusionDepthBuffer& depth = Buffer();
+        depth.m_Frustum.Setup(*GetOcclusionCamera(camera), 0.0f, 0, 1);
+        depth.m_Samples = depth.m_SampleStorage;
+        depth.m_Valid = 1;
+        for (float& s : depth.m_SampleStorage)
+            s = fill;
+    }
+    OcclusionDepthBuffer& Buffer() { return *GetOcclusionDepthBuffer(m_Handle); }
+    void Set(uint32_t x, uint32_t y, float d) { Buffer().m_Samples[DepthSampleIndex(x, y)] = d; }
+    int32_t Test(const float lo[3], const float hi[3], int32_t flags = 0)
+    {
+        return TestBoundsVisibility(m_Handle, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], flags);
+    }
+    // z / w of a point through the view state's rows, as the test reads it.
+    float DepthAt(const float p[3])
+    {
+        const float* r2 = Buffer().m_Frustum.m_Rows[2];
+        const float* r3 = Buffer().m_Frustum.m_Rows[3];
+        float z = r2[0] * p[0] + r2[1] * p[1] + r2[2] * p[2] + r2[3];
+        float w = r3[0] * p[0] + r3[1] * p[1] + r3[2] * p[2] + r3[3];
+        return z / w;
+    }
+};
+
+// 5 to 6 ahead: pixels 57 .. 70 on both axes (ndc +-0.1), nearest depth
+// 100 x 4 / (5 x 99) at the face z = 5.
+const float kAheadMin[3] = {-0.5f, -0.5f, 5}, kAheadMax[3] = {0.5f, 0.5f, 6};
+} // namespace
+
+TEST(VisibilityBounds, BoxCrossingTheNearPlaneIsVisibleUnread)
+{
+    DepthFixture depth(0.0f);
+    const float lo[3] = {-0.5f, -0.5f, 0.5f}, hi[3] = {0.5f, 0.5f, 2};
+    EXPECT_EQ(depth.Test(lo, hi), kBoundsVisible);
+    // Behind the camera: the frustum rejects it first.
+    const float behindLo[3] = {-0.5f, -0.5f, -6}, behindHi[3] = {0.5f, 0.5f, -5};
+    EXPECT_EQ(depth.Test(behindLo, behindHi), kBoundsHidden);
+}
+
+TEST(VisibilityBounds, SamplesOfZeroOnlyHide)
+{
+    DepthFixture depth(0.0f);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax), kBoundsHidden);
+    depth.Set(56, 64, 1.0f);
+    depth.Set(71, 64, 1.0f);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax), kBoundsHidden) << "seen pixels beside its rectangle";
+    const float nearest[3] = {0, 0, 5};
+    float d = depth.DepthAt(nearest);
+    EXPECT_NEAR(d, 400.0f / 495.0f, 1e-5f);
+    depth.Set(70, 57, d);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax), kBoundsVisible) << "one pixel seen exactly as deep as the box";
+    depth.Set(70, 57, std::nextafter(d, 0.0f));
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax), kBoundsHidden);
+}
+
+TEST(VisibilityBounds, FlagsOneAnswerThreeOnlyWhenEveryPixelReaches)
+{
+    DepthFixture depth(1.0f);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax, 1), kBoundsUnoccluded);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax, 0), kBoundsVisible);
+    depth.Set(60, 66, 0.5f);
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax, 1), kBoundsVisible) << "one nearer sample";
+    // Partly beyond the right-hand plane (x = z): visible at most.
+    DepthFixture clear(1.0f);
+    const float edgeLo[3] = {3, -0.5f, 5}, edgeHi[3] = {8, 0.5f, 6};
+    EXPECT_EQ(clear.Test(edgeLo, edgeHi, 1), kBoundsVisible);
+}
+
+TEST(VisibilityBounds, BufferWithoutSamplesAnswersByTheFrustum)
+{
+    DepthFixture depth(0.0f);
+    depth.Buffer().m_Samples = nullptr;
+    EXPECT_EQ(depth.Test(kAheadMin, kAheadMax), kBoundsVisible);
+    const float farLo[3] = {-0.5f, -0.5f, 150}, farHi[3] = {0.5f, 0.5f, 160};
+    EXPECT_EQ(depth.Test(farLo, farHi), kBoundsHidden) << "beyond the far plane";
+}
+
+TEST(VisibilityBounds, HugeBoxIsClampedToTheScreen)
+{
+    DepthFixture depth(0.0f);
+    const float hugeLo[3] = {-1e30f, -1e30f, 5}, hugeHi[3] = {1e30f, 1e30f, 6};
+    depth.Set(0, 0, 1.0f);
+    EXPECT_EQ(depth.Test(hugeLo, hugeHi), kBoundsVisible) << "its rectangle is the whole screen";
+    depth.Set(0, 0, 0.0f);
+    depth.Set(127, 127, 1.0f);
+    EXPECT_EQ(depth.Test(hugeLo, hugeHi), kBoundsVisible);
+}
