@@ -5,7 +5,8 @@
 // The render thread replays both onto the null device. Goal: the hit at
 // least 3x cheaper.
 //
-// Reports nanoseconds per set-up; run with --benchmark_repetitions=5 and
+// A second pair leaves the render thread's replay out of the timing (see
+// below). Reports nanoseconds per set-up; run with --benchmark_repetitions=5 and
 // compare the medians.
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,41 @@ void BM_SetPassReapplied(benchmark::State& state)
     s_Client->WaitForGpu();
 }
 BENCHMARK(BM_SetPassReapplied);
+// The same pair with the render thread's replay left out of the timing: every
+// 64 set-ups the loop waits, untimed, until the render thread has caught up,
+// so the figures are the main thread's own cost of a set-up.
+const int kUntimedWaitEvery = 64;
+
+template <bool kUseCache>
+void SetPassMainThreadOnly(benchmark::State& state)
+{
+    StartProcess();
+    s_Material->SetPass(0);
+    s_Client->WaitForGpu();
+    int sinceWait = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(s_Material->SetPass(0, 0, kUseCache));
+        if (++sinceWait == kUntimedWaitEvery)
+        {
+            state.PauseTiming();
+            s_Client->WaitForGpu();
+            state.ResumeTiming();
+            sinceWait = 0;
+        }
+    }
+    s_Client->WaitForGpu();
+}
+void BM_SetPassCacheHitMainThread(benchmark::State& state)
+{
+    SetPassMainThreadOnly<true>(state);
+}
+BENCHMARK(BM_SetPassCacheHitMainThread);
+void BM_SetPassReappliedMainThread(benchmark::State& state)
+{
+    SetPassMainThreadOnly<false>(state);
+}
+BENCHMARK(BM_SetPassReappliedMainThread);
 } // namespace
 
 BENCHMARK_MAIN();
