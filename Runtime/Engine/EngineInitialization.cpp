@@ -54,12 +54,13 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
 {
 const char* const kEngineVersion = "4.5.1f3 (73cd57f80e3e)";
-const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 
 enum
 {
@@ -78,7 +79,6 @@ struct EngineInitializationState
     bool graphicsInitializedCallbacksRan = false;
     // The error shader is kept by instance id, so that a shader destroyed
     // meanwhile is looked up again instead of answered as a dangling pointer.
-    int errorShaderInstanceID = 0;
 };
 EngineInitializationState s_EngineState;
 
@@ -143,6 +143,7 @@ public:
         RegisterWebCamTextureClass();
         RegisterTextureClasses();
         RegisterMeshClass();
+        RegisterShaderClasses();
         RegisterTextClasses();
     }
     void AfterClassRegistry() override
@@ -217,7 +218,6 @@ void CleanupEngine()
     DestroyMessageHandler();
     CallCleanupClassCallbacks();
 
-    s_EngineState.errorShaderInstanceID = 0;
     GetBuiltinResourceRegistry().ReleaseResources();
     SetBuiltinResourcesInterface(nullptr);
 
@@ -307,14 +307,7 @@ void DestroyAllObjects(bool keepDontSave)
 
 Object* GetErrorShader()
 {
-    if (s_EngineState.errorShaderInstanceID != 0)
-    {
-        if (Object* shader = Object::FindByInstanceID(s_EngineState.errorShaderInstanceID))
-            return shader;
-    }
-    Object* shader = GetBuiltinResourceRegistry().Find(ClassID::Shader, kErrorShaderName);
-    s_EngineState.errorShaderInstanceID = shader ? shader->GetInstanceID() : 0;
-    return shader;
+    return Shader::GetErrorShader();
 }
 
 bool CallPostInitializeClassCallbacksOnce()

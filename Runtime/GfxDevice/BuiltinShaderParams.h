@@ -72,6 +72,7 @@ enum BuiltinShaderVectorParam : int
     kShaderVecAmbient = 40,
     kShaderVecTime = 63,
     kShaderVecFogColorBuiltin = 76,
+    kShaderVecCameraWorldClipPlanes0 = 79, // ... 5 follow
     kShaderVecFFColor = 101,
     kShaderVecFFTextureEnvColor0 = 102,
     kShaderVecFFMatEmission = 110,

@@ -379,8 +379,15 @@ public:
     virtual void FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask,
                                             const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                             const int* bindPoints) {}
+    // The resources of a dispatch: textures with their bind points, the
+    // built-in samplers (kind << 16 | bind point), the buffers the kernel
+    // reads, and its outputs (a buffer or, with bit 31 of the bind point
+    // set, a texture).
     virtual void BindComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
-                                      unsigned bufferCount, const uint32_t* buffers, const int* bufferBindPoints) {}
+                                      unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                                      const uint32_t* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                                      const uint32_t* outputBuffers, const TextureID* outputTextures,
+                                      const uint32_t* outputBindPoints) {}
     virtual void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
                                        unsigned groupsZ) {}
     virtual void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) {}

@@ -75,8 +75,9 @@ int AppendUsePass(SubShader& subShader, const std::string& text, ShaderDependenc
         errors.Add("UsePass: unable to separate shader/passname part in '" + text + "'", -1, false);
         return 0;
     }
-    // The shader name is held in 255 characters, as the text's format has it.
-    const std::string shaderName = text.substr(0, slash < 255 ? slash : 255);
+    // The whole shader name, however long: a cut name would find another
+    // shader or none.
+    const std::string shaderName = text.substr(0, slash);
     const std::string passName = text.substr(slash + 1);
     ParsedShader* other = GetShaderObjectsHooks().FindShaderForReference(shaderName.c_str(), dependencies, baked);
     if (!other || other->GetSubShaderCount() == 0)

@@ -59,6 +59,15 @@ public:
     void AppendPass(ShaderPass* pass);
     // The union of the passes' channels.
     void ComputeChannelUnion(const PropertySheet* defaultSheet);
+    // What the sub-shader derives from its passes' light modes and its tags:
+    // the rendering path mask, the forward-add flags, the shadow pass
+    // indices, the can-cast-shadows flag (only ever cleared) and its own
+    // render queue ("Undefined Queue: '...'" logged for a value that is no
+    // queue). Runs at every selection of the active sub-shader.
+    void ComputeTagInfo();
+    // The first of the counted passes whose light mode is the one given
+    // (ShaderLightMode); -1 when none.
+    int FindPassWithLightMode(int lightMode) const;
 
     // The passes rendering code iterates: the first GetPassCount of the
     // array (an unsupported shadow pass stays in the array but is not
@@ -99,10 +108,33 @@ private:
     int m_OwnRenderQueue = -1;
 };
 
+// Rendering paths, by bit of a sub-shader's path mask.
+enum ShaderRenderingPathBit : int
+{
+    kRenderingPathVertexLit = 1,
+    kRenderingPathVertexLitLightmaps = 2,
+    kRenderingPathForward = 4,
+    kRenderingPathDeferredLighting = 8
+};
+
+// A queue name at the start of the text (upper-cased first: "BACKGROUND"
+// 1000, "GEOMETRY" 2000, "ALPHATEST" 2450, "TRANSPARENT" 3000, "OVERLAY"
+// 4000), alone or followed by a decimal number as strtol reads it (leading
+// white space, a sign, digits) that is added ("Geometry+1" gives 2001). False
+// leaves `queue` unchanged. A sum beyond the int range saturates.
+bool ParseRenderQueue(const char* text, int& queue);
+
 class ParsedShader
 {
 public:
     enum { kRenderingPathCount = 4 };
+    enum { kDefaultRenderQueue = 2000 };
+
+    // The global maximum level of detail every shader without its own
+    // maximum selects under (2147483647 until set). Setting it here only
+    // stores it: Shader::SetGlobalMaximumLOD re-selects every shader.
+    static int GetGlobalMaximumLOD();
+    static void StoreGlobalMaximumLOD(int lod);
 
     ParsedShader();
     // Releases the default sheet and destroys every sub-shader.
@@ -138,10 +170,28 @@ public:
 
     size_t GetSubShaderCount() const { return m_SubShaders.size(); }
     SubShader& GetSubShader(size_t i) const { return *m_SubShaders[i]; }
-    // The active sub-shader: 0 until level-of-detail selection exists.
+    // Recomputes every sub-shader's tag information, then chooses the
+    // active sub-shader (the first whose level of detail fits under the
+    // maximum; 0 when none fits), the sub-shader of each rendering path,
+    // the render queue ("Undefined Queue: '...'" logged for a "Queue" value
+    // that is no queue; 2000 then) and the ignore-projector flag.
+    void SelectActiveSubShader();
+    // -1: the global maximum. A new value re-selects.
+    void SetMaximumLOD(int lod);
     int GetActiveSubShaderIndex() const { return m_ActiveSubShader; }
     SubShader& GetActiveSubShader() const { return *m_SubShaders[size_t(m_ActiveSubShader)]; }
     int GetRenderQueue() const { return m_RenderQueue; }
+    // The sub-shader's own queue when it has one, else the shader's.
+    int GetRenderQueue(int subShaderIndex) const;
+    // The value id of the tag in the active sub-shader, or (activeOnly
+    // false) in the first sub-shader that has it; -1 when none.
+    int32_t GetTag(int32_t tagID, bool activeOnly) const;
+    // The shader name of the first dependency entry of exactly that name;
+    // null when none.
+    const std::string* FindDependencyShaderName(const char* name) const;
+    // The first counted pass of the light mode, scanning the sub-shaders in
+    // order; null when none.
+    ShaderPass* FindPassWithLightMode(int lightMode) const;
     int GetPathSubShader(int path) const { return m_PathSubShaders[path]; }
     int GetMaximumLOD() const { return m_MaximumLOD; }
     bool IgnoresProjector() const { return m_IgnoreProjector; }

@@ -17,7 +17,11 @@
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include "InternalClearText.h"
+#include "InternalErrorShaderText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -42,6 +46,75 @@ template <ClassID kID> struct NamedAssetForm
         transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
     }
 };
+
+struct ShaderName
+{
+    static constexpr ClassID kClassID = ClassID::Shader;
+    static const char* GetClassStringStatic() { return "Shader"; }
+};
+
+// Shader's stored form: TextAsset's fields (the name, the text, the path),
+// the dependency list and the baked flag, then alignment. The built-in
+// shaders name no other shader and are not baked.
+struct ShaderAssetForm
+{
+    static constexpr ClassID kClassID = ClassID::Shader;
+    static const char* GetClassStringStatic() { return "Shader"; }
+    std::string m_Name;
+    std::string m_Script;
+    std::string m_PathName;
+    std::vector<PPtr<ShaderName>> m_Dependencies;
+    bool m_ShaderIsBaked = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
+        transfer.Transfer(m_Script, "m_Script", TransferMetaFlags(1));
+        transfer.Transfer(m_PathName, "m_PathName", TransferMetaFlags(1));
+        transfer.Transfer(m_Dependencies, "m_Dependencies");
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+        transfer.Align();
+    }
+};
+
+// Material's stored form (version 3): the name, the shader, the keywords,
+// the custom queue (-1: the shader's) and the saved properties, here none.
+struct MaterialAssetForm
+{
+    static constexpr ClassID kClassID = ClassID::Material;
+    static const char* GetClassStringStatic() { return "Material"; }
+    std::string m_Name;
+    PPtr<ShaderName> m_Shader;
+    std::vector<std::string> m_ShaderKeywords;
+    SInt32 m_CustomRenderQueue = -1;
+    KavioPropertySheet m_SavedProperties;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
+        transfer.Transfer(m_Shader, "m_Shader");
+        transfer.Transfer(m_ShaderKeywords, "m_ShaderKeywords");
+        transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    }
+};
+
+// The built-in materials and the built-in shaders they use.
+struct BuiltinMaterialShader
+{
+    const char* material;
+    const char* shader;
+};
+const BuiltinMaterialShader kBuiltinMaterialShaders[] = {
+    {"Arial.ttf", "Font.shader"},
+    {"Sprites-Default.mat", "Sprites-Default.shader"},
+};
+
+// The stand-in instance id through which a reference to the built-in entry
+// of that local id is written (file 0, path id = the local id).
+SInt32 ReferenceIDForLocalID(int localID)
+{
+    return -localID;
+}
 
 struct GameObjectName
 {
@@ -184,15 +257,54 @@ template <class Form> void AddNamed(SerializedFileWriter& writer, const BuiltinR
     writer.AddObject(row.localID, form);
 }
 
+// The local id of the built-in entry of that class and name; 0 when none.
+int FindLocalID(const char* className, const char* name)
+{
+    const int count = GetBuiltinResourceTableSize();
+    for (int i = 0; i < count; ++i)
+    {
+        const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+        if (!std::strcmp(row.className, className) && !std::strcmp(row.name, name))
+            return row.localID;
+    }
+    return 0;
+}
+
+void AddShader(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    ShaderAssetForm form;
+    form.m_Name = row.name;
+    form.m_Script = GetBuiltinShaderText(row.name);
+    writer.AddObject(row.localID, form);
+}
+
+void AddMaterial(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    MaterialAssetForm form;
+    form.m_Name = row.name;
+    for (const BuiltinMaterialShader& entry : kBuiltinMaterialShaders)
+    {
+        if (std::strcmp(entry.material, row.name))
+            continue;
+        const int shaderID = FindLocalID("Shader", entry.shader);
+        if (shaderID != 0)
+        {
+            form.m_Shader = PPtr<ShaderName>(ReferenceIDForLocalID(shaderID));
+            writer.MapReference(ReferenceIDForLocalID(shaderID), 0, shaderID);
+        }
+    }
+    writer.AddObject(row.localID, form);
+}
+
 bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
 {
     const char* name = row.className;
     if (!std::strcmp(name, "Shader"))
-        AddNamed<NamedAssetForm<ClassID::Shader>>(writer, row);
+        AddShader(writer, row);
     else if (!std::strcmp(name, "Texture2D"))
         AddNamed<NamedAssetForm<ClassID::Texture2D>>(writer, row);
     else if (!std::strcmp(name, "Material"))
-        AddNamed<NamedAssetForm<ClassID::Material>>(writer, row);
+        AddMaterial(writer, row);
     else if (!std::strcmp(name, "Font"))
     {
         FontAssetForm form;
@@ -221,6 +333,15 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
     return true;
 }
 } // namespace
+
+const char* GetBuiltinShaderText(const std::string& resourceName)
+{
+    if (resourceName == "Internal-ErrorShader.shader")
+        return kInternalErrorShaderText;
+    if (resourceName == "Internal-Clear.shader")
+        return kInternalClearText;
+    return "";
+}
 
 bool WriteBuiltinResourceFiles(const std::string& dataFolder)
 {

@@ -5,13 +5,19 @@
 //
 // - "<dataFolder>/Resources/kavio default resources": one object per entry of
 //   the built-in resource table, at the entry's local id and with its class.
-//   Most of these classes have no stored fields of their own yet, so each is
-//   written in the form its class transfers today: the classes derived from
-//   NamedObject (Shader, Texture2D, Material, Mesh, MonoScript) as their
-//   "m_Name", holding the entry's name; the Font "Arial.ttf" whole: a dynamic
-//   font embedding the default font file (DejaVu Sans), with the material and
-//   texture of its name; MonoBehaviour (the GUI skin) in the
-//   Behaviour form ("m_GameObject", a null reference, and "m_Enabled" 1).
+//   Shaders and materials are written in their stored forms: a shader with
+//   its text (the project's own texts of "Internal-ErrorShader.shader" and
+//   "Internal-Clear.shader", an empty text for the others, which draw with
+//   the error shader's form), no dependencies and not baked; a material with
+//   the built-in shader it uses ("Arial.ttf" the font shader,
+//   "Sprites-Default.mat" the sprites shader), no keywords, the shader's
+//   queue and no saved properties. The Font "Arial.ttf" is written whole: a
+//   dynamic font embedding the default font file (DejaVu Sans), with the
+//   material and texture of its name. The other classes derived from
+//   NamedObject (Texture2D, Mesh, MonoScript), which store nothing of their
+//   own here yet, are written as their "m_Name", holding the entry's name;
+//   MonoBehaviour (the GUI skin) in the Behaviour form ("m_GameObject", a null
+//   reference, and "m_Enabled" 1).
 // - "<dataFolder>/Resources/kavio_builtin_extra": a valid serialized file with
 //   no objects (nothing the runtime asks of it is built yet).
 //
@@ -23,6 +29,10 @@
 #include <string>
 
 bool WriteBuiltinResourceFiles(const std::string& dataFolder);
+
+// The text the file stores for that built-in shader: the project's own for
+// the error and clear shaders (Shaders/*.shader beside this file), else "".
+const char* GetBuiltinShaderText(const std::string& resourceName);
 
 // The two file names inside the data folder.
 extern const char* const kBuiltinResourcesFileName; // "Resources/kavio default resources"

@@ -11,7 +11,9 @@
 
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
@@ -37,8 +39,14 @@
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Serialize/CoreClassTransfers.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -79,8 +87,9 @@ public:
         if (!m_Standalone)
             return;
         // The input manager, the settings managers, the time manager, the
-        // script classes and meshes store their fields: the folder carries
-        // them, and "mainData" holds a real MonoManager.
+        // script classes, meshes and the shader objects store their fields:
+        // the folder carries them, and "mainData" holds a real MonoManager
+        // and ScriptMapper.
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -92,6 +101,7 @@ public:
                 RegisterScriptingClasses();
                 RegisterTextureClasses();
                 RegisterMeshClass();
+                RegisterShaderClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -256,6 +266,14 @@ public:
         return pathID;
     }
     SerializedFileWriter& Writer() { return m_Writer; }
+    // The file id of that external file, added the first time.
+    int External(const std::string& path)
+    {
+        const auto found = m_Externals.find(path);
+        if (found != m_Externals.end())
+            return found->second;
+        return m_Externals[path] = m_Writer.AddExternal(path);
+    }
     bool Write(const std::string& path)
     {
         for (size_t i = 0; i < m_Objects.size(); ++i)
@@ -274,6 +292,7 @@ public:
 private:
     SerializedFileWriter m_Writer;
     std::vector<Object*> m_Objects;
+    std::map<std::string, int> m_Externals;
 };
 
 bool MakeFolder(const std::string& path)
@@ -392,6 +411,46 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
     return true;
 }
 
+// The built-in resource file as the data files name it.
+const char* const kBuiltinResourcesPath = "Library/kavio default resources";
+
+// A shader, material or compute shader gets what its description gives
+// (other assets are left alone). A material's built-in shader is written as
+// a reference into the built-in resource file, at the entry's local id.
+bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescription& desc,
+                      const std::vector<Object*>& assets)
+{
+    if (Shader* shader = dynamic_cast<Shader*>(&asset))
+        FillWrittenShader(*shader, desc.shader, assets);
+    else if (ComputeShader* compute = dynamic_cast<ComputeShader*>(&asset))
+        FillWrittenComputeShader(*compute, desc.compute);
+    else if (Material* material = dynamic_cast<Material*>(&asset))
+    {
+        FillWrittenMaterial(*material, desc.material, assets);
+        if (!desc.material.builtinShader.empty())
+        {
+            const BuiltinResourceTableRow* row = nullptr;
+            for (int i = 0; i < GetBuiltinResourceTableSize() && !row; ++i)
+            {
+                const BuiltinResourceTableRow& candidate = GetBuiltinResourceTableRow(i);
+                if (!std::strcmp(candidate.className, "Shader") && desc.material.builtinShader == candidate.name)
+                    row = &candidate;
+            }
+            if (!row)
+            {
+                ErrorString(Format("Data folder: material '%s': no built-in shader is named '%s'", desc.name.c_str(),
+                                   desc.material.builtinShader.c_str()));
+                return false;
+            }
+            // An id no object has stands for the entry while the file is written.
+            const SInt32 standIn = -row->localID;
+            material->SetShaderReference(PPtr<Shader>(standIn));
+            file.Writer().MapReference(standIn, file.External(kBuiltinResourcesPath), row->localID);
+        }
+    }
+    return true;
+}
+
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
 bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
@@ -428,6 +487,11 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
         if (desc.preload)
             preload->m_Assets.push_back(PPtr<Object>(asset->GetInstanceID()));
     }
+    // After all are made: a shader's or material's references may name any
+    // asset of the scene.
+    for (size_t i = 0; i < assets.size(); ++i)
+        if (!FillShaderObject(file, *assets[i], scene.sharedAssets[i], assets))
+            return false;
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
@@ -536,6 +600,12 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
         }
         if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
             AddScripts(file, description, *mono, scripts);
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+        {
+            for (Object* asset : firstSceneAssets)
+                if (Shader* shader = dynamic_cast<Shader*>(asset))
+                    mapper->AddShader(shader, DeclaredShaderName(shader->GetScript()));
+        }
         file.Add(*manager);
     }
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
+#include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 
 class Object;
 
@@ -90,7 +91,7 @@ struct SharedAssetDescription
     std::string name;
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
-    std::string text;    // a TextAsset's text (49)
+    std::string text;    // a TextAsset's text (49), a Shader's (48)
     // A Texture2D's (28) or Cubemap's (89) texels: every texel of every
     // image and mip level is textureColor (bytes R, G, B, A), in an
     // uncompressed format or DXT1 / DXT5. Width 0: no texels.
@@ -100,6 +101,12 @@ struct SharedAssetDescription
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
     MeshAssetDescription mesh; // a Mesh's geometry (43)
+    // A Shader's dependency list and baked flag (48); the shaders of the
+    // first scene are also registered in the ScriptMapper of "mainData"
+    // under the names their texts declare.
+    ShaderAssetDescription shader;
+    MaterialAssetDescription material;       // a Material's shader, keywords and saved properties (21)
+    ComputeShaderAssetDescription compute;   // a ComputeShader's kernels and constant buffers (72)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

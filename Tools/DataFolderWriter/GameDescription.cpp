@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 
 namespace
 {
@@ -160,6 +161,13 @@ public:
             return Field(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
+        else if ((keyword == "dependency" && n == 2) || (keyword == "float" && n == 3) ||
+                 (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
+                 (keyword == "keywords" && n >= 2))
+            return ShaderOrMaterialLine(w);
+        else if ((keyword == "kernel" && (n == 2 || n == 4)) || (keyword == "bind" && n == 4) ||
+                 (keyword == "sampler" && n == 3) || (keyword == "cbuffer" && n == 3) || (keyword == "param" && n >= 4))
+            return ComputeLine(w);
         else
             return "unknown statement '" + keyword + "' or wrong number of words";
         return std::string();
@@ -176,6 +184,8 @@ public:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string assets = ResolveAssetReferences(); !assets.empty())
+            return assets;
         for (const MonoScriptDescription& script : m_Out.scripts)
         {
             if (script.assemblyName != kEngineAssembly && !m_AssemblyLines.count(script.assemblyName))
@@ -281,6 +291,10 @@ private:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (!m_Out.scenes.empty())
+            if (const std::string assets = ResolveAssetReferences(); !assets.empty())
+                return assets;
+        m_OpenClass = -1;
         scene.scenePath = w[1];
         scene.levelManagers = DefaultLevelManagerClassIDs();
         size_t i = 2;
@@ -347,6 +361,21 @@ private:
             }
             else if (asset.classID == ClassID::Mesh && w[i] == "unreadable")
                 asset.mesh.readable = false;
+            else if (asset.classID == ClassID::Shader && w[i] == "baked")
+                asset.shader.baked = true;
+            else if (asset.classID == ClassID::Material && w[i] == "shader" && i + 1 < w.size())
+                m_PendingAssets.push_back({scene.sharedAssets.size(), PendingAsset::kMaterialShader, 0, w[++i], m_Line});
+            else if (asset.classID == ClassID::Material && w[i] == "builtin" && i + 1 < w.size())
+            {
+                asset.material.builtinShader = w[++i];
+                if (!IsBuiltinShaderName(asset.material.builtinShader))
+                    return "no built-in shader is named '" + asset.material.builtinShader + "'";
+            }
+            else if (asset.classID == ClassID::Material && w[i] == "queue" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 0, 5000, asset.material.customRenderQueue))
+                    return "a material's queue is a whole number from 0 to 5000";
+            }
             else if (w[i] == "text" && i + 1 < w.size())
                 asset.text = w[++i];
             else if (w[i] == "file" && i + 1 < w.size())
@@ -383,10 +412,180 @@ private:
             else
                 return "unknown asset option '" + w[i] + "'";
         }
+        if (asset.classID == ClassID::Material && !asset.material.builtinShader.empty() &&
+            !m_PendingAssets.empty() && m_PendingAssets.back().asset == scene.sharedAssets.size() &&
+            m_PendingAssets.back().kind == PendingAsset::kMaterialShader)
+            return "a material has one shader: 'shader ASSET' or 'builtin NAME'";
         m_AssetLines[asset.name] = m_Line;
         m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
+        m_OpenClass = asset.classID;
+        m_ConstantBufferOpen = false;
         scene.sharedAssets.push_back(asset);
         return std::string();
+    }
+
+    // dependency ASSET (after a Shader asset); float NAME X, color NAME R G B
+    // A, texture NAME [ASSET] [scale U V] [offset X Y], keywords WORD ...
+    // (after a Material asset). Asset names are resolved when the scene ends.
+    std::string ShaderOrMaterialLine(const std::vector<std::string>& w)
+    {
+        const bool shaderLine = w[0] == "dependency";
+        if (m_OpenClass != (shaderLine ? int(ClassID::Shader) : int(ClassID::Material)))
+            return "'" + w[0] + "' belongs to a " + (shaderLine ? "Shader" : "Material") + " asset";
+        SceneDescription& scene = m_Out.scenes.back();
+        const size_t index = scene.sharedAssets.size() - 1;
+        MaterialAssetDescription& material = scene.sharedAssets.back().material;
+        if (shaderLine)
+        {
+            m_PendingAssets.push_back({index, PendingAsset::kDependency, 0, w[1], m_Line});
+            return std::string();
+        }
+        if (w[0] == "keywords")
+        {
+            material.keywords.insert(material.keywords.end(), w.begin() + 1, w.end());
+            return std::string();
+        }
+        MaterialPropertyDescription property;
+        property.name = w[1];
+        if (w[0] == "float")
+        {
+            if (!ParseFloat(w[2], property.values[0]))
+                return "a material's float is 'float NAME X'";
+        }
+        else if (w[0] == "color")
+        {
+            property.kind = MaterialPropertyDescription::kColor;
+            for (int c = 0; c < 4; ++c)
+                if (!ParseFloat(w[2 + size_t(c)], property.values[c]))
+                    return "a material's colour is 'color NAME R G B A', each a number";
+        }
+        else
+        {
+            property.kind = MaterialPropertyDescription::kTexture;
+            size_t i = 2;
+            if (i < w.size() && w[i] != "scale" && w[i] != "offset")
+                m_PendingAssets.push_back({index, PendingAsset::kTexture, material.properties.size(), w[i++], m_Line});
+            for (; i < w.size(); i += 3)
+            {
+                float* pair = w[i] == "scale" ? property.scale : w[i] == "offset" ? property.offset : nullptr;
+                if (!pair || i + 2 >= w.size() || !ParseFloat(w[i + 1], pair[0]) || !ParseFloat(w[i + 2], pair[1]))
+                    return "a texture property is 'texture NAME [ASSET] [scale U V] [offset X Y]'";
+            }
+        }
+        material.properties.push_back(property);
+        return std::string();
+    }
+
+    // kernel NAME [code WORDS], bind cbuffer|texture|input|output NAME POINT
+    // and sampler N POINT (of the kernel above), cbuffer NAME SIZE, param
+    // NAME float|int|bool OFFSET [rows R] [columns C] [array N] (of the
+    // constant buffer above); after a ComputeShader asset.
+    std::string ComputeLine(const std::vector<std::string>& w)
+    {
+        if (m_OpenClass != int(ClassID::ComputeShader))
+            return "'" + w[0] + "' belongs to a ComputeShader asset";
+        ComputeShaderAssetDescription& compute = m_Out.scenes.back().sharedAssets.back().compute;
+        if (w[0] == "kernel")
+        {
+            if (w.size() == 4 && w[2] != "code")
+                return "a kernel is 'kernel NAME [code WORDS]'";
+            compute.kernels.push_back({w[1], w.size() == 4 ? w[3] : std::string(), {}});
+            return std::string();
+        }
+        if (w[0] == "bind" || w[0] == "sampler")
+        {
+            if (compute.kernels.empty())
+                return "'" + w[0] + "' belongs to a kernel ('kernel NAME')";
+            ComputeBindingDescription binding;
+            if (w[0] == "sampler")
+            {
+                binding.kind = ComputeBindingDescription::kSampler;
+                if (!ParseInt(w[1], 0, 1000000, binding.sampler) || !ParseInt(w[2], 0, 1000000, binding.bindPoint))
+                    return "a sampler binding is 'sampler N POINT', whole numbers from 0";
+            }
+            else
+            {
+                const std::string& kind = w[1];
+                binding.kind = kind == "cbuffer"   ? ComputeBindingDescription::kConstantBuffer
+                               : kind == "texture" ? ComputeBindingDescription::kTexture
+                               : kind == "input"   ? ComputeBindingDescription::kInput
+                                                   : ComputeBindingDescription::kOutput;
+                binding.name = w[2];
+                if ((kind != "cbuffer" && kind != "texture" && kind != "input" && kind != "output") ||
+                    !ParseInt(w[3], 0, 1000000, binding.bindPoint))
+                    return "a binding is 'bind cbuffer|texture|input|output NAME POINT'";
+            }
+            compute.kernels.back().bindings.push_back(binding);
+            return std::string();
+        }
+        if (w[0] == "cbuffer")
+        {
+            ComputeConstantBufferDescription buffer;
+            buffer.name = w[1];
+            if (!ParseInt(w[2], 0, 65536, buffer.byteSize))
+                return "a constant buffer is 'cbuffer NAME SIZE', the size 0 to 65536 bytes";
+            compute.constantBuffers.push_back(buffer);
+            m_ConstantBufferOpen = true;
+            return std::string();
+        }
+        if (!m_ConstantBufferOpen)
+            return "'param' belongs to a constant buffer ('cbuffer NAME SIZE')";
+        const char* const usage = "a parameter is 'param NAME float|int|bool OFFSET [rows R] [columns C] [array N]'";
+        ComputeParamDescription param;
+        param.name = w[1];
+        param.type = w[2] == "float" ? 0 : w[2] == "int" ? 1 : w[2] == "bool" ? 2 : -1;
+        if (param.type < 0 || !ParseInt(w[3], 0, 65535, param.offset))
+            return usage;
+        for (size_t i = 4; i < w.size(); i += 2)
+        {
+            int* value = w[i] == "rows" ? &param.rows : w[i] == "columns" ? &param.columns
+                         : w[i] == "array" ? &param.arraySize : nullptr;
+            if (!value || i + 1 >= w.size() || !ParseInt(w[i + 1], 0, 65535, *value))
+                return usage;
+        }
+        compute.constantBuffers.back().params.push_back(param);
+        return std::string();
+    }
+
+    // The assets the current scene's shaders and materials name.
+    std::string ResolveAssetReferences()
+    {
+        std::vector<PendingAsset> pending;
+        pending.swap(m_PendingAssets);
+        SceneDescription& scene = m_Out.scenes.back();
+        for (const PendingAsset& reference : pending)
+        {
+            m_ProblemLine = reference.line;
+            SharedAssetDescription& owner = scene.sharedAssets[reference.asset];
+            const int target = FindAsset(scene, reference.name);
+            const int classID = target >= 0 ? scene.sharedAssets[size_t(target)].classID : -1;
+            if (reference.kind == PendingAsset::kTexture)
+            {
+                if (classID < 0 || !IsConcreteTableClassBelow(classID, ClassID::Texture))
+                    return "the texture '" + reference.name + "' is no texture asset of the scene";
+                owner.material.properties[reference.slot].texture = target;
+            }
+            else if (classID != int(ClassID::Shader))
+                return std::string(reference.kind == PendingAsset::kDependency ? "the dependency '" : "the material's shader '") +
+                       reference.name + "' is no Shader asset of the scene";
+            else if (reference.kind == PendingAsset::kDependency)
+                owner.shader.dependencies.push_back(target);
+            else
+                owner.material.shader = target;
+        }
+        m_ProblemLine = 0;
+        return std::string();
+    }
+
+    static bool IsBuiltinShaderName(const std::string& name)
+    {
+        for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+        {
+            const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+            if (name == row.name && std::string(row.className) == "Shader")
+                return true;
+        }
+        return false;
     }
 
     std::string GameObject(const std::vector<std::string>& w)
@@ -396,6 +595,7 @@ private:
         if (m_Out.scenes.empty())
             return "a game object belongs to a scene";
         SceneDescription& scene = m_Out.scenes.back();
+        m_OpenClass = -1;
         GameObjectDescription object;
         object.name = w[1];
         for (size_t i = 2; i < w.size(); ++i)
@@ -648,6 +848,26 @@ private:
     bool m_InObject = false;
     // The line of the Mesh asset that list statements add to; 0: none.
     int m_MeshLine = 0;
+    // The class of the asset the shader, material and compute lines add to
+    // (the scene's last, up to the next game object or scene); -1: none.
+    int m_OpenClass = -1;
+    bool m_ConstantBufferOpen = false;
+    // A name a shader or material gives, resolved when the scene ends.
+    struct PendingAsset
+    {
+        enum Kind
+        {
+            kMaterialShader,
+            kDependency,
+            kTexture
+        };
+        size_t asset;
+        Kind kind;
+        size_t slot; // kTexture: the property
+        std::string name;
+        int line;
+    };
+    std::vector<PendingAsset> m_PendingAssets;
 };
 } // namespace
 

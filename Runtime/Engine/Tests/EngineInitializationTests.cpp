@@ -338,6 +338,9 @@ struct KeepCase
 TEST_F(EngineInitializationTest, DestroyAllObjectsKeepsDontSaveObjectsOnlyWhenAsked)
 {
     ASSERT_TRUE(InitializeEngine());
+    // The shader classes install the real material owner at registration:
+    // the recording one goes back in to see which materials are cleared.
+    SetMaterialInterface(&s_Owners);
     const KeepCase cases[] = {
         {"EditorExtension, flag 4", 18, 4, true},
         {"EditorExtension, flags 4|1", 18, 5, true},

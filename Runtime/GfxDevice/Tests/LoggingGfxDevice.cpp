@@ -1,11 +1,13 @@
 #include "Runtime/GfxDevice/Tests/LoggingGfxDevice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GpuSkinner.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -1035,6 +1037,64 @@ void LoggingGfxDevice::DestroyComputeShader(ComputeShaderHandle* shader)
     LoggingComputeShader* s = reinterpret_cast<LoggingComputeShader*>(shader);
     LOG_CALL(*this, "DestroyComputeShader #%d", s ? s->number : 0);
     delete s;
+}
+void LoggingGfxDevice::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers)
+{
+    std::string made;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        outBuffers[i] = uint32_t(NextObjectNumber());
+        made += Format(" #%u:%u", outBuffers[i], sizes[i]);
+    }
+    LOG_CALL(*this, "CreateComputeConstantBuffers %u%s", count, made.c_str());
+}
+void LoggingGfxDevice::DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers)
+{
+    if (!IsLogging())
+        return;
+    std::string list;
+    for (unsigned i = 0; i < count; ++i)
+        list += Format(" #%u", buffers[i]);
+    LOG_CALL(*this, "DestroyComputeConstantBuffers %u%s", count, list.c_str());
+}
+void LoggingGfxDevice::FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask,
+                                                  const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                  const int* bindPoints)
+{
+    if (!IsLogging())
+        return;
+    std::string list;
+    uint32_t dataSize = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        list += Format(" [#%u %u@%u bind %d]", buffers[i], sizes[i], offsets[i], bindPoints[i]);
+        dataSize = std::max(dataSize, offsets[i] + sizes[i]);
+    }
+    LOG_CALL(*this, "FillComputeConstantBuffers dirty=%08x%s data=%08x", dirtyMask, list.c_str(),
+             LoggingChecksum(data, dataSize));
+}
+void LoggingGfxDevice::BindComputeResources(unsigned textureCount, const TextureID* textures,
+                                            const int* textureBindPoints, unsigned samplerCount,
+                                            const uint32_t* samplers, unsigned inputCount, const uint32_t* inputBuffers,
+                                            const int* inputBindPoints, unsigned outputCount,
+                                            const uint32_t* outputBuffers, const TextureID* outputTextures,
+                                            const uint32_t* outputBindPoints)
+{
+    if (!IsLogging())
+        return;
+    std::string text = "textures";
+    for (unsigned i = 0; i < textureCount; ++i)
+        text += Format(" %d@%d", textures[i].m_ID, textureBindPoints[i]);
+    text += " | samplers";
+    for (unsigned i = 0; i < samplerCount; ++i)
+        text += Format(" %08x", samplers[i]);
+    text += " | in";
+    for (unsigned i = 0; i < inputCount; ++i)
+        text += Format(" %u@%d", inputBuffers[i], inputBindPoints[i]);
+    text += " | out";
+    for (unsigned i = 0; i < outputCount; ++i)
+        text += Format(" %u/%d@%08x", outputBuffers[i], outputTextures[i].m_ID, outputBindPoints[i]);
+    LOG_CALL(*this, "BindComputeResources %s", text.c_str());
 }
 void LoggingGfxDevice::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags)
 {

@@ -235,6 +235,18 @@ public:
     void ClearRandomWriteTargets() override;
     ComputeShaderHandle* CreateComputeShader(const uint8_t* bytecode, size_t size) override;
     void DestroyComputeShader(ComputeShaderHandle* shader) override;
+    // Constant buffers are numbered like the other objects (their handles
+    // are the numbers); a fill logs the dirty mask, each buffer's handle,
+    // size, offset and bind point, and the data by checksum.
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers) override;
+    void FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask, const uint8_t* data,
+                                    const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override;
+    void BindComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
+                              unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                              const uint32_t* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                              const uint32_t* outputBuffers, const TextureID* outputTextures,
+                              const uint32_t* outputBindPoints) override;
     void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(uint32_t id) override;
     void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,

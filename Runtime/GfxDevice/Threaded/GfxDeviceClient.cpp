@@ -606,7 +606,7 @@ void GfxDeviceClient::DisableFog()
         return m_RealDevice->DisableFog();
     WriteCommand(kGfxCmd_DisableFog);
     if (IsRecordingList())
-        m_CurrentRecording->fogOffset = GfxDisplayList::kFogDisabled;
+        m_CurrentRecording->fogOffset = GfxClientDisplayList::kFogDisabled;
     EndCommand(kGfxCmd_DisableFog);
 }
 
@@ -1168,7 +1168,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList)
         return false;
     GfxRecordingBuffer& recording = *m_CurrentRecording;
     WriteCommand(kGfxCmd_DisplayListEnd);
-    GfxDisplayList* list = KAVIO_NEW(GfxDisplayList, kMemGfxDevice, *this, recording);
+    GfxClientDisplayList* list = KAVIO_NEW(GfxClientDisplayList, kMemGfxDevice, *this, recording);
     const bool failed = recording.failed;
     recording.Reset();
     m_RecordingDepth = 0;

@@ -293,7 +293,10 @@ public:
     void FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask, const uint8_t* data,
                                     const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override;
     void BindComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
-                              unsigned bufferCount, const uint32_t* buffers, const int* bufferBindPoints) override;
+                              unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                              const uint32_t* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                              const uint32_t* outputBuffers, const TextureID* outputTextures,
+                              const uint32_t* outputBindPoints) override;
     void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
                                unsigned groupsZ) override;
     void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;

@@ -892,14 +892,16 @@ void GfxDeviceClient::FillComputeConstantBuffers(unsigned count, const uint32_t*
 }
 
 void GfxDeviceClient::BindComputeResources(unsigned textureCount, const TextureID* textures,
-                                           const int* textureBindPoints, unsigned bufferCount,
-                                           const uint32_t* buffers, const int* bufferBindPoints)
+                                           const int* textureBindPoints, unsigned samplerCount,
+                                           const uint32_t* samplers, unsigned inputCount, const uint32_t* inputBuffers,
+                                           const int* inputBindPoints, unsigned outputCount,
+                                           const uint32_t* outputBuffers, const TextureID* outputTextures,
+                                           const uint32_t* outputBindPoints)
 {
     if (!m_Serialize)
-        return m_RealDevice->BindComputeResources(textureCount, textures, textureBindPoints, bufferCount, buffers,
-                                                  bufferBindPoints);
-    // The stream's four lists; this interface has no separate samplers or
-    // unordered-access targets, so those lists are empty.
+        return m_RealDevice->BindComputeResources(textureCount, textures, textureBindPoints, samplerCount, samplers,
+                                                  inputCount, inputBuffers, inputBindPoints, outputCount,
+                                                  outputBuffers, outputTextures, outputBindPoints);
     WriteCommand(kGfxCmd_BindComputeResources);
     Write<int32_t>(int32_t(textureCount));
     for (unsigned i = 0; i < textureCount; ++i)
@@ -907,14 +909,22 @@ void GfxDeviceClient::BindComputeResources(unsigned textureCount, const TextureI
         Write<int32_t>(textures[i].m_ID);
         Write<int32_t>(textureBindPoints[i]);
     }
-    Write<int32_t>(0);
-    Write<int32_t>(int32_t(bufferCount));
-    for (unsigned i = 0; i < bufferCount; ++i)
+    Write<int32_t>(int32_t(samplerCount));
+    for (unsigned i = 0; i < samplerCount; ++i)
+        Write<uint32_t>(samplers[i]);
+    Write<int32_t>(int32_t(inputCount));
+    for (unsigned i = 0; i < inputCount; ++i)
     {
-        Write<uint32_t>(buffers[i]);
-        Write<int32_t>(bufferBindPoints[i]);
+        Write<uint32_t>(inputBuffers[i]);
+        Write<int32_t>(inputBindPoints[i]);
     }
-    Write<int32_t>(0);
+    Write<int32_t>(int32_t(outputCount));
+    for (unsigned i = 0; i < outputCount; ++i)
+    {
+        Write<uint32_t>(outputBuffers[i]);
+        Write<int32_t>(outputTextures[i].m_ID);
+        Write<uint32_t>(outputBindPoints[i]);
+    }
     EndCommand(kGfxCmd_BindComputeResources);
 }
 

@@ -220,7 +220,7 @@ void GfxDeviceWorker::ReleaseIfDue(int id)
 
 // Display lists.
 
-void GfxDeviceWorker::PushDisplayList(GfxDisplayList* list)
+void GfxDeviceWorker::PushDisplayList(GfxClientDisplayList* list)
 {
     // Deeper nesting than the reader stack holds is not played.
     if (m_Depth >= m_MaxDepth)
@@ -239,14 +239,14 @@ void GfxDeviceWorker::PopDisplayList()
     if (m_Depth == 0)
         return;
     --m_Depth;
-    GfxDisplayList* list = m_Lists[m_Depth];
+    GfxClientDisplayList* list = m_Lists[m_Depth];
     m_Lists[m_Depth] = nullptr;
     m_ListReaders[m_Depth].Destroy();
     m_CurrentReader = m_Depth == 0 ? m_MainStream : &m_ListReaders[m_Depth - 1];
     list->Release();
 }
 
-void GfxDeviceWorker::CallDisplayList(GfxDisplayList* list)
+void GfxDeviceWorker::CallDisplayList(GfxClientDisplayList* list)
 {
     list->AddRef();
     const int depth = m_Depth;
@@ -623,7 +623,7 @@ void GfxDeviceWorker::RunCommandBody(int id)
     case kGfxCmd_Quit: m_Quit.store(true, std::memory_order_release); return;
     case kGfxCmd_DisplayList:
     {
-        GfxDisplayList* list = static_cast<GfxDisplayList*>(Read<void*>());
+        GfxClientDisplayList* list = static_cast<GfxClientDisplayList*>(Read<void*>());
         list->Patch(*m_CurrentReader);
         if (m_Depth == 0 && m_Threaded)
         {
@@ -1133,28 +1133,34 @@ void GfxDeviceWorker::RunComputeCommand(int id)
     {
         dynamic_array<TextureID> textures(kMemTempAlloc);
         dynamic_array<int> textureBinds(kMemTempAlloc);
-        dynamic_array<uint32_t> buffers(kMemTempAlloc);
-        dynamic_array<int> bufferBinds(kMemTempAlloc);
+        dynamic_array<uint32_t> samplers(kMemTempAlloc);
+        dynamic_array<uint32_t> inputs(kMemTempAlloc);
+        dynamic_array<int> inputBinds(kMemTempAlloc);
+        dynamic_array<uint32_t> outputBuffers(kMemTempAlloc);
+        dynamic_array<TextureID> outputTextures(kMemTempAlloc);
+        dynamic_array<uint32_t> outputBinds(kMemTempAlloc);
         for (int i = 0, n = Read<int32_t>(); i < n; ++i)
         {
             textures.push_back(TextureID(Read<int32_t>()));
             textureBinds.push_back(Read<int32_t>());
         }
         for (int i = 0, n = Read<int32_t>(); i < n; ++i)
-            Read<int32_t>(); // samplers: none in this interface
+            samplers.push_back(Read<uint32_t>());
         for (int i = 0, n = Read<int32_t>(); i < n; ++i)
         {
-            buffers.push_back(Read<uint32_t>());
-            bufferBinds.push_back(Read<int32_t>());
+            inputs.push_back(Read<uint32_t>());
+            inputBinds.push_back(Read<int32_t>());
         }
         for (int i = 0, n = Read<int32_t>(); i < n; ++i)
         {
-            Read<int32_t>(); // unordered-access targets: none in this interface
-            Read<int32_t>();
-            Read<int32_t>();
+            outputBuffers.push_back(Read<uint32_t>());
+            outputTextures.push_back(TextureID(Read<int32_t>()));
+            outputBinds.push_back(Read<uint32_t>());
         }
         return real.BindComputeResources(unsigned(textures.size()), textures.data(), textureBinds.data(),
-                                         unsigned(buffers.size()), buffers.data(), bufferBinds.data());
+                                         unsigned(samplers.size()), samplers.data(), unsigned(inputs.size()),
+                                         inputs.data(), inputBinds.data(), unsigned(outputBuffers.size()),
+                                         outputBuffers.data(), outputTextures.data(), outputBinds.data());
     }
     case kGfxCmd_DispatchComputeShader:
     {

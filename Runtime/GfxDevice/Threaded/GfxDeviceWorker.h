@@ -23,7 +23,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-class GfxDisplayList;
+class GfxClientDisplayList;
 
 class GfxDeviceWorker
 {
@@ -50,7 +50,7 @@ public:
     void RunCommand();
     // Plays a display list at once on the calling thread (a client without
     // a thread).
-    void CallDisplayList(GfxDisplayList* list);
+    void CallDisplayList(GfxClientDisplayList* list);
 
     // Reply and present protocol (main thread waits, device thread signals).
     void WaitForReply();
@@ -81,7 +81,7 @@ private:
     void RunCommandBody(int id);
     template <class T> T Read();
     void ReleaseIfDue(int id);
-    void PushDisplayList(GfxDisplayList* list);
+    void PushDisplayList(GfxClientDisplayList* list);
     void PopDisplayList();
     void RunDisplayListCommands();
     void RunVBOCommand(int id);
@@ -95,7 +95,7 @@ private:
     Thread m_Thread;
     CommandRingBuffer* m_MainStream;
     CommandRingBuffer m_ListReaders[kMaxDisplayListDepth];
-    GfxDisplayList* m_Lists[kMaxDisplayListDepth] = {};
+    GfxClientDisplayList* m_Lists[kMaxDisplayListDepth] = {};
     CommandRingBuffer* m_CurrentReader;
     int m_Depth = 0;
     int m_MaxDepth;

@@ -25,7 +25,7 @@ void GfxRecordingBuffer::Reset()
     fogOffset = -1;
 }
 
-GfxDisplayList::GfxDisplayList(GfxDeviceClient& client, const GfxRecordingBuffer& recording)
+GfxClientDisplayList::GfxClientDisplayList(GfxDeviceClient& client, const GfxRecordingBuffer& recording)
     : m_Client(client), m_Bytes(kMemGfxDevice), m_PatchInfo(recording.patchInfo), m_SideBuffer(kMemGfxDevice)
 {
     const uint8_t* data = recording.stream.GetData();
@@ -43,18 +43,9 @@ GfxDisplayList::GfxDisplayList(GfxDeviceClient& client, const GfxRecordingBuffer
     std::copy(recording.shaderBound, recording.shaderBound + kShaderTypeCount, m_ShaderBound);
 }
 
-GfxDisplayList::~GfxDisplayList() = default;
+GfxClientDisplayList::~GfxClientDisplayList() = default;
 
-void GfxDisplayList::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        GfxDisplayList* doomed = this;
-        KAVIO_DELETE(doomed, kMemGfxDevice);
-    }
-}
-
-void GfxDisplayList::Call()
+void GfxClientDisplayList::Call()
 {
     if (m_Client.IsSerializing())
     {

@@ -30,6 +30,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Threads/CommandRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
 
 class GfxDeviceClient;
@@ -52,23 +53,18 @@ struct GfxRecordingBuffer
     void Reset();
 };
 
-class GfxDisplayList
+// The recording client's display list.
+class GfxClientDisplayList final : public GfxDisplayList
 {
 public:
     enum { kFogNone = -1, kFogDisabled = -2 };
 
     // A list over the recording's bytes (which end with 10119), for the
     // client that recorded it. The reference count starts at 1.
-    GfxDisplayList(GfxDeviceClient& client, const GfxRecordingBuffer& recording);
-    // 0
-    virtual ~GfxDisplayList();
-    // 1 Plays the list on its client.
-    virtual void Call();
-
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Deletes the list when the last reference goes.
-    void Release();
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+    GfxClientDisplayList(GfxDeviceClient& client, const GfxRecordingBuffer& recording);
+    ~GfxClientDisplayList() override;
+    // Plays the list on its client.
+    void Call() override;
 
     // Render thread: the values of one play from the stream into the bytes.
     void Patch(CommandRingBuffer& stream) { m_PatchInfo.PatchFromStream(stream, m_Bytes.data()); }
@@ -86,7 +82,6 @@ public:
 
 private:
     GfxDeviceClient& m_Client;
-    std::atomic<int> m_RefCount{1};
     dynamic_array<uint8_t> m_Bytes;
     GfxPatchInfo m_PatchInfo;
     dynamic_array<uint8_t> m_SideBuffer;
@@ -94,7 +89,4 @@ private:
     int m_FogOffset = kFogNone;
     bool m_ShadersChanged = false;
     bool m_ShaderBound[kShaderTypeCount] = {};
-
-    GfxDisplayList(const GfxDisplayList&) = delete;
-    GfxDisplayList& operator=(const GfxDisplayList&) = delete;
 };

@@ -104,17 +104,22 @@ TEST_F(DataFolderWriterTest, DefaultFolderHoldsManagersScenesAndPreloadLists)
 
     OpenFile shared = Open("sharedassets0.assets");
     EXPECT_EQ(shared.file->StoredClassID(1), 150); // PreloadData at local id 1
-    // A material stores its name: "m_Name", int32 length 14, the bytes, two
-    // bytes of alignment to 4.
+    // A material stores its name ("m_Name", int32 length 14, the bytes, two
+    // bytes of alignment to 4), then a null shader reference (file id and
+    // path id), no keywords, the custom queue -1 and three empty property
+    // maps.
     const SerializedObjectInfo* material = nullptr;
     for (const SerializedObjectInfo& info : shared.file->GetObjects())
         if (info.pathID == 2)
             material = &info;
     ASSERT_NE(material, nullptr);
-    ASSERT_EQ(material->byteSize, 4u + 14u + 2u);
+    ASSERT_EQ(material->byteSize, 4u + 14u + 2u + 8u + 4u + 4u + 12u);
     const UInt8* data = shared.bytes.data() + material->byteStart;
     EXPECT_EQ(std::vector<UInt8>(data, data + 4), (std::vector<UInt8>{14, 0, 0, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 4, 14), "PlayerMaterial");
+    EXPECT_EQ(std::vector<UInt8>(data + 20, data + 48),
+              (std::vector<UInt8>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, //
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(shared.classCounts[21], 2); // two materials
     EXPECT_EQ(shared.classCounts[28], 1); // the texture nothing refers to
 }
