@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/NativePluginInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/TexturesInterface.h"
@@ -161,8 +162,8 @@ void ResetGpuResources(int flags)
     // owner (with no owner there is nothing on the GPU to restore).
     if (flags & kGfxResetTextures)
         GetTexturesInterface().ReloadAllTextures(true, true, false);
-    // CALL POINT (shaders): flag 2 reloads every shader once shader objects
-    // have an owner interface.
+    if (flags & kGfxResetShaders)
+        GetMaterialInterface().ReloadAllShaders();
     if (flags & kGfxResetRenderTextures)
         GetRenderTextureInterface().ReleaseAllRenderTextures();
 }

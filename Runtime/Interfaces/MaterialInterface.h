@@ -21,6 +21,9 @@ public:
     virtual Object* CreateInstanceCopy(Object* material, Object& /*owner*/, bool /*quiet*/) { return material; }
     // Releases the shaders whose parsed form is no longer needed (frame end).
     virtual void ReleasePendingParsedShaders() {}
+    // After a device or context loss: every shader drops its parsed form and
+    // parses again, making its device programs anew.
+    virtual void ReloadAllShaders() {}
 };
 
 MaterialInterface& GetMaterialInterface();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/ErrorDetails.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/TexturesInterface.h"
 #include "Runtime/Platform/Windows/GLContext.h"
@@ -116,8 +117,7 @@ bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullsc
             ShowFatalErrorAndExit("Couldn't setup OpenGL for the requested monitor resolution");
         }
         GetTexturesInterface().ReloadAllTextures(true, true, false);
-        // CALL POINT (shaders): Shader::ReloadAllShaders once shader objects
-        // have an owner interface.
+        GetMaterialInterface().ReloadAllShaders();
         break;
     }
     case kGfxRendererNull: break;

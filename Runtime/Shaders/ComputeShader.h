@@ -69,7 +69,7 @@ struct ComputeShaderKernel
     std::vector<ComputeShaderBuiltinSampler> builtinSamplers;
     std::vector<ComputeShaderResource> inBuffers;
     std::vector<ComputeShaderResource> outBuffers;
-    dynamic_array<uint8_t> code{kMemShader};
+    dynamic_array<uint8_t> code = dynamic_array<uint8_t>(kMemShader);
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -187,7 +187,7 @@ private:
     std::vector<ComputeShaderKernel> m_Kernels;
     std::vector<ComputeShaderCB> m_ConstantBuffers;
     std::vector<ComputeKernelState> m_KernelStates;
-    dynamic_array<uint8_t> m_CBData{kMemShader};
+    dynamic_array<uint8_t> m_CBData = dynamic_array<uint8_t>(kMemShader);
     uint32_t m_DirtyMask = 0;
     uint32_t m_CBOffsets[kMaxComputeConstantBuffers] = {};
     uint32_t m_CBSizes[kMaxComputeConstantBuffers] = {};

@@ -23,6 +23,14 @@ public:
             material->InvalidateProperties();
     }
     void ReleasePendingParsedShaders() override { Shader::ReleasePendingParsedShaders(); }
+    void ReloadAllShaders() override { Shader::ReloadAllShaders(); }
+    Object* CreateInstanceCopy(Object* object, Object& owner, bool /*quiet*/) override
+    {
+        Material* material = dynamic_cast<Material*>(object);
+        if (object && !material)
+            return object;
+        return Material::CreateInstanceCopy(material, &owner);
+    }
 };
 
 void RegisterClass_Shader()

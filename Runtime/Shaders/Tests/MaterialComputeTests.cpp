@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -95,6 +96,15 @@ TEST_F(MaterialComputeTest, AnOwnersCopyIsNamedAsAnInstanceAndMadeOnce)
     EXPECT_TRUE(copy->GetPassCache().empty());
     // The owner's copy is answered as it is.
     EXPECT_EQ(Material::CreateInstanceCopy(copy, owner), copy);
+    // Renderers ask through the materials' owner interface, which the shader
+    // classes install: the same copy rule, and an object that is no material
+    // comes back as it is.
+    Material* viaOwner = static_cast<Material*>(GetMaterialInterface().CreateInstanceCopy(material, *owner, false));
+    ASSERT_NE(viaOwner, nullptr);
+    EXPECT_NE(viaOwner, material);
+    EXPECT_STREQ(viaOwner->GetName(), "Crate (Instance)");
+    EXPECT_EQ(GetMaterialInterface().CreateInstanceCopy(viaOwner, *owner, false), viaOwner);
+    EXPECT_EQ(GetMaterialInterface().CreateInstanceCopy(material->GetShader(), *owner, false), material->GetShader());
 }
 
 TEST_F(MaterialComputeTest, TheClearIsOneDeviceClearOverTheWholeTargetElseTheClearShadersQuad)
