@@ -41,7 +41,10 @@
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -143,6 +146,9 @@ public:
         RegisterWebCamTextureClass();
         RegisterTextureClasses();
         RegisterMeshClass();
+        RegisterCameraClass();
+        RegisterLODGroupClass();
+        RegisterRendererClasses();
         RegisterShaderClasses();
         RegisterTextClasses();
     }

@@ -38,7 +38,10 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -87,7 +90,8 @@ public:
         if (!m_Standalone)
             return;
         // The input manager, the settings managers, the time manager, the
-        // script classes, meshes and the shader objects store their fields:
+        // script classes, meshes, the shader objects, cameras and renderers
+        // store their fields:
         // the folder carries them, and "mainData" holds a real MonoManager
         // and ScriptMapper.
         struct Startup : LoadingClassStartup
@@ -102,6 +106,9 @@ public:
                 RegisterTextureClasses();
                 RegisterMeshClass();
                 RegisterShaderClasses();
+                RegisterCameraClass();
+                RegisterLODGroupClass();
+                RegisterRendererClasses();
             }
         } startup;
         RunClassStartup(startup);

@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -28,6 +30,7 @@ List<RendererUpdateNode>& UpdateList()
 }
 
 Transform* s_IdentityTransform = nullptr;
+int s_IdentityTransformID = 0; // its game object
 
 // Bit 0x10 of a game object's message mask: a component handles
 // "OnWillRenderObject".
@@ -524,13 +527,23 @@ void PostInitializeClass_Renderer()
     // Hide flags 13: hidden, not saved.
     Kavio::GameObject* identity = CreateGameObjectWithHideFlags("", true, 13, "Transform", nullptr);
     s_IdentityTransform = identity ? identity->QueryTransform() : nullptr;
+    s_IdentityTransformID = identity ? identity->GetInstanceID() : 0;
 }
 
 void CleanupClass_Renderer()
 {
     UnregisterRendererBindings();
     RemoveRenderersOwner();
+    // The identity transform is not saved and not the scene's: nothing else
+    // destroys it, and an engine started again makes its own.
+    if (s_IdentityTransformID != 0)
+        if (Object* identity = Object::FindByInstanceID(s_IdentityTransformID))
+            DestroyObjectChecked(identity, true);
+    s_IdentityTransformID = 0;
     s_IdentityTransform = nullptr;
+    // The scene's nodes are the renderers': with the engine's objects gone,
+    // the registry goes too (a later start makes it again on first use).
+    DestroySceneNodeRegistry();
 }
 } // namespace
 

@@ -134,8 +134,12 @@ float RendererMaterialPropertyBinding::GetFloatValue(const CustomBoundValue& bou
 
 void RegisterRendererBindings()
 {
-    s_MaterialBinding = new RendererMaterialBinding();
-    s_PropertyBinding = new RendererMaterialPropertyBinding();
+    // The bindings hold no state: one of each serves every start of the
+    // class, also one whose clean-up never ran (a writer's class scope).
+    static RendererMaterialBinding s_Material;
+    static RendererMaterialPropertyBinding s_Property;
+    s_MaterialBinding = &s_Material;
+    s_PropertyBinding = &s_Property;
     AnimationBindingRegistryInterface& registry = GetAnimationBindingRegistryInterface();
     registry.RegisterCustomBinding(int(ClassID::Renderer), kRendererMaterialBinding, s_MaterialBinding);
     registry.RegisterCustomBinding(int(ClassID::Renderer), kRendererMaterialPropertyBinding, s_PropertyBinding);
@@ -146,8 +150,6 @@ void UnregisterRendererBindings()
     AnimationBindingRegistryInterface& registry = GetAnimationBindingRegistryInterface();
     registry.UnregisterCustomBinding(kRendererMaterialBinding, s_MaterialBinding);
     registry.UnregisterCustomBinding(kRendererMaterialPropertyBinding, s_PropertyBinding);
-    delete s_MaterialBinding;
-    delete s_PropertyBinding;
     s_MaterialBinding = nullptr;
     s_PropertyBinding = nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
@@ -68,11 +70,14 @@ Observations& Seen()
     return s_Seen;
 }
 
-class TestRenderer : public Kavio::Component
+// Rides along with every mesh renderer of the written scenes, under the id
+// and name of a component class the engine does not build (a halo), to see
+// which thread made the scene's renderers and which were told of a load.
+class LoadObserver : public Kavio::Component
 {
 public:
-    static constexpr ClassID kClassID = ClassID::MeshRenderer;
-    TestRenderer(MemoryLabel label, ObjectCreationMode creationMode) : Component(label, creationMode)
+    static constexpr ClassID kClassID = ClassID(122);
+    LoadObserver(MemoryLabel label, ObjectCreationMode creationMode) : Component(label, creationMode)
     {
         if (creationMode == kCreateObjectFromNonMainThread)
         {
@@ -84,11 +89,7 @@ public:
     }
     int GetClassID() const override { return kClassID; }
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        Component::Transfer(transfer);
-        transfer.Transfer(m_Materials, "m_Materials");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Component::Transfer(transfer); }
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override { Transfer(transfer); }
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override { Transfer(transfer); }
     void VirtualRedirectTransfer(ProxyTransfer& transfer) override { Transfer(transfer); }
@@ -98,29 +99,30 @@ public:
 
     static void Register()
     {
-        EnsureClassRegistered(25); // Renderer
-        Object::RegisterClass(kClassID, 25, "MeshRenderer", sizeof(TestRenderer), ProduceObjectOfClass<TestRenderer>,
-                              false);
+        EnsureClassRegistered(int(ClassID::Component));
+        Object::RegisterClass(kClassID, int(ClassID::Component), "Halo", sizeof(LoadObserver),
+                              ProduceObjectOfClass<LoadObserver>, false);
     }
     static void InitializeClass()
     {
-        RegisterMessageHandler(kClassID, kLevelWasLoaded, &TestRenderer::LevelWasLoaded, kMessageInt);
+        RegisterMessageHandler(kClassID, kLevelWasLoaded, &LoadObserver::LevelWasLoaded, kMessageInt);
     }
     static void LevelWasLoaded(Object* receiver, int, MessageData& data)
     {
-        Kavio::GameObject* go = static_cast<TestRenderer*>(receiver)->GetGameObjectPtr();
+        Kavio::GameObject* go = static_cast<LoadObserver*>(receiver)->GetGameObjectPtr();
         std::lock_guard<std::mutex> hold(Seen().lock);
         Seen().levelLoaded.push_back(std::make_pair(std::string(go ? go->GetName() : "?"), int(data.value)));
     }
-    static void AssignMaterials(Object& renderer, const std::vector<Object*>& materials)
-    {
-        TestRenderer& self = static_cast<TestRenderer&>(renderer);
-        for (Object* material : materials)
-            self.m_Materials.push_back(PPtr<Object>(material->GetInstanceID()));
-    }
-
-    std::vector<PPtr<Object>> m_Materials;
 };
+
+// The written scenes' renderers hold their materials.
+void AssignMaterials(Object& object, const std::vector<Object*>& materials)
+{
+    Renderer& renderer = static_cast<Renderer&>(object);
+    renderer.SetMaterialCount(int(materials.size()));
+    for (size_t i = 0; i < materials.size(); ++i)
+        renderer.SetMaterial(PPtr<Material>(materials[i]->GetInstanceID()), int(i));
+}
 
 Kavio::GameObject* FindGameObject(const char* name)
 {
@@ -182,10 +184,15 @@ protected:
         m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_XXXXXX";
         ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
         RegisterClassImplementation(
-            TestRenderer::kClassID,
-            ClassCallbacks{TestRenderer::Register, TestRenderer::InitializeClass, nullptr, nullptr});
+            LoadObserver::kClassID,
+            ClassCallbacks{LoadObserver::Register, LoadObserver::InitializeClass, nullptr, nullptr});
         DataFolderDescription description = DefaultDataFolderDescription();
-        description.assignMaterials = TestRenderer::AssignMaterials;
+        for (auto& scene : description.scenes)
+            for (GameObjectDescription& object : scene.gameObjects)
+                if (std::find(object.components.begin(), object.components.end(), int(ClassID::MeshRenderer)) !=
+                    object.components.end())
+                    object.components.push_back(int(LoadObserver::kClassID));
+        description.assignMaterials = AssignMaterials;
         ASSERT_TRUE(WriteDataFolder(m_Folder, description));
         Seen().Clear();
         // The process-wide level record starts empty (its static storage
@@ -195,7 +202,7 @@ protected:
     void TearDown() override
     {
         Seen().Clear();
-        RegisterClassImplementation(TestRenderer::kClassID, ClassCallbacks{});
+        RegisterClassImplementation(LoadObserver::kClassID, ClassCallbacks{});
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
     }

@@ -7,6 +7,7 @@
 // recorded in static storage and reports through its exit code and its
 // standard error.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -62,7 +63,12 @@ void RecordStep(const char* step)
     const std::string name = step;
     if (name == "message loop")
     {
-        s_GameObjectsWhenRunning = Object::FindObjectsOfType(Kavio::GameObject::kClassID, nullptr, false);
+        // The scene's own game objects: the engine's hidden ones (the
+        // renderers' identity transform) are not the scene's.
+        std::vector<Object*> gameObjects;
+        Object::FindObjectsOfType(Kavio::GameObject::kClassID, &gameObjects, false);
+        s_GameObjectsWhenRunning = int(std::count_if(gameObjects.begin(), gameObjects.end(),
+                                                     [](const Object* o) { return o->GetHideFlags() == 0; }));
         s_BatchWindowWhenRunning = IsWindow(GetPlayerState().batchModeWindow) != FALSE;
         // Asked to end at once, as a termination signal does: the loop's
         // first idle pass runs the quit procedure.
