@@ -24,6 +24,10 @@ public:
     // After a device or context loss: every shader drops its parsed form and
     // parses again, making its device programs anew.
     virtual void ReloadAllShaders() {}
+    // The global property sheet's texture of that name becomes `texture` (a
+    // Texture), with the entry's texture transform reset. Null: there is no
+    // global sheet to set.
+    virtual void SetGlobalTexture(const char* /*name*/, Object* /*texture*/) {}
 };
 
 MaterialInterface& GetMaterialInterface();

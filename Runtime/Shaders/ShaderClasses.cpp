@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -24,6 +25,16 @@ public:
     }
     void ReleasePendingParsedShaders() override { Shader::ReleasePendingParsedShaders(); }
     void ReloadAllShaders() override { Shader::ReloadAllShaders(); }
+    void SetGlobalTexture(const char* name, Object* texture) override
+    {
+        if (!name)
+            return;
+        PropertySheet& sheet = GetGlobalProperties();
+        const ShaderPropertyName id(name);
+        sheet.SetTexture(id, dynamic_cast<Texture*>(texture));
+        if (TexEnv* environment = sheet.GetTexEnv(id))
+            environment->ResetMatrix();
+    }
     Object* CreateInstanceCopy(Object* object, Object& owner, bool /*quiet*/) override
     {
         Material* material = dynamic_cast<Material*>(object);

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Textures/Images/Image.h"
 
 const char* const kInvalidRenderTextureFormatMessage =
@@ -466,6 +467,11 @@ void RenderTexture::SetRestoreExpected()
     for (RenderSurfaceHandle surface : {m_ColorSurface, m_DepthSurface, m_ResolvedColorSurface})
         if (surface.IsValid())
             device.ResetSurfaceUsage(surface);
+}
+
+void RenderTexture::SetGlobalShaderProperty(const char* name)
+{
+    GetMaterialInterface().SetGlobalTexture(name, this);
 }
 
 void RenderTexture::GrabFromCurrentTarget(int x, int y, int width, int height)

@@ -130,6 +130,9 @@ public:
     // The current target's rectangle into this texture (created first when
     // needed).
     void GrabFromCurrentTarget(int x, int y, int width, int height);
+    // This texture becomes the global shader texture of that name, with its
+    // texture transform reset (through the shaders' owner).
+    void SetGlobalShaderProperty(const char* name);
     // Nothing on devices whose render textures need no flip; else the
     // vertical texel size gets the asked sign.
     void CorrectVerticalTexelSize(bool positive);

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
 #include "Runtime/Shaders/Tests/ShaderObjectsTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -105,6 +106,28 @@ TEST_F(MaterialComputeTest, AnOwnersCopyIsNamedAsAnInstanceAndMadeOnce)
     EXPECT_STREQ(viaOwner->GetName(), "Crate (Instance)");
     EXPECT_EQ(GetMaterialInterface().CreateInstanceCopy(viaOwner, *owner, false), viaOwner);
     EXPECT_EQ(GetMaterialInterface().CreateInstanceCopy(material->GetShader(), *owner, false), material->GetShader());
+}
+
+// A render texture set as a global shader texture: the global sheet's entry
+// names it, and a transform set on the entry before is reset.
+TEST_F(MaterialComputeTest, ARenderTextureBecomesAGlobalTextureWithItsTransformReset)
+{
+    RenderTexture* rt = Make<RenderTexture>();
+    rt->Reset();
+    const ShaderPropertyName id("_GrabTexture");
+    PropertySheet& global = GetGlobalProperties();
+    global.SetTexture(id, nullptr);
+    global.SetTextureScale(id, 2.0f, 3.0f);
+    global.SetTextureOffset(id, 0.5f, 0.25f);
+    rt->SetGlobalShaderProperty("_GrabTexture");
+    const TexEnv* environment = global.GetTexEnv(id);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->m_Texture, rt);
+    EXPECT_EQ(environment->m_TextureID.m_ID, rt->GetTextureID().m_ID);
+    EXPECT_FLOAT_EQ(environment->m_ScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(environment->m_ScaleY, 1.0f);
+    EXPECT_FLOAT_EQ(environment->m_Matrix.Get(0, 3), 0.0f);
+    global.SetTexture(id, nullptr);
 }
 
 TEST_F(MaterialComputeTest, TheClearIsOneDeviceClearOverTheWholeTargetElseTheClearShadersQuad)
