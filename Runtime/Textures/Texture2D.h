@@ -158,6 +158,9 @@ public:
         m_IsUnreloadable = true;
     }
     bool GetReadAllowed() const { return m_ReadAllowed; }
+    // Cleared for an image from a source the security policy does not let
+    // scripts read back.
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     bool IsTextureUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledTextureUploaded() const { return m_UnscaledTextureUploaded; }
