@@ -156,7 +156,13 @@ MonoObject* Resources_GetBuiltinResource(MonoReflectionType* type, MonoString* p
 {
     if (Scripting::RaiseIfNull(type)) // "(null)"
         return nullptr;
-    return static_cast<MonoObject*>(GetBuiltinResource(type, Scripting::ToStdString(path).c_str()));
+    const std::string name = Scripting::ToStdString(path);
+    if (name.empty())
+    {
+        Scripting::RaiseArgumentException("Invalid path");
+        return nullptr;
+    }
+    return static_cast<MonoObject*>(GetBuiltinResource(type, name.c_str()));
 }
 
 MonoArray* Resources_FindObjectsOfTypeAll(MonoReflectionType* type)

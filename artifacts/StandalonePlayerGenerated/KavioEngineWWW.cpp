@@ -111,8 +111,10 @@ void InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* 
     int postLength = -1;
     if (postData)
     {
+        // An empty array is passed on as it is (data, length 0): the request
+        // refuses a zero-sized body.
         postLength = Scripting::GetArrayLength(postData);
-        post = postLength > 0 ? Scripting::GetArrayElementAddress(postData, 1, 0) : nullptr;
+        post = Scripting::GetArrayElementAddress(postData, 1, 0);
     }
     WWW* request = WWW::Create(address.c_str(), post, postLength, HeadersFromPairs(headerPairs));
     Scripting::SetWrapperPointer(self, request);
@@ -334,9 +336,12 @@ int64_t Caching_get_spaceOccupied()
     return int64_t(GetCachingManager().GetSpaceOccupied());
 }
 
+// The maximum minus the used bytes, negative when the maximum was set below
+// what the cache holds.
 int64_t Caching_get_spaceFree()
 {
-    return int64_t(GetCachingManager().GetSpaceFree());
+    CachingManager& manager = GetCachingManager();
+    return int64_t(manager.GetMaximumAvailableDiskSpace()) - int64_t(manager.GetSpaceOccupied());
 }
 
 int Caching_get_expirationDelay()
