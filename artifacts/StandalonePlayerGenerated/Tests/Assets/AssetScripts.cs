@@ -57,6 +57,19 @@ namespace AssetTests
             Resources.UnloadAsset(s_Kept);
         }
         public static string KeptName() { return s_Kept.name; }
+        public static int SoftwareCursorOf(string path, float x, float y)
+        {
+            Texture2D texture = Resources.Load(path, typeof(Texture2D)) as Texture2D;
+            Cursor.SetCursor(texture, new Vector2(x, y), CursorMode.ForceSoftware);
+            return texture.GetInstanceID();
+        }
+        public static void DefaultCursor() { Cursor.SetCursor(null, new Vector2(0, 0), CursorMode.Auto); }
+        public static bool UnloadUnused()
+        {
+            AsyncOperation operation = Resources.UnloadUnusedAssets();
+            return operation != null && !(operation is AssetBundleCreateRequest);
+        }
+        public static bool UnloadUnusedIsDone(AsyncOperation operation) { return operation.isDone; }
         public static int TexturesOfAll() { return Resources.FindObjectsOfTypeAll(typeof(Texture2D)).Length; }
     }
 
@@ -193,6 +206,7 @@ namespace AssetTests
         public static string Text() { return s_Request.text; }
         public static Texture2D Texture() { return s_Request.texture; }
         public static void LoadInto(Texture2D texture) { s_Request.LoadImageIntoTexture(texture); }
+        public static void LoadIntoResource(string path) { s_Request.LoadImageIntoTexture(Resources.Load(path, typeof(Texture2D)) as Texture2D); }
         public static bool AudioAndMovieAreNull()
         {
             return s_Request.GetAudioClip(false, false, AudioType.WAV) == null && s_Request.oggVorbis == null && s_Request.movie == null;

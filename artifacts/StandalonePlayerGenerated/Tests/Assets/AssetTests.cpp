@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Platform/Windows/Cursor.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
@@ -275,6 +276,25 @@ TEST(AssetBindings, AnUnloadedTextureLoadsAgainThroughAKeptReference)
     EXPECT_GE(CallStatic(kResources, "TexturesOfAll").Int(), 1);
 }
 
+TEST(AssetBindings, AScriptTextureBecomesTheSoftwareCursorAndNullTheDefault)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const int texture = CallStatic(kResources, "SoftwareCursorOf", {"dir/a", 1.0f, 2.0f}).Int();
+    ASSERT_NE(texture, 0);
+    CursorTexture* cursor = GetCurrentCursorTexture();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->GetCursorInstanceID(), texture);
+    EXPECT_EQ(cursor->GetCursorTextureWidth(), 4);
+    std::vector<uint8_t> rgba(2 * 2 * 4);
+    EXPECT_TRUE(cursor->BlitCursorImage(2, 2, rgba.data()));
+    EXPECT_EQ(rgba[0], 255) << "the writer's textures are white";
+    EXPECT_EQ(GetCurrentCursorHotspot().x, 1.0f);
+    EXPECT_EQ(GetCurrentCursorHotspot().y, 2.0f);
+    CallStatic(kResources, "DefaultCursor");
+    EXPECT_EQ(GetCurrentCursorTexture(), nullptr);
+    EXPECT_TRUE(CallStatic(kResources, "UnloadUnused").Bool());
+}
+
 TEST(AssetBindings, ScriptObjectsWarnWhenMadeWithNewAndCreateInstanceRefusesWithItsThreeTexts)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
@@ -507,6 +527,13 @@ TEST(AssetBindings, ARefusedPolicyRaisesForBytesAndLoadsImagesWithoutReadAccess)
     EXPECT_EQ(texture->GetDataWidth(), 16) << "the image is loaded";
     EXPECT_EQ(texture->GetDataHeight(), 4);
     EXPECT_FALSE(texture->GetReadAllowed());
+    // Into a texture of the game: loaded, and no longer readable back.
+    const int resource = CallStatic(kResources, "KeepTexture", {"directory/c"}).Int();
+    EXPECT_FALSE(CallStatic(kWeb, "LoadIntoResource", {"directory/c"}).Threw());
+    Texture2D* target = static_cast<Texture2D*>(Object::FindByInstanceID(resource));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetDataWidth(), 16);
+    EXPECT_FALSE(target->GetReadAllowed());
     EXPECT_FALSE(CallStatic(kWeb, "Dispose").Threw());
 }
 
