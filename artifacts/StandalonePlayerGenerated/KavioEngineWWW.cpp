@@ -301,7 +301,8 @@ void LoadKavioWeb(MonoObject* self)
 {
     WWW* request = GetRequestOrRaise(self);
     if (request && request->HasDownloadedOrMayBlock() && AllowsAccessOrRaise(*request))
-        PrintToLog("Requested loading kavio web file %s. This will only be loaded in the web player.", request->GetUrl());
+        LogString(std::string("Requested loading kavio web file ") + request->GetUrl() +
+                  ". This will only be loaded in the web player.");
 }
 
 // ---- Caching ------------------------------------------------------------------

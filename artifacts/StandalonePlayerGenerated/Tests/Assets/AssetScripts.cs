@@ -214,6 +214,13 @@ namespace AssetTests
         public static void LoadWeb() { s_Request.LoadKavioWeb(); }
         public static int Size() { return s_Request.size; }
         public static string Url() { return s_Request.url; }
+        public static string Progress()
+        {
+            s_Request.threadPriority = 2;
+            return s_Request.progress + " " + s_Request.uploadProgress + " " + s_Request.bytesDownloaded + " " +
+                   s_Request.threadPriority;
+        }
+        public static string ResponseHeaders() { return s_Request.responseHeadersString; }
         public static void Dispose() { s_Request.Dispose(); }
         public static string GetURL(string url) { return WWW.GetURL(url); }
     }
@@ -233,6 +240,9 @@ namespace AssetTests
                    Caching.spaceOccupied;
         }
         public static bool IsCached(string url, int version) { return Caching.IsVersionCached(url, version); }
+        public static bool MarkAsUsed(string url, int version) { return Caching.MarkAsUsed(url, version); }
+        public static bool Clean() { return Caching.CleanCache(); }
+        public static bool CleanNamed(string name) { return Caching.CleanNamedCache(name); }
         public static bool Ready() { return Caching.ready && Caching.enabled; }
         public static string Index()
         {

@@ -396,6 +396,9 @@ TEST(AssetBindings, RequestHeadersArePairedAndALaterNameReplacesTheEarlier)
     CallStatic(kWeb, "StartHeaders", {server.Url("/h"), "A", "1", "B", nullptr});
     ASSERT_TRUE(RunFramesUntil(RequestDone));
     EXPECT_EQ(CallStatic(kWeb, "Text").text, "ok");
+    EXPECT_EQ(CallStatic(kWeb, "Url").text, server.Url("/h"));
+    EXPECT_EQ(CallStatic(kWeb, "Progress").text, "1 1 2 2");
+    EXPECT_NE(CallStatic(kWeb, "ResponseHeaders").text.find("Content-Length: 2"), std::string::npos);
     CallStatic(kWeb, "Dispose");
 
     const std::vector<TestHttpRequest> requests = server.Requests();
@@ -461,6 +464,13 @@ TEST(AssetBindings, BytesOfAnUnfinishedDownloadAreEmptyAndOfAFileAtOnce)
     EXPECT_EQ(placeholder->GetDataHeight(), 8);
     EXPECT_TRUE(placeholder->GetReadAllowed());
     EXPECT_TRUE(CallStatic(kWeb, "AudioAndMovieAreNull").Bool());
+    {
+        ScopedLogRecorder log;
+        CallStatic(kWeb, "LoadWeb");
+        EXPECT_EQ(CountLogged(log, "Requested loading kavio web file file://" + path +
+                                       ". This will only be loaded in the web player."),
+                  1);
+    }
     EXPECT_EQ(CallStatic(kWeb, "GetURL", {"file://" + path}).text, std::string(100, 'x'));
 
     CallStatic(kWeb, "Dispose");
@@ -572,6 +582,12 @@ TEST(AssetBindings, CachedRequestsGiveTheirDataOnlyAsTheirBundle)
     const std::string space = std::to_string(free);
     EXPECT_EQ(CallStatic(kCache, "Space", {1}).text, "1 " + space + " " + space + " " + std::to_string(used));
     CallStatic(kCache, "Space", {(long long)(1) << 40});
+
+    EXPECT_TRUE(CallStatic(kCache, "MarkAsUsed", {url, 3}).Bool());
+    EXPECT_FALSE(CallStatic(kCache, "MarkAsUsed", {url, 4}).Bool());
+    EXPECT_TRUE(CallStatic(kCache, "Clean").Bool());
+    EXPECT_EQ(CallStatic(kCache, "Used").integer, 0);
+    EXPECT_FALSE(CallStatic(kCache, "IsCached", {url, 3}).Bool());
 }
 
 TEST(AssetBindings, CacheExpirationIsClampedAndTheIndexSkipsTempAndDeletesExpiredCaches)
