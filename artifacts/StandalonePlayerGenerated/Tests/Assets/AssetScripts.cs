@@ -135,6 +135,12 @@ namespace AssetTests
         {
             WWW download = new WWW(url);
             yield return download;
+            // The bundle of the download's own stream first, then one made
+            // from its bytes once that is unloaded.
+            AssetBundle streamed = download.assetBundle;
+            string streamedText = streamed == null ? "<no bundle>" : (streamed.Load("foo", typeof(TextAsset)) as TextAsset).text;
+            if (streamed != null)
+                streamed.Unload(true);
             AssetBundleCreateRequest create = AssetBundle.CreateFromMemory(download.bytes);
             download.Dispose();
             yield return create;
@@ -147,7 +153,7 @@ namespace AssetTests
             AssetBundleRequest load = bundle.LoadAsync("FOO", typeof(TextAsset));
             yield return load;
             TextAsset foo = load.asset as TextAsset;
-            result = load.isDone + " " + bundle.Contains("Foo") + " " + (foo == null ? "<null>" : foo.text);
+            result = streamedText + ", " + load.isDone + " " + bundle.Contains("Foo") + " " + (foo == null ? "<null>" : foo.text);
             bundle.Unload(true);
         }
     }

@@ -380,7 +380,7 @@ TEST(AssetBindings, BundleDownloadedAndMadeFromMemoryLoadsAsynchronouslyInACorou
     Kavio::GameObject* loader = MakeGameObject("Loader", "AssetTests.BundleDownloader");
     ASSERT_NE(loader, nullptr);
     EXPECT_TRUE(RunFramesUntil([] { return !CallStatic("AssetTests.BundleDownloader", "Result").isNull; }));
-    EXPECT_EQ(CallStatic("AssetTests.BundleDownloader", "Result").text, "True True bundle text");
+    EXPECT_EQ(CallStatic("AssetTests.BundleDownloader", "Result").text, "bundle text, True True bundle text");
     DestroyGameObjectHierarchy(*loader);
 }
 
