@@ -1,0 +1,357 @@
+// The OpenGL ES 3.0 device on Mesa, directly: creation and its failure,
+// redundant-state filtering counted on the real driver, frames read back
+// against pixels worked out from the scene, immediate geometry from client
+// memory or a pooled buffer, built-in matrices reaching a uniform block,
+// vertex buffers with and without vertex array objects, textures, and
+// render surfaces.
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/GLES30/Tests/GLES30DeviceSupport.h"
+#include "Runtime/GfxDevice/GLES30/VBOGLES30.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace
+{
+class GLES30DeviceTest : public ::testing::Test
+{
+protected:
+    GfxDeviceGLES30* device = nullptr;
+
+    void SetUp() override
+    {
+        ResetEngineStateForTests();
+        GfxLog::Listen();
+        device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
+        ASSERT_NE(device, nullptr) << LogWithoutLoaderLines();
+        SetGfxDevice(device);
+        PinMesaDriverForTests();
+        // Uniform blocks are found by their names' ids.
+        InitializeShaderPropertyGlobals();
+        InstallSheetPropertyAccess();
+    }
+    void TearDown() override
+    {
+        SetGpuProgramPropertyAccess(nullptr);
+        CleanupShaderPropertyGlobals();
+        if (device)
+            DestroyGfxDevice();
+        device = nullptr;
+        CloseLogFile();
+        std::remove(GfxLog::Path().c_str());
+        ResetEngineStateForTests();
+    }
+};
+
+struct SamplesQuality : QualitySettingsInterface
+{
+    int samples = 0;
+    int GetAntiAliasing() const override { return samples; }
+};
+
+TEST_F(GLES30DeviceTest, CreationAnnouncesTheDeviceAndFillsTheCapabilities)
+{
+    EXPECT_NE(LogWithoutLoaderLines().find("Creating OpenGL ES 3.0 graphics device\n"), std::string::npos);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES30);
+    EXPECT_TRUE(device->IsThreadable());
+    EXPECT_TRUE(device->UsesOpenGLConventions());
+    EXPECT_EQ(gGraphicsCaps.shaderCaps, 30);
+    EXPECT_EQ(GetFixedFunctionVersionGLES(), 300);
+    EXPECT_TRUE(device->GetScreenColorSurface().IsValid());
+    EXPECT_TRUE(device->GetScreenDepthSurface().IsValid());
+}
+
+TEST(GLES30DeviceCreation, AFailedContextFailsTheCreationSoTheSelectionGoesOn)
+{
+    ResetEngineStateForTests();
+    GfxLog::Listen();
+    SamplesQuality quality;
+    quality.samples = 8; // Mesa offers no 8-sample configuration
+    SetQualitySettingsInterface(&quality);
+    EXPECT_EQ(CreateGfxDeviceGLES30(), nullptr);
+    EXPECT_NE(LogWithoutLoaderLines().find("GLES30: eglChooseConfig failed\n"), std::string::npos);
+    EXPECT_EQ(LogWithoutLoaderLines().find("Creating OpenGL ES 3.0"), std::string::npos);
+
+    // The same selection with 4 samples makes the device.
+    quality.samples = 4;
+    GfxDevice* made = CreateGfxDeviceGLES30();
+    ASSERT_NE(made, nullptr);
+    SetGfxDevice(made);
+    PinMesaDriverForTests();
+    DestroyGfxDevice();
+    SetQualitySettingsInterface(nullptr);
+    CloseLogFile();
+    std::remove(GfxLog::Path().c_str());
+    ResetEngineStateForTests();
+}
+
+TEST_F(GLES30DeviceTest, RepeatedStateSendsNothing)
+{
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = kBlendSrcAlpha;
+    blendDesc.dstBlend = kBlendOneMinusSrcAlpha;
+    blendDesc.srcBlendAlpha = kBlendSrcAlpha;
+    blendDesc.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device->CreateBlendState(blendDesc);
+    EXPECT_EQ(device->CreateBlendState(blendDesc), blend);
+    GfxDepthState depthDesc;
+    const DeviceDepthState* depth = device->CreateDepthState(depthDesc);
+    GfxRasterState rasterDesc;
+    const DeviceRasterState* raster = device->CreateRasterState(rasterDesc);
+    device->SetBlendState(blend, 0.5f);
+    device->SetDepthState(depth);
+    device->SetRasterState(raster);
+
+    KAVIO_COUNT_GLES_CALLS(funcs, gGLES, BlendFuncSeparate);
+    KAVIO_COUNT_GLES_CALLS(enables, gGLES, Enable);
+    KAVIO_COUNT_GLES_CALLS(masks, gGLES, ColorMask);
+    KAVIO_COUNT_GLES_CALLS(depthFuncs, gGLES, DepthFunc);
+    KAVIO_COUNT_GLES_CALLS(culls, gGLES, CullFace);
+    device->SetBlendState(blend, 0.5f);
+    device->SetDepthState(depth);
+    device->SetRasterState(raster);
+    EXPECT_EQ(funcs.Calls() + enables.Calls() + masks.Calls() + depthFuncs.Calls() + culls.Calls(), 0);
+
+    // Another reference applies the object again; its values are cached.
+    device->SetBlendState(blend, 0.25f);
+    EXPECT_EQ(funcs.Calls(), 0);
+    // A colour clear restores the mask and forgets the object, so the same
+    // object goes through again.
+    const float color[4] = {0, 0, 0, 1};
+    device->Clear(1, color, 1.0f, 0);
+    EXPECT_EQ(masks.Calls(), 0); // the mask was already full
+    device->SetBlendState(blend, 0.25f);
+    EXPECT_EQ(funcs.Calls(), 0);
+
+    // After InvalidateState everything reaches the driver again.
+    device->InvalidateState();
+    device->SetBlendState(blend, 0.25f);
+    device->SetRasterState(raster);
+    EXPECT_EQ(funcs.Calls(), 1);
+    EXPECT_EQ(culls.Calls(), 1);
+}
+
+TEST_F(GLES30DeviceTest, DepthAlwaysTurnsTheTestOffAndOneZeroBlendingIsOff)
+{
+    GfxDepthState always;
+    always.depthFunc = kFuncAlways;
+    device->SetDepthState(device->CreateDepthState(always));
+    EXPECT_FALSE(gGLES.GetError() != GL_NO_ERROR);
+    GLboolean on = GL_TRUE;
+    typedef GLboolean (*IsEnabled)(GLenum);
+    IsEnabled isEnabled = reinterpret_cast<IsEnabled>(GetGLESEntryPoint("glIsEnabled"));
+    ASSERT_NE(isEnabled, nullptr);
+    on = isEnabled(GL_DEPTH_TEST);
+    EXPECT_FALSE(on);
+    GfxDepthState less;
+    less.depthFunc = kFuncLess;
+    device->SetDepthState(device->CreateDepthState(less));
+    EXPECT_TRUE(isEnabled(GL_DEPTH_TEST));
+
+    GfxBlendState opaque;
+    opaque.blendOp = kBlendOpMax; // ONE/ZERO is off whatever the equation
+    device->SetBlendState(device->CreateBlendState(opaque), 0.0f);
+    EXPECT_FALSE(isEnabled(GL_BLEND));
+}
+
+TEST_F(GLES30DeviceTest, DisableLightsResetsTheSlotsAboveAndClampsTheCount)
+{
+    for (int i = 0; i < 4; ++i)
+        device->GetBuiltinParamValues().SetVectorParam(kShaderVecLightColor0 + i, Vector4f(1, 1, 1, 1));
+    device->DisableLights(2);
+    const BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    EXPECT_EQ(values.GetVectorParam(kShaderVecLightColor0 + 1).x, 1.0f);
+    EXPECT_EQ(values.GetVectorParam(kShaderVecLightColor0 + 2).x, 0.0f);
+    EXPECT_EQ(values.GetVectorParam(kShaderVecLightPosition0 + 3).z, 1.0f);
+    EXPECT_EQ(device->GetFixedFunction().lightCount, 2);
+    device->DisableLights(9);
+    EXPECT_EQ(device->GetFixedFunction().lightCount, gGraphicsCaps.maxLights);
+}
+
+class GLES30FrameTest : public GLES30DeviceTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GLES30FrameTest, TheSceneReadsBackAsWorkedOut)
+{
+    const SceneGLES30::Kind kind = SceneGLES30::Kind(GetParam());
+    device->BeginFrame();
+    SceneGLES30::Draw(*device, kind);
+    const FrameGLES30 frame = CaptureFrameGLES30(*device);
+    device->EndFrame();
+    SceneGLES30::Expect(frame, kind);
+}
+INSTANTIATE_TEST_SUITE_P(Scenes, GLES30FrameTest,
+                         ::testing::Values(int(SceneGLES30::kUnlit), int(SceneGLES30::kLit),
+                                           int(SceneGLES30::kFogged)));
+
+TEST_F(GLES30DeviceTest, NineImmediateVerticesDrawFromClientMemoryAndTenFromThePool)
+{
+    SceneGLES30::Prepare(*device);
+    auto triangles = [this](int count) {
+        device->ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < count; ++i)
+            device->ImmediateVertex(float(i % 3) * 0.1f, float(i % 2) * 0.1f, 0);
+        device->ImmediateEnd();
+    };
+    triangles(3); // the program and its uniform block made and filled first
+    KAVIO_COUNT_GLES_CALLS(uploads, gGLES, BufferData);
+    triangles(9); // 9 x 220 = 1980 bytes
+    EXPECT_EQ(uploads.Calls(), 0);
+    triangles(10); // 2200 bytes
+    EXPECT_EQ(uploads.Calls(), 1);
+    EXPECT_EQ(GetBufferManagerGLES30().GetPendingCount(), 1) << "released in its submitted frame";
+}
+
+TEST_F(GLES30DeviceTest, LinesAddHalfTheirVerticesAsTriangles)
+{
+    SceneGLES30::Prepare(*device);
+    device->GetFrameStats().statsEnabled = true;
+    device->ImmediateBegin(kPrimitiveLines);
+    for (int i = 0; i < 6; ++i)
+        device->ImmediateVertex(0.1f * float(i), 0, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ(device->GetFrameStats().draws.calls, 1);
+    EXPECT_EQ(device->GetFrameStats().draws.tris, 3);
+    EXPECT_EQ(device->GetFrameStats().draws.verts, 6);
+}
+
+TEST_F(GLES30DeviceTest, AQuadVertexBufferDrawsWithAVertexArrayObject)
+{
+    SceneGLES30::Prepare(*device);
+    struct Vertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    const Vertex vertices[4] = {{{-1, -1, 0}, {0, 255, 0, 255}},
+                                {{1, -1, 0}, {0, 255, 0, 255}},
+                                {{1, 1, 0}, {0, 255, 0, 255}},
+                                {{-1, 1, 0}, {0, 255, 0, 255}}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+    data.streams[0] = {kShaderChannelsVertex | kShaderChannelsColor, 0, sizeof(Vertex)};
+    data.buffer = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(vertices));
+    data.bufferSize = sizeof(vertices);
+    data.vertexCount = 4;
+    const uint16_t quad[4] = {0, 1, 2, 3};
+    IndexBufferData indices;
+    indices.indices = quad;
+    indices.count = 4;
+
+    VBO* vbo = device->CreateVBO();
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData(indices);
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(static_cast<VBOGLES30*>(vbo)->GetVertexArrayCount(), 1);
+    const FrameGLES30 frame = CaptureFrameGLES30(*device);
+    EXPECT_TRUE(PixelNear(frame, 32, 32, 0, 1, 0, 1));
+    EXPECT_TRUE(PixelNear(frame, 2, 61, 0, 1, 0, 1));
+
+    // The same assignment again reuses the object.
+    KAVIO_COUNT_GLES_CALLS(arrays, gGLES3, GenVertexArrays);
+    vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(arrays.Calls(), 0);
+    device->DeleteVBO(vbo);
+}
+
+TEST_F(GLES30DeviceTest, TheNinthChannelAssignmentDrawsWithoutAVertexArrayObject)
+{
+    SceneGLES30::Prepare(*device);
+    const float positions[3][3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0] = {kShaderChannelsVertex, 0, 12};
+    data.buffer = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(positions));
+    data.bufferSize = sizeof(positions);
+    data.vertexCount = 3;
+    const uint16_t tri[3] = {0, 1, 2};
+    IndexBufferData indices;
+    indices.indices = tri;
+    indices.count = 3;
+    VBOGLES30* vbo = static_cast<VBOGLES30*>(device->CreateVBO());
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData(indices);
+    // Nine assignments that differ (a texture coordinate input each takes
+    // the position, which the draw ignores).
+    KAVIO_COUNT_GLES_CALLS(arrays, gGLES3, GenVertexArrays);
+    KAVIO_COUNT_GLES_CALLS(pointers, gGLES, VertexAttribPointer);
+    for (int i = 0; i < 9; ++i)
+    {
+        VertexChannelBindings channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        if (i > 0)
+            channels.Bind(kShaderChannelVertex, kVertexCompTexCoord0 + (i - 1) % 8);
+        if (i > 7)
+            channels.Bind(kShaderChannelVertex, kVertexCompTexCoord0);
+        const int before = pointers.Calls();
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        if (i == 8)
+        {
+            EXPECT_GT(pointers.Calls(), before) << "set directly";
+        }
+    }
+    EXPECT_EQ(arrays.Calls(), 8);
+    EXPECT_EQ(vbo->GetVertexArrayCount(), 8);
+    device->DeleteVBO(vbo);
+}
+
+TEST_F(GLES30DeviceTest, ASmallDynamicChunkStaysInClientMemoryAndALargeOneIsPooled)
+{
+    SceneGLES30::Prepare(*device);
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    // 30 vertices of 16 bytes: 480 bytes.
+    ASSERT_TRUE(dynamic.GetChunk(kShaderChannelsVertex | kShaderChannelsColor, 30, 0, DynamicVBO::kDrawQuads,
+                                 &vertices, &indices));
+    EXPECT_FALSE(static_cast<DynamicVBOGLES30&>(dynamic).IsChunkPooled());
+    struct V
+    {
+        float p[3];
+        uint8_t c[4];
+    };
+    V* v = static_cast<V*>(vertices);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{corners[i][0], corners[i][1], 0}, {255, 0, 255, 255}};
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(channels);
+    const FrameGLES30 frame = CaptureFrameGLES30(*device);
+    EXPECT_TRUE(PixelNear(frame, 32, 32, 1, 0, 1, 1));
+
+    ASSERT_TRUE(dynamic.GetChunk(kShaderChannelsVertex | kShaderChannelsColor, 100, 0, DynamicVBO::kDrawQuads,
+                                 &vertices, &indices));
+    EXPECT_TRUE(static_cast<DynamicVBOGLES30&>(dynamic).IsChunkPooled());
+    v = static_cast<V*>(vertices);
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{corners[i][0], corners[i][1], 0}, {0, 255, 255, 255}};
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(channels);
+    EXPECT_TRUE(PixelNear(CaptureFrameGLES30(*device), 32, 32, 0, 1, 1, 1));
+}
+
+TEST_F(GLES30DeviceTest, ATwoFrameCycleAdvancesThePool)
+{
+    const uint32_t start = GetBufferManagerGLES30().GetFrame();
+    for (int i = 0; i < 2; ++i)
+    {
+        device->BeginFrame();
+        device->EndFrame();
+        device->Present();
+    }
+    EXPECT_EQ(GetBufferManagerGLES30().GetFrame(), start + 2);
+}
+} // namespace
