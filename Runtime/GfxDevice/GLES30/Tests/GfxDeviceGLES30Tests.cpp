@@ -3,11 +3,14 @@
 // against pixels worked out from the scene, immediate geometry from client
 // memory or a pooled buffer, built-in matrices reaching a uniform block,
 // vertex buffers with and without vertex array objects, textures, and
-// render surfaces.
+// render surfaces: their framebuffers cached, discards deferred to the bind,
+// a multisampled target resolved into a texture.
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/GLES30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/GLES30/GLES30Functions.h"
 #include "Runtime/GfxDevice/GLES30/Tests/GLES30DeviceSupport.h"
 #include "Runtime/GfxDevice/GLES30/VBOGLES30.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
@@ -353,5 +356,252 @@ TEST_F(GLES30DeviceTest, ATwoFrameCycleAdvancesThePool)
         device->Present();
     }
     EXPECT_EQ(GetBufferManagerGLES30().GetFrame(), start + 2);
+}
+// --- textures ------------------------------------------------------------------------------
+
+// Records the arguments one GL entry takes while it is installed, then
+// passes the call on.
+struct TextureCalls
+{
+    static TextureCalls*& Current()
+    {
+        static TextureCalls* s_Current = nullptr;
+        return s_Current;
+    }
+    std::vector<GLenum> compressedFormats;
+    std::vector<int> imageWidths;
+    std::vector<std::pair<GLenum, GLint>> parameters;
+    std::vector<int> drawBufferCounts;
+    int invalidations = 0;
+    decltype(GLESEntryPoints::CompressedTexImage2D) compressed = nullptr;
+    decltype(GLESEntryPoints::TexImage2D) image = nullptr;
+    decltype(GLESEntryPoints::TexParameteri) parameter = nullptr;
+    decltype(GLES30EntryPoints::DrawBuffers) drawBuffers = nullptr;
+    decltype(GLES30EntryPoints::InvalidateFramebuffer) invalidate = nullptr;
+
+    TextureCalls()
+    {
+        Current() = this;
+        compressed = gGLES.CompressedTexImage2D;
+        image = gGLES.TexImage2D;
+        parameter = gGLES.TexParameteri;
+        drawBuffers = gGLES3.DrawBuffers;
+        invalidate = gGLES3.InvalidateFramebuffer;
+        gGLES.CompressedTexImage2D = [](GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border,
+                                        GLsizei size, const void* data) {
+            Current()->compressedFormats.push_back(internal);
+            Current()->compressed(target, level, internal, w, h, border, size, data);
+        };
+        gGLES.TexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                              GLenum format, GLenum type, const void* data) {
+            Current()->imageWidths.push_back(w);
+            Current()->image(target, level, internal, w, h, border, format, type, data);
+        };
+        gGLES.TexParameteri = [](GLenum target, GLenum name, GLint value) {
+            Current()->parameters.push_back({name, value});
+            Current()->parameter(target, name, value);
+        };
+        gGLES3.DrawBuffers = [](GLsizei n, const GLenum* buffers) {
+            Current()->drawBufferCounts.push_back(n);
+            Current()->drawBuffers(n, buffers);
+        };
+        gGLES3.InvalidateFramebuffer = [](GLenum target, GLsizei n, const GLenum* attachments) {
+            ++Current()->invalidations;
+            Current()->invalidate(target, n, attachments);
+        };
+    }
+    ~TextureCalls()
+    {
+        gGLES.CompressedTexImage2D = compressed;
+        gGLES.TexImage2D = image;
+        gGLES.TexParameteri = parameter;
+        gGLES3.DrawBuffers = drawBuffers;
+        gGLES3.InvalidateFramebuffer = invalidate;
+        Current() = nullptr;
+    }
+    GLint LastParameter(GLenum name) const
+    {
+        for (auto it = parameters.rbegin(); it != parameters.rend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return -1;
+    }
+};
+
+TEST_F(GLES30DeviceTest, ETC1IsSentAsETC2WithoutAWarning)
+{
+    const TextureID texture = device->NewTextureID();
+    const uint8_t block[8] = {0x12, 0x34, 0x56, 0x00, 0xff, 0x00, 0xff, 0x00};
+    {
+        TextureCalls calls;
+        device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0, 0);
+        ASSERT_EQ(calls.compressedFormats.size(), 1u);
+        EXPECT_EQ(calls.compressedFormats[0], GLenum(GL_COMPRESSED_RGB8_ETC2));
+    }
+    EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(LogWithoutLoaderLines().find("WARNING"), std::string::npos);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30DeviceTest, DXT5WithoutTheFormatIsDecompressedWithAWarning)
+{
+    const bool saved = gGraphicsCaps.supportsTextureFormat[kTexFormatDXT5];
+    gGraphicsCaps.supportsTextureFormat[kTexFormatDXT5] = false;
+    const TextureID texture = device->NewTextureID();
+    const uint8_t block[16] = {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0x00, 0xf8, 0x00, 0xf8, 0, 0, 0, 0}; // opaque red
+    {
+        TextureCalls calls;
+        device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0, 0, 0);
+        EXPECT_TRUE(calls.compressedFormats.empty());
+        EXPECT_EQ(calls.imageWidths, std::vector<int>{4});
+    }
+    gGraphicsCaps.supportsTextureFormat[kTexFormatDXT5] = saved;
+    EXPECT_NE(LogWithoutLoaderLines().find("WARNING: DXT compressed texture format not supported, decompressing!\n"),
+              std::string::npos);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30DeviceTest, BGR24IsConvertedWithAWarning)
+{
+    const TextureID texture = device->NewTextureID();
+    std::vector<uint8_t> pixels(4 * 4 * 3, 0x80);
+    device->UploadTexture2D(texture, kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, kTexFormatBGR24, 1, 0, 0, 0,
+                            0);
+    EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_NE(LogWithoutLoaderLines().find("WARNING: no native support for texture format 8, converting to 3!\n"),
+              std::string::npos);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30DeviceTest, SkippedLevelsAreNotSentAndTheTopLevelFollows)
+{
+    const TextureID texture = device->NewTextureID();
+    size_t bytes = 0;
+    for (int level = 0; level < 9; ++level)
+        bytes += size_t(std::max(1, 256 >> level)) * size_t(std::max(1, 256 >> level)) * 4;
+    std::vector<uint8_t> pixels(bytes, 0x40);
+    TextureCalls calls;
+    device->UploadTexture2D(texture, kTexDim2D, pixels.data(), int(pixels.size()), 256, 256, kTexFormatRGBA32, 9, 0,
+                            2, 0, 0);
+    EXPECT_EQ(calls.imageWidths, (std::vector<int>{64, 32, 16, 8, 4, 2, 1}));
+    EXPECT_EQ(calls.LastParameter(GL_TEXTURE_MAX_LEVEL), 6);
+    device->DeleteTexture(texture);
+}
+
+// --- surfaces ------------------------------------------------------------------------------
+
+class GLES30SurfaceTest : public GLES30DeviceTest
+{
+protected:
+    RenderSurfaceHandle MakeColor(int samples, int format, TextureID* texture = nullptr)
+    {
+        TextureID id;
+        if (samples <= 1)
+            id = device->NewTextureID();
+        if (texture)
+            *texture = id;
+        return device->CreateColorSurface(id, 64, 64, samples, 1, kTexDim2D, format, 0);
+    }
+    void ClearTo(float r, float g, float b)
+    {
+        const float color[4] = {r, g, b, 1};
+        device->Clear(1, color, 1.0f, 0);
+    }
+    void BackToTheWindow()
+    {
+        RenderSurfaceHandle color = device->GetScreenColorSurface();
+        device->SetRenderTargets(1, &color, device->GetScreenDepthSurface(), 0, 0);
+    }
+};
+
+TEST_F(GLES30SurfaceTest, TheSameTargetsAgainBindNothing)
+{
+    TextureID texture;
+    RenderSurfaceHandle color = MakeColor(1, 0, &texture);
+    RenderSurfaceHandle depth = device->CreateDepthSurface(TextureID(), 64, 64, 1, kTexDim2D, 2, 0);
+    // The first time makes the framebuffer; afterwards a change of targets
+    // is one bind and the same targets again none.
+    device->SetRenderTargets(1, &color, depth, 0, 0);
+    BackToTheWindow();
+    {
+        KAVIO_COUNT_GLES_CALLS(binds, gGLES, BindFramebuffer);
+        device->SetRenderTargets(1, &color, depth, 0, 0);
+        EXPECT_EQ(binds.Calls(), 1);
+        device->SetRenderTargets(1, &color, depth, 0, 0);
+        EXPECT_EQ(binds.Calls(), 1);
+    }
+    EXPECT_EQ(device->GetBoundColorSurface(0).object, color.object);
+    ClearTo(0, 0, 1);
+    EXPECT_TRUE(PixelNear(CaptureFrameGLES30(*device), 10, 10, 0, 0, 1, 1));
+    BackToTheWindow();
+    EXPECT_EQ(device->GetBoundColorSurface(0).object, nullptr);
+    device->DestroySurface(color);
+    device->DestroySurface(depth);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30SurfaceTest, ADiscardOfAnUnboundSurfaceInvalidatesOnceWhenItIsBound)
+{
+    TextureID texture;
+    RenderSurfaceHandle color = MakeColor(1, 0, &texture);
+    TextureCalls calls;
+    device->DiscardContents(color);
+    EXPECT_EQ(calls.invalidations, 0);
+    device->SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, 0);
+    EXPECT_EQ(calls.invalidations, 1);
+    BackToTheWindow();
+    device->SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, 0);
+    EXPECT_EQ(calls.invalidations, 1);
+    // Bound: at once.
+    device->DiscardContents(color);
+    EXPECT_EQ(calls.invalidations, 2);
+    BackToTheWindow();
+    device->DestroySurface(color);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30SurfaceTest, ADepthOnlyTargetDrawsIntoNoColourBuffer)
+{
+    const TextureID texture = device->NewTextureID();
+    RenderSurfaceHandle depth = device->CreateDepthSurface(texture, 64, 64, 1, kTexDim2D, 2, 0);
+    TextureCalls calls;
+    device->SetRenderTargets(0, nullptr, depth, 0, 0);
+    EXPECT_EQ(calls.drawBufferCounts, std::vector<int>{0});
+    EXPECT_EQ(gGLES.CheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    BackToTheWindow();
+    device->DestroySurface(depth);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30SurfaceTest, AFourSampleRenderBufferResolvesIntoATexture)
+{
+    RenderSurfaceHandle multisampled = MakeColor(4, 0);
+    TextureID texture;
+    RenderSurfaceHandle resolved = MakeColor(1, 0, &texture);
+    device->SetRenderTargets(1, &multisampled, RenderSurfaceHandle(), 0, 0);
+    ClearTo(0, 1, 0);
+    // Read back through a single-sample copy.
+    EXPECT_TRUE(PixelNear(CaptureFrameGLES30(*device), 32, 32, 0, 1, 0, 1));
+    device->ResolveMSAASurface(multisampled, resolved);
+    device->SetRenderTargets(1, &resolved, RenderSurfaceHandle(), 0, 0);
+    EXPECT_TRUE(PixelNear(CaptureFrameGLES30(*device), 32, 32, 0, 1, 0, 1));
+    EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
+    BackToTheWindow();
+    device->DestroySurface(multisampled);
+    device->DestroySurface(resolved);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GLES30SurfaceTest, AHalfFloatTargetRefusesTheScreenshot)
+{
+    TextureID texture;
+    RenderSurfaceHandle color = MakeColor(1, 2, &texture); // RGBA16F
+    device->SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, 0);
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    EXPECT_FALSE(device->CaptureScreenshot(0, 0, 64, 64, rgba.data()));
+    EXPECT_NE(LogWithoutLoaderLines().find("Active FBO is not compatible with screenshots"), std::string::npos);
+    BackToTheWindow();
+    device->DestroySurface(color);
+    device->DeleteTexture(texture);
 }
 } // namespace
