@@ -193,6 +193,25 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GLES30FrameTest,
                          ::testing::Values(int(SceneGLES30::kUnlit), int(SceneGLES30::kLit),
                                            int(SceneGLES30::kFogged)));
 
+TEST_F(GLES30DeviceTest, BuiltinMatricesReachTheUniformBlockWithoutMatrixUniforms)
+{
+    ASSERT_TRUE(gGraphicsCaps.gles.useUniformBuffers);
+    KAVIO_COUNT_GLES_CALLS(matrices, gGLES, UniformMatrix4fv);
+    device->BeginFrame();
+    // A half-size quad: the projection scales clip space by one half.
+    SceneGLES30::Prepare(*device);
+    Matrix4x4f half;
+    half.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+    device->SetProjectionMatrix(half);
+    const float color[4] = {0.8f, 0.4f, 0.2f, 1};
+    SceneGLES30::Quad(*device, 0.0f, color);
+    const FrameGLES30 frame = CaptureFrameGLES30(*device);
+    device->EndFrame();
+    EXPECT_TRUE(PixelNear(frame, 32, 32, 0.8f, 0.4f, 0.2f, 2));
+    EXPECT_TRUE(PixelNear(frame, 5, 5, 0, 0, 0, 0)) << "outside the scaled quad";
+    EXPECT_EQ(matrices.Calls(), 0);
+}
+
 TEST_F(GLES30DeviceTest, NineImmediateVerticesDrawFromClientMemoryAndTenFromThePool)
 {
     SceneGLES30::Prepare(*device);
