@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Textures/Images/ImageDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -459,6 +460,76 @@ TEST_F(GLES30DeviceTest, ETC1IsSentAsETC2WithoutAWarning)
     }
     EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(LogWithoutLoaderLines().find("WARNING"), std::string::npos);
+    device->DeleteTexture(texture);
+}
+
+// Samples the texture bound to unit 0 over the whole 64 x 64 surface
+// (nearest, so each texel of a 4 x 4 texture covers 16 x 16 pixels) with a
+// program made here, and reads the frame back.
+FrameGLES30 SampleTextureOverTheSurface(GfxDevice& device)
+{
+    static const char* const kVertex = "#version 300 es\n"
+                                       "out highp vec2 uv;\n"
+                                       "void main() {\n"
+                                       "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+                                       "  uv = p * 0.5 + 0.5;\n"
+                                       "  gl_Position = vec4(p, 0.0, 1.0);\n"
+                                       "}\n";
+    static const char* const kFragment = "#version 300 es\n"
+                                         "uniform lowp sampler2D tex;\n"
+                                         "in highp vec2 uv;\n"
+                                         "out lowp vec4 color;\n"
+                                         "void main() { color = texture(tex, uv); }\n";
+    auto compile = [](GLenum type, const char* text) {
+        const GLuint shader = gGLES.CreateShader(type);
+        gGLES.ShaderSource(shader, 1, &text, nullptr);
+        gGLES.CompileShader(shader);
+        return shader;
+    };
+    const GLuint program = gGLES.CreateProgram();
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex), fragment = compile(GL_FRAGMENT_SHADER, kFragment);
+    gGLES.AttachShader(program, vertex);
+    gGLES.AttachShader(program, fragment);
+    gGLES.LinkProgram(program);
+    GLint linked = 0;
+    gGLES.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, 1);
+    gGLES.UseProgram(program);
+    gGLES.Uniform1i(gGLES.GetUniformLocation(program, "tex"), 0);
+    gGLES.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gGLES.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gGLES.Viewport(0, 0, 64, 64);
+    gGLES.DrawArrays(GL_TRIANGLES, 0, 3);
+    FrameGLES30 frame = CaptureFrameGLES30(device);
+    gGLES.UseProgram(0);
+    gGLES.DeleteProgram(program);
+    gGLES.DeleteShader(vertex);
+    gGLES.DeleteShader(fragment);
+    device.InvalidateState();
+    return frame;
+}
+
+TEST_F(GLES30DeviceTest, AnETC1TextureSamplesAsTheDecoderGivesIt)
+{
+    // Individual mode (no differential bit), so the block means the same to
+    // an ETC2 decoder (the texture decoders read ETC1 as ETC2); the pixel
+    // indices vary over the block.
+    const uint8_t block[8] = {0xa2, 0x5c, 0x37, 0x64, 0x1b, 0xe4, 0x72, 0x8d};
+    std::vector<uint8_t> decoded(4 * 4 * 4, 0);
+    ASSERT_TRUE(DecompressTextureData(kTexFormatETC2_RGB, 4, 4, 0, block, sizeof(block), 4, 4, decoded.data()));
+    SceneGLES30::Prepare(*device); // no depth test, opaque
+    const TextureID texture = device->NewTextureID();
+    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0, 0);
+    const FrameGLES30 frame = SampleTextureOverTheSurface(*device);
+    EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* texel = &decoded[size_t(y * 4 + x) * 4];
+            EXPECT_TRUE(PixelNear(frame, x * 16 + 8, y * 16 + 8, texel[0] / 255.0f, texel[1] / 255.0f,
+                                  texel[2] / 255.0f, 0))
+                << "texel " << x << ", " << y;
+        }
     device->DeleteTexture(texture);
 }
 
