@@ -244,6 +244,10 @@ public:
     void AddDrawStats(int primitives, int vertices);
     // The GL name of a texture, made and registered on first request.
     GLuint EnsureGLTexture(TextureID texture);
+    // A surface's storage: the texture's level 0 (single-sampled with a
+    // texture) or render buffers; null for other dimensions.
+    RenderSurfaceGLES30* MakeSurfaceStorage(TextureID texture, GLenum internal, int width, int height, int samples,
+                                            int dimension, bool shadow);
     // The bound framebuffer has a colour attachment (the window has).
     bool BoundTargetHasColor() const;
     UniformBufferSetGLES& GetUniformBuffers() { return m_UniformBuffers; }

@@ -730,6 +730,50 @@ void GfxDeviceGLES30::BindWindowFramebuffer()
     m_BoundFramebuffer = nullptr;
 }
 
+RenderSurfaceGLES30* GfxDeviceGLES30::MakeSurfaceStorage(TextureID texture, GLenum internal, int width, int height,
+                                                         int samples, int dimension, bool shadow)
+{
+    if (dimension != kTexDim2D && dimension != kTexDimCube)
+        return nullptr;
+    RenderSurfaceGLES30* s = nullptr;
+    if (texture.m_ID && samples <= 1)
+    {
+        // Into the texture's levels 0.
+        s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
+        s->kind = dimension == kTexDim2D ? kSurfaceTexture2D : kSurfaceTextureCube;
+        s->format = internal;
+        s->width = width, s->height = height, s->samples = 1;
+        EnsureGLTexture(texture);
+        SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
+        GLenum transfer = 0, type = 0;
+        TransferFormat(internal, transfer, type);
+        const GLenum target = TextureTargetGLES30(dimension);
+        if (dimension == kTexDim2D)
+            gGLES.TexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, transfer, type, nullptr);
+        else
+            for (int face = 0; face < 6; ++face)
+                gGLES.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), 0, GLint(internal), width, height, 0,
+                                 transfer, type, nullptr);
+        if (shadow)
+        {
+            gGLES.TexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            gGLES.TexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        return s;
+    }
+    // Render buffers (one a face for a cube), multisampled up to the limit.
+    const int count = std::clamp(samples, 1, std::max(gGraphicsCaps.gles.maxSamples, 1));
+    if (dimension == kTexDim2D)
+        return MakeRenderBuffer(internal, width, height, count);
+    s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
+    s->kind = kSurfaceRenderBufferCube;
+    s->format = internal;
+    s->width = width, s->height = height, s->samples = count;
+    for (RenderSurfaceGLES30*& face : s->faces)
+        face = MakeRenderBuffer(internal, width, height, count);
+    return s;
+}
+
 RenderSurfaceHandle GfxDeviceGLES30::CreateColorSurface(TextureID texture, int width, int height, int samples,
                                                         int volumeDepth, int dimension, int format,
                                                         uint32_t createFlags)
@@ -742,40 +786,9 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateColorSurface(TextureID texture, int w
     }
     else
     {
-        const GLenum internal = ColorFormatGLES30(format, createFlags);
-        if (texture.m_ID && samples <= 1 && (dimension == kTexDim2D || dimension == kTexDimCube))
-        {
-            s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
-            s->kind = dimension == kTexDim2D ? kSurfaceTexture2D : kSurfaceTextureCube;
-            s->format = internal;
-            s->width = width, s->height = height, s->samples = 1;
-            EnsureGLTexture(texture);
-            SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
-            GLenum transfer = 0, type = 0;
-            TransferFormat(internal, transfer, type);
-            if (dimension == kTexDim2D)
-                gGLES.TexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, transfer, type, nullptr);
-            else
-                for (int face = 0; face < 6; ++face)
-                    gGLES.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), 0, GLint(internal), width, height,
-                                     0, transfer, type, nullptr);
-        }
-        else if (dimension == kTexDim2D || dimension == kTexDimCube)
-        {
-            const int count = std::clamp(samples, 1, std::max(gGraphicsCaps.gles.maxSamples, 1));
-            if (dimension == kTexDim2D)
-                s = MakeRenderBuffer(internal, width, height, count);
-            else
-            {
-                s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
-                s->kind = kSurfaceRenderBufferCube;
-                s->format = internal;
-                s->width = width, s->height = height, s->samples = count;
-                for (RenderSurfaceGLES30*& face : s->faces)
-                    face = MakeRenderBuffer(internal, width, height, count);
-            }
-        }
-        else
+        s = MakeSurfaceStorage(texture, ColorFormatGLES30(format, createFlags), width, height, samples, dimension,
+                               false);
+        if (!s)
             return RenderSurfaceHandle();
     }
     s->textureID = texture;
@@ -798,45 +811,8 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateDepthSurface(TextureID texture, int w
         const bool shadow = (createFlags & 0x8) != 0;
         const GLenum internal = shadow ? (depthFormat == 1 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24)
                                        : GL_DEPTH24_STENCIL8;
-        if (texture.m_ID && samples <= 1 && (dimension == kTexDim2D || dimension == kTexDimCube))
-        {
-            s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
-            s->kind = dimension == kTexDim2D ? kSurfaceTexture2D : kSurfaceTextureCube;
-            s->format = internal;
-            s->width = width, s->height = height, s->samples = 1;
-            EnsureGLTexture(texture);
-            SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
-            GLenum transfer = 0, type = 0;
-            TransferFormat(internal, transfer, type);
-            const GLenum target = TextureTargetGLES30(dimension);
-            if (dimension == kTexDim2D)
-                gGLES.TexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, transfer, type, nullptr);
-            else
-                for (int face = 0; face < 6; ++face)
-                    gGLES.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), 0, GLint(internal), width, height,
-                                     0, transfer, type, nullptr);
-            if (shadow)
-            {
-                gGLES.TexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-                gGLES.TexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            }
-        }
-        else if (dimension == kTexDim2D || dimension == kTexDimCube)
-        {
-            const int count = std::clamp(samples, 1, std::max(gGraphicsCaps.gles.maxSamples, 1));
-            if (dimension == kTexDim2D)
-                s = MakeRenderBuffer(internal, width, height, count);
-            else
-            {
-                s = KAVIO_NEW(RenderSurfaceGLES30, kMemGfxDevice);
-                s->kind = kSurfaceRenderBufferCube;
-                s->format = internal;
-                s->width = width, s->height = height, s->samples = count;
-                for (RenderSurfaceGLES30*& face : s->faces)
-                    face = MakeRenderBuffer(internal, width, height, count);
-            }
-        }
-        else
+        s = MakeSurfaceStorage(texture, internal, width, height, samples, dimension, shadow);
+        if (!s)
             return RenderSurfaceHandle();
     }
     s->textureID = texture;
