@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "Runtime/GfxDevice/GLES30/GLES30Context.h"
@@ -55,7 +56,7 @@ public:
         entry = &Forward;
     }
     ~CallCounter() { m_Entry = m_Saved; }
-    int Calls() const { return Count(); }
+    int Calls() const { return Count().load(); }
 
 private:
     static Function& Real()
@@ -63,9 +64,10 @@ private:
         static Function s_Real;
         return s_Real;
     }
-    static int& Count()
+    // Atomic: behind the render thread the calls are counted there.
+    static std::atomic<int>& Count()
     {
-        static int s_Count;
+        static std::atomic<int> s_Count;
         return s_Count;
     }
     static R Forward(A... args)

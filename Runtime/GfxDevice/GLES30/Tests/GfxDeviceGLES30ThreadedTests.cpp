@@ -1,7 +1,7 @@
 // The OpenGL ES 3.0 device behind the threaded recording client on Mesa:
 // the device is made through its creator on the render thread's side, the
 // unlit, lit and fogged scenes drawn through the client read back as the
-// device alone draws them, and the context borrowed by the main thread
+// device alone draws them with the same counted driver calls, and the context borrowed by the main thread
 // (nested) goes back to the render thread, which draws on.
 
 #include "Runtime/GfxDevice/GLES30/Tests/GLES30DeviceSupport.h"
@@ -58,6 +58,25 @@ protected:
         m_Device = nullptr;
         m_Client = nullptr;
     }
+    // The frame, and the driver calls it made (draws, program and buffer
+    // binds, buffer uploads) counted on whichever thread makes them.
+    struct Counted
+    {
+        FrameGLES30 frame;
+        int draws = 0, programs = 0, buffers = 0, uploads = 0;
+    };
+    static Counted DrawCounted(GfxDevice& device, SceneGLES30::Kind kind)
+    {
+        KAVIO_COUNT_GLES_CALLS(draws, gGLES, DrawElements);
+        KAVIO_COUNT_GLES_CALLS(programs, gGLES, UseProgram);
+        KAVIO_COUNT_GLES_CALLS(buffers, gGLES, BindBuffer);
+        KAVIO_COUNT_GLES_CALLS(uploads, gGLES, BufferData);
+        Counted counted;
+        counted.frame = DrawScene(device, kind);
+        counted.draws = draws.Calls(), counted.programs = programs.Calls();
+        counted.buffers = buffers.Calls(), counted.uploads = uploads.Calls();
+        return counted;
+    }
     static FrameGLES30 DrawScene(GfxDevice& device, SceneGLES30::Kind kind)
     {
         device.BeginFrame();
@@ -86,11 +105,12 @@ TEST_F(GLES30ThreadedTest, TheScenesDrawnThroughTheRenderThreadMatchTheDeviceAlo
 {
     GfxDevice* direct = Make(false);
     ASSERT_NE(direct, nullptr) << LogWithoutLoaderLines();
-    std::vector<FrameGLES30> alone;
+    std::vector<Counted> alone;
     for (SceneGLES30::Kind kind : kKinds)
     {
-        alone.push_back(DrawScene(*direct, kind));
-        SceneGLES30::Expect(alone.back(), kind);
+        alone.push_back(DrawCounted(*direct, kind));
+        SceneGLES30::Expect(alone.back().frame, kind);
+        EXPECT_GT(alone.back().draws, 0);
     }
     Destroy();
 
@@ -99,9 +119,13 @@ TEST_F(GLES30ThreadedTest, TheScenesDrawnThroughTheRenderThreadMatchTheDeviceAlo
     ASSERT_TRUE(m_Client->IsThreaded());
     for (size_t i = 0; i < alone.size(); ++i)
     {
-        const FrameGLES30 frame = DrawScene(*client, kKinds[i]);
-        SceneGLES30::Expect(frame, kKinds[i]);
-        EXPECT_EQ(WorstDifference(frame, alone[i]), 0) << "scene " << i;
+        const Counted counted = DrawCounted(*client, kKinds[i]);
+        SceneGLES30::Expect(counted.frame, kKinds[i]);
+        EXPECT_EQ(WorstDifference(counted.frame, alone[i].frame), 0) << "scene " << i;
+        EXPECT_EQ(counted.draws, alone[i].draws) << "scene " << i;
+        EXPECT_EQ(counted.programs, alone[i].programs) << "scene " << i;
+        EXPECT_EQ(counted.buffers, alone[i].buffers) << "scene " << i;
+        EXPECT_EQ(counted.uploads, alone[i].uploads) << "scene " << i;
     }
 }
 
