@@ -67,6 +67,16 @@ TEST_F(DataBufferGLES30Test, UsagesMapToTargetsAndHints)
               "ERROR: Invalid DataBufferGLES30 binding: 9ERROR: Invalid DataBufferGLES30 usage: 9");
 }
 
+TEST_F(DataBufferGLES30Test, ABufferOfAnInvalidUsageIsDestroyedWhenReleased)
+{
+    // Released into the free lists it would index past them; it goes instead.
+    DataBufferGLES30* buffer = pool.AcquireBuffer(64, 9);
+    ASSERT_NE(buffer, nullptr);
+    pool.ReleaseBuffer(buffer);
+    EXPECT_EQ(pool.GetFreeCount(), 0);
+    EXPECT_EQ(pool.GetPendingCount(), 0);
+}
+
 TEST_F(DataBufferGLES30Test, AFreeBufferIsReusedBelowTwiceTheAskedSize)
 {
     pool.SetFrameForTests(100);
