@@ -161,6 +161,14 @@ struct GraphicsCaps
         bool hasNVDrawBuffers = false;
         // Tested but never set: nothing fills their entry points.
         bool hasDebugMarker = false, hasAlphaTestQCOM = false, hasKHRDebug = false;
+        // OpenGL ES 3.0 only.
+        int maxUniformBlockSize = 0;        // bytes
+        int maxVertexUniformComponents = 0;
+        bool useMapBufferRange = false;     // buffers written through glMapBufferRange
+        bool hasTransformFeedbackSkinning = false;
+        bool useUniformBufferBones = false; // bone matrices may live in a uniform buffer
+        bool preferClientDynamicBuffers = false; // dynamic geometry stays in client memory
+        bool isEmulator = false;            // the desktop emulator of a mobile driver
     } gles;
 
     // Empty when the GPU can run the engine; otherwise the one message

@@ -530,7 +530,9 @@ GLint GetCurrentProgramGLES()
 
 void UniformBufferSetGLES::Create(int nameID, int size)
 {
-    const uint32_t key = uint32_t(nameID) | (uint32_t(size) << 16);
+    // Keyed by the pair: a packed word would make 64 KB buffers and name ids
+    // above 0xFFFF collide with others.
+    const std::pair<int, int> key(nameID, size);
     if (std::find(m_Keys.begin(), m_Keys.end(), key) != m_Keys.end() || size <= 0)
         return;
     Entry entry;
@@ -545,7 +547,7 @@ void UniformBufferSetGLES::Create(int nameID, int size)
 
 int UniformBufferSetGLES::Find(int nameID, int bindingPoint, int size)
 {
-    const uint32_t key = uint32_t(nameID) | (uint32_t(size) << 16);
+    const std::pair<int, int> key(nameID, size);
     const auto found = std::find(m_Keys.begin(), m_Keys.end(), key);
     if (found == m_Keys.end())
         return -1;

@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -160,7 +161,7 @@ private:
         int bindingPoint = -1;
         bool dirty = true;
     };
-    std::vector<uint32_t> m_Keys;
+    std::vector<std::pair<int, int>> m_Keys; // (name id, size)
     std::vector<Entry> m_Entries;
 };
 
