@@ -15,13 +15,13 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Intersection.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Camera/VisibleLights.h"
 #include "Runtime/Core/Memory/dynamic_array.h"
 
 class Camera;
 class CullingOutput;
 class Shader;
 struct ShadowCasterCullingData;
-struct ActiveLights;
 
 enum RenderingPath
 {
@@ -139,7 +139,7 @@ public:
     CullingIndexList visible[kCullingNodeListCount];
     void* occlusionResult = nullptr; // the occlusion runtime's result (none without data)
     dynamic_array<VisibleRendererNode> nodes;
-    ActiveLights* lights = nullptr;  // the light owner's set (none with the null owner)
+    VisibleLightSet lights;          // filled by the lights' owner (empty with the null owner)
     dynamic_array<int> perNodeLightIndices;
     dynamic_array<int> perNodeLightOffsets;
     dynamic_array<int> shadowedLights;
