@@ -100,6 +100,8 @@ public:
     GLuint GetVertexShader() const { return m_VertexShader; }
     GLuint GetFragmentShader() const { return m_FragmentShader; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
+    // The value cache (the device sends per-draw values through it).
+    UniformValueCacheGLES& GetValueCache() { return m_Cache; }
 
 private:
     struct BuiltinVector
