@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/OpenGL/GLESCaps.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLES20DeviceTestSupport.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -513,4 +514,124 @@ TEST_F(GLES20DeviceTest, DeletingATextureForgetsItsNameAndItsStageRecord)
     const std::string log = GfxLog::Plain();
     EXPECT_NE(log.find("Incorrect texture dimension! (dimension = 3)"), std::string::npos);
     EXPECT_NE(log.find("3D textures are not supported by OpenGLES!"), std::string::npos);
+}
+
+// --- meshes, grabs and read-back --------------------------------------------------------
+
+namespace
+{
+// A full-screen quad of two dynamic streams: positions (12 bytes) then
+// colours (4 bytes), drawn as two triangles.
+struct TwoStreamQuad
+{
+    std::vector<uint8_t> storage;
+    VertexBufferData data;
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+
+    TwoStreamQuad()
+    {
+        const float positions[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        storage.resize(4 * 12 + 4 * 4);
+        std::memcpy(storage.data(), positions, sizeof(positions));
+        std::memset(storage.data() + 48, 0x80, 16);
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 4};
+        data.streams[0] = {kShaderChannelsVertex, 0, 12};
+        data.streams[1] = {kShaderChannelsColor, 48, 4};
+        data.buffer = storage.data();
+        data.bufferSize = int(storage.size());
+        data.vertexCount = 4;
+    }
+};
+} // namespace
+
+class GLES20MapTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// 0: the range extension Mesa offers; 1: the whole-buffer map only (a part
+// of the buffer then goes through the system copy); 2: no map extension.
+TEST_P(GLES20MapTest, MappingTheSecondStreamWritesWhereTheDrawReadsIt)
+{
+    ASSERT_TRUE(gGraphicsCaps.gles.hasMapBufferRange);
+    gGraphicsCaps.gles.hasMapBufferRange = GetParam() == 0;
+    gGraphicsCaps.gles.hasMapBuffer = GetParam() <= 1;
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    VBO* vbo = Device().CreateVBO();
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    vbo->SetVertexStreamMode(1, kStreamModeDynamic);
+    TwoStreamQuad quad;
+    vbo->UpdateVertexData(quad.data);
+    IndexBufferData indices;
+    indices.indices = quad.indices;
+    indices.count = 6;
+    vbo->UpdateIndexData(indices);
+
+    VertexStreamData stream;
+    ASSERT_TRUE(vbo->MapVertexStream(stream, 1));
+    EXPECT_EQ(stream.stride, 4);
+    for (int v = 0; v < 4; ++v)
+    {
+        const uint8_t green[4] = {0, 255, 0, 255};
+        std::memcpy(stream.buffer + v * 4, green, 4);
+    }
+    vbo->UnmapVertexStream(1);
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 255, 0, 0));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 2, 61, 0, 255, 0, 0));
+    Device().DeleteVBO(vbo);
+}
+INSTANTIATE_TEST_SUITE_P(MapForms, GLES20MapTest, ::testing::Values(0, 1, 2));
+
+TEST_F(GLES20DeviceTest, GrabbingReadsIntoOddSizesAndCopiesIntoPowersOfTwo)
+{
+    ClearTo(0.2f, 0.4f, 0.6f, 1);
+    const struct
+    {
+        int size;
+        bool copies;
+    } cases[] = {{100, false}, {128, true}};
+    for (const auto& c : cases)
+    {
+        RenderSurfaceHandle target =
+            Device().CreateColorSurface(TextureID(90 + c.size), c.size, c.size, 1, 0, kTexDim2D, 0, 0);
+        ASSERT_TRUE(target.IsValid());
+        ResetGLESCallCounts();
+        Device().GrabIntoRenderTexture(target, RenderSurfaceHandle(), 0, 0, 32, 32);
+        EXPECT_EQ(GLESCalls(kGLESEntry_CopyTexSubImage2D), c.copies ? 1 : 0) << c.size;
+        EXPECT_EQ(GLESCalls(kGLESEntry_ReadPixels), c.copies ? 0 : 1) << c.size;
+        EXPECT_EQ(GLESCalls(kGLESEntry_TexImage2D), c.copies ? 0 : 1) << c.size;
+        Device().DestroySurface(target);
+    }
+}
+
+TEST_F(GLES20DeviceTest, ReadBackIntoRGB24ConvertsAndIntoRGBA32ReadsStraight)
+{
+    ClearTo(0.2f, 0.4f, 0.6f, 1);
+    const struct
+    {
+        int format;
+        int bytes;
+    } cases[] = {{kTexFormatRGB24, 3}, {kTexFormatRGBA32, 4}};
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> storage(size_t(8 * 8 * c.bytes), 0);
+        ImageReference image(8, 8, 8 * c.bytes, TextureFormat(c.format), storage.data());
+        ASSERT_TRUE(Device().ReadbackImage(image, 4, 4, 8, 8, 0, 0)) << c.format;
+        for (int i : {0, 63})
+        {
+            const uint8_t* p = &storage[size_t(i * c.bytes)];
+            EXPECT_NEAR(p[0], 51, 1) << c.format;
+            EXPECT_NEAR(p[1], 102, 1) << c.format;
+            EXPECT_NEAR(p[2], 153, 1) << c.format;
+        }
+    }
+    std::vector<uint8_t> storage(64 * 2);
+    ImageReference unsupported(8, 8, 16, TextureFormat(kTexFormatARGB4444), storage.data());
+    EXPECT_FALSE(Device().ReadbackImage(unsupported, 0, 0, 8, 8, 0, 0));
 }
