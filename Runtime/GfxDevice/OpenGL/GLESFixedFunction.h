@@ -126,5 +126,7 @@ int GetFixedFunctionVersionGLES();
 FixedFunctionProgramGLES* GetFixedFunctionProgramGLES(const FixedFunctionStateGLES& key);
 // Deletes every cached shader and program and empties the three caches.
 void ClearFixedFunctionCachesGLES();
+// Counts the clears, so a holder of a cached program knows when it is gone.
+int GetFixedFunctionCacheGenerationGLES();
 // Sizes of the three caches (programs, vertex shaders, fragment shaders).
 void GetFixedFunctionCacheSizesGLES(int& programs, int& vertexShaders, int& fragmentShaders);

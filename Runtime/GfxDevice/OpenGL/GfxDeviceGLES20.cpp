@@ -874,8 +874,16 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
             values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i,
                                   i < m_FF.activeStageCount ? ToVector(c) : Vector4f(0, 0, 0, 0));
         }
+        // Most draws repeat the previous draw's key: the cache lookup is
+        // skipped while the key and the cache are unchanged.
         const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, m_FogMode);
-        m_FFProgram = GetFixedFunctionProgramGLES(key);
+        const int generation = GetFixedFunctionCacheGenerationGLES();
+        if (!m_FFProgram || generation != m_FFGeneration || std::memcmp(&key, &m_FFKey, sizeof(key)) != 0)
+        {
+            m_FFProgram = GetFixedFunctionProgramGLES(key);
+            m_FFKey = key;
+            m_FFGeneration = generation;
+        }
         if (m_FFProgram)
         {
             m_FFProgram->Bind(values, &m_UniformBuffers);

@@ -351,6 +351,8 @@ private:
     const GpuProgramParameters* m_UserParams = nullptr;
     std::vector<uint8_t> m_UserBuffer;
     FixedFunctionProgramGLES* m_FFProgram = nullptr;
+    FixedFunctionStateGLES m_FFKey;   // the key m_FFProgram was found for
+    int m_FFGeneration = -1;          // the cache generation it was found in
 
     RenderTargetStateGLES m_RT;
     GLuint m_CopyFramebuffer = 0;

@@ -31,11 +31,47 @@ int RoundUp(int value, int multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// What each enabled array was last pointed at: a draw that points an
+// array where it already points sends nothing, so the driver need not
+// revalidate the arrays between draws of one mesh.
+struct AttributePointer
+{
+    GLuint buffer;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    GLsizei stride;
+    const void* pointer;
+    bool operator==(const AttributePointer& o) const
+    {
+        return buffer == o.buffer && size == o.size && type == o.type && normalized == o.normalized &&
+               stride == o.stride && pointer == o.pointer;
+    }
+};
+AttributePointer s_AttributePointers[32];
+
+// The array buffer the attributes read (the caller bound it).
+GLuint s_ArrayBuffer = 0;
+
 void EnableAttribute(GLuint location, uint32_t& enabled)
 {
     if (!(s_EnabledAttributes & (1u << location)))
+    {
         gGLES.EnableVertexAttribArray(location);
+        s_AttributePointers[location] = AttributePointer();
+        s_AttributePointers[location].size = -1;
+    }
     enabled |= 1u << location;
+}
+
+void PointAttribute(GLuint location, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                    const void* pointer)
+{
+    const AttributePointer wanted = {s_ArrayBuffer, size, type, normalized, stride, pointer};
+    if (s_AttributePointers[location] == wanted)
+        return;
+    gGLES.VertexAttribPointer(location, size, type, normalized, stride, pointer);
+    s_AttributePointers[location] = wanted;
 }
 
 // The component a missing channel takes away from the bindings' mask.
@@ -75,8 +111,9 @@ const void* BufferMemoryKeyGLES(GLuint buffer)
 }
 
 void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const VertexChannelsGLES& channels,
-                               uint32_t missingChannels)
+                               uint32_t missingChannels, GLuint arrayBuffer)
 {
+    s_ArrayBuffer = arrayBuffer;
     uint32_t mask = bindings.GetInputMask();
     for (int c = 0; c < kShaderChannelCount; ++c)
         if (missingChannels & (1u << c))
@@ -94,8 +131,8 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
         EnableAttribute(GLuint(location), enabled);
         const GLenum type = channels.types[channel];
         const bool normalized = component == kVertexCompColor || (component != kVertexCompVertex && type == GL_BYTE);
-        gGLES.VertexAttribPointer(GLuint(location), channels.components[channel], type, normalized,
-                                  channels.strides[channel], channels.pointers[channel]);
+        PointAttribute(GLuint(location), channels.components[channel], type, normalized, channels.strides[channel],
+                       channels.pointers[channel]);
     }
 
     // Stages that generate their coordinates read the position or the normal
@@ -122,9 +159,8 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
                 if (!on || location >= maxAttributes)
                     continue;
                 EnableAttribute(GLuint(location), enabled);
-                gGLES.VertexAttribPointer(GLuint(location), channels.components[route.channel],
-                                          channels.types[route.channel], GL_FALSE, channels.strides[route.channel],
-                                          channels.pointers[route.channel]);
+                PointAttribute(GLuint(location), channels.components[route.channel], channels.types[route.channel],
+                               GL_FALSE, channels.strides[route.channel], channels.pointers[route.channel]);
             }
         }
     }
@@ -390,7 +426,7 @@ void VBOGLES20::DrawCore(const VertexChannelBindings& channels, const void* indi
         layout.types[c] = ChannelTypeGLES(info.format);
         layout.components[c] = info.format == kChannelFormatColor ? 4 : info.dimension;
     }
-    SetupVertexAttributesGLES(channels, layout, missing);
+    SetupVertexAttributesGLES(channels, layout, missing, vertexBuffer);
     m_Device.SetTopology(topology);
     m_Device.PrepareForDraw(false);
     gGLES.DrawElements(DrawModeOfTopologyGLES(topology), indexCount, GL_UNSIGNED_SHORT, indices);
@@ -762,7 +798,7 @@ void DynamicVBOGLES20::DrawChunk(const VertexChannelBindings& channels)
         layout.pointers[c] = base + offset;
         offset += kChunkLayout[c].bytes;
     }
-    SetupVertexAttributesGLES(channels, layout, missing);
+    SetupVertexAttributesGLES(channels, layout, missing, vertexBuffer);
     m_Device.PrepareForDraw(false);
     int primitives = 0, vertices = m_VertexCount;
     switch (mode)

@@ -37,12 +37,14 @@ struct VertexChannelsGLES
 };
 
 // Enables and points the attributes the bindings ask for, less the
-// components of the channels in missingChannels (a ShaderChannel mask);
-// arrays the previous draw enabled and this one does not are disabled.
+// components of the channels in missingChannels (a ShaderChannel mask),
+// with arrayBuffer bound; arrays the previous draw enabled and this one
+// does not are disabled. An array already pointed where it should point is
+// not pointed again.
 // Without a user program, stages that generate coordinates from the
 // position or the normal get that channel on their coordinate attribute.
 void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const VertexChannelsGLES& channels,
-                               uint32_t missingChannels);
+                               uint32_t missingChannels, GLuint arrayBuffer);
 // Disables attribute 0, 2, 1 and 3 + i below maxTexImageUnits and
 // maxAttributes, and empties the cache.
 void DisableVertexAttributesGLES();
