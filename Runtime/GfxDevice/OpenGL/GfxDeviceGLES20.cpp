@@ -800,6 +800,7 @@ void GfxDeviceGLES20::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeC
         m_UserProgram = nullptr;
         m_UserParams = nullptr;
         m_UserBuffer.clear();
+        SetBuiltinParamIndices(kShaderVertex, nullptr);
     }
 }
 

@@ -309,8 +309,12 @@ void VBOGLES20::UpdateVertexBuffers(bool recreate)
 void VBOGLES20::UpdateIndexData(const IndexBufferData& data)
 {
     m_IndexData = static_cast<const uint16_t*>(data.indices);
-    m_IndexCount = data.count > 0 ? data.count : 0;
+    m_IndexCount = data.count > 0 && data.indices ? data.count : 0;
     UploadIndices();
+    // The caller's indices are only valid during the call: a copy stays for
+    // drawing from client memory, for expanding quads, and for re-uploads.
+    m_ClientIndices.assign(m_IndexData, m_IndexData + m_IndexCount);
+    m_IndexData = m_ClientIndices.data();
 }
 
 void VBOGLES20::UploadIndices()
@@ -328,18 +332,12 @@ void VBOGLES20::UploadIndices()
         RegisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer), size_t(bytes), nullptr, __FILE__, __LINE__);
         m_IndexBytes = bytes;
         gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        m_ClientIndices.clear();
     }
-    else
+    else if (m_IndexBuffer)
     {
-        if (m_IndexBuffer)
-        {
-            UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
-            gGLES.DeleteBuffers(1, &m_IndexBuffer);
-            m_IndexBuffer = 0;
-        }
-        // The caller's indices are only valid during the call.
-        m_ClientIndices.assign(m_IndexData, m_IndexData ? m_IndexData + m_IndexCount : m_IndexData);
+        UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
+        gGLES.DeleteBuffers(1, &m_IndexBuffer);
+        m_IndexBuffer = 0;
     }
 }
 
@@ -347,7 +345,7 @@ void VBOGLES20::Recreate()
 {
     if (GetSourceCopy())
         UpdateVertexBuffers(true);
-    if (m_IndexBytes > 0 || !m_ClientIndices.empty())
+    if (m_IndexBytes > 0)
         UploadIndices();
 }
 
@@ -364,10 +362,9 @@ void VBOGLES20::DrawVBO(const VertexChannelBindings& channels, size_t firstIndex
         const int quads = count / 4;
         // The quads' indices come from the client copy, or from the buffer's
         // source when it is gone.
-        const uint16_t* source = m_IndexBuffer ? (m_IndexData ? m_IndexData + firstIndexByte / 2 : nullptr)
-                                               : reinterpret_cast<const uint16_t*>(indices);
-        if (!source)
+        if (firstIndexByte / 2 + size_t(quads) * 4 > m_ClientIndices.size())
             return;
+        const uint16_t* source = m_ClientIndices.data() + firstIndexByte / 2;
         expanded.resize(size_t(quads) * 6);
         ExpandQuadIndicesToTriangles(expanded.data(), expanded.size() * 2, source, quads);
         count = quads * 6;
@@ -502,11 +499,7 @@ void VBOGLES20::ForgetBuffers()
         UnloadSourceVertices();
         m_UseGLVertexBuffer = true;
     }
-    if (!m_UseGLIndexBuffer)
-    {
-        m_ClientIndices.clear();
-        m_UseGLIndexBuffer = true;
-    }
+    m_UseGLIndexBuffer = true;
 }
 
 void VBOGLES20::ReleaseBuffers()

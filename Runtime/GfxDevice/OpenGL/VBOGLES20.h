@@ -106,7 +106,7 @@ private:
     int m_IndexBytes = 0;
     const uint16_t* m_IndexData = nullptr;
     int m_IndexCount = 0;
-    std::vector<uint16_t> m_ClientIndices; // the indices when drawn from client memory
+    std::vector<uint16_t> m_ClientIndices; // a copy of the caller's indices
     GLenum m_VertexUsage = GL_STATIC_DRAW, m_IndexUsage = GL_STATIC_DRAW;
     bool m_UseGLVertexBuffer = true, m_UseGLIndexBuffer = true;
     bool m_MappedWithMapBuffer = false;

@@ -635,3 +635,93 @@ TEST_F(GLES20DeviceTest, ReadBackIntoRGB24ConvertsAndIntoRGBA32ReadsStraight)
     ImageReference unsupported(8, 8, 16, TextureFormat(kTexFormatARGB4444), storage.data());
     EXPECT_FALSE(Device().ReadbackImage(unsupported, 0, 0, 8, 8, 0, 0));
 }
+
+TEST_F(GLES20DeviceTest, AQuadMeshDrawsAfterTheCallersIndicesAreGone)
+{
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    struct Vertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    std::vector<Vertex> vertices = {{{-1, -1, 0}, {255, 0, 255, 255}},
+                                    {{1, -1, 0}, {255, 0, 255, 255}},
+                                    {{1, 1, 0}, {255, 0, 255, 255}},
+                                    {{-1, 1, 0}, {255, 0, 255, 255}}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+    data.streams[0] = {kShaderChannelsVertex | kShaderChannelsColor, 0, 16};
+    data.buffer = reinterpret_cast<uint8_t*>(vertices.data());
+    data.bufferSize = int(vertices.size() * sizeof(Vertex));
+    data.vertexCount = 4;
+    VBO* vbo = Device().CreateVBO();
+    vbo->UpdateVertexData(data);
+    {
+        std::vector<uint16_t> quad = {0, 1, 2, 3};
+        IndexBufferData indices;
+        indices.indices = quad.data();
+        indices.count = 4;
+        indices.hasTopologies = 1u << kPrimitiveQuads;
+        vbo->UpdateIndexData(indices);
+    }
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 5, 5, 255, 0, 255, 0));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 58, 58, 255, 0, 255, 0));
+    Device().DeleteVBO(vbo);
+}
+
+// A user program gets its per-draw built-in matrix from the device: a
+// projection of scale 0.5 puts a full-screen quad on the central half.
+TEST_F(GLES20DeviceTest, AUserProgramDrawsWithTheDevicesModelViewProjection)
+{
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    const char* const text = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "uniform mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "void main() { gl_FragColor = vec4(0.0, 1.0, 1.0, 1.0); }\n"
+                             "#endif\n";
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(text, output);
+    ASSERT_FALSE(program.IsFailed());
+    ASSERT_NE(output.GetParams(), nullptr);
+    ASSERT_TRUE(output.GetParams()->GetBuiltinParams().mat[kShaderMatMVP].IsUsed());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &program;
+    params[kShaderVertex] = output.GetParams();
+    Device().SetShadersOnRenderThread(programs, params, buffers);
+    EXPECT_TRUE(Device().HasUserProgram());
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(0, 0) = projection.Get(1, 1) = 0.5f;
+    Device().SetProjectionMatrix(projection);
+
+    DynamicVBO& dynamic = Device().GetDynamicVBO();
+    void* memory = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(kShaderChannelsVertex, 4, 0, 1, &memory, nullptr));
+    const float strip[4][3] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    std::memcpy(memory, strip, sizeof(strip));
+    dynamic.ReleaseChunk(4, 0);
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    dynamic.DrawChunk(channels);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 255, 255, 0));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 17, 46, 0, 255, 255, 0));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 14, 32, 0, 0, 0, 0));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 50, 0, 0, 0, 0));
+    programs[kShaderVertex] = nullptr;
+    params[kShaderVertex] = nullptr;
+    Device().SetShadersOnRenderThread(programs, params, buffers);
+}
