@@ -725,3 +725,25 @@ TEST_F(GLES20DeviceTest, AUserProgramDrawsWithTheDevicesModelViewProjection)
     params[kShaderVertex] = nullptr;
     Device().SetShadersOnRenderThread(programs, params, buffers);
 }
+
+// On tile-based GPUs the frame's first bind of the window clears it instead
+// of loading it; elsewhere the window keeps what it had.
+TEST_F(GLES20DeviceTest, TheFramesFirstBindClearsTheWindowOnlyWithClearToDiscard)
+{
+    RenderSurfaceHandle color = Device().CreateColorSurface(TextureID(95), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle screen = Device().GetScreenColorSurface();
+    for (bool clearToDiscard : {false, true})
+    {
+        gGraphicsCaps.gles.clearToDiscard = clearToDiscard;
+        Device().SetRenderTargets(1, &screen, Device().GetScreenDepthSurface(), 0, -1);
+        ClearTo(1, 0, 0, 1);
+        Device().BeginFrame();
+        Device().SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, -1);
+        Device().SetRenderTargets(1, &screen, Device().GetScreenDepthSurface(), 0, -1);
+        Device().ApplyRenderTarget();
+        const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+        EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, clearToDiscard ? 0 : 255, 0, 0, 0)) << clearToDiscard;
+        Device().EndFrame();
+    }
+    Device().DestroySurface(color);
+}
