@@ -384,7 +384,7 @@ TEST_F(GLES20DeviceTest, ARenderTextureIsSampledByTheNextDraw)
     ASSERT_NE(combiners.object, nullptr);
     TextureBinding binding;
     binding.textureID = TextureID(80);
-    binding.flags = kTexDim2D | TextureBinding::kIdentityMatrixBit;
+    binding.flags = uint32_t(kTexDim2D) | TextureBinding::kIdentityMatrixBit;
     const Vector4f stageColor(0, 0, 0, 0);
     Device().SetTextureCombinersOnRenderThread(combiners.object, &binding, &stageColor);
     const float white[4][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
