@@ -747,3 +747,114 @@ TEST_F(GLES20DeviceTest, TheFramesFirstBindClearsTheWindowOnlyWithClearToDiscard
     }
     Device().DestroySurface(color);
 }
+
+// --- extension paths, recorded ------------------------------------------------------------
+
+namespace
+{
+struct ExtensionCalls
+{
+    std::vector<std::vector<GLenum>> discards;
+    int resolves = 0;
+};
+ExtensionCalls& Recorded()
+{
+    static ExtensionCalls s_Calls;
+    return s_Calls;
+}
+void RecordDiscard(GLenum, GLsizei count, const GLenum* attachments)
+{
+    Recorded().discards.emplace_back(attachments, attachments + count);
+}
+void RecordResolve()
+{
+    ++Recorded().resolves;
+}
+} // namespace
+
+TEST_F(GLES20DeviceTest, TheFrameEndDiscardsTheWindowsDepthAndStencil)
+{
+    GLESExtensionFunctions* ext = GetCurrentGLESExtensions();
+    ASSERT_NE(ext, nullptr);
+    Recorded() = ExtensionCalls();
+    ext->DiscardFramebuffer = &RecordDiscard;
+    gGraphicsCaps.gles.hasDiscardFramebuffer = true;
+    Device().BeginFrame();
+    ClearTo(0, 0, 0, 1);
+    Device().EndFrame();
+    ASSERT_EQ(Recorded().discards.size(), 1u);
+    EXPECT_EQ(Recorded().discards[0], (std::vector<GLenum>{GL_DEPTH_EXT, GL_STENCIL_EXT}));
+
+    // A render texture's contents flagged for discard go when the next
+    // targets are set, by attachment names.
+    RenderSurfaceHandle color = Device().CreateColorSurface(TextureID(96), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    Device().SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, -1);
+    Device().ApplyRenderTarget();
+    Device().DiscardContents(color);
+    RenderSurfaceHandle screen = Device().GetScreenColorSurface();
+    Device().SetRenderTargets(1, &screen, Device().GetScreenDepthSurface(), 0, -1);
+    ASSERT_EQ(Recorded().discards.size(), 2u);
+    EXPECT_EQ(Recorded().discards[1], (std::vector<GLenum>{GL_COLOR_ATTACHMENT0}));
+    Device().DestroySurface(color);
+    ext->DiscardFramebuffer = nullptr;
+}
+
+TEST_F(GLES20DeviceTest, AResolveNeedsColourSurfacesWithARenderBufferAndATexture)
+{
+    GLESExtensionFunctions* ext = GetCurrentGLESExtensions();
+    Recorded() = ExtensionCalls();
+    ext->ResolveMultisampleFramebufferAPPLE = &RecordResolve;
+    gGraphicsCaps.gles.hasAppleMultisample = true;
+    RenderSurfaceHandle buffer = Device().CreateColorSurface(TextureID(0), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle texture = Device().CreateColorSurface(TextureID(97), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = Device().CreateDepthSurface(TextureID(0), 16, 16, 1, kTexDim2D, 1, 0);
+    Device().ResolveMSAASurface(buffer, depth);
+    Device().ResolveMSAASurface(texture, texture);
+    EXPECT_EQ(Recorded().resolves, 0);
+    Device().ResolveMSAASurface(buffer, texture);
+    EXPECT_EQ(Recorded().resolves, 1);
+    const std::string log = GfxLog::Plain();
+    EXPECT_NE(log.find("RenderTexture: Resolving non-color surfaces."), std::string::npos);
+    EXPECT_NE(log.find("RenderTexture: Resolving NULL buffers."), std::string::npos);
+    gGLES.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (RenderSurfaceHandle* s : {&buffer, &texture, &depth})
+        Device().DestroySurface(*s);
+    ext->ResolveMultisampleFramebufferAPPLE = nullptr;
+}
+
+TEST_F(GLES20DeviceTest, CustomIndicesDrawFromTheIndexRingOrFromClientMemoryOnMali)
+{
+    SetOpaqueState(Device());
+    struct Vertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    const std::vector<Vertex> vertices = {{{-1, -1, 0}, {0, 128, 255, 255}},
+                                          {{1, -1, 0}, {0, 128, 255, 255}},
+                                          {{1, 1, 0}, {0, 128, 255, 255}},
+                                          {{-1, 1, 0}, {0, 128, 255, 255}}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+    data.streams[0] = {kShaderChannelsVertex | kShaderChannelsColor, 0, 16};
+    data.buffer = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(vertices.data()));
+    data.bufferSize = int(vertices.size() * sizeof(Vertex));
+    data.vertexCount = 4;
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    for (bool mali : {false, true})
+    {
+        gGraphicsCaps.gles.isMaliVBO = mali;
+        ClearTo(0, 0, 0, 1);
+        VBO* vbo = Device().CreateVBO();
+        vbo->UpdateVertexData(data);
+        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        vbo->DrawCustomIndexed(channels, indices, 6, kPrimitiveTriangles, 0, 4, 4);
+        const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+        EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 128, 255, 0)) << mali;
+        EXPECT_TRUE(RGBNear(pixels, kSize, 60, 3, 0, 128, 255, 0)) << mali;
+        Device().DeleteVBO(vbo);
+    }
+}
