@@ -271,12 +271,21 @@ TEST_F(GLES20DeviceTest, AnImmediateQuadShowsItsVertexColours)
     const float colors[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
     ImmediateQuad(Device(), colors);
     const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
-    // Pixel centres half a pixel in from each corner: the corner colour
-    // within interpolation tolerance (4/255 per the frames' rule).
-    EXPECT_TRUE(RGBNear(pixels, kSize, 0, 0, 255, 0, 0, 8));
-    EXPECT_TRUE(RGBNear(pixels, kSize, kSize - 1, 0, 0, 255, 0, 8));
-    EXPECT_TRUE(RGBNear(pixels, kSize, kSize - 1, kSize - 1, 0, 0, 255, 8));
-    EXPECT_TRUE(RGBNear(pixels, kSize, 0, kSize - 1, 255, 255, 255, 8));
+    // Pixel centres sit half a pixel in from each corner, so each corner
+    // pixel is its corner's colour moved 1/128 towards each neighbour along
+    // an edge: within 4/255 of the corner colour.
+    EXPECT_TRUE(RGBNear(pixels, kSize, 0, 0, 255, 0, 0, 4));
+    EXPECT_TRUE(RGBNear(pixels, kSize, kSize - 1, 0, 0, 255, 0, 4));
+    EXPECT_TRUE(RGBNear(pixels, kSize, kSize - 1, kSize - 1, 0, 0, 255, 4));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 0, kSize - 1, 255, 255, 255, 4));
+    // The centre of the quad's second triangle (corners 1, 2 and 3 of the
+    // fan from corner 0 split along 0-2): pixel (48, 16) lies in triangle
+    // 0, 1, 2 where the barycentric weights at its centre (48.5, 16.5) are
+    // (1 - u, u - v, v) with u = 48.5 / 64, v = 16.5 / 64.
+    const float u = 48.5f / 64.0f, v = 16.5f / 64.0f;
+    const int r = int(std::lround((1.0f - u) * 255)), g = int(std::lround((u - v) * 255)),
+              b = int(std::lround(v * 255));
+    EXPECT_TRUE(RGBNear(pixels, kSize, 48, 16, r, g, b, 4));
 }
 
 TEST_F(GLES20DeviceTest, ADirectionalLightThroughTheDeviceGivesItsLambertTerm)
