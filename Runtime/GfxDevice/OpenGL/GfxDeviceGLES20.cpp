@@ -1211,7 +1211,15 @@ void* GfxDeviceGLES20::GetNativeTexturePointer(TextureID texture)
 
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
-    ResetBaseState();
+    // The base state of a lost context: the programs' built-in tables go
+    // with the programs. The construction reset is not used here: it would
+    // empty the list of meshes, which must hear that their buffers are lost,
+    // and forget the screen's size and the device's kind of threading.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        SetBuiltinParamIndices(stage, nullptr);
+    m_UserProgram = nullptr;
+    m_UserParams = nullptr;
+    m_UserBuffer.clear();
     if (m_DynamicVBO)
         m_DynamicVBO->Recreate();
     for (VBO* vbo = GetFirstVBO(); vbo; vbo = vbo->m_Next)

@@ -491,8 +491,15 @@ void VBOGLES20::UnmapVertexStream(unsigned stream)
 
 void VBOGLES20::ForgetBuffers()
 {
+    // The names went with the context; their memory records go too.
     for (GLuint& buffer : m_VertexBuffers)
+    {
+        if (buffer)
+            UnregisterAllocation(BufferMemoryKeyGLES(buffer));
         buffer = 0;
+    }
+    if (m_IndexBuffer)
+        UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
     m_IndexBuffer = 0;
     if (!m_UseGLVertexBuffer)
     {

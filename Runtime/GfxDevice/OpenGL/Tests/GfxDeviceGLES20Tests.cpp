@@ -867,3 +867,34 @@ TEST_F(GLES20DeviceTest, CustomIndicesDrawFromTheIndexRingOrFromClientMemoryOnMa
         Device().DeleteVBO(vbo);
     }
 }
+
+// After a lost context the device forgets every name it held: meshes report
+// lost buffers for their owners to re-upload, and the next draw builds its
+// program and dynamic buffers again.
+TEST_F(GLES20DeviceTest, AfterAContextLossMeshesAreLostAndTheNextDrawWorks)
+{
+    VBO* vbo = Device().CreateVBO();
+    std::vector<uint8_t> storage;
+    vbo->UpdateVertexData(ByteMesh(storage, 64));
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    SetOpaqueState(Device());
+    const float red[4][3] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    ImmediateQuad(Device(), red);
+    int programs = 0, vertexShaders = 0, fragmentShaders = 0;
+    GetFixedFunctionCacheSizesGLES(programs, vertexShaders, fragmentShaders);
+    EXPECT_GT(programs, 0);
+
+    Device().RestoreAfterContextLoss();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    GetFixedFunctionCacheSizesGLES(programs, vertexShaders, fragmentShaders);
+    EXPECT_EQ(programs, 0);
+
+    Device().SetViewport(0, 0, kSize, kSize);
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    const float blue[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    ImmediateQuad(Device(), blue);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 0, 255, 0));
+    Device().DeleteVBO(vbo);
+}
