@@ -217,6 +217,26 @@ void GfxDeviceGLES20::CreateDepthStorage(RenderSurfaceGLES& surface)
     surface.renderBuffer = MakeRenderBuffer(internalFormat, surface.samples, surface.width, surface.height);
 }
 
+namespace
+{
+// A surface record; the sample count within what the GPU offers.
+RenderSurfaceGLES* NewSurface(TextureID texture, int width, int height, int samples, uint32_t createFlags,
+                              bool isColor, int format, int dimension)
+{
+    RenderSurfaceGLES* surface = KAVIO_NEW(RenderSurfaceGLES, kMemGfxDevice);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = std::max(1, std::min(samples, std::max(gGraphicsCaps.gles.maxSamples, 1)));
+    surface->createFlags = createFlags;
+    surface->flags = isColor ? kSurfaceColor : 0;
+    surface->isColor = isColor;
+    surface->format = format;
+    surface->dimension = dimension;
+    return surface;
+}
+} // namespace
+
 RenderSurfaceHandle GfxDeviceGLES20::CreateColorSurface(TextureID texture, int width, int height, int samples,
                                                         int volumeDepth, int dimension, int format,
                                                         uint32_t createFlags)
@@ -224,16 +244,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateColorSurface(TextureID texture, int w
     if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRenderTextureFormatCount ||
         !gGraphicsCaps.supportsRenderTextureFormat[format])
         return RenderSurfaceHandle();
-    RenderSurfaceGLES* surface = KAVIO_NEW(RenderSurfaceGLES, kMemGfxDevice);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::max(1, std::min(samples, std::max(gGraphicsCaps.gles.maxSamples, 1)));
-    surface->createFlags = createFlags;
-    surface->flags = kSurfaceColor;
-    surface->isColor = true;
-    surface->format = format;
-    surface->dimension = dimension;
+    RenderSurfaceGLES* surface = NewSurface(texture, width, height, samples, createFlags, true, format, dimension);
     CreateColorStorage(*surface);
     return RenderSurfaceHandle(surface);
 }
@@ -243,15 +254,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateDepthSurface(TextureID texture, int w
 {
     if (!gGraphicsCaps.hasRenderToTexture)
         return RenderSurfaceHandle();
-    RenderSurfaceGLES* surface = KAVIO_NEW(RenderSurfaceGLES, kMemGfxDevice);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::max(1, std::min(samples, std::max(gGraphicsCaps.gles.maxSamples, 1)));
-    surface->createFlags = createFlags;
-    surface->isColor = false;
-    surface->format = depthFormat;
-    surface->dimension = 0;
+    // A depth surface's dimension field holds its has-stencil flag.
+    RenderSurfaceGLES* surface = NewSurface(texture, width, height, samples, createFlags, false, depthFormat, 0);
     if (depthFormat != 0)
         CreateDepthStorage(*surface);
     return RenderSurfaceHandle(surface);
