@@ -229,7 +229,7 @@ RenderSurfaceGLES* NewSurface(TextureID texture, int width, int height, int samp
     surface->height = height;
     surface->samples = std::max(1, std::min(samples, std::max(gGraphicsCaps.gles.maxSamples, 1)));
     surface->createFlags = createFlags;
-    surface->flags = isColor ? kSurfaceColor : 0;
+    surface->flags = isColor ? uint32_t(kSurfaceColor) : 0u;
     surface->isColor = isColor;
     surface->format = format;
     surface->dimension = dimension;
