@@ -185,16 +185,18 @@ MonoObject* CreateScriptableObjectByName(const std::string& className)
         ErrorString("Instance of " + className + " couldn't be created because there is no script with that name.");
         return nullptr;
     }
-    if (script->GetScriptType() != kScriptTypeScriptableObject)
-    {
-        ErrorString("Instance of " + className +
-                    " couldn't be created. The the script class needs to derive from ScriptableObject.");
-        return nullptr;
-    }
+    // A script whose class is not loaded has no known base class: it is
+    // reported as not compiled, not as deriving from the wrong class.
     if (!script->GetClass())
     {
         ErrorString("Instance of " + className +
                     " couldn't be created. All script needs to successfully compile first!");
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeScriptableObject)
+    {
+        ErrorString("Instance of " + className +
+                    " couldn't be created. The the script class needs to derive from ScriptableObject.");
         return nullptr;
     }
     MonoBehaviour* behaviour = NewScriptObject();

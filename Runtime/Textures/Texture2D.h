@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Platform/Windows/Cursor.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -40,7 +41,9 @@ class StreamedBinaryRead;
 template <bool kSwap>
 class StreamedBinaryWrite;
 
-class Texture2D : public Texture
+// The cursor asks a texture for its pixels through CursorTexture
+// (Texture2DCursor.cpp).
+class Texture2D : public Texture, public CursorTexture
 {
 public:
     static constexpr ClassID kClassID = ClassID::Texture2D;
@@ -57,6 +60,14 @@ public:
 
     Texture2D(MemoryLabel label, ObjectCreationMode creationMode);
     ~Texture2D() override;
+
+    int GetCursorInstanceID() const override { return GetInstanceID(); }
+    int GetCursorTextureID() const override { return GetTextureID().m_ID; }
+    int GetCursorTextureWidth() const override { return GetDataWidth(); }
+    int GetCursorTextureHeight() const override { return GetDataHeight(); }
+    // The first image sampled bilinearly at each destination texel's centre;
+    // false while the pixels are not readable.
+    bool BlitCursorImage(int width, int height, uint8_t* rgba) const override;
 
     int GetClassID() const override { return kClassID; }
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
@@ -158,6 +169,9 @@ public:
         m_IsUnreloadable = true;
     }
     bool GetReadAllowed() const { return m_ReadAllowed; }
+    // Cleared for an image from a source the security policy does not let
+    // scripts read back.
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     bool IsTextureUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledTextureUploaded() const { return m_UnscaledTextureUploaded; }

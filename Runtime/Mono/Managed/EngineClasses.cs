@@ -49,7 +49,7 @@ namespace KavioEngine
     public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
     public sealed partial class AssetBundleRequest : AsyncOperation {}
-    public sealed partial class WWW : IDisposable { internal IntPtr m_Ptr; public void Dispose() {} }
+    public sealed partial class WWW : IDisposable { internal IntPtr m_Ptr; }
 
     [StructLayout(LayoutKind.Sequential)]
     public partial class Collision { internal Vector3 m_RelativeVelocity; internal Component m_Rigidbody, m_Collider; internal ContactPoint[] m_Contacts; }

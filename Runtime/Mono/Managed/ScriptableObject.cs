@@ -14,5 +14,7 @@ namespace KavioEngine
         public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
         public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstanceFromType(typeof(T)); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern ScriptableObject CreateInstanceFromType(Type type);
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
     }
 }

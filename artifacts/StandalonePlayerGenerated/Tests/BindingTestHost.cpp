@@ -36,6 +36,7 @@ bool s_Started = false;
 std::string s_StartError = "not started";
 bool s_RuntimeLoaded = false;
 std::string s_Folder;
+DataFolderAddition s_DataFolderAddition = nullptr;
 
 // Real time stands still unless RunFrames moves it.
 class HostClock : public TimeManagerClock
@@ -72,6 +73,15 @@ std::vector<MonoScriptDescription> ScriptDescriptions()
     return scripts;
 }
 
+} // namespace
+
+void SetDataFolderAddition(DataFolderAddition addition)
+{
+    s_DataFolderAddition = addition;
+}
+
+namespace
+{
 std::string StartPlayer()
 {
     // The allocator families on this (the main) thread, once per process.
@@ -95,6 +105,8 @@ std::string StartPlayer()
     description.scenes.push_back(scene);
     description.scriptAssemblyNames = {"KavioEngine.dll", "", kScriptAssembly};
     description.scripts = ScriptDescriptions();
+    if (s_DataFolderAddition)
+        s_DataFolderAddition(description);
     // MonoScripts are written only while MonoManager is registered as itself.
     RegisterScriptingClasses();
     if (!WriteDataFolder(s_Folder, description))

@@ -34,6 +34,7 @@
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
 class Object;
+struct DataFolderDescription;
 namespace Kavio
 {
 class GameObject;
@@ -47,6 +48,12 @@ namespace BindingTestHost
 // failed; Stop runs the player's quit path and removes the data folder.
 std::string Start();
 void Stop();
+
+// What a test binary adds to the data folder before it is written (resource
+// entries, the first scene's shared assets); set during static
+// initialisation, as AddInternalCallRegistration is.
+typedef void (*DataFolderAddition)(DataFolderDescription& description);
+void SetDataFolderAddition(DataFolderAddition addition);
 
 // False (with the reason in StartError) when the host could not start; every
 // test of the binary should ASSERT_TRUE(BindingTestHost::IsStarted()).
