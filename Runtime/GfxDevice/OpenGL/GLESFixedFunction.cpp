@@ -792,8 +792,19 @@ FixedFunctionProgramGLES* GetFixedFunctionProgramGLES(const FixedFunctionStateGL
     return program;
 }
 
+namespace
+{
+int s_FixedFunctionCacheGeneration = 0;
+} // namespace
+
+int GetFixedFunctionCacheGenerationGLES()
+{
+    return s_FixedFunctionCacheGeneration;
+}
+
 void ClearFixedFunctionCachesGLES()
 {
+    ++s_FixedFunctionCacheGeneration;
     FixedFunctionCaches& c = Caches();
     if (gGLES.DeleteShader)
     {

@@ -100,6 +100,8 @@ public:
     GLuint GetVertexShader() const { return m_VertexShader; }
     GLuint GetFragmentShader() const { return m_FragmentShader; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
+    // The value cache (the device sends per-draw values through it).
+    UniformValueCacheGLES& GetValueCache() { return m_Cache; }
 
 private:
     struct BuiltinVector
@@ -124,5 +126,7 @@ int GetFixedFunctionVersionGLES();
 FixedFunctionProgramGLES* GetFixedFunctionProgramGLES(const FixedFunctionStateGLES& key);
 // Deletes every cached shader and program and empties the three caches.
 void ClearFixedFunctionCachesGLES();
+// Counts the clears, so a holder of a cached program knows when it is gone.
+int GetFixedFunctionCacheGenerationGLES();
 // Sizes of the three caches (programs, vertex shaders, fragment shaders).
 void GetFixedFunctionCacheSizesGLES(int& programs, int& vertexShaders, int& fragmentShaders);

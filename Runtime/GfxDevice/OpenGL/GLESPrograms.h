@@ -207,6 +207,8 @@ public:
     const std::string& GetVertexText() const { return m_VertexText; }
     const std::string& GetFragmentText() const { return m_FragmentText; }
     bool IsVariantFailed(int variant) const { return m_VariantFailed[variant] != 0; }
+    // The value cache of a variant (the device sends per-draw values through it).
+    UniformValueCacheGLES& GetValueCache(int variant) { return m_ValueCaches[variant >= 0 && variant < kFogModeCount ? variant : 0]; }
     // Whether variant v came from the binary cache (tests).
     bool WasLoadedFromCache(int variant) const { return m_FromCache[variant] != 0; }
 

@@ -50,6 +50,21 @@ GLenum GetGLCompareFunction(int function)
     return Lookup(kCompareFunctionsGL, function, GL_ALWAYS);
 }
 
+GLenum GetGLBlendFactor(int factor, GLenum fallback)
+{
+    return Lookup(kBlendModesGL, factor, fallback);
+}
+
+GLenum GetGLBlendOp(int op)
+{
+    return Lookup(kBlendOpsGL, op, GL_FUNC_ADD);
+}
+
+GLenum GetGLStencilOp(int op)
+{
+    return Lookup(kStencilOpsGL, op, GL_KEEP);
+}
+
 void TextureUnitStateGL::Invalidate()
 {
     texture = kGLCacheUnset;

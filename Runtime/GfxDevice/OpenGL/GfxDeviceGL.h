@@ -434,3 +434,8 @@ bool GetTextureFormatGL(int format, TextureFormatGL& out);
 
 // The engine's compare function as a GL function (0 means never here).
 GLenum GetGLCompareFunction(int function);
+// The engine's blend factors, blend operations and stencil operations as GL
+// enums (the OpenGL ES devices share the tables).
+GLenum GetGLBlendFactor(int factor, GLenum fallback);
+GLenum GetGLBlendOp(int op);
+GLenum GetGLStencilOp(int op);

@@ -267,6 +267,8 @@ public:
     const FixedFunctionRecordGLES& GetFixedFunction() const { return m_FF; }
     RenderTargetStateGLES& GetRenderTargets() { return m_RT; }
     bool HasUserProgram() const { return m_UserProgram != nullptr; }
+    // Records a setup; false (and nothing done) when it is the current one.
+    bool SetRenderTargetsGLES(const RenderTargetSetupGLES& setup);
     // Binds the current setup when it is not applied yet.
     void ApplyRenderTarget();
     // The GL texture of a TextureID, made and registered on first request.
@@ -284,10 +286,15 @@ private:
     void ResetFixedFunctionState();
     void ApplyFrontFace();
     void SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, GLint programName);
-    void ApplyPendingProperties(const GpuProgramParameters* params);
+    void ApplyPendingProperties(const GpuProgramParameters* params, UniformValueCacheGLES& cache);
+    bool BoundTargetHasColor() const;
+    void InitRenderTargetState();
+    void ReleaseRenderTargetState();
+    void TrackTextureMemory(TextureID texture, int bytes);
+    void DropTextureMemory(TextureID texture);
     Matrix4x4f ComputeTextureMatrix(int stage) const;
     // Render-target parts.
-    bool SetRenderTargetsGLES(const RenderTargetSetupGLES& setup);
+    void CaptureDefaultFramebuffer();
     GLuint GetFramebuffer(const RenderTargetSetupGLES& setup);
     void DiscardTargets(bool color, bool depth);
     void DiscardPendingContents();
@@ -318,7 +325,6 @@ private:
     int m_Normalization = -1;
     float m_OffsetFactor = -1000.0f, m_OffsetUnits = -1000.0f;
     int m_ScissorEnabled = -1;
-    float m_AlphaRef = -1.0f;
     const DeviceBlendStateGLES* m_CurrentBlend = nullptr;
     const DeviceDepthStateGLES* m_CurrentDepth = nullptr;
     const DeviceStencilStateGLES* m_CurrentStencil = nullptr;
@@ -345,11 +351,15 @@ private:
     const GpuProgramParameters* m_UserParams = nullptr;
     std::vector<uint8_t> m_UserBuffer;
     FixedFunctionProgramGLES* m_FFProgram = nullptr;
+    FixedFunctionStateGLES m_FFKey;   // the key m_FFProgram was found for
+    int m_FFGeneration = -1;          // the cache generation it was found in
 
     RenderTargetStateGLES m_RT;
     GLuint m_CopyFramebuffer = 0;
     GLuint m_ResolveFramebuffer = 0;
     DynamicVBOGLES20* m_DynamicVBO = nullptr;
+    std::map<int, int> m_TextureMemory; // bytes recorded per TextureID
+    bool m_Constructed = false;
 };
 
 // Makes EGL, fills the capabilities and makes the device; null on failure.
