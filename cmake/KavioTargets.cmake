@@ -18,6 +18,11 @@ set(KAVIO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initia
 # Results must not depend on the machine: no fused multiply-add contraction, no
 # fast-math, no -march=native anywhere.
 set(KAVIO_FP_FLAGS -ffp-contract=off -fno-fast-math)
+# The engine's allocator replaces the sized forms of operator delete, and the
+# tests call them; g++ has them by default, clang only when asked.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 
 if(KAVIO_BUILD_FUZZ)
   # Every library is instrumented for coverage; fuzz targets add the driver.

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/GLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Platform/Windows/SingleInstance.h"
@@ -132,6 +133,7 @@ bool ParseCommandLineOptions()
     ParseGfxDeviceOptions(HasCommandLineArgument);
     RegisterGfxDeviceGL();
     RegisterGfxDeviceGLES20();
+    RegisterGfxDeviceGLES30();
     // Device selection makes the recording client (and its render thread).
     InstallGfxDeviceClient();
     // An OpenGL ES kind needs its entry points before any device is made.
