@@ -43,6 +43,7 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
@@ -149,6 +150,7 @@ public:
         RegisterCameraClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
+        RegisterLightingClasses();
         RegisterShaderClasses();
         RegisterTextClasses();
     }

@@ -23,6 +23,7 @@
 class GfxDevice;
 class Texture;
 class Flare;
+class Light;
 
 template <class T>
 struct PPtrClassName;
@@ -92,6 +93,7 @@ struct LightListNode
 {
     LightListNode* previous = nullptr;
     LightListNode* next = nullptr;
+    Light* owner = nullptr; // set once by the light
     bool IsLinked() const { return next != nullptr; }
 };
 
@@ -133,7 +135,8 @@ public:
     void SetSpotAngle(float degrees);
     void SetCookieSize(float size);
     void SetCookie(Texture* cookie);
-    void SetFlare(Flare* flare);
+    // The flare by instance id (0 for none).
+    void SetFlare(int flareInstanceID);
     // False (and nothing changes) outside 0-2.
     bool SetRenderMode(int mode);
     void SetActuallyLightmapped(bool lightmapped);
@@ -158,7 +161,7 @@ public:
     float GetInvCosHalfSpotAngle() const { return m_InvCosHalfSpotAngle; }
     Texture* GetCookie() const;
     bool HasCookie() const { return m_Cookie.GetInstanceID() != 0; }
-    Flare* GetFlare() const;
+    int GetFlareInstanceID() const { return m_Flare.GetInstanceID(); }
     int GetRenderMode() const { return m_RenderMode; }
     int GetLightmappingMode() const { return m_Lightmapping; }
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
@@ -191,7 +194,7 @@ public:
 
     // The light registry's link.
     LightListNode& GetListNode() { return m_ListNode; }
-    static Light* FromListNode(LightListNode* node);
+    static Light* FromListNode(LightListNode* node) { return node->owner; }
 
     void CacheTransform();
     void Precalc();
@@ -239,6 +242,4 @@ void RegisterLightClass();
 // multiplier 1, then the slots from the count on disabled.
 void SetupVertexLights(Light* const* lights, int count);
 
-// The scissor of a light's normalized rectangle over the viewport.
-void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool viewportRelative, GfxDevice& device);
 void SetOrDisableScissor(bool enable, const int rect[4], GfxDevice& device);

@@ -36,6 +36,8 @@ void SHSetShaderConstants(const float sh[27], Vector4f out[7]);
 void SHSetShaderConstants(const float sh[27], GfxDevice& device);
 
 float Clamp01(float value);
+// The index of a built-in vector parameter by name (-1 when none).
+int BuiltinVectorIndex(const char* name);
 // Pairs sorted by decreasing score: false (fade untouched) outside
 // 1 <= i < count - 1 or when the scores around i differ by 1000 or more.
 bool GetFadeAtCut(const LightScore* scores, int i, int count, float& fade);

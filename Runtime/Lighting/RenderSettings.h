@@ -108,6 +108,9 @@ void UpdateAllLightHalosAndFlares();
 // Hands class 104 to the class table (its initialisation makes the light
 // registry).
 void RegisterRenderSettingsClass();
+// Light, RenderSettings (which installs the lights' owner of culling) and
+// Skybox: the engine's class start-up.
+void RegisterLightingClasses();
 
 // The skybox a camera draws: its enabled Skybox component's material when
 // set, else the render settings' skybox material; null for none.
