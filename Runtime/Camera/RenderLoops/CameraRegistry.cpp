@@ -7,7 +7,6 @@
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
-#include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
@@ -187,8 +186,6 @@ void CameraRegistry::InvokeOnRenderObject()
             static_cast<MonoBehaviour*>(owner)->CallOnRenderObject();
     }
 }
-
-void UpdateAllRenderers() { GetRenderersInterface().UpdateAllRenderers(); }
 
 // --- The owners of the cameras' interfaces --------------------------------------------------------
 

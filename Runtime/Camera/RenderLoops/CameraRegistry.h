@@ -85,6 +85,3 @@ CameraRegistry& GetCameraRegistry();
 // interfaces; removing destroys it and restores the null owners.
 void InstallCameraRegistry();
 void RemoveCameraRegistry();
-
-// The frame's renderer updates (before culling and standalone renders).
-void UpdateAllRenderers();
