@@ -7,6 +7,7 @@
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Interfaces/CameraInterface.h"
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
@@ -215,8 +216,16 @@ public:
     void InvokeOnRenderObject() override { m_Registry.InvokeOnRenderObject(); }
 
     // CameraInterface
-    void RenderOffscreenCameras() override { m_Registry.RenderOffscreenCameras(); }
-    void RenderCameras() override { m_Registry.RenderCameras(); }
+    void RenderOffscreenCameras() override
+    {
+        FollowScreenSize();
+        m_Registry.RenderOffscreenCameras();
+    }
+    void RenderCameras() override
+    {
+        FollowScreenSize();
+        m_Registry.RenderCameras();
+    }
     void UpdateSceneNodes() override { GetSceneNodeRegistry().UpdatePendingBounds(); }
     void EndOfFrameSceneNodes() override { GetSceneNodeRegistry().EndFrameVisibility(); }
     void AddRenderObjectBehaviour(BehaviourListNode& node) override { m_Registry.AddRenderObjectBehaviour(node); }
@@ -235,6 +244,16 @@ public:
     CameraRegistry m_Registry;
 
 private:
+    // The screen manager does not tell the registry of a new window size:
+    // the frame's rendering takes it from the screen manager (a size of 0
+    // means no screen manager, and the registry keeps its own).
+    void FollowScreenSize()
+    {
+        ScreenManagerInterface& screen = GetScreenManagerInterface();
+        const Rectf size(0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight()));
+        if (size.width > 0.0f && size.height > 0.0f && size != m_Registry.GetWindowRect())
+            m_Registry.SetWindowRect(size);
+    }
     static Camera* AsCamera(Object* object)
     {
         return object && object->IsDerivedFrom(int(ClassID::Camera)) ? static_cast<Camera*>(object) : nullptr;
