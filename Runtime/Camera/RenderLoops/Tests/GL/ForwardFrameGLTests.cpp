@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
@@ -25,75 +26,6 @@ namespace renderlooptest
 {
 namespace
 {
-const char* const kForwardShader = R"(Shader "Tests/ForwardLit" {
-SubShader {
-    Pass {
-        Tags { "LightMode" = "ForwardBase" }
-        Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
-varying vec3 worldNormal;
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 kavio_SHAr;
-uniform vec4 kavio_SHAg;
-uniform vec4 kavio_SHAb;
-varying vec3 worldNormal;
-void main() {
-    vec4 n = vec4(normalize(worldNormal), 1.0);
-    vec3 ambient = vec3(dot(kavio_SHAr, n), dot(kavio_SHAg, n), dot(kavio_SHAb, n));
-    float ndl = max(0.0, dot(n.xyz, _WorldSpaceLightPos0.xyz));
-    gl_FragColor = vec4(ambient + _LightColor0.rgb * ndl, 1.0);
-}
-#endif
-" } }
-        Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-    }
-    Pass {
-        Tags { "LightMode" = "ForwardAdd" }
-        Blend One One
-        ZWrite Off
-        Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
-varying vec3 worldNormal;
-varying vec3 worldPosition;
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform mat4 _LightMatrix0;
-varying vec3 worldNormal;
-varying vec3 worldPosition;
-void main() {
-    vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPosition);
-    float ndl = max(0.0, dot(normalize(worldNormal), toLight));
-    vec3 l = (_LightMatrix0 * vec4(worldPosition, 1.0)).xyz;
-    float d = dot(l, l);
-    float atten = 1.0 / (1.0 + 25.0 * d);
-    if (d > 1.0) atten = 0.0;
-    else if (d >= 0.64) atten *= 1.0 - (d - 0.64) / 0.36;
-    gl_FragColor = vec4(_LightColor0.rgb * ndl * atten, 0.0);
-}
-#endif
-" } }
-        Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-    }
-}
-Fallback Off
-})";
-
 // The scene's numbers.
 const float kFov = 60.0f;
 const Vector3f kLeftCube(-1.2f, 0.0f, 4.0f);
@@ -113,36 +45,6 @@ void Project(const Vector3f& p, float& x, float& y, int size)
     const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
     x = (p.x / p.z * f + 1.0f) * 0.5f * float(size);
     y = (p.y / p.z * f + 1.0f) * 0.5f * float(size);
-}
-
-// A unit cube with a normal per face (24 vertices), front faces clockwise
-// seen from outside: for each face the axes u and v satisfy u x v = -n.
-Mesh* NewFaceNormalCube()
-{
-    const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    const Vector3f faces[6][3] = {{-z, x, y}, {z, y, x}, {-x, y, z}, {x, z, y}, {-y, z, x}, {y, x, z}};
-    Vector3f positions[24], normals[24];
-    uint32_t triangles[36];
-    for (int f = 0; f < 6; ++f)
-    {
-        const Vector3f& n = faces[f][0];
-        const Vector3f& u = faces[f][1];
-        const Vector3f& v = faces[f][2];
-        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-        for (int c = 0; c < 4; ++c)
-        {
-            positions[f * 4 + c] = (n + u * corners[c][0] + v * corners[c][1]) * 0.5f;
-            normals[f * 4 + c] = n;
-        }
-        const uint32_t order[6] = {0, 1, 2, 2, 1, 3};
-        for (int k = 0; k < 6; ++k)
-            triangles[f * 6 + k] = uint32_t(f * 4) + order[k];
-    }
-    Mesh* mesh = CreateMeshFromCode();
-    mesh->SetVertices(positions, 24);
-    mesh->SetNormals(normals, 24);
-    mesh->SetIndices32(triangles, 36, 0, kTopologyTriangles);
-    return mesh;
 }
 
 int Byte(float v) { return int(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f)); }
@@ -220,14 +122,14 @@ protected:
         return light;
     }
 
-    GLFrame RenderScene();
+    GLFrame RenderScene(const std::vector<Vector3f>& cubes = {kLeftCube, kRightCube}, bool pointLight = true);
 
     RenderSettings* m_Settings = nullptr;
     Mesh* m_Cube = nullptr;
 };
 
 // The scene of the numbers above, rendered once by the registry.
-GLFrame ForwardFrameGLTest::RenderScene()
+GLFrame ForwardFrameGLTest::RenderScene(const std::vector<Vector3f>& cubes, bool pointLight)
 {
     Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
     shader->Reset();
@@ -235,12 +137,13 @@ GLFrame ForwardFrameGLTest::RenderScene()
     Material* material = Material::CreateMaterial(shader, 0);
 
     m_Settings->SetAmbientLight(kAmbient);
-    NewCube(kLeftCube, material);
-    NewCube(kRightCube, material);
+    for (const Vector3f& position : cubes)
+        NewCube(position, material);
     NewLight(kLightTypeDirectional, Vector3f::zero,
              AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), kSunPitchDegrees * 3.14159265f / 180.0f),
              ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), kSunIntensity, 10.0f);
-    NewLight(kLightTypePoint, kPointPosition, Quaternionf::identity(), kPointColor, 1.0f, kPointRange);
+    if (pointLight)
+        NewLight(kLightTypePoint, kPointPosition, Quaternionf::identity(), kPointColor, 1.0f, kPointRange);
     Kavio::GameObject& cameraObject = NewObject("Camera", Vector3f::zero);
     Camera& camera = *static_cast<Camera*>(AddComponent(cameraObject, int(ClassID::Camera)));
     camera.SetClearFlags(kCameraClearSolidColor);
@@ -330,5 +233,41 @@ TEST_F(ForwardFrameGLTest, TheLinearlyFoggedFrame)
     EXPECT_NEAR(pixel[1], Byte(fogColor.g + (base.g - fogColor.g) * fog), 3);
     EXPECT_NEAR(pixel[2], Byte(fogColor.b + (base.b - fogColor.b) * fog), 3);
     EXPECT_EQ(frame.At(32, 60)[2], 0);
+}
+
+// Three cubes of one material under the directional light alone: equal draw
+// states, so the loop sets the pass up once and hands all three to one
+// batch. Each cube is where its projection puts it, in the colour of the
+// base pass, with the clear colour between them.
+TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
+{
+    const std::vector<Vector3f> cubes = {Vector3f(-1.5f, 0.0f, 5.0f), Vector3f(0.0f, 0.0f, 5.0f),
+                                         Vector3f(1.5f, 0.0f, 5.0f)};
+    const GLFrame frame = RenderScene(cubes, false);
+    const float lit = kSunIntensity * 0.8f;
+    const ColorRGBA base(kAmbient.r + lit, kAmbient.g + lit, kAmbient.b + lit, 1.0f);
+    for (const Vector3f& c : cubes)
+    {
+        float x, y;
+        Project(Vector3f(c.x, 0.0f, 4.5f), x, y, kSize);
+        const uint8_t* pixel = frame.At(int(x), int(y));
+        SCOPED_TRACE(c.x);
+        EXPECT_NEAR(pixel[0], Byte(base.r), 3);
+        EXPECT_NEAR(pixel[1], Byte(base.g), 3);
+        EXPECT_NEAR(pixel[2], Byte(base.b), 3);
+        // Just beyond the front face's left and right edges at its height
+        // (the side faces lie further out only on the far side from the
+        // centre): the outer edge shows the clear colour.
+        float edge, ey;
+        const float outer = c.x < 0.0f ? c.x - 0.5f : c.x + 0.5f;
+        Project(Vector3f(outer, 0.0f, 4.5f), edge, ey, kSize);
+        const int beyond = c.x < 0.0f ? int(std::floor(edge - 1.0f)) : int(std::floor(edge + 1.0f));
+        if (c.x != 0.0f)
+            EXPECT_EQ(frame.At(beyond, int(ey))[1], 0) << "x " << beyond;
+    }
+    // Between the cubes.
+    float gap, y;
+    Project(Vector3f(-0.75f, 0.0f, 5.5f), gap, y, kSize);
+    EXPECT_EQ(frame.At(int(gap), int(y))[1], 0);
 }
 } // namespace renderlooptest
