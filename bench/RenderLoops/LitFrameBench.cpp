@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -88,29 +89,8 @@ struct LitScene
         device->SetViewport(0, 0, kSize, kSize);
         InstallSheetPropertyAccess();
 
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterLODGroupClass();
-                RegisterRendererClasses();
-                RegisterTextureClasses();
-                RegisterShaderClasses();
-                RegisterLightingClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
-        RenderSettings* settings = static_cast<RenderSettings*>(
-            Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        settings->Reset();
-        settings->SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
-        SetGameManagerAt(kRenderSettingsSlot, settings);
-        InstallCameraRegistry();
-        InstallRenderLoops();
+        renderlooptest::RunRenderLoopClassStartup();
+        renderlooptest::InstallRenderLoopOwners().SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
         GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
 
         shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
@@ -159,10 +139,7 @@ struct LitScene
     }
     ~LitScene()
     {
-        ResetEngineStateForTests();
-        RemoveRenderLoops();
-        RemoveCameraRegistry();
-        ResetManagerContext();
+        renderlooptest::RemoveRenderLoopOwners();
         ResetOpenGLContextsForTests();
         ResetWindowsLayerForTests();
     }

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -46,43 +47,16 @@ protected:
     {
         ResetEngineStateForTests();
         m_Log.Listen();
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterLODGroupClass();
-                RegisterRendererClasses();
-                RegisterTextureClasses();
-                RegisterShaderClasses();
-                RegisterLightingClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
+        RunRenderLoopClassStartup();
         gGraphicsCaps = GraphicsCaps();
         gGraphicsCaps.hasNonFullscreenClear = true;
         gGraphicsCaps.shaderCaps = 30;
         m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGL);
         SetGfxDevice(m_Device);
-        CallPostInitializeClassCallbacks();
-        m_Settings = static_cast<RenderSettings*>(
-            Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        SetGameManagerAt(kRenderSettingsSlot, m_Settings);
-        InstallCameraRegistry();
-        InstallRenderLoops();
+        m_Settings = &InstallRenderLoopOwners();
         m_Cube = NewCubeMesh();
     }
-    void TearDown() override
-    {
-        // Cameras hold loops of the owner: they go before it.
-        ResetEngineStateForTests();
-        RemoveRenderLoops();
-        RemoveCameraRegistry();
-        ResetManagerContext();
-    }
+    void TearDown() override { RemoveRenderLoopOwners(); }
 
     static Kavio::GameObject& NewObject(const char* name, const Vector3f& position)
     {

@@ -59,38 +59,14 @@ protected:
         // Programs read their values through the sheets' access, which the
         // recording client installs in the player.
         InstallSheetPropertyAccess();
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterLODGroupClass();
-                RegisterRendererClasses();
-                RegisterTextureClasses();
-                RegisterShaderClasses();
-                RegisterLightingClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
-        m_Settings = static_cast<RenderSettings*>(
-            Object::Produce(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        SetGameManagerAt(kRenderSettingsSlot, m_Settings);
-        InstallCameraRegistry();
-        InstallRenderLoops();
+        RunRenderLoopClassStartup();
+        m_Settings = &InstallRenderLoopOwners();
         GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
         m_Cube = NewFaceNormalCube();
     }
     void TearDown() override
     {
-        // The cameras, and with them their loops, go before the owners.
-        ResetEngineStateForTests();
-        RemoveRenderLoops();
-        RemoveCameraRegistry();
-        ResetManagerContext();
+        RemoveRenderLoopOwners();
         GLDeviceTest::TearDown();
     }
 
