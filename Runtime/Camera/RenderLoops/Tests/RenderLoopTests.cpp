@@ -181,7 +181,7 @@ TEST_F(RenderLoopTest, OpaqueNearToFarThenTheSkyboxThenTransparentFarToNear)
     EXPECT_EQ(find("ImmediateBegin", find("DrawVBO", skybox)), log.size());
 }
 
-TEST_F(RenderLoopTest, CamerasDrawOffscreenFirstThenByDepthInAddingOrder)
+TEST_F(RenderLoopTest, CamerasAreListedByDepthEqualDepthsInAddingOrder)
 {
     NewCube("Cube", Vector3f(0.0f, 0.0f, 5.0f), {NewMaterial(ForwardShader("Tests/Opaque"))});
     std::vector<Camera*> cameras;
@@ -208,6 +208,42 @@ TEST_F(RenderLoopTest, CamerasDrawOffscreenFirstThenByDepthInAddingOrder)
     registry.RemoveCamera(cameras[3]);
     registry.RemoveCamera(cameras[0]);
     EXPECT_EQ(registry.GetCurrentCamera(), nullptr);
+}
+
+// Records the registry's current camera each time the loops call it (once
+// per camera render, at queue 0).
+struct CameraRecorder : Renderable
+{
+    void RenderRenderable(const CullingOutput&) override { drawn.push_back(GetCameraRegistry().GetCurrentCamera()); }
+    std::vector<Camera*> drawn;
+};
+
+TEST_F(RenderLoopTest, AFrameDrawsTheOffscreenCamerasFirstThenTheOthersByDepth)
+{
+    CameraRecorder recorder;
+    CameraRegistry& registry = GetCameraRegistry();
+    registry.AddRenderable(&recorder, 0);
+    Camera& screenLow = NewCamera();
+    screenLow.SetDepth(-5.0f);
+    Camera& screenHigh = NewCamera();
+    screenHigh.SetDepth(3.0f);
+    RenderTexture* target =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    target->Reset();
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    Camera& offscreen = NewCamera();
+    offscreen.SetDepth(10.0f);
+    offscreen.SetTargetTexture(target);
+    EXPECT_EQ(registry.GetOffscreenCameras(), std::vector<int> {offscreen.GetInstanceID()});
+    EXPECT_EQ(registry.GetOnscreenCameras(),
+              (std::vector<int> {screenLow.GetInstanceID(), screenHigh.GetInstanceID()}));
+
+    registry.RenderOffscreenCameras();
+    registry.RenderCameras();
+    EXPECT_EQ(recorder.drawn, (std::vector<Camera*> {&offscreen, &screenLow, &screenHigh}));
+    registry.RemoveRenderable(&recorder);
 }
 
 TEST_F(RenderLoopTest, AnOffscreenPassLeavesTheCurrentViewportAsItWas)
