@@ -283,7 +283,7 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     static const int posY = BuiltinVectorIndex("kavio_4LightPosY0");
     static const int posZ = BuiltinVectorIndex("kavio_4LightPosZ0");
     static const int atten = BuiltinVectorIndex("kavio_4LightAtten0");
-    static const int vertexLightOn = GetShaderKeywordIndex("VERTEXLIGHT_ON");
+    const int vertexLightOn = kKeywordVertexLightOn;
     ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
     const int vertexCount = std::min(block.vertexLightCount, 4);
     if (vertexCount > 0)

@@ -34,6 +34,12 @@ bool IsCubemap(const Texture* texture)
 }
 
 const char* const kUnsupportedLightType = "Unsupported light type";
+
+// The light keywords are the first five built-in keywords.
+static_assert(int(kLightKeywordSpot) == int(kKeywordSpot) && int(kLightKeywordDirectional) == int(kKeywordDirectional) &&
+                  int(kLightKeywordDirectionalCookie) == int(kKeywordDirectionalCookie) &&
+                  int(kLightKeywordPoint) == int(kKeywordPoint) && int(kLightKeywordPointCookie) == int(kKeywordPointCookie),
+              "the light keywords are the built-in keywords 0-4");
 } // namespace
 
 template <class TransferFunction>
@@ -369,7 +375,7 @@ void Light::SetupLightColorAndTexture(float multiplier) const
     {
         if (Texture* texture = PPtr<Texture>(m_AttenuationTexture).Resolve())
         {
-            static const ShaderPropertyName lightTexture("_LightTexture0");
+            const ShaderPropertyName lightTexture("_LightTexture0");
             GetGlobalProperties().SetTexture(lightTexture, texture);
         }
     }

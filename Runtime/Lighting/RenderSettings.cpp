@@ -87,8 +87,8 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     LevelGameManager::AwakeAfterLoad(awakeMode);
-    static const ShaderPropertyName lightTextureB0("_LightTextureB0");
-    static const ShaderPropertyName haloFalloff("_HaloFalloff");
+    const ShaderPropertyName lightTextureB0("_LightTextureB0");
+    const ShaderPropertyName haloFalloff("_HaloFalloff");
     PropertySheet& globals = GetGlobalProperties();
     if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
         globals.SetTexture(lightTextureB0, attenuation);

@@ -41,6 +41,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -109,6 +110,7 @@ public:
                 RegisterCameraClass();
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
+                RegisterLightingClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -770,6 +772,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
         transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
+        transform->SetLocalEulerAngles(
+            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
         if (desc.parent >= 0)
             transform->SetParent(transforms[size_t(desc.parent)]);
         else
@@ -779,11 +783,14 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         file.Add(*go);
         file.Add(*transform);
         bool materialsGiven = false;
+        size_t lightsGiven = 0;
         for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
             if (!component)
                 return false;
+            if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
+                ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
@@ -871,6 +878,12 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         Object* manager = ProduceReset(classID);
         if (!manager)
             return false;
+        if (classID == int(ClassID::RenderSettings) && scene.renderSettings.given)
+        {
+            const int skybox = scene.renderSettings.skyboxMaterial;
+            ApplyWrittenRenderSettings(*manager, scene.renderSettings,
+                                       skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
+        }
         made.AddRoot(manager);
         file.Add(*manager);
     }

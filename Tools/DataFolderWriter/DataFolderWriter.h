@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 
@@ -74,6 +75,10 @@ struct GameObjectDescription
     std::vector<int> materials;
     bool active = true;
     float localPosition[3] = {0.0f, 0.0f, 0.0f};
+    float localEulerAngles[3] = {0.0f, 0.0f, 0.0f}; // degrees, as the Transform takes them
+    // The fields of the game object's Light components, in their order
+    // (fewer: the remaining ones keep the class's defaults).
+    std::vector<LightComponentDescription> lights;
     // Script components after the other components: class names of
     // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
     // a MonoBehaviour whose script is that MonoScript of "mainData".
@@ -132,6 +137,8 @@ struct SceneDescription
     // Class ids of the scene's level managers (slots 17-21 by default).
     std::vector<int> levelManagers;
     std::vector<SharedAssetDescription> sharedAssets;
+    // The fields of the scene's RenderSettings (when it is a level manager).
+    RenderSettingsDescription renderSettings;
 };
 
 // Hands the renderer of a game object its materials (the assets of the

@@ -159,6 +159,10 @@ public:
             return Part(w);
         else if (keyword == "field" && n >= 4)
             return Field(w);
+        else if (keyword == "light" && n >= 2)
+            return LightLine(w);
+        else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2))
+            return RenderSettingsLine(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
         else if ((keyword == "dependency" && n == 2) || (keyword == "float" && n == 3) ||
@@ -618,6 +622,12 @@ private:
                     if (!ParseFloat(w[++i], object.localPosition[axis]))
                         return "a position is three numbers";
             }
+            else if (w[i] == "rotation" && i + 3 < w.size())
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                    if (!ParseFloat(w[++i], object.localEulerAngles[axis]))
+                        return "a rotation is three angles in degrees";
+            }
             else
                 return "unknown game-object option '" + w[i] + "'";
         }
@@ -659,6 +669,42 @@ private:
                 return "the material '" + w[1] + "' is no asset of the scene";
             object.materials.push_back(asset);
         }
+        return std::string();
+    }
+
+    // light TYPE [options]: a Light component with those fields.
+    std::string LightLine(const std::vector<std::string>& w)
+    {
+        if (!m_InObject)
+            return "'light' belongs to a game object";
+        GameObjectDescription& object = m_Out.scenes.back().gameObjects.back();
+        LightComponentDescription light;
+        if (const std::string problem = ParseLightStatement(w, light); !problem.empty())
+            return problem;
+        // Lights given earlier as plain components keep their defaults.
+        size_t plain = 0;
+        for (int classID : object.components)
+            plain += classID == int(ClassID::Light) ? 1 : 0;
+        object.lights.resize(plain);
+        object.lights.push_back(light);
+        object.components.push_back(int(ClassID::Light));
+        return std::string();
+    }
+
+    // ambient R G B A | fog on|off [options] | skybox ASSET: the scene's
+    // RenderSettings.
+    std::string RenderSettingsLine(const std::vector<std::string>& w)
+    {
+        if (m_Out.scenes.empty())
+            return "'" + w[0] + "' belongs to a scene";
+        SceneDescription& scene = m_Out.scenes.back();
+        if (w[0] != "skybox")
+            return ParseRenderSettingsStatement(w, scene.renderSettings);
+        const int asset = FindAsset(scene, w[1]);
+        if (asset < 0 || scene.sharedAssets[size_t(asset)].classID != int(ClassID::Material))
+            return "the skybox '" + w[1] + "' is no Material asset of the scene";
+        scene.renderSettings.given = true;
+        scene.renderSettings.skyboxMaterial = asset;
         return std::string();
     }
 

@@ -34,9 +34,15 @@
 //     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
 //     triangles I J K ...           ("cube", "quad", "sphere"), with "compression N" (0-3) and
 //                                   "unreadable"
-//   object NAME [parent NAME] [position X Y Z] [inactive]
-//                                   a game object with its Transform
+//   ambient R G B A                 the scene's RenderSettings: ambient light, fog
+//   fog on|off [mode N] [color R G B A] [density X] [start X] [end X]
+//   skybox ASSET                    and skybox material (an earlier Material asset)
+//   object NAME [parent NAME] [position X Y Z] [rotation X Y Z] [inactive]
+//                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
+//     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
+//           [rendermode auto|important|notimportant]
+//                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number
 //       field NAME text WORDS       (bool, byte, int, float, double or enum), a string,
