@@ -76,7 +76,7 @@ TEST(RenderLoopOrders, OpaqueStateCriteriaComeBeforeDistance)
     // ascending.
     std::vector<RenderPassRecord> vertexLit = records;
     for (RenderPassRecord& r : vertexLit)
-        r.flags = r.flags == kForwardPassFirstPass ? kVertexLitPassFirstPass : r.flags;
+        r.flags = r.flags == kForwardPassFirstPass ? uint32_t(kVertexLitPassFirstPass) : r.flags;
     EXPECT_EQ(Sorted<VertexLitOpaqueOrder>(entries, vertexLit), (std::vector<int> {2, 0, 1, 3}));
 }
 

@@ -239,7 +239,9 @@ TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
         Project(Vector3f(outer, 0.0f, 4.5f), edge, ey, kSize);
         const int beyond = c.x < 0.0f ? int(std::floor(edge - 1.0f)) : int(std::floor(edge + 1.0f));
         if (c.x != 0.0f)
+        {
             EXPECT_EQ(frame.At(beyond, int(ey))[1], 0) << "x " << beyond;
+        }
     }
     // Between the cubes.
     float gap, y;
