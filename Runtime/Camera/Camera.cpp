@@ -14,6 +14,7 @@
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
 #include "Runtime/Interfaces/PlayerSettingsInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RenderLoopInterface.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -68,6 +69,8 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode creationMode) : Behaviour(l
 
 Camera::~Camera()
 {
+    if (m_RenderLoop)
+        GetRenderLoopInterface().DeleteCameraRenderLoop(m_RenderLoop);
     m_ReplacementTag.clear();
 }
 

@@ -30,6 +30,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Material;
 class RenderTexture;
 class Shader;
 class Texture;
@@ -51,6 +52,21 @@ enum CameraClearFlags
     kCameraClearDepth = 3,
     kCameraClearNothing = 4
 };
+
+// Flags of Camera::Render and Camera::SetupRender.
+enum
+{
+    kRenderFlagStandalone = 0x01,         // image effects, flares and GUI even for a disabled camera
+    kRenderFlagSetRenderTarget = 0x02,    // bind the targets and set the viewport
+    kRenderFlagPrepareImageFilters = 0x04,
+    kRenderFlagDontRestoreRenderState = 0x08,
+    kRenderFlagSetRenderTargetFinal = 0x10,
+    kRenderFlagExplicitShaderReplace = 0x20, // no render messages and no GUI layer
+    kRenderFlagStereoLeft = 0x40,
+    kRenderFlagStereoRight = 0x80
+};
+
+struct CameraRenderLoop;
 
 enum
 {
@@ -222,6 +238,40 @@ public:
     // Everything a copy takes but HDR and the culling projection.
     void CopyFrom(const Camera& other);
 
+    // --- Rendering (CameraRender.cpp) ------------------------------------------
+    // Script renders: flags 5 (7 with occlusion culling), with a replacement
+    // shader and tag name.
+    bool Cull(Shader* replacementShader, const std::string& replacementTag, CullingOutput& output);
+    // The frame's culling: flags 4 (6 with occlusion culling).
+    bool CullForFrame(CullingOutput& output);
+    // False when culling would recurse ("Recursive culling with the same
+    // camera is not possible.") or the camera is invalid.
+    bool CullWithParameters(const CameraCullingParameters& parameters, CullingOutput& output);
+    // Draws a culled output; a camera that is rendering already warns and
+    // draws nothing.
+    void Render(CullingOutput& output, int renderFlags);
+    // The scripted renders: update, cull and render now, saving and
+    // restoring the device's view state unless kRenderFlagDontRestoreRenderState.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    void SetupAsCurrent();
+    void SetupRender(int renderFlags);
+    // The render messages around the loop (or `custom` with the loop).
+    typedef void (*CustomRenderFunction)(Camera& camera, CameraRenderLoop* loop, CullingOutput& output);
+    void DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags);
+    void SetCameraShaderProps();
+    // The pixel rectangle cleared by the clear flags; the skybox after it
+    // for clear flags 1 (Clear only).
+    void Clear();
+    void ClearNoSkybox(bool colorOnly);
+    Material* GetSkyboxMaterial();
+    bool UsesIntermediateTarget() const;
+    bool RendersDirectlyToBackBuffer(bool intermediate) const;
+    Texture* GetCurrentTargetTexture() const { return m_CurrentTarget; }
+    void SetCurrentTargetTexture(Texture* texture) { m_CurrentTarget = texture; }
+    CameraRenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+
 private:
     void SetProjectionDirty()
     {
@@ -229,6 +279,9 @@ private:
         m_DirtyWorldToClipMatrix = true;
     }
     void ReaddToRegistry();
+    void BindTargets();
+    int ClearFlagsToDeviceFlags(bool withSkybox) const;
+    void ClearRect(int deviceFlags);
     void WarnAboutHDR() const;
     float ComputeImplicitAspect() const;
 
@@ -278,6 +331,9 @@ private:
     bool m_ClearStencilAfterLightingPass = false;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
+    CameraRenderLoop* m_RenderLoop = nullptr;
+    bool m_IsCulling = false;
+    bool m_IsRendering = false;
 };
 
 // A GUI element's camera rectangle: the camera's pixel rectangle without the

@@ -43,6 +43,8 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
@@ -158,6 +160,8 @@ public:
     {
         LoadingClassStartup::AfterClassRegistry();
         GetRenderTextureInterface().CreateTemporaryPool();
+        InstallCameraRegistry();
+        InstallRenderLoops();
         GetScreenManagerInterface().CreateScreenManager();
         GetGUIStateInterface().CreateGUIState();
     }
@@ -230,6 +234,9 @@ void CleanupEngine()
     SetBuiltinResourcesInterface(nullptr);
 
     GetRenderTextureInterface().DeleteTemporaryPool();
+    // Every camera, and with it its render loop, is gone.
+    RemoveRenderLoops();
+    RemoveCameraRegistry();
     GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {

@@ -24,6 +24,16 @@ public:
     {
         x = y = width = height = 0.0f;
     }
+    // The pixel viewport of the camera being drawn (x, y, width, height),
+    // written by the camera's render set-up.
+    virtual void SetCurrentViewport(const int /*viewport*/[4]) {}
+    virtual void GetCurrentViewport(int viewport[4])
+    {
+        viewport[0] = viewport[1] = viewport[2] = viewport[3] = 0;
+    }
+    // "OnRenderObject" to the listed behaviours (a camera that has drawn
+    // without a replacement shader).
+    virtual void InvokeOnRenderObject() {}
 };
 
 CameraRegistryInterface& GetCameraRegistryInterface();

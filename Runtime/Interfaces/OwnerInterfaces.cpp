@@ -41,6 +41,7 @@
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RectTransformInterface.h"
+#include "Runtime/Interfaces/RenderLoopInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
@@ -83,6 +84,7 @@ KAVIO_OWNER_INTERFACE_SLOT(PlayerSettings)
 KAVIO_OWNER_INTERFACE_SLOT(ProceduralMaterial)
 KAVIO_OWNER_INTERFACE_SLOT(QualitySettings)
 KAVIO_OWNER_INTERFACE_SLOT(RectTransform)
+KAVIO_OWNER_INTERFACE_SLOT(RenderLoop)
 KAVIO_OWNER_INTERFACE_SLOT(RenderTexture)
 KAVIO_OWNER_INTERFACE_SLOT(Renderers)
 KAVIO_OWNER_INTERFACE_SLOT(SceneIntegration)
@@ -125,6 +127,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_PlayerSettings.Set(nullptr);
     s_ProceduralMaterial.Set(nullptr);
     s_QualitySettings.Set(nullptr);
+    s_RenderLoop.Set(nullptr);
     s_RenderTexture.Set(nullptr);
     s_Renderers.Set(nullptr);
     s_SceneIntegration.Set(nullptr);

@@ -124,6 +124,19 @@ public:
         Object::RegisterClass(kProbeClassID, int(ClassID::Renderer), "MeshRenderer", sizeof(ProbeRenderer),
                               ProduceObjectOfClass<ProbeRenderer>, false);
     }
+    // "OnPreCull" of the camera on the probe's game object.
+    static std::function<void(ProbeRenderer&)>& OnPreCull()
+    {
+        static std::function<void(ProbeRenderer&)> s_Hook;
+        return s_Hook;
+    }
+    static void HandlePreCull(Object* receiver, int, MessageData&)
+    {
+        ProbeRenderer* self = static_cast<ProbeRenderer*>(receiver);
+        Events().push_back(self->name + ":precull");
+        if (OnPreCull())
+            OnPreCull()(*self);
+    }
     static void HandleWillRender(Object* receiver, int, MessageData&)
     {
         ProbeRenderer* self = static_cast<ProbeRenderer*>(receiver);
@@ -171,6 +184,7 @@ protected:
         ResetEngineStateForTests();
         m_Log.Listen();
         ProbeRenderer::Events().clear();
+        ProbeRenderer::OnPreCull() = nullptr;
         struct Startup : GameObjectClassStartup
         {
             void RegisterClassOwners() override
@@ -185,13 +199,19 @@ protected:
             {
                 RegisterMessageHandler(ProbeRenderer::kProbeClassID, kWillRenderObject, ProbeRenderer::HandleWillRender,
                                        kWillRenderObject.parameterKind);
+                RegisterMessageHandler(ProbeRenderer::kProbeClassID, kPreCull, ProbeRenderer::HandlePreCull,
+                                       kPreCull.parameterKind);
                 GameObjectClassStartup::AfterInitializeClasses();
             }
         } startup;
         RunClassStartup(startup);
         SetCameraRegistryInterface(&m_Registry);
     }
-    void TearDown() override { ResetEngineStateForTests(); }
+    void TearDown() override
+    {
+        ProbeRenderer::OnPreCull() = nullptr;
+        ResetEngineStateForTests();
+    }
 
     size_t Logged(const std::string& text) const { return m_Log.Count(text); }
 

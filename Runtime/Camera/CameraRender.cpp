@@ -1,0 +1,429 @@
+// Driving one camera through a frame: culling into a CullingOutput, the
+// render target and viewport, the camera's built-in shader values, the
+// render loop between "OnPreRender" and "OnPostRender", the clears, and the
+// renders a script asks for.
+//
+// A camera guards both steps against re-entry (a script that culls or
+// renders the camera from its own callbacks): culling answers false with an
+// error, rendering warns and draws nothing. The loop itself lives above the
+// cameras (RenderLoopInterface); with its null owner a camera clears and
+// publishes its values but draws nothing.
+
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DeviceViewHelpers.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/CameraRegistryInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
+#include "Runtime/Interfaces/RenderLoopInterface.h"
+#include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RenderTargetClear.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+enum
+{
+    kClearColor = 1,
+    kClearDepth = 2,
+    kClearStencil = 4,
+    kClearAll = 7,
+    kClearDepthStencil = 6
+};
+
+RenderTexture* AsRenderTexture(Texture* texture)
+{
+    return texture && texture->IsDerivedFrom(int(ClassID::RenderTexture)) ? static_cast<RenderTexture*>(texture)
+                                                                            : nullptr;
+}
+
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    int index = -1;
+    if (IsBuiltinVectorParam(name, &index))
+        device.GetBuiltinParamValues().SetVectorParam(index, value);
+}
+
+Matrix4x4f WithoutScale(const Transform* transform, bool worldToLocal)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    if (!transform)
+        return m;
+    return worldToLocal ? transform->GetWorldToLocalMatrixNoScale() : transform->GetLocalToWorldMatrixNoScale();
+}
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+} // namespace
+
+// --- Culling ----------------------------------------------------------------------------------
+
+bool Camera::Cull(Shader* replacementShader, const std::string& replacementTag, CullingOutput& output)
+{
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                       (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
+    if (replacementShader)
+    {
+        parameters.replacementShader = replacementShader;
+        parameters.replacementTag = GetShaderTagID(replacementTag.c_str());
+        parameters.hasReplacementTag = !replacementTag.empty();
+    }
+    return CullWithParameters(parameters, output);
+}
+
+bool Camera::CullForFrame(CullingOutput& output)
+{
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
+    return CullWithParameters(parameters, output);
+}
+
+bool Camera::CullWithParameters(const CameraCullingParameters& parameters, CullingOutput& output)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return false;
+    }
+    if (!IsValid())
+        return false;
+
+    // The flag is raised around the message too: a pre-cull script that
+    // culls this camera again gets the recursion error instead of recursing
+    // without end.
+    m_IsCulling = true;
+    MessageData data;
+    SendMessage(kPreCull, data);
+    m_IsCulling = false;
+
+    GameObject* gameObject = GetGameObjectPtr();
+    if ((!gameObject || !gameObject->IsActive() || !GetEnabled()) &&
+        (parameters.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        return false;
+
+    m_IsCulling = true;
+    GetSceneNodeRegistry().UpdatePendingBounds();
+    PrepareCullingOutput(parameters, GetRenderingPath(), output);
+    if (parameters.replacementShader)
+    {
+        output.replacementShader = parameters.replacementShader;
+        output.replacementTag = parameters.replacementTag;
+        output.hasReplacementTag = parameters.hasReplacementTag;
+    }
+    else if (Shader* own = m_ReplacementShader)
+    {
+        output.replacementShader = own;
+        output.replacementTag = GetShaderTagID(m_ReplacementTag.c_str());
+        output.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+    CullScene(output.parameters, output);
+    output.isCulled = true;
+    m_IsCulling = false;
+    return true;
+}
+
+// --- Rendering --------------------------------------------------------------------------------
+
+void Camera::Render(CullingOutput& output, int renderFlags)
+{
+    if (!IsValid() || !output.isCulled)
+        return;
+    if (m_IsRendering)
+    {
+        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                            "camera (Camear.CopyFrom) if you wish to do this.",
+                            GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+
+    const Vector3f position = GetPosition();
+    // The time manager's inverse frame delta is not reachable from here;
+    // velocity is the move since the last render.
+    m_Velocity = position - m_LastPosition;
+    m_LastPosition = position;
+
+    GetCameraRegistryInterface().SetCurrentCamera(this);
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender(output, nullptr, renderFlags);
+
+    if ((renderFlags & kRenderFlagStandalone) || GetEnabled())
+    {
+        // Flares need a flare layer, which this runtime does not have yet;
+        // the render-object callbacks run for every render without a
+        // replacement shader.
+        if (!output.replacementShader)
+            GetCameraRegistryInterface().InvokeOnRenderObject();
+    }
+    m_CurrentTarget = GetTargetTexture();
+    m_IsRendering = false;
+
+    m_IntermediateRenderers.Clear(0);
+    if (m_RenderLoop)
+        GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    const bool intermediate = UsesIntermediateTarget();
+    m_CurrentTarget = nullptr;
+    if (!RendersDirectlyToBackBuffer(intermediate))
+        m_CurrentTarget = GetTargetTexture();
+
+    CameraRegistryInterface& registry = GetCameraRegistryInterface();
+    const RectInt pixel = RoundRectToInt(GetScreenViewportRect(false));
+    const int registryRect[4] = {pixel.x, pixel.y, pixel.width, pixel.height};
+    registry.SetCurrentViewport(registryRect);
+
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (renderFlags & kRenderFlagSetRenderTarget)
+    {
+        if (RenderTexture* rt = AsRenderTexture(m_CurrentTarget))
+            RenderTexture::EnsureCreated(rt);
+        BindTargets();
+        RectInt viewport = pixel;
+        if (RenderTexture::GetActive())
+            viewport = RoundRectToInt(GetCameraTargetRect());
+        FlipRectToDeviceOrigin(device, viewport);
+        device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::BindTargets()
+{
+    if (RenderTexture* rt = AsRenderTexture(m_CurrentTarget))
+    {
+        const int face = rt->GetDimension() == kTexDimCube ? m_CubeFace : -1;
+        RenderTexture::SetActive(rt, 0, face, 0);
+        return;
+    }
+    RenderSurfaceHandle colors[kMaxColorBuffers];
+    for (int i = 0; i < m_ColorBufferCount; ++i)
+        colors[i] = m_ColorBuffers[i];
+    RenderTexture::SetActiveSurfaces(m_ColorBufferCount, colors, m_DepthBuffer, AsRenderTexture(m_BuffersTexture), 0,
+                                     -1, 0);
+}
+
+void Camera::SetCameraShaderProps()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(kShaderVecWorldSpaceCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
+    const Matrix4x4f worldToCamera = WithoutScale(transform, true);
+    const Matrix4x4f cameraToWorld = WithoutScale(transform, false);
+    values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
+    values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
+
+    Matrix4x4f reflection = cameraToWorld;
+    reflection.Get(0, 3) = reflection.Get(1, 3) = reflection.Get(2, 3) = 0.0f;
+    Matrix4x4f flipY;
+    flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    reflection = reflection * flipY;
+    GetGlobalProperties().SetMatrix(ShaderPropertyName("_Reflection"), 1, reflection.GetPtr());
+
+    const float t = float(GetTimeInterface().GetActiveTime());
+    const float pi = 3.14159265358979f;
+    SetBuiltinVector(device, "_Time", Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
+    SetBuiltinVector(device, "_SinTime",
+                     Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    SetBuiltinVector(device, "_CosTime",
+                     Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    SetBuiltinVector(device, "_PiTime",
+                     Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi),
+                              std::fmod(4.0f * t, pi)));
+    // The frame clocks' deltas are not published to the cameras: both read
+    // as the smallest allowed delta.
+    const float dt = Clamp(0.0f, 0.005f, 0.2f);
+    SetBuiltinVector(device, "kavio_DeltaTime", Vector4f(dt, 1.0f / dt, dt, 1.0f / dt));
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    values.SetVectorParam(kShaderVecProjectionParams, Vector4f(device.IsProjectionFlipped() ? -1.0f : 1.0f,
+                                                               nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf pixel = GetScreenViewportRect(false);
+    values.SetVectorParam(kShaderVecScreenParams,
+                          Vector4f(pixel.width, pixel.height, 1.0f + 1.0f / pixel.width, 1.0f + 1.0f / pixel.height));
+    const float farOverNear = farPlane / nearPlane;
+    values.SetVectorParam(kShaderVecZBufferParams, Vector4f(1.0f - farOverNear, farOverNear,
+                                                            (1.0f - farOverNear) / farPlane, farOverNear / farPlane));
+    float grey = 0.5f;
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        grey = GammaToLinearSpace(grey);
+    SetBuiltinVector(device, "kavio_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+    SetCameraWorldClipPlanes();
+}
+
+void Camera::DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags)
+{
+    if (!IsValid())
+        return;
+    const bool messages = (renderFlags & kRenderFlagExplicitShaderReplace) == 0;
+    if (messages)
+    {
+        MessageData data;
+        SendMessage(kPreRender, data);
+    }
+    RenderLoopInterface& loops = GetRenderLoopInterface();
+    if (!m_RenderLoop)
+        m_RenderLoop = loops.CreateCameraRenderLoop(*this);
+    if (custom)
+        custom(*this, m_RenderLoop, output);
+    else if (m_RenderLoop)
+        loops.DoRenderLoop(*m_RenderLoop, output.parameters.renderingPath, output, false);
+    if (messages)
+    {
+        MessageData data;
+        SendMessage(kPostRender, data);
+    }
+    if (IsGfxDevice())
+        GetGfxDevice().SetNormalizationAndFlip(0, false);
+    Shader::ReleasePendingParsedShaders();
+}
+
+// --- Clears -------------------------------------------------------------------------------------
+
+Material* Camera::GetSkyboxMaterial() { return GetRenderLoopInterface().GetSkyboxMaterial(*this); }
+
+int Camera::ClearFlagsToDeviceFlags(bool withSkybox) const
+{
+    switch (m_ClearFlags)
+    {
+    case kCameraClearSkybox:
+        return withSkybox ? kClearDepthStencil : kClearAll;
+    case kCameraClearSolidColor:
+        return kClearAll;
+    case kCameraClearDepth:
+        return kClearDepthStencil;
+    default:
+        return 0;
+    }
+}
+
+void Camera::ClearRect(int deviceFlags)
+{
+    if (deviceFlags == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RectInt rect = RoundRectToInt(GetCameraTargetRect());
+    FlipRectToDeviceOrigin(device, rect);
+    device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+    const ColorRGBA color = GammaToActiveColorSpace(m_BackGroundColor);
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    ClearRenderTarget(deviceFlags, values, 1.0f, 0);
+    device.DisableScissor();
+}
+
+void Camera::Clear()
+{
+    if (m_ClearFlags == kCameraClearNothing)
+        return;
+    Material* skybox = m_ClearFlags == kCameraClearSkybox ? GetSkyboxMaterial() : nullptr;
+    ClearRect(ClearFlagsToDeviceFlags(skybox != nullptr));
+    if (skybox)
+        GetRenderLoopInterface().RenderSkybox(skybox, *this);
+}
+
+void Camera::ClearNoSkybox(bool colorOnly)
+{
+    int flags = ClearFlagsToDeviceFlags(false);
+    if (colorOnly)
+        flags &= ~kClearDepthStencil;
+    ClearRect(flags);
+}
+
+bool Camera::UsesIntermediateTarget() const
+{
+    if (GetRenderingPath() == kRenderPathPrePass)
+        return true;
+    // No image-effect stage exists yet, so no effect needs a target of its
+    // own.
+    return false;
+}
+
+bool Camera::RendersDirectlyToBackBuffer(bool intermediate) const
+{
+    const RenderSurfaceHandle color = m_ColorBuffers[0];
+    const bool backBuffer = !color.IsValid() || (color.object->flags & kSurfaceBackBuffer) != 0;
+    if (intermediate || GetTargetTexture() || !backBuffer)
+        return false;
+    const bool antiAliased =
+        GetGraphicsCaps().hasMultiSample && GetQualitySettingsInterface().GetAntiAliasing() > 1;
+    return antiAliased || (m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor);
+}
+
+// --- Script renders -----------------------------------------------------------------------------
+
+void Camera::SetupAsCurrent()
+{
+    GetCameraRegistryInterface().SetCurrentCamera(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
+{
+    GetRenderersInterface().UpdateAllRenderers();
+    CameraRenderState saved;
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    if (restore && IsGfxDevice())
+        SaveCameraRenderState(saved);
+
+    GetCameraRegistryInterface().SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+
+    CullingOutput output;
+    Cull(replacementShader, replacementTag, output);
+
+    bool begunHere = false;
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (!device.IsInsideFrame())
+        {
+            device.BeginFrame();
+            begunHere = true;
+        }
+        if (!device.IsValidState())
+        {
+            if (begunHere)
+                device.EndFrame();
+            return;
+        }
+    }
+    renderFlags |= kRenderFlagStandalone;
+    if (replacementShader)
+        renderFlags |= kRenderFlagExplicitShaderReplace;
+    Render(output, renderFlags);
+
+    if (restore && IsGfxDevice())
+        RestoreCameraRenderState(saved);
+    if (begunHere)
+        GetGfxDevice().EndFrame();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The render loops' shared model: a camera's CameraRenderLoop, the
+// RenderQueueEntry built per (visible renderer, material slot), the pass
+// records the forward loop sorts, and DoRenderLoop, which builds the opaque
+// and transparent lists from a culled output and draws them with the
+// camera's rendering path, the skybox between them.
+//
+// Entries point at the culling output's visible-node records and at the
+// materials and shaders of the frame; they are valid only inside one
+// DoRenderLoop. Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/dynamic_array.h"
+
+class Camera;
+class Material;
+class RenderTexture;
+class Shader;
+
+enum
+{
+    kQueueIndexMin = 0,
+    kGeometryQueueIndexMax = 2500, // opaque up to and including this queue
+    kQueueIndexMax = 5000
+};
+
+struct RenderQueueEntry
+{
+    Material* material;
+    int16_t queueIndex;
+    int16_t subsetIndex;
+    int16_t subShaderIndex; // chosen by the replacement shader, -1 without
+    uint16_t materialIndex;
+    uint16_t lightmapIndex;
+    int staticBatchIndex;
+    float distance;  // the sort key: view z, or the negated squared distance
+    float viewDepth; // in front of the camera along its view axis
+    const VisibleRendererNode* node;
+    Shader* shader;
+    uint32_t sortingKey; // low 16 bits the sorting-layer value, high 16 the order
+};
+// 40 bytes with 4-byte pointers; three pointers widen it to 56.
+static_assert(sizeof(RenderQueueEntry) == 56, "the render-queue entry with 8-byte pointers");
+
+typedef dynamic_array<RenderQueueEntry> RenderQueueList;
+
+struct RenderPassRecord
+{
+    int entryIndex;
+    uint32_t flags;
+};
+static_assert(sizeof(RenderPassRecord) == 8, "pass records are 8 bytes");
+
+// Forward pass flags.
+enum
+{
+    kForwardPassIndexMask = 0xFF,
+    kForwardPassLightModeShift = 8,
+    kForwardPassFirstPass = 1u << 24,
+    kForwardPassMultiPass = 1u << 25,
+    kVertexLitPassFirstPass = 1u << 16
+};
+
+struct CameraRenderLoop
+{
+    explicit CameraRenderLoop(Camera& camera);
+
+    Camera* camera;
+    CullingOutput* cullingOutput = nullptr;
+    ShadowCasterCullingData* shadowCullData = nullptr;
+    Matrix4x4f worldToCamera;
+    Rectf renderRect;
+    Vector3f cameraPosition;
+    bool depthSort = false;
+    bool suppressQueueCallbacks = false;
+    bool hasReplacementShader = false;
+    int queueRangeStart = 0;
+    int queueRangeEnd = 0;
+    RenderQueueList opaque;
+    RenderQueueList transparent;
+    RenderTexture* tempTargets[8] = {};
+    int tempTargetCount = 0;
+
+    void Prepare(bool suppressCallbacks, bool replacementShader);
+    void AddTempTarget(RenderTexture* texture);
+    void ReleaseTempTargets();
+};
+
+// The view depth and sort key of a node as the loop measures them.
+void CalculateSortDistance(const VisibleRendererNode& node, const CameraRenderLoop& loop, float& outViewDepth,
+                           float& outDistance);
+
+// Appends the entries of the culled nodes to the loop's two lists.
+void BuildRenderQueueLists(CameraRenderLoop& loop, const CullingOutput& output);
+
+void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& output, bool suppressQueueCallbacks);
+
+// The draws-before relations of the loops (strict weak orders).
+struct ForwardOpaqueOrder
+{
+    const RenderQueueEntry* entries;
+    bool operator()(const RenderPassRecord& a, const RenderPassRecord& b) const;
+};
+struct ForwardTransparentOrder
+{
+    const RenderQueueEntry* entries;
+    bool operator()(const RenderPassRecord& a, const RenderPassRecord& b) const;
+};
+struct VertexLitOpaqueOrder
+{
+    const RenderQueueEntry* entries;
+    bool operator()(const RenderPassRecord& a, const RenderPassRecord& b) const;
+};
+struct VertexLitTransparentOrder
+{
+    const RenderQueueEntry* entries;
+    bool operator()(const RenderPassRecord& a, const RenderPassRecord& b) const;
+};
+// On the entries themselves, for a stable sort.
+struct PrePassOrder
+{
+    bool operator()(const RenderQueueEntry& a, const RenderQueueEntry& b) const;
+};
+
+// The forward loop over one list (ForwardRenderLoop.cpp).
+void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
+                         bool linear, bool clearCamera);
+
+// The owner of RenderLoopInterface: the cameras' loops, skyboxes.
+void InstallRenderLoops();
+void RemoveRenderLoops();
