@@ -45,6 +45,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -149,6 +150,7 @@ public:
         RegisterCameraClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
+        RegisterSpriteClasses();
         RegisterShaderClasses();
         RegisterTextClasses();
     }

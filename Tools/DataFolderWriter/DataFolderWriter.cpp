@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -109,6 +110,7 @@ public:
                 RegisterCameraClass();
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
+                RegisterSpriteClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -489,6 +491,11 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
+        {
+            ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)
@@ -785,6 +792,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             if (!component)
                 return false;
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
+            FillWrittenRenderer(*component, desc.renderers, assets);
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {
