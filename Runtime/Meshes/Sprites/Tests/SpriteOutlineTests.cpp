@@ -275,8 +275,12 @@ TEST_F(SpriteTest, TightMeshesCoverTheOpaquePixelsOfSeededMasks)
             ASSERT_FALSE(g.indices.empty()) << seed;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
+                {
                     if (opaque(x, y))
+                    {
                         EXPECT_TRUE(Covered(g, float(x) + 0.5f, float(y) + 0.5f)) << seed << " " << x << "," << y;
+                    }
+                }
             // Every vertex lies near the opaque area: the distance from a vertex
             // to the nearest opaque pixel's square stays within extrusion (1),
             // inflation (1), snapping (0.71) and the outward moves of the
@@ -299,7 +303,9 @@ TEST_F(SpriteTest, TightMeshesCoverTheOpaquePixelsOfSeededMasks)
             // to 5), which may lie well outside; with every vertex kept (one is
             // still removed) the bound holds.
             if (detail > 0.0f)
+            {
                 EXPECT_LE(farthest, 4.0f) << seed;
+            }
             float meshArea = 0.0f, pathArea = 0.0f;
             for (size_t t = 0; t < g.indices.size(); t += 3)
                 meshArea -= SignedTriangleArea(g.vertices[g.indices[t]].pos, g.vertices[g.indices[t + 1]].pos,
