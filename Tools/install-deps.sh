@@ -19,6 +19,8 @@ PACKAGES=(
   libsdl2-dev libx11-dev libxtst-dev xvfb
   # OpenGL contexts and the OpenGL ES libraries: EGL and Mesa's drivers (software rendering, no display needed)
   libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  # the polygon tessellator of tight sprite meshes (GLU)
+  libglu1-mesa-dev
   # the scripting runtime (Mono 6.8 with its 4.5 class libraries) and the C# compiler
   libmono-2.0-dev mono-runtime mono-mcs libmono-corlib4.5-cil libmono-system4.0-cil
   # references used only by tests and benchmarks

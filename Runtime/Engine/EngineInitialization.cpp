@@ -48,6 +48,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -152,6 +153,7 @@ public:
         RegisterCameraClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
+        RegisterSpriteClasses();
         RegisterLightingClasses();
         RegisterShaderClasses();
         RegisterTextClasses();

@@ -22,6 +22,7 @@
 
 #include "InternalClearText.h"
 #include "InternalErrorShaderText.h"
+#include "SpritesDefaultText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -340,6 +341,8 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalErrorShaderText;
     if (resourceName == "Internal-Clear.shader")
         return kInternalClearText;
+    if (resourceName == "Sprites-Default.shader")
+        return kSpritesDefaultText;
     return "";
 }
 

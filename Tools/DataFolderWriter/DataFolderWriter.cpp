@@ -43,6 +43,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -110,6 +111,7 @@ public:
                 RegisterCameraClass();
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
+                RegisterSpriteClasses();
                 RegisterLightingClasses();
             }
         } startup;
@@ -491,6 +493,11 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
+        {
+            ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)
@@ -792,6 +799,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
+            FillWrittenRenderer(*component, desc.renderers, assets);
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

@@ -30,6 +30,7 @@
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
+#include "Tools/DataFolderWriter/WrittenSprites.h"
 
 class Object;
 
@@ -88,6 +89,8 @@ struct GameObjectDescription
     // whose script has serialized fields needs the scripting runtime for the
     // write (see WriteDataFolder).
     std::vector<std::vector<ScriptFieldDescription>> scriptFields;
+    // The settings of its sprite, line and trail renderers.
+    WrittenRendererSettings renderers;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -106,6 +109,7 @@ struct SharedAssetDescription
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
     MeshAssetDescription mesh; // a Mesh's geometry (43)
+    SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
     // first scene are also registered in the ScriptMapper of "mainData"
     // under the names their texts declare.

@@ -13,6 +13,28 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 
+bool ParseFloat(const std::string& word, float& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseInt(const std::string& word, int low, int high, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
 namespace
 {
 // Splits a line into words; quotes group words and are dropped. False when
@@ -47,28 +69,6 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words)
         }
         words.push_back(word);
     }
-    return true;
-}
-
-bool ParseFloat(const std::string& word, float& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const float parsed = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
-bool ParseInt(const std::string& word, int low, int high, int& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high)
-        return false;
-    value = int(parsed);
     return true;
 }
 
@@ -169,6 +169,9 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsSpriteStatement(keyword))
+            return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
+                                       m_InObject);
         else if ((keyword == "kernel" && (n == 2 || n == 4)) || (keyword == "bind" && n == 4) ||
                  (keyword == "sampler" && n == 3) || (keyword == "cbuffer" && n == 3) || (keyword == "param" && n >= 4))
             return ComputeLine(w);
@@ -892,6 +895,8 @@ private:
     };
     std::vector<PendingReference> m_Pending;
     bool m_InObject = false;
+    // What statements that need a scene read before the first one.
+    SceneDescription m_NoScene;
     // The line of the Mesh asset that list statements add to; 0: none.
     int m_MeshLine = 0;
     // The class of the asset the shader, material and compute lines add to

@@ -52,6 +52,8 @@
 //       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
 //
+// Sprites, lines and trails: the statements of WrittenSprites.h.
+//
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line
 // belongs to the behaviour above it; fields given no value keep their
@@ -77,4 +79,9 @@ bool ReadGameDescription(const std::string& text, const std::string& folder, Dat
 // Reads the description file PATH (its folder is the base of relative names);
 // problems read "PATH:N: reason". The description remembers PATH, so that the
 // writer reports a script class or a field value it cannot use at its line.
+// A number word (finite float) and a whole number within [low, high]; false
+// leaves the value as it was.
+bool ParseFloat(const std::string& word, float& value);
+bool ParseInt(const std::string& word, int low, int high, int& value);
+
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

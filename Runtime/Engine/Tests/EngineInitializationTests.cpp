@@ -315,9 +315,10 @@ TEST_F(EngineInitializationTest, ASecondLifeAfterTheShutDownStartsCleanly)
         CreateGameObject("object", "Transform", nullptr);
         EXPECT_TRUE(GetMessageHandler().HasMessageCallback(kProbeClassID, kLayersChanged.messageID)) << life;
         CleanupEngine();
-        // Only the missing built-in resource file is reported, nothing of
+        // Only the missing built-in resource file is reported (the error
+        // shader's and the default sprite material's look-ups), nothing of
         // the class or message registries.
-        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "listener"), 1) << life;
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "listener"), 2) << life;
         EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "postInitializeClass"), 1) << life;
         EXPECT_EQ(Object::GetInstanceIDMap()->size(), 0u);
         // The probe's implementation is given again for the next life, as

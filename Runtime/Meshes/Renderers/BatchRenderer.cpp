@@ -15,7 +15,20 @@ namespace
 constexpr size_t kInitialRecords = 128;
 // The position channel bound to program input 1.
 constexpr uint32_t kPositionInputBit = 1u << kVertexCompVertex;
+
+BatchDrawFunction s_BatchDraws[kRendererIntermediate + 1] = {};
+
+BatchDrawFunction BatchDrawOf(int type)
+{
+    return type >= 0 && type <= kRendererIntermediate ? s_BatchDraws[type] : nullptr;
+}
 } // namespace
+
+void SetRendererTypeBatchDraw(RendererType type, BatchDrawFunction draw)
+{
+    if (type <= kRendererIntermediate && type != kRendererMesh)
+        s_BatchDraws[type] = draw;
+}
 
 BatchRenderer::BatchRenderer() : m_Records(kMemTempAlloc)
 {
@@ -39,10 +52,10 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
     m_CurrentChannels = channels;
     m_CurrentType = type;
 
-    // Mesh renderers batch through RenderMultiple. Sprite and particle-system
-    // renderers have batch draws of their own in their subsystems; until
-    // those exist they draw one at a time.
-    const bool batchable = (channels->GetInputMask() & kPositionInputBit) != 0 && type == kRendererMesh;
+    // Mesh renderers batch through RenderMultiple; other kinds through the
+    // batch draw their subsystem handed in, else one at a time.
+    const bool batchable =
+        ((channels->GetInputMask() & kPositionInputBit) != 0 && type == kRendererMesh) || BatchDrawOf(type);
     if (!batchable)
     {
         SetDeviceWorldMatrix(world, transformType);
@@ -51,7 +64,7 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
     }
     BatchInstance& record = AppendInstance();
     record.xform = world;
-    record.renderer = static_cast<Renderer*>(static_cast<MeshRenderer*>(&renderer));
+    record.renderer = static_cast<Renderer*>(&renderer);
     record.subsetIndex = subsetIndex;
     record.xformType = transformType;
 }
@@ -66,6 +79,8 @@ void BatchRenderer::Flush()
     }
     else if (m_Records.size() >= 2 && m_CurrentType == kRendererMesh)
         MeshRenderer::RenderMultiple(m_Records.data(), m_Records.size(), *m_CurrentChannels);
+    else if (BatchDrawFunction draw = m_Records.size() >= 2 ? BatchDrawOf(m_CurrentType) : nullptr)
+        draw(m_Records.data(), m_Records.size(), *m_CurrentChannels);
     m_Records.resize_uninitialized(0);
     m_CurrentChannels = nullptr;
     m_CurrentType = 0;

@@ -38,6 +38,13 @@ private:
     int m_CurrentType = 0;
 };
 
+// The draw of a run of two or more collected renderers of one type. Mesh
+// renderers batch through MeshRenderer::RenderMultiple; renderer kinds of the
+// layers above (sprites) hand theirs in at their class set-up (null: that
+// kind draws one at a time).
+typedef void (*BatchDrawFunction)(const BatchInstance* instances, size_t count, const VertexChannelBindings& channels);
+void SetRendererTypeBatchDraw(RendererType type, BatchDrawFunction draw);
+
 // The world matrix and its transform-kind flags for the next draw.
 void SetDeviceWorldMatrix(const Matrix4x4f& world, int transformType);
 

@@ -2,8 +2,10 @@
 
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 
 namespace
 {
@@ -62,4 +64,6 @@ void RegisterRendererClasses()
     RegisterRendererClass();
     RegisterMeshRendererClass();
     RegisterMeshFilterClass();
+    RegisterLineRendererClass();
+    RegisterTrailRendererClass();
 }

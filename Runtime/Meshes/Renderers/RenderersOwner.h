@@ -7,6 +7,6 @@
 void InstallRenderersOwner();
 void RemoveRenderersOwner();
 
-// Hands Renderer, MeshRenderer and MeshFilter to the class table (call from
+// Hands Renderer, MeshRenderer, MeshFilter, LineRenderer and TrailRenderer to the class table (call from
 // a ClassStartup's RegisterClassOwners).
 void RegisterRendererClasses();

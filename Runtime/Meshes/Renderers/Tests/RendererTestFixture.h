@@ -1,7 +1,7 @@
 #pragma once
 
 // A fresh class registry per test with the real Mesh, Renderer, MeshRenderer,
-// MeshFilter, Camera and LODGroup classes, the logging device as the main
+// MeshFilter, Camera, LODGroup, line, trail and delayed-call classes, the logging device as the main
 // device, a sorting-layer table (Back, Default, Front, Top: values -1 .. 2)
 // and cube meshes made as code makes them.
 
@@ -29,6 +29,7 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Renderers/Tests/CubeMesh.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
@@ -50,6 +51,7 @@ protected:
                 RegisterCameraClass();
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
+                RegisterDelayedCallManagerClass();
             }
         } startup;
         RunClassStartup(startup);
