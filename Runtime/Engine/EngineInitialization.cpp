@@ -59,6 +59,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
@@ -150,6 +151,7 @@ public:
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterShaderClasses();
+        RegisterProceduralClasses();
         RegisterTextClasses();
     }
     void AfterClassRegistry() override
