@@ -43,6 +43,7 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
@@ -148,6 +149,7 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterShaderClasses();
