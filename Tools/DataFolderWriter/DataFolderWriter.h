@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
+#include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 
 class Object;
@@ -107,6 +108,9 @@ struct SharedAssetDescription
     ShaderAssetDescription shader;
     MaterialAssetDescription material;       // a Material's shader, keywords and saved properties (21)
     ComputeShaderAssetDescription compute;   // a ComputeShader's kernels and constant buffers (72)
+    // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
+    // package is its text (184).
+    ProceduralMaterialAssetDescription procedural;
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of
