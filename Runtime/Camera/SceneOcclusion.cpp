@@ -203,8 +203,9 @@ void CreateOcclusionResult(CullingOutput& output, const OcclusionData* data, int
     const uint32_t cellCount = GetCellCount(data);
     output.occlusionCellIndices =
         static_cast<int32_t*>(KAVIO_MALLOC_NULL(kMemCulling, std::max<size_t>(1, cellCount) * sizeof(int32_t)));
-    output.occlusionCells = ConstructVisIndexList(KAVIO_MALLOC_NULL(kMemCulling, kVisIndexListBytes),
-                                                  output.occlusionCellIndices, int32_t(cellCount), 0);
+    output.occlusionCells =
+        ConstructVisIndexList(KAVIO_MALLOC_NULL(kMemCulling, kVisIndexListBytes), output.occlusionCellIndices,
+                              output.occlusionCellIndices ? int32_t(cellCount) : 0, 0);
     if (output.occlusionResult && output.occlusionCells)
         SetVisibleCells(output.occlusionResult, output.occlusionCells);
 }
