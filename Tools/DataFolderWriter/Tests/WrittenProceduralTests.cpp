@@ -14,6 +14,7 @@
 #include "PlatformLayers/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
@@ -100,6 +101,9 @@ protected:
     void StartEngine()
     {
         ResetEngineStateForTests();
+        // The waits integrate on the main thread: this one, before the
+        // cache's scanning thread first asks.
+        RecordMainThreadID();
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
