@@ -29,6 +29,20 @@ CullingOutput::CullingOutput()
 CullingOutput::~CullingOutput()
 {
     FreeVisibleLists();
+    FreeOcclusionResult();
+}
+
+void CullingOutput::FreeOcclusionResult()
+{
+    for (void** handle : {&occlusionResult, &occlusionObjects, &occlusionDepth, &occlusionCells})
+    {
+        if (*handle)
+            KAVIO_FREE(kMemCulling, *handle);
+        *handle = nullptr;
+    }
+    if (occlusionCellIndices)
+        KAVIO_FREE(kMemCulling, occlusionCellIndices);
+    occlusionCellIndices = nullptr;
 }
 
 void CullingOutput::AllocateVisibleLists()

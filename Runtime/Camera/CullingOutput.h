@@ -138,6 +138,13 @@ public:
 
     CullingIndexList visible[kCullingNodeListCount];
     void* occlusionResult = nullptr; // the occlusion runtime's result (none without data)
+    // The result's handles and the visible-cell array (label Culling, owned).
+    void* occlusionObjects = nullptr;
+    void* occlusionDepth = nullptr;
+    void* occlusionCells = nullptr;
+    int32_t* occlusionCellIndices = nullptr;
+    // Frees the occlusion result and its handles.
+    void FreeOcclusionResult();
     dynamic_array<VisibleRendererNode> nodes;
     VisibleLightSet lights;          // filled by the lights' owner (empty with the null owner)
     dynamic_array<int> perNodeLightIndices;

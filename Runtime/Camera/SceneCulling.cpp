@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroupRegistry.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
+#include "Runtime/Camera/SceneOcclusion.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Interfaces/LightsInterface.h"
@@ -87,6 +88,10 @@ bool NeedsPerNodeLights(const SceneCullingParameters&, int renderingPath)
 void PrepareCullingOutput(const CameraCullingParameters& request, int renderingPath, CullingOutput& output)
 {
     SceneNodeRegistry& registry = GetSceneNodeRegistry();
+    // The scene's occlusion binding, made again after a scene load; the
+    // camera registry asks before the cameras of a frame, this covers
+    // culling outside it.
+    registry.RebuildOcclusionIfNeeded();
     registry.UpdatePendingBounds();
     SceneCullingParameters& parameters = output.parameters;
 
@@ -102,14 +107,18 @@ void PrepareCullingOutput(const CameraCullingParameters& request, int renderingP
     parameters.nodeLists[kTerrainNodes] =
         MakeNodeList(output.terrainNodes.data(), output.terrainBounds.data(), int(output.terrainNodes.size()));
     output.AllocateVisibleLists();
+    const bool occlusion = (request.flags & kCullFlagOcclusionCull) != 0 && registry.GetOcclusionQuery() != nullptr;
+    if (occlusion)
+        CreateOcclusionResult(output, registry.GetOcclusionData(), staticCount);
 
     if (request.camera)
         request.camera->CalculateSceneCullingParameters(parameters);
 
-    // The scene's occlusion data is not bound here: culling runs on the frustum.
-    parameters.useOcclusion = false;
-    parameters.occlusionForObjects = false;
-    parameters.occlusionForDynamicNodes = false;
+    parameters.useOcclusion = occlusion;
+    parameters.occlusionForObjects = occlusion;
+    parameters.occlusionForDynamicNodes = occlusion;
+    parameters.occlusionData = occlusion ? registry.GetOcclusionData() : nullptr;
+    parameters.occlusionQuery = occlusion ? registry.GetOcclusionQuery() : nullptr;
     parameters.output = &output;
     parameters.occlusionDebugSink = request.occlusionDebugSink;
     parameters.extraOcclusionFlags = request.extraOcclusionFlags;
@@ -203,7 +212,10 @@ void DropRemovedNodes(CullingOutput& output)
 
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output)
 {
-    CullSceneFrustum(parameters, output);
+    if (parameters.useOcclusion)
+        CullSceneWithOcclusion(parameters, output);
+    else
+        CullSceneFrustum(parameters, output);
 
     dynamic_array<int> willRender(kMemTempAlloc);
     output.nodes.resize_uninitialized(0);

@@ -5,7 +5,10 @@
 // finds the visible nodes of the five lists, the lights and per-node light
 // lists, tells the scene's renderers that became visible, sends
 // "OnWillRenderObject" and copies each visible renderer's cached transform
-// into its record. A scene without occlusion data culls by the frustum alone.
+// into its record. A scene without occlusion data (or a camera that does not
+// ask for occlusion culling) culls by the frustum alone; otherwise the baked
+// objects come from the visibility query and the other nodes are tested
+// against its depth (SceneOcclusion.h).
 //
 // Main thread only. While "OnWillRenderObject" runs the scene-node
 // registry is busy: renderers removed by it are removed after the frame's

@@ -49,7 +49,10 @@ SceneNodeRegistry::SceneNodeRegistry()
 {
 }
 
-SceneNodeRegistry::~SceneNodeRegistry() = default;
+SceneNodeRegistry::~SceneNodeRegistry()
+{
+    ClearOcclusion();
+}
 
 SceneHandle SceneNodeRegistry::AddRenderer(SceneRendererLink& link)
 {

@@ -24,6 +24,7 @@
 
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Camera/Visibility/VisibilityHandles.h"
 #include "Runtime/Core/Memory/dynamic_array.h"
 
 // Renderers made for one frame (meshes drawn through the scripting API): the
@@ -96,6 +97,25 @@ public:
     const AABB* GetBoundsArray() const { return m_Bounds.data(); }
     size_t GetDeferredRemovalCount() const { return m_DeferredRemovals.size(); }
 
+    // ---- the scene's occlusion binding (SceneOcclusion.cpp) ----
+    // Frees the query and the portal bits, forgets the block, and removes
+    // the placeholders of baked objects; every node is an ordinary one again.
+    void ClearOcclusion();
+    // ClearOcclusion, and a rebuild before the next culling.
+    void ResetOcclusion();
+    void RebuildOcclusionIfNeeded();
+    // Binds the current scene's SceneSettings: nodes 0 .. objects - 1 become
+    // the baked objects in object order (placeholders where no registered
+    // renderer stands for one), then the query and the portal bits.
+    void RebuildOcclusion();
+    // "Invalid portal index" for an index not below the dynamic portal count;
+    // nothing while unbound.
+    void SetOcclusionPortalState(int portalIndex, bool open);
+    const OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
+    void* GetOcclusionQuery() const { return m_OcclusionQuery; }
+    bool IsOcclusionRebuildRequested() const { return m_OcclusionRebuildRequested; }
+    bool IsPortalOpen(int portalIndex) const;
+
 private:
     IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<SceneHandle> m_DeferredRemovals;
@@ -106,6 +126,10 @@ private:
     int m_StaticNodeCount = 0;
     int m_BusyCounter = 0;
     bool m_OcclusionRebuildRequested = false;
+    void* m_OcclusionQuery = nullptr; // a kOcclusionQueryBytes block, owned
+    uint32_t* m_PortalStateBits = nullptr;
+    PortalStateView m_PortalStates {};
+    const OcclusionData* m_OcclusionData = nullptr; // SceneSettings' block, borrowed
 };
 
 SceneNodeRegistry& GetSceneNodeRegistry();

@@ -43,6 +43,7 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -63,6 +64,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
@@ -151,11 +153,13 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
         RegisterShaderClasses();
+        RegisterProceduralClasses();
         RegisterTextClasses();
     }
     void AfterClassRegistry() override

@@ -18,6 +18,9 @@ public:
     // for at its end (the wait adds its pending count to the progress total).
     virtual void BeginLoadingGeneration() {}
     virtual void WaitForLoadingGeneration(LoadProgress& /*progress*/) {}
+    // After the textures were reloaded (a device reset, a texture-quality
+    // change): every procedural material shows its textures again.
+    virtual void ReloadAllProceduralMaterials(bool /*unload*/, bool /*upload*/) {}
 };
 
 ProceduralMaterialInterface& GetProceduralMaterialInterface();

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 namespace
 {
@@ -49,6 +50,14 @@ const bool s_PlayerInitStateResetRegistered = RegisterStateReset(ResetPlayerInit
 // The file layer's base folder, which the initialisation sets, is forgotten
 // with the lowest layers (the file layer cannot register itself).
 const bool s_BasePathResetRegistered = RegisterStateReset(ClearBasePath, kStateResetPlatform);
+
+// The game time animated procedural materials follow: the time manager's
+// current frame time (0 before the manager exists).
+double ProceduralAnimationTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? double(time->GetCurTime()) : 0.0;
+}
 } // namespace
 
 void RegisterBuiltinResourceFiles(const std::string& dataFolder)
@@ -84,6 +93,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintToLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->SetTimeSource(&ProceduralAnimationTime);
     InstallSceneIntegration();
     // Both owners stay installed to the end of the process: the device's
     // destruction tells the plug-ins, the last objects wait for the writer.

@@ -246,7 +246,7 @@ Material* Material::CreateInstanceCopy(Material* material, Object* owner)
     const int ownerID = owner ? owner->GetInstanceID() : 0;
     if (ownerID == material->m_OwnerID)
         return material;
-    Material* copy = Create(material->GetMemoryLabel());
+    Material* copy = material->CloneForInstance();
     if (!copy)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
@@ -266,6 +266,11 @@ Material* Material::CreateInstanceCopy(Material* material, Object* owner)
         copy->m_Properties->SetOwnerCache(&copy->m_PropertiesDirty);
     }
     return copy;
+}
+
+Material* Material::CloneForInstance()
+{
+    return Create(GetMemoryLabel());
 }
 
 void Material::InvalidateProperties()

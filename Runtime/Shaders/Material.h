@@ -163,6 +163,10 @@ public:
     // saved properties, keywords, hashes and a copy of the sheet; the pass
     // cache is not copied.
     static Material* CreateInstanceCopy(Material* material, Object* owner);
+    // The new object an instance copy starts from, before its Material part
+    // is copied: a fresh material here; a class with more fields of its own
+    // (the procedural material) makes one of its class with them copied.
+    virtual Material* CloneForInstance();
 
     // Releases the sheet and raises the stale flag (the engine's clean-up at
     // quit calls it on every material still alive).

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Interfaces/PersistentObjectLoader.h"
+#include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 
 namespace
 {
@@ -335,4 +336,5 @@ void Texture::ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
             if (upload)
                 texture.UploadToGfxDevice();
         });
+    GetProceduralMaterialInterface().ReloadAllProceduralMaterials(unload, upload);
 }

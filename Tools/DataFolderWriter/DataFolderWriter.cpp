@@ -56,6 +56,9 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
+#include "Runtime/Textures/Procedural/ProceduralClasses.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -108,6 +111,7 @@ public:
                 RegisterTextureClasses();
                 RegisterMeshClass();
                 RegisterShaderClasses();
+                RegisterProceduralClasses();
                 RegisterCameraClass();
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
@@ -485,6 +489,8 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
+        if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
+            FillWrittenArchive(*archive, desc.text);
         if (!FillTexture(*asset, desc))
             return false;
         std::string problem;
@@ -508,6 +514,28 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
     for (size_t i = 0; i < assets.size(); ++i)
         if (!FillShaderObject(file, *assets[i], scene.sharedAssets[i], assets))
             return false;
+    // A procedural material's textures follow the scene's assets.
+    std::vector<std::string> names;
+    for (const SharedAssetDescription& desc : scene.sharedAssets)
+        names.push_back(desc.name);
+    for (size_t i = 0; i < assets.size(); ++i)
+        if (ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(assets[i]))
+        {
+            std::vector<Object*> textures;
+            std::string problem;
+            if (!FillWrittenProceduralMaterial(*material, scene.sharedAssets[i].procedural, assets, names, textures,
+                                               problem))
+            {
+                ErrorString(Format("Data folder: procedural material '%s': %s", scene.sharedAssets[i].name.c_str(),
+                                   problem.c_str()));
+                return false;
+            }
+            for (Object* texture : textures)
+            {
+                made.AddRoot(texture);
+                file.Add(*texture);
+            }
+        }
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 

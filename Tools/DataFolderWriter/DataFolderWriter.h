@@ -29,6 +29,7 @@
 
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
+#include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 
@@ -116,6 +117,9 @@ struct SharedAssetDescription
     ShaderAssetDescription shader;
     MaterialAssetDescription material;       // a Material's shader, keywords and saved properties (21)
     ComputeShaderAssetDescription compute;   // a ComputeShader's kernels and constant buffers (72)
+    // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
+    // package is its text (184).
+    ProceduralMaterialAssetDescription procedural;
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

@@ -383,6 +383,20 @@ private:
                 if (!ParseInt(w[++i], 0, 5000, asset.material.customRenderQueue))
                     return "a material's queue is a whole number from 0 to 5000";
             }
+            else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "archive" && i + 1 < w.size())
+                asset.procedural.archive = w[++i];
+            else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "behaviour" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 0, 5, asset.procedural.loadingBehavior))
+                    return "a procedural material's behaviour is a whole number from 0 to 5";
+            }
+            else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "outputs" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 0, 3, asset.procedural.format))
+                    return "a procedural material's outputs are a format from 0 (compressed) to 3";
+            }
+            else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "readable")
+                asset.procedural.readable = true;
             else if (w[i] == "text" && i + 1 < w.size())
                 asset.text = w[++i];
             else if (w[i] == "file" && i + 1 < w.size())
@@ -423,6 +437,8 @@ private:
             !m_PendingAssets.empty() && m_PendingAssets.back().asset == scene.sharedAssets.size() &&
             m_PendingAssets.back().kind == PendingAsset::kMaterialShader)
             return "a material has one shader: 'shader ASSET' or 'builtin NAME'";
+        if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
+            return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
         m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
         m_OpenClass = asset.classID;

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Intersection.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -191,6 +192,7 @@ protected:
             {
                 GameObjectClassStartup::RegisterClassOwners();
                 RegisterCameraClass();
+                RegisterSceneSettingsClass();
                 RegisterLODGroupClass();
                 RegisterClassImplementation(ProbeRenderer::kProbeClassID,
                                             ClassCallbacks {ProbeRenderer::Register, nullptr, nullptr, nullptr});

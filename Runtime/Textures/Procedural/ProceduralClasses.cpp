@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -29,6 +30,8 @@ void RegisterProceduralClasses()
     RegisterClassImplementation(int(ClassID::SubstanceArchive),
                                 ClassCallbacks {RegisterClass_SubstanceArchive, CreateSubstanceSystem, nullptr,
                                                 DestroySubstanceSystem});
+    RegisterClassImplementation(int(ClassID::ProceduralMaterial),
+                                ClassCallbacks {RegisterClass_ProceduralMaterial, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::ProceduralTexture),
                                 ClassCallbacks {RegisterClass_ProceduralTexture, nullptr, nullptr, nullptr});
 }

@@ -213,6 +213,19 @@ void ProceduralMaterialCore::ResolveTextures(bool threaded)
         m_Flags |= kProceduralBroken;
         return;
     }
+    // The image inputs' sources are looked up without the input lock: the
+    // lookup takes the object registry's lock, under which a material's
+    // destruction takes the input lock.
+    std::vector<PPtr<Texture2D>> sources;
+    {
+        Mutex::AutoLock lock(SubstanceInputLock());
+        for (const SubstanceInput& input : m_Inputs)
+            if (input.internalType == 5)
+                sources.push_back(input.value.texture);
+    }
+    std::vector<Texture2D*> resolved;
+    for (PPtr<Texture2D>& source : sources)
+        resolved.push_back(ResolveReference(source, threaded));
     {
         Mutex::AutoLock lock(SubstanceInputLock());
         size_t image = 0;
@@ -222,7 +235,10 @@ void ProceduralMaterialCore::ResolveTextures(bool threaded)
                 continue;
             if (m_TextureInputs.size() <= image)
                 m_TextureInputs.resize(image + 1);
-            m_TextureInputs[image].source = ResolveReference(input.value.texture, threaded);
+            Texture2D* source = image < resolved.size() ? resolved[image] : nullptr;
+            m_TextureInputs[image].source = source;
+            if (!source)
+                input.value.texture = PPtr<Texture2D>();
             ++image;
         }
     }

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Images/Image.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterialCore.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 ProceduralTexture::ProceduralTexture(MemoryLabel label, ObjectCreationMode creationMode)
@@ -175,7 +175,7 @@ ProceduralTexture* ProceduralTexture::CloneForMaterial(ProceduralMaterialCore* m
         Object::Produce(ClassID::ProceduralTexture, 0, kMemTexture, kCreateObjectDefault));
     if (!clone)
         return nullptr;
-    clone->m_SubstanceMaterial = PPtr<Object>(material ? material->GetMaterialInstanceID() : 0);
+    clone->m_SubstanceMaterial = PPtr<ProceduralMaterial>(material ? material->GetMaterialInstanceID() : 0);
     clone->m_Material = material;
     clone->m_SubstanceTextureUID = m_SubstanceTextureUID;
     clone->m_Type = m_Type;

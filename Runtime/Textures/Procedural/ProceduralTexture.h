@@ -26,6 +26,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+class ProceduralMaterial;
 class ProceduralMaterialCore;
 class SafeBinaryRead;
 class ProxyTransfer;
@@ -123,7 +124,7 @@ public:
 
     ProceduralMaterialCore* GetSubstanceMaterial() const { return m_Material; }
     void SetSubstanceMaterial(ProceduralMaterialCore* material) { m_Material = material; }
-    PPtr<Object>& GetSubstanceMaterialPPtr() { return m_SubstanceMaterial; }
+    PPtr<ProceduralMaterial>& GetSubstanceMaterialPPtr() { return m_SubstanceMaterial; }
     uint64_t GetSubstanceTextureUID() const { return m_SubstanceTextureUID; }
     void SetSubstanceTextureUID(uint64_t uid) { m_SubstanceTextureUID = uid; }
     uint32_t GetPackageIdentifier() const { return uint32_t(m_SubstanceTextureUID >> 32); }
@@ -165,7 +166,7 @@ private:
     void Upload(const uint8_t* data, int size, int width, int height, TextureFormat format, int mipCount,
                 uint32_t uploadFlags, int skippedLevels, int colorSpace);
 
-    PPtr<Object> m_SubstanceMaterial;
+    PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterialCore* m_Material = nullptr;
     uint64_t m_SubstanceTextureUID = 0;
     uint32_t m_SourceIdentifier = 0;

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCore.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
@@ -114,6 +115,19 @@ void StopSubstanceRebuilds(bool wait)
         s_System->WaitForLoadingGeneration(nullptr);
 }
 
+namespace
+{
+ThreadPriority WorkerPriority(int processorUsage)
+{
+    return processorUsage == 2 || processorUsage == 3 ? kNormalPriority : kLowPriority;
+}
+} // namespace
+
+void SubstanceSystem::ReloadAllProceduralMaterials(bool unload, bool upload)
+{
+    ::ReloadAllProceduralMaterials(unload, upload);
+}
+
 SubstanceSystem::SubstanceSystem()
 {
     CreateContext(&m_Context, this, 0x10003, 0);
@@ -124,16 +138,33 @@ SubstanceSystem::SubstanceSystem()
     SetCallback(m_Context, kSlotBudgetExceeded, reinterpret_cast<AnyRoutine>(&OnBudgetExceeded));
     SetCallback(m_Context, kSlotOutputComputed, reinterpret_cast<AnyRoutine>(&OnOutputComputed));
     m_Thread.SetName("KavioSubstanceThread");
-    m_Thread.Run(&ThreadMain, this);
     m_ProcessorUsage = 1;
-    m_Thread.SetPriority(kLowPriority);
+}
+
+// The worker starts at the first wake, so that an engine that never makes a
+// procedural material never runs its thread.
+void SubstanceSystem::WakeWorker()
+{
+    {
+        Mutex::AutoLock lock(m_WorkerStartLock);
+        if (!m_WorkerStarted)
+        {
+            m_WorkerStarted = true;
+            m_Thread.Run(&ThreadMain, this);
+            m_Thread.SetPriority(WorkerPriority(m_ProcessorUsage.load()));
+        }
+    }
+    m_Wake.Signal();
 }
 
 SubstanceSystem::~SubstanceSystem()
 {
-    m_Thread.SignalQuit();
-    m_Wake.Signal();
-    m_Thread.WaitForExit();
+    if (m_WorkerStarted)
+    {
+        m_Thread.SignalQuit();
+        m_Wake.Signal();
+        m_Thread.WaitForExit();
+    }
     if (m_Context)
         ReleaseContext(m_Context);
     for (std::list<SubstanceJob*>* list : {&m_PendingChanges, &m_GenerationQueue, &m_IntegrationList})
@@ -434,7 +465,7 @@ bool SubstanceSystem::HasPendingWork()
 void SubstanceSystem::Update(bool cancelQueued)
 {
     if (HasPendingWork())
-        m_Wake.Signal();
+        WakeWorker();
     {
         Mutex::AutoLock pending(m_PendingLock);
         for (SubstanceJob* job : m_PendingChanges)
@@ -632,8 +663,10 @@ void SubstanceSystem::NotifyArchiveDestroyed(SubstanceArchive* archive)
 
 void SubstanceSystem::SetProcessorUsage(int usage)
 {
+    Mutex::AutoLock lock(m_WorkerStartLock);
     m_ProcessorUsage = usage;
-    m_Thread.SetPriority(usage == 2 || usage == 3 ? kNormalPriority : kLowPriority);
+    if (m_WorkerStarted)
+        m_Thread.SetPriority(WorkerPriority(usage));
 }
 
 void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterialCore* material)

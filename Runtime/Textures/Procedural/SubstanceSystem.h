@@ -2,7 +2,7 @@
 
 // SubstanceSystem: the one service that turns procedural materials into
 // texture data. It owns the kit's engine context, a worker thread
-// ("KavioSubstanceThread") that links materials and computes their outputs,
+// ("KavioSubstanceThread", started at the first wake) that links materials and computes their outputs,
 // the queues that feed it, and the main-thread integration that uploads
 // finished outputs into the materials' textures. It also keeps the kit's
 // memory budget and processor use, advances animated materials and lets the
@@ -73,6 +73,7 @@ public:
     void BeginLoadingGeneration() override { m_LoadingGeneration.fetch_add(1); }
     void WaitForLoadingGeneration(LoadProgress& progress) override { WaitForLoadingGeneration(&progress); }
     int GetLoadingGeneration() const { return m_LoadingGeneration.load(); }
+    void ReloadAllProceduralMaterials(bool unload, bool upload) override;
 
     void QueueSubstance(ProceduralMaterialCore* material);
     void QueueInput(ProceduralMaterialCore* material, const std::string& name, const SubstanceValue& value);
@@ -107,6 +108,7 @@ public:
 
 private:
     static void* ThreadMain(void* system);
+    void WakeWorker();
     void ProcessNextJob();
     void ProcessLoadingQueue();
     void DestroyJob(SubstanceJob* job);
@@ -142,6 +144,8 @@ private:
     Mutex m_AnimationLock;
     std::atomic<bool> m_Waiting{false};
     Semaphore m_Wake;
+    Mutex m_WorkerStartLock;
+    bool m_WorkerStarted = false; // under m_WorkerStartLock, read alone by the destructor
     TimeSource m_TimeSource = nullptr;
     int m_ProcessorCount = 0;
 };

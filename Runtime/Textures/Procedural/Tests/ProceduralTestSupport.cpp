@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
 
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 
 const char kTestPackage[] =
@@ -38,6 +39,7 @@ void ProceduralTest::SetUp()
         {
             LoadingClassStartup::RegisterClassOwners();
             RegisterTextureClasses();
+            RegisterShaderClasses();
             RegisterProceduralClasses();
         }
     } startup;
@@ -86,6 +88,22 @@ TestProceduralMaterial* ProceduralTest::MakeMaterial(SubstanceArchive* archive, 
 {
     TestProceduralMaterial* material = new TestProceduralMaterial();
     m_Materials.push_back(material);
+    FillMaterial(material, archive, withPicture);
+    return material;
+}
+
+ProceduralMaterial* ProceduralTest::MakeProceduralMaterial(SubstanceArchive* archive, bool withPicture)
+{
+    ProceduralMaterial* material = static_cast<ProceduralMaterial*>(
+        Object::Produce(ClassID::ProceduralMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+    material->Reset();
+    material->SetName("Substance");
+    FillMaterial(material, archive, withPicture);
+    return material;
+}
+
+void ProceduralTest::FillMaterial(ProceduralMaterialCore* material, SubstanceArchive* archive, bool withPicture)
+{
     material->m_Package = archive;
     material->m_SubstancePackage = PPtr<SubstanceArchive>(archive);
     material->m_PrototypeName = "Test";
@@ -131,7 +149,6 @@ TestProceduralMaterial* ProceduralTest::MakeMaterial(SubstanceArchive* archive, 
         material->m_Textures.push_back(texture);
         material->m_TextureRefs.push_back(PPtr<ProceduralTexture>(texture));
     }
-    return material;
 }
 
 void ProceduralTest::Generate(ProceduralMaterialCore* material)

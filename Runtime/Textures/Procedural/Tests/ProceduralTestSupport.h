@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlatformLayers/ProceduralKit/ProceduralKit.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCore.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
@@ -50,6 +51,10 @@ protected:
     // A material of the test package with its inputs and both textures (or
     // only the colour one), not linked.
     TestProceduralMaterial* MakeMaterial(SubstanceArchive* archive, bool withPicture = false);
+    // The same inputs and textures on a material object (class 185), named
+    // "Substance", not awakened.
+    ProceduralMaterial* MakeProceduralMaterial(SubstanceArchive* archive, bool withPicture = false);
+    void FillMaterial(ProceduralMaterialCore* material, SubstanceArchive* archive, bool withPicture);
     // Links the material, requests a rebuild and waits for its upload.
     void Generate(ProceduralMaterialCore* material);
     RecordingTextureDevice& Device() { return *m_Device; }
