@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SkinMesh.h"
 #include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -601,27 +602,18 @@ void Mesh::RecalculateNormals()
         ResizeVerticesWithLayouts(vertexCount, GetAvailableChannels() | kNormalBit);
         std::vector<uint32_t> triangles;
         GetTriangles(triangles);
-        std::vector<Vector3f> normals(vertexCount, Vector3f());
+        std::vector<Vector3f> normals(vertexCount);
         const StridedData points = GetVertexBegin();
-        for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
-        {
-            const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-            if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
-                continue;
-            const Vector3f pa = ReadPosition(points, a);
-            const Vector3f face = Cross(ReadPosition(points, b) - pa, ReadPosition(points, c) - pa);
-            normals[a] += face;
-            normals[b] += face;
-            normals[c] += face;
-        }
+        static_assert(sizeof(uint32_t) == sizeof(int32_t), "indices are read as int32");
+        // Indices above 2^31 read as negative and are skipped like those past
+        // the vertex count.
+        CalculateVertexNormals(points.pointer, int(points.stride), reinterpret_cast<const int32_t*>(triangles.data()),
+                               int(vertexCount), int(triangles.size() / 3), normals.data(), sizeof(Vector3f));
         const StridedData target = GetNormalBegin();
         const int format = m_VertexData.GetChannel(kChannelNormal).format;
         for (uint32_t v = 0; target.pointer && v < vertexCount; ++v)
         {
-            Vector3f n = normals[v];
-            const float squared = Dot(n, n);
-            if (squared != 0.0f)
-                n *= 1.0f / std::sqrt(squared);
+            const Vector3f n = normals[v];
             const float components[4] = {n.x, n.y, n.z, 0.0f};
             WriteVertexComponents(format, target.At(v), m_VertexData.GetChannel(kChannelNormal).dimension, components);
         }
