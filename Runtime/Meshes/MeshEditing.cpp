@@ -622,6 +622,22 @@ void Mesh::RecalculateNormals()
     NotifyObjectUsers(kDidModifyMesh);
 }
 
+void Mesh::CopyBakedGeometry(const Mesh& source)
+{
+    // Both meshes have the same vertex count and layouts (the caller resized
+    // this one to the source's): stream 0 was written by skinning, the other
+    // streams are copied as they are.
+    const uint32_t outside = source.GetAvailableChannels() & ~source.m_VertexData.GetStream(0).channelMask;
+    if (outside && GetVertexCount() == source.GetVertexCount())
+        CopyChannels(int(GetVertexCount()), outside, source.m_VertexData.GetChannels(), source.m_VertexData.GetStreams(),
+                     source.m_VertexData.GetDataPtr(), m_VertexData.GetChannels(), m_VertexData.GetStreams(),
+                     m_VertexData.GetDataPtr());
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_VertexColorsSwizzled = source.m_VertexColorsSwizzled;
+    SetChannelsDirty(GetAvailableChannels(), true);
+}
+
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     WaitOnRenderThreadUse();

@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -12,6 +13,7 @@ class RenderersOwner : public RenderersInterface
 {
 public:
     void UpdateAllRenderers() override { ::UpdateAllRenderers(); }
+    void UpdateAllSkinnedMeshes(int mode) override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(mode); }
     bool HasLightmap(Object* renderer) override
     {
         Renderer* r = AsRenderer(renderer);
@@ -62,4 +64,5 @@ void RegisterRendererClasses()
     RegisterRendererClass();
     RegisterMeshRendererClass();
     RegisterMeshFilterClass();
+    RegisterSkinnedMeshRendererClass();
 }
