@@ -5,12 +5,15 @@
 // read 4 bytes past the position and normal and up to 16 past the end of a
 // vertex. So the kernels run on all vertices but the last, and the last one
 // goes through stack copies of its source and destination: no access leaves
-// the caller's arrays. Positions and normals are written with masked
-// non-temporal stores of their three lanes (the destination is usually a
-// write-combined vertex buffer), tangents with one unaligned store that
-// carries the source w. Normal and tangent lengths are taken together: an
-// exact square root of both squared lengths, then the hardware reciprocal
-// estimate (about 12 bits, no refinement).
+// the caller's arrays. Each kernel writes exactly its 12, 24 or 40 bytes a
+// vertex: a three-lane store (8 + 4 bytes) where a full one would reach past
+// them, full unaligned stores in order where the next store overwrites the
+// extra lane, the tangent's store carrying the source w. (Masked
+// non-temporal stores write the same bytes, but measured four times slower
+// than the scalar family on this kind of machine; the mapped buffers here are
+// ordinary memory.) Normal and tangent lengths are taken together: an exact
+// square root of both squared lengths, then the hardware reciprocal estimate
+// (about 12 bits, no refinement).
 
 #include <cstring>
 
@@ -85,9 +88,16 @@ inline __m128i ThreeLaneMask()
     return _mm_set_epi32(0, -1, -1, -1);
 }
 
+// Exactly 12 bytes: lanes 0-1, then lane 2.
 inline void StoreThreeLanes(uint8_t* to, __m128 v)
 {
-    _mm_maskmoveu_si128(_mm_castps_si128(v), ThreeLaneMask(), reinterpret_cast<char*>(to));
+    _mm_storel_pi(reinterpret_cast<__m64*>(to), v);
+    _mm_store_ss(reinterpret_cast<float*>(to + 8), _mm_movehl_ps(v, v));
+}
+
+inline void Store(uint8_t* to, __m128 v)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(to), v);
 }
 
 // The squared lengths of a and b summed over their first three lanes, in
@@ -115,26 +125,32 @@ void VectorKernel(const SkinKernelArguments& a)
         _mm_prefetch(reinterpret_cast<const char*>(source + a.sourceStride), _MM_HINT_NTA);
         _mm_prefetch(reinterpret_cast<const char*>(influence + kInfluenceBytes), _MM_HINT_NTA);
         const Columns b = Blend<Bones>(a.matrices, influence);
-        StoreThreeLanes(destination, TransformPoint(b, _mm_loadu_ps(reinterpret_cast<const float*>(source))));
-        if constexpr (Channels != kSkinPositions)
+        const __m128 p = TransformPoint(b, _mm_loadu_ps(reinterpret_cast<const float*>(source)));
+        if constexpr (Channels == kSkinPositions)
+            StoreThreeLanes(destination, p);
+        else if constexpr (Channels == kSkinPositionsNormals)
         {
             const __m128 n = TransformDirection(b, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12)));
-            if constexpr (Channels == kSkinPositionsNormals)
-            {
-                const __m128 lengths = _mm_sqrt_ps(SquaredLengths(n, n));
-                StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(_mm_rcp_ps(lengths), 0)));
-            }
-            else
-            {
-                const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(source + 24));
-                const __m128 t = TransformDirection(b, tangentIn);
-                const __m128 inverse = _mm_rcp_ps(_mm_sqrt_ps(SquaredLengths(n, t)));
-                StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
-                const __m128 xyz = _mm_castsi128_ps(ThreeLaneMask());
-                const __m128 tangent = _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz),
-                                                 _mm_andnot_ps(xyz, tangentIn));
-                _mm_storeu_ps(reinterpret_cast<float*>(destination + 24), tangent);
-            }
+            const __m128 lengths = _mm_sqrt_ps(SquaredLengths(n, n));
+            // The position's fourth lane lands on the normal's x, which the
+            // normal's store then writes.
+            Store(destination, p);
+            StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(_mm_rcp_ps(lengths), 0)));
+        }
+        else
+        {
+            const __m128 n = TransformDirection(b, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12)));
+            const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(source + 24));
+            const __m128 t = TransformDirection(b, tangentIn);
+            const __m128 inverse = _mm_rcp_ps(_mm_sqrt_ps(SquaredLengths(n, t)));
+            const __m128 xyz = _mm_castsi128_ps(ThreeLaneMask());
+            const __m128 tangent = _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz),
+                                             _mm_andnot_ps(xyz, tangentIn));
+            // In order, each store's fourth lane is overwritten by the next:
+            // bytes 0-40 exactly.
+            Store(destination, p);
+            Store(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
+            Store(destination + 24, tangent);
         }
         source += a.sourceStride;
         destination += a.destinationStride;
@@ -191,9 +207,6 @@ bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const 
         kernel(tail);
         std::memcpy(lastDestination, destinationCopy, size_t(a.destinationStride));
     }
-    // The masked stores are weakly ordered: make them visible before the
-    // caller unmaps the buffer or hands it on.
-    _mm_sfence();
     return true;
 }
 
