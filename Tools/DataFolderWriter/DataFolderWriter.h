@@ -83,6 +83,8 @@ struct GameObjectDescription
     // whose script has serialized fields needs the scripting runtime for the
     // write (see WriteDataFolder).
     std::vector<std::vector<ScriptFieldDescription>> scriptFields;
+    // A SkinnedMeshRenderer after the components (WrittenSkins.h).
+    SkinnedRendererDescription skinned;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -34,6 +34,8 @@
 //     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
 //     triangles I J K ...           ("cube", "quad", "sphere"), with "compression N" (0-3) and
 //                                   "unreadable"
+//     bindpose ... / skin ... / blendshape NAME WEIGHT / delta V DX DY DZ [NX NY NZ]
+//                                   a listed mesh's skin and blend shapes (WrittenSkins.h)
 //   object NAME [parent NAME] [position X Y Z] [inactive]
 //                                   a game object with its Transform
 //     component CLASS               a native component by its class name
@@ -45,6 +47,8 @@
 //                                   class: Transform, a native class or a script class),
 //       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
+//     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
+//     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line

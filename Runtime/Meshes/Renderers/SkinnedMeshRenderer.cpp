@@ -180,7 +180,8 @@ bool SkinnedMeshRenderer::IsGameObjectActive() const
 
 void SkinnedMeshRenderer::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
-    if (!m_GpuSkinner)
+    // Components made without a device (the data-folder writer) have none.
+    if (!m_GpuSkinner && IsGfxDevice())
         m_GpuSkinner = GetGfxDevice().CreateGpuSkinner();
     Renderer::AwakeAfterLoad(awakeMode);
     UpdateCachedMesh();
