@@ -140,10 +140,15 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode c
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
-    if (m_GpuSkinner)
-        GetGfxDevice().DeleteGpuSkinner(m_GpuSkinner);
+    // A device destroyed first took its buffers and skinners with it.
+    if (IsGfxDevice())
+    {
+        DeleteVBO();
+        if (m_GpuSkinner)
+            GetGfxDevice().DeleteGpuSkinner(m_GpuSkinner);
+    }
     m_GpuSkinner = nullptr;
-    DeleteVBO();
+    m_VBO = nullptr;
     m_MeshNode.RemoveFromList();
     m_VisibleNode.RemoveFromList();
     ClearAnimatorBinding();
