@@ -177,14 +177,7 @@ void RunScalarSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const 
 
 void SkinMeshScalar(SkinningRecord& record)
 {
-    // Tangents without normals skin positions only.
-    const SkinKernelChannels channels = record.hasNormals
-                                            ? (record.hasTangents ? kSkinPositionsNormalsTangents : kSkinPositionsNormals)
-                                            : kSkinPositions;
-    const SkinKernelArguments arguments{record.sourceVertices, record.destinationVertices, record.vertexCount,
-                                        record.skinningMatrices, record.influences, record.sourceStride,
-                                        record.destinationStride, record.normalOffset, record.tangentOffset};
-    RunScalarSkinKernel(record.bonesPerVertex, channels, arguments);
+    RunScalarSkinKernel(record.bonesPerVertex, GetSkinKernelChannels(record), GetSkinKernelArguments(record));
 }
 
 void SkinMesh(SkinningRecord& record)

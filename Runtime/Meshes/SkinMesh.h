@@ -60,6 +60,20 @@ inline int SkinKernelRow(int bonesPerVertex)
 // Bytes of one vertex's influence record in each row.
 constexpr int kSkinInfluenceSizes[3] = {4, 16, 32};
 
+// What a record asks of a kernel: the channels it skins (tangents without
+// normals skin positions only) and the arguments.
+inline SkinKernelChannels GetSkinKernelChannels(const SkinningRecord& record)
+{
+    return record.hasNormals ? (record.hasTangents ? kSkinPositionsNormalsTangents : kSkinPositionsNormals)
+                             : kSkinPositions;
+}
+inline SkinKernelArguments GetSkinKernelArguments(const SkinningRecord& record)
+{
+    return {record.sourceVertices, record.destinationVertices, record.vertexCount, record.skinningMatrices,
+            record.influences, record.sourceStride, record.destinationStride, record.normalOffset,
+            record.tangentOffset};
+}
+
 // Runs one member of a family directly (bones 1, 2 or 4; the benchmarks and
 // the tests that compare the families use them).
 void RunScalarSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& arguments);

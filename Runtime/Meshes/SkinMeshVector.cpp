@@ -216,13 +216,7 @@ bool SkinMeshVector(SkinningRecord& record)
         return false;
     if ((record.hasNormals && record.normalOffset != 12) || (record.hasTangents && record.tangentOffset != 24))
         return false;
-    const SkinKernelChannels channels = record.hasNormals
-                                            ? (record.hasTangents ? kSkinPositionsNormalsTangents : kSkinPositionsNormals)
-                                            : kSkinPositions;
-    const SkinKernelArguments arguments{record.sourceVertices, record.destinationVertices, record.vertexCount,
-                                        record.skinningMatrices, record.influences, record.sourceStride,
-                                        record.destinationStride, record.normalOffset, record.tangentOffset};
-    return RunVectorSkinKernel(record.bonesPerVertex, channels, arguments);
+    return RunVectorSkinKernel(record.bonesPerVertex, GetSkinKernelChannels(record), GetSkinKernelArguments(record));
 }
 
 #else
