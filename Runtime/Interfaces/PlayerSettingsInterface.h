@@ -13,6 +13,9 @@ public:
     // PlayerSettings m_RenderingPath (0 vertex lit, 1 forward, 2 deferred
     // lighting); forward without settings.
     virtual int GetRenderingPath() const { return 1; }
+    // PlayerSettings gpuSkinning: skinned meshes may use the device's GPU
+    // skinner; off without settings.
+    virtual bool GetGpuSkinning() const { return false; }
 };
 
 PlayerSettingsInterface& GetPlayerSettingsInterface();

@@ -13,6 +13,10 @@ public:
     virtual int GetVSyncCount() const { return 0; }
     // The current level's antiAliasing; 0 without settings.
     virtual int GetAntiAliasing() const { return 0; }
+    // The current level's blendWeights (bones per vertex of skinned meshes
+    // that do not choose: 1, 2 or 4); 4, every stored influence, without
+    // settings.
+    virtual int GetBlendWeights() const { return 4; }
 };
 
 QualitySettingsInterface& GetQualitySettingsInterface();

@@ -140,14 +140,28 @@ void Mesh::ClearSkinCaches()
 int Mesh::GetMaxBoneIndex()
 {
     if (m_MaxBoneIndex == -1)
-    {
-        int largest = 0;
-        for (const BoneInfluence& influence : m_Skin)
-            for (int k = 0; k < 4; ++k)
-                largest = std::max(largest, int(influence.boneIndex[k]));
-        m_MaxBoneIndex = largest;
-    }
+        ComputeBoneIndexRange();
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    if (m_MaxBoneIndex == -1)
+        ComputeBoneIndexRange();
+    return m_MinBoneIndex;
+}
+
+void Mesh::ComputeBoneIndexRange()
+{
+    int largest = 0, smallest = 0;
+    for (const BoneInfluence& influence : m_Skin)
+        for (int k = 0; k < 4; ++k)
+        {
+            largest = std::max(largest, int(influence.boneIndex[k]));
+            smallest = std::min(smallest, int(influence.boneIndex[k]));
+        }
+    m_MaxBoneIndex = largest;
+    m_MinBoneIndex = smallest;
 }
 
 const void* Mesh::GetSkinInfluence(int bonesPerVertex)

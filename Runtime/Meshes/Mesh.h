@@ -183,6 +183,9 @@ public:
     UInt32 GetRootBoneNameHash() const { return m_RootBoneNameHash; }
     void SetRootBoneNameHash(UInt32 hash) { m_RootBoneNameHash = hash; }
     int GetMaxBoneIndex();
+    // The smallest bone index of any influence (0 when none is negative):
+    // skinning refuses negative indices like those past the bind poses.
+    int GetMinBoneIndex();
     // 1: the cached first bones (int per vertex); 2: the cached two-bone
     // influences; 4: the skin itself; anything else, or no skin: null.
     const void* GetSkinInfluence(int bonesPerVertex);
@@ -247,6 +250,9 @@ public:
     void RecalculateSubMeshVertexRange(unsigned subMesh);
     void RecalculateNormals();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // After a bake into this mesh: the source's channels outside stream 0,
+    // its indices, sub-meshes and colour order; everything marked changed.
+    void CopyBakedGeometry(const Mesh& source);
     void EnsureColorChannel(uint32_t requiredChannels);
     // The scripting "SetTriangleStrip": the strip as triangles; and
     // "GetTriangleStrip": the submesh's triangles as one strip.
@@ -289,6 +295,7 @@ private:
     void SwapColorBytes();
     void MarkCollisionMeshesStale();
     void ComputeBonesBounds();
+    void ComputeBoneIndexRange();
     void NotifyIntermediateUsers(bool deleted);
     void ReleaseCollisionMeshes();
     // Sets one non-colour channel from packed values of `elementSize` bytes.
@@ -328,6 +335,7 @@ private:
     dynamic_array<BoneInfluence2> m_CachedSkin2;
     dynamic_array<SInt32> m_CachedSkin1;
     int m_MaxBoneIndex = -1;
+    int m_MinBoneIndex = 0;
     AABB m_LocalAABB;
     CollisionMeshData m_CollisionMesh;
     List<MeshObjectUser> m_ObjectUsers;

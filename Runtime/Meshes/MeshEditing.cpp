@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SkinMesh.h"
 #include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -601,33 +602,40 @@ void Mesh::RecalculateNormals()
         ResizeVerticesWithLayouts(vertexCount, GetAvailableChannels() | kNormalBit);
         std::vector<uint32_t> triangles;
         GetTriangles(triangles);
-        std::vector<Vector3f> normals(vertexCount, Vector3f());
+        std::vector<Vector3f> normals(vertexCount);
         const StridedData points = GetVertexBegin();
-        for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
-        {
-            const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-            if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
-                continue;
-            const Vector3f pa = ReadPosition(points, a);
-            const Vector3f face = Cross(ReadPosition(points, b) - pa, ReadPosition(points, c) - pa);
-            normals[a] += face;
-            normals[b] += face;
-            normals[c] += face;
-        }
+        static_assert(sizeof(uint32_t) == sizeof(int32_t), "indices are read as int32");
+        // Indices above 2^31 read as negative and are skipped like those past
+        // the vertex count.
+        CalculateVertexNormals(points.pointer, int(points.stride), reinterpret_cast<const int32_t*>(triangles.data()),
+                               int(vertexCount), int(triangles.size() / 3), normals.data(), sizeof(Vector3f));
         const StridedData target = GetNormalBegin();
         const int format = m_VertexData.GetChannel(kChannelNormal).format;
         for (uint32_t v = 0; target.pointer && v < vertexCount; ++v)
         {
-            Vector3f n = normals[v];
-            const float squared = Dot(n, n);
-            if (squared != 0.0f)
-                n *= 1.0f / std::sqrt(squared);
+            const Vector3f n = normals[v];
             const float components[4] = {n.x, n.y, n.z, 0.0f};
             WriteVertexComponents(format, target.At(v), m_VertexData.GetChannel(kChannelNormal).dimension, components);
         }
     }
     m_VerticesDirty = true;
     NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::CopyBakedGeometry(const Mesh& source)
+{
+    // Both meshes have the same vertex count and layouts (the caller resized
+    // this one to the source's): stream 0 was written by skinning, the other
+    // streams are copied as they are.
+    const uint32_t outside = source.GetAvailableChannels() & ~source.m_VertexData.GetStream(0).channelMask;
+    if (outside && GetVertexCount() == source.GetVertexCount())
+        CopyChannels(int(GetVertexCount()), outside, source.m_VertexData.GetChannels(), source.m_VertexData.GetStreams(),
+                     source.m_VertexData.GetDataPtr(), m_VertexData.GetChannels(), m_VertexData.GetStreams(),
+                     m_VertexData.GetDataPtr());
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_VertexColorsSwizzled = source.m_VertexColorsSwizzled;
+    SetChannelsDirty(GetAvailableChannels(), true);
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

@@ -790,6 +790,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
 {
     std::vector<GameObject*> gameObjects;
     std::vector<Transform*> transforms;
+    std::vector<std::pair<Object*, const SkinnedRendererDescription*>> skinnedRenderers;
     transforms.reserve(scene.gameObjects.size());
     for (const GameObjectDescription& desc : scene.gameObjects)
     {
@@ -839,6 +840,25 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             file.Add(*component);
         }
+        if (desc.skinned.present)
+        {
+            // Filled when every transform of the scene exists (bones may be
+            // any game object's).
+            Object* skinned = ProduceReset(int(ClassID::SkinnedMeshRenderer));
+            if (!skinned)
+                return false;
+            go->AddComponentInternal(static_cast<Kavio::Component*>(skinned));
+            if (!materialsGiven && description.assignMaterials && !desc.materials.empty())
+            {
+                std::vector<Object*> materials;
+                for (int asset : desc.materials)
+                    materials.push_back(assets[size_t(asset)]);
+                description.assignMaterials(*skinned, materials);
+                materialsGiven = true;
+            }
+            file.Add(*skinned);
+            skinnedRenderers.push_back({skinned, &desc.skinned});
+        }
         for (const std::string& name : desc.scripts)
         {
             const int index = scripts.Find(name);
@@ -862,6 +882,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         }
         gameObjects.push_back(go);
     }
+    for (const auto& [renderer, skinned] : skinnedRenderers)
+        FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {

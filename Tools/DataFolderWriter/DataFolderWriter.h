@@ -92,6 +92,8 @@ struct GameObjectDescription
     std::vector<std::vector<ScriptFieldDescription>> scriptFields;
     // The settings of its sprite, line and trail renderers.
     WrittenRendererSettings renderers;
+    // A SkinnedMeshRenderer after the components (WrittenSkins.h).
+    SkinnedRendererDescription skinned;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -165,6 +165,11 @@ public:
             return RenderSettingsLine(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
+        else if ((keyword == "bindpose" || keyword == "skin" || keyword == "blendshape" || keyword == "delta") && n >= 2)
+            return MeshSkinLine(w);
+        else if ((keyword == "skinned" || keyword == "bones" || keyword == "rootbone" || keyword == "blendweight") &&
+                 n >= 2)
+            return SkinnedRendererLine(w);
         else if ((keyword == "dependency" && n == 2) || (keyword == "float" && n == 3) ||
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
@@ -191,6 +196,8 @@ public:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
+            return bones;
         if (const std::string assets = ResolveAssetReferences(); !assets.empty())
             return assets;
         for (const MonoScriptDescription& script : m_Out.scripts)
@@ -298,6 +305,8 @@ private:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
+            return bones;
         if (!m_Out.scenes.empty())
             if (const std::string assets = ResolveAssetReferences(); !assets.empty())
                 return assets;
@@ -800,6 +809,75 @@ private:
             else
                 numbers.push_back(value);
         }
+        return std::string();
+    }
+
+    // bindpose, skin, blendshape, delta: the skin of the Mesh asset above
+    // (WrittenSkins.h), checked with its lists.
+    std::string MeshSkinLine(const std::vector<std::string>& w)
+    {
+        if (!m_MeshLine)
+            return "'" + w[0] + "' belongs to a Mesh asset";
+        MeshAssetDescription& mesh = m_Out.scenes.back().sharedAssets.back().mesh;
+        if (!mesh.shape.empty())
+            return "the mesh is a " + mesh.shape + "; a mesh with a shape takes no skin";
+        return ReadMeshSkinStatement(w, mesh.skin);
+    }
+
+    // skinned, bones, rootbone, blendweight: the game object's skinned mesh
+    // renderer; bone names are resolved when the scene ends.
+    std::string SkinnedRendererLine(const std::vector<std::string>& w)
+    {
+        if (!m_InObject)
+            return "'" + w[0] + "' belongs to a game object";
+        struct Lookup : SkinAssetLookup
+        {
+            const SceneDescription* scene;
+            int FindMesh(const std::string& name) const override
+            {
+                for (size_t i = 0; i < scene->sharedAssets.size(); ++i)
+                    if (scene->sharedAssets[i].name == name)
+                        return scene->sharedAssets[i].classID == ClassID::Mesh ? int(i) : -1;
+                return -1;
+            }
+        } lookup;
+        SceneDescription& scene = m_Out.scenes.back();
+        lookup.scene = &scene;
+        return ReadSkinnedRendererStatement(w, m_Line, lookup, scene.gameObjects.back().skinned);
+    }
+
+    // The bones and root bones the scene's skinned renderers name.
+    std::string ResolveSkinnedBones()
+    {
+        if (m_Out.scenes.empty())
+            return std::string();
+        SceneDescription& scene = m_Out.scenes.back();
+        for (GameObjectDescription& object : scene.gameObjects)
+        {
+            SkinnedRendererDescription& skinned = object.skinned;
+            if (!skinned.present || (skinned.bones.size() == skinned.boneNames.size() &&
+                                     (skinned.rootBoneName.empty() || skinned.rootBone >= 0)))
+                continue;
+            m_ProblemLine = skinned.line;
+            skinned.bones.clear();
+            std::vector<std::string> names = skinned.boneNames;
+            if (!skinned.rootBoneName.empty())
+                names.push_back(skinned.rootBoneName);
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                std::string problem;
+                const int found = FindGameObject(scene, names[i], scene.gameObjects.size(), problem);
+                if (!problem.empty())
+                    return "the bone '" + names[i] + "' " + problem;
+                if (found < 0)
+                    return "the bone '" + names[i] + "' of '" + object.name + "' is no game object of its scene";
+                if (i < skinned.boneNames.size())
+                    skinned.bones.push_back(found);
+                else
+                    skinned.rootBone = found;
+            }
+        }
+        m_ProblemLine = 0;
         return std::string();
     }
 

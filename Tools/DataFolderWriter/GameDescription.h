@@ -34,6 +34,8 @@
 //     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
 //     triangles I J K ...           ("cube", "quad", "sphere"), with "compression N" (0-3) and
 //                                   "unreadable"
+//     bindpose ... / skin ... / blendshape NAME WEIGHT / delta V DX DY DZ [NX NY NZ]
+//                                   a listed mesh's skin and blend shapes (WrittenSkins.h)
 //   ambient R G B A                 the scene's RenderSettings: ambient light, fog
 //   fog on|off [mode N] [color R G B A] [density X] [start X] [end X]
 //   skybox ASSET                    and skybox material (an earlier Material asset)
@@ -51,6 +53,8 @@
 //                                   class: Transform, a native class or a script class),
 //       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
+//     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
+//     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
 // Sprites, lines and trails: the statements of WrittenSprites.h.
 //

@@ -115,7 +115,7 @@ std::string CheckMeshAssetDescription(const MeshAssetDescription& description)
         if (index < 0 || size_t(index) >= vertices)
             return Format("a triangle names vertex %d; the mesh's vertices are numbered 0 to %d", index,
                           int(vertices) - 1);
-    return std::string();
+    return CheckMeshSkin(d.skin, d.shape.empty() ? vertices : 0);
 }
 
 bool FillWrittenMesh(Mesh& mesh, const MeshAssetDescription& description, std::string& error)
@@ -141,6 +141,7 @@ bool FillWrittenMesh(Mesh& mesh, const MeshAssetDescription& description, std::s
     const std::vector<uint32_t> indices(lists->triangles.begin(), lists->triangles.end());
     if (!indices.empty())
         mesh.SetIndices32(indices.data(), unsigned(indices.size()), 0, kTopologyTriangles);
+    FillWrittenSkin(mesh, description.skin);
     mesh.RecalculateBounds();
     mesh.SetMeshCompression(UInt8(description.compression));
     mesh.SetIsReadable(description.readable);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenSkins.h"
+
 class Mesh;
 
 struct MeshAssetDescription
@@ -22,6 +24,8 @@ struct MeshAssetDescription
     int compression = 0;
     // False: the loaded mesh keeps no copy of its data once the device has it.
     bool readable = true;
+    // Bind poses, bone weights and blend shapes (WrittenSkins.h).
+    MeshSkinDescription skin;
 };
 
 // The lists of a shape, centred on the origin, each with normals and uvs:

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Renderers/TrailRenderer.h"
 
 namespace
@@ -14,6 +15,7 @@ class RenderersOwner : public RenderersInterface
 {
 public:
     void UpdateAllRenderers() override { ::UpdateAllRenderers(); }
+    void UpdateAllSkinnedMeshes(int mode) override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(mode); }
     bool HasLightmap(Object* renderer) override
     {
         Renderer* r = AsRenderer(renderer);
@@ -64,6 +66,7 @@ void RegisterRendererClasses()
     RegisterRendererClass();
     RegisterMeshRendererClass();
     RegisterMeshFilterClass();
+    RegisterSkinnedMeshRendererClass();
     RegisterLineRendererClass();
     RegisterTrailRendererClass();
 }

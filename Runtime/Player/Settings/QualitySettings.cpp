@@ -88,6 +88,11 @@ public:
         QualitySettings* settings = GetQualitySettings();
         return settings && !settings->GetLevels().empty() ? settings->GetCurrent().antiAliasing : 0;
     }
+    int GetBlendWeights() const override
+    {
+        QualitySettings* settings = GetQualitySettings();
+        return settings && !settings->GetLevels().empty() ? settings->GetCurrent().blendWeights : 4;
+    }
 };
 QualityOwner s_QualityOwner;
 } // namespace

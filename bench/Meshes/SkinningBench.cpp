@@ -1,0 +1,240 @@
+// CPU skinning kernels against their peers, in vertices per second.
+//
+// 100,000 vertices of position, normal and tangent (40-byte records), eight
+// bones, seeded weights. P1 reads a position and one index, PN2 a position,
+// a normal and a two-bone influence, PNT4 a whole record and a four-bone
+// influence (about 40 + 32 + 40 = 112 bytes a vertex with the write). Each
+// runs in the vector and the scalar family and as a plain Eigen loop over
+// the same data (Eigen::Matrix4f blends, normalized()); the floor is a memcpy
+// of the bytes a kernel moves. Blend-shape deltas: ApplyBlendShapeDeltas
+// with positions, normals and tangents over 100,000 deltas against a plain
+// loop of the same additions.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "Runtime/Meshes/BlendShapes.h"
+#include "Runtime/Meshes/MeshRecords.h"
+#include "Runtime/Meshes/SkinMesh.h"
+
+namespace
+{
+constexpr int kVertices = 100000;
+constexpr int kStride = 40;
+constexpr int kBones = 8;
+
+struct SkinData
+{
+    std::vector<uint8_t> source = std::vector<uint8_t>(size_t(kVertices) * kStride);
+    std::vector<uint8_t> destination = std::vector<uint8_t>(size_t(kVertices) * kStride);
+    std::vector<int32_t> one = std::vector<int32_t>(kVertices);
+    std::vector<BoneInfluence2> two = std::vector<BoneInfluence2>(kVertices);
+    std::vector<BoneInfluence> four = std::vector<BoneInfluence>(kVertices);
+    alignas(64) Matrix4x4f matrices[kBones];
+
+    SkinData()
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::uniform_int_distribution<int> bone(0, kBones - 1);
+        for (Matrix4x4f& m : matrices)
+            m.SetTRS(Vector3f(unit(random), unit(random), unit(random)),
+                     Normalize(Quaternionf(unit(random), unit(random), unit(random), 1.0f)), Vector3f(1, 1, 1));
+        for (int v = 0; v < kVertices; ++v)
+        {
+            const float record[10] = {unit(random), unit(random), unit(random), 0, 0, 1, 1, 0, 0, 1};
+            std::memcpy(source.data() + size_t(v) * kStride, record, sizeof(record));
+            one[size_t(v)] = bone(random);
+            two[size_t(v)] = {{0.25f, 0.75f}, {bone(random), bone(random)}};
+            for (int k = 0; k < 4; ++k)
+            {
+                four[size_t(v)].weight[k] = 0.25f;
+                four[size_t(v)].boneIndex[k] = bone(random);
+            }
+        }
+    }
+    const void* Influences(int bones) const
+    {
+        return bones == 1 ? static_cast<const void*>(one.data())
+                          : bones == 2 ? static_cast<const void*>(two.data()) : static_cast<const void*>(four.data());
+    }
+};
+
+SkinData& Data()
+{
+    static SkinData s_Data;
+    return s_Data;
+}
+
+int InfluenceBytes(int bones)
+{
+    return bones == 1 ? 4 : bones == 2 ? 16 : 32;
+}
+int ComponentBytes(SkinKernelChannels channels)
+{
+    return channels == kSkinPositions ? 12 : channels == kSkinPositionsNormals ? 24 : 40;
+}
+
+void Report(benchmark::State& state, int bones, SkinKernelChannels channels)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices *
+                            (2 * ComponentBytes(channels) + InfluenceBytes(bones)));
+}
+
+template <int Bones, SkinKernelChannels Channels>
+void BM_SkinVector(benchmark::State& state)
+{
+    SkinData& d = Data();
+    const SkinKernelArguments a{d.source.data(), d.destination.data(), kVertices, d.matrices, d.Influences(Bones),
+                                kStride, kStride, 12, 24};
+    for (auto _ : state)
+    {
+        RunVectorSkinKernel(Bones, Channels, a);
+        benchmark::ClobberMemory();
+    }
+    Report(state, Bones, Channels);
+}
+
+template <int Bones, SkinKernelChannels Channels>
+void BM_SkinScalar(benchmark::State& state)
+{
+    SkinData& d = Data();
+    const SkinKernelArguments a{d.source.data(), d.destination.data(), kVertices, d.matrices, d.Influences(Bones),
+                                kStride, kStride, 12, 24};
+    for (auto _ : state)
+    {
+        RunScalarSkinKernel(Bones, Channels, a);
+        benchmark::ClobberMemory();
+    }
+    Report(state, Bones, Channels);
+}
+
+// The same blend, transform and normalisation written plainly with Eigen.
+template <int Bones, SkinKernelChannels Channels>
+void BM_SkinEigen(benchmark::State& state)
+{
+    SkinData& d = Data();
+    Eigen::Matrix4f bones[kBones];
+    for (int b = 0; b < kBones; ++b)
+        bones[b] = Eigen::Map<const Eigen::Matrix4f>(d.matrices[b].m_Data);
+    for (auto _ : state)
+    {
+        for (int v = 0; v < kVertices; ++v)
+        {
+            const float* in = reinterpret_cast<const float*>(d.source.data() + size_t(v) * kStride);
+            float* out = reinterpret_cast<float*>(d.destination.data() + size_t(v) * kStride);
+            Eigen::Matrix4f m;
+            if constexpr (Bones == 1)
+                m = bones[d.one[size_t(v)]];
+            else if constexpr (Bones == 2)
+                m = d.two[size_t(v)].weight[0] * bones[d.two[size_t(v)].boneIndex[0]] +
+                    d.two[size_t(v)].weight[1] * bones[d.two[size_t(v)].boneIndex[1]];
+            else
+            {
+                const BoneInfluence& in4 = d.four[size_t(v)];
+                m = in4.weight[0] * bones[in4.boneIndex[0]] + in4.weight[1] * bones[in4.boneIndex[1]] +
+                    in4.weight[2] * bones[in4.boneIndex[2]] + in4.weight[3] * bones[in4.boneIndex[3]];
+            }
+            const Eigen::Matrix3f r = m.topLeftCorner<3, 3>();
+            Eigen::Map<Eigen::Vector3f> position(out);
+            position = r * Eigen::Map<const Eigen::Vector3f>(in) + m.block<3, 1>(0, 3);
+            if constexpr (Channels != kSkinPositions)
+            {
+                Eigen::Map<Eigen::Vector3f> normal(out + 3);
+                normal = (r * Eigen::Map<const Eigen::Vector3f>(in + 3)).normalized();
+            }
+            if constexpr (Channels == kSkinPositionsNormalsTangents)
+            {
+                Eigen::Map<Eigen::Vector3f> tangent(out + 6);
+                tangent = (r * Eigen::Map<const Eigen::Vector3f>(in + 6)).normalized();
+                out[9] = in[9];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    Report(state, Bones, Channels);
+}
+
+// The floor: copying the bytes a kernel reads and writes.
+template <int Bones, SkinKernelChannels Channels>
+void BM_SkinCopy(benchmark::State& state)
+{
+    SkinData& d = Data();
+    const size_t bytes = size_t(kVertices) * size_t(ComponentBytes(Channels) + InfluenceBytes(Bones));
+    std::vector<uint8_t> from(bytes), to(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    (void)d;
+    Report(state, Bones, Channels);
+}
+
+#define KAVIO_SKIN_BENCH(Bones, Channels, Label)                                                                       \
+    BENCHMARK(BM_SkinVector<Bones, Channels>)->Name("Skin" Label "/vector");                                           \
+    BENCHMARK(BM_SkinScalar<Bones, Channels>)->Name("Skin" Label "/scalar");                                           \
+    BENCHMARK(BM_SkinEigen<Bones, Channels>)->Name("Skin" Label "/eigen");                                             \
+    BENCHMARK(BM_SkinCopy<Bones, Channels>)->Name("Skin" Label "/memcpy");
+
+KAVIO_SKIN_BENCH(1, kSkinPositions, "P1")
+KAVIO_SKIN_BENCH(2, kSkinPositionsNormals, "PN2")
+KAVIO_SKIN_BENCH(4, kSkinPositionsNormalsTangents, "PNT4")
+
+struct DeltaData
+{
+    std::vector<BlendShapeVertex> deltas = std::vector<BlendShapeVertex>(kVertices);
+    std::vector<uint8_t> vertices = std::vector<uint8_t>(size_t(kVertices) * kStride);
+    DeltaData()
+    {
+        for (int i = 0; i < kVertices; ++i)
+        {
+            deltas[size_t(i)].vertex = Vector3f(0.001f, 0, 0);
+            deltas[size_t(i)].normal = Vector3f(0, 0.001f, 0);
+            deltas[size_t(i)].tangent = Vector3f(0, 0, 0.001f);
+            deltas[size_t(i)].index = uint32_t((i * 7919) % kVertices);
+        }
+    }
+};
+
+void BM_BlendShapeDeltas(benchmark::State& state)
+{
+    static DeltaData d;
+    for (auto _ : state)
+    {
+        ApplyBlendShapeDeltas(kBlendShapePositionsNormalsTangents, d.deltas.data(), kVertices, 0.5f, 12, 24, kStride,
+                              kVertices, d.vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+}
+BENCHMARK(BM_BlendShapeDeltas)->Name("BlendShapeDeltas/kernel");
+
+void BM_BlendShapeDeltasPlain(benchmark::State& state)
+{
+    static DeltaData d;
+    for (auto _ : state)
+    {
+        for (const BlendShapeVertex& delta : d.deltas)
+        {
+            float* v = reinterpret_cast<float*>(d.vertices.data() + size_t(delta.index) * kStride);
+            for (int k = 0; k < 3; ++k)
+            {
+                v[k] += 0.5f * delta.vertex[k];
+                v[3 + k] += 0.5f * delta.normal[k];
+                v[6 + k] += 0.5f * delta.tangent[k];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+}
+BENCHMARK(BM_BlendShapeDeltasPlain)->Name("BlendShapeDeltas/plain");
+} // namespace
+BENCHMARK_MAIN();
