@@ -1125,18 +1125,19 @@ void GfxDeviceGLES20::ImmediateEnd()
     gGLES.BindBuffer(GL_ARRAY_BUFFER, buffer);
 
     const GLsizei stride = GLsizei(sizeof(ImmediateVertexGLES));
+    auto at = [base](size_t offset) { return VertexAttributePointerGLES(base, offset); };
     DisableVertexAttributesGLES();
     gGLES.EnableVertexAttribArray(0);
-    gGLES.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, position));
+    gGLES.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImmediateVertexGLES, position)));
     gGLES.EnableVertexAttribArray(2);
-    gGLES.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, normal));
+    gGLES.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImmediateVertexGLES, normal)));
     gGLES.EnableVertexAttribArray(1);
-    gGLES.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(ImmediateVertexGLES, color));
+    gGLES.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(ImmediateVertexGLES, color)));
     for (int i = 0; i < gGraphicsCaps.maxTexUnits && i < 16 && 3 + i < gGraphicsCaps.gles.maxAttributes; ++i)
     {
         gGLES.EnableVertexAttribArray(GLuint(3 + i));
         gGLES.VertexAttribPointer(GLuint(3 + i), 3, GL_FLOAT, GL_FALSE, stride,
-                                  base + offsetof(ImmediateVertexGLES, texCoords) + size_t(i) * 12);
+                                  at(offsetof(ImmediateVertexGLES, texCoords) + size_t(i) * 12));
     }
     m_FF.topology = mode == kPrimitiveLines ? 3 : 0;
     m_FF.hasVertexColor = true;

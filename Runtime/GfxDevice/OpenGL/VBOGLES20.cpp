@@ -418,7 +418,7 @@ void VBOGLES20::DrawCore(const VertexChannelBindings& channels, const void* indi
             continue;
         }
         const StreamInfo& stream = m_StreamRecords[info.stream];
-        layout.pointers[c] = base + stream.offset + info.offset;
+        layout.pointers[c] = VertexAttributePointerGLES(base, stream.offset + info.offset);
         layout.strides[c] = int(stream.stride);
         layout.types[c] = ChannelTypeGLES(info.format);
         layout.components[c] = info.format == kChannelFormatColor ? 4 : info.dimension;
@@ -795,7 +795,7 @@ void DynamicVBOGLES20::DrawChunk(const VertexChannelBindings& channels)
         layout.types[c] = kChunkLayout[c].type;
         layout.components[c] = kChunkLayout[c].components;
         layout.strides[c] = m_Stride;
-        layout.pointers[c] = base + offset;
+        layout.pointers[c] = VertexAttributePointerGLES(base, size_t(offset));
         offset += kChunkLayout[c].bytes;
     }
     SetupVertexAttributesGLES(channels, layout, missing, vertexBuffer);

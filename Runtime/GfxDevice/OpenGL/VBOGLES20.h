@@ -26,6 +26,14 @@ class GfxDeviceGLES20;
 // 3 Normal, 5-12 TexCoord0-7); -1 for components that are never bound.
 int AttributeLocationOfComponentGLES(int component);
 
+// A vertex attribute's pointer: an address in client memory, or, with the
+// data in a buffer object (base null), the offset into it. Made as an
+// integer, since offsetting a null pointer is undefined.
+inline const void* VertexAttributePointerGLES(const uint8_t* base, size_t offset)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
+
 // What a draw's channels are: per ShaderChannel its GL type, component
 // count, byte stride and pointer (a buffer offset or a client address).
 struct VertexChannelsGLES
