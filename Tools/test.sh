@@ -56,8 +56,17 @@ mkdir -p build
 stage "check include layers" python3 Tools/check-layers.py
 stage "install dependencies" bash Tools/install-deps.sh
 
-stage "configure asan+ubsan" configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
+# The address and undefined-behaviour sanitizer build uses clang when it is
+# there: it compiles the tree in about two thirds of g++'s CPU time, and its
+# checks are the same kinds (KAVIO_ASAN_COMPILER=default keeps the system's
+# compiler). The users' configuration below stays on g++, so both compilers
+# build every test.
+asan_compiler=()
+if [ "${KAVIO_ASAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
+  asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+stage "configure asan+ubsan" configure build/asan "${asan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
