@@ -160,11 +160,13 @@ bool DecodePng(const fs::path& path, Picture& picture)
     return ok;
 }
 
-// The device options each case starts the player with.
+// The device options each case starts the player with; a case with a
+// reason is skipped for it.
 struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
+    const char* skipReason = nullptr;
 };
 
 class LitFrame : public ::testing::TestWithParam<DeviceCase>
@@ -303,6 +305,8 @@ void ExpectBackground(const Picture& picture, int x, int y, const char* what)
 
 TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumbers)
 {
+    if (GetParam().skipReason)
+        GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
     ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
@@ -352,9 +356,26 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
     PixelOf(-0.15f, 0.0f, gapX, gapY);
     ExpectBackground(picture, gapX, gapY, "between the cubes");
     ExpectBackground(picture, kWidth / 2, kHeight - 5, "above");
+    if (HasFailure())
+        ADD_FAILURE() << "the player's output and log:\n" << Logs();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LitFrame, ::testing::Values(DeviceCase{"OpenGL", {}}),
+// The ES devices do not show this frame yet. Both keep the EGL pbuffer made
+// at the window's size when the device was created (320 x 240) after the
+// start-up resolution makes the window 640 x 480 (nothing resizes the
+// surface), so every probe here, outside that corner, reads back black. The ES 3.0 device also makes no program at all: it registers
+// the ES 2.0 program family, whose "!!GLES" programs are made only for the
+// ES 2.0 device, while its own "!!GLES3" family has no factory, so every
+// pass of the shader is dropped as having no programs.
+const char* const kESSurfaceNotResized =
+    "the ES 2.0 device's pbuffer keeps the window's creation size when the window is resized";
+const char* const kES30MakesNoPrograms =
+    "the ES 3.0 device makes neither \"!!GLES\" nor \"!!GLES3\" programs, and keeps its creation-size pbuffer";
+
+INSTANTIATE_TEST_SUITE_P(Devices, LitFrame,
+                         ::testing::Values(DeviceCase{"OpenGL", {}},
+                                           DeviceCase{"GLES20", {"-force-gles20"}, kESSurfaceNotResized},
+                                           DeviceCase{"GLES30", {"-force-gles30"}, kES30MakesNoPrograms}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

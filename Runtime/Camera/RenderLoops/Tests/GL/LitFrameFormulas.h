@@ -10,20 +10,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace renderlooptest
 {
-inline const char* const kForwardShader = R"(Shader "Tests/ForwardLit" {
-SubShader {
-    Pass {
-        Tags { "LightMode" = "ForwardBase" }
-        Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
+// The programs' pieces: the desktop programs read the fixed-function
+// inputs, the ES ones the ES devices' attributes and matrix; the rest is the
+// same text for all of them.
+inline const char* const kLitDesktopInputs = "#define LIT_POSITION gl_Vertex\n"
+                                             "#define LIT_NORMAL gl_Normal\n"
+                                             "#define LIT_MVP gl_ModelViewProjectionMatrix\n";
+inline const char* const kLitESInputs = "attribute vec4 _glesVertex;\n"
+                                        "attribute vec3 _glesNormal;\n"
+                                        "uniform mat4 glstate_matrix_mvp;\n"
+                                        "#define LIT_POSITION _glesVertex\n"
+                                        "#define LIT_NORMAL _glesNormal\n"
+                                        "#define LIT_MVP glstate_matrix_mvp\n";
+inline const char* const kLitBaseProgram = R"(uniform mat4 _Object2World;
 varying vec3 worldNormal;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -40,22 +47,14 @@ void main() {
     gl_FragColor = vec4(ambient + _LightColor0.rgb * ndl, 1.0);
 }
 #endif
-" } }
-        Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-    }
-    Pass {
-        Tags { "LightMode" = "ForwardAdd" }
-        Blend One One
-        ZWrite Off
-        Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
+)";
+inline const char* const kLitAddProgram = R"(uniform mat4 _Object2World;
 varying vec3 worldNormal;
 varying vec3 worldPosition;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
+    worldPosition = (_Object2World * LIT_POSITION).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -75,12 +74,50 @@ void main() {
     gl_FragColor = vec4(_LightColor0.rgb * ndl * atten, 0.0);
 }
 #endif
-" } }
-        Program "fp" { SubProgram "opengl " { "!!GLSL" } }
+)";
+
+// One pass's programs for the three OpenGL devices. The ES 3.0 device skips
+// no sub-program by its name, so its own comes first; the other devices'
+// names leave it out.
+inline std::string LitPassPrograms(const char* program)
+{
+    struct Form
+    {
+        const char* name;
+        const char* prefix;
+        const char* inputs;
+    };
+    const Form forms[] = {{"gles3 ", "!!GLES3", kLitESInputs}, {"gles ", "!!GLES", kLitESInputs},
+                          {"opengl ", "!!GLSL", kLitDesktopInputs}};
+    std::string vertex = "        Program \"vp\" {\n", fragment = "        Program \"fp\" {\n";
+    for (const Form& form : forms)
+    {
+        vertex += std::string("            SubProgram \"") + form.name + "\" { \"" + form.prefix + "\n#ifdef VERTEX\n" +
+                  form.inputs + program + "\" }\n";
+        // The ES devices keep a pass only with a fragment program of its
+        // own: theirs is the whole text again.
+        fragment += std::string("            SubProgram \"") + form.name + "\" { \"" + form.prefix +
+                    (form.inputs == kLitESInputs ? std::string("\n#ifdef VERTEX\n") + form.inputs + program : "") +
+                    "\" }\n";
     }
+    return vertex + "        }\n" + fragment + "        }\n";
 }
-Fallback Off
-})";
+
+inline const std::string kForwardShader = "Shader \"Tests/ForwardLit\" {\n"
+                                          "SubShader {\n"
+                                          "    Pass {\n"
+                                          "        Tags { \"LightMode\" = \"ForwardBase\" }\n" +
+                                          LitPassPrograms(kLitBaseProgram) +
+                                          "    }\n"
+                                          "    Pass {\n"
+                                          "        Tags { \"LightMode\" = \"ForwardAdd\" }\n"
+                                          "        Blend One One\n"
+                                          "        ZWrite Off\n" +
+                                          LitPassPrograms(kLitAddProgram) +
+                                          "    }\n"
+                                          "}\n"
+                                          "Fallback Off\n"
+                                          "}\n";
 
 // Window pixel (x to the right, y up from the bottom row) of a point given
 // in the camera's space (the camera at the origin looking down +z, x to the
