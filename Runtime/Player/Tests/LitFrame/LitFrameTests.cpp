@@ -361,9 +361,10 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
 }
 
 // The ES devices do not show this frame yet. Both keep the EGL pbuffer made
-// at the window's size when the device was created (320 x 240) after the
-// start-up resolution makes the window 640 x 480 (nothing resizes the
-// surface), so every probe here, outside that corner, reads back black. The ES 3.0 device also makes no program at all: it registers
+// at the client size of the window the device was created with (314 x 211
+// of a 320 x 240 window) after the start-up resolution makes the window
+// 640 x 480 (nothing resizes the surface): the capture shows the clear
+// colour in that corner only, and black at every probe here. The ES 3.0 device also makes no program at all: it registers
 // the ES 2.0 program family, whose "!!GLES" programs are made only for the
 // ES 2.0 device, while its own "!!GLES3" family has no factory, so every
 // pass of the shader is dropped as having no programs.
