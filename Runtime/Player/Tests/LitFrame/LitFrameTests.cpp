@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,8 +48,7 @@ namespace fs = std::filesystem;
 using namespace renderlooptest;
 
 // The scene's numbers (the description below says the same).
-// The window: full screen at the headless desktop's size, as a game starts
-// by default.
+// The window: the description's default screen size, windowed.
 const int kWidth = 640, kHeight = 480;
 const float kFov = 60.0f; // the Camera's default
 const float kAmbient[3] = {0.2f, 0.1f, 0.05f};
@@ -60,7 +60,8 @@ const float kLeftX = -1.2f, kRightX = 0.9f, kFaceZ = 3.5f;          // cubes of 
 const int kBackground[3] = {49, 77, 121};                           // the Camera's default background
 
 // The sun shines along (0, -0.6, 0.8): turned asin(0.6) down about x.
-const char* const kGame = R"(assembly LitFrame.dll
+const char* const kGame = R"(screen 640 480
+assembly LitFrame.dll
 script LitFrameShooter LitFrame.dll
 
 scene mainData Assets/Scenes/Lit.scene shared sharedassets0.assets
@@ -201,12 +202,27 @@ protected:
     {
         std::vector<std::string> words = {(m_Root / "KavioPlayer").string()};
         words.insert(words.end(), arguments.begin(), arguments.end());
+        // The run's own registry, HOME and XDG folders: the screen size the
+        // player stores in its preferences must not carry over to the next run.
         std::vector<std::string> environment = {"GALLIUM_DRIVER=llvmpipe"};
+        const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
+                                                               {"XDG_CONFIG_HOME", "config"},
+                                                               {"XDG_DATA_HOME", "data"},
+                                                               {"XDG_CACHE_HOME", "cache"},
+                                                               {"KAVIO_REGISTRY_DIR", "registry"}};
+        for (const auto& [variable, folder] : folders)
+        {
+            fs::create_directories(m_Root / folder);
+            environment.push_back(std::string(variable) + "=" + (m_Root / folder).string());
+        }
         for (char** entry = environ; *entry; ++entry)
         {
             const std::string text(*entry);
-            if (text.rfind("KAVIO_WINDOW_BACKEND=", 0) != 0 && text.rfind("GALLIUM_DRIVER=", 0) != 0 &&
-                text.rfind("KAVIO_LOG_FILE=", 0) != 0)
+            bool own = false;
+            for (const char* name : {"KAVIO_WINDOW_BACKEND=", "GALLIUM_DRIVER=", "KAVIO_LOG_FILE=", "HOME=",
+                                     "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "KAVIO_REGISTRY_DIR="})
+                own = own || text.rfind(name, 0) == 0;
+            if (!own)
                 environment.push_back(text);
         }
         const fs::path output = m_Root / "player_output.txt";
