@@ -42,12 +42,10 @@ const float kPointRange = 1.5f;
 // camera's view looks down +z; x to the right, y up).
 void Project(const Vector3f& p, float& x, float& y, int size)
 {
-    const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
-    x = (p.x / p.z * f + 1.0f) * 0.5f * float(size);
-    y = (p.y / p.z * f + 1.0f) * 0.5f * float(size);
+    ProjectToWindow(p.x, p.y, p.z, kFov, size, size, x, y);
 }
 
-int Byte(float v) { return int(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f)); }
+int Byte(float v) { return ToByte(v); }
 } // namespace
 
 class ForwardFrameGLTest : public GLDeviceTest
@@ -141,8 +139,7 @@ TEST_F(ForwardFrameGLTest, TheLitFrame)
                          kAmbient.b + kSunIntensity * sunNdotL, 1.0f);
     // The point light 0.6 in front of the right face's centre: N.L = 1,
     // d = (0.6 / 1.5)^2 = 0.16, attenuation 1 / (1 + 25 d) = 0.2.
-    const float d = (0.6f / kPointRange) * (0.6f / kPointRange);
-    const float atten = 1.0f / (1.0f + 25.0f * d);
+    const float atten = PointLightAttenuation(0.6f, kPointRange);
     const ColorRGBA lit(base.r + kPointColor.r * atten, base.g + kPointColor.g * atten,
                         base.b + kPointColor.b * atten, 1.0f);
 

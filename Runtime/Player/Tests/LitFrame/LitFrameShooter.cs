@@ -1,0 +1,20 @@
+// The lit-frame test's one script: it asks for a screenshot of the third
+// frame and ends the game three frames later.
+using KavioEngine;
+
+public class LitFrameShooter : MonoBehaviour
+{
+    const int kScreenshotFrame = 3;
+    const int kQuitFrame = 6;
+
+    int m_Frames;
+
+    void Update()
+    {
+        ++m_Frames;
+        if (m_Frames == kScreenshotFrame)
+            Application.CaptureScreenshot("LitFrame.png");
+        else if (m_Frames == kQuitFrame)
+            Application.Quit();
+    }
+}
