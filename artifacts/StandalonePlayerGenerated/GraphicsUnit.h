@@ -1,20 +1,22 @@
 #pragma once
 
-// The bodies of the Graphics unit (KavioEngineGraphics.cpp holds its tables),
-// one file per family of classes: GraphicsUnitRenderer.cpp (Renderer,
-// MaterialPropertyBlock). Each is named Class_method after the managed call
-// it serves. Main thread, called by the scripting runtime only.
+// The bodies of the rendering unit (KavioEngineGraphics.cpp holds its
+// tables), one file per family of classes, each body named Class_method
+// after the managed call it serves. Main thread, called by the scripting
+// runtime only.
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
 namespace KavioEngineGraphicsBindings
 {
-// ---- Renderer, MaterialPropertyBlock ----------------------------------------
+// ---- Renderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
 bool Renderer_get_enabled(MonoObject* self);
 void Renderer_set_enabled(MonoObject* self, bool enabled);
 bool Renderer_get_castShadows(MonoObject* self);
@@ -65,4 +67,56 @@ Vector4f MaterialPropertyBlock_GetVector(MonoObject* self, int nameID);
 Matrix4x4f MaterialPropertyBlock_GetMatrix(MonoObject* self, int nameID);
 MonoObject* MaterialPropertyBlock_GetTexture(MonoObject* self, int nameID);
 void MaterialPropertyBlock_Clear(MonoObject* self);
+
+// ---- Mesh, MeshFilter, CombineInstance, StaticBatchingUtility (GraphicsUnitMesh.cpp)
+void Mesh_Internal_Create(MonoObject* wrapper);
+void Mesh_Clear(MonoObject* self, bool keepVertexLayout);
+bool Mesh_get_isReadable(MonoObject* self);
+int Mesh_get_vertexCount(MonoObject* self);
+int Mesh_get_subMeshCount(MonoObject* self);
+void Mesh_set_subMeshCount(MonoObject* self, int count);
+void Mesh_INTERNAL_get_bounds(MonoObject* self, AABB* value);
+void Mesh_INTERNAL_set_bounds(MonoObject* self, const AABB* value);
+void Mesh_RecalculateBounds(MonoObject* self);
+void Mesh_RecalculateNormals(MonoObject* self);
+void Mesh_MarkDynamic(MonoObject* self);
+void Mesh_UploadMeshData(MonoObject* self, bool markNoLongerReadable);
+MonoArray* Mesh_get_vertices(MonoObject* self);
+MonoArray* Mesh_get_normals(MonoObject* self);
+MonoArray* Mesh_get_tangents(MonoObject* self);
+MonoArray* Mesh_get_uv(MonoObject* self);
+MonoArray* Mesh_get_uv2(MonoObject* self);
+MonoArray* Mesh_get_colors(MonoObject* self);
+MonoArray* Mesh_get_colors32(MonoObject* self);
+void Mesh_set_vertices(MonoObject* self, MonoArray* values);
+void Mesh_set_normals(MonoObject* self, MonoArray* values);
+void Mesh_set_tangents(MonoObject* self, MonoArray* values);
+void Mesh_set_uv(MonoObject* self, MonoArray* values);
+void Mesh_set_uv2(MonoObject* self, MonoArray* values);
+void Mesh_set_colors(MonoObject* self, MonoArray* values);
+void Mesh_set_colors32(MonoObject* self, MonoArray* values);
+MonoArray* Mesh_get_triangles(MonoObject* self);
+void Mesh_set_triangles(MonoObject* self, MonoArray* triangles);
+MonoArray* Mesh_GetTriangles(MonoObject* self, int subMesh);
+void Mesh_SetTriangles(MonoObject* self, MonoArray* triangles, int subMesh);
+MonoArray* Mesh_GetIndices(MonoObject* self, int subMesh);
+void Mesh_SetIndices(MonoObject* self, MonoArray* indices, int topology, int subMesh);
+int Mesh_GetTopology(MonoObject* self, int subMesh);
+void Mesh_SetTriangleStrip(MonoObject* self, MonoArray* strip, int subMesh);
+MonoArray* Mesh_GetTriangleStrip(MonoObject* self, int subMesh);
+MonoArray* Mesh_get_boneWeights(MonoObject* self);
+void Mesh_set_boneWeights(MonoObject* self, MonoArray* weights);
+MonoArray* Mesh_get_bindposes(MonoObject* self);
+void Mesh_set_bindposes(MonoObject* self, MonoArray* poses);
+int Mesh_get_blendShapeCount(MonoObject* self);
+MonoString* Mesh_GetBlendShapeName(MonoObject* self, int index);
+int Mesh_GetBlendShapeIndex(MonoObject* self, MonoString* name);
+void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, bool mergeSubMeshes, bool useMatrices);
+MonoObject* CombineInstance_InternalGetMesh(int instanceID);
+MonoObject* StaticBatchingUtility_InternalCombineVertices(MonoArray* meshes, MonoString* name);
+void StaticBatchingUtility_InternalCombineIndices(MonoArray* subMeshes, MonoObject* combinedMesh);
+MonoObject* MeshFilter_get_sharedMesh(MonoObject* self);
+void MeshFilter_set_sharedMesh(MonoObject* self, MonoObject* mesh);
+MonoObject* MeshFilter_get_mesh(MonoObject* self);
+void MeshFilter_set_mesh(MonoObject* self, MonoObject* mesh);
 } // namespace KavioEngineGraphicsBindings

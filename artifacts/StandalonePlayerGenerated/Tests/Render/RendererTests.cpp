@@ -9,31 +9,17 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
+#include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
 using namespace BindingTestHost;
+using RenderTestSupport::Checked;
+using RenderTestSupport::CountLogged;
 
 namespace
 {
 const char kRenderers[] = "RenderTests.RendererChecks";
 const char kMaterials[] = "RenderTests.MaterialChecks";
 
-// Entries of exactly this message (the log adds line ends after it).
-int CountLogged(const ScopedLogRecorder& log, const std::string& message)
-{
-    int count = 0;
-    for (const ScopedLogRecorder::Entry& entry : log.Entries())
-        count += entry.text.compare(0, message.size(), message) == 0 &&
-                 entry.text.find_first_not_of("\n ", message.size()) == std::string::npos;
-    return count;
-}
-
-std::string Checked(const char* className, const char* method)
-{
-    const CallResult result = CallStatic(className, method);
-    if (result.Threw())
-        return result.exceptionType + ": " + result.exceptionMessage;
-    return result.text;
-}
 } // namespace
 
 TEST(RendererBindings, MaterialIsTheRenderersOwnCopyMadeOnceAndItsColourReadsBack)
