@@ -473,7 +473,12 @@ void ExpectTheDescribedFrames(const PlayedRun& run)
         shading.lampPosition = Position(lamp);
         shading.lampColor = LightColor(lamp);
         shading.lampRange = lamp.lights.at(0).range;
-        shading.color = MaterialColor(scene, "CrateMaterial");
+        // The painter's colour (Scripts/CratePainter.cs), set through the
+        // renderer's own material at frame 25; the shared material's would
+        // be another.
+        shading.color = V{0.9, 0.4, 0.15};
+        const V shared = MaterialColor(scene, "CrateMaterial");
+        EXPECT_GT(std::fabs(shared.x - shading.color.x), 0.1);
         const RenderSettingsDescription& settings = scene.renderSettings;
         ASSERT_TRUE(settings.fog);
         ASSERT_EQ(settings.fogMode, 1);

@@ -45,6 +45,7 @@ inline const std::vector<std::string> kScriptLines = {
     "LevelGreeter: Awake in level 1 (Level1)",
     "GameController: level 1 was loaded, still here",
     "LevelGreeter: Start at frame 21",
+    "CratePainter: painted at frame 25",
     "GameController: frame 30, screenshot Level1.png",
     "GameController: frame 40, quitting",
     "GameController: OnApplicationQuit after 40 frames",
