@@ -9,7 +9,8 @@
 // the light and its colour times intensity, the material's colour), cleared
 // to the camera's background, one buffer swap of an EGL pbuffer per frame as
 // the player's headless device presents. GL is reached through
-// eglGetProcAddress, no engine code is used but the writer's sphere. Besides
+// eglGetProcAddress; no engine code is used but the writer's sphere and the
+// maths types. Besides
 // its time, it reports the process's processor time per frame (every
 // thread's), which bench-player.sh sets against the player's: the player's
 // frame routine caps an unpaced game at 1000 frames a second, the floor has
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 
 namespace
@@ -114,31 +116,6 @@ std::string BaseProgram()
         return std::string();
     const size_t end = shader.find('"', start + 1);
     return end == std::string::npos ? std::string() : shader.substr(start + 8, end - start - 8);
-}
-
-// Column-major 4 x 4 matrices.
-struct M4
-{
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
-M4 Multiply(const M4& a, const M4& b)
-{
-    M4 r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-        {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[k * 4 + row] * b.m[c * 4 + k];
-            r.m[c * 4 + row] = s;
-        }
-    return r;
-}
-M4 Translation(float x, float y, float z)
-{
-    M4 r;
-    r.m[12] = x, r.m[13] = y, r.m[14] = z;
-    return r;
 }
 
 struct Floor
@@ -241,27 +218,22 @@ struct Floor
         gl.Uniform4f(gl.GetUniformLocation(program, "kavio_SHAr"), 0.0f, 0.0f, 0.0f, 0.2f);
         gl.Uniform4f(gl.GetUniformLocation(program, "kavio_SHAg"), 0.0f, 0.0f, 0.0f, 0.2f);
         gl.Uniform4f(gl.GetUniformLocation(program, "kavio_SHAb"), 0.0f, 0.0f, 0.0f, 0.25f);
-        const M4 model = Translation(0.0f, 1.0f, 0.0f);
-        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "_Object2World"), 1, GL_FALSE, model.m);
+        Matrix4x4f model;
+        model.SetTranslate(Vector3f(0.0f, 1.0f, 0.0f));
+        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "_Object2World"), 1, GL_FALSE, model.GetPtr());
 
         // The camera's: a perspective of 60 degrees, and the view from
         // (0, 1, -5) with its z turned to OpenGL's.
-        const float f = float(1.0 / std::tan(30.0 * pi / 180.0)), aspect = float(kWidth) / float(kHeight);
-        const float n = 0.3f, far = 1000.0f;
-        M4 projection;
-        projection.m[0] = f / aspect;
-        projection.m[5] = f;
-        projection.m[10] = (far + n) / (n - far);
-        projection.m[11] = -1.0f;
-        projection.m[14] = 2.0f * far * n / (n - far);
-        projection.m[15] = 0.0f;
-        M4 flip;
-        flip.m[10] = -1.0f;
-        const M4 view = Multiply(flip, Translation(0.0f, -1.0f, 5.0f));
+        Matrix4x4f projection, flip, toCamera, view, modelView;
+        projection.SetPerspective(60.0f, float(kWidth) / float(kHeight), 0.3f, 1000.0f);
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        toCamera.SetTranslate(Vector3f(0.0f, -1.0f, 5.0f));
+        MultiplyMatrices4x4Scalar(&flip, &toCamera, &view);
+        MultiplyMatrices4x4Scalar(&view, &model, &modelView);
         gl.MatrixMode(GL_PROJECTION);
-        gl.LoadMatrixf(projection.m);
+        gl.LoadMatrixf(projection.GetPtr());
         gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadMatrixf(Multiply(view, model).m);
+        gl.LoadMatrixf(modelView.GetPtr());
         // The flip turns the writer's clockwise fronts counter-clockwise.
         gl.FrontFace(GL_CCW);
         return true;
