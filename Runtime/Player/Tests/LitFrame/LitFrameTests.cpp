@@ -14,7 +14,6 @@
 // attenuation. Interiors within 3 of 255 per channel, the silhouette within
 // one pixel.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <png.h>
@@ -31,16 +30,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshFilter.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Player/Tests/Main/PlayerChildProcess.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
-
-extern char** environ;
 
 namespace
 {
@@ -81,37 +73,14 @@ object Bulb position 0.9 0 2.9
 object LeftCube position -1.2 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 object RightCube position 0.9 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 )";
-
-// The writer hands an object's `material` assets to its renderer; a Mesh
-// among them goes to the game object's MeshFilter instead.
-void AssignMeshAndMaterials(Object& object, const std::vector<Object*>& assets)
-{
-    Renderer& renderer = static_cast<Renderer&>(object);
-    std::vector<Material*> materials;
-    for (Object* asset : assets)
-    {
-        if (Mesh* mesh = dynamic_cast<Mesh*>(asset))
-        {
-            Kavio::GameObject& go = renderer.GetGameObject();
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                if (MeshFilter* filter = dynamic_cast<MeshFilter*>(go.GetComponentPtrAtIndex(i)))
-                    filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
-        }
-        else if (Material* material = dynamic_cast<Material*>(asset))
-            materials.push_back(material);
-    }
-    renderer.SetMaterialCount(int(materials.size()));
-    for (size_t i = 0; i < materials.size(); ++i)
-        renderer.SetMaterial(PPtr<Material>(materials[i]->GetInstanceID()), int(i));
-}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -186,7 +155,7 @@ protected:
         description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS};
         std::string error;
         ASSERT_TRUE(ReadGameDescription(kGame, m_Root.string(), description, error)) << error;
-        description.assignMaterials = AssignMeshAndMaterials;
+        description.assignMaterials = AssignRendererMaterials;
         ASSERT_TRUE(WriteDataFolder((m_Root / "Data").string(), description));
 
         std::error_code linkError;
@@ -200,64 +169,16 @@ protected:
     // code (-1: stopped by the safety net far above the game's run time).
     int Play(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> words = {(m_Root / "KavioPlayer").string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        // The run's own registry, HOME and XDG folders: the screen size the
-        // player stores in its preferences must not carry over to the next run.
-        std::vector<std::string> environment = {"GALLIUM_DRIVER=llvmpipe"};
-        const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
-                                                               {"XDG_CONFIG_HOME", "config"},
-                                                               {"XDG_DATA_HOME", "data"},
-                                                               {"XDG_CACHE_HOME", "cache"},
-                                                               {"KAVIO_REGISTRY_DIR", "registry"}};
-        for (const auto& [variable, folder] : folders)
-        {
-            fs::create_directories(m_Root / folder);
-            environment.push_back(std::string(variable) + "=" + (m_Root / folder).string());
-        }
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string text(*entry);
-            bool own = false;
-            for (const char* name : {"KAVIO_WINDOW_BACKEND=", "GALLIUM_DRIVER=", "KAVIO_LOG_FILE=", "HOME=",
-                                     "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "KAVIO_REGISTRY_DIR="})
-                own = own || text.rfind(name, 0) == 0;
-            if (!own)
-                environment.push_back(text);
-        }
-        const fs::path output = m_Root / "player_output.txt";
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            std::vector<char*> argv, envp;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            for (std::string& entry : environment)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
-            FILE* out = std::fopen(output.c_str(), "w");
-            if (!out || chdir(m_Root.c_str()) != 0)
-                _exit(126);
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        if (child < 0)
-            return -2;
-        int status = 0;
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited)
-        {
-            if (waited == 240 * 100)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            usleep(10000);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        PlayerChildProcess run;
+        run.words = {(m_Root / "KavioPlayer").string()};
+        run.words.insert(run.words.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> variables = OwnFolderVariables(m_Root);
+        variables.push_back("GALLIUM_DRIVER=llvmpipe");
+        run.environment = EnvironmentWith(variables, {"KAVIO_WINDOW_BACKEND", "KAVIO_LOG_FILE"});
+        run.folder = m_Root;
+        run.output = m_Root / "player_output.txt";
+        run.timeoutSeconds = 240;
+        return run.Run();
     }
     std::string Logs() { return ReadFile(m_Root / "player_output.txt") + ReadFile(m_Root / "Data" / "output_log.txt"); }
 
