@@ -66,6 +66,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -161,6 +162,7 @@ public:
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
+        RegisterUIModule();
     }
     void AfterClassRegistry() override
     {

@@ -171,6 +171,9 @@ public:
     uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
     int GetOwner() const { return m_Owner; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    // For geometry written straight into the channels already in the device's
+    // colour byte order (the UI canvas's batches).
+    void SetVertexColorsSwizzled(bool swizzled) { m_VertexColorsSwizzled = swizzled; }
     bool GetVerticesDirty() const { return m_VerticesDirty; }
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     bool IsDynamic() const { return m_IsDynamic; }
