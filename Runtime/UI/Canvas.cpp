@@ -368,7 +368,11 @@ void Canvas::AddChildPlaceholder(Canvas& child)
                                      : nullptr;
     if (rect)
     {
-        const Vector2f low = rect->GetPosition(), high = rect->GetPosition() + rect->GetSizeDelta();
+        // The child's own rect, in its own space (relative to its pivot):
+        // its position fields are in its parent's space and would place the
+        // box off by the child's offset.
+        const Rectf area = rect->GetRect();
+        const Vector2f low(area.x, area.y), high(area.x + area.width, area.y + area.height);
         item.boundsMin = Vector3f(std::min(low.x, high.x), std::min(low.y, high.y), 0.0f);
         item.boundsMax = Vector3f(std::max(low.x, high.x), std::max(low.y, high.y), 0.0f);
         AABB box;
