@@ -14,6 +14,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 
+struct Resolution;
+
 namespace KavioEngineGraphicsBindings
 {
 // ---- Renderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
@@ -119,4 +121,89 @@ MonoObject* MeshFilter_get_sharedMesh(MonoObject* self);
 void MeshFilter_set_sharedMesh(MonoObject* self, MonoObject* mesh);
 MonoObject* MeshFilter_get_mesh(MonoObject* self);
 void MeshFilter_set_mesh(MonoObject* self, MonoObject* mesh);
+
+// ---- RenderSettings, QualitySettings, LightmapSettings, Screen, Skybox (GraphicsUnitSettings.cpp)
+bool RenderSettings_get_fog();
+void RenderSettings_set_fog(bool value);
+int RenderSettings_get_fogMode();
+void RenderSettings_set_fogMode(int value);
+void RenderSettings_INTERNAL_get_fogColor(ColorRGBA* value);
+void RenderSettings_INTERNAL_set_fogColor(const ColorRGBA* value);
+float RenderSettings_get_fogDensity();
+void RenderSettings_set_fogDensity(float value);
+float RenderSettings_get_fogStartDistance();
+void RenderSettings_set_fogStartDistance(float value);
+float RenderSettings_get_fogEndDistance();
+void RenderSettings_set_fogEndDistance(float value);
+void RenderSettings_INTERNAL_get_ambientLight(ColorRGBA* value);
+void RenderSettings_INTERNAL_set_ambientLight(const ColorRGBA* value);
+float RenderSettings_get_haloStrength();
+void RenderSettings_set_haloStrength(float value);
+float RenderSettings_get_flareStrength();
+void RenderSettings_set_flareStrength(float value);
+float RenderSettings_get_flareFadeSpeed();
+void RenderSettings_set_flareFadeSpeed(float value);
+MonoObject* RenderSettings_get_skybox();
+void RenderSettings_set_skybox(MonoObject* material);
+int QualitySettings_GetQualityLevel();
+void QualitySettings_SetQualityLevel(int index, bool applyExpensiveChanges);
+void QualitySettings_set_currentLevel(int index);
+void QualitySettings_IncreaseLevel(bool applyExpensiveChanges);
+void QualitySettings_DecreaseLevel(bool applyExpensiveChanges);
+MonoArray* QualitySettings_get_names();
+int QualitySettings_get_pixelLightCount();
+void QualitySettings_set_pixelLightCount(int value);
+int QualitySettings_get_shadowProjection();
+void QualitySettings_set_shadowProjection(int value);
+int QualitySettings_get_shadowCascades();
+void QualitySettings_set_shadowCascades(int value);
+float QualitySettings_get_shadowDistance();
+void QualitySettings_set_shadowDistance(float value);
+int QualitySettings_get_masterTextureLimit();
+void QualitySettings_set_masterTextureLimit(int value);
+int QualitySettings_get_anisotropicFiltering();
+void QualitySettings_set_anisotropicFiltering(int value);
+float QualitySettings_get_lodBias();
+void QualitySettings_set_lodBias(float value);
+int QualitySettings_get_maximumLODLevel();
+void QualitySettings_set_maximumLODLevel(int value);
+int QualitySettings_get_particleRaycastBudget();
+void QualitySettings_set_particleRaycastBudget(int value);
+bool QualitySettings_get_softVegetation();
+void QualitySettings_set_softVegetation(bool value);
+int QualitySettings_get_vSyncCount();
+void QualitySettings_set_vSyncCount(int value);
+int QualitySettings_get_antiAliasing();
+void QualitySettings_set_antiAliasing(int value);
+int QualitySettings_get_blendWeights();
+void QualitySettings_set_blendWeights(int value);
+int QualitySettings_get_maxQueuedFrames();
+void QualitySettings_set_maxQueuedFrames(int frames);
+int QualitySettings_get_desiredColorSpace();
+int QualitySettings_get_activeColorSpace();
+MonoArray* Screen_get_resolutions();
+void Screen_INTERNAL_get_currentResolution(Resolution* value);
+void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
+int Screen_get_width();
+int Screen_get_height();
+bool Screen_get_fullScreen();
+void Screen_set_fullScreen(bool fullscreen);
+bool Screen_get_showCursor();
+void Screen_set_showCursor(bool show);
+bool Screen_get_lockCursor();
+void Screen_set_lockCursor(bool lock);
+float Screen_get_dpi();
+bool Screen_get_autorotateToPortrait();
+bool Screen_get_autorotateToPortraitUpsideDown();
+bool Screen_get_autorotateToLandscapeLeft();
+bool Screen_get_autorotateToLandscapeRight();
+void Screen_set_autorotateToPortrait(bool on);
+void Screen_set_autorotateToPortraitUpsideDown(bool on);
+void Screen_set_autorotateToLandscapeLeft(bool on);
+void Screen_set_autorotateToLandscapeRight(bool on);
+int Screen_get_orientation();
+void Screen_set_orientation(int orientation);
+int Screen_get_sleepTimeout();
+MonoObject* Skybox_get_material(MonoObject* self);
+void Skybox_set_material(MonoObject* self, MonoObject* material);
 } // namespace KavioEngineGraphicsBindings

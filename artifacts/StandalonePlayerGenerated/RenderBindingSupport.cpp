@@ -35,6 +35,21 @@ Object* GetImmediatePassShader()
     return id ? ResolveInstanceID(id) : nullptr;
 }
 
+namespace
+{
+bool s_ScreenReadAllowed = true;
+}
+
+bool IsScreenReadAllowed()
+{
+    return s_ScreenReadAllowed;
+}
+
+void RevokeScreenRead()
+{
+    s_ScreenReadAllowed = false;
+}
+
 MaterialPropertyBlock* GetPropertyBlock(MonoObject* wrapper)
 {
     return static_cast<MaterialPropertyBlock*>(Scripting::GetWrapperPointer(wrapper));

@@ -32,6 +32,12 @@ ImmediatePass& GetImmediatePass();
 // The recorded shader when it still resolves, else null.
 Object* GetImmediatePassShader();
 
+// The process-wide permission to read the screen back (Texture2D.ReadPixels):
+// true at start; a downloaded texture whose security policy refuses access
+// clears it for good.
+bool IsScreenReadAllowed();
+void RevokeScreenRead();
+
 // The native block of a managed MaterialPropertyBlock, null for a null
 // wrapper or a disposed block (no exception).
 MaterialPropertyBlock* GetPropertyBlock(MonoObject* wrapper);
