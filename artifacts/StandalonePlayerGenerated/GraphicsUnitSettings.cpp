@@ -200,7 +200,8 @@ int QualitySettings_get_activeColorSpace()
 MonoArray* Screen_get_resolutions()
 {
     std::vector<Resolution> resolutions;
-    GetScreenManager().GetResolutions(resolutions);
+    if (ScreenManager* screen = RenderBindings::GetScreenManagerIfAny())
+        screen->GetResolutions(resolutions);
     MonoArray* array = Scripting::NewArray(Scripting::CommonClass(kSlotResolution), int(resolutions.size()));
     for (size_t i = 0; array && i < resolutions.size(); ++i)
         *static_cast<Resolution*>(Scripting::GetArrayElementAddress(array, int(sizeof(Resolution)), int(i))) =
@@ -210,110 +211,55 @@ MonoArray* Screen_get_resolutions()
 
 void Screen_INTERNAL_get_currentResolution(Resolution* value)
 {
-    *value = GetScreenManager().GetCurrentResolution();
+    ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();
+    *value = screen ? screen->GetCurrentResolution() : Resolution();
 }
 
 void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate)
 {
-    GetScreenManager().RequestResolution(width, height, fullscreen, preferredRefreshRate);
+    if (ScreenManager* screen = RenderBindings::GetScreenManagerIfAny())
+        screen->RequestResolution(width, height, fullscreen, preferredRefreshRate);
 }
 
-int Screen_get_width()
-{
-    return GetScreenManager().GetWidth();
-}
+#define SCREEN_GETTER(name, type, expression)                                                                          \
+    type Screen_##name()                                                                                               \
+    {                                                                                                                  \
+        ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();                                               \
+        return screen ? type(expression) : type();                                                                     \
+    }
+#define SCREEN_SETTER(name, type, statement)                                                                           \
+    void Screen_##name(type value)                                                                                     \
+    {                                                                                                                  \
+        if (ScreenManager* screen = RenderBindings::GetScreenManagerIfAny())                                           \
+            statement;                                                                                                 \
+    }
 
-int Screen_get_height()
-{
-    return GetScreenManager().GetHeight();
-}
-
-bool Screen_get_fullScreen()
-{
-    return GetScreenManager().IsFullScreen();
-}
-
+SCREEN_GETTER(get_width, int, screen->GetWidth())
+SCREEN_GETTER(get_height, int, screen->GetHeight())
+SCREEN_GETTER(get_fullScreen, bool, screen->IsFullScreen())
 // The current state asked for again leaves any pending request alone.
-void Screen_set_fullScreen(bool fullscreen)
-{
-    ScreenManager& screen = GetScreenManager();
-    if (screen.IsFullScreen() != fullscreen)
-        screen.RequestFullscreen(fullscreen);
-}
+SCREEN_SETTER(set_fullScreen, bool, if (screen->IsFullScreen() != value) screen->RequestFullscreen(value))
+SCREEN_GETTER(get_showCursor, bool, screen->GetShowCursor())
+SCREEN_SETTER(set_showCursor, bool, screen->SetShowCursor(value))
+SCREEN_GETTER(get_lockCursor, bool, screen->GetLockCursor())
+SCREEN_SETTER(set_lockCursor, bool, screen->SetLockCursor(value))
+SCREEN_GETTER(get_autorotateToPortrait, bool, (screen->GetAutorotationFlags() & kAutorotationBits[0]) != 0)
+SCREEN_GETTER(get_autorotateToPortraitUpsideDown, bool, (screen->GetAutorotationFlags() & kAutorotationBits[1]) != 0)
+SCREEN_GETTER(get_autorotateToLandscapeLeft, bool, (screen->GetAutorotationFlags() & kAutorotationBits[2]) != 0)
+SCREEN_GETTER(get_autorotateToLandscapeRight, bool, (screen->GetAutorotationFlags() & kAutorotationBits[3]) != 0)
+SCREEN_SETTER(set_autorotateToPortrait, bool, screen->SetAutorotationFlag(kAutorotationBits[0], value))
+SCREEN_SETTER(set_autorotateToPortraitUpsideDown, bool, screen->SetAutorotationFlag(kAutorotationBits[1], value))
+SCREEN_SETTER(set_autorotateToLandscapeLeft, bool, screen->SetAutorotationFlag(kAutorotationBits[2], value))
+SCREEN_SETTER(set_autorotateToLandscapeRight, bool, screen->SetAutorotationFlag(kAutorotationBits[3], value))
+SCREEN_GETTER(get_orientation, int, screen->GetOrientation())
+SCREEN_SETTER(set_orientation, int, screen->SetRequestedOrientation(value))
 
-bool Screen_get_showCursor()
-{
-    return GetScreenManager().GetShowCursor();
-}
-
-void Screen_set_showCursor(bool show)
-{
-    GetScreenManager().SetShowCursor(show);
-}
-
-bool Screen_get_lockCursor()
-{
-    return GetScreenManager().GetLockCursor();
-}
-
-void Screen_set_lockCursor(bool lock)
-{
-    GetScreenManager().SetLockCursor(lock);
-}
+#undef SCREEN_GETTER
+#undef SCREEN_SETTER
 
 float Screen_get_dpi()
 {
     return 0.0f;
-}
-
-bool Screen_get_autorotateToPortrait()
-{
-    return (GetScreenManager().GetAutorotationFlags() & kAutorotationBits[0]) != 0;
-}
-
-bool Screen_get_autorotateToPortraitUpsideDown()
-{
-    return (GetScreenManager().GetAutorotationFlags() & kAutorotationBits[1]) != 0;
-}
-
-bool Screen_get_autorotateToLandscapeLeft()
-{
-    return (GetScreenManager().GetAutorotationFlags() & kAutorotationBits[2]) != 0;
-}
-
-bool Screen_get_autorotateToLandscapeRight()
-{
-    return (GetScreenManager().GetAutorotationFlags() & kAutorotationBits[3]) != 0;
-}
-
-void Screen_set_autorotateToPortrait(bool on)
-{
-    GetScreenManager().SetAutorotationFlag(kAutorotationBits[0], on);
-}
-
-void Screen_set_autorotateToPortraitUpsideDown(bool on)
-{
-    GetScreenManager().SetAutorotationFlag(kAutorotationBits[1], on);
-}
-
-void Screen_set_autorotateToLandscapeLeft(bool on)
-{
-    GetScreenManager().SetAutorotationFlag(kAutorotationBits[2], on);
-}
-
-void Screen_set_autorotateToLandscapeRight(bool on)
-{
-    GetScreenManager().SetAutorotationFlag(kAutorotationBits[3], on);
-}
-
-int Screen_get_orientation()
-{
-    return GetScreenManager().GetOrientation();
-}
-
-void Screen_set_orientation(int orientation)
-{
-    GetScreenManager().SetRequestedOrientation(orientation);
 }
 
 int Screen_get_sleepTimeout()

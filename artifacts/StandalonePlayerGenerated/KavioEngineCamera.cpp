@@ -293,12 +293,14 @@ int GetAllCameras(MonoArray* cameras)
 
 float GetScreenWidth()
 {
-    return float(GetScreenManager().GetWidth());
+    ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();
+    return screen ? float(screen->GetWidth()) : 0.0f;
 }
 
 float GetScreenHeight()
 {
-    return float(GetScreenManager().GetHeight());
+    ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();
+    return screen ? float(screen->GetHeight()) : 0.0f;
 }
 
 // ---- Rendering ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
@@ -20,8 +21,9 @@ struct ManagedRenderBuffer
 
 void GetExtImpl(void*, int* width, int* height)
 {
-    *width = GetScreenManager().GetWidth();
-    *height = GetScreenManager().GetHeight();
+    ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();
+    *width = screen ? screen->GetWidth() : 0;
+    *height = screen ? screen->GetHeight() : 0;
 }
 
 void GetRenderingBuffersImpl(void*, ManagedRenderBuffer* color, ManagedRenderBuffer* depth)
@@ -32,8 +34,8 @@ void GetRenderingBuffersImpl(void*, ManagedRenderBuffer* color, ManagedRenderBuf
 
 void SetRenderingResolutionImpl(void*, int width, int height)
 {
-    ScreenManager& screen = GetScreenManager();
-    screen.RequestResolution(width, height, screen.IsFullScreen(), 0);
+    if (ScreenManager* screen = RenderBindings::GetScreenManagerIfAny())
+        screen->RequestResolution(width, height, screen->IsFullScreen(), 0);
 }
 
 const char* const kNames[] = {

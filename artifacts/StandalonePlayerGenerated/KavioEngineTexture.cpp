@@ -559,8 +559,9 @@ int Texture3D_get_format(MonoObject* self)
     return texture ? int(texture->GetFormat()) : 0;
 }
 
-// A level whose texel count does not fit in 32 bits answers null rather than
-// an array too small for what the engine writes.
+// A level whose colours would not fit a 32-bit size, counted in texels or in
+// bytes, answers null rather than an array too small for what the engine
+// writes or one the runtime cannot make.
 MonoArray* Texture3D_GetPixels(MonoObject* self, int mipLevel)
 {
     Texture3D* texture = GetReceiver<Texture3D>(self);
@@ -570,7 +571,7 @@ MonoArray* Texture3D_GetPixels(MonoObject* self, int mipLevel)
     const int64_t count = ElementCount(std::max(1, texture->GetDataWidth() >> shift),
                                        std::max(1, texture->GetDataHeight() >> shift),
                                        std::max(1, texture->GetDepth() >> shift));
-    if (count < 0)
+    if (count < 0 || count > INT_MAX / int64_t(sizeof(ColorRGBA)))
         return nullptr;
     MonoArray* array = NewColorArray(int(count));
     if (array)

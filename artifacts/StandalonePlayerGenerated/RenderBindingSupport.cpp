@@ -1,5 +1,6 @@
 #include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
+#include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -33,6 +34,11 @@ Object* GetImmediatePassShader()
 {
     const int id = GetImmediatePass().shaderInstanceID;
     return id ? ResolveInstanceID(id) : nullptr;
+}
+
+ScreenManager* GetScreenManagerIfAny()
+{
+    return IsScreenManagerCreated() ? &GetScreenManager() : nullptr;
 }
 
 namespace

@@ -13,6 +13,7 @@
 
 class MaterialPropertyBlock;
 class ComputeBuffer;
+class ScreenManager;
 
 namespace RenderBindings
 {
@@ -31,6 +32,10 @@ struct ImmediatePass
 ImmediatePass& GetImmediatePass();
 // The recorded shader when it still resolves, else null.
 Object* GetImmediatePassShader();
+
+// The player's screen manager, null before it is made (a player started
+// without one, as tests do): the Screen calls then answer neutral values.
+ScreenManager* GetScreenManagerIfAny();
 
 // The process-wide permission to read the screen back (Texture2D.ReadPixels):
 // true at start; a downloaded texture whose security policy refuses access
