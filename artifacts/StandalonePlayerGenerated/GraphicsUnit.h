@@ -13,11 +13,14 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
 struct Resolution;
 
 namespace KavioEngineGraphicsBindings
 {
+using RenderBindings::ManagedRenderBuffer;
+
 // ---- Renderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
 bool Renderer_get_enabled(MonoObject* self);
 void Renderer_set_enabled(MonoObject* self, bool enabled);
@@ -121,6 +124,56 @@ MonoObject* MeshFilter_get_sharedMesh(MonoObject* self);
 void MeshFilter_set_sharedMesh(MonoObject* self, MonoObject* mesh);
 MonoObject* MeshFilter_get_mesh(MonoObject* self);
 void MeshFilter_set_mesh(MonoObject* self, MonoObject* mesh);
+
+// ---- Graphics, GL, GeometryUtility (GraphicsUnitDraw.cpp)
+void GL_Begin(int mode);
+void GL_End();
+void GL_Vertex3(float x, float y, float z);
+void GL_INTERNAL_CALL_Vertex(const Vector3f* vertex);
+void GL_INTERNAL_CALL_Color(const ColorRGBA* color);
+void GL_TexCoord2(float x, float y);
+void GL_TexCoord3(float x, float y, float z);
+void GL_INTERNAL_CALL_TexCoord(const Vector3f* coordinate);
+void GL_MultiTexCoord2(int unit, float x, float y);
+void GL_MultiTexCoord3(int unit, float x, float y, float z);
+void GL_INTERNAL_CALL_MultiTexCoord(int unit, const Vector3f* coordinate);
+void GL_LoadOrtho();
+void GL_LoadPixelMatrix();
+void GL_LoadPixelMatrixArgs(float left, float right, float bottom, float top);
+void GL_INTERNAL_CALL_Viewport(const Rectf* rect);
+void GL_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f* matrix);
+void GL_LoadIdentity();
+void GL_INTERNAL_get_modelview(Matrix4x4f* value);
+void GL_INTERNAL_set_modelview(const Matrix4x4f* value);
+void GL_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix);
+void GL_PushMatrix();
+void GL_PopMatrix();
+Matrix4x4f GL_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f* projection, bool renderIntoTexture);
+bool GL_get_wireframe();
+void GL_set_wireframe(bool wireframe);
+bool GL_get_sRGBWrite();
+void GL_set_sRGBWrite(bool enable);
+void GL_SetRevertBackfacing(bool revert);
+void GL_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBA* color, float depth);
+void GL_ClearWithSkybox(bool clearDepth, MonoObject* cameraWrapper);
+void GL_InvalidateState();
+void GL_IssuePluginEvent(int eventID);
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow1(MonoObject* meshWrapper, const Vector3f* position,
+                                                  const Quaternionf* rotation);
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* meshWrapper, const Matrix4x4f* matrix, int subMesh);
+void Graphics_Internal_SetRT(MonoObject* texture, int mipLevel, int face);
+void Graphics_Internal_SetRTBuffer(const ManagedRenderBuffer* color, const ManagedRenderBuffer* depth);
+void Graphics_Internal_SetRTBuffers(MonoArray* colors, const ManagedRenderBuffer* depth);
+void Graphics_GetActiveColorBuffer(ManagedRenderBuffer* result);
+void Graphics_GetActiveDepthBuffer(ManagedRenderBuffer* result);
+void Graphics_Internal_SetRandomWriteTargetRT(int index, MonoObject* texture);
+void Graphics_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* buffer);
+void Graphics_ClearRandomWriteTargets();
+void Graphics_DrawProcedural(int topology, int vertexCount, int instanceCount);
+void Graphics_DrawProceduralIndirect(int topology, MonoObject* buffer, int argumentOffset);
+void Graphics_SetupVertexLights(MonoArray* lights);
+void GeometryUtility_INTERNAL_CALL_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f* worldToProjection);
+bool GeometryUtility_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, const AABB* bounds);
 
 // ---- RenderSettings, QualitySettings, LightmapSettings, Screen, Skybox (GraphicsUnitSettings.cpp)
 bool RenderSettings_get_fog();

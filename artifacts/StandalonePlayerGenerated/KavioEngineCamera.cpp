@@ -25,6 +25,7 @@
 // together in unity builds.
 namespace KavioEngineCameraBindings
 {
+using RenderBindings::ManagedRenderBuffer;
 using Scripting::GetReceiver;
 
 enum : int
@@ -32,14 +33,6 @@ enum : int
     kSlotSingle = 34,
     kStandaloneRenderFlags = 2,
     kRenderDontRestoreFlags = 10
-};
-
-// RenderBuffer as the managed struct lays it out: the render texture's
-// instance id and the surface.
-struct ManagedRenderBuffer
-{
-    int renderTextureInstanceID;
-    RenderSurfaceBase* surface;
 };
 
 float Sign(float value)

@@ -12,12 +12,7 @@
 // together in unity builds.
 namespace KavioEngineDisplayBindings
 {
-// RenderBuffer as the managed struct lays it out.
-struct ManagedRenderBuffer
-{
-    int renderTextureInstanceID;
-    void* surface;
-};
+using RenderBindings::ManagedRenderBuffer;
 
 void GetExtImpl(void*, int* width, int* height)
 {

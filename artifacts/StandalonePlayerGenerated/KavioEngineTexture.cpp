@@ -32,6 +32,7 @@
 // together in unity builds.
 namespace KavioEngineTextureBindings
 {
+using RenderBindings::ManagedRenderBuffer;
 using Scripting::GetReceiver;
 
 enum : int
@@ -44,13 +45,6 @@ enum : int
 };
 
 const char kCreateFailed[] = "Failed to create texture because of invalid parameters.";
-
-// RenderBuffer as the managed struct lays it out.
-struct ManagedRenderBuffer
-{
-    int renderTextureInstanceID;
-    RenderSurfaceBase* surface;
-};
 
 // The receiver when its pixels may be touched; otherwise KavioException
 // with the texture's name, and null.

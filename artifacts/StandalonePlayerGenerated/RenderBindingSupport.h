@@ -15,8 +15,18 @@ class MaterialPropertyBlock;
 class ComputeBuffer;
 class ScreenManager;
 
+struct RenderSurfaceBase;
+
 namespace RenderBindings
 {
+// RenderBuffer as the managed struct lays it out: the render texture's
+// instance id (0: the screen) and its surface.
+struct ManagedRenderBuffer
+{
+    int renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
+
 // A managed string naming a shader property as its id: null gives -1; fewer
 // than 256 units all below 128 are narrowed in a stack buffer, any other
 // string goes through the runtime's UTF-8 conversion.
