@@ -2,7 +2,10 @@
 #     CS_SOURCES <C# test scripts>...
 #     SOURCES <C++ test sources>...
 #     [SCRIPT_CLASSES <Namespace.Class>...]   behaviours the C++ tests add by name
-#     [DEPS <extra kavio libraries>...])
+#     [DEPS <extra kavio libraries>...]
+#     [OPENGL])                               the desktop OpenGL device (Mesa's
+#                                             llvmpipe, headless) instead of batch
+#                                             mode's null device
 #
 # A binding test binary test_<name> (CTest test <name>): the C# sources are
 # compiled with mcs against "KavioEngine.dll" into its own
@@ -46,7 +49,7 @@ function(kavio_binding_host target)
 endfunction()
 
 function(kavio_binding_test name)
-  cmake_parse_arguments(ARG "" "" "CS_SOURCES;SOURCES;SCRIPT_CLASSES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPENGL" "" "CS_SOURCES;SOURCES;SCRIPT_CLASSES;DEPS" ${ARGN})
   if(NOT KAVIO_BUILD_TESTS OR NOT KAVIO_BUILD_TOOLS OR KAVIO_TSAN_ONLY)
     return()
   endif()
@@ -60,5 +63,19 @@ function(kavio_binding_test name)
     KAVIO_TEST_RUNTIME_LIBRARY_WITHOUT_THREE="$<TARGET_FILE:kavio_mono_shim_without_three>"
     KAVIO_TEST_MANAGED_FOLDER="${CMAKE_CURRENT_BINARY_DIR}/binding_managed/test_${name}")
   add_dependencies(test_${name} kavio_mono_shim_without_three)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${KAVIO_MONO_TEST_ENVIRONMENT})
+  if(ARG_OPENGL)
+    # Mesa keeps memory for the process, named by the device tests' own
+    # suppressions; the leak check takes one file, so both lists go in one.
+    target_link_libraries(test_${name} PRIVATE kavio_gfxdevice_gl)
+    target_compile_definitions(test_${name} PRIVATE KAVIO_BINDING_TEST_OPENGL=1)
+    set(suppressions ${CMAKE_CURRENT_BINARY_DIR}/${name}-lsan.supp)
+    file(READ ${PROJECT_SOURCE_DIR}/Runtime/Mono/Tests/lsan-mono.supp mono_suppressions)
+    file(READ ${PROJECT_SOURCE_DIR}/Runtime/GfxDevice/OpenGL/Tests/mesa-lsan.supp mesa_suppressions)
+    file(WRITE ${suppressions} "${mono_suppressions}\n${mesa_suppressions}")
+    list(FILTER KAVIO_MONO_TEST_ENVIRONMENT EXCLUDE REGEX "^LSAN_OPTIONS=")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${KAVIO_MONO_TEST_ENVIRONMENT}
+      "LSAN_OPTIONS=suppressions=${suppressions}:print_suppressions=0")
+  else()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${KAVIO_MONO_TEST_ENVIRONMENT})
+  endif()
 endfunction()
