@@ -235,7 +235,7 @@ void QualitySettings_set_maxQueuedFrames(int frames);
 int QualitySettings_get_desiredColorSpace();
 int QualitySettings_get_activeColorSpace();
 MonoArray* Screen_get_resolutions();
-void Screen_INTERNAL_get_currentResolution(Resolution* value);
+Resolution Screen_get_currentResolution();
 void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
 int Screen_get_width();
 int Screen_get_height();

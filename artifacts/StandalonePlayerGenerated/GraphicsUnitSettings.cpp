@@ -209,10 +209,12 @@ MonoArray* Screen_get_resolutions()
     return array;
 }
 
-void Screen_INTERNAL_get_currentResolution(Resolution* value)
+// Returned by value: this machine's calling convention gives a 12-byte
+// record back in registers.
+Resolution Screen_get_currentResolution()
 {
     ScreenManager* screen = RenderBindings::GetScreenManagerIfAny();
-    *value = screen ? screen->GetCurrentResolution() : Resolution();
+    return screen ? screen->GetCurrentResolution() : Resolution();
 }
 
 void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate)

@@ -77,6 +77,7 @@ namespace RenderTests
             Screen.autorotateToLandscapeLeft = true;
             check.That(Screen.autorotateToLandscapeLeft, "autorotation bit back");
             check.That(Screen.resolutions != null, "resolutions");
+            check.That(Screen.currentResolution.refreshRate >= 0, "current resolution");
 
             GameObject holder = new GameObject("Sky holder");
             Skybox box = holder.AddComponent<Skybox>();

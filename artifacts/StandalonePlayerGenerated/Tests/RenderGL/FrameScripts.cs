@@ -142,6 +142,11 @@ namespace RenderGLTests
         }
 
         public static bool SupportsCompute() { return SystemInfo.supportsComputeShaders; }
+        public static int Dispatch(ComputeShader shader)
+        {
+            shader.Dispatch(0, 1, 1, 1);
+            return shader.FindKernel("CSMain");
+        }
         public static string DeviceName() { return SystemInfo.graphicsDeviceName; }
     }
 }

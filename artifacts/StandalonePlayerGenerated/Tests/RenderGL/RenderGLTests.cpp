@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
@@ -123,6 +124,16 @@ TEST_F(RenderGLBindings, RenderTexturesAreMadeBoundAndReleasedAndTheMatricesCome
 TEST_F(RenderGLBindings, TheDeviceFactsAreTheDriversAndComputeIsAbsent)
 {
     EXPECT_FALSE(CallStatic(kFrames, "SupportsCompute").Bool());
+    Object* shader = Object::Produce(ClassID::ComputeShader, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(shader, nullptr);
+    shader->Reset();
+    shader->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    {
+        ScopedLogRecorder log;
+        EXPECT_EQ(CallStatic(kFrames, "Dispatch", {Scripting::ScriptingWrapperFor(shader)}).Int(), -1);
+        EXPECT_EQ(CountLogged(log, "Platform does not support compute shaders"), 1);
+    }
+    Object::Delete(shader);
     const char* renderer = reinterpret_cast<const char*>(gGL.GetString(GL_RENDERER));
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(CallStatic(kFrames, "DeviceName").text, renderer);
