@@ -14,9 +14,9 @@
 # before the first test. Only in the sanitizer configuration with tools (the
 # data-folder writer); the test runs with the scripting runtime's environment.
 #
-# kavio_binding_host(<target> CS_SOURCES ... [SCRIPT_CLASSES ...]) gives an
-# existing executable (a benchmark) the host without the test environment; it
-# calls BindingTestHost::Start and Stop itself.
+# kavio_binding_host(<target> CS_SOURCES ... [SCRIPT_CLASSES ...] [OPENGL])
+# gives an existing executable (a benchmark) the host without the test
+# environment; it calls BindingTestHost::Start and Stop itself.
 #
 # Every family's Tests/<family>.cmake starts with
 #   include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
@@ -26,7 +26,7 @@ include_guard(GLOBAL)
 set(KAVIO_BINDING_TEST_HOST_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "the binding tests' host")
 
 function(kavio_binding_host target)
-  cmake_parse_arguments(ARG "" "" "CS_SOURCES;SCRIPT_CLASSES" ${ARGN})
+  cmake_parse_arguments(ARG "OPENGL" "" "CS_SOURCES;SCRIPT_CLASSES" ${ARGN})
   set(managed ${CMAKE_CURRENT_BINARY_DIR}/binding_managed/${target})
   set(scripts ${managed}/BindingTestScripts.dll)
   add_custom_command(OUTPUT ${scripts}
@@ -46,6 +46,10 @@ function(kavio_binding_host target)
     KAVIO_BINDING_TEST_SCRIPTS="${scripts}"
     KAVIO_BINDING_TEST_SCRIPT_CLASSES="${script_classes}")
   add_dependencies(${target} kavio_mono_shim kavio_engine_assembly kavio_binding_scripts_${target})
+  if(ARG_OPENGL)
+    target_link_libraries(${target} PRIVATE kavio_gfxdevice_gl)
+    target_compile_definitions(${target} PRIVATE KAVIO_BINDING_TEST_OPENGL=1)
+  endif()
 endfunction()
 
 function(kavio_binding_test name)
@@ -56,7 +60,10 @@ function(kavio_binding_test name)
   kavio_test(${name} SOURCES ${ARG_SOURCES} ${KAVIO_BINDING_TEST_HOST_DIR}/BindingTestHostEnvironment.cpp
     ${PROJECT_SOURCE_DIR}/Runtime/Mono/Tests/ScriptingTestSupport.cpp
     DEPS ${ARG_DEPS})
-  kavio_binding_host(test_${name} CS_SOURCES ${ARG_CS_SOURCES} SCRIPT_CLASSES ${ARG_SCRIPT_CLASSES})
+  if(ARG_OPENGL)
+    set(opengl OPENGL)
+  endif()
+  kavio_binding_host(test_${name} CS_SOURCES ${ARG_CS_SOURCES} SCRIPT_CLASSES ${ARG_SCRIPT_CLASSES} ${opengl})
   # What the shared log recorder and data-folder helpers of the scripting
   # tests need.
   target_compile_definitions(test_${name} PRIVATE
@@ -66,8 +73,6 @@ function(kavio_binding_test name)
   if(ARG_OPENGL)
     # Mesa keeps memory for the process, named by the device tests' own
     # suppressions; the leak check takes one file, so both lists go in one.
-    target_link_libraries(test_${name} PRIVATE kavio_gfxdevice_gl)
-    target_compile_definitions(test_${name} PRIVATE KAVIO_BINDING_TEST_OPENGL=1)
     set(suppressions ${CMAKE_CURRENT_BINARY_DIR}/${name}-lsan.supp)
     file(READ ${PROJECT_SOURCE_DIR}/Runtime/Mono/Tests/lsan-mono.supp mono_suppressions)
     file(READ ${PROJECT_SOURCE_DIR}/Runtime/GfxDevice/OpenGL/Tests/mesa-lsan.supp mesa_suppressions)

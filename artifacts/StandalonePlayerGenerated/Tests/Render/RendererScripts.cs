@@ -96,6 +96,11 @@ namespace RenderTests
             holder.transform.position = new Vector3(1, 2, 3);
             check.That(renderer.localToWorldMatrix.m03 == 1 && renderer.worldToLocalMatrix.m13 == -2, "matrices");
             check.Raises(() => renderer.Render(0), "none", "render without pass");
+            holder.GetComponent<MeshFilter>().sharedMesh = MeshChecks.Quad("Bounded");
+            renderer.enabled = true;
+            Bounds bounds = renderer.bounds;
+            check.That(bounds.center.x == 1.5f && bounds.center.y == 2.5f && bounds.center.z == 3 && bounds.extents.x == 0.5f,
+                       "world bounds " + bounds.center.x + " " + bounds.center.y + " " + bounds.center.z);
             Object.DestroyImmediate(holder);
             check.Raises(() => { bool e = renderer.enabled; }, "System.NullReferenceException: ", "destroyed");
             return check.Failures;
