@@ -135,6 +135,8 @@ namespace RenderTests
             Ray ray = camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 0));
             check.Near(ray.direction.z, 1, 1e-5f, "ray");
 
+            Camera.SetupCurrent(null);
+            check.That(Camera.current == null, "no current camera");
             Matrix4x4 oblique = camera.CalculateObliqueMatrix(new Vector4(0, 0, -1, -2));
             check.That(oblique.m00 == camera.projectionMatrix.m00, "oblique keeps x");
             camera.ResetAspect();
@@ -224,6 +226,41 @@ namespace RenderTests
             check.That(raw.EncodeToPNG() != null, "png");
             return check.Failures;
         }
+
+        public static string Packing()
+        {
+            Checks check = new Checks();
+            Texture2D a = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+            Texture2D locked = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+            locked.Apply(false, true);
+            Texture2D b = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            Texture2D atlas = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            Rect[] rects = atlas.PackTextures(new Texture2D[] { a, locked, b }, 0, 64);
+            check.That(rects != null && rects.Length == 3, "packed");
+            check.That(rects != null && rects[0].width > 0 && rects[2].width > 0, "readable ones placed");
+
+            Texture2D raw = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            byte[] bytes = new byte[24];
+            for (int i = 0; i < bytes.Length; ++i)
+                bytes[i] = (byte)(i + 1);
+            raw.LoadRawTextureData(bytes);
+            Color32[] pixels = raw.GetPixels32();
+            check.That(pixels[0].r == 1 && pixels[3].a == 16, "first 16 bytes only");
+            return check.Failures;
+        }
+
+        // Forced anisotropy with limits set, then the defaults asked for; the
+        // mode before is answered so that it can be put back.
+        public static int AnisotropicDefaults()
+        {
+            int before = (int)Texture.anisotropicFiltering;
+            Texture.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
+            Texture.SetGlobalAnisotropicFilteringLimits(2, 8);
+            Texture.SetGlobalAnisotropicFilteringLimits(-1, -1);
+            return before;
+        }
+        public static void SetAnisotropicMode(int mode) { Texture.anisotropicFiltering = (AnisotropicFiltering)mode; }
+        public static void NonPowerOfTwoCube() { Checks.Raised(() => new Cubemap(60, TextureFormat.RGBA32, false)); }
 
         public static string TooWide()
         {

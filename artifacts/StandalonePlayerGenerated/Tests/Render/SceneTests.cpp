@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Textures/Texture.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
@@ -110,6 +111,26 @@ TEST(TextureBindings, AVolumeTooLargeForOneArrayGivesNull)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     EXPECT_TRUE(CallStatic(kTextures, "HugeVolumeIsNull").Bool());
+}
+
+TEST(TextureBindings, PackingSkipsUnreadableTexturesAndRawDataCopiesTheImageSize)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    EXPECT_EQ(Checked(kTextures, "Packing"), "");
+    EXPECT_EQ(CountLogged(log, "Texture atlas needs textures to have Readable flag set!"), 1);
+}
+
+TEST(TextureBindings, DefaultAnisotropicLimitsAndNonPowerOfTwoCubes)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const int before = CallStatic(kTextures, "AnisotropicDefaults").Int();
+    EXPECT_EQ(Texture::GetUserMinAniso(), 9);
+    EXPECT_EQ(Texture::GetUserMaxAniso(), 16);
+    CallStatic(kTextures, "SetAnisotropicMode", {before});
+    ScopedLogRecorder log;
+    CallStatic(kTextures, "NonPowerOfTwoCube");
+    EXPECT_EQ(CountLogged(log, "Texture has non-power of two size"), 1);
 }
 
 TEST(TextureBindings, TemporariesAskForTheDepthFormatOfTheirBits)
