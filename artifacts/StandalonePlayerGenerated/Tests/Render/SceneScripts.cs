@@ -287,6 +287,15 @@ namespace RenderTests
             return new Texture3D(512, 512, 512, TextureFormat.Alpha8, false).GetPixels(0) == null;
         }
 
+        static RenderTexture s_Temporary;
+        // A pooled texture of the given depth bits, kept until released.
+        public static RenderTexture Temporary(int bits)
+        {
+            s_Temporary = RenderTexture.GetTemporary(64, 64, bits);
+            return s_Temporary;
+        }
+        public static void ReleaseTemporary() { RenderTexture.ReleaseTemporary(s_Temporary); }
+
         public static string RenderTextures()
         {
             Checks check = new Checks();

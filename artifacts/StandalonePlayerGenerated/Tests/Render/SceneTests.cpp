@@ -9,7 +9,9 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
@@ -136,5 +138,16 @@ TEST(TextureBindings, DefaultAnisotropicLimitsAndNonPowerOfTwoCubes)
 TEST(TextureBindings, TemporariesAskForTheDepthFormatOfTheirBits)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
+    // Bits to the pool's depth formats: none, 16-bit, 24-bit with stencil.
+    const std::pair<int, int> cases[] = {{24, 2}, {17, 2}, {16, 1}, {1, 1}, {0, 0}, {-1, 0}};
+    for (const auto& [bits, format] : cases)
+    {
+        const CallResult result = CallStatic(kTextures, "Temporary", {bits});
+        ASSERT_FALSE(result.Threw()) << result.exceptionMessage;
+        RenderTexture* texture = Scripting::GetObjectArgument<RenderTexture>(result.object);
+        ASSERT_NE(texture, nullptr) << bits;
+        EXPECT_EQ(texture->GetDepthFormat(), format) << bits;
+        CallStatic(kTextures, "ReleaseTemporary");
+    }
     EXPECT_EQ(Checked(kTextures, "RenderTextures"), "");
 }
