@@ -262,6 +262,12 @@ namespace RenderTests
         public static void SetAnisotropicMode(int mode) { Texture.anisotropicFiltering = (AnisotropicFiltering)mode; }
         public static void NonPowerOfTwoCube() { Checks.Raised(() => new Cubemap(60, TextureFormat.RGBA32, false)); }
 
+        public static string ReadScreen()
+        {
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+            return Checks.Raised(() => texture.ReadPixels(new Rect(0, 0, 4, 4), 0, 0));
+        }
+
         public static string TooWide()
         {
             return Checks.Raised(() => new Texture2D(10001, 4));

@@ -12,6 +12,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
@@ -150,4 +151,16 @@ TEST(TextureBindings, TemporariesAskForTheDepthFormatOfTheirBits)
         CallStatic(kTextures, "ReleaseTemporary");
     }
     EXPECT_EQ(Checked(kTextures, "RenderTextures"), "");
+}
+
+// A downloaded image whose policy refused access takes the screen-read
+// permission away for the rest of the process (the web calls revoke it; this
+// binary reads the screen nowhere else).
+TEST(TextureBindings, ReadingTheScreenAfterARefusedDownloadRaises)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    RenderBindings::RevokeScreenRead();
+    EXPECT_EQ(Checked(kTextures, "ReadScreen"),
+              "System.Security.SecurityException: Reading from the screen is not allowed when you have used a downloaded "
+              "texture without proper crossdomain.xml authorization");
 }
