@@ -469,7 +469,7 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
 bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
-                       std::vector<Object*>& assets)
+                       std::vector<Object*>& assets, PrepareSceneObjectFunction prepare)
 {
     if (scene.sharedAssetsPath.empty())
         return true;
@@ -536,6 +536,9 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
                 file.Add(*texture);
             }
         }
+    if (prepare)
+        for (Object* asset : assets)
+            prepare(*asset, assets);
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
@@ -913,7 +916,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
     std::vector<Object*> assets;
-    if (!WriteSharedAssets(folder, scene, made, assets))
+    if (!WriteSharedAssets(folder, scene, made, assets, description.prepareAsset))
         return false;
 
     FileBuilder file;
@@ -942,6 +945,8 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
             ApplyWrittenRenderSettings(*manager, scene.renderSettings,
                                        skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
         }
+        if (description.prepareLevelManager)
+            description.prepareLevelManager(*manager, assets);
         made.AddRoot(manager);
         file.Add(*manager);
     }
