@@ -41,6 +41,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -117,6 +118,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterGraphicsSettingsClass();
             }
         } startup;
         RunClassStartup(startup);
