@@ -1,0 +1,184 @@
+// The first frame of a scene of 20 cubes, each drawn with a shader of its
+// own whose forward pass has four keyword variants, on Mesa's llvmpipe (the
+// desktop OpenGL device in a window context) under linear fog, where a
+// program's fog variant is linked at its first use: the first frame after
+// shader warm-up, the first frame without it, and the steady frame (the
+// same scene drawn again). Each first frame gets freshly made shaders (made
+// outside the timing, as a level load makes them); warm-up also runs
+// outside it. The goal: the first frame after warm-up within 1.2x of the
+// steady frame.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "PlatformLayers/Windows/HeadlessInjection.h"
+#include "PlatformLayers/Windows/WGL.h"
+#include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/WarmupScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
+#include "Runtime/GfxDevice/OpenGL/GLGraphicsContext.h"
+#include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Platform/Windows/WinUtils.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderWarmup.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
+
+namespace
+{
+const int kSize = 128;
+const int kShaders = 20;
+
+struct WarmupScene
+{
+    bool ok = false;
+    std::vector<MeshRenderer*> cubes;
+    std::vector<Shader*> shaders;
+    std::vector<Material*> materials;
+    int generation = 0;
+
+    WarmupScene()
+    {
+        ResetEngineStateForTests();
+        InitializeMemory();
+        RegisterWindowClass(L"WarmupBenchWindow", DefWindowProcW, CS_OWNDC);
+        GfxDevice* device = CreateGfxDeviceGL();
+        if (!device)
+            return;
+        SetGfxDevice(device);
+        HWND window = CreateWindowExW(0, L"WarmupBenchWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
+                                      nullptr, nullptr);
+        int samples = 0;
+        MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
+        device->SetViewport(0, 0, kSize, kSize);
+        InstallSheetPropertyAccess();
+        renderlooptest::RunRenderLoopClassStartup();
+        RenderSettings& settings = renderlooptest::InstallRenderLoopOwners();
+        settings.SetUseFog(true);
+        settings.SetFogMode(1);
+        settings.SetLinearFogStart(100.0f);
+        settings.SetLinearFogEnd(200.0f);
+        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        Mesh* cube = renderlooptest::NewFaceNormalCube();
+        for (int i = 0; i < kShaders; ++i)
+        {
+            Kavio::GameObject* go = CreateGameObject("Cube", "Transform", nullptr);
+            go->QueryTransform()->SetPosition(Vector3f(-2.25f + 0.5f * float(i % 10), i < 10 ? 0.4f : -0.4f, 6.0f));
+            go->QueryTransform()->SetLocalScale(Vector3f(0.3f, 0.3f, 0.3f));
+            static_cast<MeshFilter*>(AddComponent(*go, int(ClassID::MeshFilter)))->SetSharedMesh(PPtr<Mesh>(cube));
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, int(ClassID::MeshRenderer)));
+            renderer->SetMaterialCount(1);
+            cubes.push_back(renderer);
+        }
+        Kavio::GameObject* cameraObject = CreateGameObject("Camera", "Transform", nullptr);
+        static_cast<Camera*>(AddComponent(*cameraObject, int(ClassID::Camera)))->SetClearFlags(kCameraClearSolidColor);
+        ok = MakeShaders();
+        RenderFrame();
+    }
+    ~WarmupScene()
+    {
+        renderlooptest::RemoveRenderLoopOwners();
+        ResetOpenGLContextsForTests();
+        ResetWindowsLayerForTests();
+    }
+
+    // New shaders (and materials) for every cube: their programs are new to
+    // the device. The old ones are destroyed.
+    bool MakeShaders()
+    {
+        for (Material* material : materials)
+            DestroyObjectChecked(material);
+        for (Shader* shader : shaders)
+            DestroyObjectChecked(shader);
+        materials.clear();
+        shaders.clear();
+        ++generation;
+        for (int i = 0; i < kShaders; ++i)
+        {
+            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+            shader->Reset();
+            if (!shader->SetScript(renderlooptest::WarmupVariantShader(generation * 100 + i)))
+                return false;
+            shaders.push_back(shader);
+            materials.push_back(Material::CreateMaterial(shader, 0));
+            cubes[size_t(i)]->SetMaterial(PPtr<Material>(materials.back()), 0);
+        }
+        return true;
+    }
+    void RenderFrame()
+    {
+        UpdateAllRenderers();
+        GetCameraRegistry().RenderCameras();
+        gGL.Finish();
+    }
+};
+
+WarmupScene& Scene()
+{
+    static WarmupScene s_Scene;
+    return s_Scene;
+}
+
+void BM_WarmupScene_SteadyFrame(benchmark::State& state)
+{
+    WarmupScene& scene = Scene();
+    if (!scene.ok)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    scene.RenderFrame();
+    for (auto _ : state)
+        scene.RenderFrame();
+}
+
+void FirstFrame(benchmark::State& state, bool warmup)
+{
+    WarmupScene& scene = Scene();
+    if (!scene.ok)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.MakeShaders();
+        if (warmup)
+        {
+            WarmupAllShaders();
+            gGL.Finish();
+        }
+        state.ResumeTiming();
+        scene.RenderFrame();
+    }
+}
+
+void BM_WarmupScene_FirstFrameAfterWarmup(benchmark::State& state)
+{
+    FirstFrame(state, true);
+}
+
+void BM_WarmupScene_FirstFrameWithoutWarmup(benchmark::State& state)
+{
+    FirstFrame(state, false);
+}
+
+BENCHMARK(BM_WarmupScene_SteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmupScene_FirstFrameAfterWarmup)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_WarmupScene_FirstFrameWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(30);
+} // namespace
+
+BENCHMARK_MAIN();
