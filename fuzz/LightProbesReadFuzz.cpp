@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
+#include "Runtime/Core/Memory/DualThreadAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "bench/RenderLoops/RenderLoopBenchContext.h"
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -75,23 +76,10 @@ struct LitScene
 
     LitScene()
     {
-        ResetEngineStateForTests();
-        InitializeMemory();
-        RegisterWindowClass(L"LitFrameBenchWindow", DefWindowProcW, CS_OWNDC);
-        GfxDevice* device = CreateGfxDeviceGL();
-        if (!device)
+        RenderSettings* settings = StartRenderLoopBench(L"LitFrameBenchWindow", kSize);
+        if (!settings)
             return;
-        SetGfxDevice(device);
-        HWND window = CreateWindowExW(0, L"LitFrameBenchWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                      nullptr, nullptr);
-        int samples = 0;
-        MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
-        device->SetViewport(0, 0, kSize, kSize);
-        InstallSheetPropertyAccess();
-
-        renderlooptest::RunRenderLoopClassStartup();
-        renderlooptest::InstallRenderLoopOwners().SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
-        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        settings->SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
 
         shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
         shader->Reset();
@@ -137,12 +125,7 @@ struct LitScene
         UpdateAllRenderers();
         ok = true;
     }
-    ~LitScene()
-    {
-        renderlooptest::RemoveRenderLoopOwners();
-        ResetOpenGLContextsForTests();
-        ResetWindowsLayerForTests();
-    }
+    ~LitScene() { StopRenderLoopBench(); }
 
     // The same draws, straight to the device.
     void DrawStraight()

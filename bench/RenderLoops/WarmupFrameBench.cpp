@@ -12,29 +12,21 @@
 
 #include <vector>
 
-#include "PlatformLayers/Windows/HeadlessInjection.h"
-#include "PlatformLayers/Windows/WGL.h"
-#include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/WarmupScene.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
-#include "Runtime/GfxDevice/OpenGL/GLGraphicsContext.h"
-#include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderWarmup.h"
-#include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "bench/RenderLoops/RenderLoopBenchContext.h"
 
 namespace
 {
@@ -51,26 +43,13 @@ struct WarmupScene
 
     WarmupScene()
     {
-        ResetEngineStateForTests();
-        InitializeMemory();
-        RegisterWindowClass(L"WarmupBenchWindow", DefWindowProcW, CS_OWNDC);
-        GfxDevice* device = CreateGfxDeviceGL();
-        if (!device)
+        RenderSettings* settings = StartRenderLoopBench(L"WarmupBenchWindow", kSize);
+        if (!settings)
             return;
-        SetGfxDevice(device);
-        HWND window = CreateWindowExW(0, L"WarmupBenchWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                      nullptr, nullptr);
-        int samples = 0;
-        MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
-        device->SetViewport(0, 0, kSize, kSize);
-        InstallSheetPropertyAccess();
-        renderlooptest::RunRenderLoopClassStartup();
-        RenderSettings& settings = renderlooptest::InstallRenderLoopOwners();
-        settings.SetUseFog(true);
-        settings.SetFogMode(1);
-        settings.SetLinearFogStart(100.0f);
-        settings.SetLinearFogEnd(200.0f);
-        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        settings->SetUseFog(true);
+        settings->SetFogMode(1);
+        settings->SetLinearFogStart(100.0f);
+        settings->SetLinearFogEnd(200.0f);
         Mesh* cube = renderlooptest::NewFaceNormalCube();
         for (int i = 0; i < kShaders; ++i)
         {
@@ -87,12 +66,7 @@ struct WarmupScene
         ok = MakeShaders();
         RenderFrame();
     }
-    ~WarmupScene()
-    {
-        renderlooptest::RemoveRenderLoopOwners();
-        ResetOpenGLContextsForTests();
-        ResetWindowsLayerForTests();
-    }
+    ~WarmupScene() { StopRenderLoopBench(); }
 
     // New shaders (and materials) for every cube: their programs are new to
     // the device. The old ones are destroyed.

@@ -33,6 +33,26 @@ const int kWidth = 640, kHeight = 480;
 const float kFov = 60.0f;
 const int kBackground[3] = {49, 77, 121};
 
+// Writes the game (its shader file beside it) with the three preparation
+// callbacks, plays it and decodes its screenshot.
+void PlayBakedGame(playedframe::GameFolder& folder, const char* game, const char* shaderFile,
+                   const std::string& shaderText, AssignMaterialsFunction assign, PrepareSceneObjectFunction asset,
+                   PrepareSceneObjectFunction manager, Picture& picture)
+{
+    std::ofstream(folder.Root() / shaderFile) << shaderText;
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [=](DataFolderDescription& description) {
+                                                 description.assignMaterials = assign;
+                                                 description.prepareAsset = asset;
+                                                 description.prepareLevelManager = manager;
+                                             }));
+    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
+    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
+    ASSERT_EQ(picture.width, kWidth);
+    ASSERT_EQ(picture.height, kHeight);
+}
+
 // --- The lightmapped quad -------------------------------------------------------------------------
 
 const float kQuadZ = 2.0f;
@@ -152,18 +172,9 @@ void PlanePointAtPixel(int x, int y, float depth, float& px, float& py)
 TEST(BakedLightFrame, LightmappedQuadShowsTheTexelsOfItsScaledAndOffsetUVs)
 {
     playedframe::GameFolder folder("player_lightmap_frame");
-    std::ofstream(folder.Root() / "LightmapSample.shader") << kLightmapShader;
-    folder.WriteGame(kLightmapGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                     KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER, [](DataFolderDescription& description) {
-                         description.assignMaterials = AssignLightmappedQuad;
-                         description.prepareAsset = PrepareLightmapTexture;
-                         description.prepareLevelManager = PrepareLightmaps;
-                     });
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(PlayBakedGame(folder, kLightmapGame, "LightmapSample.shader", kLightmapShader,
+                                          AssignLightmappedQuad, PrepareLightmapTexture, PrepareLightmaps, picture));
 
     // Every fifth pixel inside the quad whose lightmap uv lies clear of a
     // texel edge; the quad's uv is (x + 0.5, y + 0.5) on its plane.
@@ -265,16 +276,9 @@ void AssignProbeLitBall(Object& object, const std::vector<Object*>& assets)
 TEST(BakedLightFrame, ProbeLitSphereShowsTheProbesBlendedAtItsCentre)
 {
     playedframe::GameFolder folder("player_probe_frame");
-    std::ofstream(folder.Root() / "ForwardLit.shader") << kForwardShader;
-    folder.WriteGame(kProbeGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                     KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER, [](DataFolderDescription& description) {
-                         description.assignMaterials = AssignProbeLitBall;
-                         description.prepareAsset = PrepareProbes;
-                         description.prepareLevelManager = PrepareProbeSettings;
-                     });
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
+    ASSERT_NO_FATAL_FAILURE(PlayBakedGame(folder, kProbeGame, "ForwardLit.shader", kForwardShader, AssignProbeLitBall,
+                                          PrepareProbes, PrepareProbeSettings, picture));
 
     // The barycentric weights of the centre, in long double.
     const probecloud::Cloud cloud = ProbeTetrahedron();
