@@ -260,7 +260,10 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, BaseRender
     if (renderer)
         renderer->SetLastLightProbeTetIndex(cellIndex);
     if (!AllFinite(weights))
+    {
+        weights = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
         return;
+    }
     const Tetrahedron& cell = m_Tetrahedra[size_t(cellIndex)];
     const int corners = cell.indices[3] >= 0 ? 4 : 3;
     for (int i = 0; i < corners; ++i)

@@ -103,7 +103,8 @@ public:
     // weights 0). The walk starts at cellIndex when it names a cell, else at
     // the renderer's last cell when a renderer is given, else at cell 0; the
     // found cell is stored in cellIndex and in the renderer. Weights that are
-    // not finite (a degenerate outer cell) leave the SH at zero.
+    // not finite (a degenerate outer cell) leave the SH and the weights at
+    // zero.
     void GetInterpolatedLightProbe(const Vector3f& position, BaseRenderer* renderer, float out[27], int& cellIndex,
                                    Vector4f& weights, float& t) const;
     // The walk alone: the cell reached, its weights, the outer cell's t and

@@ -503,6 +503,7 @@ TEST_F(LightingTest, DegenerateOuterCellEndsTheWalkWithZeroSH)
     EXPECT_EQ(found, cellIndex);
     for (float v : sh)
         EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(w, Vector4f(0, 0, 0, 0));
 }
 
 TEST_F(LightingTest, SetBakedCoefficientsNeedsOneSetPerProbe)
