@@ -231,6 +231,42 @@ TEST_F(LightingTest, LightProbeWalkSettlesInTheCellTheOracleFindsAndBlendsItsCor
     EXPECT_GT(outerHits, 100);
 }
 
+// With rays from the hull faces' normals the bipyramid's outer cells leave
+// a gap high above its apex: the walk cannot settle there. It stops within
+// the cell count, and the weights it returns are those of the cell it
+// returns (never the weights of the cell it stood on one step before).
+TEST_F(LightingTest, LightProbeWalkThatCannotSettleReturnsTheWeightsOfItsLastCell)
+{
+    const probecloud::Cloud cloud = probecloud::BuildCloud(
+        {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0.3f, 0.3f, 1), Vector3f(0.3f, 0.3f, -1)},
+        {{3, 1, 2, 0}, {4, 1, 2, 0}}, Coefficient, probecloud::kRaysFromFaceNormals);
+    const LightProbes& probes = NewProbes(cloud);
+    int unsettled = 0;
+    for (const V3& d : Directions(60))
+    {
+        const V3 x = V3(0.26L, 0.26L, 0) + d * 6.0L;
+        const Vector3f position(float(x.x), float(x.y), float(x.z));
+        int cell = 0, steps = 0;
+        Vector4f w;
+        float t = 0.0f;
+        probes.FindLightProbeTetrahedron(position, cell, w, t, steps);
+        EXPECT_LE(steps, probes.GetCellCount());
+        if (w.x >= 0 && w.y >= 0 && w.z >= 0 && w.w >= 0)
+            continue;
+        ++unsettled;
+        Vector4f own;
+        float ownT = 0.0f;
+        probes.GetCellWeights(cell, position, own, ownT);
+        EXPECT_EQ(own, w) << "cell " << cell;
+        // The blend still uses them, as they are.
+        float sh[27];
+        int lookup = 0;
+        probes.GetInterpolatedLightProbe(position, nullptr, sh, lookup, w, t);
+        EXPECT_EQ(lookup, cell);
+    }
+    EXPECT_GT(unsettled, 0);
+}
+
 TEST_F(LightingTest, LightProbeOuterCellsOfParallelRaysSolveTheQuadratic)
 {
     // Every ray straight down: below the base the pushed triangle is the
