@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "bench/RenderLoops/RenderLoopBenchContext.h"
@@ -155,10 +156,15 @@ struct LitScene
     }
 };
 
+// Made on first use and destroyed by main before the process exits: at exit
+// the driver's libraries are gone before static objects are destroyed.
+std::unique_ptr<LitScene> s_Scene;
+
 LitScene& Scene()
 {
-    static LitScene s_Scene;
-    return s_Scene;
+    if (!s_Scene)
+        s_Scene = std::make_unique<LitScene>();
+    return *s_Scene;
 }
 
 void BM_LitFrame_WholePath(benchmark::State& state)
@@ -198,4 +204,13 @@ BENCHMARK(BM_LitFrame_WholePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFrame_StraightToDevice)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    s_Scene.reset();
+    benchmark::Shutdown();
+    return 0;
+}

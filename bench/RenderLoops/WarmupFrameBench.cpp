@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -99,10 +100,15 @@ struct WarmupScene
     }
 };
 
+// Made on first use and destroyed by main before the process exits: at exit
+// the driver's libraries are gone before static objects are destroyed.
+std::unique_ptr<WarmupScene> s_Scene;
+
 WarmupScene& Scene()
 {
-    static WarmupScene s_Scene;
-    return s_Scene;
+    if (!s_Scene)
+        s_Scene = std::make_unique<WarmupScene>();
+    return *s_Scene;
 }
 
 void BM_WarmupScene_SteadyFrame(benchmark::State& state)
@@ -155,4 +161,13 @@ BENCHMARK(BM_WarmupScene_FirstFrameAfterWarmup)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_WarmupScene_FirstFrameWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(30);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    s_Scene.reset();
+    benchmark::Shutdown();
+    return 0;
+}
