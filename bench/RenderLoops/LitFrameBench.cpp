@@ -156,8 +156,7 @@ struct LitScene
     }
 };
 
-// Made on first use and destroyed by main before the process exits: at exit
-// the driver's libraries are gone before static objects are destroyed.
+// Made on first use, destroyed by main (RunRenderLoopBenchmarks).
 std::unique_ptr<LitScene> s_Scene;
 
 LitScene& Scene()
@@ -206,11 +205,5 @@ BENCHMARK(BM_LitFrame_StraightToDevice)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    s_Scene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunRenderLoopBenchmarks(argc, argv, [] { s_Scene.reset(); });
 }

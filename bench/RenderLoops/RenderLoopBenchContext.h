@@ -6,6 +6,8 @@
 // and the camera registry's window rectangle. Null when no OpenGL device
 // can be made.
 
+#include <benchmark/benchmark.h>
+
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -43,4 +45,19 @@ inline void StopRenderLoopBench()
     renderlooptest::RemoveRenderLoopOwners();
     ResetOpenGLContextsForTests();
     ResetWindowsLayerForTests();
+}
+
+// A benchmark main that runs `teardown` once the benchmarks are done, while
+// the driver's libraries are still loaded (destroyed at exit, after them, a
+// scene's device crashed the run).
+template <class Teardown>
+int RunRenderLoopBenchmarks(int argc, char** argv, Teardown teardown)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    teardown();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -100,8 +100,7 @@ struct WarmupScene
     }
 };
 
-// Made on first use and destroyed by main before the process exits: at exit
-// the driver's libraries are gone before static objects are destroyed.
+// Made on first use, destroyed by main (RunRenderLoopBenchmarks).
 std::unique_ptr<WarmupScene> s_Scene;
 
 WarmupScene& Scene()
@@ -163,11 +162,5 @@ BENCHMARK(BM_WarmupScene_FirstFrameWithoutWarmup)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    s_Scene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunRenderLoopBenchmarks(argc, argv, [] { s_Scene.reset(); });
 }
