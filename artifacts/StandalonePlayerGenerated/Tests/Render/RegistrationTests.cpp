@@ -66,6 +66,9 @@ const std::pair<const char*, const char*> kCalls[] = {
      "GetActiveDepthBuffer INTERNAL_CALL_Internal_DrawMeshNow1 INTERNAL_CALL_Internal_DrawMeshNow2 "
      "Internal_SetRT Internal_SetRTBuffer Internal_SetRTBuffers Internal_SetRandomWriteTargetBuffer "
      "Internal_SetRandomWriteTargetRT SetupVertexLights"},
+    {"LightmapSettings",
+     "get_bakedColorSpace get_lightProbes get_lightmaps get_lightmapsMode set_bakedColorSpace set_lightProbes "
+     "set_lightmaps set_lightmapsMode"},
     {"LODGroup",
      "ForceLOD INTERNAL_get_localReferencePoint INTERNAL_set_localReferencePoint RecalculateBounds "
      "SetLODS get_enabled get_lodCount get_size set_enabled set_size"},
@@ -139,7 +142,7 @@ const std::pair<const char*, const char*> kCalls[] = {
     {"Shader",
      "DisableKeyword EnableKeyword Find FindBuiltin INTERNAL_CALL_SetGlobalColor "
      "INTERNAL_CALL_SetGlobalMatrix PropertyToID SetGlobalBuffer SetGlobalFloat SetGlobalTexGenMode "
-     "SetGlobalTexture SetGlobalTextureMatrixName get_globalMaximumLOD get_isSupported get_maximumLOD "
+     "SetGlobalTexture SetGlobalTextureMatrixName WarmupAllShaders get_globalMaximumLOD get_isSupported get_maximumLOD "
      "get_renderQueue set_globalMaximumLOD set_maximumLOD"},
     {"Skybox", "get_material set_material"},
     {"SparseTexture", "Internal_Create UnloadTile UpdateTile UpdateTileRaw get_isCreated get_tileHeight get_tileWidth"},
@@ -197,5 +200,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 578);
+    EXPECT_EQ(count, 587);
 }

@@ -213,5 +213,6 @@ namespace RenderTests
         public static void TextureMatrixName(string property, string matrix) { Shader.SetGlobalTextureMatrixName(property, matrix); }
 
         public static void EnableGlobalKeyword(string name) { Shader.EnableKeyword(name); }
+        public static void Warmup() { Shader.WarmupAllShaders(); }
     }
 }

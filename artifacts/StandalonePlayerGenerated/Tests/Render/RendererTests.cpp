@@ -108,3 +108,4 @@ TEST(MaterialBindings, TheKeywordPastTheLastBitSetsNothing)
     }
     ADD_FAILURE() << "the keyword registry never filled";
 }
+

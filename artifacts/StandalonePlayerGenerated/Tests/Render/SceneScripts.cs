@@ -88,6 +88,37 @@ namespace RenderTests
         }
     }
 
+    public static class LightmapChecks
+    {
+        public static string Modes()
+        {
+            Checks check = new Checks();
+            check.Raises(() => { LightmapSettings.lightmapsMode = (LightmapsMode)4; }, "System.ArgumentException: Invalid value for lightmapsmode", "mode 4");
+            check.Raises(() => { LightmapSettings.lightmapsMode = (LightmapsMode)(-1); }, "System.ArgumentException: Invalid value for lightmapsmode", "mode -1");
+            LightmapSettings.lightmapsMode = LightmapsMode.RNM;
+            check.That(LightmapSettings.lightmapsMode == LightmapsMode.RNM, "mode 3 stored");
+            LightmapSettings.bakedColorSpace = ColorSpace.Linear;
+            check.That(LightmapSettings.bakedColorSpace == ColorSpace.Gamma, "baked colour space not set");
+            return check.Failures;
+        }
+
+        public static string Lists()
+        {
+            Checks check = new Checks();
+            Texture2D far = new Texture2D(4, 4);
+            LightmapData entry = new LightmapData();
+            entry.lightmapFar = far;
+            LightmapSettings.lightmaps = new LightmapData[] { entry, new LightmapData() };
+            LightmapData[] back = LightmapSettings.lightmaps;
+            check.That(back.Length == 2 && back[0].lightmapFar == far && back[0].lightmapNear == null && back[1].lightmapFar == null, "entries");
+            check.Raises(() => { LightmapSettings.lightmaps = new LightmapData[] { entry, null }; }, "System.NullReferenceException: (null)", "null entry");
+            LightmapSettings.lightmaps = null;
+            check.That(LightmapSettings.lightmaps.Length == 0, "emptied");
+            check.That(LightmapSettings.lightProbes == null, "no probes");
+            return check.Failures;
+        }
+    }
+
     public static class CameraChecks
     {
         public static string Values()

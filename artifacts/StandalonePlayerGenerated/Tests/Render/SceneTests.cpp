@@ -7,7 +7,9 @@
 
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -56,6 +58,30 @@ TEST(SettingsBindings, RenderSettingsScreenAndSkyboxReadBack)
         CreateScreenManager();
     }
     EXPECT_EQ(Checked(kSettings, "RenderAndScreen"), "");
+}
+
+// The first scene's lightmap settings take the modes and lists (one is
+// made for the test when the scene has none).
+TEST(SettingsBindings, LightmapModesAreCheckedAndListsReplaced)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Object* made = nullptr;
+    if (!GetLightmapSettingsPtr())
+    {
+        made = Object::Produce(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(made, nullptr);
+        made->Reset();
+        SetGameManagerAt(kLightmapSettingsSlot, made);
+    }
+    const int mode = GetLightmapSettingsPtr()->GetLightmapsMode();
+    EXPECT_EQ(Checked("RenderTests.LightmapChecks", "Modes"), "");
+    EXPECT_EQ(Checked("RenderTests.LightmapChecks", "Lists"), "");
+    GetLightmapSettingsPtr()->SetLightmapsMode(mode);
+    if (made)
+    {
+        SetGameManagerAt(kLightmapSettingsSlot, nullptr);
+        Object::Delete(made);
+    }
 }
 
 TEST(CameraBindings, ValuesRegistryConversionsAndArrayChecks)
