@@ -144,6 +144,10 @@ const std::pair<const char*, const char*> kCalls[] = {
      "INTERNAL_CALL_SetGlobalMatrix PropertyToID SetGlobalBuffer SetGlobalFloat SetGlobalTexGenMode "
      "SetGlobalTexture SetGlobalTextureMatrixName WarmupAllShaders get_globalMaximumLOD get_isSupported get_maximumLOD "
      "get_renderQueue set_globalMaximumLOD set_maximumLOD"},
+    {"SkinnedMeshRenderer",
+     "BakeMesh GetBlendShapeWeight INTERNAL_get_localBounds INTERNAL_set_localBounds SetBlendShapeWeight get_bones "
+     "get_quality get_rootBone get_sharedMesh get_updateWhenOffscreen set_bones set_quality set_rootBone set_sharedMesh "
+     "set_updateWhenOffscreen"},
     {"Skybox", "get_material set_material"},
     {"SparseTexture", "Internal_Create UnloadTile UpdateTile UpdateTileRaw get_isCreated get_tileHeight get_tileWidth"},
     {"StaticBatchingUtility", "InternalCombineIndices InternalCombineVertices"},
@@ -200,5 +204,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 587);
+    EXPECT_EQ(count, 602);
 }
