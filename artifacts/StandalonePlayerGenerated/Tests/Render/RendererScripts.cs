@@ -222,6 +222,14 @@ namespace RenderTests
             material.DisableKeyword("K_ONE");
             check.That(material.shaderKeywords.Length == 0, "keyword gone");
             material.color = new Color(0.5f, 0.25f, 1, 1);
+            check.That(material.GetTag("Missing", true, "fallback") == "fallback", "tag default");
+            int lod = Shader.globalMaximumLOD;
+            Shader.globalMaximumLOD = 300;
+            check.That(Shader.globalMaximumLOD == 300, "global LOD");
+            Shader.globalMaximumLOD = lod;
+            material.shader.maximumLOD = 200;
+            check.That(material.shader.maximumLOD == 200, "shader LOD");
+            check.That(material.shader.isSupported, "supported");
             Material copy = new Material(material);
             check.That(copy.shader == material.shader && copy.name == "Props", "copied " + copy.name);
             check.Near(copy.color, new Color(0.5f, 0.25f, 1, 1), 1e-6f, "copied colour");

@@ -186,6 +186,22 @@ namespace RenderTests
             Object.DestroyImmediate(holder);
         }
 
+        public static string MoreValues()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("More");
+            Camera camera = holder.AddComponent<Camera>();
+            camera.aspect = 3;
+            camera.ResetAspect();
+            check.That(camera.pixelHeight != 0 || camera.aspect == 1, "aspect 1 for a zero height " + camera.aspect);
+            check.That(!camera.RenderToCubemap((Cubemap)null), "no cubemap");
+            Matrix4x4 projection = camera.projectionMatrix;
+            Matrix4x4 oblique = camera.CalculateObliqueMatrix(new Vector4(0, 1, 0, -1));
+            check.That(oblique.m00 == projection.m00 && oblique.m11 == projection.m11, "oblique keeps the first rows");
+            Object.DestroyImmediate(holder);
+            return check.Failures;
+        }
+
         public static void TargetBuffers(int count)
         {
             GameObject holder = new GameObject("Buffers");

@@ -99,6 +99,8 @@ TEST(CameraBindings, RefusedCallsAreLogged)
     CallStatic(kCameras, "TargetBuffers", {5});
     EXPECT_EQ(CountLogged(log, "Camera to copy from must not be null"), 1);
     EXPECT_EQ(CountLogged(log, "Invalid color buffer count for SetTargetBuffers"), 2);
+    EXPECT_EQ(Checked(kCameras, "MoreValues"), "");
+    EXPECT_EQ(CountLogged(log, "Cubemap must not be null"), 1);
 }
 
 TEST(LightBindings, SettersClampModesRaiseAndLightsAreFoundByTypeAndLayer)
