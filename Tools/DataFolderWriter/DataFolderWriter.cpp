@@ -41,6 +41,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -121,6 +122,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterGraphicsSettingsClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -572,6 +574,9 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
                 file.Add(*texture);
             }
         }
+    if (PrepareSceneObjectFunction prepare = description.prepareAsset)
+        for (Object* asset : assets)
+            prepare(*asset, assets);
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
@@ -992,6 +997,8 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
             ApplyWrittenRenderSettings(*manager, scene.renderSettings,
                                        skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
         }
+        if (description.prepareLevelManager)
+            description.prepareLevelManager(*manager, assets);
         made.AddRoot(manager);
         file.Add(*manager);
     }

@@ -165,6 +165,11 @@ typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Obje
 // assets that are Materials, in their order (the others are left out).
 void AssignRendererMaterials(Object& renderer, const std::vector<Object*>& materials);
 
+// Gives a made object of a scene test data no statement describes (a
+// texture's texels, a LightProbes asset's probes, a level manager's
+// fields); `assets` are the scene's shared assets, all made.
+typedef void (*PrepareSceneObjectFunction)(Object& object, const std::vector<Object*>& assets);
+
 // The scripting runtime's files of a data folder: the runtime library as
 // "Mono/libmono.so", managed assemblies (the engine's "KavioEngine.dll", game
 // scripts) in "Managed", and the system Mono's class libraries and
@@ -228,6 +233,10 @@ struct DataFolderDescription
     // Writes "Resources/kavio default resources" and "Resources/kavio_builtin_extra".
     bool builtinResources = true;
     AssignMaterialsFunction assignMaterials = nullptr;
+    // Called for every shared asset before its file is written, and for
+    // every level manager before its scene's file is written.
+    PrepareSceneObjectFunction prepareAsset = nullptr;
+    PrepareSceneObjectFunction prepareLevelManager = nullptr;
     // The MonoManager's assembly file names (the engine's, the editor's, then
     // the game's, all loaded from "Managed") and the MonoScripts written with
     // it into "mainData"; both only while the MonoManager class is registered

@@ -14,30 +14,19 @@
 // attenuation. Interiors within 3 of 255 per channel, the silhouette within
 // one pixel.
 
-#include <unistd.h>
-
-#include <png.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
-#include "Runtime/Player/Tests/Main/PlayerChildProcess.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
-#include "Tools/DataFolderWriter/GameDescription.h"
+#include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
 namespace
 {
-namespace fs = std::filesystem;
 using namespace renderlooptest;
+using playedframe::Picture;
 
 // The scene's numbers (the description below says the same).
 // The window: the description's default screen size, windowed.
@@ -82,54 +71,6 @@ object RightCube position 0.9 0 4
   material Lit
 )";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// An RGB PNG decoded, rows top first.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    // Pixel at x from the left and y from the bottom, as the window counts.
-    const uint8_t* At(int x, int y) const { return &rgb[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-bool DecodePng(const fs::path& path, Picture& picture)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
-    if (ok)
-    {
-        picture.width = int(png_get_image_width(png, info));
-        picture.height = int(png_get_image_height(png, info));
-        picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
-        std::vector<png_bytep> rows(size_t(picture.height));
-        for (int y = 0; y < picture.height; ++y)
-            rows[size_t(y)] = picture.rgb.data() + size_t(y) * size_t(picture.width) * 3;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
-}
-
 // The device options each case starts the player with; a case with a
 // reason is skipped for it.
 struct DeviceCase
@@ -144,45 +85,15 @@ class LitFrame : public ::testing::TestWithParam<DeviceCase>
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_lit_frame_XXXXXX";
-        ASSERT_NE(mkdtemp(&root[0]), nullptr);
-        m_Root = root;
-        std::ofstream(m_Root / "ForwardLit.shader") << kForwardShader;
-
-        DataFolderDescription description;
-        description.scriptingRuntime.runtimeLibrary = KAVIO_TEST_RUNTIME_LIBRARY;
-        description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS};
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(kGame, m_Root.string(), description, error)) << error;
-        description.assignMaterials = AssignRendererMaterials;
-        ASSERT_TRUE(WriteDataFolder((m_Root / "Data").string(), description));
-
-        std::error_code linkError;
-        fs::create_hard_link(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer", linkError);
-        if (linkError)
-            fs::copy_file(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer");
+        std::ofstream(m_Folder.Root() / "ForwardLit.shader") << kForwardShader;
+        m_Folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                           [](DataFolderDescription& description) { description.assignMaterials = AssignRendererMaterials; });
     }
-    void TearDown() override { fs::remove_all(m_Root); }
+    int Play(const std::vector<std::string>& arguments) { return m_Folder.Play(arguments); }
+    std::string Logs() const { return m_Folder.Logs(); }
 
-    // Plays the game in the root folder until it quits by itself; its exit
-    // code (-1: stopped by the safety net far above the game's run time).
-    int Play(const std::vector<std::string>& arguments)
-    {
-        PlayerChildProcess run;
-        run.words = {(m_Root / "KavioPlayer").string()};
-        run.words.insert(run.words.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> variables = OwnFolderVariables(m_Root);
-        variables.push_back("GALLIUM_DRIVER=llvmpipe");
-        run.environment = EnvironmentWith(variables, {"KAVIO_WINDOW_BACKEND", "KAVIO_LOG_FILE"});
-        run.folder = m_Root;
-        run.output = m_Root / "player_output.txt";
-        run.timeoutSeconds = 240;
-        return run.Run();
-    }
-    std::string Logs() { return ReadFile(m_Root / "player_output.txt") + ReadFile(m_Root / "Data" / "output_log.txt"); }
-
-    fs::path m_Root;
+    playedframe::GameFolder m_Folder {"player_lit_frame"};
 };
 
 // The point on the cubes' front plane (z = kFaceZ) seen through the centre
@@ -246,7 +157,7 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
         GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
+    ASSERT_TRUE(playedframe::DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 
