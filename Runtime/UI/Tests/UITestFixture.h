@@ -92,8 +92,9 @@ inline void RunUIClassStartup()
     RunClassStartup(startup);
 }
 
-// The UI shader's text: one pass drawing vertex colour x "_MainTex".
-inline std::string UIShaderText(const std::string& program = "")
+// The UI shader's text: one fixed-function pass drawing vertex colour x
+// "_MainTex", blended over what is behind.
+inline std::string UIShaderText()
 {
     return "Shader \"Tests/UI\" {\n"
            " Properties {\n"
@@ -104,34 +105,19 @@ inline std::string UIShaderText(const std::string& program = "")
            "  _ColorMask (\"Colour mask\", Float) = 15\n"
            " }\n"
            " SubShader { Pass {\n"
-           "  Cull Off ZWrite Off ZTest [kavio_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha\n"
-           "  ColorMask [_ColorMask]\n"
-           "  Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] }\n" +
-           program + " } }\n}\n";
+           "  Cull Off Lighting Off ZWrite Off ZTest [kavio_GUIZTestMode] Fog { Mode Off }\n"
+           "  Blend SrcAlpha OneMinusSrcAlpha ColorMask [_ColorMask]\n"
+           "  Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] }\n"
+           "  BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord Bind \"color\", color }\n"
+           "  SetTexture [_MainTex] { combine texture * primary }\n"
+           " } }\n"
+           " Fallback Off\n"
+           "}\n";
 }
 
-class UITest : public ::testing::Test
+// Making UI objects, shared by the fixtures.
+struct UIObjects
 {
-protected:
-    void SetUp() override
-    {
-        ResetEngineStateForTests();
-        m_Log.Listen();
-        Counts() = MessageCounts();
-        RunUIClassStartup();
-        gGraphicsCaps = GraphicsCaps();
-        gGraphicsCaps.shaderCaps = 30;
-        m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGL);
-        SetGfxDevice(m_Device);
-        CallPostInitializeClassCallbacks();
-        SetScreenManagerInterface(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManagerInterface(nullptr);
-        ResetEngineStateForTests();
-    }
-
     static Kavio::GameObject& NewObject(const char* name, Kavio::GameObject* parent = nullptr,
                                         bool rectTransform = true)
     {
@@ -184,10 +170,31 @@ protected:
         EXPECT_TRUE(shader->SetScript(text)) << text;
         return shader;
     }
-    static Material* NewUIMaterial(const std::string& program = "")
+    static Material* NewUIMaterial() { return Material::CreateMaterial(NewShader(UIShaderText()), 0); }
+};
+
+class UITest : public ::testing::Test, protected UIObjects
+{
+protected:
+    void SetUp() override
     {
-        return Material::CreateMaterial(NewShader(UIShaderText(program)), 0);
+        ResetEngineStateForTests();
+        m_Log.Listen();
+        Counts() = MessageCounts();
+        RunUIClassStartup();
+        gGraphicsCaps = GraphicsCaps();
+        gGraphicsCaps.shaderCaps = 30;
+        m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGL);
+        SetGfxDevice(m_Device);
+        CallPostInitializeClassCallbacks();
+        SetScreenManagerInterface(&m_Screen);
     }
+    void TearDown() override
+    {
+        SetScreenManagerInterface(nullptr);
+        ResetEngineStateForTests();
+    }
+
     // The lines of the device log that start with the text.
     std::vector<std::string> LoggedLines(const std::string& start) const
     {
