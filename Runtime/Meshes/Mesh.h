@@ -251,6 +251,10 @@ public:
     void RecalculateBoundsInternal();
     void RecalculateSubMeshBounds(unsigned subMesh);
     void RecalculateSubMeshVertexRange(unsigned subMesh);
+    // The vertex range and bounds of a sub-mesh whose writer knows them (its
+    // indices name exactly that range): what the two recalculations give.
+    void SetSubMeshVertexRangeAndBounds(unsigned subMesh, uint32_t firstVertex, uint32_t vertexCount,
+                                        const AABB& bounds);
     void RecalculateNormals();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     // After a bake into this mesh: the source's channels outside stream 0,

@@ -2,7 +2,12 @@
 // order, placeholders, the tint and colour formula, the device's colour
 // order, whole quads, the 16-bit bound and the optional channels.
 
+#include <algorithm>
+#include <limits>
 #include <set>
+#include <tuple>
+
+#include "Runtime/Core/Math/Quaternion.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -357,4 +362,92 @@ TEST_F(UIBatchSetTest, ATextureBecomesTheBatchsMainTexture)
     m_Set.Clear();
     EXPECT_EQ(m_Set.GetBatchCount(), 0);
     EXPECT_EQ(m_Set.GetMesh(), nullptr);
+}
+
+// Many items (the grid's path) against layers, order and batches worked
+// out here pairwise: random rects, some of them huge or empty, four
+// materials, two textures.
+TEST_F(UIBatchSetTest, ManyItemsBatchAsThePairwiseOrderSays)
+{
+    const int count = 400;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    m_Vertices.reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float size = next(10) == 0 ? 300.0f : float(2 + next(30));
+        UIDrawItem& item = AddQuad(1 + next(4), float(next(500)), float(next(300)), size);
+        item.texture = next(2);
+        if (next(25) == 0)
+            item.rect = Rectf(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0, 0);
+    }
+    Build();
+
+    std::vector<int> layers(count, 0);
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+        {
+            const Rectf &a = m_Items[size_t(i)].rect, &b = m_Items[size_t(j)].rect;
+            const bool apart = a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
+                               b.y + b.height < a.y;
+            if (!apart)
+                layers[size_t(i)] = std::max(layers[size_t(i)], layers[size_t(j)] + 1);
+        }
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const UIDrawItem &x = m_Items[size_t(a)], &y = m_Items[size_t(b)];
+        return std::tie(layers[size_t(a)], x.material, x.texture, a) < std::tie(layers[size_t(b)], y.material, y.texture, b);
+    });
+    std::vector<std::string> expected;
+    int material = -1, texture = -1, vertices = 0;
+    for (int i : order)
+    {
+        const UIDrawItem& item = m_Items[size_t(i)];
+        if (item.material != material || item.texture != texture)
+        {
+            if (material >= 0)
+                expected.push_back(std::to_string(material) + ":" + std::to_string(vertices));
+            material = item.material;
+            texture = item.texture;
+            vertices = 0;
+        }
+        vertices += 4;
+    }
+    expected.push_back(std::to_string(material) + ":" + std::to_string(vertices));
+    EXPECT_EQ(Batches(), expected);
+    EXPECT_GT(expected.size(), 20u);
+}
+
+// A white item under an opaque canvas takes the fast path; a tinted one the
+// general one: both place the vertices on the same bits.
+TEST_F(UIBatchSetTest, TintedAndPlainItemsMoveTheirVerticesAlike)
+{
+    for (ColorRGBA32 itemColor : {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 254)})
+    {
+        m_Items.clear();
+        m_Vertices.clear();
+        UIDrawItem& item = AddQuad(5, 0.1f, 0.2f, 3.3f, ColorRGBA32(255, 255, 255, 255), itemColor);
+        item.matrix.SetTRS(Vector3f(1.25f, -7.5f, 0.3f), AxisAngleToQuaternion(Vector3f(0.3f, 0.4f, 0.866f), 0.7f),
+                           Vector3f(1.5f, 0.75f, 2.0f));
+        Build();
+        const Mesh* mesh = m_Set.GetMesh();
+        for (int v = 0; v < 4; ++v)
+        {
+            float p[3];
+            std::memcpy(p, mesh->GetVertexBegin().At(size_t(v)), sizeof(p));
+            const Vector3f expected = item.matrix.MultiplyPoint3(m_Vertices.back()[size_t(v)].position);
+            EXPECT_EQ(Vector3f(p[0], p[1], p[2]), expected) << v;
+        }
+        const AABB bounds = mesh->GetBounds();
+        EXPECT_NEAR(bounds.GetMin().x, std::min({item.matrix.MultiplyPoint3(m_Vertices.back()[0].position).x,
+                                                 item.matrix.MultiplyPoint3(m_Vertices.back()[1].position).x,
+                                                 item.matrix.MultiplyPoint3(m_Vertices.back()[2].position).x,
+                                                 item.matrix.MultiplyPoint3(m_Vertices.back()[3].position).x}),
+                    1e-5f);
+    }
 }
