@@ -47,6 +47,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/UI/UIModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -121,6 +122,7 @@ public:
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
+                RegisterUIModule();
                 RegisterLightingClasses();
                 RegisterGraphicsSettingsClass();
             }
@@ -878,6 +880,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenUI(*component, desc.ui);
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

@@ -32,6 +32,7 @@
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenUI.h"
 
 class Object;
 
@@ -97,6 +98,8 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its Canvas and RectTransform (WrittenUI.h).
+    WrittenUISettings ui;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

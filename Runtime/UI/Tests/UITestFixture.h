@@ -40,6 +40,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/UI/UIRenderer.h"
+#include "Runtime/UI/Tests/UITestShader.h"
 
 namespace uitest
 {
@@ -90,29 +91,6 @@ inline void RunUIClassStartup()
         }
     } startup;
     RunClassStartup(startup);
-}
-
-// The UI shader's text: one fixed-function pass drawing vertex colour x
-// "_MainTex", blended over what is behind.
-inline std::string UIShaderText()
-{
-    return "Shader \"Tests/UI\" {\n"
-           " Properties {\n"
-           "  _MainTex (\"Texture\", 2D) = \"white\" {}\n"
-           "  _Stencil (\"Stencil\", Float) = 0\n"
-           "  _StencilComp (\"Stencil comparison\", Float) = 8\n"
-           "  _StencilOp (\"Stencil operation\", Float) = 0\n"
-           "  _ColorMask (\"Colour mask\", Float) = 15\n"
-           " }\n"
-           " SubShader { Pass {\n"
-           "  Cull Off Lighting Off ZWrite Off ZTest [kavio_GUIZTestMode] Fog { Mode Off }\n"
-           "  Blend SrcAlpha OneMinusSrcAlpha ColorMask [_ColorMask]\n"
-           "  Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] }\n"
-           "  BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord Bind \"color\", color }\n"
-           "  SetTexture [_MainTex] { combine texture * primary }\n"
-           " } }\n"
-           " Fallback Off\n"
-           "}\n";
 }
 
 // Making UI objects, shared by the fixtures.
