@@ -5,6 +5,8 @@
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
 using namespace uitest;
@@ -197,4 +199,27 @@ TEST_F(RectTransformTest, ReparentingKeepsTheWorldPositionAndTheSize)
     ASSERT_TRUE(TransformOf(child).SetParent(nullptr));
     EXPECT_NEAR(TransformOf(child).GetPosition().x, scaledWorld.x, 1e-3f);
     EXPECT_NEAR(TransformOf(child).GetPosition().y, scaledWorld.y, 1e-3f);
+}
+
+TEST_F(RectTransformTest, ASpriteRendererGivesItsSpritesSizeAndPivot)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, 0));
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID::Sprite, 0, kMemSprites, kCreateObjectDefault));
+    // 64 x 32 pixels at 32 pixels a unit: 2 x 1, the pivot a quarter in.
+    sprite->Initialize(texture, Rectf(0, 0, 64, 32), Vector2f(0.25f, 0.0f), 32.0f, 0, 0, Vector4f());
+
+    Kavio::GameObject* go = CreateGameObject("Sprite", "Transform", "SpriteRenderer", nullptr);
+    static_cast<SpriteRenderer*>(go->QueryComponentByClassID(ClassID::SpriteRenderer))->SetSprite(PPtr<Sprite>(sprite));
+    AddComponent(*go, int(ClassID::RectTransform));
+    EXPECT_EQ(RectOf(*go).GetSizeDelta(), Vector2f(2, 1));
+    EXPECT_EQ(RectOf(*go).GetPivot(), Vector2f(0.25f, 0.0f));
+
+    // Without a sprite: one unit square.
+    Kavio::GameObject* empty = CreateGameObject("Empty", "Transform", "SpriteRenderer", nullptr);
+    AddComponent(*empty, int(ClassID::RectTransform));
+    EXPECT_EQ(RectOf(*empty).GetSizeDelta(), Vector2f(1, 1));
+    EXPECT_EQ(RectOf(*empty).GetPivot(), Vector2f(0.5f, 0.5f));
 }

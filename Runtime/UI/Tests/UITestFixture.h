@@ -31,6 +31,8 @@
 #include "Runtime/GfxDevice/Tests/LoggingGfxDevice.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -78,6 +80,8 @@ inline void RunUIClassStartup()
             RegisterCameraClass();
             RegisterTextureClasses();
             RegisterShaderClasses();
+            RegisterRendererClasses();
+            RegisterSpriteClasses();
             RegisterUIModule();
         }
         void AfterInitializeClasses() override
