@@ -107,11 +107,10 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode creationMode) : Behaviour(l
 
 Canvas::~Canvas()
 {
-    // The tree is already undone by RemoveFromManager; what may remain
-    // after an unusual destruction path are pointers, dropped here.
-    for (Canvas* child : m_Children)
-        if (child->m_ParentCanvas == this)
-            child->m_ParentCanvas = nullptr;
+    // The tree is undone by RemoveFromManager, which every destruction of an
+    // enabled canvas runs first (its deactivation). Nothing else is touched
+    // here: other canvases may already be gone when objects are freed at
+    // once; only the manager's entry, which holds no object, is dropped.
     if (s_CanvasManager)
         s_CanvasManager->RemoveCanvas(*this);
 }
