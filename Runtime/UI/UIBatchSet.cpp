@@ -263,11 +263,40 @@ void ColorFactors(ColorRGBA32 color, const uint8_t tint[4], int out[4])
         out[c] = (int(color[c]) * (int(tint[c]) + 1)) >> 8;
 }
 
+// Vertices moved by the affine matrix m (the strided transform's
+// arithmetic), each colour channel x becoming x (k + 1) / 256 and red and
+// blue exchanged when asked, the uv copied; the bounds of the moved
+// positions extended.
+void TransformAndTint(const UIVertex* __restrict source, UIVertex* __restrict out, int count, const float m[16],
+                      const int k[4], bool swapRedBlue, Vector3f& boundsMin, Vector3f& boundsMax)
+{
+    Vector3f low = boundsMin, high = boundsMax;
+    for (int v = 0; v < count; ++v)
+    {
+        const UIVertex& in = source[v];
+        const float px = in.position.x, py = in.position.y, pz = in.position.z;
+        const float x = px * m[0] + py * m[4] + pz * m[8] + m[12];
+        const float y = px * m[1] + py * m[5] + pz * m[9] + m[13];
+        const float z = px * m[2] + py * m[6] + pz * m[10] + m[14];
+        low = Vector3f(std::min(low.x, x), std::min(low.y, y), std::min(low.z, z));
+        high = Vector3f(std::max(high.x, x), std::max(high.y, y), std::max(high.z, z));
+        ColorRGBA32 color(uint8_t((int(in.color.r) * (k[0] + 1)) >> 8), uint8_t((int(in.color.g) * (k[1] + 1)) >> 8),
+                          uint8_t((int(in.color.b) * (k[2] + 1)) >> 8), uint8_t((int(in.color.a) * (k[3] + 1)) >> 8));
+        if (swapRedBlue)
+            color = ColorRGBA32(color.b, color.g, color.r, color.a);
+        out[v].position = Vector3f(x, y, z);
+        out[v].color = color;
+        out[v].uv = in.uv;
+    }
+    boundsMin = low;
+    boundsMax = high;
+}
+
 // Vertices moved by the affine matrix m with colour and uv copied, the
 // bounds of the moved positions extended: the common case of a white item
-// under an opaque canvas. The SSE form computes each coordinate with the
-// scalar form's operations in its order (no fused multiply-add), so both
-// give the same bits.
+// under an opaque canvas (k = 255 gives x (256) / 256 = x). The SSE form
+// computes each coordinate with TransformAndTint's operations in its order
+// (no fused multiply-add), so both give the same bits.
 void TransformPositionsKeepingColors(const UIVertex* __restrict source, UIVertex* __restrict out, int count,
                                      const float m[16], Vector3f& boundsMin, Vector3f& boundsMax)
 {
@@ -298,22 +327,8 @@ void TransformPositionsKeepingColors(const UIVertex* __restrict source, UIVertex
     boundsMin = Vector3f(lows[0], lows[1], lows[2]);
     boundsMax = Vector3f(highs[0], highs[1], highs[2]);
 #else
-    Vector3f low = boundsMin, high = boundsMax;
-    for (int v = 0; v < count; ++v)
-    {
-        const UIVertex& in = source[v];
-        const float px = in.position.x, py = in.position.y, pz = in.position.z;
-        const float x = px * m[0] + py * m[4] + pz * m[8] + m[12];
-        const float y = px * m[1] + py * m[5] + pz * m[9] + m[13];
-        const float z = px * m[2] + py * m[6] + pz * m[10] + m[14];
-        low = Vector3f(std::min(low.x, x), std::min(low.y, y), std::min(low.z, z));
-        high = Vector3f(std::max(high.x, x), std::max(high.y, y), std::max(high.z, z));
-        out[v].position = Vector3f(x, y, z);
-        out[v].color = in.color;
-        out[v].uv = in.uv;
-    }
-    boundsMin = low;
-    boundsMax = high;
+    static const int kWhite[4] = {255, 255, 255, 255};
+    TransformAndTint(source, out, count, m, kWhite, false, boundsMin, boundsMax);
 #endif
 }
 
@@ -339,28 +354,7 @@ void WriteRun(const UIDrawItem& item, const VertexRun& run, const StridedData& s
     if (plainColor)
         TransformPositionsKeepingColors(source, out, count, m, boundsMin, boundsMax);
     else
-    {
-        Vector3f low = boundsMin, high = boundsMax;
-        for (int v = 0; v < count; ++v)
-        {
-            const UIVertex& in = source[v];
-            const float px = in.position.x, py = in.position.y, pz = in.position.z;
-            const float x = px * m[0] + py * m[4] + pz * m[8] + m[12];
-            const float y = px * m[1] + py * m[5] + pz * m[9] + m[13];
-            const float z = px * m[2] + py * m[6] + pz * m[10] + m[14];
-            low = Vector3f(std::min(low.x, x), std::min(low.y, y), std::min(low.z, z));
-            high = Vector3f(std::max(high.x, x), std::max(high.y, y), std::max(high.z, z));
-            ColorRGBA32 color(uint8_t((int(in.color.r) * (k[0] + 1)) >> 8), uint8_t((int(in.color.g) * (k[1] + 1)) >> 8),
-                              uint8_t((int(in.color.b) * (k[2] + 1)) >> 8), uint8_t((int(in.color.a) * (k[3] + 1)) >> 8));
-            if (swapRedBlue)
-                color = ColorRGBA32(color.b, color.g, color.r, color.a);
-            out[v].position = Vector3f(x, y, z);
-            out[v].color = color;
-            out[v].uv = in.uv;
-        }
-        boundsMin = low;
-        boundsMax = high;
-    }
+        TransformAndTint(source, out, count, m, k, swapRedBlue, boundsMin, boundsMax);
     if (uv1.pointer)
         for (int v = 0; v < count; ++v)
         {
