@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include "FontText.h"
 #include "InternalClearText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
@@ -294,6 +295,13 @@ void AddMaterial(SerializedFileWriter& writer, const BuiltinResourceTableRow& ro
             writer.MapReference(ReferenceIDForLocalID(shaderID), 0, shaderID);
         }
     }
+    // The font's material draws from the font's own texture.
+    if (!std::strcmp(row.name, "Arial.ttf"))
+    {
+        form.m_SavedProperties.m_TexEnvs[ShaderPropertyName("_MainTex")].m_Texture =
+            PPtr<Texture>(kBuiltinFontTextureID);
+        writer.MapReference(kBuiltinFontTextureID, 0, kBuiltinFontTextureID);
+    }
     writer.AddObject(row.localID, form);
 }
 
@@ -343,6 +351,8 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalClearText;
     if (resourceName == "Sprites-Default.shader")
         return kSpritesDefaultText;
+    if (resourceName == "Font.shader")
+        return kFontText;
     return "";
 }
 

@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -59,6 +60,7 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -117,6 +119,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterTextClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -464,6 +467,26 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
         }
     }
     return true;
+}
+
+// A renderer's one material: the built-in material of that name, written as
+// a reference into the built-in resource file.
+bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
+{
+    for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+    {
+        const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+        if (std::strcmp(row.className, "Material") || std::strcmp(row.name, name))
+            continue;
+        Renderer& renderer = static_cast<Renderer&>(component);
+        const SInt32 standIn = -row.localID;
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(standIn), 0);
+        file.Writer().MapReference(standIn, file.External(kBuiltinResourcesPath), row.localID);
+        return true;
+    }
+    ErrorString(Format("Data folder: no built-in material is named '%s'", name));
+    return false;
 }
 
 // Makes the shared assets of a scene and writes their file; `assets` gets the
@@ -820,6 +843,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         file.Add(*transform);
         bool materialsGiven = false;
         size_t lightsGiven = 0;
+        std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
@@ -829,6 +853,11 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenText(*component, desc.text, madeOfClass[classID]++);
+            if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
+                if (const char* builtin = BuiltinRendererMaterial(desc))
+                    if (!GiveBuiltinMaterial(file, *component, builtin))
+                        return false;
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

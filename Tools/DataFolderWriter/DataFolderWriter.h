@@ -32,6 +32,7 @@
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenText.h"
 
 class Object;
 
@@ -94,6 +95,8 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its text components (WrittenText.h).
+    WrittenTextSettings text;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -174,6 +174,12 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsTextStatement(keyword))
+        {
+            if (!m_InObject)
+                return "'" + keyword + "' belongs to a game object";
+            return ReadTextStatement(w, m_Out.scenes.back().gameObjects.back());
+        }
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);

@@ -56,7 +56,8 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h.
+// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// meshes: those of WrittenText.h.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line

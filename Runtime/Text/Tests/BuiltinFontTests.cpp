@@ -1,21 +1,39 @@
 // The built-in font "Arial.ttf" as the built-in resources writer makes it:
 // loaded from the written file, a dynamic font over DejaVu Sans that fills
-// its own texture and draws every TextMesh without a font.
+// its own texture and draws every TextMesh without a font, whose material
+// samples that texture.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Text/TextFormatting.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/Tests/TextTestFixture.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
-using texttest::TextTest;
+// With the shader objects: the font's material loads with it.
+class BuiltinFontTest : public texttest::TextTest
+{
+protected:
+    void SetUp() override
+    {
+        s_ExtraClasses = RegisterShaderClasses;
+        TextTest::SetUp();
+        s_ExtraClasses = nullptr;
+    }
+};
 
-TEST_F(TextTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAFont)
+TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAFont)
 {
     const std::string folder = std::string(std::getenv("HOME")) + "/builtin";
     std::filesystem::create_directories(folder);
@@ -51,5 +69,35 @@ TEST_F(TextTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAFont)
     EXPECT_EQ(text->GetFont(), font);
     text->SetText("Hello");
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 20u);
+
+    // Upper left at character size 1: the mesh spans, in world units of
+    // the pixel scale 0.1, the pen's advance over the text (FreeType's
+    // unhinted advances at the built-in size, each rounded) to the right of
+    // the origin and one line (FreeType's line height) below it.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, texttest::DejaVuPath(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, 16 * 64, 72, 72), 0);
+    float advance = 0;
+    for (char c : std::string("Hello"))
+    {
+        ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_NO_HINTING), 0);
+        advance += std::floor(float(face->glyph->advance.x) / 64.0f + 0.5f);
+    }
+    const float lineHeight = float(face->size->metrics.height) / 64.0f;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    const AABB& bounds = text->GetMesh()->GetBounds();
+    EXPECT_NEAR(bounds.GetMin().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(bounds.GetMax().x, 0.1f * advance, 1e-5f);
+    EXPECT_NEAR(bounds.GetMin().y, -0.1f * lineHeight, 1e-5f);
+    EXPECT_NEAR(bounds.GetMax().y, 0.0f, 1e-5f);
+
+    // The font's material draws from the font's texture with the project's
+    // text shader.
+    Material* material = dynamic_cast<Material*>(font->GetDefaultMaterial().Resolve());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetTexture(ShaderPropertyName("_MainTex")), font->GetTexture().Resolve());
     SetBuiltinResourcesInterface(nullptr);
 }
