@@ -1,10 +1,12 @@
 #pragma once
 
-// Owner: the immediate-mode GUI. Null: no GUI, so no GUI state to create or
-// delete, no dispatcher that lists OnGUI behaviours and no current event.
+// Owner: the immediate-mode GUI and the GUI elements. Null: no GUI, so no GUI
+// state to create or delete, no dispatcher that lists OnGUI behaviours, no
+// current event and no GUI layer.
 // Main thread only.
 
 class BehaviourListNode;
+class Object;
 
 class GUIStateInterface
 {
@@ -44,6 +46,10 @@ public:
         kGUIEventNone = -1
     };
     virtual int GetCurrentEventType() const { return kGUIEventNone; }
+
+    // After a camera drew its scene: the GUI elements of the enabled
+    // GUILayer on the camera's game object. Null: none are drawn.
+    virtual void RenderGUILayer(Object& /*camera*/) {}
 };
 
 GUIStateInterface& GetGUIStateInterface();

@@ -22,6 +22,10 @@
 
 #include "FontText.h"
 #include "InternalClearText.h"
+#include "InternalGUITextureBlitText.h"
+#include "InternalGUITextureClipText.h"
+#include "InternalGUITextureClipTextText.h"
+#include "InternalGUITextureText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
 
@@ -353,6 +357,14 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kSpritesDefaultText;
     if (resourceName == "Font.shader")
         return kFontText;
+    if (resourceName == "Internal-GUITexture.shader")
+        return kInternalGUITextureText;
+    if (resourceName == "Internal-GUITextureBlit.shader")
+        return kInternalGUITextureBlitText;
+    if (resourceName == "Internal-GUITextureClip.shader")
+        return kInternalGUITextureClipText;
+    if (resourceName == "Internal-GUITextureClipText.shader")
+        return kInternalGUITextureClipTextText;
     return "";
 }
 

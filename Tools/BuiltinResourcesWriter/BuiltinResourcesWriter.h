@@ -7,8 +7,9 @@
 //   the built-in resource table, at the entry's local id and with its class.
 //   Shaders and materials are written in their stored forms: a shader with
 //   its text (the project's own texts of "Internal-ErrorShader.shader",
-//   "Internal-Clear.shader", "Sprites-Default.shader" and "Font.shader", an
-//   empty text for the others, which draw with the error shader's form), no
+//   "Internal-Clear.shader", "Sprites-Default.shader", "Font.shader" and the
+//   four GUI shaders "Internal-GUITexture*.shader", an empty text for the
+//   others, which draw with the error shader's form), no
 //   dependencies and not baked; a material with the built-in shader it uses
 //   ("Arial.ttf" the font shader, "Sprites-Default.mat" the sprites shader),
 //   no keywords, the shader's queue and no saved properties but the font
@@ -32,7 +33,7 @@
 bool WriteBuiltinResourceFiles(const std::string& dataFolder);
 
 // The text the file stores for that built-in shader: the project's own for
-// the error, clear, sprites and font shaders (Shaders/*.shader beside this file),
+// the error, clear, sprites, font and GUI shaders (Shaders/*.shader beside this file),
 // else "".
 const char* GetBuiltinShaderText(const std::string& resourceName);
 

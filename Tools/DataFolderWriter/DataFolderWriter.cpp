@@ -60,6 +60,7 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -120,6 +121,7 @@ public:
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
+                RegisterIMGUIClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -417,6 +419,14 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
             const int width = std::max(desc.textureWidth >> level, 1), height = std::max(desc.textureHeight >> level, 1);
             Image rgba(width, height, kTexFormatRGBA32);
             rgba.ClearImage(color);
+            if (desc.textureRamp && level == 0)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        uint8_t* texel = rgba.GetImageData() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                        texel[0] = uint8_t(x);
+                        texel[1] = uint8_t(y);
+                    }
             ImageReference destination;
             if (dxt)
                 CompressImageDXT(width, height, rgba.GetImageData(),
@@ -853,7 +863,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
-            FillWrittenText(*component, desc.text, madeOfClass[classID]++);
+            FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
                 if (const char* builtin = BuiltinRendererMaterial(desc))
                     if (!GiveBuiltinMaterial(file, *component, builtin))

@@ -114,6 +114,9 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    // A ramp instead: texel (x, y) of the first level has red x and green y
+    // (bytes, so each side at most 256), blue and alpha textureColor's.
+    bool textureRamp = false;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the

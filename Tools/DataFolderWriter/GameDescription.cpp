@@ -178,7 +178,7 @@ public:
         {
             if (!m_InObject)
                 return "'" + keyword + "' belongs to a game object";
-            return ReadTextStatement(w, m_Out.scenes.back().gameObjects.back());
+            return ReadTextStatement(w, m_Out.scenes.back());
         }
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
@@ -434,6 +434,8 @@ private:
             }
             else if (w[i] == "mipmaps")
                 asset.textureMipMaps = true;
+            else if (w[i] == "ramp")
+                asset.textureRamp = true;
             else if (w[i] == "color" && i + 4 < w.size())
             {
                 for (int c = 0; c < 4; ++c)

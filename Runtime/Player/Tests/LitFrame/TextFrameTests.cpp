@@ -19,23 +19,20 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <gtest/gtest.h>
 
+#include "Runtime/Player/Tests/LitFrame/FreeTypeLayout.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedGame.h"
 
 namespace
 {
 using namespace playedgame;
+using namespace freetypelayout;
 
 const int kWidth = 640, kHeight = 480;
-const float kFov = 60.0f;             // the Camera's default
+const float kFov = 60.0f;                 // the Camera's default
 const int kBackground[3] = {49, 77, 121}; // the Camera's default background
-const int kFontSize = 16;             // the built-in font's size
-const float kPixelScale = 0.1f;       // the built-in font's world units per pixel
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const float kPixelScale = 0.1f;           // the built-in font's world units per pixel
 // The text's origin (its upper left corner) in the world.
 const float kTextX = -10.0f, kTextY = 10.0f, kTextZ = 41.5692194f;
 
@@ -52,75 +49,6 @@ object Hello position -10 10 41.5692194
   component MeshRenderer
   textmesh Hello anchor 0 charactersize 1
 )";
-
-// One glyph as FreeType renders it, placed in the layout's pixels (x right,
-// y down from the line's top).
-struct PlacedGlyph
-{
-    float x = 0, y = 0;
-    int width = 0, rows = 0;
-    std::vector<uint8_t> coverage;
-    // The bitmap's value at texel (i, j), 0 outside it (the texture around a
-    // glyph is cleared, and packed glyphs are kept a texel apart).
-    float At(int i, int j) const
-    {
-        return i < 0 || j < 0 || i >= width || j >= rows ? 0.0f : float(coverage[size_t(j * width + i)]);
-    }
-    // Bilinear coverage at layout point (lx, ly), 0 outside the quad.
-    float Sample(float lx, float ly) const
-    {
-        const float u = lx - x, v = ly - y;
-        if (u < 0 || v < 0 || u >= float(width) || v >= float(rows))
-            return 0.0f;
-        const float s = u - 0.5f, t = v - 0.5f;
-        const int i = int(std::floor(s)), j = int(std::floor(t));
-        const float fs = s - float(i), ft = t - float(j);
-        return (At(i, j) * (1 - fs) + At(i + 1, j) * fs) * (1 - ft) + (At(i, j + 1) * (1 - fs) + At(i + 1, j + 1) * fs) * ft;
-    }
-};
-
-struct Layout
-{
-    std::vector<PlacedGlyph> glyphs;
-    float width = 0;  // the pen's advance over the text
-    float height = 0; // one line
-};
-
-// The layout of the text at the built-in size from FreeType's own metrics.
-bool LayOut(const char* text, Layout& out)
-{
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return false;
-    bool ok = FT_New_Face(library, kFontFile, 0, &face) == 0 && FT_Set_Char_Size(face, 0, kFontSize * 64, 72, 72) == 0;
-    const float ascent = ok ? float(face->size->metrics.ascender) / 64.0f : 0.0f;
-    out.height = ok ? float(face->size->metrics.height) / 64.0f : 0.0f;
-    float pen = 0;
-    for (const char* c = text; ok && *c; ++c)
-    {
-        ok = FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(*c)), FT_LOAD_NO_HINTING) == 0 &&
-             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
-        if (!ok)
-            break;
-        const FT_GlyphSlot slot = face->glyph;
-        PlacedGlyph glyph;
-        glyph.x = pen + float(slot->bitmap_left);
-        glyph.y = ascent - float(slot->bitmap_top);
-        glyph.width = int(slot->bitmap.width);
-        glyph.rows = int(slot->bitmap.rows);
-        for (int j = 0; j < glyph.rows; ++j)
-            for (int i = 0; i < glyph.width; ++i)
-                glyph.coverage.push_back(slot->bitmap.buffer[j * slot->bitmap.pitch + i]);
-        out.glyphs.push_back(glyph);
-        pen += std::floor(float(slot->advance.x) / 64.0f + 0.5f);
-    }
-    out.width = pen;
-    if (face)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return ok;
-}
 
 // The layout point seen through the centre of window pixel (x, y from the
 // bottom) on the text's plane.

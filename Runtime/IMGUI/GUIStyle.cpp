@@ -1,0 +1,593 @@
+#include "Runtime/IMGUI/GUIStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/GUIResources.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUITexture.h"
+#include "Runtime/Serialize/SerializeMath.h"
+#include "Runtime/Serialize/SerializePPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+#include "Runtime/IMGUI/GUIUtility.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextFormatting.h"
+#include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+constexpr float kTabSize = 16;
+
+ColorRGBA Multiply(const ColorRGBA& a, const ColorRGBA& b)
+{
+    return ColorRGBA(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
+
+float Floor(float v)
+{
+    return std::floor(v);
+}
+
+// The anchor's factors (ax, ay).
+Vector2f AnchorFactors(int alignment)
+{
+    const int column = alignment >= 0 && alignment <= 8 ? alignment % 3 : 0;
+    const int row = alignment >= 0 && alignment <= 8 ? alignment / 3 : 0;
+    return Vector2f(0.5f * float(column), 0.5f * float(row));
+}
+
+Rectf Intersect(const Rectf& a, const Rectf& b)
+{
+    const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return Rectf(x, y, std::max(right - x, 0.0f), std::max(bottom - y, 0.0f));
+}
+
+// The content's image: the texture of its instance id (loaded on demand).
+Texture* ContentImage(const GUIContent& content)
+{
+    return content.m_Image != 0 ? static_cast<Texture*>(GetTextureFromInstanceID(content.m_Image)) : nullptr;
+}
+
+// The texture's data size (0, 0 for none).
+Vector2f ImageSize(const GUIContent& content, int imagePosition)
+{
+    Texture* image = imagePosition != kTextOnly ? ContentImage(content) : nullptr;
+    return image ? Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight())) : Vector2f(0, 0);
+}
+
+// The image's width once scaled to fit beside wrapped text.
+float ScaledImageWidth(const Rectf& content, const Vector2f& image)
+{
+    if (image.x <= 0 || image.y <= 0)
+        return 0;
+    const float scale = std::clamp(std::min(content.height / image.y, content.width / image.x), 0.0f, 1.0f);
+    return Floor(image.x * scale);
+}
+
+void DrawRect(ImmediateGUIState&, const Rectf& rect, Texture* texture, const ColorRGBA& color)
+{
+    DrawGUITexture(rect, texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, PackGUIColor(color), GetGUIBlendMaterial());
+}
+} // namespace
+
+ColorRGBA32 PackGUIColor(const ColorRGBA& color)
+{
+    auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+}
+
+// ---- Stored forms -----------------------------------------------------------------------------
+
+template <class TransferFunction> void RectOffset::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Left, "m_Left");
+    transfer.Transfer(m_Right, "m_Right");
+    transfer.Transfer(m_Top, "m_Top");
+    transfer.Transfer(m_Bottom, "m_Bottom");
+}
+
+Rectf RectOffset::Remove(const Rectf& r) const
+{
+    return Rectf(r.x + float(m_Left), r.y + float(m_Top), r.x + r.width - float(m_Right) - (r.x + float(m_Left)),
+                 r.y + r.height - float(m_Bottom) - (r.y + float(m_Top)));
+}
+
+Rectf RectOffset::Add(const Rectf& r) const
+{
+    return Rectf(r.x - float(m_Left), r.y - float(m_Top), r.width + float(m_Left + m_Right),
+                 r.height + float(m_Top + m_Bottom));
+}
+
+template <class TransferFunction> void GUIStyleState::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Background, "m_Background");
+    transfer.Transfer(m_TextColor, "m_TextColor");
+}
+
+bool GUIStyleState::HasBackground() const
+{
+    return m_Background.Resolve() != nullptr;
+}
+
+template <class TransferFunction> void GUIStyle::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
+    transfer.Transfer(m_Normal, "m_Normal");
+    transfer.Transfer(m_Hover, "m_Hover");
+    transfer.Transfer(m_Active, "m_Active");
+    transfer.Transfer(m_Focused, "m_Focused");
+    transfer.Transfer(m_OnNormal, "m_OnNormal");
+    transfer.Transfer(m_OnHover, "m_OnHover");
+    transfer.Transfer(m_OnActive, "m_OnActive");
+    transfer.Transfer(m_OnFocused, "m_OnFocused");
+    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_Margin, "m_Margin");
+    transfer.Transfer(m_Padding, "m_Padding");
+    transfer.Transfer(m_Overflow, "m_Overflow");
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_WordWrap, "m_WordWrap");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.Align();
+    transfer.Transfer(m_TextClipping, "m_TextClipping");
+    transfer.Transfer(m_ImagePosition, "m_ImagePosition");
+    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
+    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+    transfer.Align();
+}
+
+KAVIO_INSTANTIATE_TRANSFER(GUIStyle)
+
+// ---- Choosing the state -----------------------------------------------------------------------
+
+const GUIStyleState& GUIStyle::GetStyleState(ImmediateGUIState& state, bool isHover, bool isActive, bool on,
+                                             bool hasKeyboardFocus) const
+{
+    const bool disabled = state.m_Enabled == 0;
+    const GUIStyleState* result = nullptr;
+    if (on)
+    {
+        if (isHover && m_OnHover.HasBackground())
+            result = &m_OnHover;
+        if (hasKeyboardFocus)
+        {
+            if (m_OnFocused.HasBackground())
+                result = &m_OnFocused;
+            else if (m_OnHover.HasBackground())
+                result = &m_OnHover;
+        }
+        if (isActive && isHover && m_OnActive.HasBackground())
+            result = &m_OnActive;
+        if (disabled)
+            result = &m_Normal;
+        if (!(result && result->HasBackground() && !disabled))
+            result = &m_OnNormal;
+    }
+    else
+    {
+        if (isHover && m_Hover.HasBackground())
+            result = &m_Hover;
+        if (hasKeyboardFocus)
+        {
+            if (m_Focused.HasBackground())
+                result = &m_Focused;
+            else if (m_Hover.HasBackground())
+                result = &m_Hover;
+        }
+        if (isActive && isHover && m_Active.HasBackground())
+            result = &m_Active;
+        if (disabled)
+            result = &m_Normal;
+    }
+    return result && result->HasBackground() ? *result : m_Normal;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+void GUIStyle::Draw(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
+                    bool on, bool hasKeyboardFocus) const
+{
+    Rectf r = rect;
+    if (m_FixedWidth != 0)
+        r.width = m_FixedWidth;
+    if (m_FixedHeight != 0)
+        r.height = m_FixedHeight;
+    const float x = GUIRound(r.x), y = GUIRound(r.y);
+    r = Rectf(x, y, GUIRound(r.x + r.width) - x, GUIRound(r.y + r.height) - y);
+    const Rectf& visible = state.m_Clip.GetVisibleRect();
+    if (r.y + r.height < visible.y || r.y > visible.y + visible.height)
+        return;
+    isHover = isHover && state.m_ControlState->hoverEnabled != 0;
+    const GUIStyleState& s = GetStyleState(state, isHover, isActive, on, hasKeyboardFocus);
+    DrawBackground(state, r, s);
+    DrawContent(state, r, content, s);
+}
+
+void GUIStyle::DrawWithControlID(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int id,
+                                 bool on) const
+{
+    const Event& event = state.GetCurrentEvent();
+    const bool inside = RectContains(rect, event.mousePosition);
+    const int hot = state.m_ControlState->hotControl;
+    bool hover = false, overControl = false;
+    if (inside && state.m_Clip.GetMouseInsideClip())
+    {
+        hover = id == hot || hot == 0;
+        state.m_MouseUsed = 1;
+        overControl = true;
+    }
+    const bool enabled = state.m_Enabled != 0;
+    const bool active = id == hot && enabled && inside;
+    const bool keyFocus = id == state.m_KeyboardControl && enabled && state.m_ShowKeyboardFocus != 0;
+    Draw(state, rect, content, hover, active, on, keyFocus);
+    if (content.m_Tooltip.GetLength() > 0)
+    {
+        if (overControl || active || id == hot)
+            state.SetMouseTooltip(content.m_Tooltip);
+        if (keyFocus)
+            state.SetKeyTooltip(content.m_Tooltip);
+    }
+}
+
+void GUIStyle::DrawBackground(ImmediateGUIState& state, const Rectf& r, const GUIStyleState& s) const
+{
+    SetGUIClipRect(state.m_Clip.GetVisibleRect());
+    Texture2D* background = s.m_Background.Resolve();
+    if (!background)
+        return;
+    ColorRGBA color = Multiply(state.m_Color, state.m_BackgroundColor);
+    if (state.m_Enabled == 0)
+        color.a *= 0.5f;
+    DrawGUITexture(m_Overflow.Add(r), background, Rectf(0, 0, 1, 1), m_Border.m_Left, m_Border.m_Right, m_Border.m_Top,
+                   m_Border.m_Bottom, PackGUIColor(color), GetGUIBlendMaterial());
+}
+
+void GUIStyle::DrawContent(ImmediateGUIState& state, const Rectf& r, const GUIContent& content,
+                           const GUIStyleState& s) const
+{
+    ColorRGBA c = Multiply(state.m_Color, state.m_ContentColor);
+    ColorRGBA textColor = Multiply(c, s.m_TextColor);
+    if (state.m_Enabled == 0)
+    {
+        c.a *= 0.5f;
+        textColor.a *= 0.5f;
+    }
+    TextMeshGenerator* generator = nullptr;
+    Vector2f textSize(0, 0);
+    if (m_ImagePosition != kImageOnly && content.m_Text.GetLength() > 0)
+    {
+        generator = GetTextGenerator(r, content, PackGUIColor(textColor));
+        if (generator)
+            textSize = generator->GetSize();
+    }
+    const Vector2f imageSize = ImageSize(content, m_ImagePosition);
+    const Rectf C = m_Padding.Remove(r);
+    Rectf imageRect, textRect;
+    Vector2f contentSize;
+    CalcGUIContentRects(C, imageSize.x, imageSize.y, textSize.x, textSize.y, m_ImagePosition, m_Alignment,
+                        m_ContentOffset, imageRect, textRect, contentSize);
+    const Rectf& visible = state.m_Clip.GetVisibleRect();
+    bool clipped = false;
+    if (m_TextClipping != 0 && (C.width < contentSize.x || C.height < contentSize.y))
+    {
+        const Rectf moved(C.x + m_ContentOffset.x + m_ClipOffset.x, C.y + m_ContentOffset.y + m_ClipOffset.y, C.width,
+                          C.height);
+        const Rectf clip = Intersect(moved, visible);
+        if (clip.width == 0 || clip.height == 0)
+            return;
+        SetGUIClipRect(clip);
+        clipped = true;
+    }
+    else
+        SetGUIClipRect(visible);
+    if (textRect.width != 0 && generator)
+        DrawText(textRect, *generator);
+    if (imageRect.width != 0)
+        if (Texture* image = ContentImage(content))
+            DrawRect(state, imageRect, image, c);
+    if (clipped)
+        SetGUIClipRect(visible);
+}
+
+void CalcGUIContentRects(const Rectf& C, float iw, float ih, float tw, float th, int imagePosition, int alignment,
+                         const Vector2f& offset, Rectf& imageRect, Rectf& textRect, Vector2f& contentSize)
+{
+    if (iw > 0 && ih > 0)
+    {
+        float scale = 1;
+        if (imagePosition == kImageLeft)
+            scale = std::clamp(std::min(C.height / ih, (C.width - tw) / iw), 0.0f, 1.0f);
+        else if (imagePosition == kImageAbove)
+            scale = std::clamp(std::min(C.width / iw, (C.height - th) / ih), 0.0f, 1.0f);
+        else if (imagePosition == kImageOnly)
+            scale = std::min(std::min(C.height / ih, C.width / iw), 1.0f);
+        iw = Floor(iw * scale);
+        ih = Floor(ih * scale);
+    }
+    float cw = 0, ch = 0;
+    switch (imagePosition)
+    {
+    case kImageLeft:
+        cw = iw + tw;
+        ch = std::max(ih, th);
+        break;
+    case kImageAbove:
+        cw = std::max(iw, tw);
+        ch = ih + th;
+        break;
+    case kImageOnly:
+        cw = iw;
+        ch = ih;
+        break;
+    default:
+        cw = tw;
+        ch = th;
+        break;
+    }
+    contentSize = Vector2f(cw, ch);
+    const Vector2f a = AnchorFactors(alignment);
+    const float x = Floor((C.width - cw) * a.x + C.x + offset.x + 0.5f);
+    const float y = Floor((C.height - ch) * a.y + C.y + offset.y + 0.5f);
+    imageRect = textRect = Rectf();
+    switch (imagePosition)
+    {
+    case kImageLeft:
+        if (iw > 0)
+            imageRect = Rectf(x, y + (ch - ih) * 0.5f, iw, ih);
+        if (tw > 0)
+            textRect = Rectf(iw > 0 ? x + iw + 1 : x, y + (ch - th) * 0.5f, tw, th);
+        break;
+    case kImageAbove:
+        if (iw > 0)
+            imageRect = Rectf(Floor((cw - iw) * 0.5f + x), y, iw, ih);
+        if (tw > 0)
+            textRect = Rectf(Floor((cw - tw) * 0.5f + x), y + ih, tw, th);
+        break;
+    case kImageOnly:
+        if (iw > 0)
+            imageRect = Rectf(Floor((cw - iw) * 0.5f + x), y, iw, ih);
+        break;
+    default:
+        if (tw > 0)
+            textRect = Rectf(x, y, tw, th);
+        break;
+    }
+}
+
+Font* GUIStyle::GetEffectiveFont() const
+{
+    if (Font* font = m_Font.Resolve())
+        return font;
+    if (Font* font = GetGUIDefaultFont())
+        return font;
+    return GetBuiltinDefaultFont();
+}
+
+TextMeshGenerator* GUIStyle::GetTextGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const
+{
+    Font* font = GetEffectiveFont();
+    if (!font)
+        return nullptr;
+    const Rectf C = m_Padding.Remove(rect);
+    float wrapWidth = 0;
+    if (m_WordWrap)
+    {
+        if (m_ImagePosition == kImageOnly)
+            return nullptr;
+        const Vector2f image = ImageSize(content, m_ImagePosition);
+        wrapWidth = m_ImagePosition == kImageLeft && image.x > 0 ? C.width - ScaledImageWidth(C, image) : C.width;
+    }
+    return TextMeshGenerator::Get(content.m_Text, font, m_Alignment, kTextAlignmentFromAnchor, wrapWidth, kTabSize, 1,
+                                  m_RichText, true, color, m_FontSize, m_FontStyle);
+}
+
+void GUIStyle::DrawText(const Rectf& textRect, TextMeshGenerator& generator) const
+{
+    Material* material = GetGUITextMaterial();
+    if (!material || !IsGfxDevice())
+        return;
+    Font* font = PPtr<Font>(generator.GetFontInstanceID()).Resolve();
+    Texture* fontTexture = font ? font->GetTexture().Resolve() : nullptr;
+    if (!fontTexture && font)
+        if (Object* fontMaterial = font->GetDefaultMaterial().Resolve())
+            if (fontMaterial->IsDerivedFrom(ClassID::Material))
+                fontTexture = static_cast<Material*>(fontMaterial)->GetTexture(ShaderPropertyName("_MainTex"));
+    material->SetColor(ShaderPropertyName("_Color"), ColorRGBA(1, 1, 1, 1));
+    material->SetTexture(ShaderPropertyName("_MainTex"), fontTexture);
+    GfxDevice& device = GetGfxDevice();
+    DeviceMatrices saved;
+    SaveDeviceMatrices(saved);
+    const Vector2f offset = generator.GetTextOffset(textRect);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(offset.x, offset.y, 0));
+    device.SetViewMatrix(view.GetPtr());
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+        if (const VertexChannelBindings* channels = material->SetPass(pass))
+            generator.RenderRaw(*channels);
+    RestoreDeviceMatrices(saved);
+}
+
+// ---- Measuring --------------------------------------------------------------------------------
+
+ColorRGBA32 GUIStyle::MeasureColor(ImmediateGUIState& state) const
+{
+    ColorRGBA c = Multiply(Multiply(state.m_Color, state.m_ContentColor), m_Normal.m_TextColor);
+    if (state.m_Enabled == 0)
+        c.a *= 0.5f;
+    return PackGUIColor(c);
+}
+
+Vector2f GUIStyle::CalcSize(ImmediateGUIState& state, const GUIContent& content) const
+{
+    if (m_FixedWidth != 0 && m_FixedHeight != 0)
+        return Vector2f(m_FixedWidth, m_FixedHeight);
+    Vector2f text(0, 0);
+    if (content.m_Text.GetLength() > 0 && m_ImagePosition != kImageOnly)
+        if (TextMeshGenerator* generator = GetTextGenerator(Rectf(0, 0, 0, 0), content, MeasureColor(state)))
+            text = generator->GetSize();
+    const Vector2f image = ImageSize(content, m_ImagePosition);
+    Vector2f size;
+    switch (m_ImagePosition)
+    {
+    case kImageLeft:
+        size = Vector2f(text.x + image.x, std::max(image.y, text.y));
+        break;
+    case kImageAbove:
+        size = Vector2f(std::max(image.x, text.x), text.y + image.y);
+        break;
+    case kImageOnly:
+        size = image;
+        break;
+    default:
+        size = text;
+        break;
+    }
+    if (content.m_Text.GetLength() == 0 && image.x == 0 && image.y == 0 && m_ImagePosition != kImageOnly)
+        size.y = GetLineHeight();
+    size.x += float(m_Padding.m_Left + m_Padding.m_Right);
+    size.y += float(m_Padding.m_Top + m_Padding.m_Bottom);
+    if (m_FixedWidth != 0)
+        size.x = m_FixedWidth;
+    if (m_FixedHeight != 0)
+        size.y = m_FixedHeight;
+    return size;
+}
+
+float GUIStyle::CalcHeight(ImmediateGUIState& state, const GUIContent& content, float width) const
+{
+    if (m_FixedHeight != 0)
+        return m_FixedHeight;
+    const float ih = ImageSize(content, m_ImagePosition).y;
+    float th = 0;
+    if (content.m_Text.GetLength() > 0 && m_ImagePosition != kImageOnly)
+        if (TextMeshGenerator* generator = GetTextGenerator(Rectf(0, 0, width, 1000), content, MeasureColor(state)))
+            th = generator->GetSize().y;
+    float height = th;
+    switch (m_ImagePosition)
+    {
+    case kImageLeft:
+        height = std::max(ih, th);
+        break;
+    case kImageAbove:
+        height = ih + th;
+        break;
+    case kImageOnly:
+        height = ih;
+        break;
+    default:
+        break;
+    }
+    return float(m_Padding.m_Top) + height + float(m_Padding.m_Bottom);
+}
+
+void GUIStyle::CalcMinMaxWidth(ImmediateGUIState&, const GUIContent& content, float& minWidth, float& maxWidth) const
+{
+    if (m_FixedWidth != 0)
+    {
+        minWidth = maxWidth = m_FixedWidth;
+        return;
+    }
+    maxWidth = 0;
+    Font* font = GetEffectiveFont();
+    if (font && content.m_Text.GetLength() > 0)
+    {
+        const bool own = m_Font.Resolve() != nullptr;
+        if (TextMeshGenerator* generator = TextMeshGenerator::Get(
+                content.m_Text, font, m_Alignment, kTextAlignmentFromAnchor, 0, kTabSize, 1, m_RichText, true,
+                ColorRGBA32(255, 255, 255, 255), own ? m_FontSize : 0, own ? m_FontStyle : 0))
+            maxWidth = generator->GetSize().x;
+    }
+    minWidth = m_WordWrap ? std::min(maxWidth, 32.0f) : maxWidth;
+    const float iw = ImageSize(content, m_ImagePosition).x;
+    if (iw > 0)
+    {
+        if (m_ImagePosition == kImageLeft)
+        {
+            minWidth += iw;
+            maxWidth += iw;
+        }
+        else if (m_ImagePosition == kImageAbove)
+        {
+            minWidth = std::max(minWidth, iw);
+            maxWidth = std::max(maxWidth, iw);
+        }
+        else if (m_ImagePosition == kImageOnly)
+            minWidth = maxWidth = iw;
+    }
+    minWidth += float(m_Padding.m_Left + m_Padding.m_Right);
+    maxWidth += float(m_Padding.m_Left + m_Padding.m_Right);
+}
+
+Vector2f GUIStyle::GetCursorPixelPosition(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                                          int index) const
+{
+    TextMeshGenerator* generator = GetTextGenerator(rect, content, MeasureColor(state));
+    if (!generator)
+        return Vector2f(0, 0);
+    const Vector2f p = generator->GetCursorPosition(m_Padding.Remove(rect), index);
+    return Vector2f(p.x + m_ContentOffset.x + m_ClipOffset.x, p.y + m_ContentOffset.y + m_ClipOffset.y);
+}
+
+int GUIStyle::GetCursorStringIndex(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                                   const Vector2f& position) const
+{
+    TextMeshGenerator* generator = GetTextGenerator(rect, content, MeasureColor(state));
+    if (!generator)
+        return 0;
+    const Vector2f p(position.x - m_ContentOffset.x - m_ClipOffset.x, position.y - m_ContentOffset.y - m_ClipOffset.y);
+    return generator->GetCursorIndexAtPosition(m_Padding.Remove(rect), p);
+}
+
+float GUIStyle::GetLineHeight() const
+{
+    Font* font = GetEffectiveFont();
+    return font ? font->GetLineSpacing(m_FontSize) : 0.0f;
+}
+
+int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const
+{
+    const int length = text.GetLength();
+    if (length == 0)
+        return 0;
+    Font* font = GetEffectiveFont();
+    if (!font)
+        return -1;
+    font->RequestCharacters(text.GetText(), length, m_FontSize, m_FontStyle, {});
+    const float available = width - float(m_Padding.m_Left + m_Padding.m_Right);
+    float sum = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const float advance = font->GetCharacterWidth(text.GetText()[i], m_FontSize, m_FontStyle);
+        if (advance == 0)
+            return -1;
+        sum += advance;
+        if (sum > available)
+            return i;
+    }
+    return length;
+}
+
+void GUIStyle::DrawCursor(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int index,
+                          const ColorRGBA& cursorColor) const
+{
+    if (state.m_Enabled == 0)
+        return;
+    const Vector2f p = GetCursorPixelPosition(state, rect, content, index);
+    DrawRect(state, Rectf(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y, 1, GetLineHeight()), GetBuiltinWhiteTexture(),
+             Multiply(state.m_Color, cursorColor));
+}
