@@ -262,11 +262,13 @@ void GUIClipStack::Apply(Event& event, const GUIClipEntry& t, float scaleX, floa
         W = float(active->GetDataWidth());
         H = float(active->GetDataHeight());
     }
-    else
+    else if (IsScreenManagerCreated())
     {
         W = float(GetScreenManager().GetWidth());
         H = float(GetScreenManager().GetHeight());
     }
+    else
+        return;
     if (W <= 0 || H <= 0)
         return;
     const Vector3f scale(w / W * scaleX, h / H * scaleY, 1);

@@ -117,26 +117,32 @@ Camera* GUILayer::GetCamera() const
     return static_cast<Camera*>(camera);
 }
 
-void GUILayer::RenderGUIElements()
+std::vector<GUIElement*> GUILayer::GetElementsInDrawOrder()
 {
     ApplyPending();
-    if (!s_Registry || s_Registry->elements.empty())
-        return;
     std::vector<GUIElement*> elements;
+    Camera* camera = GetCamera();
+    if (!s_Registry || s_Registry->elements.empty() || !camera)
+        return elements;
+    const uint32_t mask = camera->GetCullingMask();
     for (int id : s_Registry->elements)
         if (GUIElement* element = ResolveElement(id))
-            elements.push_back(element);
+            if (mask & LayerBit(*element))
+                elements.push_back(element);
     std::sort(elements.begin(), elements.end(),
               [](const GUIElement* a, const GUIElement* b) { return LocalZ(*a) < LocalZ(*b); });
-    Camera* camera = GetCamera();
-    if (!camera)
+    return elements;
+}
+
+void GUILayer::RenderGUIElements()
+{
+    const std::vector<GUIElement*> elements = GetElementsInDrawOrder();
+    if (elements.empty())
         return;
-    const Rectf pixel = camera->GetScreenViewportRect(true);
+    const Rectf pixel = GetCamera()->GetScreenViewportRect(true);
     const Rectf rect(0, 0, pixel.width, pixel.height);
-    const uint32_t mask = camera->GetCullingMask();
     for (GUIElement* element : elements)
-        if (mask & LayerBit(*element))
-            element->RenderGUIElement(rect);
+        element->RenderGUIElement(rect);
 }
 
 GUIElement* GUILayer::HitTest(const Vector2f& screenPosition)

@@ -73,6 +73,8 @@ public:
     // every element whose layer is in the camera's culling mask, by local z
     // ascending (the highest z drawn last).
     void RenderGUIElements();
+    // The pending changes applied, the elements that draw, in drawing order.
+    std::vector<GUIElement*> GetElementsInDrawOrder();
     // The element under the screen position (window pixels, bottom-left
     // origin): among the registered elements on a layer of the culling mask
     // other than layer 2 whose rectangle holds the point, the one of the

@@ -135,7 +135,7 @@ void GUIEventDispatcher::DispatchEvent(Event& input, bool frontToBack)
         return;
     }
     Event& event = state.GetCurrentEvent();
-    if (GetScreenManager().GetLockCursor())
+    if (IsScreenManagerCreated() && GetScreenManager().GetLockCursor())
         event.mousePosition = Vector2f(-10000, -10000);
     int tabDirection = 0;
     if (event.type == kGUIKeyDown && (event.character == kTabCharacter || event.character == kBackTabCharacter))

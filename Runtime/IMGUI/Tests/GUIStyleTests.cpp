@@ -1,0 +1,102 @@
+// GUIStyle: its stored form with all eight states typed by hand in both
+// byte orders, and the content rects of text and image.
+
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Tests/IMGUITestFixture.h"
+#include "Runtime/Serialize/Tests/HandTypedBytes.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+
+using namespace HandTypedBytes;
+using namespace imguitest;
+
+namespace
+{
+class GUIStyleTest : public IMGUITest
+{
+};
+
+// State i: no background, text colour (i / 10, 0.5, 1, 1).
+Bytes StoredState(int i, bool big)
+{
+    return Join({I32(0, big), I32(0, big), Floats({float(i) / 10, 0.5f, 1, 1}, big)});
+}
+
+Bytes StoredStyle(bool big)
+{
+    Bytes bytes = Text("button", big);
+    for (int i = 0; i < 8; ++i)
+        bytes = Join({bytes, StoredState(i, big)});
+    for (int offset = 0; offset < 4; ++offset) // border, margin, padding, overflow
+        bytes = Join({bytes, I32(offset * 4 + 1, big), I32(offset * 4 + 2, big), I32(offset * 4 + 3, big),
+                      I32(offset * 4 + 4, big)});
+    return Join({bytes, I32(0, big), I32(0, big),        // m_Font
+                 I32(14, big), I32(2, big), I32(4, big), // m_FontSize, m_FontStyle, m_Alignment
+                 Bytes{1, 0, 0, 0},                      // m_WordWrap, m_RichText, align
+                 I32(1, big), I32(3, big),               // m_TextClipping, m_ImagePosition
+                 Floats({2, -3}, big),                   // m_ContentOffset
+                 Floats({40, 0}, big),                   // m_FixedWidth, m_FixedHeight
+                 Bytes{0, 1, 0, 0}});                    // m_StretchWidth, m_StretchHeight, align
+}
+
+template <bool kSwap> void CheckStoredStyle()
+{
+    GUIStyle style;
+    const Bytes bytes = StoredStyle(kSwap);
+    EXPECT_EQ(ReadFromBytes<kSwap>(bytes, style), bytes.size());
+    EXPECT_EQ(style.m_Name, "button");
+    const GUIStyleState* states[8] = {&style.m_Normal,   &style.m_Hover,   &style.m_Active,   &style.m_Focused,
+                                      &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(states[i]->m_TextColor, ColorRGBA(float(i) / 10, 0.5f, 1, 1)) << i;
+    EXPECT_EQ(style.m_Border.m_Left, 1);
+    EXPECT_EQ(style.m_Margin.m_Right, 6);
+    EXPECT_EQ(style.m_Padding.m_Top, 11);
+    EXPECT_EQ(style.m_Overflow.m_Bottom, 16);
+    EXPECT_EQ(style.m_FontSize, 14);
+    EXPECT_EQ(style.m_FontStyle, 2);
+    EXPECT_EQ(style.m_Alignment, 4);
+    EXPECT_TRUE(style.m_WordWrap);
+    EXPECT_FALSE(style.m_RichText);
+    EXPECT_EQ(style.m_TextClipping, 1);
+    EXPECT_EQ(style.m_ImagePosition, 3);
+    EXPECT_EQ(style.m_ContentOffset.y, -3.0f);
+    EXPECT_EQ(style.m_FixedWidth, 40.0f);
+    EXPECT_FALSE(style.m_StretchWidth);
+    EXPECT_TRUE(style.m_StretchHeight);
+    EXPECT_EQ(WriteToBytesInOrder<kSwap>(style), bytes);
+}
+} // namespace
+
+TEST_F(GUIStyleTest, StoredFormWithEightStatesReadsInBothByteOrders)
+{
+    CheckStoredStyle<false>();
+    CheckStoredStyle<true>();
+    // A new style: black text, rich, stretching in width only.
+    GUIStyle fresh;
+    EXPECT_EQ(fresh.m_Normal.m_TextColor, ColorRGBA(0, 0, 0, 1));
+    EXPECT_TRUE(fresh.m_RichText);
+    EXPECT_TRUE(fresh.m_StretchWidth);
+    EXPECT_FALSE(fresh.m_StretchHeight);
+}
+
+TEST_F(GUIStyleTest, ContentRectsPlaceTextAndImageByTheAnchor)
+{
+    Rectf image, text;
+    Vector2f size;
+    // Image left of the text, centred in a 100 x 40 rect: the image (20 x 10)
+    // then one pixel, then the text (30 x 12).
+    CalcGUIContentRects(Rectf(0, 0, 100, 40), 20, 10, 30, 12, kImageLeft, 4, Vector2f(0, 0), image, text, size);
+    EXPECT_EQ(size, Vector2f(50, 12));
+    EXPECT_EQ(image, Rectf(25, 15, 20, 10));
+    EXPECT_EQ(text, Rectf(46, 14, 30, 12));
+    // An image larger than the rect shrinks to fit, never grows; with
+    // image only it may shrink below any bound.
+    CalcGUIContentRects(Rectf(0, 0, 10, 10), 40, 20, 0, 0, kImageOnly, 0, Vector2f(0, 0), image, text, size);
+    EXPECT_EQ(image, Rectf(0, 0, 10, 5));
+    CalcGUIContentRects(Rectf(0, 0, 100, 100), 40, 20, 0, 0, kImageOnly, 0, Vector2f(0, 0), image, text, size);
+    EXPECT_EQ(image, Rectf(0, 0, 40, 20));
+    // Text only, lower right, offset by the content offset.
+    CalcGUIContentRects(Rectf(10, 10, 100, 50), 0, 0, 30, 12, kTextOnly, 8, Vector2f(1, 2), image, text, size);
+    EXPECT_EQ(text, Rectf(81, 50, 30, 12));
+    EXPECT_EQ(image, Rectf());
+}
