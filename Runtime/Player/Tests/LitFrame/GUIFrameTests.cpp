@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Player/Tests/LitFrame/FreeTypeLayout.h"
+#include "Runtime/Text/Tests/FreeTypeLayout.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedGame.h"
 
 namespace

@@ -4,8 +4,8 @@
 // metrics of the same file (DejaVu Sans at the built-in size of 16 pixels,
 // unhinted as rendering mode 0 asks): the pen advances by the rounded
 // advances, each glyph sits at its bearings below the ascent, and each
-// glyph's coverage is FreeType's rendering. Shared by the player's text
-// frame tests.
+// glyph's coverage is FreeType's rendering. Shared by the frame tests of
+// text and GUI.
 
 #include <cmath>
 #include <cstdint>
