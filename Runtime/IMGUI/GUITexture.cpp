@@ -28,11 +28,6 @@ namespace
 constexpr uint32_t kGUIChannels = kVertexBit | kColorBit | kTexCoord0Bit;
 int s_MaterialID = 0;
 
-Vector2f ToVector2(const Vector3f& v)
-{
-    return Vector2f(v.x, v.y);
-}
-
 // The packed colour in the device's byte order.
 uint32_t DeviceColor(ColorRGBA32 color)
 {
