@@ -1,6 +1,8 @@
 // GUIStyle: its stored form with all eight states typed by hand in both
 // byte orders, and the content rects of text and image.
 
+#include <cstdlib>
+
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Tests/IMGUITestFixture.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
@@ -99,4 +101,20 @@ TEST_F(GUIStyleTest, ContentRectsPlaceTextAndImageByTheAnchor)
     CalcGUIContentRects(Rectf(10, 10, 100, 50), 0, 0, 30, 12, kTextOnly, 8, Vector2f(1, 2), image, text, size);
     EXPECT_EQ(text, Rectf(81, 50, 30, 12));
     EXPECT_EQ(image, Rectf());
+}
+
+TEST_F(GUIStyleTest, TheSkinFontsAndCursorSpeedFromTheBuiltinResources)
+{
+    // Without built-in resources: no skin, no font (with its message).
+    EXPECT_EQ(GetBuiltinSkin(0), nullptr);
+    EXPECT_EQ(GetBuiltinSkin(1), nullptr);
+    EXPECT_EQ(GetBuiltinDefaultFont(), nullptr);
+    EXPECT_EQ(Logged("Couldn't load default font or font material!"), 1u);
+    // The caret blinks 1000 / 530 times a second unless the setting says
+    // otherwise.
+    unsetenv("KAVIO_CARET_BLINK_MS");
+    EXPECT_FLOAT_EQ(GetCursorFlashSpeed(), 1000.0f / 530.0f);
+    setenv("KAVIO_CARET_BLINK_MS", "250", 1);
+    EXPECT_FLOAT_EQ(GetCursorFlashSpeed(), 4.0f);
+    unsetenv("KAVIO_CARET_BLINK_MS");
 }

@@ -180,6 +180,8 @@ TEST_F(GUIFrameGLTest, ALabelAcrossAClipEdgeLeavesThePixelsOutsideItUntouched)
         }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(inked, 20);
+    // The clip texture was made with the first GUI material, unasked.
+    EXPECT_NE(GetGUIClipTexture(), nullptr);
 }
 
 TEST_F(GUIFrameGLTest, ADisabledBackgroundHasHalfItsAlpha)
