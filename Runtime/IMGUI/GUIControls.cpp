@@ -43,7 +43,7 @@ bool DoClickable(ImmediateGUIState& state, const Rectf& rect, int id, bool on, c
         state.m_Changed = 1;
         return true;
     case kGUIRepaint:
-        style.DrawWithControlID(state, rect, content, id, on);
+        DrawGUIStyleWithControlID(style, state, rect, content, id, on);
         return false;
     default:
         return false;
@@ -68,7 +68,7 @@ void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& cont
     const Event& event = state.GetCurrentEvent();
     if (event.type != kGUIRepaint)
         return;
-    style.Draw(state, rect, content, false, false, false, false);
+    DrawGUIStyle(style, state, rect, content, false, false, false, false);
     if (content.m_Tooltip.GetLength() > 0 && RectContains(rect, event.mousePosition) &&
         RectContains(state.m_Clip.GetVisibleRect(), event.mousePosition))
         state.SetMouseTooltip(content.m_Tooltip);

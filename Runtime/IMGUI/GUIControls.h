@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Math/Rect.h"
 
-class GUIStyle;
+struct GUIStyle;
 class ImmediateGUIState;
 struct GUIContent;
 

@@ -134,35 +134,25 @@ int ImmediateGUIState::GetControlIDWithRect(int hint, int focusType, const Rectf
 {
     if (!m_IDList)
         return GetPermanentControlID();
-    const int id = m_IDList->GetControlIDWithRect(*this, hint, focusType, rect);
-    if (focusType == kGUIFocusNative)
-        return id;
-    if (m_NextControlName)
-    {
-        if (!m_NamedControls)
-            m_NamedControls = new GUINamedControls();
-        (*m_NamedControls)[*m_NextControlName] = {id, CurrentWindowID(*this)};
-        delete m_NextControlName;
-        m_NextControlName = nullptr;
-    }
-    return id;
+    return NameControl(m_IDList->GetControlIDWithRect(*this, hint, focusType, rect), focusType);
 }
 
 int ImmediateGUIState::GetControlID(int hint, int focusType)
 {
     if (!m_IDList)
         return GetPermanentControlID();
-    const int id = m_IDList->GetControlID(*this, hint, focusType);
-    if (focusType == kGUIFocusNative)
+    return NameControl(m_IDList->GetControlID(*this, hint, focusType), focusType);
+}
+
+int ImmediateGUIState::NameControl(int id, int focusType)
+{
+    if (focusType == kGUIFocusNative || !m_NextControlName)
         return id;
-    if (m_NextControlName)
-    {
-        if (!m_NamedControls)
-            m_NamedControls = new GUINamedControls();
-        (*m_NamedControls)[*m_NextControlName] = {id, CurrentWindowID(*this)};
-        delete m_NextControlName;
-        m_NextControlName = nullptr;
-    }
+    if (!m_NamedControls)
+        m_NamedControls = new GUINamedControls();
+    (*m_NamedControls)[*m_NextControlName] = {id, CurrentWindowID(*this)};
+    delete m_NextControlName;
+    m_NextControlName = nullptr;
     return id;
 }
 

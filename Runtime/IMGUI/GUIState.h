@@ -174,6 +174,9 @@ public:
     int m_GUIDepth = 0;
 
 private:
+    // A pending control name goes to the id (not for native-focus asks).
+    int NameControl(int id, int focusType);
+
     Event* m_CurrentEvent;
     Event m_OwnEvent;
 };

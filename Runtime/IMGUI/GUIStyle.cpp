@@ -84,141 +84,98 @@ ColorRGBA32 PackGUIColor(const ColorRGBA& color)
     return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
 }
 
-// ---- Stored forms -----------------------------------------------------------------------------
+// ---- Offsets and states ----------------------------------------------------------------------
 
-template <class TransferFunction> void RectOffset::Transfer(TransferFunction& transfer)
+Rectf RemoveRectOffset(const RectOffset& o, const Rectf& r)
 {
-    transfer.Transfer(m_Left, "m_Left");
-    transfer.Transfer(m_Right, "m_Right");
-    transfer.Transfer(m_Top, "m_Top");
-    transfer.Transfer(m_Bottom, "m_Bottom");
+    return Rectf(r.x + float(o.m_Left), r.y + float(o.m_Top),
+                 r.x + r.width - float(o.m_Right) - (r.x + float(o.m_Left)),
+                 r.y + r.height - float(o.m_Bottom) - (r.y + float(o.m_Top)));
 }
 
-Rectf RectOffset::Remove(const Rectf& r) const
+Rectf AddRectOffset(const RectOffset& o, const Rectf& r)
 {
-    return Rectf(r.x + float(m_Left), r.y + float(m_Top), r.x + r.width - float(m_Right) - (r.x + float(m_Left)),
-                 r.y + r.height - float(m_Bottom) - (r.y + float(m_Top)));
+    return Rectf(r.x - float(o.m_Left), r.y - float(o.m_Top), r.width + float(o.m_Left + o.m_Right),
+                 r.height + float(o.m_Top + o.m_Bottom));
 }
 
-Rectf RectOffset::Add(const Rectf& r) const
+Texture2D* GetGUIStyleBackground(const GUIStyleState& state)
 {
-    return Rectf(r.x - float(m_Left), r.y - float(m_Top), r.width + float(m_Left + m_Right),
-                 r.height + float(m_Top + m_Bottom));
+    return state.m_Background.instanceID != 0 ? PPtr<Texture2D>(state.m_Background.instanceID).Resolve() : nullptr;
 }
 
-template <class TransferFunction> void GUIStyleState::Transfer(TransferFunction& transfer)
+bool HasGUIStyleBackground(const GUIStyleState& state)
 {
-    transfer.Transfer(m_Background, "m_Background");
-    transfer.Transfer(m_TextColor, "m_TextColor");
+    return GetGUIStyleBackground(state) != nullptr;
 }
-
-bool GUIStyleState::HasBackground() const
-{
-    return m_Background.Resolve() != nullptr;
-}
-
-template <class TransferFunction> void GUIStyle::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Name, "m_Name");
-    transfer.Align();
-    transfer.Transfer(m_Normal, "m_Normal");
-    transfer.Transfer(m_Hover, "m_Hover");
-    transfer.Transfer(m_Active, "m_Active");
-    transfer.Transfer(m_Focused, "m_Focused");
-    transfer.Transfer(m_OnNormal, "m_OnNormal");
-    transfer.Transfer(m_OnHover, "m_OnHover");
-    transfer.Transfer(m_OnActive, "m_OnActive");
-    transfer.Transfer(m_OnFocused, "m_OnFocused");
-    transfer.Transfer(m_Border, "m_Border");
-    transfer.Transfer(m_Margin, "m_Margin");
-    transfer.Transfer(m_Padding, "m_Padding");
-    transfer.Transfer(m_Overflow, "m_Overflow");
-    transfer.Transfer(m_Font, "m_Font");
-    transfer.Transfer(m_FontSize, "m_FontSize");
-    transfer.Transfer(m_FontStyle, "m_FontStyle");
-    transfer.Transfer(m_Alignment, "m_Alignment");
-    transfer.Transfer(m_WordWrap, "m_WordWrap");
-    transfer.Transfer(m_RichText, "m_RichText");
-    transfer.Align();
-    transfer.Transfer(m_TextClipping, "m_TextClipping");
-    transfer.Transfer(m_ImagePosition, "m_ImagePosition");
-    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
-    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
-    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
-    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
-    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
-    transfer.Align();
-}
-
-KAVIO_INSTANTIATE_TRANSFER(GUIStyle)
 
 // ---- Choosing the state -----------------------------------------------------------------------
 
-const GUIStyleState& GUIStyle::GetStyleState(ImmediateGUIState& state, bool isHover, bool isActive, bool on,
-                                             bool hasKeyboardFocus) const
+const GUIStyleState& GetGUIStyleState(const GUIStyle& style, ImmediateGUIState& state, bool isHover, bool isActive,
+                                      bool on, bool hasKeyboardFocus)
 {
     const bool disabled = state.m_Enabled == 0;
     const GUIStyleState* result = nullptr;
     if (on)
     {
-        if (isHover && m_OnHover.HasBackground())
-            result = &m_OnHover;
+        if (isHover && HasGUIStyleBackground(style.m_OnHover))
+            result = &style.m_OnHover;
         if (hasKeyboardFocus)
         {
-            if (m_OnFocused.HasBackground())
-                result = &m_OnFocused;
-            else if (m_OnHover.HasBackground())
-                result = &m_OnHover;
+            if (HasGUIStyleBackground(style.m_OnFocused))
+                result = &style.m_OnFocused;
+            else if (HasGUIStyleBackground(style.m_OnHover))
+                result = &style.m_OnHover;
         }
-        if (isActive && isHover && m_OnActive.HasBackground())
-            result = &m_OnActive;
+        if (isActive && isHover && HasGUIStyleBackground(style.m_OnActive))
+            result = &style.m_OnActive;
         if (disabled)
-            result = &m_Normal;
-        if (!(result && result->HasBackground() && !disabled))
-            result = &m_OnNormal;
+            result = &style.m_Normal;
+        if (!(result && HasGUIStyleBackground(*result) && !disabled))
+            result = &style.m_OnNormal;
     }
     else
     {
-        if (isHover && m_Hover.HasBackground())
-            result = &m_Hover;
+        if (isHover && HasGUIStyleBackground(style.m_Hover))
+            result = &style.m_Hover;
         if (hasKeyboardFocus)
         {
-            if (m_Focused.HasBackground())
-                result = &m_Focused;
-            else if (m_Hover.HasBackground())
-                result = &m_Hover;
+            if (HasGUIStyleBackground(style.m_Focused))
+                result = &style.m_Focused;
+            else if (HasGUIStyleBackground(style.m_Hover))
+                result = &style.m_Hover;
         }
-        if (isActive && isHover && m_Active.HasBackground())
-            result = &m_Active;
+        if (isActive && isHover && HasGUIStyleBackground(style.m_Active))
+            result = &style.m_Active;
         if (disabled)
-            result = &m_Normal;
+            result = &style.m_Normal;
     }
-    return result && result->HasBackground() ? *result : m_Normal;
+    return result && HasGUIStyleBackground(*result) ? *result : style.m_Normal;
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-void GUIStyle::Draw(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
-                    bool on, bool hasKeyboardFocus) const
+void DrawGUIStyle(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                  bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
     Rectf r = rect;
-    if (m_FixedWidth != 0)
-        r.width = m_FixedWidth;
-    if (m_FixedHeight != 0)
-        r.height = m_FixedHeight;
+    if (style.m_FixedWidth != 0)
+        r.width = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0)
+        r.height = style.m_FixedHeight;
     const float x = GUIRound(r.x), y = GUIRound(r.y);
     r = Rectf(x, y, GUIRound(r.x + r.width) - x, GUIRound(r.y + r.height) - y);
     const Rectf& visible = state.m_Clip.GetVisibleRect();
     if (r.y + r.height < visible.y || r.y > visible.y + visible.height)
         return;
     isHover = isHover && state.m_ControlState->hoverEnabled != 0;
-    const GUIStyleState& s = GetStyleState(state, isHover, isActive, on, hasKeyboardFocus);
-    DrawBackground(state, r, s);
-    DrawContent(state, r, content, s);
+    const GUIStyleState& s = GetGUIStyleState(style, state, isHover, isActive, on, hasKeyboardFocus);
+    DrawGUIStyleBackground(style, state, r, s);
+    DrawGUIStyleContent(style, state, r, content, s);
 }
 
-void GUIStyle::DrawWithControlID(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int id,
-                                 bool on) const
+void DrawGUIStyleWithControlID(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                               const GUIContent& content, int id, bool on)
 {
     const Event& event = state.GetCurrentEvent();
     const bool inside = RectContains(rect, event.mousePosition);
@@ -233,7 +190,7 @@ void GUIStyle::DrawWithControlID(ImmediateGUIState& state, const Rectf& rect, co
     const bool enabled = state.m_Enabled != 0;
     const bool active = id == hot && enabled && inside;
     const bool keyFocus = id == state.m_KeyboardControl && enabled && state.m_ShowKeyboardFocus != 0;
-    Draw(state, rect, content, hover, active, on, keyFocus);
+    DrawGUIStyle(style, state, rect, content, hover, active, on, keyFocus);
     if (content.m_Tooltip.GetLength() > 0)
     {
         if (overControl || active || id == hot)
@@ -243,21 +200,22 @@ void GUIStyle::DrawWithControlID(ImmediateGUIState& state, const Rectf& rect, co
     }
 }
 
-void GUIStyle::DrawBackground(ImmediateGUIState& state, const Rectf& r, const GUIStyleState& s) const
+void DrawGUIStyleBackground(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r, const GUIStyleState& s)
 {
     SetGUIClipRect(state.m_Clip.GetVisibleRect());
-    Texture2D* background = s.m_Background.Resolve();
+    Texture2D* background = GetGUIStyleBackground(s);
     if (!background)
         return;
     ColorRGBA color = Multiply(state.m_Color, state.m_BackgroundColor);
     if (state.m_Enabled == 0)
         color.a *= 0.5f;
-    DrawGUITexture(m_Overflow.Add(r), background, Rectf(0, 0, 1, 1), m_Border.m_Left, m_Border.m_Right, m_Border.m_Top,
-                   m_Border.m_Bottom, PackGUIColor(color), GetGUIBlendMaterial());
+    DrawGUITexture(AddRectOffset(style.m_Overflow, r), background, Rectf(0, 0, 1, 1), style.m_Border.m_Left,
+                   style.m_Border.m_Right, style.m_Border.m_Top, style.m_Border.m_Bottom, PackGUIColor(color),
+                   GetGUIBlendMaterial());
 }
 
-void GUIStyle::DrawContent(ImmediateGUIState& state, const Rectf& r, const GUIContent& content,
-                           const GUIStyleState& s) const
+void DrawGUIStyleContent(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r, const GUIContent& content,
+                         const GUIStyleState& s)
 {
     ColorRGBA c = Multiply(state.m_Color, state.m_ContentColor);
     ColorRGBA textColor = Multiply(c, s.m_TextColor);
@@ -268,24 +226,24 @@ void GUIStyle::DrawContent(ImmediateGUIState& state, const Rectf& r, const GUICo
     }
     TextMeshGenerator* generator = nullptr;
     Vector2f textSize(0, 0);
-    if (m_ImagePosition != kImageOnly && content.m_Text.GetLength() > 0)
+    if (style.m_ImagePosition != kImageOnly && content.m_Text.GetLength() > 0)
     {
-        generator = GetTextGenerator(r, content, PackGUIColor(textColor));
+        generator = GetGUIStyleTextGenerator(style, r, content, PackGUIColor(textColor));
         if (generator)
             textSize = generator->GetSize();
     }
-    const Vector2f imageSize = ImageSize(content, m_ImagePosition);
-    const Rectf C = m_Padding.Remove(r);
+    const Vector2f imageSize = ImageSize(content, style.m_ImagePosition);
+    const Rectf C = RemoveRectOffset(style.m_Padding, r);
     Rectf imageRect, textRect;
     Vector2f contentSize;
-    CalcGUIContentRects(C, imageSize.x, imageSize.y, textSize.x, textSize.y, m_ImagePosition, m_Alignment,
-                        m_ContentOffset, imageRect, textRect, contentSize);
+    CalcGUIContentRects(C, imageSize.x, imageSize.y, textSize.x, textSize.y, style.m_ImagePosition, style.m_Alignment,
+                        style.m_ContentOffset, imageRect, textRect, contentSize);
     const Rectf& visible = state.m_Clip.GetVisibleRect();
     bool clipped = false;
-    if (m_TextClipping != 0 && (C.width < contentSize.x || C.height < contentSize.y))
+    if (style.m_TextClipping != 0 && (C.width < contentSize.x || C.height < contentSize.y))
     {
-        const Rectf moved(C.x + m_ContentOffset.x + m_ClipOffset.x, C.y + m_ContentOffset.y + m_ClipOffset.y, C.width,
-                          C.height);
+        const Rectf moved(C.x + style.m_ContentOffset.x + style.m_ClipOffset.x,
+                          C.y + style.m_ContentOffset.y + style.m_ClipOffset.y, C.width, C.height);
         const Rectf clip = Intersect(moved, visible);
         if (clip.width == 0 || clip.height == 0)
             return;
@@ -295,7 +253,7 @@ void GUIStyle::DrawContent(ImmediateGUIState& state, const Rectf& r, const GUICo
     else
         SetGUIClipRect(visible);
     if (textRect.width != 0 && generator)
-        DrawText(textRect, *generator);
+        DrawGUIStyleText(style, textRect, *generator);
     if (imageRect.width != 0)
         if (Texture* image = ContentImage(content))
             DrawRect(state, imageRect, image, c);
@@ -368,34 +326,35 @@ void CalcGUIContentRects(const Rectf& C, float iw, float ih, float tw, float th,
     }
 }
 
-Font* GUIStyle::GetEffectiveFont() const
+Font* GetGUIStyleFont(const GUIStyle& style)
 {
-    if (Font* font = m_Font.Resolve())
+    if (Font* font = (style.m_Font.instanceID ? PPtr<Font>(style.m_Font.instanceID).Resolve() : nullptr))
         return font;
     if (Font* font = GetGUIDefaultFont())
         return font;
     return GetBuiltinDefaultFont();
 }
 
-TextMeshGenerator* GUIStyle::GetTextGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const
+TextMeshGenerator* GetGUIStyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                            ColorRGBA32 color)
 {
-    Font* font = GetEffectiveFont();
+    Font* font = GetGUIStyleFont(style);
     if (!font)
         return nullptr;
-    const Rectf C = m_Padding.Remove(rect);
+    const Rectf C = RemoveRectOffset(style.m_Padding, rect);
     float wrapWidth = 0;
-    if (m_WordWrap)
+    if (style.m_WordWrap)
     {
-        if (m_ImagePosition == kImageOnly)
+        if (style.m_ImagePosition == kImageOnly)
             return nullptr;
-        const Vector2f image = ImageSize(content, m_ImagePosition);
-        wrapWidth = m_ImagePosition == kImageLeft && image.x > 0 ? C.width - ScaledImageWidth(C, image) : C.width;
+        const Vector2f image = ImageSize(content, style.m_ImagePosition);
+        wrapWidth = style.m_ImagePosition == kImageLeft && image.x > 0 ? C.width - ScaledImageWidth(C, image) : C.width;
     }
-    return TextMeshGenerator::Get(content.m_Text, font, m_Alignment, kTextAlignmentFromAnchor, wrapWidth, kTabSize, 1,
-                                  m_RichText, true, color, m_FontSize, m_FontStyle);
+    return TextMeshGenerator::Get(content.m_Text, font, style.m_Alignment, kTextAlignmentFromAnchor, wrapWidth,
+                                  kTabSize, 1, style.m_RichText, true, color, style.m_FontSize, style.m_FontStyle);
 }
 
-void GUIStyle::DrawText(const Rectf& textRect, TextMeshGenerator& generator) const
+void DrawGUIStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerator& generator)
 {
     Material* material = GetGUITextMaterial();
     if (!material || !IsGfxDevice())
@@ -424,25 +383,26 @@ void GUIStyle::DrawText(const Rectf& textRect, TextMeshGenerator& generator) con
 
 // ---- Measuring --------------------------------------------------------------------------------
 
-ColorRGBA32 GUIStyle::MeasureColor(ImmediateGUIState& state) const
+static ColorRGBA32 MeasureColor(const GUIStyle& style, ImmediateGUIState& state)
 {
-    ColorRGBA c = Multiply(Multiply(state.m_Color, state.m_ContentColor), m_Normal.m_TextColor);
+    ColorRGBA c = Multiply(Multiply(state.m_Color, state.m_ContentColor), style.m_Normal.m_TextColor);
     if (state.m_Enabled == 0)
         c.a *= 0.5f;
     return PackGUIColor(c);
 }
 
-Vector2f GUIStyle::CalcSize(ImmediateGUIState& state, const GUIContent& content) const
+Vector2f CalcGUIStyleSize(const GUIStyle& style, ImmediateGUIState& state, const GUIContent& content)
 {
-    if (m_FixedWidth != 0 && m_FixedHeight != 0)
-        return Vector2f(m_FixedWidth, m_FixedHeight);
+    if (style.m_FixedWidth != 0 && style.m_FixedHeight != 0)
+        return Vector2f(style.m_FixedWidth, style.m_FixedHeight);
     Vector2f text(0, 0);
-    if (content.m_Text.GetLength() > 0 && m_ImagePosition != kImageOnly)
-        if (TextMeshGenerator* generator = GetTextGenerator(Rectf(0, 0, 0, 0), content, MeasureColor(state)))
+    if (content.m_Text.GetLength() > 0 && style.m_ImagePosition != kImageOnly)
+        if (TextMeshGenerator* generator =
+                GetGUIStyleTextGenerator(style, Rectf(0, 0, 0, 0), content, MeasureColor(style, state)))
             text = generator->GetSize();
-    const Vector2f image = ImageSize(content, m_ImagePosition);
+    const Vector2f image = ImageSize(content, style.m_ImagePosition);
     Vector2f size;
-    switch (m_ImagePosition)
+    switch (style.m_ImagePosition)
     {
     case kImageLeft:
         size = Vector2f(text.x + image.x, std::max(image.y, text.y));
@@ -457,28 +417,29 @@ Vector2f GUIStyle::CalcSize(ImmediateGUIState& state, const GUIContent& content)
         size = text;
         break;
     }
-    if (content.m_Text.GetLength() == 0 && image.x == 0 && image.y == 0 && m_ImagePosition != kImageOnly)
-        size.y = GetLineHeight();
-    size.x += float(m_Padding.m_Left + m_Padding.m_Right);
-    size.y += float(m_Padding.m_Top + m_Padding.m_Bottom);
-    if (m_FixedWidth != 0)
-        size.x = m_FixedWidth;
-    if (m_FixedHeight != 0)
-        size.y = m_FixedHeight;
+    if (content.m_Text.GetLength() == 0 && image.x == 0 && image.y == 0 && style.m_ImagePosition != kImageOnly)
+        size.y = GetGUIStyleLineHeight(style);
+    size.x += float(style.m_Padding.m_Left + style.m_Padding.m_Right);
+    size.y += float(style.m_Padding.m_Top + style.m_Padding.m_Bottom);
+    if (style.m_FixedWidth != 0)
+        size.x = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0)
+        size.y = style.m_FixedHeight;
     return size;
 }
 
-float GUIStyle::CalcHeight(ImmediateGUIState& state, const GUIContent& content, float width) const
+float CalcGUIStyleHeight(const GUIStyle& style, ImmediateGUIState& state, const GUIContent& content, float width)
 {
-    if (m_FixedHeight != 0)
-        return m_FixedHeight;
-    const float ih = ImageSize(content, m_ImagePosition).y;
+    if (style.m_FixedHeight != 0)
+        return style.m_FixedHeight;
+    const float ih = ImageSize(content, style.m_ImagePosition).y;
     float th = 0;
-    if (content.m_Text.GetLength() > 0 && m_ImagePosition != kImageOnly)
-        if (TextMeshGenerator* generator = GetTextGenerator(Rectf(0, 0, width, 1000), content, MeasureColor(state)))
+    if (content.m_Text.GetLength() > 0 && style.m_ImagePosition != kImageOnly)
+        if (TextMeshGenerator* generator =
+                GetGUIStyleTextGenerator(style, Rectf(0, 0, width, 1000), content, MeasureColor(style, state)))
             th = generator->GetSize().y;
     float height = th;
-    switch (m_ImagePosition)
+    switch (style.m_ImagePosition)
     {
     case kImageLeft:
         height = std::max(ih, th);
@@ -492,87 +453,90 @@ float GUIStyle::CalcHeight(ImmediateGUIState& state, const GUIContent& content, 
     default:
         break;
     }
-    return float(m_Padding.m_Top) + height + float(m_Padding.m_Bottom);
+    return float(style.m_Padding.m_Top) + height + float(style.m_Padding.m_Bottom);
 }
 
-void GUIStyle::CalcMinMaxWidth(ImmediateGUIState&, const GUIContent& content, float& minWidth, float& maxWidth) const
+void CalcGUIStyleMinMaxWidth(const GUIStyle& style, ImmediateGUIState&, const GUIContent& content, float& minWidth,
+                             float& maxWidth)
 {
-    if (m_FixedWidth != 0)
+    if (style.m_FixedWidth != 0)
     {
-        minWidth = maxWidth = m_FixedWidth;
+        minWidth = maxWidth = style.m_FixedWidth;
         return;
     }
     maxWidth = 0;
-    Font* font = GetEffectiveFont();
+    Font* font = GetGUIStyleFont(style);
     if (font && content.m_Text.GetLength() > 0)
     {
-        const bool own = m_Font.Resolve() != nullptr;
+        const bool own = (style.m_Font.instanceID ? PPtr<Font>(style.m_Font.instanceID).Resolve() : nullptr) != nullptr;
         if (TextMeshGenerator* generator = TextMeshGenerator::Get(
-                content.m_Text, font, m_Alignment, kTextAlignmentFromAnchor, 0, kTabSize, 1, m_RichText, true,
-                ColorRGBA32(255, 255, 255, 255), own ? m_FontSize : 0, own ? m_FontStyle : 0))
+                content.m_Text, font, style.m_Alignment, kTextAlignmentFromAnchor, 0, kTabSize, 1, style.m_RichText,
+                true, ColorRGBA32(255, 255, 255, 255), own ? style.m_FontSize : 0, own ? style.m_FontStyle : 0))
             maxWidth = generator->GetSize().x;
     }
-    minWidth = m_WordWrap ? std::min(maxWidth, 32.0f) : maxWidth;
-    const float iw = ImageSize(content, m_ImagePosition).x;
+    minWidth = style.m_WordWrap ? std::min(maxWidth, 32.0f) : maxWidth;
+    const float iw = ImageSize(content, style.m_ImagePosition).x;
     if (iw > 0)
     {
-        if (m_ImagePosition == kImageLeft)
+        if (style.m_ImagePosition == kImageLeft)
         {
             minWidth += iw;
             maxWidth += iw;
         }
-        else if (m_ImagePosition == kImageAbove)
+        else if (style.m_ImagePosition == kImageAbove)
         {
             minWidth = std::max(minWidth, iw);
             maxWidth = std::max(maxWidth, iw);
         }
-        else if (m_ImagePosition == kImageOnly)
+        else if (style.m_ImagePosition == kImageOnly)
             minWidth = maxWidth = iw;
     }
-    minWidth += float(m_Padding.m_Left + m_Padding.m_Right);
-    maxWidth += float(m_Padding.m_Left + m_Padding.m_Right);
+    minWidth += float(style.m_Padding.m_Left + style.m_Padding.m_Right);
+    maxWidth += float(style.m_Padding.m_Left + style.m_Padding.m_Right);
 }
 
-Vector2f GUIStyle::GetCursorPixelPosition(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
-                                          int index) const
+Vector2f GetGUIStyleCursorPixelPosition(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                        const GUIContent& content, int index)
 {
-    TextMeshGenerator* generator = GetTextGenerator(rect, content, MeasureColor(state));
+    TextMeshGenerator* generator = GetGUIStyleTextGenerator(style, rect, content, MeasureColor(style, state));
     if (!generator)
         return Vector2f(0, 0);
-    const Vector2f p = generator->GetCursorPosition(m_Padding.Remove(rect), index);
-    return Vector2f(p.x + m_ContentOffset.x + m_ClipOffset.x, p.y + m_ContentOffset.y + m_ClipOffset.y);
+    const Vector2f p = generator->GetCursorPosition(RemoveRectOffset(style.m_Padding, rect), index);
+    return Vector2f(p.x + style.m_ContentOffset.x + style.m_ClipOffset.x,
+                    p.y + style.m_ContentOffset.y + style.m_ClipOffset.y);
 }
 
-int GUIStyle::GetCursorStringIndex(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
-                                   const Vector2f& position) const
+int GetGUIStyleCursorStringIndex(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                 const GUIContent& content, const Vector2f& position)
 {
-    TextMeshGenerator* generator = GetTextGenerator(rect, content, MeasureColor(state));
+    TextMeshGenerator* generator = GetGUIStyleTextGenerator(style, rect, content, MeasureColor(style, state));
     if (!generator)
         return 0;
-    const Vector2f p(position.x - m_ContentOffset.x - m_ClipOffset.x, position.y - m_ContentOffset.y - m_ClipOffset.y);
-    return generator->GetCursorIndexAtPosition(m_Padding.Remove(rect), p);
+    const Vector2f p(position.x - style.m_ContentOffset.x - style.m_ClipOffset.x,
+                     position.y - style.m_ContentOffset.y - style.m_ClipOffset.y);
+    return generator->GetCursorIndexAtPosition(RemoveRectOffset(style.m_Padding, rect), p);
 }
 
-float GUIStyle::GetLineHeight() const
+float GetGUIStyleLineHeight(const GUIStyle& style)
 {
-    Font* font = GetEffectiveFont();
-    return font ? font->GetLineSpacing(m_FontSize) : 0.0f;
+    Font* font = GetGUIStyleFont(style);
+    return font ? font->GetLineSpacing(style.m_FontSize) : 0.0f;
 }
 
-int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const
+int GetGUIStyleNumCharactersThatFitWithinWidth(const GUIStyle& style, const UTF16String& text, float width)
 {
     const int length = text.GetLength();
     if (length == 0)
         return 0;
-    Font* font = GetEffectiveFont();
+    Font* font = GetGUIStyleFont(style);
     if (!font)
         return -1;
-    font->RequestCharacters(text.GetText(), length, m_FontSize, m_FontStyle, {});
-    const float available = width - float(m_Padding.m_Left + m_Padding.m_Right);
+    font->RequestCharacters(text.GetText(), length, style.m_FontSize, style.m_FontStyle, {});
+    const float available = width - float(style.m_Padding.m_Left + style.m_Padding.m_Right);
     float sum = 0;
     for (int i = 0; i < length; ++i)
     {
-        const float advance = font->GetCharacterWidth(text.GetText()[i], m_FontSize, m_FontStyle);
+        const float advance = font->GetCharacterWidth(text.GetText()[i], style.m_FontSize, style.m_FontStyle);
         if (advance == 0)
             return -1;
         sum += advance;
@@ -582,12 +546,12 @@ int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float 
     return length;
 }
 
-void GUIStyle::DrawCursor(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int index,
-                          const ColorRGBA& cursorColor) const
+void DrawGUIStyleCursor(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                        int index, const ColorRGBA& cursorColor)
 {
     if (state.m_Enabled == 0)
         return;
-    const Vector2f p = GetCursorPixelPosition(state, rect, content, index);
-    DrawRect(state, Rectf(p.x - m_ClipOffset.x, p.y - m_ClipOffset.y, 1, GetLineHeight()), GetBuiltinWhiteTexture(),
-             Multiply(state.m_Color, cursorColor));
+    const Vector2f p = GetGUIStyleCursorPixelPosition(style, state, rect, content, index);
+    DrawRect(state, Rectf(p.x - style.m_ClipOffset.x, p.y - style.m_ClipOffset.y, 1, GetGUIStyleLineHeight(style)),
+             GetBuiltinWhiteTexture(), Multiply(state.m_Color, cursorColor));
 }

@@ -10,9 +10,10 @@
 // text cursors. Every text goes through the text-mesh cache; every texture
 // through DrawGUITexture with the GUI blend material (GUIResources.h).
 //
-// Styles are plain values (skins and serialized objects store them with
-// the transfer below). GUIContent is the native copy of a content: text,
-// tooltip, image. Main thread only.
+// Styles are plain values: the stored style value the scripting host's
+// fields keep (GUIStyleValue.h), which these functions draw and measure.
+// GUIContent is the native copy of a content: text, tooltip, image. Main
+// thread only.
 
 #include <string>
 
@@ -20,7 +21,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Serialize/SerializationTypes.h"
+#include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "Runtime/Text/UTF16String.h"
 
 class Font;
@@ -28,29 +29,6 @@ class ImmediateGUIState;
 class Texture;
 class Texture2D;
 class TextMeshGenerator;
-
-struct RectOffset
-{
-    static const char* GetTypeString() { return "RectOffset"; }
-    int m_Left = 0;
-    int m_Right = 0;
-    int m_Top = 0;
-    int m_Bottom = 0;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-    // The rect shrunk by the offsets (padding), and grown (overflow).
-    Rectf Remove(const Rectf& r) const;
-    Rectf Add(const Rectf& r) const;
-};
-
-struct GUIStyleState
-{
-    static const char* GetTypeString() { return "GUIStyleState"; }
-    PPtr<Texture2D> m_Background;
-    ColorRGBA m_TextColor = ColorRGBA(0, 0, 0, 1);
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-    // The background resolves to a texture.
-    bool HasBackground() const;
-};
 
 struct GUIContent
 {
@@ -68,65 +46,50 @@ enum
     kTextOnly = 3
 };
 
-class GUIStyle
-{
-public:
-    static const char* GetTypeString() { return "GUIStyle"; }
-    GUIStyle() = default;
+// The rect shrunk by the offsets (padding) and grown by them (overflow).
+Rectf RemoveRectOffset(const RectOffset& offset, const Rectf& rect);
+Rectf AddRectOffset(const RectOffset& offset, const Rectf& rect);
+// A state's background texture (null when its reference resolves to none).
+Texture2D* GetGUIStyleBackground(const GUIStyleState& state);
+bool HasGUIStyleBackground(const GUIStyleState& state);
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+// GUIStyle::GetStyleState: the state a control shows (never one without a
+// background).
+const GUIStyleState& GetGUIStyleState(const GUIStyle& style, ImmediateGUIState& state, bool isHover, bool isActive,
+                                      bool on, bool hasKeyboardFocus);
+// GUIStyle::Draw, DrawWithControlID, DrawBackground, DrawContent, DrawCursor.
+void DrawGUIStyle(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                  bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+void DrawGUIStyleWithControlID(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                               const GUIContent& content, int controlID, bool on);
+void DrawGUIStyleBackground(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                            const GUIStyleState& styleState);
+void DrawGUIStyleContent(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                         const GUIStyleState& styleState);
+void DrawGUIStyleCursor(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
+                        int index, const ColorRGBA& cursorColor);
+void DrawGUIStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerator& generator);
 
-    // The state a control shows (never one without a background).
-    const GUIStyleState& GetStyleState(ImmediateGUIState& state, bool isHover, bool isActive, bool on,
-                                       bool hasKeyboardFocus) const;
-    void Draw(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
-              bool on, bool hasKeyboardFocus) const;
-    void DrawWithControlID(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
-                           bool on) const;
-    void DrawBackground(ImmediateGUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
-    void DrawContent(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
-                     const GUIStyleState& styleState) const;
-    void DrawCursor(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, int index,
-                    const ColorRGBA& cursorColor) const;
+// Measuring: GUIStyle::CalcSize, CalcHeight, CalcMinMaxWidth,
+// GetCursorPixelPosition, GetCursorStringIndex, GetLineHeight,
+// GetNumCharactersThatFitWithinWidth.
+Vector2f CalcGUIStyleSize(const GUIStyle& style, ImmediateGUIState& state, const GUIContent& content);
+float CalcGUIStyleHeight(const GUIStyle& style, ImmediateGUIState& state, const GUIContent& content, float width);
+void CalcGUIStyleMinMaxWidth(const GUIStyle& style, ImmediateGUIState& state, const GUIContent& content,
+                             float& minWidth, float& maxWidth);
+Vector2f GetGUIStyleCursorPixelPosition(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                        const GUIContent& content, int index);
+int GetGUIStyleCursorStringIndex(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                 const GUIContent& content, const Vector2f& position);
+float GetGUIStyleLineHeight(const GUIStyle& style);
+int GetGUIStyleNumCharactersThatFitWithinWidth(const GUIStyle& style, const UTF16String& text, float width);
 
-    Vector2f CalcSize(ImmediateGUIState& state, const GUIContent& content) const;
-    float CalcHeight(ImmediateGUIState& state, const GUIContent& content, float width) const;
-    void CalcMinMaxWidth(ImmediateGUIState& state, const GUIContent& content, float& minWidth, float& maxWidth) const;
-    Vector2f GetCursorPixelPosition(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
-                                    int index) const;
-    int GetCursorStringIndex(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
-                             const Vector2f& position) const;
-    float GetLineHeight() const;
-    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
-
-    // The text-mesh entry of the content's text in the rect (null: none).
-    TextMeshGenerator* GetTextGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const;
-    // m_Font, else the GUI default font, else the built-in one.
-    Font* GetEffectiveFont() const;
-
-    std::string m_Name;
-    GUIStyleState m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
-    RectOffset m_Border, m_Margin, m_Padding, m_Overflow;
-    PPtr<Font> m_Font;
-    int m_FontSize = 0;
-    int m_FontStyle = 0;
-    int m_Alignment = 0; // the text anchor 0-8
-    bool m_WordWrap = false;
-    bool m_RichText = true;
-    int m_TextClipping = 0;
-    int m_ImagePosition = kImageLeft;
-    Vector2f m_ContentOffset = Vector2f(0, 0);
-    Vector2f m_ClipOffset = Vector2f(0, 0); // not serialized
-    float m_FixedWidth = 0;
-    float m_FixedHeight = 0;
-    bool m_StretchWidth = true;
-    bool m_StretchHeight = false;
-
-private:
-    void DrawText(const Rectf& textRect, TextMeshGenerator& generator) const;
-    // The measuring colour: GUI color x contentColor x normal text colour.
-    ColorRGBA32 MeasureColor(ImmediateGUIState& state) const;
-};
+// GUIStyle::GetTextGenerator: the text-mesh entry of the content's text in
+// the rect (null: none).
+TextMeshGenerator* GetGUIStyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                            ColorRGBA32 color);
+// The style's font, else the GUI default font, else the built-in one.
+Font* GetGUIStyleFont(const GUIStyle& style);
 
 // The image and text rects of a content rect (CalcContentRects).
 void CalcGUIContentRects(const Rectf& contentRect, float imageWidth, float imageHeight, float textWidth,

@@ -67,7 +67,8 @@ void GUIWindow::OnGUI(ImmediateGUIState& state)
     const int savedFocus = state.m_ShowKeyboardFocus;
     state.m_ShowKeyboardFocus = focused && savedFocus ? 1 : 0;
     if (event.type == kGUIRepaint && m_Style)
-        m_Style->Draw(state, m_Rect, m_Title, RectContains(m_Rect, event.mousePosition), false, focused, false);
+        DrawGUIStyle(*m_Style, state, m_Rect, m_Title, RectContains(m_Rect, event.mousePosition), false, focused,
+                     false);
     state.m_Clip.Push(event, m_Rect, Vector2f(0, 0), Vector2f(0, 0), false);
     GUIControlIDList* savedList = state.m_IDList;
     state.BeginOnGUI(m_IDList);
@@ -396,7 +397,11 @@ void DragWindow(ImmediateGUIState& state, const Rectf& rect)
     }
 }
 
-void BringWindowToFront(ImmediateGUIState& state, int id)
+namespace
+{
+// The window (not the modal one) gets a depth in front of every other
+// window (at most 0 - 1) or behind them (at least 0 + 1).
+void ReorderWindow(ImmediateGUIState& state, int id, bool front)
 {
     GUIWindowState* windows = state.m_Windows;
     if (!windows || (windows->m_ModalWindow && windows->m_ModalWindow->m_ID == id))
@@ -404,26 +409,22 @@ void BringWindowToFront(ImmediateGUIState& state, int id)
     GUIWindow* window = windows->FindWindow(id);
     if (!window)
         return;
-    int smallest = 0;
+    int extreme = 0;
     for (const GUIWindow* other : windows->m_Windows)
-        smallest = std::min(smallest, other->m_Depth);
-    window->m_Depth = smallest - 1;
+        extreme = front ? std::min(extreme, other->m_Depth) : std::max(extreme, other->m_Depth);
+    window->m_Depth = front ? extreme - 1 : extreme + 1;
     windows->m_NeedsSort = true;
+}
+} // namespace
+
+void BringWindowToFront(ImmediateGUIState& state, int id)
+{
+    ReorderWindow(state, id, true);
 }
 
 void BringWindowToBack(ImmediateGUIState& state, int id)
 {
-    GUIWindowState* windows = state.m_Windows;
-    if (!windows || (windows->m_ModalWindow && windows->m_ModalWindow->m_ID == id))
-        return;
-    GUIWindow* window = windows->FindWindow(id);
-    if (!window)
-        return;
-    int largest = 0;
-    for (const GUIWindow* other : windows->m_Windows)
-        largest = std::max(largest, other->m_Depth);
-    window->m_Depth = largest + 1;
-    windows->m_NeedsSort = true;
+    ReorderWindow(state, id, false);
 }
 
 void FocusWindow(ImmediateGUIState& state, int id)

@@ -9,26 +9,6 @@
 
 namespace
 {
-bool ParseBytes(const std::vector<std::string>& w, size_t first, unsigned char out[4])
-{
-    for (int c = 0; c < 4; ++c)
-    {
-        int value = 0;
-        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
-            return false;
-        out[c] = static_cast<unsigned char>(value);
-    }
-    return true;
-}
-
-bool ParseFloats(const std::vector<std::string>& w, size_t first, size_t count, float* out)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
-            return false;
-    return true;
-}
-
 bool ParseInts(const std::vector<std::string>& w, size_t first, size_t count, int low, int high, int* out)
 {
     for (size_t i = 0; i < count; ++i)

@@ -34,6 +34,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITexture.h"
 #include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/IMGUI/Tests/IMGUIClassStartup.h"
 #include "Runtime/IMGUI/Tests/GL/BuiltinGUIResources.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexFormatConversion.h"
@@ -110,21 +111,7 @@ struct GUIScene
         MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
         device->SetViewport(0, 0, kSize, kSize);
         InstallSheetPropertyAccess();
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterTextureClasses();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterShaderClasses();
-                RegisterTextClasses();
-                RegisterIMGUIClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
+        imguitest::RunIMGUIClassStartup();
         CreateGUIState();
         SetBuiltinResourcesInterface(&builtin);
         SetScreenManagerFactory([]() -> ScreenManager* { return new WindowScreen(); });
@@ -143,7 +130,7 @@ struct GUIScene
         background->Apply(false, false);
 
         GUIStyle& style = buttons.style;
-        style.m_Normal.m_Background = PPtr<Texture2D>(background);
+        style.m_Normal.m_Background.instanceID = background->GetInstanceID();
         style.m_Normal.m_TextColor = ColorRGBA(1, 1, 1, 1);
         style.m_Border = RectOffset{8, 8, 8, 8};
         style.m_Padding = RectOffset{2, 2, 1, 1};
@@ -190,13 +177,13 @@ struct GUIScene
         Material& text = *GetGUITextMaterial();
         const ShaderPropertyName mainTex("_MainTex");
         const GUIStyle& style = buttons.style;
-        Font* font = style.GetEffectiveFont();
+        Font* font = GetGUIStyleFont(style);
         // The text meshes looked up once: the floor draws them, it does not
         // find them.
         if (generators.empty())
             for (size_t i = 0; i < buttons.rects.size(); ++i)
-                generators.push_back(
-                    style.GetTextGenerator(buttons.rects[i], buttons.contents[i], ColorRGBA32(255, 255, 255, 255)));
+                generators.push_back(GetGUIStyleTextGenerator(style, buttons.rects[i], buttons.contents[i],
+                                                              ColorRGBA32(255, 255, 255, 255)));
         DeviceMatrices saved;
         SaveDeviceMatrices(saved);
         for (size_t i = 0; i < buttons.rects.size(); ++i)
@@ -224,7 +211,7 @@ struct GUIScene
             const VertexChannelBindings* textChannels = text.SetPass(0);
             if (!generator || !textChannels)
                 continue;
-            const Vector2f offset = generator->GetTextOffset(style.m_Padding.Remove(buttons.rects[i]));
+            const Vector2f offset = generator->GetTextOffset(RemoveRectOffset(style.m_Padding, buttons.rects[i]));
             Matrix4x4f view;
             view.SetTranslate(Vector3f(offset.x, offset.y, 0));
             device.SetViewMatrix(view.GetPtr());

@@ -19,7 +19,7 @@ protected:
     {
         GUIStyle style;
         Texture2D* texture = NewTexture2D(AwakeFromLoadMode::kInstantiateOrCreate, kMemTexture);
-        style.m_Normal.m_Background = PPtr<Texture2D>(texture);
+        style.m_Normal.m_Background.instanceID = texture->GetInstanceID();
         style.m_Normal.m_TextColor = ColorRGBA(0.25f, 0.5f, 0.75f, 1);
         style.m_Hover.m_TextColor = ColorRGBA(1, 0, 0, 1);
         return style;
@@ -189,16 +189,16 @@ TEST_F(GUIControlTest, AHoverStateWithoutBackgroundIsNotUsed)
 {
     const GUIStyle style = PlainStyle();
     ImmediateGUIState& state = GetImmediateGUIState();
-    EXPECT_EQ(&style.GetStyleState(state, true, false, false, false), &style.m_Normal);
+    EXPECT_EQ(&GetGUIStyleState(style, state, true, false, false, false), &style.m_Normal);
     GUIStyle hovered = style;
     hovered.m_Hover.m_Background = style.m_Normal.m_Background;
-    EXPECT_EQ(&hovered.GetStyleState(state, true, false, false, false), &hovered.m_Hover);
+    EXPECT_EQ(&GetGUIStyleState(hovered, state, true, false, false, false), &hovered.m_Hover);
     // Disabled: normal, whatever the state.
     state.m_Enabled = 0;
-    EXPECT_EQ(&hovered.GetStyleState(state, true, true, false, true), &hovered.m_Normal);
+    EXPECT_EQ(&GetGUIStyleState(hovered, state, true, true, false, true), &hovered.m_Normal);
     state.m_Enabled = 1;
     // "On" without any on-background: normal; with an on-normal one, that.
-    EXPECT_EQ(&hovered.GetStyleState(state, true, false, true, false), &hovered.m_Normal);
+    EXPECT_EQ(&GetGUIStyleState(hovered, state, true, false, true, false), &hovered.m_Normal);
     hovered.m_OnNormal.m_Background = style.m_Normal.m_Background;
-    EXPECT_EQ(&hovered.GetStyleState(state, true, false, true, false), &hovered.m_OnNormal);
+    EXPECT_EQ(&GetGUIStyleState(hovered, state, true, false, true, false), &hovered.m_OnNormal);
 }

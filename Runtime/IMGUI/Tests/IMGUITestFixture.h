@@ -22,6 +22,7 @@
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/IMGUI/Tests/IMGUIClassStartup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Shaders/ShaderClasses.h"
@@ -109,21 +110,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterTextureClasses();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterShaderClasses();
-                RegisterTextClasses();
-                RegisterIMGUIClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
+        imguitest::RunIMGUIClassStartup();
         CreateGUIState();
         SetGUIBehaviourInterface(&m_Behaviours);
         m_Log.Listen();

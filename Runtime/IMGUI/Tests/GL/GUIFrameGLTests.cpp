@@ -32,6 +32,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITexture.h"
 #include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/IMGUI/Tests/IMGUIClassStartup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -73,21 +74,7 @@ protected:
         // Passes find their textures and colours in the materials' sheets
         // (the device client installs this for the player).
         InstallSheetPropertyAccess();
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterTextureClasses();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterShaderClasses();
-                RegisterTextClasses();
-                RegisterIMGUIClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
+        imguitest::RunIMGUIClassStartup();
         CreateGUIState();
         SetBuiltinResourcesInterface(&m_Builtin);
         SetScreenManagerFactory([]() -> ScreenManager* { return new WindowSizedScreen(); });
@@ -188,7 +175,7 @@ TEST_F(GUIFrameGLTest, ADisabledBackgroundHasHalfItsAlpha)
 {
     Texture2D* white = MakeTexture(8, 8, [](int, int, uint8_t* t) { t[0] = t[1] = t[2] = t[3] = 255; });
     GUIStyle style;
-    style.m_Normal.m_Background = PPtr<Texture2D>(white);
+    style.m_Normal.m_Background.instanceID = white->GetInstanceID();
     Repaint(
         [&](ImmediateGUIState& state)
         {
@@ -218,7 +205,7 @@ TEST_F(GUIFrameGLTest, ABackgroundIsNineSlicedTopDown)
                                       t[3] = 255;
                                   });
     GUIStyle style;
-    style.m_Normal.m_Background = PPtr<Texture2D>(ramp);
+    style.m_Normal.m_Background.instanceID = ramp->GetInstanceID();
     style.m_Border = RectOffset{4, 4, 4, 4};
     Repaint([&](ImmediateGUIState& state) { DoLabel(state, Rectf(10, 10, 40, 30), GUIContent(), style); });
     const GLFrame frame = ReadGLFrame(kSize, kSize);
