@@ -555,3 +555,120 @@ void DrawGUIStyleCursor(const GUIStyle& style, ImmediateGUIState& state, const R
     DrawRect(state, Rectf(p.x - style.m_ClipOffset.x, p.y - style.m_ClipOffset.y, 1, GetGUIStyleLineHeight(style)),
              GetBuiltinWhiteTexture(), Multiply(state.m_Color, cursorColor));
 }
+
+// ---- Text selection ---------------------------------------------------------------------------
+
+namespace
+{
+// The content rect selections and underlines are drawn in, and the clip
+// rect they go through (the visible rect, or with text clipping the content
+// rect cut by it).
+Rectf SelectionContentRect(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r, Rectf& clip)
+{
+    const Rectf& visible = state.m_Clip.GetVisibleRect();
+    Rectf C = RemoveRectOffset(style.m_Padding, r);
+    clip = visible;
+    if (style.m_TextClipping != 0)
+    {
+        C = Intersect(C, visible);
+        C.x += style.m_ContentOffset.x + style.m_ClipOffset.x;
+        C.y += style.m_ContentOffset.y + style.m_ClipOffset.y;
+        clip = C;
+    }
+    return C;
+}
+
+Vector2f CursorAt(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r, const GUIContent& content, int index)
+{
+    const Vector2f p = GetGUIStyleCursorPixelPosition(style, state, r, content, index);
+    return Vector2f(p.x - style.m_ClipOffset.x, p.y - style.m_ClipOffset.y);
+}
+} // namespace
+
+std::vector<Rectf> GetGUIStyleSelectionRects(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r,
+                                             const GUIContent& content, int a, int b)
+{
+    std::vector<Rectf> rects;
+    const float lineHeight = GetGUIStyleLineHeight(style);
+    Rectf clip;
+    const Rectf C = SelectionContentRect(style, state, r, clip);
+    if (a == b)
+    {
+        Vector2f p = CursorAt(style, state, r, content, a);
+        if (a == content.m_Text.GetLength() && p.x >= r.x + r.width)
+            p.x -= 1;
+        rects.push_back(Rectf(p.x, p.y, 1, lineHeight));
+        return rects;
+    }
+    if (a > b)
+        std::swap(a, b);
+    const Vector2f p1 = CursorAt(style, state, r, content, a), p2 = CursorAt(style, state, r, content, b);
+    if (p1.y == p2.y)
+        rects.push_back(Rectf(p1.x, p1.y, p2.x - p1.x + 1, lineHeight));
+    else
+    {
+        rects.push_back(Rectf(p1.x, p1.y, C.x + C.width - p1.x, lineHeight));
+        rects.push_back(Rectf(C.x, p1.y + lineHeight, C.width, p2.y - p1.y - lineHeight));
+        if (p2.x != C.x)
+            rects.push_back(Rectf(C.x, p2.y, p2.x - C.x + 1, lineHeight));
+    }
+    return rects;
+}
+
+std::vector<Rectf> GetGUIStyleCompositionRects(const GUIStyle& style, ImmediateGUIState& state, const Rectf& r,
+                                               const GUIContent& content, int a, int b)
+{
+    std::vector<Rectf> rects;
+    const float lineHeight = GetGUIStyleLineHeight(style);
+    const float thickness = std::max(lineHeight * 0.03f, 1.0f);
+    const float yOffset = lineHeight * 0.95f - thickness;
+    Rectf clip;
+    const Rectf C = SelectionContentRect(style, state, r, clip);
+    if (a > b)
+        std::swap(a, b);
+    const Vector2f p1 = CursorAt(style, state, r, content, a), p2 = CursorAt(style, state, r, content, b);
+    float x = p1.x, y = p1.y;
+    while (y < p2.y - 0.01f)
+    {
+        rects.push_back(Rectf(x, y + yOffset, C.x + C.width - x + 1, thickness));
+        y += std::ceil(lineHeight);
+        x = C.x;
+    }
+    rects.push_back(Rectf(x, y + yOffset, p2.x - x + 1, thickness));
+    return rects;
+}
+
+void DrawGUIStyleWithTextSelection(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                   const GUIContent& content, bool isHover, bool isActive, bool on,
+                                   bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstIndex,
+                                   int lastIndex, const ColorRGBA& cursorColor, const ColorRGBA& selectionColor)
+{
+    Rectf r = rect;
+    if (style.m_FixedWidth != 0)
+        r.width = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0)
+        r.height = style.m_FixedHeight;
+    r = Rectf(GUIRound(r.x), GUIRound(r.y), GUIRound(r.width), GUIRound(r.height));
+    const GUIStyleState& s = GetGUIStyleState(style, state, isHover, isActive, on, hasKeyboardFocus);
+    DrawGUIStyleBackground(style, state, r, s);
+    if (hasKeyboardFocus && state.m_Enabled != 0)
+    {
+        Rectf clip;
+        SelectionContentRect(style, state, r, clip);
+        SetGUIClipRect(clip);
+        Texture* white = GetBuiltinWhiteTexture();
+        if (drawSelectionAsComposition)
+        {
+            const ColorRGBA underline = Multiply(Multiply(state.m_Color, s.m_TextColor), state.m_ContentColor);
+            for (const Rectf& line : GetGUIStyleCompositionRects(style, state, r, content, firstIndex, lastIndex))
+                DrawRect(state, line, white, underline);
+            firstIndex = lastIndex;
+        }
+        const bool cursor = firstIndex == lastIndex;
+        const ColorRGBA color = Multiply(state.m_Color, cursor ? cursorColor : selectionColor);
+        for (const Rectf& part : GetGUIStyleSelectionRects(style, state, r, content, firstIndex, lastIndex))
+            DrawRect(state, part, white, color);
+        SetGUIClipRect(state.m_Clip.GetVisibleRect());
+    }
+    DrawGUIStyleContent(style, state, r, content, s);
+}

@@ -16,6 +16,7 @@
 // thread only.
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -69,6 +70,21 @@ void DrawGUIStyleContent(const GUIStyle& style, ImmediateGUIState& state, const 
 void DrawGUIStyleCursor(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect, const GUIContent& content,
                         int index, const ColorRGBA& cursorColor);
 void DrawGUIStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerator& generator);
+// GUIStyle::DrawWithTextSelection: the background, then with keyboard focus
+// the selection from firstIndex to lastIndex (or the cursor when they are
+// equal; with drawSelectionAsComposition the composition underline first,
+// then the cursor at lastIndex), then the content over it.
+void DrawGUIStyleWithTextSelection(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                   const GUIContent& content, bool isHover, bool isActive, bool on,
+                                   bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstIndex,
+                                   int lastIndex, const ColorRGBA& cursorColor, const ColorRGBA& selectionColor);
+// The rects the selection drawing fills between two character indices (one
+// 1-pixel cursor rect when they are equal), and those of the composition
+// underline, in GUI coordinates of the rect's clip.
+std::vector<Rectf> GetGUIStyleSelectionRects(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                             const GUIContent& content, int firstIndex, int lastIndex);
+std::vector<Rectf> GetGUIStyleCompositionRects(const GUIStyle& style, ImmediateGUIState& state, const Rectf& rect,
+                                               const GUIContent& content, int firstIndex, int lastIndex);
 
 // Measuring: GUIStyle::CalcSize, CalcHeight, CalcMinMaxWidth,
 // GetCursorPixelPosition, GetCursorStringIndex, GetLineHeight,

@@ -436,7 +436,7 @@ void FocusWindow(ImmediateGUIState& state, int id)
         windows->m_FocusedWindowID = id;
 }
 
-void MoveWindow(ImmediateGUIState& state, int id, const Rectf& rect)
+void MoveGUIWindow(ImmediateGUIState& state, int id, const Rectf& rect)
 {
     GUIWindow* window = state.m_Windows ? state.m_Windows->FindWindow(id) : nullptr;
     if (window && window->m_Rect != rect)
@@ -446,7 +446,7 @@ void MoveWindow(ImmediateGUIState& state, int id, const Rectf& rect)
     }
 }
 
-Rectf GetWindowRect(ImmediateGUIState& state, int id)
+Rectf GetGUIWindowRect(ImmediateGUIState& state, int id)
 {
     GUIWindow* window = state.m_Windows ? state.m_Windows->FindWindow(id) : nullptr;
     return window ? window->m_Rect : Rectf();

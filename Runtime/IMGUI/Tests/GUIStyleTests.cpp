@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/IMGUI/Tests/IMGUITestFixture.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
@@ -117,4 +118,49 @@ TEST_F(GUIStyleTest, TheSkinFontsAndCursorSpeedFromTheBuiltinResources)
     setenv("KAVIO_CARET_BLINK_MS", "250", 1);
     EXPECT_FLOAT_EQ(GetCursorFlashSpeed(), 4.0f);
     unsetenv("KAVIO_CARET_BLINK_MS");
+}
+
+namespace
+{
+// A static font of 10-pixel-wide 'a's on 12-pixel lines.
+Font* TenPixelFont()
+{
+    Font* font = static_cast<Font*>(Object::Produce(ClassID::Font, 0, kMemFont, kCreateObjectDefault));
+    font->SetFontSize(10);
+    font->SetRawLineSpacing(12);
+    CharacterInfo entry;
+    entry.index = 'a';
+    entry.vert = Rectf(0, 0, 10, -10);
+    entry.width = 10;
+    font->GetCharacterRects().push_back(entry);
+    font->CacheRects();
+    return font;
+}
+} // namespace
+
+TEST_F(GUIStyleTest, SelectionsCoverTheirLinesAndTheCursorStaysInsideTheRect)
+{
+    GUIStyle style;
+    style.m_Font.instanceID = TenPixelFont()->GetInstanceID();
+    GUIContent content;
+    content.m_Text = UTF16String(std::string("aaa\naaaaa\naa")); // ends at index 12, (20, 24)
+    ImmediateGUIState& state = GetImmediateGUIState();
+    const Rectf rect(0, 0, 200, 100);
+    // One line: one rect a pixel wider than the cursors are apart.
+    EXPECT_EQ(GetGUIStyleSelectionRects(style, state, rect, content, 2, 1), (std::vector<Rectf>{Rectf(10, 0, 11, 12)}));
+    // Three lines: the rest of the first, the lines between, the start of
+    // the last.
+    EXPECT_EQ(GetGUIStyleSelectionRects(style, state, rect, content, 1, 12),
+              (std::vector<Rectf>{Rectf(10, 0, 190, 12), Rectf(0, 12, 200, 12), Rectf(0, 24, 21, 12)}));
+    // The cursor at the end of a line beyond the rect is drawn a pixel left.
+    EXPECT_EQ(GetGUIStyleSelectionRects(style, state, Rectf(0, 0, 15, 100), content, 12, 12),
+              (std::vector<Rectf>{Rectf(19, 24, 1, 12)}));
+    // The composition underline: a line per row, 0.95 of the line height
+    // down, at least a pixel thick.
+    const std::vector<Rectf> underline = GetGUIStyleCompositionRects(style, state, rect, content, 4, 11);
+    ASSERT_EQ(underline.size(), 2u);
+    EXPECT_FLOAT_EQ(underline[0].y, 12 + 12 * 0.95f - 1);
+    EXPECT_EQ(underline[0].height, 1.0f);
+    EXPECT_EQ(underline[1].x, 0.0f);
+    EXPECT_EQ(underline[1].width, 11.0f);
 }

@@ -136,9 +136,9 @@ TEST_F(GUIWindowTest, OrderingFocusAndBounds)
     BringWindowToFront(state, 1);
     state.m_Windows->SortWindows();
     EXPECT_EQ(state.m_Windows->m_Windows[0]->m_ID, 1);
-    MoveWindow(state, 2, Rectf(0, 0, 5, 5));
-    EXPECT_EQ(GetWindowRect(state, 2), Rectf(0, 0, 5, 5));
-    EXPECT_EQ(GetWindowRect(state, 9), Rectf());
+    MoveGUIWindow(state, 2, Rectf(0, 0, 5, 5));
+    EXPECT_EQ(GetGUIWindowRect(state, 2), Rectf(0, 0, 5, 5));
+    EXPECT_EQ(GetGUIWindowRect(state, 9), Rectf());
     // The union reaches at least to 0 on the right and bottom.
     EXPECT_EQ(GetWindowsBounds(state), Rectf(0, 0, 30, 30));
     FocusWindow(state, 2);
