@@ -15,7 +15,10 @@
 //   no keywords, the shader's queue and no saved properties but the font
 //   material's "_MainTex", the font's texture. The Font "Arial.ttf" is written whole: a
 //   dynamic font embedding the default font file (DejaVu Sans), with the
-//   material and texture of its name. The other classes derived from
+//   material and texture of its name. The built-in skin's images
+//   ("GameSkin/*.png") are 16 x 16 RGBA32 textures of the writer's own
+//   (a darker frame around a fill that says the image's state). The other
+//   classes derived from
 //   NamedObject (Texture2D, Mesh, MonoScript), which store nothing of their
 //   own here yet, are written as their "m_Name", holding the entry's name;
 //   MonoBehaviour (the GUI skin) in the Behaviour form ("m_GameObject", a null

@@ -101,3 +101,24 @@ TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAF
     EXPECT_EQ(material->GetTexture(ShaderPropertyName("_MainTex")), font->GetTexture().Resolve());
     SetBuiltinResourcesInterface(nullptr);
 }
+
+// The built-in skin's images come with texels of the writer's own.
+TEST_F(BuiltinFontTest, BuiltinSkinImagesAreTexturesOfTheWriter)
+{
+    const std::string folder = std::string(std::getenv("HOME")) + "/builtin";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteBuiltinResourceFiles(folder));
+    CreatePersistentObjectManager();
+    GetPersistentObjectManager()->SetBaseFolder(folder);
+    GetPersistentObjectManager()->SetPathRemap("library/kavio default resources",
+                                               folder + "/Resources/kavio default resources");
+    GetBuiltinResourceRegistry().InitializeResources();
+    Object* found = GetBuiltinResourceRegistry().Find(int(ClassID::Texture2D), "GameSkin/button hover.png");
+    Texture2D* hover = dynamic_cast<Texture2D*>(found);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->GetDataWidth(), 16);
+    EXPECT_EQ(hover->GetDataHeight(), 16);
+    EXPECT_NEAR(hover->GetPixel(0, 8, 8).r, 0.8f, 0.003f); // a lighter fill for hover
+    EXPECT_NEAR(hover->GetPixel(0, 0, 8).r, 0.4f, 0.003f); // inside a darker frame
+    EXPECT_EQ(hover->GetPixel(0, 8, 8).a, 1.0f);
+}
