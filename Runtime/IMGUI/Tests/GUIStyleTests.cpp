@@ -164,3 +164,16 @@ TEST_F(GUIStyleTest, SelectionsCoverTheirLinesAndTheCursorStaysInsideTheRect)
     EXPECT_EQ(underline[1].x, 0.0f);
     EXPECT_EQ(underline[1].width, 11.0f);
 }
+
+TEST_F(GUIStyleTest, TheGUIDefaultFontServesStylesWithoutTheirOwn)
+{
+    Font* skinFont = TenPixelFont();
+    Font* own = TenPixelFont();
+    GUIStyle style;
+    InitializeDefaultFont(skinFont);
+    EXPECT_EQ(GetGUIStyleFont(style), skinFont);
+    style.m_Font.instanceID = own->GetInstanceID();
+    EXPECT_EQ(GetGUIStyleFont(style), own);
+    // The line height is the effective font's line spacing.
+    EXPECT_EQ(GetGUIStyleLineHeight(style), 12.0f);
+}
