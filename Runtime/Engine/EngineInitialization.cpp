@@ -43,7 +43,8 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -153,10 +154,12 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
+        RegisterGraphicsSettingsClass();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
@@ -166,7 +169,6 @@ public:
     {
         LoadingClassStartup::AfterClassRegistry();
         GetRenderTextureInterface().CreateTemporaryPool();
-        InstallCameraRegistry();
         InstallRenderLoops();
         GetScreenManagerInterface().CreateScreenManager();
         GetGUIStateInterface().CreateGUIState();
@@ -240,9 +242,9 @@ void CleanupEngine()
     SetBuiltinResourcesInterface(nullptr);
 
     GetRenderTextureInterface().DeleteTemporaryPool();
-    // Every camera, and with it its render loop, is gone.
+    // Every camera, and with it its render loop, is gone; the camera
+    // registry went with the GraphicsSettings class's clean-up.
     RemoveRenderLoops();
-    RemoveCameraRegistry();
     GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {

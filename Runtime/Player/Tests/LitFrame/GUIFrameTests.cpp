@@ -22,11 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Text/Tests/FreeTypeLayout.h"
-#include "Runtime/Player/Tests/LitFrame/PlayedGame.h"
+#include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
 namespace
 {
-using namespace playedgame;
+using playedframe::Picture;
 using namespace freetypelayout;
 
 const int kWidth = 640, kHeight = 480;
@@ -79,11 +79,12 @@ TEST(GUIFrame, PlayedByThePlayerTheGUILayerShowsTheNineSliceTexelsAndTheGlyphs)
     Layout layout;
     ASSERT_TRUE(LayOut("Hello", layout));
 
-    PlayedGame game;
-    ASSERT_TRUE(game.Make(kGame));
-    ASSERT_EQ(game.Play(), 0) << game.Logs();
+    playedframe::GameFolder game("player_gui_frame");
+    ASSERT_NO_FATAL_FAILURE(game.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER, [](DataFolderDescription&) {}));
+    ASSERT_EQ(game.Play({}), 0) << game.Logs();
     Picture picture;
-    ASSERT_TRUE(game.Screenshot(picture)) << game.Logs();
+    ASSERT_TRUE(playedframe::DecodePng(game.Root() / "LitFrame.png", picture)) << game.Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 
