@@ -229,7 +229,10 @@ GUIScene& Scene()
     return *s_Scene;
 }
 
-void BM_GUIRepaintOf200Buttons(benchmark::State& state)
+// Times frames that clear the window, draw with `draw` and wait for the
+// device to finish.
+template <class Draw>
+void TimeFrames(benchmark::State& state, Draw draw)
 {
     GUIScene& scene = Scene();
     if (!scene.ok)
@@ -240,26 +243,20 @@ void BM_GUIRepaintOf200Buttons(benchmark::State& state)
     for (auto _ : state)
     {
         scene.Clear();
-        GetGUIEventDispatcher().Repaint();
+        draw(scene);
         gGL.Finish();
     }
+}
+
+void BM_GUIRepaintOf200Buttons(benchmark::State& state)
+{
+    TimeFrames(state, [](GUIScene&) { GetGUIEventDispatcher().Repaint(); });
 }
 BENCHMARK(BM_GUIRepaintOf200Buttons)->Unit(benchmark::kMicrosecond);
 
 void BM_SameDrawsStraightToTheDevice(benchmark::State& state)
 {
-    GUIScene& scene = Scene();
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    for (auto _ : state)
-    {
-        scene.Clear();
-        scene.DrawStraight();
-        gGL.Finish();
-    }
+    TimeFrames(state, [](GUIScene& scene) { scene.DrawStraight(); });
 }
 BENCHMARK(BM_SameDrawsStraightToTheDevice)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -31,10 +31,10 @@ protected:
         TextTest::SetUp();
         s_ExtraClasses = nullptr;
     }
-};
-
-TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAFont)
-{
+    // The writer's built-in resource files under HOME, read through the
+    // persistent manager and registered.
+    void StartBuiltinResources()
+    {
     const std::string folder = std::string(std::getenv("HOME")) + "/builtin";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(WriteBuiltinResourceFiles(folder));
@@ -43,6 +43,12 @@ TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAF
     GetPersistentObjectManager()->SetPathRemap("library/kavio default resources",
                                                folder + "/Resources/kavio default resources");
     GetBuiltinResourceRegistry().InitializeResources();
+    }
+};
+
+TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAFont)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBuiltinResources());
     SetBuiltinResourcesInterface(&GetBuiltinResourceRegistry());
 
     Font* font = GetBuiltinFont();
@@ -105,14 +111,7 @@ TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAF
 // The built-in skin's images come with texels of the writer's own.
 TEST_F(BuiltinFontTest, BuiltinSkinImagesAreTexturesOfTheWriter)
 {
-    const std::string folder = std::string(std::getenv("HOME")) + "/builtin";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(WriteBuiltinResourceFiles(folder));
-    CreatePersistentObjectManager();
-    GetPersistentObjectManager()->SetBaseFolder(folder);
-    GetPersistentObjectManager()->SetPathRemap("library/kavio default resources",
-                                               folder + "/Resources/kavio default resources");
-    GetBuiltinResourceRegistry().InitializeResources();
+    ASSERT_NO_FATAL_FAILURE(StartBuiltinResources());
     Object* found = GetBuiltinResourceRegistry().Find(int(ClassID::Texture2D), "GameSkin/button hover.png");
     Texture2D* hover = dynamic_cast<Texture2D*>(found);
     ASSERT_NE(hover, nullptr);
