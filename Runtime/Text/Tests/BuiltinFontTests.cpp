@@ -8,9 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
@@ -18,6 +15,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Text/TextFormatting.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/Tests/FreeTypeLayout.h"
 #include "Runtime/Text/Tests/TextTestFixture.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
@@ -80,20 +78,9 @@ TEST_F(BuiltinFontTest, BuiltinArialIsADynamicDejaVuThatDrawsTextMeshesWithoutAF
     // the pixel scale 0.1, the pen's advance over the text (FreeType's
     // unhinted advances at the built-in size, each rounded) to the right of
     // the origin and one line (FreeType's line height) below it.
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, texttest::DejaVuPath(), 0, &face), 0);
-    ASSERT_EQ(FT_Set_Char_Size(face, 0, 16 * 64, 72, 72), 0);
-    float advance = 0;
-    for (char c : std::string("Hello"))
-    {
-        ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_NO_HINTING), 0);
-        advance += std::floor(float(face->glyph->advance.x) / 64.0f + 0.5f);
-    }
-    const float lineHeight = float(face->size->metrics.height) / 64.0f;
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    freetypelayout::Layout layout;
+    ASSERT_TRUE(freetypelayout::LayOut("Hello", layout));
+    const float advance = layout.width, lineHeight = layout.height;
     const AABB& bounds = text->GetMesh()->GetBounds();
     EXPECT_NEAR(bounds.GetMin().x, 0.0f, 1e-5f);
     EXPECT_NEAR(bounds.GetMax().x, 0.1f * advance, 1e-5f);

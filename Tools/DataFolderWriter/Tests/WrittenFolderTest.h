@@ -1,8 +1,9 @@
 // A test over a data folder the writer makes in a temporary folder: the
 // engine state is reset around each test and the folder removed after it.
 // Write() stores a game description there (without the built-in resources),
-// StartLoading() opens the folder for loading; Loaded<T>() gives the objects of one class stored in one file of the
-// folder, loaded through the persistent manager, in file order.
+// StartLoading() opens the folder for loading; Loaded<T>() gives the
+// objects of one class stored in one file of the folder, loaded, in file
+// order.
 
 #pragma once
 
@@ -21,6 +22,27 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+
+// The objects of class T stored in the file of the folder, loaded through
+// the persistent manager (its base folder the folder), in file order.
+template <class T>
+std::vector<T*> LoadedObjectsOf(const std::string& folder, const char* fileName)
+{
+    std::ifstream in(folder + "/" + fileName, std::ios::binary);
+    std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SerializedFile file;
+    EXPECT_TRUE(file.OpenFromContiguousMemory(bytes.data(), bytes.size(), 0, 0));
+    std::vector<T*> objects;
+    for (const SerializedObjectInfo& info : file.GetObjects())
+    {
+        if (file.StoredClassID(info.pathID) != int(T::kClassID))
+            continue;
+        PPtr<T> object(GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID(fileName, info.pathID));
+        if (T* loaded = object.Resolve())
+            objects.push_back(loaded);
+    }
+    return objects;
+}
 
 class WrittenFolderTest : public ::testing::Test
 {
@@ -64,20 +86,7 @@ protected:
     template <class T>
     std::vector<T*> Loaded(const char* fileName = "mainData")
     {
-        std::ifstream in(m_Folder + "/" + fileName, std::ios::binary);
-        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SerializedFile file;
-        EXPECT_TRUE(file.OpenFromContiguousMemory(bytes.data(), bytes.size(), 0, 0));
-        std::vector<T*> objects;
-        for (const SerializedObjectInfo& info : file.GetObjects())
-        {
-            if (file.StoredClassID(info.pathID) != int(T::kClassID))
-                continue;
-            PPtr<T> object(GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID(fileName, info.pathID));
-            if (T* loaded = object.Resolve())
-                objects.push_back(loaded);
-        }
-        return objects;
+        return LoadedObjectsOf<T>(m_Folder, fileName);
     }
 
     std::string m_Folder;

@@ -12,7 +12,8 @@
 // with FreeType. Every pixel of the text's box and a margin around it is
 // then the background blended towards white by that coverage (sampled as
 // the texture's bilinear filter samples it at the pixel's centre), within
-// 2 of 255.
+// 2 of 255, and the played folder's TextMesh, loaded here, spans the
+// layout's advance and line.
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,22 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Text/Tests/FreeTypeLayout.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Serialize/Loading/LoadingClassStartup.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextClasses.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/Tests/FreeTypeLayout.h"
+#include "Runtime/Textures/Texture.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
@@ -62,6 +77,52 @@ void LayoutPointAtPixel(int x, int y, float& lx, float& ly)
     ly = (kTextY - wy) / kPixelScale;
 }
 
+// The TextMesh of the played data folder, loaded in this process with the
+// folder's own built-in resources as the player loads them, and its mesh
+// built from the loaded fields (a component loaded alone, outside a level,
+// belongs to no active game object and builds nothing on awake): upper left
+// at character size 1, the mesh spans, in world units of the pixel scale,
+// the pen's advance over the text to the right of the origin and one line
+// below it.
+void ExpectTheWrittenMeshToSpanTheLayout(const std::string& data, const Layout& layout)
+{
+    ResetEngineStateForTests();
+    struct Startup : LoadingClassStartup
+    {
+        void RegisterClassOwners() override
+        {
+            LoadingClassStartup::RegisterClassOwners();
+            RegisterTextureClasses();
+            RegisterMeshClass();
+            RegisterRendererClasses();
+            RegisterShaderClasses();
+            RegisterTextClasses();
+        }
+    } startup;
+    RunClassStartup(startup);
+    GetGraphicsCaps().maxTextureSize = 4096;
+    CreatePersistentObjectManager();
+    GetPersistentObjectManager()->SetBaseFolder(data);
+    GetPersistentObjectManager()->SetPathRemap("library/kavio default resources",
+                                               data + "/Resources/kavio default resources");
+    GetBuiltinResourceRegistry().InitializeResources();
+    SetBuiltinResourcesInterface(&GetBuiltinResourceRegistry());
+
+    const std::vector<TextMesh*> texts = LoadedObjectsOf<TextMesh>(data, "mainData");
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_NE(texts[0]->GetFont(), nullptr);
+    EXPECT_STREQ(texts[0]->GetFont()->GetName(), "Arial.ttf");
+    texts[0]->UpdateMesh();
+    const AABB& bounds = texts[0]->GetMesh()->GetBounds();
+    EXPECT_NEAR(bounds.GetMin().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(bounds.GetMax().x, kPixelScale * layout.width, 1e-4f);
+    EXPECT_NEAR(bounds.GetMin().y, -kPixelScale * layout.height, 1e-4f);
+    EXPECT_NEAR(bounds.GetMax().y, 0.0f, 1e-4f);
+
+    SetBuiltinResourcesInterface(nullptr);
+    ResetEngineStateForTests();
+}
+
 TEST(TextFrame, PlayedByThePlayerHelloShowsFreeTypesGlyphsAtTheLayoutsPositions)
 {
     Layout layout;
@@ -76,6 +137,7 @@ TEST(TextFrame, PlayedByThePlayerHelloShowsFreeTypesGlyphsAtTheLayoutsPositions)
     ASSERT_TRUE(playedframe::DecodePng(game.Root() / "LitFrame.png", picture)) << game.Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWrittenMeshToSpanTheLayout((game.Root() / "Data").string(), layout));
 
     // The text's box in window pixels (its top left at 220, 340 from the
     // bottom left), with a margin of 4 pixels that must stay background.
