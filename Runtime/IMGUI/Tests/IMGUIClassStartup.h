@@ -16,10 +16,12 @@
 
 namespace imguitest
 {
-inline void RunIMGUIClassStartup()
+// `extraClasses` registers the classes a test adds (null for none).
+inline void RunIMGUIClassStartup(void (*extraClasses)() = nullptr)
 {
     struct Startup : GameObjectClassStartup
     {
+        void (*extra)() = nullptr;
         void RegisterClassOwners() override
         {
             GameObjectClassStartup::RegisterClassOwners();
@@ -29,8 +31,11 @@ inline void RunIMGUIClassStartup()
             RegisterShaderClasses();
             RegisterTextClasses();
             RegisterIMGUIClasses();
+            if (extra)
+                extra();
         }
     } startup;
+    startup.extra = extraClasses;
     RunClassStartup(startup);
     CallPostInitializeClassCallbacks();
 }

@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
-        imguitest::RunIMGUIClassStartup();
+        imguitest::RunIMGUIClassStartup(m_ExtraClasses);
         CreateGUIState();
         SetGUIBehaviourInterface(&m_Behaviours);
         m_Log.Listen();
@@ -151,5 +151,7 @@ protected:
 
     NativeGUIBehaviours m_Behaviours;
     LogCapture m_Log;
+    // Set before SetUp: the classes a test adds to the start-up.
+    void (*m_ExtraClasses)() = nullptr;
 };
 } // namespace imguitest
