@@ -46,6 +46,12 @@ public:
         gui.EndOnGUI();
         gui.m_Clip.EndOnEvent(gui.GetCurrentEvent());
     }
+    void EndBehaviourGUIAfterException() override
+    {
+        ImmediateGUIState& gui = GetImmediateGUIState();
+        gui.m_Clip.Clear();
+        gui.EndOnGUI();
+    }
     int GetCurrentEventType() const override
     {
         return HasImmediateGUIState() ? GetImmediateGUIState().GetCurrentEvent().type : kGUIEventNone;

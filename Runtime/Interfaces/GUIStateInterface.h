@@ -38,6 +38,9 @@ public:
     // so the layout state may be deleted between the two calls.
     virtual void BeginBehaviourGUI(void* /*state*/) {}
     virtual void EndBehaviourGUI() {}
+    // The end after OnGUI threw: the clips the script pushed are dropped
+    // (none outlives the pass) and the GUI state restored.
+    virtual void EndBehaviourGUIAfterException() { EndBehaviourGUI(); }
     // The type of the current GUI event; kGUIEventUsed once a control used
     // it. Null: no event.
     enum : int

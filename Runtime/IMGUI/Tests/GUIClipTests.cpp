@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/IMGUI/Tests/IMGUITestFixture.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 
 using namespace imguitest;
 
@@ -75,6 +76,29 @@ TEST_F(GUIClipTest, UnpoppedPushesAreReportedUnlessTheEventWasUsed)
     m_Clip.BeginOnEvent(m_Event);
     m_Clip.Pop(m_Event);
     EXPECT_EQ(Logged("Invalid GUIClip stack popping"), 1u);
+}
+
+// A script's OnGUI that pushed a clip and threw: the GUI owner's end after
+// the exception drops the clips and closes the pass, so the next behaviour
+// starts with an empty stack and nothing is reported.
+TEST_F(GUIClipTest, AnOnGUIThatThrowsLeavesNoClipBehind)
+{
+    GUIStateInterface& owner = GetGUIStateInterface();
+    ImmediateGUIState& state = GetImmediateGUIState();
+    void* layout = owner.CreateBehaviourGUIState();
+    owner.BeginBehaviourGUI(layout);
+    EXPECT_EQ(state.m_GUIDepth, 1);
+    state.m_Clip.Push(state.GetCurrentEvent(), Rectf(0, 0, 10, 10), Vector2f(0, 0), Vector2f(0, 0), false);
+    state.m_Clip.Push(state.GetCurrentEvent(), Rectf(1, 1, 5, 5), Vector2f(0, 0), Vector2f(0, 0), false);
+    owner.EndBehaviourGUIAfterException();
+    EXPECT_EQ(state.m_Clip.GetCount(), 0u);
+    EXPECT_EQ(state.m_GUIDepth, 0);
+    EXPECT_EQ(state.m_IDList, nullptr);
+
+    owner.BeginBehaviourGUI(layout);
+    owner.EndBehaviourGUI();
+    EXPECT_EQ(Logged("GUI Error"), 0u);
+    owner.DeleteBehaviourGUIState(layout);
 }
 
 TEST_F(GUIClipTest, AMatrixWithZeroZScaleIsRefusedAndThePreviousOneKept)
