@@ -1,9 +1,11 @@
 // GUI windows: declared in every layout pass or forgotten with their focus,
-// brought to the front by a click, the modal window and its messages, and
-// dragging.
+// brought to the front by a click, the modal window and its messages,
+// dragging, and Tab kept within the focused window.
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
+#include <map>
 
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/Tests/IMGUITestFixture.h"
@@ -30,10 +32,14 @@ protected:
                                           NativeGUIBehaviours::TypeName(state.GetCurrentEvent().type));
                         if (window.drag)
                             DragWindow(state, Rectf(0, 0, 1000, 20));
+                        if (m_Contents)
+                            m_Contents(state, window.id);
                     },
                     GUIContent(), nullptr, nullptr, false, window.modal);
             if (m_OutsideDrag)
                 DragWindow(state, Rectf(0, 0, 10, 10));
+            if (m_Contents)
+                m_Contents(state, 0);
         };
     }
     struct Declared
@@ -49,6 +55,9 @@ protected:
     std::map<int, Rectf> m_Rects;
     std::vector<std::string> m_Calls;
     bool m_OutsideDrag = false;
+    // Controls in each window's function (by its id) and, as 0, in the
+    // behaviour's own OnGUI.
+    std::function<void(ImmediateGUIState&, int)> m_Contents;
 };
 } // namespace
 
@@ -117,6 +126,37 @@ TEST_F(GUIWindowTest, DragWindowMovesTheWindowWithTheMouseAndOutsideAWindowIsAnE
     m_OutsideDrag = true;
     Repaint();
     EXPECT_GE(Logged("Dragwindow can only be called within a window callback"), 1u);
+}
+
+TEST_F(GUIWindowTest, TabInAFocusedWindowCyclesOnlyAmongThatWindowsControls)
+{
+    m_Declared = {{1, Rectf(0, 0, 50, 50)}, {2, Rectf(100, 0, 50, 50)}};
+    std::map<int, std::vector<int>> ids;
+    m_Contents = [&ids](ImmediateGUIState& state, int owner)
+    {
+        std::vector<int>& own = ids[owner];
+        own.clear();
+        own.push_back(state.GetControlID(5, kGUIFocusKeyboard));
+        own.push_back(state.GetControlID(5, kGUIFocusKeyboard));
+    };
+    auto focus = [] { return GetGUIEventDispatcher().GetPersistentState().keyboardControl; };
+    Repaint();
+    Dispatch(MakeEvent(kGUIMouseDown, 110, 10)); // window 2 takes the focus
+    ASSERT_EQ(Windows()->m_FocusedWindowID, 2);
+    Dispatch(KeyEvent(9));
+    EXPECT_EQ(focus(), ids[2][0]);
+    Dispatch(KeyEvent(9));
+    EXPECT_EQ(focus(), ids[2][1]);
+    Dispatch(KeyEvent(9)); // wraps within the window
+    EXPECT_EQ(focus(), ids[2][0]);
+    Dispatch(KeyEvent(9, 1));
+    EXPECT_EQ(focus(), ids[2][1]);
+
+    // With no window focused the behaviours' own controls take their turn.
+    Dispatch(MakeEvent(kGUIMouseDown, 500, 500));
+    ASSERT_EQ(Windows()->m_FocusedWindowID, -1);
+    Dispatch(KeyEvent(9));
+    EXPECT_EQ(focus(), ids[0][0]);
 }
 
 TEST_F(GUIWindowTest, OrderingFocusAndBounds)
