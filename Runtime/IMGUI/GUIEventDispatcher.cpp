@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Platform/Windows/Input/InputEvents.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
+#include "Runtime/Serialize/Loading/UserAuthorization.h"
 
 namespace
 {
@@ -35,9 +36,20 @@ public:
         MonoBehaviour* behaviour = Behaviour(node);
         return behaviour && behaviour->DoGUI(useLayout, skinMode);
     }
+    // The dialog's script component, made by the authorization manager on
+    // the first event of a pending request (and destroyed once none is),
+    // reached through a node of its own outside every list.
+    BehaviourListNode* GetAuthorizationDialog() override
+    {
+        MonoBehaviour* dialog =
+            dynamic_cast<MonoBehaviour*>(GetUserAuthorizationManager().UpdateUserAuthorizationDialog());
+        m_DialogNode.SetOwner(dialog);
+        return dialog ? &m_DialogNode : nullptr;
+    }
 
 private:
     static MonoBehaviour* Behaviour(BehaviourListNode& node) { return dynamic_cast<MonoBehaviour*>(node.GetOwner()); }
+    BehaviourListNode m_DialogNode;
 };
 ScriptBehaviours s_ScriptBehaviours;
 GUIBehaviourInterface* s_Behaviours = &s_ScriptBehaviours;
@@ -126,7 +138,8 @@ void GUIEventDispatcher::DispatchEvent(Event& input, bool frontToBack)
     GUIBehaviourInterface& behaviours = GetGUIBehaviourInterface();
     state.SetEvent(input);
     Lend(state);
-    if (m_GUIBehaviours.Empty())
+    BehaviourListNode* dialog = behaviours.GetAuthorizationDialog();
+    if (m_GUIBehaviours.Empty() && !dialog)
     {
         // Nothing to deliver to: keyboard focus, windows and named controls
         // go back unchanged.
@@ -142,10 +155,13 @@ void GUIEventDispatcher::DispatchEvent(Event& input, bool frontToBack)
         tabDirection = (event.modifiers & kShiftModifier) ? -1 : 1;
 
     // Behaviours without layout run at once, in list order, until one uses
-    // the event; the others are the candidates of the layout pass.
+    // the event; the others are the candidates of the layout pass. A
+    // pending dialog is the only candidate.
     std::vector<BehaviourListNode*> candidates;
     bool eventUsed = false;
-    for (BehaviourListNode* node = m_GUIBehaviours.Front(); node; node = m_GUIBehaviours.After(*node))
+    if (dialog)
+        candidates.push_back(dialog);
+    for (BehaviourListNode* node = dialog ? nullptr : m_GUIBehaviours.Front(); node; node = m_GUIBehaviours.After(*node))
     {
         if (behaviours.GetUseGUILayout(*node))
             candidates.push_back(node);

@@ -3,7 +3,8 @@
 // Delivering GUI events to the behaviours that have OnGUI. Each event gets
 // a layout pass first (for the behaviours that use GUI layout), the
 // behaviours are sorted by the GUI depth they set, and the event goes to
-// the GUI windows and each behaviour in turn until one uses it. Input
+// the GUI windows and each behaviour in turn until one uses it (only to the
+// user-authorization dialog while one asks its question). Input
 // events go front to back (the smallest depth first, the windows just
 // before the front-most behaviour of depth above 0); the repaint goes back
 // to front, with the windows painted after that behaviour. Tab moves the
@@ -33,6 +34,10 @@ public:
     // One OnGUI call for the current event (useLayout 1 for layout users,
     // skin mode 0); true when the event ended as Used.
     virtual bool DoGUI(BehaviourListNode& node, int useLayout, int skinMode) = 0;
+    // While a user-authorization request is pending, the behaviour of the
+    // dialog that asks it: then the only one to get events, as a user of
+    // GUI layout. Null when none.
+    virtual BehaviourListNode* GetAuthorizationDialog() { return nullptr; }
 };
 GUIBehaviourInterface& GetGUIBehaviourInterface();
 // Null restores the scripting host's behaviours.

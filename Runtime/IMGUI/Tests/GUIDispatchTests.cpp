@@ -1,5 +1,6 @@
 // The dispatcher with native GUI behaviours: the layout pass, the order of
-// delivery by GUI depth with the windows between, what ends a delivery, the
+// delivery by GUI depth with the windows between, a pending authorization
+// dialog that takes every event, what ends a delivery, the
 // keyboard focus a click clears, the locked cursor, and behaviours that do
 // not use GUI layout.
 
@@ -38,6 +39,27 @@ TEST_F(GUIDispatchTest, WithoutBehavioursOnlyTheMouseUsedFlagIsReset)
     Dispatch(MakeEvent(kGUIMouseDown));
     EXPECT_FALSE(GetGUIEventDispatcher().GetMouseUsed());
     EXPECT_TRUE(m_Calls.empty());
+}
+
+TEST_F(GUIDispatchTest, APendingAuthorizationDialogIsTheOnlyBehaviourToGetEvents)
+{
+    // With no behaviour linked, the dialog alone makes a dispatch; it is
+    // treated as a user of GUI layout even when it says otherwise.
+    m_Behaviours.SetDialog("dialog", &m_Calls).useLayout = false;
+    Dispatch(MakeEvent(kGUIMouseDown));
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"dialog Layout", "dialog MouseDown"}));
+
+    m_Behaviours.Add("game", &m_Calls);
+    m_Behaviours.Add("plain", &m_Calls).useLayout = false;
+    m_Calls.clear();
+    Repaint();
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"dialog Layout", "dialog Repaint"}));
+
+    // Answered: the game's behaviours get the events again.
+    m_Behaviours.EndDialog();
+    m_Calls.clear();
+    Dispatch(MakeEvent(kGUIMouseDown));
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"plain MouseDown nolayout", "game Layout", "game MouseDown"}));
 }
 
 TEST_F(GUIDispatchTest, DepthsFiveAndZeroTakeInputFrontFirstAndPaintBackFirstWithTheWindowsBetween)

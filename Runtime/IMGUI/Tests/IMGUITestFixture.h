@@ -63,16 +63,20 @@ public:
                                 behaviour.onGUI(state);
                         });
     }
+    BehaviourListNode* GetAuthorizationDialog() override { return m_Dialog ? &m_Dialog->node : nullptr; }
     NativeGUIBehaviour& Add(const std::string& name, std::vector<std::string>* log)
     {
-        m_Behaviours.push_back(std::make_unique<NativeGUIBehaviour>());
-        NativeGUIBehaviour& behaviour = *m_Behaviours.back();
-        behaviour.name = name;
-        behaviour.log = log;
-        m_ByNode[&behaviour.node] = &behaviour;
+        NativeGUIBehaviour& behaviour = Make(name, log);
         GetGUIEventDispatcher().AddBehaviour(behaviour.node);
         return behaviour;
     }
+    // The pending authorization request's dialog (in no list); null ends it.
+    NativeGUIBehaviour& SetDialog(const std::string& name, std::vector<std::string>* log)
+    {
+        m_Dialog = &Make(name, log);
+        return *m_Dialog;
+    }
+    void EndDialog() { m_Dialog = nullptr; }
     static std::string TypeName(int type)
     {
         switch (type)
@@ -99,9 +103,19 @@ public:
     }
 
 private:
+    NativeGUIBehaviour& Make(const std::string& name, std::vector<std::string>* log)
+    {
+        m_Behaviours.push_back(std::make_unique<NativeGUIBehaviour>());
+        NativeGUIBehaviour& behaviour = *m_Behaviours.back();
+        behaviour.name = name;
+        behaviour.log = log;
+        m_ByNode[&behaviour.node] = &behaviour;
+        return behaviour;
+    }
     NativeGUIBehaviour& Find(BehaviourListNode& node) { return *m_ByNode.at(&node); }
     std::vector<std::unique_ptr<NativeGUIBehaviour>> m_Behaviours;
     std::map<BehaviourListNode*, NativeGUIBehaviour*> m_ByNode;
+    NativeGUIBehaviour* m_Dialog = nullptr;
 };
 
 class IMGUITest : public ::testing::Test
