@@ -1,12 +1,15 @@
 #include "Runtime/IMGUI/GUIElement.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <set>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
 
@@ -21,9 +24,57 @@ struct PendingChange
     int instanceID;
 };
 
+// The set's tree nodes come one a block from a pool of the registry's own
+// ("mempoolalloc", 32768-byte bubbles), made with the first node and freed
+// with the registry once the set gave its nodes back.
+MemoryPool* s_ElementNodePool = nullptr;
+
+template <class T>
+struct ElementNodeAllocator
+{
+    typedef T value_type;
+    ElementNodeAllocator() = default;
+    template <class U>
+    ElementNodeAllocator(const ElementNodeAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        if (count != 1)
+            return std::allocator<T>().allocate(count);
+        if (!s_ElementNodePool)
+            s_ElementNodePool = new MemoryPool(false, "mempoolalloc", int(sizeof(T)), 32768);
+        if (void* block = s_ElementNodePool->Allocate(sizeof(T)))
+            return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* pointer, size_t count)
+    {
+        if (count == 1)
+            s_ElementNodePool->Deallocate(pointer);
+        else
+            std::allocator<T>().deallocate(pointer, count);
+    }
+    template <class U>
+    bool operator==(const ElementNodeAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+struct ElementNodePoolOwner
+{
+    ~ElementNodePoolOwner()
+    {
+        delete s_ElementNodePool;
+        s_ElementNodePool = nullptr;
+    }
+};
+
 struct GUIElementRegistry
 {
-    std::set<int> elements;
+    ElementNodePoolOwner poolOwner; // destroyed after the set
+    std::set<int, std::less<int>, ElementNodeAllocator<int>> elements;
     std::vector<PendingChange> pending;
 };
 GUIElementRegistry* s_Registry = nullptr;
