@@ -46,6 +46,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -156,6 +157,7 @@ public:
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
+        RegisterSceneEffectsClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();

@@ -386,6 +386,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFrameCount() : 0;
     }
+    float GetDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetDeltaTime() : 0.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

@@ -23,6 +23,9 @@
 #include "InternalClearText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
+#include "InternalBlitCopyText.h"
+#include "InternalFlareText.h"
+#include "InternalHaloText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -343,6 +346,12 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalClearText;
     if (resourceName == "Sprites-Default.shader")
         return kSpritesDefaultText;
+    if (resourceName == "Internal-BlitCopy.shader")
+        return kInternalBlitCopyText;
+    if (resourceName == "Internal-Flare.shader")
+        return kInternalFlareText;
+    if (resourceName == "Internal-Halo.shader")
+        return kInternalHaloText;
     return "";
 }
 

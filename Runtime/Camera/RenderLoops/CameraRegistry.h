@@ -80,6 +80,9 @@ private:
 };
 
 CameraRegistry& GetCameraRegistry();
+// The registry exists (objects that leave it at their destruction ask, so
+// none is made at shut-down).
+bool IsCameraRegistryInstalled();
 
 // Makes the registry and installs it as the owner of the cameras' two
 // interfaces; removing destroys it and restores the null owners.
