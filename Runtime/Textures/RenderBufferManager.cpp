@@ -27,6 +27,17 @@ void ResetRenderBufferManager()
     KAVIO_DELETE(s_RenderBufferManager, kMemRenderer);
     s_RenderBufferManager = nullptr;
 }
+
+// The sampler settings every temporary is handed out with: clamped, no
+// anisotropy, otherwise the defaults.
+void ApplyTemporarySettings(RenderTexture& rt)
+{
+    GLTextureSettings& settings = rt.GetSettings();
+    settings = GLTextureSettings();
+    settings.m_WrapMode = 1;
+    settings.m_Aniso = 0;
+    rt.ApplySettings();
+}
 const bool s_RenderBufferManagerResetRegistered = RegisterStateReset(ResetRenderBufferManager, kStateResetSubsystems);
 
 RenderTexture* FindRenderTexture(int instanceID)
@@ -148,11 +159,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
             continue;
         m_Free.erase(entry);
         Take(rt->GetInstanceID());
-        GLTextureSettings& settings = rt->GetSettings();
-        settings = GLTextureSettings();
-        settings.m_WrapMode = 1;
-        settings.m_Aniso = 0;
-        rt->ApplySettings();
+        ApplyTemporarySettings(*rt);
         rt->SetDiscardableContents(discard);
         if (discard)
             rt->DiscardContents(true, true);
@@ -176,6 +183,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     rt->SetAntiAliasing(antiAliasing);
     rt->SetExtraDepthFlag(extraDepth);
     rt->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    // A new temporary samples like a reused one: an OpenGL texture left with
+    // the default (mipmapped) filter would sample as a disabled unit.
+    ApplyTemporarySettings(*rt);
     Take(rt->GetInstanceID());
     return rt;
 }

@@ -8,6 +8,7 @@
 // fixture over the logging device (recorded calls), one over the desktop
 // OpenGL device on llvmpipe drawing into a 64 x 64 window context (pixels).
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -114,10 +116,19 @@ inline Kavio::GameObject& NewObject(const char* name, const Vector3f& position)
     return *go;
 }
 
+// The new component; a refused add fails the test here (its rule's text).
 template <class T>
 T& AddTo(Kavio::GameObject& go)
 {
-    return *static_cast<T*>(AddComponent(go, int(T::kClassID)));
+    std::string error;
+    Kavio::Component* component = AddComponent(go, int(T::kClassID), nullptr, &error);
+    if (!component)
+    {
+        // The log may be the engine's own: the text goes to the failure.
+        ADD_FAILURE() << T::GetClassStringStatic() << ": " << error;
+        throw std::runtime_error(error);
+    }
+    return *static_cast<T*>(component);
 }
 
 // The camera at the origin looking down +z with a solid clear.
@@ -143,7 +154,7 @@ protected:
         gGraphicsCaps.hasNonFullscreenClear = true;
         gGraphicsCaps.shaderCaps = 30;
         gGraphicsCaps.maxTexCoords = 8;
-        m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGL);
+        m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, Renderer());
         SetGfxDevice(m_Device);
         m_Settings = &renderlooptest::InstallRenderLoopOwners();
         InstallEffectManagers();
@@ -154,6 +165,8 @@ protected:
         SetTimeInterface(nullptr);
         renderlooptest::RemoveRenderLoopOwners();
     }
+    // The logging device's kind (OpenGL: render textures are not flipped).
+    virtual GfxDeviceRenderer Renderer() const { return kGfxRendererOpenGL; }
     size_t Logged(const std::string& text) const { return m_Log.Count(text); }
     // The logged device calls that begin with the prefix, in order.
     std::vector<std::string> Calls(const std::string& prefix) const
