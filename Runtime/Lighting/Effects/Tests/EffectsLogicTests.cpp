@@ -377,3 +377,49 @@ TEST_F(EffectsLogicTest, OneFrameRenderersMendTheirSubMeshAndLayer)
     GetCameraInterface().EndOfFrameSceneNodes();
     EXPECT_EQ(scene.Size(), 0u);
 }
+
+TEST_F(EffectsLogicTest, HaloVerticesScaleTheirBytesOverTheSecondSizeLength)
+{
+    HaloManager& halos = *GetHaloManager();
+    // The camera looks down -z of its own space: world = view here.
+    Matrix4x4f view;
+    view.SetIdentity();
+    struct Case
+    {
+        float z;
+        int factor; // bytes x factor / 256; 256 unscaled; 0 not drawn
+    } cases[] = {{-1.5f, 129}, {-1.0f, 1}, {-2.0f, 256}, {-5.0f, 256}, {-0.9f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.z);
+        const int handle = halos.AddHalo();
+        halos.UpdateHalo(handle, Vector3f(0.5f, -0.25f, c.z), PackedColorRGBA(200, 100, 50, 255), 1.0f, 1);
+        struct Vertex
+        {
+            float x, y, z;
+            uint8_t color[4];
+            float u, v;
+        } vertices[21];
+        const int written = halos.BuildVertices(view, 1u, int(halos.GetEntries().size()), vertices);
+        ASSERT_EQ(written, c.factor ? 21 : 0);
+        if (c.factor)
+        {
+            for (int b = 0; b < 4; ++b)
+            {
+                const int stored[4] = {200, 100, 50, 255};
+                EXPECT_EQ(vertices[0].color[b], c.factor == 256 ? stored[b] : stored[b] * c.factor / 256) << b;
+            }
+            // The centre pulled a third of the size towards the camera; the
+            // third vertex is P1 (x - s, y) at (0, 0.5).
+            EXPECT_FLOAT_EQ(vertices[0].z, c.z + 0.333f);
+            EXPECT_FLOAT_EQ(vertices[2].x, -0.5f);
+            EXPECT_FLOAT_EQ(vertices[2].y, -0.25f);
+            EXPECT_EQ(vertices[2].u, 0.0f);
+            EXPECT_EQ(vertices[2].v, 0.5f);
+            EXPECT_EQ(vertices[19].z, vertices[0].z) << "the strip ends with two centres";
+        }
+        // A mask without the halo's layer draws nothing.
+        EXPECT_EQ(halos.BuildVertices(view, 2u, int(halos.GetEntries().size()), vertices), 0);
+        halos.DeleteHalo(handle);
+    }
+}
