@@ -41,6 +41,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -117,6 +118,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterSceneEffectsClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -499,6 +501,7 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        FillWrittenFlare(*asset, desc.flare, assets);
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
@@ -826,9 +829,10 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             if (!component)
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
-                ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
+                ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenEffects(*component, desc.effects, assets);
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

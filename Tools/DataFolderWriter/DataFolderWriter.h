@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
@@ -94,6 +95,8 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its halo, lens flare, projector and portal.
+    WrittenEffectsSettings effects;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -122,6 +125,7 @@ struct SharedAssetDescription
     // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
+    FlareAssetDescription flare; // a Flare's atlas and elements (121)
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of

@@ -43,7 +43,7 @@
 //                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
 //     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//           [rendermode auto|important|notimportant]
+//           [rendermode auto|important|notimportant] [halo] [flare FLARE]
 //                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number
@@ -56,7 +56,10 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h.
+// Sprites, lines and trails: the statements of WrittenSprites.h. Flares,
+// halos, lens flares, projectors and occlusion portals: those of
+// WrittenEffects.h; "effects [halostrength X] [flarestrength X]
+// [flarefadespeed X]" sets the scene's RenderSettings for them.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line
@@ -67,6 +70,7 @@
 // are stored without script fields, and their scripts must have none.
 
 #include <string>
+#include <vector>
 
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -87,5 +91,11 @@ bool ReadGameDescription(const std::string& text, const std::string& folder, Dat
 // leaves the value as it was.
 bool ParseFloat(const std::string& word, float& value);
 bool ParseInt(const std::string& word, int low, int high, int& value);
+
+// The statements' shared readers: the index of the scene's asset of that
+// name (-1: none); four bytes (0-255) and `count` numbers from w[first] on.
+int FindSceneAsset(const SceneDescription& scene, const std::string& name);
+bool ParseByteWords(const std::vector<std::string>& w, size_t first, unsigned char out[4]);
+bool ParseFloatWords(const std::vector<std::string>& w, size_t first, size_t count, float* out);
 
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

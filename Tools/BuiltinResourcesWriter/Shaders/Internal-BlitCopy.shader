@@ -14,7 +14,7 @@ SubShader {
         Fog { Mode Off }
         BindChannels {
             Bind "vertex", vertex
-            Bind "texcoord", texcoord
+            Bind "texcoord", texcoord0
         }
         SetTexture [_MainTex] { combine texture }
     }

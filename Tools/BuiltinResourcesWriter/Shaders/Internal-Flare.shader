@@ -15,7 +15,7 @@ SubShader {
         BindChannels {
             Bind "vertex", vertex
             Bind "color", color
-            Bind "texcoord", texcoord
+            Bind "texcoord", texcoord0
         }
         SetTexture [_FlareTexture] { combine texture * primary }
     }

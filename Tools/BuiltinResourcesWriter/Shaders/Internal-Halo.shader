@@ -14,7 +14,7 @@ SubShader {
         BindChannels {
             Bind "vertex", vertex
             Bind "color", color
-            Bind "texcoord", texcoord
+            Bind "texcoord", texcoord0
         }
         SetTexture [_HaloFalloff] { combine primary * texture alpha }
     }

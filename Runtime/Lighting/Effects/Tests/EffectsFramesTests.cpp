@@ -248,8 +248,9 @@ TEST_F(EffectsFramesTest, AFlaresPixelsScaleWithItsFade)
 TEST_F(EffectsFramesTest, HalosFadeInOverTheirSecondSizeLength)
 {
     MainCamera();
-    // The falloff white: each pixel of a halo is its vertex colour.
-    GetGlobalProperties().SetTexture(ShaderPropertyName("_HaloFalloff"), GetBuiltinWhiteTexture());
+    // The built-in falloff is 255 around its centre (1 - d^2 with d^2 at
+    // most 2/1024 at texels 31 and 32): the centre pixel is the vertex colour.
+    GetGlobalProperties().SetTexture(ShaderPropertyName("_HaloFalloff"), GetBuiltinHaloTexture());
     const PackedColorRGBA color(200, 100, 50, 255);
     struct Case
     {
@@ -361,3 +362,4 @@ TEST_F(EffectsFramesTest, ACheckerLandsWhereTheProjectorMatrixPutsIt)
     EXPECT_TRUE(PixelIs(frame, probes[0], white));
     EXPECT_TRUE(PixelIs(frame, probes[1], white));
 }
+
