@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "Runtime/Camera/SceneNodeRegistry.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Visibility/Tests/VisibilityTestBlocks.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -422,4 +424,36 @@ TEST_F(EffectsLogicTest, HaloVerticesScaleTheirBytesOverTheSecondSizeLength)
         EXPECT_EQ(halos.BuildVertices(view, 2u, int(halos.GetEntries().size()), vertices), 0);
         halos.DeleteHalo(handle);
     }
+}
+
+// The scene's occlusion binding gives a portal of its portals list its index
+// and takes its state; from then on the portal's changes reach the
+// registry's portal bits.
+TEST_F(EffectsLogicTest, TheSceneBindingIndexesPortalsAndFollowsTheirState)
+{
+    Kavio::GameObject& door = NewObject("Door", Vector3f(10.0f, 7.5f, 7.5f));
+    OcclusionPortal& portal = AddTo<OcclusionPortal>(door);
+    portal.SetOpen(false);
+
+    // The hand-typed block's doorway is a dynamic portal of user id 7: with
+    // no renderer entries, entry 7 of the portals list.
+    SceneSettings& settings =
+        *static_cast<SceneSettings*>(Object::Produce(ClassID::SceneSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    settings.SetOcclusionDataBytes(visibility_test::ToBytes(visibility_test::HandTypedBlockWords(), false));
+    settings.m_PVSPortalsArray.resize(8);
+    settings.m_PVSPortalsArray[7] = PPtr<OcclusionPortal>(portal.GetInstanceID());
+    SetGameManagerAt(kSceneSettingsSlot, &settings);
+    settings.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
+    SceneNodeRegistry& registry = GetSceneNodeRegistry();
+    registry.RebuildOcclusionIfNeeded();
+
+    EXPECT_EQ(portal.GetPortalIndex(), 0);
+    EXPECT_FALSE(registry.IsPortalOpen(0)) << "the binding takes the closed state";
+    portal.SetOpen(true);
+    EXPECT_TRUE(registry.IsPortalOpen(0));
+    portal.SetOpen(false);
+    door.Deactivate();
+    EXPECT_TRUE(registry.IsPortalOpen(0)) << "an inactive portal never blocks";
+    EXPECT_EQ(Logged("Invalid portal index"), 0u);
+    SetGameManagerAt(kSceneSettingsSlot, nullptr);
 }

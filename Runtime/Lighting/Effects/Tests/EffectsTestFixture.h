@@ -19,6 +19,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -68,6 +69,7 @@ inline void RunEffectsClassStartup()
             RegisterShaderClasses();
             RegisterLightingClasses();
             RegisterSceneEffectsClasses();
+            RegisterSceneSettingsClass();
         }
     } startup;
     RunClassStartup(startup);
