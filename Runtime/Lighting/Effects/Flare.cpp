@@ -97,20 +97,23 @@ void Flare::SetTexture(Texture* texture)
     m_CachedHalfTexel = Vector2f(-1.0f, -1.0f);
 }
 
-void Flare::ComputeTexCoords(int cell, const Vector2f& halfTexel, int layout, Vector2f& outMin, Vector2f& outMax)
+void Flare::ComputeTexCoords(uint32_t cell, const Vector2f& halfTexel, int layout, Vector2f& outMin, Vector2f& outMax)
 {
+    // 64-bit arithmetic: stored cells and layouts of any value continue the
+    // formulas without overflow. A negative layout reads as layout 0.
+    const int64_t i = int64_t(cell);
     float u0, v0, u1, v1;
     bool insetMinimum = true;
-    if (layout == 0)
+    if (layout <= 0)
     {
-        if (cell == 0)
+        if (i == 0)
         {
             u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 0.5f;
         }
         else
         {
-            const int a = (cell - 1) / 2;
-            u0 = (cell % 2) ? 0.0f : 0.5f;
+            const int64_t a = (i - 1) / 2;
+            u0 = (i % 2) ? 0.0f : 0.5f;
             u1 = u0 + 0.5f;
             v0 = 0.5f + 0.25f * float(a);
             v1 = v0 + 0.25f;
@@ -118,17 +121,16 @@ void Flare::ComputeTexCoords(int cell, const Vector2f& halfTexel, int layout, Ve
     }
     else if (layout == 1)
     {
-        if (cell <= 2)
+        if (i <= 2)
         {
             insetMinimum = false;
             const float lower[3][4] = {{0.0f, 0.0f, 1.0f, 0.5f}, {0.0f, 0.5f, 0.5f, 0.75f}, {0.0f, 0.75f, 0.5f, 1.0f}};
-            const int c = cell < 0 ? 0 : cell;
-            u0 = lower[c][0], v0 = lower[c][1], u1 = lower[c][2], v1 = lower[c][3];
+            u0 = lower[i][0], v0 = lower[i][1], u1 = lower[i][2], v1 = lower[i][3];
         }
         else
         {
-            const int a = (cell - 3) / 2;
-            u0 = (cell % 2) ? 0.5f : 0.75f;
+            const int64_t a = (i - 3) / 2;
+            u0 = (i % 2) ? 0.5f : 0.75f;
             u1 = u0 + 0.25f;
             v0 = 0.5f + 0.125f * float(a);
             v1 = v0 + 0.125f;
@@ -136,10 +138,10 @@ void Flare::ComputeTexCoords(int cell, const Vector2f& halfTexel, int layout, Ve
     }
     else
     {
-        const int k = layout - 1;
+        const int64_t k = int64_t(layout) - 1;
         const float size = 1.0f / float(k);
-        u0 = float(cell % k) * size;
-        v0 = float(cell / k) * size;
+        u0 = float(i % k) * size;
+        v0 = float(i / k) * size;
         u1 = u0 + size;
         v1 = v0 + size;
     }
@@ -180,7 +182,7 @@ void Flare::Render(const Vector3f& viewPosition, float brightness, const ColorRG
     for (const FlareElement& element : m_Elements)
     {
         Vector2f tmin, tmax;
-        ComputeTexCoords(int(element.m_ImageIndex), m_CachedHalfTexel, m_TextureLayout, tmin, tmax);
+        ComputeTexCoords(element.m_ImageIndex, m_CachedHalfTexel, m_TextureLayout, tmin, tmax);
         const float vMin = 1.0f - tmin.y;
         const float vMax = 1.0f - tmax.y;
         float s = element.m_Size * z * 0.01f;

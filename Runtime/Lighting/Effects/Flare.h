@@ -80,7 +80,8 @@ public:
 
     // The cell's minimum and maximum texture coordinates, each inset by the
     // half texel (layout 1's cells 0-2 on their maximum corner only).
-    static void ComputeTexCoords(int cell, const Vector2f& halfTexel, int layout, Vector2f& outMin, Vector2f& outMax);
+    static void ComputeTexCoords(uint32_t cell, const Vector2f& halfTexel, int layout, Vector2f& outMin,
+                                 Vector2f& outMax);
     // Every element in one quads chunk, at the view-space position, with
     // the brightness and the source's colour; nothing when the chunk fails.
     void Render(const Vector3f& viewPosition, float brightness, const ColorRGBA& sourceColor,

@@ -156,7 +156,7 @@ TEST_F(EffectsLogicTest, FlareCellsOfTheThreeLayouts)
     {
         SCOPED_TRACE(testing::Message() << c.layout << " " << c.cell);
         Vector2f mn, mx;
-        Flare::ComputeTexCoords(c.cell, half, c.layout, mn, mx);
+        Flare::ComputeTexCoords(uint32_t(c.cell), half, c.layout, mn, mx);
         EXPECT_NEAR(mn.x, c.u0 + (c.insetMin ? half.x : 0.0f), 1e-6f);
         EXPECT_NEAR(mn.y, c.v0 + (c.insetMin ? half.y : 0.0f), 1e-6f);
         EXPECT_NEAR(mx.x, c.u1 - half.x, 1e-6f);
