@@ -65,7 +65,8 @@ const std::pair<const char*, const char*> kCalls[] = {
      "ClearRandomWriteTargets DrawProcedural DrawProceduralIndirect GetActiveColorBuffer "
      "GetActiveDepthBuffer INTERNAL_CALL_Internal_DrawMeshNow1 INTERNAL_CALL_Internal_DrawMeshNow2 "
      "Internal_SetRT Internal_SetRTBuffer Internal_SetRTBuffers Internal_SetRandomWriteTargetBuffer "
-     "Internal_SetRandomWriteTargetRT SetupVertexLights"},
+     "Internal_SetRandomWriteTargetRT SetupVertexLights Internal_DrawMeshTR Internal_DrawMeshMatrix Blit "
+     "Internal_BlitMaterial Internal_BlitMultiTap"},
     {"LODGroup",
      "ForceLOD INTERNAL_get_localReferencePoint INTERNAL_set_localReferencePoint RecalculateBounds "
      "SetLODS get_enabled get_lodCount get_size set_enabled set_size"},
@@ -197,5 +198,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 578);
+    EXPECT_EQ(count, 583);
 }
