@@ -29,14 +29,21 @@ void ResetRenderBufferManager()
 }
 
 // The sampler settings every temporary is handed out with: clamped, no
-// anisotropy, otherwise the defaults.
-void ApplyTemporarySettings(RenderTexture& rt)
+// anisotropy, otherwise the defaults. A new texture applies them when it is
+// created; a reused one that has them already (the last settings it
+// applied) sends nothing: changing a sampled texture's parameters makes a
+// driver wait for the draws that read it.
+void ApplyTemporarySettings(RenderTexture& rt, bool fresh)
 {
+    GLTextureSettings wanted;
+    wanted.m_WrapMode = 1;
+    wanted.m_Aniso = 0;
     GLTextureSettings& settings = rt.GetSettings();
-    settings = GLTextureSettings();
-    settings.m_WrapMode = 1;
-    settings.m_Aniso = 0;
-    rt.ApplySettings();
+    const bool same = settings.m_FilterMode == wanted.m_FilterMode && settings.m_Aniso == wanted.m_Aniso &&
+                      settings.m_MipBias == wanted.m_MipBias && settings.m_WrapMode == wanted.m_WrapMode;
+    settings = wanted;
+    if (!fresh && !same)
+        rt.ApplySettings();
 }
 const bool s_RenderBufferManagerResetRegistered = RegisterStateReset(ResetRenderBufferManager, kStateResetSubsystems);
 
@@ -159,7 +166,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
             continue;
         m_Free.erase(entry);
         Take(rt->GetInstanceID());
-        ApplyTemporarySettings(*rt);
+        ApplyTemporarySettings(*rt, false);
         rt->SetDiscardableContents(discard);
         if (discard)
             rt->DiscardContents(true, true);
@@ -185,7 +192,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     rt->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
     // A new temporary samples like a reused one: an OpenGL texture left with
     // the default (mipmapped) filter would sample as a disabled unit.
-    ApplyTemporarySettings(*rt);
+    ApplyTemporarySettings(*rt, true);
     Take(rt->GetInstanceID());
     return rt;
 }

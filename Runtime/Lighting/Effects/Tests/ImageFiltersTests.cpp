@@ -288,3 +288,23 @@ TEST_F(BlitQuadTest, TapsPastTheDevicesCoordinateUnitsAreDropped)
         EXPECT_TRUE(line.rfind("ImmediateTexCoord 0 ", 0) == 0 || line.rfind("ImmediateTexCoord 1 ", 0) == 0) << line;
 }
 
+
+// A render texture made by code (not from the pool) samples from its first
+// use: its sampler settings reach the device when its surfaces are made (an
+// OpenGL texture left with the mipmapped default filter samples as a
+// disabled unit, which would show the quad's white here).
+TEST_F(ImageFiltersGLTest, AMadeRenderTextureSamplesFromItsFirstBlit)
+{
+    RenderTexture& rt =
+        *static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    // The window's size: binding the screen keeps the viewport here (no
+    // screen manager).
+    rt.SetWidth(kSize);
+    rt.SetHeight(kSize);
+    rt.SetDepthFormat(kDepthFormatNone);
+    rt.AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    ASSERT_TRUE(RenderTexture::SetActive(&rt));
+    ClearTo(kClear.r, kClear.g, kClear.b, 1.0f);
+    BlitWithMaterial(&rt, nullptr, s_Scale, -1, true);
+    EXPECT_TRUE(Centre(ReadGLFrame(kSize, kSize), Scale(kClear)));
+}
