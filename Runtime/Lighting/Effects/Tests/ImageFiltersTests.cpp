@@ -308,3 +308,62 @@ TEST_F(ImageFiltersGLTest, AMadeRenderTextureSamplesFromItsFirstBlit)
     BlitWithMaterial(&rt, nullptr, s_Scale, -1, true);
     EXPECT_TRUE(Centre(ReadGLFrame(kSize, kSize), Scale(kClear)));
 }
+
+// A filter marked to run after the opaque queues sees the opaque geometry
+// only: the transparent quad drawn after it keeps its own colour, over the
+// opaque chain's output (which keeps the scene's depth), and the frame's
+// end copies that output to the screen.
+TEST_F(ImageFiltersGLTest, AnOpaqueFilterRunsBeforeTheTransparentQueues)
+{
+    auto quadShader = [](const char* name, const char* queue, const ColorRGBA& c) {
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Shader \"%s\" { SubShader { Tags { \"Queue\" = \"%s\" } Pass { Tags { \"LightMode\" = "
+                      "\"ForwardBase\" } Lighting Off Cull Off Color (%g, %g, %g, 1) } } }",
+                      name, queue, double(c.r), double(c.g), double(c.b));
+        return std::string(text);
+    };
+    const ColorRGBA green(0.2f, 0.6f, 0.4f, 1.0f), orange(0.8f, 0.4f, 0.2f, 1.0f);
+    // Two unit quads 5 ahead: the opaque one left of the centre, the
+    // transparent one right of it.
+    Mesh* quad = CreateMeshFromCode();
+    const Vector3f corners[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, -0.5f, 0),
+                                 Vector3f(0.5f, 0.5f, 0)};
+    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    quad->SetVertices(corners, 4);
+    quad->SetIndices32(triangles, 6, 0, kTopologyTriangles);
+    const struct
+    {
+        float x;
+        Material* material;
+    } quads[] = {{-1.0f, NewMaterial(quadShader("Tests/Opaque", "Geometry", green))},
+                 {1.0f, NewMaterial(quadShader("Tests/Glass", "Transparent", orange))}};
+    for (const auto& q : quads)
+    {
+        Kavio::GameObject& go = NewObject("Quad", Vector3f(q.x, 0.0f, 5.0f));
+        AddTo<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(quad));
+        MeshRenderer& renderer = AddTo<MeshRenderer>(go);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(q.material), 0);
+    }
+    CameraImageFilter filter;
+    filter.behaviour = m_Camera;
+    filter.callback = ScaleFilter;
+    filter.opaque = true;
+    m_Camera->AddImageFilter(filter);
+    ASSERT_EQ(m_Camera->GetImageFilters().GetOpaqueFilters().size(), 1u);
+
+    const GLFrame frame = RenderFrame();
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_NE(s_Calls[0].destination, nullptr) << "the opaque chain ends in a temporary";
+    // Quad centres at x = -1 and 1, depth 5: pixels (32 -+ 1 / 5 x 1.732 x 32).
+    const int left = int(32.0f - 0.2f * 1.7320508f * 32.0f), right = int(32.0f + 0.2f * 1.7320508f * 32.0f);
+    auto expect = [&](int x, const ColorRGBA& c) {
+        return PixelNear(frame, x, 32, renderlooptest::ToByte(c.r), renderlooptest::ToByte(c.g),
+                         renderlooptest::ToByte(c.b), 255, 2);
+    };
+    EXPECT_TRUE(expect(left, Scale(green)));
+    EXPECT_TRUE(expect(right, orange));
+    EXPECT_TRUE(expect(32, Scale(kClear)));
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+}
