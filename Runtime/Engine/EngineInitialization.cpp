@@ -44,7 +44,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
-#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
@@ -159,6 +159,7 @@ public:
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
+        RegisterGraphicsSettingsClass();
         RegisterSceneEffectsClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
@@ -168,7 +169,6 @@ public:
     {
         LoadingClassStartup::AfterClassRegistry();
         GetRenderTextureInterface().CreateTemporaryPool();
-        InstallCameraRegistry();
         InstallRenderLoops();
         GetScreenManagerInterface().CreateScreenManager();
         GetGUIStateInterface().CreateGUIState();
@@ -242,9 +242,9 @@ void CleanupEngine()
     SetBuiltinResourcesInterface(nullptr);
 
     GetRenderTextureInterface().DeleteTemporaryPool();
-    // Every camera, and with it its render loop, is gone.
+    // Every camera, and with it its render loop, is gone; the camera
+    // registry went with the GraphicsSettings class's clean-up.
     RemoveRenderLoops();
-    RemoveCameraRegistry();
     GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {

@@ -143,7 +143,7 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
         InitChannelsToDefault(oldCount, uint32_t(count) - oldCount, oldMask & ~kVertexBit);
     const StridedData target = GetVertexBegin();
     const int format = m_VertexData.GetChannel(kChannelVertex).format;
-    if (target.pointer && format == kChannelFormatFloat)
+    if (target.pointer && count > 0 && format == kChannelFormatFloat)
     {
         // Float positions are stored as given: one block when the stream
         // holds nothing else, else one position per vertex.

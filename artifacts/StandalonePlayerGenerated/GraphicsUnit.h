@@ -21,7 +21,7 @@ namespace KavioEngineGraphicsBindings
 {
 using RenderBindings::ManagedRenderBuffer;
 
-// ---- Renderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
+// ---- Renderer, SkinnedMeshRenderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
 bool Renderer_get_enabled(MonoObject* self);
 void Renderer_set_enabled(MonoObject* self, bool enabled);
 bool Renderer_get_castShadows(MonoObject* self);
@@ -60,6 +60,21 @@ void Renderer_set_sortingLayerID(MonoObject* self, int id);
 int Renderer_get_sortingOrder(MonoObject* self);
 void Renderer_set_sortingOrder(MonoObject* self, int order);
 void Renderer_Render(MonoObject* self, int materialIndex);
+MonoArray* SkinnedMeshRenderer_get_bones(MonoObject* self);
+void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones);
+MonoObject* SkinnedMeshRenderer_get_rootBone(MonoObject* self);
+void SkinnedMeshRenderer_set_rootBone(MonoObject* self, MonoObject* root);
+int SkinnedMeshRenderer_get_quality(MonoObject* self);
+void SkinnedMeshRenderer_set_quality(MonoObject* self, int quality);
+MonoObject* SkinnedMeshRenderer_get_sharedMesh(MonoObject* self);
+void SkinnedMeshRenderer_set_sharedMesh(MonoObject* self, MonoObject* mesh);
+bool SkinnedMeshRenderer_get_updateWhenOffscreen(MonoObject* self);
+void SkinnedMeshRenderer_set_updateWhenOffscreen(MonoObject* self, bool update);
+void SkinnedMeshRenderer_INTERNAL_get_localBounds(MonoObject* self, AABB* value);
+void SkinnedMeshRenderer_INTERNAL_set_localBounds(MonoObject* self, const AABB* value);
+void SkinnedMeshRenderer_BakeMesh(MonoObject* self, MonoObject* mesh);
+float SkinnedMeshRenderer_GetBlendShapeWeight(MonoObject* self, int index);
+void SkinnedMeshRenderer_SetBlendShapeWeight(MonoObject* self, int index, float weight);
 void MaterialPropertyBlock_InitBlock(MonoObject* self);
 void MaterialPropertyBlock_DestroyBlock(MonoObject* self);
 void MaterialPropertyBlock_AddFloat(MonoObject* self, int nameID, float value);
@@ -234,6 +249,13 @@ int QualitySettings_get_maxQueuedFrames();
 void QualitySettings_set_maxQueuedFrames(int frames);
 int QualitySettings_get_desiredColorSpace();
 int QualitySettings_get_activeColorSpace();
+MonoArray* LightmapSettings_get_lightmaps();
+void LightmapSettings_set_lightmaps(MonoArray* lightmaps);
+int LightmapSettings_get_lightmapsMode();
+void LightmapSettings_set_lightmapsMode(int mode);
+int LightmapSettings_get_bakedColorSpace();
+MonoObject* LightmapSettings_get_lightProbes();
+void LightmapSettings_set_lightProbes(MonoObject* probes);
 MonoArray* Screen_get_resolutions();
 Resolution Screen_get_currentResolution();
 void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);

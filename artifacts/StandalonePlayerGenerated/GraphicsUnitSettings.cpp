@@ -14,10 +14,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "artifacts/StandalonePlayerGenerated/GraphicsUnit.h"
 #include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
@@ -34,6 +37,55 @@ enum : int
 // The screen manager's orientation bits of the four autorotation switches
 // (the getters read bits 0-3, the setters write 1, 2, 4, 8).
 constexpr int kAutorotationBits[4] = {1, 2, 4, 8};
+
+// The two texture fields of a managed LightmapData, found by name on its
+// class (the instance's fields hold wrapper references).
+struct LightmapDataFields
+{
+    MonoClassField* lightmap = nullptr;
+    MonoClassField* indirect = nullptr;
+};
+
+LightmapDataFields FieldsOf(MonoClass* klass)
+{
+    ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
+    LightmapDataFields fields;
+    if (klass)
+    {
+        fields.lightmap = api.mono_class_get_field_from_name(klass, "m_Lightmap");
+        fields.indirect = api.mono_class_get_field_from_name(klass, "m_IndirectLightmap");
+    }
+    return fields;
+}
+
+void ToManagedLightmapData(const LightmapData& entry, MonoObject* instance)
+{
+    const LightmapDataFields fields = FieldsOf(KAVIO_RUNTIME.mono_object_get_class(instance));
+    if (!fields.lightmap || !fields.indirect)
+        return;
+    MonoObject* lightmap = Scripting::ScriptingWrapperFor(entry.m_Lightmap.Resolve());
+    MonoObject* indirect = Scripting::ScriptingWrapperFor(entry.m_IndirectLightmap.Resolve());
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields.lightmap, lightmap);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields.indirect, indirect);
+}
+
+// Each reference resolved as a Texture2D; anything else (null, missing, of
+// another class) stores none.
+void FromManagedLightmapData(MonoObject* instance, LightmapData& entry)
+{
+    const LightmapDataFields fields = FieldsOf(KAVIO_RUNTIME.mono_object_get_class(instance));
+    MonoObject* lightmap = nullptr;
+    MonoObject* indirect = nullptr;
+    if (fields.lightmap && fields.indirect)
+    {
+        KAVIO_RUNTIME.mono_field_get_value(instance, fields.lightmap, &lightmap);
+        KAVIO_RUNTIME.mono_field_get_value(instance, fields.indirect, &indirect);
+    }
+    Texture2D* first = Scripting::GetObjectArgument<Texture2D>(lightmap);
+    Texture2D* second = Scripting::GetObjectArgument<Texture2D>(indirect);
+    entry.m_Lightmap = PPtr<Texture2D>(first ? first->GetInstanceID() : 0);
+    entry.m_IndirectLightmap = PPtr<Texture2D>(second ? second->GetInstanceID() : 0);
+}
 
 const QualitySetting* CurrentLevel()
 {
@@ -193,6 +245,60 @@ int QualitySettings_get_activeColorSpace()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return settings ? settings->GetActiveColorSpace(GetGraphicsCaps().hasSRGBReadWrite) : 0;
+}
+
+// ---- LightmapSettings ----------------------------------------------------------------
+
+MonoArray* LightmapSettings_get_lightmaps()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    const std::vector<LightmapData> entries = settings ? settings->GetLightmaps() : std::vector<LightmapData>();
+    return Scripting::ClassArrayFromVector(entries, Scripting::GetEngineClass("LightmapData"), &ToManagedLightmapData);
+}
+
+void LightmapSettings_set_lightmaps(MonoArray* lightmaps)
+{
+    std::vector<LightmapData> entries;
+    if (!Scripting::ArrayToVectorConverted(lightmaps, entries, &FromManagedLightmapData))
+        return;
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightmaps(entries);
+}
+
+int LightmapSettings_get_lightmapsMode()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings ? settings->GetLightmapsMode() : 0;
+}
+
+// The bound is compared unsigned, so negative modes raise too.
+void LightmapSettings_set_lightmapsMode(int mode)
+{
+    if (unsigned(mode) > unsigned(kLightmapsModeRNM))
+    {
+        Scripting::RaiseArgumentException("Invalid value for lightmapsmode");
+        return;
+    }
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightmapsMode(mode);
+}
+
+int LightmapSettings_get_bakedColorSpace()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings ? settings->GetBakedColorSpace() : 0;
+}
+
+MonoObject* LightmapSettings_get_lightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings ? Scripting::ScriptingWrapperFor(settings->GetLightProbes()) : nullptr;
+}
+
+void LightmapSettings_set_lightProbes(MonoObject* probes)
+{
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightProbes(Scripting::GetObjectArgument<LightProbes>(probes));
 }
 
 // ---- Screen --------------------------------------------------------------------------

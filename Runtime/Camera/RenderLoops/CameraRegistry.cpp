@@ -286,7 +286,10 @@ CameraRegistry& GetCameraRegistry()
     return s_Owner->m_Registry;
 }
 
-bool IsCameraRegistryInstalled() { return s_Owner != nullptr; }
+CameraRegistry* GetCameraRegistryPtr()
+{
+    return s_Owner ? &s_Owner->m_Registry : nullptr;
+}
 
 void InstallCameraRegistry()
 {

@@ -124,8 +124,8 @@ HaloManager::HaloManager(MemoryLabel label, ObjectCreationMode creationMode) : L
 
 HaloManager::~HaloManager()
 {
-    if (m_Registered && IsCameraRegistryInstalled())
-        GetCameraRegistry().RemoveRenderable(this);
+    if (CameraRegistry* registry = m_Registered ? GetCameraRegistryPtr() : nullptr)
+        registry->RemoveRenderable(this);
 }
 
 KAVIO_INSTANTIATE_TRANSFER(HaloManager)

@@ -66,8 +66,8 @@ Projector::Projector(MemoryLabel label, ObjectCreationMode creationMode) : Behav
 
 Projector::~Projector()
 {
-    if (IsCameraRegistryInstalled())
-        GetCameraRegistry().RemoveRenderable(this);
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RemoveRenderable(this);
 }
 
 template <class TransferFunction>
@@ -144,8 +144,8 @@ void Projector::AddToManager()
 
 void Projector::RemoveFromManager()
 {
-    if (IsCameraRegistryInstalled())
-        GetCameraRegistry().RemoveRenderable(this);
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->RemoveRenderable(this);
 }
 
 void Projector::GetProjectionMatrix(Matrix4x4f& out) const

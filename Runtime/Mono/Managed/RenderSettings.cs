@@ -1,7 +1,9 @@
 // The scene's render settings (fog, ambient light, halos, flares, skybox),
-// the quality levels, the screen, and the camera's own skybox.
+// the quality levels, the scene's lightmaps, the screen, and the camera's
+// own skybox.
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace KavioEngine
 {
@@ -51,6 +53,26 @@ namespace KavioEngine
         public static extern ColorSpace desiredColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern ColorSpace activeColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern BlendWeights blendWeights { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    // One lightmap of the scene: the far (or only) and the near lightmap.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class LightmapData
+    {
+        internal Texture2D m_Lightmap;
+        internal Texture2D m_IndirectLightmap;
+        public Texture2D lightmapFar { get { return m_Lightmap; } set { m_Lightmap = value; } }
+        public Texture2D lightmapNear { get { return m_IndirectLightmap; } set { m_IndirectLightmap = value; } }
+    }
+
+    public sealed partial class LightProbes : Object {}
+
+    public sealed partial class LightmapSettings : Object
+    {
+        public static extern LightmapData[] lightmaps { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern LightmapsMode lightmapsMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern ColorSpace bakedColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern LightProbes lightProbes { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
     public sealed partial class Screen

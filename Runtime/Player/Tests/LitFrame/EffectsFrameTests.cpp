@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
-#include "Runtime/Player/Tests/LitFrame/PlayedGame.h"
+#include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
 namespace
 {
-namespace fs = std::filesystem;
+using playedframe::Picture;
 
 const int kWidth = 640, kHeight = 480;
 const float kFov = 60.0f;
@@ -85,14 +85,15 @@ void ExpectPixel(const Picture& picture, int x, int y, const int added[3], const
 
 TEST(EffectsFrame, PlayedByThePlayerTheHaloAndTheFlareShowTheirColours)
 {
-    PlayedGameFolder game;
-    ASSERT_TRUE(game.Create("player_effects_frame"));
+    playedframe::GameFolder game("player_effects_frame");
     std::ofstream(game.Root() / "Decal.shader") << kDecalShader;
-    std::string error;
-    ASSERT_TRUE(game.Write(kGame, {KAVIO_TEST_LIT_FRAME_SCRIPTS}, nullptr, error)) << error;
+    game.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS}, KAVIO_TEST_RUNTIME_LIBRARY,
+                   KAVIO_TEST_PLAYER, [](DataFolderDescription&) {});
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(game.Play({}), 0) << game.Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(game.Root() / "LitFrame.png", picture)) << game.Logs();
+    ASSERT_TRUE(playedframe::DecodePng(game.Root() / "LitFrame.png", picture)) << game.Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 

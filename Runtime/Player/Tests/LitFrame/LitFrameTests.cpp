@@ -14,32 +14,19 @@
 // attenuation. Interiors within 3 of 255 per channel, the silhouette within
 // one pixel.
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshFilter.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Player/Tests/LitFrame/PlayedGame.h"
-#include "Runtime/Shaders/Material.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
-#include "Tools/DataFolderWriter/GameDescription.h"
+#include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
 namespace
 {
-namespace fs = std::filesystem;
 using namespace renderlooptest;
+using playedframe::Picture;
 
 // The scene's numbers (the description below says the same).
 // The window: the description's default screen size, windowed.
@@ -75,37 +62,14 @@ object Bulb position 0.9 0 2.9
 object LeftCube position -1.2 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 object RightCube position 0.9 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 )";
-
-// The writer hands an object's `material` assets to its renderer; a Mesh
-// among them goes to the game object's MeshFilter instead.
-void AssignMeshAndMaterials(Object& object, const std::vector<Object*>& assets)
-{
-    Renderer& renderer = static_cast<Renderer&>(object);
-    std::vector<Material*> materials;
-    for (Object* asset : assets)
-    {
-        if (Mesh* mesh = dynamic_cast<Mesh*>(asset))
-        {
-            Kavio::GameObject& go = renderer.GetGameObject();
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                if (MeshFilter* filter = dynamic_cast<MeshFilter*>(go.GetComponentPtrAtIndex(i)))
-                    filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
-        }
-        else if (Material* material = dynamic_cast<Material*>(asset))
-            materials.push_back(material);
-    }
-    renderer.SetMaterialCount(int(materials.size()));
-    for (size_t i = 0; i < materials.size(); ++i)
-        renderer.SetMaterial(PPtr<Material>(materials[i]->GetInstanceID()), int(i));
-}
 
 // The device options each case starts the player with; a case with a
 // reason is skipped for it.
@@ -121,16 +85,15 @@ class LitFrame : public ::testing::TestWithParam<DeviceCase>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Game.Create("player_lit_frame")) << "no temporary folder";
-        std::ofstream(m_Game.Root() / "ForwardLit.shader") << kForwardShader;
-        std::string error;
-        ASSERT_TRUE(m_Game.Write(kGame, {KAVIO_TEST_LIT_FRAME_SCRIPTS}, AssignMeshAndMaterials, error)) << error;
+        std::ofstream(m_Folder.Root() / "ForwardLit.shader") << kForwardShader;
+        m_Folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                           [](DataFolderDescription& description) { description.assignMaterials = AssignRendererMaterials; });
     }
-    int Play(const std::vector<std::string>& arguments) { return m_Game.Play(arguments); }
-    std::string Logs() { return m_Game.Logs(); }
+    int Play(const std::vector<std::string>& arguments) { return m_Folder.Play(arguments); }
+    std::string Logs() const { return m_Folder.Logs(); }
 
-    PlayedGameFolder m_Game;
-    const fs::path& m_Root = m_Game.Root();
+    playedframe::GameFolder m_Folder {"player_lit_frame"};
 };
 
 // The point on the cubes' front plane (z = kFaceZ) seen through the centre
@@ -194,7 +157,7 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
         GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
+    ASSERT_TRUE(playedframe::DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 

@@ -67,6 +67,9 @@ const std::pair<const char*, const char*> kCalls[] = {
      "Internal_SetRT Internal_SetRTBuffer Internal_SetRTBuffers Internal_SetRandomWriteTargetBuffer "
      "Internal_SetRandomWriteTargetRT SetupVertexLights Internal_DrawMeshTR Internal_DrawMeshMatrix Blit "
      "Internal_BlitMaterial Internal_BlitMultiTap"},
+    {"LightmapSettings",
+     "get_bakedColorSpace get_lightProbes get_lightmaps get_lightmapsMode set_bakedColorSpace set_lightProbes "
+     "set_lightmaps set_lightmapsMode"},
     {"LODGroup",
      "ForceLOD INTERNAL_get_localReferencePoint INTERNAL_set_localReferencePoint RecalculateBounds "
      "SetLODS get_enabled get_lodCount get_size set_enabled set_size"},
@@ -140,8 +143,12 @@ const std::pair<const char*, const char*> kCalls[] = {
     {"Shader",
      "DisableKeyword EnableKeyword Find FindBuiltin INTERNAL_CALL_SetGlobalColor "
      "INTERNAL_CALL_SetGlobalMatrix PropertyToID SetGlobalBuffer SetGlobalFloat SetGlobalTexGenMode "
-     "SetGlobalTexture SetGlobalTextureMatrixName get_globalMaximumLOD get_isSupported get_maximumLOD "
+     "SetGlobalTexture SetGlobalTextureMatrixName WarmupAllShaders get_globalMaximumLOD get_isSupported get_maximumLOD "
      "get_renderQueue set_globalMaximumLOD set_maximumLOD"},
+    {"SkinnedMeshRenderer",
+     "BakeMesh GetBlendShapeWeight INTERNAL_get_localBounds INTERNAL_set_localBounds SetBlendShapeWeight get_bones "
+     "get_quality get_rootBone get_sharedMesh get_updateWhenOffscreen set_bones set_quality set_rootBone set_sharedMesh "
+     "set_updateWhenOffscreen"},
     {"Skybox", "get_material set_material"},
     {"SparseTexture", "Internal_Create UnloadTile UpdateTile UpdateTileRaw get_isCreated get_tileHeight get_tileWidth"},
     {"StaticBatchingUtility", "InternalCombineIndices InternalCombineVertices"},
@@ -198,5 +205,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 583);
+    EXPECT_EQ(count, 607);
 }

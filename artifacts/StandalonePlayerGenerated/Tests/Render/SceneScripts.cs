@@ -88,6 +88,37 @@ namespace RenderTests
         }
     }
 
+    public static class LightmapChecks
+    {
+        public static string Modes()
+        {
+            Checks check = new Checks();
+            check.Raises(() => { LightmapSettings.lightmapsMode = (LightmapsMode)4; }, "System.ArgumentException: Invalid value for lightmapsmode", "mode 4");
+            check.Raises(() => { LightmapSettings.lightmapsMode = (LightmapsMode)(-1); }, "System.ArgumentException: Invalid value for lightmapsmode", "mode -1");
+            LightmapSettings.lightmapsMode = LightmapsMode.RNM;
+            check.That(LightmapSettings.lightmapsMode == LightmapsMode.RNM, "mode 3 stored");
+            LightmapSettings.bakedColorSpace = ColorSpace.Linear;
+            check.That(LightmapSettings.bakedColorSpace == ColorSpace.Gamma, "baked colour space not set");
+            return check.Failures;
+        }
+
+        public static string Lists()
+        {
+            Checks check = new Checks();
+            Texture2D far = new Texture2D(4, 4);
+            LightmapData entry = new LightmapData();
+            entry.lightmapFar = far;
+            LightmapSettings.lightmaps = new LightmapData[] { entry, new LightmapData() };
+            LightmapData[] back = LightmapSettings.lightmaps;
+            check.That(back.Length == 2 && back[0].lightmapFar == far && back[0].lightmapNear == null && back[1].lightmapFar == null, "entries");
+            check.Raises(() => { LightmapSettings.lightmaps = new LightmapData[] { entry, null }; }, "System.NullReferenceException: (null)", "null entry");
+            LightmapSettings.lightmaps = null;
+            check.That(LightmapSettings.lightmaps.Length == 0, "emptied");
+            check.That(LightmapSettings.lightProbes == null, "no probes");
+            return check.Failures;
+        }
+    }
+
     public static class CameraChecks
     {
         public static string Values()
@@ -135,6 +166,8 @@ namespace RenderTests
             Ray ray = camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 0));
             check.Near(ray.direction.z, 1, 1e-5f, "ray");
 
+            Camera.SetupCurrent(null);
+            check.That(Camera.current == null, "no current camera");
             Matrix4x4 oblique = camera.CalculateObliqueMatrix(new Vector4(0, 0, -1, -2));
             check.That(oblique.m00 == camera.projectionMatrix.m00, "oblique keeps x");
             camera.ResetAspect();
@@ -151,6 +184,22 @@ namespace RenderTests
             GameObject holder = new GameObject("NullCopy");
             holder.AddComponent<Camera>().CopyFrom(null);
             Object.DestroyImmediate(holder);
+        }
+
+        public static string MoreValues()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("More");
+            Camera camera = holder.AddComponent<Camera>();
+            camera.aspect = 3;
+            camera.ResetAspect();
+            check.That(camera.pixelHeight != 0 || camera.aspect == 1, "aspect 1 for a zero height " + camera.aspect);
+            check.That(!camera.RenderToCubemap((Cubemap)null), "no cubemap");
+            Matrix4x4 projection = camera.projectionMatrix;
+            Matrix4x4 oblique = camera.CalculateObliqueMatrix(new Vector4(0, 1, 0, -1));
+            check.That(oblique.m00 == projection.m00 && oblique.m11 == projection.m11, "oblique keeps the first rows");
+            Object.DestroyImmediate(holder);
+            return check.Failures;
         }
 
         public static void TargetBuffers(int count)
@@ -225,6 +274,47 @@ namespace RenderTests
             return check.Failures;
         }
 
+        public static string Packing()
+        {
+            Checks check = new Checks();
+            Texture2D a = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+            Texture2D locked = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+            locked.Apply(false, true);
+            Texture2D b = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            Texture2D atlas = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            Rect[] rects = atlas.PackTextures(new Texture2D[] { a, locked, b }, 0, 64);
+            check.That(rects != null && rects.Length == 3, "packed");
+            check.That(rects != null && rects[0].width > 0 && rects[2].width > 0, "readable ones placed");
+
+            Texture2D raw = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            byte[] bytes = new byte[24];
+            for (int i = 0; i < bytes.Length; ++i)
+                bytes[i] = (byte)(i + 1);
+            raw.LoadRawTextureData(bytes);
+            Color32[] pixels = raw.GetPixels32();
+            check.That(pixels[0].r == 1 && pixels[3].a == 16, "first 16 bytes only");
+            return check.Failures;
+        }
+
+        // Forced anisotropy with limits set, then the defaults asked for; the
+        // mode before is answered so that it can be put back.
+        public static int AnisotropicDefaults()
+        {
+            int before = (int)Texture.anisotropicFiltering;
+            Texture.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
+            Texture.SetGlobalAnisotropicFilteringLimits(2, 8);
+            Texture.SetGlobalAnisotropicFilteringLimits(-1, -1);
+            return before;
+        }
+        public static void SetAnisotropicMode(int mode) { Texture.anisotropicFiltering = (AnisotropicFiltering)mode; }
+        public static void NonPowerOfTwoCube() { Checks.Raised(() => new Cubemap(60, TextureFormat.RGBA32, false)); }
+
+        public static string ReadScreen()
+        {
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+            return Checks.Raised(() => texture.ReadPixels(new Rect(0, 0, 4, 4), 0, 0));
+        }
+
         public static string TooWide()
         {
             return Checks.Raised(() => new Texture2D(10001, 4));
@@ -249,6 +339,15 @@ namespace RenderTests
         {
             return new Texture3D(512, 512, 512, TextureFormat.Alpha8, false).GetPixels(0) == null;
         }
+
+        static RenderTexture s_Temporary;
+        // A pooled texture of the given depth bits, kept until released.
+        public static RenderTexture Temporary(int bits)
+        {
+            s_Temporary = RenderTexture.GetTemporary(64, 64, bits);
+            return s_Temporary;
+        }
+        public static void ReleaseTemporary() { RenderTexture.ReleaseTemporary(s_Temporary); }
 
         public static string RenderTextures()
         {

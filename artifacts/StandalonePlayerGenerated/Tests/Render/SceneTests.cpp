@@ -7,8 +7,14 @@
 
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
@@ -54,6 +60,30 @@ TEST(SettingsBindings, RenderSettingsScreenAndSkyboxReadBack)
     EXPECT_EQ(Checked(kSettings, "RenderAndScreen"), "");
 }
 
+// The first scene's lightmap settings take the modes and lists (one is
+// made for the test when the scene has none).
+TEST(SettingsBindings, LightmapModesAreCheckedAndListsReplaced)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Object* made = nullptr;
+    if (!GetLightmapSettingsPtr())
+    {
+        made = Object::Produce(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(made, nullptr);
+        made->Reset();
+        SetGameManagerAt(kLightmapSettingsSlot, made);
+    }
+    const int mode = GetLightmapSettingsPtr()->GetLightmapsMode();
+    EXPECT_EQ(Checked("RenderTests.LightmapChecks", "Modes"), "");
+    EXPECT_EQ(Checked("RenderTests.LightmapChecks", "Lists"), "");
+    GetLightmapSettingsPtr()->SetLightmapsMode(mode);
+    if (made)
+    {
+        SetGameManagerAt(kLightmapSettingsSlot, nullptr);
+        Object::Delete(made);
+    }
+}
+
 TEST(CameraBindings, ValuesRegistryConversionsAndArrayChecks)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
@@ -69,6 +99,8 @@ TEST(CameraBindings, RefusedCallsAreLogged)
     CallStatic(kCameras, "TargetBuffers", {5});
     EXPECT_EQ(CountLogged(log, "Camera to copy from must not be null"), 1);
     EXPECT_EQ(CountLogged(log, "Invalid color buffer count for SetTargetBuffers"), 2);
+    EXPECT_EQ(Checked(kCameras, "MoreValues"), "");
+    EXPECT_EQ(CountLogged(log, "Cubemap must not be null"), 1);
 }
 
 TEST(LightBindings, SettersClampModesRaiseAndLightsAreFoundByTypeAndLayer)
@@ -112,8 +144,51 @@ TEST(TextureBindings, AVolumeTooLargeForOneArrayGivesNull)
     EXPECT_TRUE(CallStatic(kTextures, "HugeVolumeIsNull").Bool());
 }
 
+TEST(TextureBindings, PackingSkipsUnreadableTexturesAndRawDataCopiesTheImageSize)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    EXPECT_EQ(Checked(kTextures, "Packing"), "");
+    EXPECT_EQ(CountLogged(log, "Texture atlas needs textures to have Readable flag set!"), 1);
+}
+
+TEST(TextureBindings, DefaultAnisotropicLimitsAndNonPowerOfTwoCubes)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const int before = CallStatic(kTextures, "AnisotropicDefaults").Int();
+    EXPECT_EQ(Texture::GetUserMinAniso(), 9);
+    EXPECT_EQ(Texture::GetUserMaxAniso(), 16);
+    CallStatic(kTextures, "SetAnisotropicMode", {before});
+    ScopedLogRecorder log;
+    CallStatic(kTextures, "NonPowerOfTwoCube");
+    EXPECT_EQ(CountLogged(log, "Texture has non-power of two size"), 1);
+}
+
 TEST(TextureBindings, TemporariesAskForTheDepthFormatOfTheirBits)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
+    // Bits to the pool's depth formats: none, 16-bit, 24-bit with stencil.
+    const std::pair<int, int> cases[] = {{24, 2}, {17, 2}, {16, 1}, {1, 1}, {0, 0}, {-1, 0}};
+    for (const auto& [bits, format] : cases)
+    {
+        const CallResult result = CallStatic(kTextures, "Temporary", {bits});
+        ASSERT_FALSE(result.Threw()) << result.exceptionMessage;
+        RenderTexture* texture = Scripting::GetObjectArgument<RenderTexture>(result.object);
+        ASSERT_NE(texture, nullptr) << bits;
+        EXPECT_EQ(texture->GetDepthFormat(), format) << bits;
+        CallStatic(kTextures, "ReleaseTemporary");
+    }
     EXPECT_EQ(Checked(kTextures, "RenderTextures"), "");
+}
+
+// A downloaded image whose policy refused access takes the screen-read
+// permission away for the rest of the process (the web calls revoke it; this
+// binary reads the screen nowhere else).
+TEST(TextureBindings, ReadingTheScreenAfterARefusedDownloadRaises)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    RenderBindings::RevokeScreenRead();
+    EXPECT_EQ(Checked(kTextures, "ReadScreen"),
+              "System.Security.SecurityException: Reading from the screen is not allowed when you have used a downloaded "
+              "texture without proper crossdomain.xml authorization");
 }

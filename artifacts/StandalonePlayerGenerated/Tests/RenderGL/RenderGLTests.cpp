@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
@@ -137,4 +138,14 @@ TEST_F(RenderGLBindings, TheDeviceFactsAreTheDriversAndComputeIsAbsent)
     const char* renderer = reinterpret_cast<const char*>(gGL.GetString(GL_RENDERER));
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(CallStatic(kFrames, "DeviceName").text, renderer);
+}
+
+// The warm-up draws the loaded shaders' variants once on this device (its
+// own tests read its report); the keywords are as they were afterwards.
+TEST_F(RenderGLBindings, WarmupRunsOnTheDeviceAndKeepsTheKeywords)
+{
+    const uint64_t keywords = GetGlobalShaderKeywordSet().GetMask();
+    const CallResult result = CallStatic("RenderTests.MaterialChecks", "Warmup");
+    EXPECT_FALSE(result.Threw()) << result.exceptionMessage;
+    EXPECT_EQ(GetGlobalShaderKeywordSet().GetMask(), keywords);
 }
