@@ -31,15 +31,7 @@ constexpr int kSize = 64;
 
 std::vector<ColorRGBA32> ReadTarget()
 {
-    const CallResult result = CallStatic(kEffects, "ReadTarget");
-    std::vector<ColorRGBA32> pixels;
-    if (result.Threw() || !result.object)
-        return pixels;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result.object);
-    const int count = Scripting::GetArrayLength(array);
-    const ColorRGBA32* data = static_cast<const ColorRGBA32*>(Scripting::GetArrayElementAddress(array, 4, 0));
-    pixels.assign(data, data + count);
-    return pixels;
+    return RenderTestSupport::ReturnedColors(kEffects, "ReadTarget");
 }
 
 ::testing::AssertionResult PixelIs(const std::vector<ColorRGBA32>& pixels, int x, int y, int r, int g, int b)
