@@ -367,3 +367,42 @@ TEST_F(ImageFiltersGLTest, AnOpaqueFilterRunsBeforeTheTransparentQueues)
     EXPECT_TRUE(expect(32, Scale(kClear)));
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
 }
+
+// A final pass without filters copies the scene into the destination with
+// "Hidden/BlitCopy" when a blit is forced; unforced it draws nothing and
+// the result target stays the active render texture.
+TEST_F(ImageFiltersGLTest, AnEmptyFinalPassCopiesOnlyWhenForced)
+{
+    // The temporaries take the size of the camera rendering: a stand-in
+    // that renders the whole window.
+    struct RenderingCamera : CameraInterface
+    {
+        RenderingCamera() : cameras(GetCameraInterface()) { SetCameraInterface(this); }
+        ~RenderingCamera() override { SetCameraInterface(&cameras); }
+        bool GetCurrentCameraView(CurrentCameraView& out) override
+        {
+            out.pixelRect = out.screenViewportRect = Rectf(0.0f, 0.0f, float(kSize), float(kSize));
+            return true;
+        }
+        CameraInterface& cameras;
+    } rendering;
+    ImageFilters filters;
+    for (bool force : {true, false})
+    {
+        SCOPED_TRACE(force ? "forced" : "unforced");
+        RenderTexture::SetActive(nullptr);
+        ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+        filters.Prepare(true, false, 1);
+        RenderTexture* scene = filters.GetSourceTexture(force, false);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene, filters.GetTempA()) << "without opaque filters the scene is drawn into temp A";
+        ASSERT_TRUE(RenderTexture::SetActive(scene));
+        ClearTo(kClear.r, kClear.g, kClear.b, 1.0f);
+        filters.DoRender(nullptr, force, false, false, false);
+        EXPECT_EQ(filters.GetResultTarget(), force ? nullptr : scene);
+        EXPECT_EQ(filters.GetTempA(), nullptr) << "the final pass gives the temporaries back";
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_TRUE(Centre(ReadGLFrame(kSize, kSize), force ? kClear : ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f)));
+    }
+}
