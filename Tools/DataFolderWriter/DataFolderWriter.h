@@ -27,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenText.h"
 #include "Tools/DataFolderWriter/WrittenUI.h"
 
 class Object;
@@ -98,6 +100,10 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its text components (WrittenText.h).
+    WrittenTextSettings text;
+    // The settings of its halo, lens flare, projector and portal.
+    WrittenEffectsSettings effects;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
 };
@@ -117,6 +123,9 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    // A ramp instead: texel (x, y) of the first level has red x and green y
+    // (bytes, so each side at most 256), blue and alpha textureColor's.
+    bool textureRamp = false;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
@@ -128,6 +137,7 @@ struct SharedAssetDescription
     // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
+    FlareAssetDescription flare; // a Flare's atlas and elements (121)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };
