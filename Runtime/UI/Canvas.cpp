@@ -36,6 +36,7 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Lighting/Effects/IntermediateRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Serialize/SerializePPtr.h"
@@ -529,13 +530,33 @@ void Canvas::SubmitToCameras(Camera* camera)
 {
     if (!PrepareBatches())
         return;
-    // CALL POINT (one-frame renderers, not yet built): each mesh batch is
-    // queued with AddMeshIntermediateRenderer for `camera` (null: all).
-    (void)camera;
+    Matrix4x4f world = Matrix4x4f::identity;
+    if (Transform* transform = TransformOf(*this))
+        transform->GetWorldMatrix(world);
+    Kavio::GameObject* gameObject = GetGameObjectPtr();
+    const int layer = gameObject ? gameObject->GetLayer() : 0;
     for (int batch = 0; batch < m_Batches.GetBatchCount(); ++batch)
+    {
         if (m_Batches.IsCanvasBatch(batch))
+        {
             if (Canvas* child = GetBatchChild(batch))
                 child->SubmitToCameras(camera);
+            continue;
+        }
+        int subMesh = 0;
+        Mesh* mesh = m_Batches.GetBatchMesh(batch, subMesh);
+        Material* material = PPtr<Material>(m_Batches.GetMaterial(batch)).Resolve();
+        if (!mesh || !material)
+            continue;
+        MeshIntermediateRenderer* renderer =
+            AddMeshIntermediateRenderer(world, mesh, material, layer, false, false, subMesh, camera);
+        if (!renderer)
+            continue;
+        // The copy of the block, and the hash of its values, go with it.
+        renderer->SetPropertyBlock(m_Batches.GetPropertyBlock(batch));
+        // Later batches after earlier ones where the sort looks at layering.
+        renderer->SetSortingKey(uint32_t(batch) << 16);
+    }
 }
 
 // --- CanvasManager ------------------------------------------------------------

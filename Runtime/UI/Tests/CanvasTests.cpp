@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Lighting/Effects/IntermediateRenderer.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -372,4 +374,45 @@ TEST_F(CanvasTest, DisablingAParentMakesItsChildrenRootsAndEnablingTakesThemBack
     DestroyObjectChecked(&parent);
     EXPECT_EQ(child.GetParentCanvas(), nullptr);
     EXPECT_EQ(DrawOverlays(), (std::vector<int> {6}));
+}
+
+TEST_F(CanvasTest, WorldCanvasesAreQueuedForEveryCameraAtEachPreRender)
+{
+    Material* material = NewUIMaterial();
+    Material* other = NewUIMaterial();
+    Kavio::GameObject& world = NewObject("World");
+    TransformOf(world).SetLocalPosition(Vector3f(1, 2, 5));
+    world.SetLayer(3);
+    NewCanvas(world, kCanvasWorldSpace);
+    NewQuads("A", world, material, 1, 0, 0);
+    NewQuads("B", world, other, 1, 5, 5); // overlaps A: a second batch
+    Kavio::GameObject& odd = NewObject("Odd");
+    NewCanvas(odd, 2);
+    NewQuads("C", odd, material, 1);
+    Kavio::GameObject& overlay = NewOverlay();
+    NewQuads("D", overlay, material, 1);
+
+    IntermediateRenderers& queued = GetSceneNodeRegistry().GetIntermediateRenderers();
+    queued.Clear(0);
+    CallFrameHook(kFrameHookCanvasPreRender);
+    // The world canvas's two batches, for every camera (the scene's list);
+    // neither the overlay nor render mode 2.
+    ASSERT_EQ(queued.Size(), 2u);
+    const CullingNodeList nodes = queued.GetNodeList();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        MeshIntermediateRenderer& renderer = *static_cast<MeshIntermediateRenderer*>(nodes.nodes[i].renderer);
+        EXPECT_EQ(renderer.GetSortingKey(), uint32_t(i) << 16);
+        EXPECT_EQ(renderer.GetLayer(), 3);
+        EXPECT_FALSE(renderer.GetCastShadows());
+        EXPECT_FALSE(renderer.GetReceiveShadows());
+        EXPECT_EQ(renderer.GetMesh(), CanvasOf(world).GetBatches().GetMesh());
+        EXPECT_EQ(renderer.GetSubMeshIndex(), int(i));
+        EXPECT_EQ(renderer.GetTransformInfo().worldMatrix.GetPosition(), Vector3f(1, 2, 5));
+    }
+    EXPECT_EQ(CanvasOf(odd).GetBatches().GetBatchCount(), 0);
+    // Again at the next frame's step.
+    CallFrameHook(kFrameHookCanvasPreRender);
+    EXPECT_EQ(queued.Size(), 4u);
+    queued.Clear(0);
 }

@@ -30,6 +30,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/LoggingGfxDevice.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -82,6 +83,7 @@ inline void RunUIClassStartup()
             RegisterShaderClasses();
             RegisterRendererClasses();
             RegisterSpriteClasses();
+            RegisterSceneEffectsClasses();
             RegisterUIModule();
         }
         void AfterInitializeClasses() override
