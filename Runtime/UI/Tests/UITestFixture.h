@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
@@ -79,10 +81,12 @@ inline void RunUIClassStartup()
             GameObjectClassStartup::RegisterClassOwners();
             RegisterMeshClass();
             RegisterCameraClass();
+            RegisterLODGroupClass();
             RegisterTextureClasses();
             RegisterShaderClasses();
             RegisterRendererClasses();
             RegisterSpriteClasses();
+            RegisterLightingClasses();
             RegisterSceneEffectsClasses();
             RegisterUIModule();
         }

@@ -21,7 +21,7 @@ inline std::string UIShaderText()
            "  _StencilOp (\"Stencil operation\", Float) = 0\n"
            "  _ColorMask (\"Colour mask\", Float) = 15\n"
            " }\n"
-           " SubShader { Pass {\n"
+           " SubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
            "  Cull Off Lighting Off ZWrite Off ZTest [kavio_GUIZTestMode] Fog { Mode Off }\n"
            "  Blend SrcAlpha OneMinusSrcAlpha ColorMask [_ColorMask]\n"
            "  Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] }\n"
