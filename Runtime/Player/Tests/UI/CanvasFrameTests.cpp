@@ -17,7 +17,11 @@
 // q + p + v. The overlay draws after the camera (which cleared and drew the
 // cube) with "kavio_GUIZTestMode" 8 (always): its quads show although the
 // cube is nearer than their depth of 0.5. The cover quad, after the nested
-// canvas in the hierarchy, lies over the nested quad's corner.
+// canvas in the hierarchy, lies over the nested quad's corner. The GUI
+// repaint after the overlay draws a white label (a native GUI behaviour)
+// over the left quad. A world-space canvas behind the camera is queued as
+// one-frame renderers at every frame's step, which a second case checks in
+// batch mode, where nothing is drawn.
 //
 // The main routine runs once per process, so the case runs in a child (a
 // death test) that reports what differs on standard error.
@@ -25,6 +29,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,7 +40,11 @@
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Linux/TerminationSignals.h"
 #include "PlatformLayers/Windows/WinApi.h"
+#include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
@@ -43,6 +52,9 @@
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureCreation.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/Tests/UITestShader.h"
 #include "Runtime/UI/UIRenderer.h"
@@ -84,6 +96,10 @@ object Inner parent Nested
 object Cover parent Overlay
   recttransform position 50 40
   component UIRenderer
+object World position 0 0 -5
+  canvas world
+object WorldQuad parent World
+  component UIRenderer
 )";
 
 const char* const kSolidShader = "Shader \"Tests/Solid\" { SubShader { Pass { Color (1,0,0,1) } } }";
@@ -91,6 +107,7 @@ const char* const kSolidShader = "Shader \"Tests/Solid\" { SubShader { Pass { Co
 // What the child records, in static storage.
 int s_Frame = 0;
 bool s_Filled = false;
+bool s_BatchMode = false;
 std::vector<uint8_t> s_Pixels;
 int s_ReadWidth = 0, s_ReadHeight = 0;
 
@@ -133,7 +150,51 @@ void FillRenderers()
     FillQuad(*left, material, -20, -20, 20, 20, ColorRGBA32(0, 255, 0, 255));
     FillQuad(*inner, material, -10, -10, 10, 10, ColorRGBA32(0, 0, 255, 255));
     FillQuad(*cover, material, -5, -5, 5, 5, ColorRGBA32(255, 255, 0, 255));
+    if (UIRenderer* world = FindRenderer("WorldQuad"))
+        FillQuad(*world, material, -1, -1, 1, 1, ColorRGBA32(255, 255, 255, 255));
     s_Filled = true;
+}
+
+// The GUI's one behaviour: a label with a white background over the left
+// quad, drawn by the GUI repaint after the overlay.
+const Rectf kLabel(90, 110, 20, 20); // GUI pixels, from the top left
+class LabelBehaviour : public GUIBehaviourInterface
+{
+public:
+    bool GetUseGUILayout(BehaviourListNode&) override { return false; }
+    GUIControlIDList* GetControlIDList(BehaviourListNode&) override { return &m_IDs; }
+    bool DoGUI(BehaviourListNode&, int, int) override
+    {
+        ImmediateGUIState& state = GetImmediateGUIState();
+        return RunOnGUI(state, m_IDs, [&] { DoLabel(state, kLabel, GUIContent(), m_Style); });
+    }
+    void Install()
+    {
+        Texture2D* white = NewTexture2D(AwakeFromLoadMode::kInstantiateOrCreate, kMemTexture);
+        white->InitTexture(8, 8, kTexFormatRGBA32, 0, 1);
+        std::memset(white->GetRawImageData(), 255, 8 * 8 * 4);
+        white->Apply(false, false);
+        m_Style.m_Normal.m_Background.instanceID = white->GetInstanceID();
+        SetGUIBehaviourInterface(this);
+        GetGUIEventDispatcher().AddBehaviour(m_Node);
+    }
+
+private:
+    GUIControlIDList m_IDs;
+    BehaviourListNode m_Node;
+    GUIStyle m_Style;
+};
+LabelBehaviour* s_Label = nullptr;
+
+// The world canvases' step of the frame, wrapped: how many one-frame
+// renderers the scene holds right after it, frame by frame.
+GlobalCallback s_SubmitWorldCanvases = nullptr;
+std::array<int, 8> s_Queued = {-1, -1, -1, -1, -1, -1, -1, -1};
+void SubmitAndCount()
+{
+    s_SubmitWorldCanvases();
+    if (size_t(s_Frame) < s_Queued.size())
+        s_Queued[size_t(s_Frame)] = int(GetSceneNodeRegistry().GetIntermediateRenderers().Size());
 }
 
 // The player's frame routine calls this at every frame's end.
@@ -142,7 +203,9 @@ void AtFrameEnd()
     ++s_Frame;
     if (s_Frame == 1)
         FillRenderers();
-    if (s_Frame == 3)
+    if (s_Frame == 3 && s_BatchMode)
+        RequestTermination();
+    if (s_Frame == 3 && !s_BatchMode)
     {
         s_ReadWidth = GetScreenManagerInterface().GetWidth();
         s_ReadHeight = GetScreenManagerInterface().GetHeight();
@@ -155,8 +218,16 @@ void AtFrameEnd()
 
 void OnStep(const char* step)
 {
-    if (std::string(step) == "message loop")
-        GetGlobalCallbacks().SetFrameHook(kFrameHookUnowned, AtFrameEnd);
+    if (std::string(step) != "message loop")
+        return;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.SetFrameHook(kFrameHookUnowned, AtFrameEnd);
+    s_SubmitWorldCanvases = callbacks.GetFrameHook(kFrameHookCanvasPreRender);
+    if (s_SubmitWorldCanvases)
+        callbacks.SetFrameHook(kFrameHookCanvasPreRender, SubmitAndCount);
+    static LabelBehaviour s_Behaviour;
+    s_Label = &s_Behaviour;
+    s_Label->Install();
 }
 
 struct Problems
@@ -210,9 +281,12 @@ protected:
 };
 std::string CanvasFrameTest::s_Root;
 
-[[noreturn]] void PlayAndCheck()
+[[noreturn]] void PlayAndCheck(bool batchMode)
 {
+    s_BatchMode = batchMode;
     std::vector<const char*> words = {"player", "-force-opengl", "-screen-width", "320", "-screen-height", "240"};
+    if (batchMode)
+        words = {"player", "-batchmode"};
     SetPlayerStepObserver(OnStep);
     const int exitCode = PlayerMain(nullptr, nullptr, int(words.size()), words.data(), SW_SHOWDEFAULT);
     SetPlayerStepObserver(nullptr);
@@ -222,9 +296,16 @@ std::string CanvasFrameTest::s_Root;
         problems.text += "exit code " + std::to_string(exitCode) + "\n";
     if (!s_Filled)
         problems.text += "the renderers were not filled\n";
-    if (s_ReadWidth != kWidth || s_ReadHeight != kHeight)
+    // The world canvas's one batch is queued at every frame's step once
+    // filled (frame 0 counts before the first frame's end filled it), and
+    // the frame's end deletes it again.
+    for (int frame : {1, 2})
+        if (s_Queued[size_t(frame)] != 1)
+            problems.text += "frame " + std::to_string(frame) + " queued " + std::to_string(s_Queued[size_t(frame)]) +
+                             " one-frame renderers\n";
+    if (!batchMode && (s_ReadWidth != kWidth || s_ReadHeight != kHeight))
         problems.text += "the frame is " + std::to_string(s_ReadWidth) + " x " + std::to_string(s_ReadHeight) + "\n";
-    if (problems.text.empty())
+    if (!batchMode && problems.text.empty())
     {
         // The cube, drawn by the camera, everywhere the overlay is not.
         problems.Pixel(10, 10, 255, 0, 0, "the cube");
@@ -242,6 +323,11 @@ std::string CanvasFrameTest::s_Root;
         problems.Pixel(207, 157, 255, 255, 0, "cover over inner");
         problems.Pixel(212, 162, 255, 255, 0, "cover");
         problems.Pixel(215, 162, 255, 0, 0, "right of cover");
+        // The GUI label (GUI x 90..109, y 110..129 from the top: window
+        // rows 110..129) over the left quad, drawn after the overlay.
+        problems.Pixel(90, 110, 255, 255, 255, "the label over left");
+        problems.Pixel(109, 129, 255, 255, 255, "the label over left");
+        problems.Pixel(100, 108, 0, 255, 0, "left below the label");
     }
     std::fputs(problems.text.c_str(), stderr);
     std::fflush(nullptr);
@@ -249,7 +335,13 @@ std::string CanvasFrameTest::s_Root;
 }
 } // namespace
 
-TEST_F(CanvasFrameTest, QuadsLandWhereTheOverlayProjectionAndTheLayoutPutThemOverTheCameras)
+TEST_F(CanvasFrameTest, QuadsLandWhereTheOverlayProjectionAndTheLayoutPutThemOverTheCamerasAndUnderTheGUI)
 {
-    EXPECT_EXIT(PlayAndCheck(), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(PlayAndCheck(false), ::testing::ExitedWithCode(0), "^$");
+}
+
+// Batch mode draws nothing, but world canvases are queued every frame.
+TEST_F(CanvasFrameTest, InBatchModeWorldCanvasesAreQueuedEveryFrame)
+{
+    EXPECT_EXIT(PlayAndCheck(true), ::testing::ExitedWithCode(0), "^$");
 }
