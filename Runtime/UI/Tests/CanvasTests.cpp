@@ -77,8 +77,8 @@ Bytes StoredCanvas(bool big)
         I32(0, big), I32(0, big),    // m_GameObject
         Bytes {1, 0, 0, 0},          // m_Enabled, aligned
         F32(0.75f, big),             // m_Alpha
-        I32(0, big),                 // m_RenderMode: screen overlay
-        I32(0, big), I32(0, big),    // m_Camera
+        I32(2, big),                 // m_RenderMode: neither overlay nor world
+        I32(0, big), I32(0, big),    // m_Camera: none
         Bytes {1, 1, 0},             // m_Normals, m_PositionUVs, m_PixelPerfect
     });
 }
@@ -94,7 +94,7 @@ TEST_F(CanvasTest, StoredFormInBothByteOrders)
         EXPECT_EQ(big ? ReadFromBytes<true>(bytes, canvas) : ReadFromBytes<false>(bytes, canvas), bytes.size());
         EXPECT_TRUE(canvas.GetEnabled());
         EXPECT_EQ(canvas.GetAlpha(), 0.75f);
-        EXPECT_EQ(canvas.GetRenderMode(), kCanvasScreenOverlay);
+        EXPECT_EQ(canvas.GetRenderMode(), 2);
         EXPECT_TRUE(canvas.GetNormals());
         EXPECT_TRUE(canvas.GetPositionUVs());
         EXPECT_FALSE(canvas.GetPixelPerfect());
