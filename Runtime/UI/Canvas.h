@@ -114,6 +114,8 @@ public:
     // Also the parent chain's: a parent places its children by their renderers.
     void SetHierarchyDirty();
     void SetBatchesDirty() { m_BatchesDirty = true; }
+    // Both flags of this canvas alone.
+    void SetOwnDirtyFlags() { m_HierarchyDirty = m_BatchesDirty = true; }
     bool IsHierarchyDirty() const { return m_HierarchyDirty; }
     bool IsBatchesDirty() const { return m_BatchesDirty; }
 

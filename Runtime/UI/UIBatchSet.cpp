@@ -221,10 +221,12 @@ void ComputeLayersByGrid(const UIDrawItem* items, int count, std::vector<int>& l
         const Box& a = boxes[size_t(i)];
         const CellRange& range = ranges[size_t(i)];
         int layer = 0;
+        // Without branches on the outcome (which varies from item to item).
         auto consider = [&](int j) {
             const Box& b = boxes[size_t(j)];
-            if (layers[size_t(j)] + 1 > layer && !(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0))
-                layer = layers[size_t(j)] + 1;
+            const bool apart = (a.x1 < b.x0) | (b.x1 < a.x0) | (a.y1 < b.y0) | (b.y1 < a.y0);
+            const int above = apart ? 0 : layers[size_t(j)] + 1;
+            layer = std::max(layer, above);
         };
         if (range.c1 < range.c0)
             for (int j = 0; j < i; ++j)
@@ -599,17 +601,15 @@ void UIBatchSet::Build(const UIDrawItem* items, int count, float alpha, bool nor
 
 
         // Two triangles a quad, over the whole mesh; each sub-mesh takes its
-        // own slice, so its indices name its vertices within the mesh.
-        scratch.indices.resize(size_t(total / 4) * 6);
-        uint16_t* index = scratch.indices.data();
-        for (int v = 0; v < total; v += 4, index += 6)
+        // own slice, so its indices name its vertices within the mesh. The
+        // pattern of the first n quads is the same for every mesh: the
+        // scratch copy only grows.
+        const size_t indexCount = size_t(total / 4) * 6;
+        for (size_t made = scratch.indices.size(); made < indexCount; made += 6)
         {
-            index[0] = uint16_t(v);
-            index[1] = uint16_t(v + 1);
-            index[2] = uint16_t(v + 2);
-            index[3] = uint16_t(v + 2);
-            index[4] = uint16_t(v + 3);
-            index[5] = uint16_t(v);
+            const uint16_t v = uint16_t(made / 6 * 4);
+            const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
+            scratch.indices.insert(scratch.indices.end(), quad, quad + 6);
         }
         const unsigned wantedSubMeshes = unsigned(std::max(subMeshes, 1));
         if (unsigned(mesh->GetSubMeshCount()) != wantedSubMeshes)

@@ -216,9 +216,10 @@ Canvas* UIRenderer::AddToCanvas(Canvas& canvas, Slot slot)
         return nearest;
     ItemLink& link = slot == kMaskEndSlot ? m_MaskEndLink : m_ItemLink;
     link.canvas = &canvas;
+    // The canvas is rebuilding: its own flags only (the rebuild ends with its
+    // hierarchy clean; its parent places it by renderers it already has).
     link.index = canvas.AppendRendererItem(*this);
-    canvas.SetHierarchyDirty();
-    canvas.SetBatchesDirty();
+    canvas.SetOwnDirtyFlags();
     RefreshItems();
     return nearest;
 }

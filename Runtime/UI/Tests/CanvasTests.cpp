@@ -230,6 +230,9 @@ TEST_F(CanvasTest, ANestedCanvasDrawsAtThePlaceOfItsFirstRenderer)
     EXPECT_EQ(canvas.GetItems()[1].isCanvas, 1);
     EXPECT_EQ(third.GetItemLink().canvas, &nested);
     EXPECT_EQ(nested.GetItemCount(), 2);
+    // One frame rebuilt both; nothing is left for the next one.
+    EXPECT_FALSE(canvas.IsHierarchyDirty() || canvas.IsBatchesDirty());
+    EXPECT_FALSE(nested.IsHierarchyDirty() || nested.IsBatchesDirty());
 }
 
 TEST_F(CanvasTest, RenderModesOtherThanOverlayAndWorldDrawNothing)
