@@ -104,11 +104,12 @@ object WorldQuad parent World
 
 const char* const kSolidShader = "Shader \"Tests/Solid\" { SubShader { Pass { Color (1,0,0,1) } } }";
 
-// What the child records, in static storage.
+// What the child records, in static storage (the main routine releases the
+// allocators when it ends: nothing allocated during the run outlives it).
 int s_Frame = 0;
 bool s_Filled = false;
 bool s_BatchMode = false;
-std::vector<uint8_t> s_Pixels;
+std::array<uint8_t, size_t(kWidth) * kHeight * 4> s_Pixels = {};
 int s_ReadWidth = 0, s_ReadHeight = 0;
 
 UIRenderer* FindRenderer(const char* name)
@@ -209,8 +210,7 @@ void AtFrameEnd()
     {
         s_ReadWidth = GetScreenManagerInterface().GetWidth();
         s_ReadHeight = GetScreenManagerInterface().GetHeight();
-        s_Pixels.assign(size_t(s_ReadWidth) * size_t(s_ReadHeight) * 4, 0);
-        if (IsGfxDevice())
+        if (IsGfxDevice() && s_ReadWidth == kWidth && s_ReadHeight == kHeight)
             GetGfxDevice().CaptureScreenshot(0, 0, s_ReadWidth, s_ReadHeight, s_Pixels.data());
         RequestTermination();
     }
