@@ -183,16 +183,6 @@ protected:
         ResetEngineStateForTests();
     }
 
-    // The lines of the device log that start with the text.
-    std::vector<std::string> LoggedLines(const std::string& start) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : m_Device->GetLog())
-            if (line.rfind(start, 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
     LogCapture m_Log;
     LoggingGfxDevice* m_Device = nullptr;
     TestScreen m_Screen;
