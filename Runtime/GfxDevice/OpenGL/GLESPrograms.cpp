@@ -921,13 +921,17 @@ void GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParameters& params, con
 
 namespace
 {
+// "!!GLES" (made for the 2.0 device) and "!!GLES3" (for the 3.0 device) texts
+// are the same kind of program: the prefix table says which device makes them.
 GpuProgram* MakeGLESProgram(GpuProgramFamily family, int, const char* text, CreateGpuProgramOutput& output)
 {
-    return family == kGpuFamilyGLES ? KAVIO_NEW(GlslGpuProgramGLES, kMemShader, text, output) : nullptr;
+    return family == kGpuFamilyGLES || family == kGpuFamilyGLES3 ? KAVIO_NEW(GlslGpuProgramGLES, kMemShader, text, output)
+                                                                   : nullptr;
 }
 } // namespace
 
 void RegisterGLESGpuProgramFactories()
 {
     SetGpuProgramFactory(kGpuFamilyGLES, &MakeGLESProgram);
+    SetGpuProgramFactory(kGpuFamilyGLES3, &MakeGLESProgram);
 }

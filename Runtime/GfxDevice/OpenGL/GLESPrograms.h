@@ -186,7 +186,7 @@ void ResetProgramBinaryCacheGLES();
 class GlslGpuProgramGLES : public GpuProgramGL
 {
 public:
-    // The text after the "!!GLES" prefix; variant 0 is built, its uniforms
+    // The text after the "!!GLES" or "!!GLES3" prefix; variant 0 is built, its uniforms
     // reflected into the output's set with samplers assigned and its
     // attributes into the output's channel bindings.
     GlslGpuProgramGLES(const char* source, CreateGpuProgramOutput& output);
@@ -229,7 +229,7 @@ private:
     VertexChannelBindings* m_Channels = nullptr; // the creation output's, during creation
 };
 
-// Installs the constructor of the "!!GLES" family.
+// Installs the constructor of the "!!GLES" and "!!GLES3" families.
 void RegisterGLESGpuProgramFactories();
 
 // The name of the shader being loaded, for the messages.

@@ -89,6 +89,10 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     ResetBaseState();
     PrintToLog("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
+    // The base reset clears the flag; programs reach this device through its
+    // render-thread entry (GraphicsHelper::SetShaders) although it always
+    // runs direct.
+    m_IsThreadable = true;
     m_UsesOpenGLConventions = true;
     m_UsesHalfTexelOffset = false;
     m_MaxQueuedFrames = -1;
@@ -1170,6 +1174,14 @@ void GfxDeviceGLES20::ImmediateEnd()
 
 void GfxDeviceGLES20::BeginFrame()
 {
+    // The frame is drawn at the window's size (the screen manager resized
+    // the window): the surface follows it, and so does the default target.
+    EGLStateGLES20& egl = GetEGLStateGLES20();
+    if (FollowWindowSizeGLES(egl))
+    {
+        m_RT.defaultColor.width = m_RT.defaultDepth.width = egl.surfaceWidth;
+        m_RT.defaultColor.height = m_RT.defaultDepth.height = egl.surfaceHeight;
+    }
     m_InsideFrame = true;
     m_RT.defaultColor.clearPending = true;
     m_RT.defaultDepth.clearPending = true;

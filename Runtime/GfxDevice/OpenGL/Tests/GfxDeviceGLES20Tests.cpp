@@ -82,6 +82,38 @@ TEST_F(GLES20DeviceTest, TheDeviceIsRendererEightAndAnnouncesItself)
     EXPECT_EQ(Device().GetRenderer(), kGfxRendererOpenGLES20);
     EXPECT_EQ(GetRealGfxDeviceGLES20(), &Device());
     EXPECT_NE(GfxLog::Plain().find("Creating OpenGLES2.0 graphics device\n"), std::string::npos);
+    // Threadable as the 3.0 device, though always direct: a pass's programs
+    // reach it through its render-thread entry (without the flag every user
+    // program was refused and the player's frames came out black).
+    EXPECT_TRUE(Device().IsThreadable());
+}
+
+// The screen manager resizes the window (the start-up resolution, a
+// script's request); the next frame is drawn on a surface of the new size.
+// Regression: the pbuffer kept the creation size, so a 640 x 480 window's
+// capture showed the frame only in its lower left 64 x 64 corner.
+TEST_F(GLES20DeviceTest, TheNextFrameFollowsTheWindowsNewSize)
+{
+    const int width = 96, height = 80;
+    ASSERT_TRUE(SetWindowPos(m_Screen.window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, kSize); // nothing changes within a frame
+    Device().BeginFrame();
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, width);
+    EXPECT_EQ(GetEGLStateGLES20().surfaceHeight, height);
+    EXPECT_EQ(Device().GetScreenColorSurface().object->width, width);
+    EXPECT_EQ(Device().GetScreenDepthSurface().object->height, height);
+    Device().SetViewport(0, 0, width, height);
+    ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(width, height);
+    EXPECT_TRUE(RGBNear(pixels, width, width - 1, height - 1, 0, 255, 0, 0));
+    EXPECT_TRUE(RGBNear(pixels, width, 0, 0, 0, 255, 0, 0));
+    Device().EndFrame();
+
+    // A minimised window has no client area: the surface stays as it was.
+    ShowWindow(m_Screen.window, SW_MINIMIZE);
+    Device().BeginFrame();
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, width);
+    Device().EndFrame();
 }
 
 TEST(GLES20DeviceSelection, ForcingTheKindMakesTheDeviceDirectly)

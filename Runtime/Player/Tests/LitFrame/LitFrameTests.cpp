@@ -4,10 +4,11 @@
 // both, one point light that reaches only the right cube, an ambient
 // colour), played by the player executable in its own process on the
 // headless window backend (an EGL pbuffer on Mesa's llvmpipe), not in batch
-// mode. The scene's one script asks for a screenshot at its third frame
-// through the player's screenshot path; the test decodes the PNG and checks
-// chosen pixels against values computed here from the scene's numbers:
-// ambient through the spherical-harmonics constants (coefficient 0 is
+// mode, on each OpenGL-family device: the desktop one, OpenGL ES 2.0, and
+// OpenGL ES 3.0 behind the render thread. The scene's one script asks for a
+// screenshot at its third frame through the player's screenshot path; the
+// test decodes the PNG and checks chosen pixels against values computed
+// here from the scene's numbers: ambient through the spherical-harmonics constants (coefficient 0 is
 // ambient x 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour
 // itself), plus the directional light's N.L x colour x intensity, plus on
 // the right cube the point light's N.L x colour x its normalised
@@ -161,13 +162,11 @@ bool DecodePng(const fs::path& path, Picture& picture)
     return ok;
 }
 
-// The device options each case starts the player with; a case with a
-// reason is skipped for it.
+// The device options each case starts the player with.
 struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
-    const char* skipReason = nullptr;
 };
 
 class LitFrame : public ::testing::TestWithParam<DeviceCase>
@@ -321,8 +320,6 @@ void ExpectBackground(const Picture& picture, int x, int y, const char* what)
 
 TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumbers)
 {
-    if (GetParam().skipReason)
-        GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
     ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
@@ -376,23 +373,10 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
         ADD_FAILURE() << "the player's output and log:\n" << Logs();
 }
 
-// The ES devices do not show this frame yet. Both keep the EGL pbuffer made
-// at the client size of the window the device was created with (314 x 211
-// of a 320 x 240 window) after the start-up resolution makes the window
-// 640 x 480 (nothing resizes the surface): the capture shows the clear
-// colour in that corner only, and black at every probe here. The ES 3.0 device also makes no program at all: it registers
-// the ES 2.0 program family, whose "!!GLES" programs are made only for the
-// ES 2.0 device, while its own "!!GLES3" family has no factory, so every
-// pass of the shader is dropped as having no programs.
-const char* const kESSurfaceNotResized =
-    "the ES 2.0 device's pbuffer keeps the window's creation size when the window is resized";
-const char* const kES30MakesNoPrograms =
-    "the ES 3.0 device makes neither \"!!GLES\" nor \"!!GLES3\" programs, and keeps its creation-size pbuffer";
-
 INSTANTIATE_TEST_SUITE_P(Devices, LitFrame,
                          ::testing::Values(DeviceCase{"OpenGL", {}},
-                                           DeviceCase{"GLES20", {"-force-gles20"}, kESSurfaceNotResized},
-                                           DeviceCase{"GLES30", {"-force-gles30"}, kES30MakesNoPrograms}),
+                                           DeviceCase{"GLES20", {"-force-gles20"}},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
