@@ -555,6 +555,7 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+        settings.gpuSkinning = description.gpuSkinning;
     }
     else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
     {

@@ -205,6 +205,8 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // Skinned meshes use the device's GPU skinner where it has one.
+    bool gpuSkinning = false;
     // QualitySettings: the vertical syncs every level waits for per frame
     // (0: frames are not paced by the display); -1 keeps the levels' own.
     int vSyncCount = -1;

@@ -14,6 +14,7 @@
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
 //   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   gpuskinning on|off              PlayerSettings' GPU skinning (off by default)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
 //   script [NAMESPACE.]CLASS FILE [order N]
 //                                   a MonoScript of "mainData": the class in that assembly
