@@ -22,6 +22,57 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 
+// Judges every pixel of a width x height frame further than one pixel from
+// the edges of the given window-space triangles (x right, y up from the
+// bottom row; pixel centres at +0.5): inside one of them it must be
+// `covered`, outside all of them `background`. Answers the count of covered
+// pixels judged (the test asks for enough of both kinds).
+template <class PixelAt>
+int ExpectProjectedTriangles(const float window[][2], const uint32_t* triangles, int triangleCount, int width,
+                             int height, const PixelAt& pixelAt, const uint8_t covered[3],
+                             const uint8_t background[3])
+{
+    const auto edge = [](const float a[2], const float b[2], float x, float y) {
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    };
+    const auto segmentDistance = [](const float a[2], const float b[2], float x, float y) {
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        const float length2 = dx * dx + dy * dy;
+        float t = length2 > 0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / length2 : 0.0f;
+        t = std::fmax(0.0f, std::fmin(1.0f, t));
+        return std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
+    };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float px = x + 0.5f, py = y + 0.5f;
+            bool in = false, nearEdge = false;
+            for (int t = 0; t < triangleCount; ++t)
+            {
+                const float* a = window[triangles[3 * t]];
+                const float* b = window[triangles[3 * t + 1]];
+                const float* d = window[triangles[3 * t + 2]];
+                const float e0 = edge(a, b, px, py), e1 = edge(b, d, px, py), e2 = edge(d, a, px, py);
+                in = in || (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+                nearEdge = nearEdge || segmentDistance(a, b, px, py) < 1.0f || segmentDistance(b, d, px, py) < 1.0f ||
+                           segmentDistance(d, a, px, py) < 1.0f;
+            }
+            if (nearEdge)
+                continue;
+            (in ? inside : outside) += 1;
+            const uint8_t* pixel = pixelAt(x, y);
+            const uint8_t* expected = in ? covered : background;
+            const bool match = pixel[0] == expected[0] && pixel[1] == expected[1] && pixel[2] == expected[2];
+            EXPECT_TRUE(match) << "at (" << x << ", " << y << ") " << (in ? "inside" : "outside") << ": "
+                               << int(pixel[0]) << ", " << int(pixel[1]) << ", " << int(pixel[2]);
+            if (!match)
+                return inside;
+        }
+    EXPECT_GT(outside, 100);
+    return inside;
+}
+
 struct SkinnedArmScene
 {
     static constexpr int kSize = 64;
@@ -117,47 +168,10 @@ struct SkinnedArmScene
             const float point[3] = {skinned.x, skinned.y, skinned.z};
             camera.Project(point, window[v][0], window[v][1]);
         }
-        int inside = 0, judged = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const float px = x + 0.5f, py = y + 0.5f;
-                bool covered = false, nearEdge = false;
-                for (int t = 0; t < 4; ++t)
-                {
-                    const float* a = window[triangles[3 * t]];
-                    const float* b = window[triangles[3 * t + 1]];
-                    const float* d = window[triangles[3 * t + 2]];
-                    const float e0 = Edge(a, b, px, py), e1 = Edge(b, d, px, py), e2 = Edge(d, a, px, py);
-                    covered = covered || (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
-                    nearEdge = nearEdge || SegmentDistance(a, b, px, py) < 1.0f ||
-                               SegmentDistance(b, d, px, py) < 1.0f || SegmentDistance(d, a, px, py) < 1.0f;
-                }
-                if (nearEdge)
-                    continue;
-                ++judged;
-                inside += covered ? 1 : 0;
-                const uint8_t* pixel = &rgba[(size_t(y) * kSize + size_t(x)) * 4];
-                ASSERT_EQ(pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255, covered)
-                    << "at (" << x << ", " << y << "): " << int(pixel[0]);
-            }
+        const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+        const int inside = ExpectProjectedTriangles(
+            window, triangles, 4, kSize, kSize,
+            [&](int x, int y) { return &rgba[(size_t(y) * kSize + size_t(x)) * 4]; }, white, black);
         EXPECT_GT(inside, 150);
-        EXPECT_GT(judged - inside, 1500);
-    }
-
-private:
-    // Signed area of (a, b, p): which side of a-b the point is on.
-    static float Edge(const float a[2], const float b[2], float x, float y)
-    {
-        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-    }
-    // Distance of (x, y) from the segment a-b.
-    static float SegmentDistance(const float a[2], const float b[2], float x, float y)
-    {
-        const float dx = b[0] - a[0], dy = b[1] - a[1];
-        const float length2 = dx * dx + dy * dy;
-        float t = length2 > 0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / length2 : 0.0f;
-        t = std::fmax(0.0f, std::fmin(1.0f, t));
-        return std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
     }
 };
