@@ -43,6 +43,7 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -152,6 +153,7 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
