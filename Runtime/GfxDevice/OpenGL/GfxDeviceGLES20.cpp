@@ -108,7 +108,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     m_DynamicVBO = nullptr;
     ReleaseRenderTargetState();
     if (m_ImmediateQuadIndices)
-        gGLES.DeleteBuffers(1, &m_ImmediateQuadIndices);
+        DeleteBuffersGLES20(1, &m_ImmediateQuadIndices);
     m_ImmediateQuadIndices = 0;
     m_UniformBuffers.Clear();
     ClearFixedFunctionCachesGLES();
@@ -127,6 +127,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_World.SetIdentity();
     m_Projection.SetIdentity();
     m_WorldView.SetIdentity();
+    m_ModelViewProjectionDirty = true;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
@@ -159,6 +160,7 @@ void GfxDeviceGLES20::ResetFixedFunctionState()
     m_ColorMask = -1;
     m_StencilRef = -1;
     ForgetProgramBindingGLES();
+    ForgetBufferBindingsGLES20();
     m_RevertBackfacing = m_Flipped = false;
     gGLES.FrontFace(GL_CW);
     SetColor4(m_MatAmbient, -1.0f);
@@ -177,7 +179,7 @@ void GfxDeviceGLES20::ResetFixedFunctionState()
     m_ImmediateVertices.clear();
     m_ImmediateCurrent = ImmediateVertexGLES();
     if (m_ImmediateQuadIndices)
-        gGLES.DeleteBuffers(1, &m_ImmediateQuadIndices);
+        DeleteBuffersGLES20(1, &m_ImmediateQuadIndices);
     m_ImmediateQuadIndices = 0;
     DisableVertexAttributesGLES();
 }
@@ -467,6 +469,7 @@ void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_Projection = matrix;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
     m_TransformDirty |= 4;
+    m_ModelViewProjectionDirty = true;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::GetWorldView() const
@@ -475,6 +478,7 @@ const Matrix4x4f& GfxDeviceGLES20::GetWorldView() const
     {
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3;
+        m_ModelViewProjectionDirty = true;
     }
     return m_WorldView;
 }
@@ -899,7 +903,7 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     }
     if (params && program)
     {
-        SendBuiltinMatrices(params->GetBuiltinParams(), program);
+        SendBuiltinMatrices(params->GetBuiltinParams(), *cache);
         ApplyPendingProperties(params, *cache);
     }
     else
@@ -910,13 +914,13 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     (void)immediateMode;
 }
 
-void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, GLint)
+void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, UniformValueCacheGLES& cache)
 {
     const Matrix4x4f& mv = m_WorldView;
     const auto send = [&](int param, const Matrix4x4f& m) {
         const BuiltinShaderParamIndices::MatrixParamData& p = indices.mat[param];
         if (p.IsUsed())
-            SetUniformMatrixGLES(p.gpuIndex, p.rows, m.GetPtr());
+            cache.SetMatrix(p.gpuIndex, p.rows, m.GetPtr());
     };
     // The upper 3 x 3 of a matrix scaled by the uniform scale of mode 1.
     const auto scaled = [&](Matrix4x4f m) {
@@ -930,7 +934,14 @@ void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indic
         return m;
     };
     if (indices.mat[kShaderMatMVP].IsUsed())
-        send(kShaderMatMVP, m_Projection * mv);
+    {
+        if (m_ModelViewProjectionDirty)
+        {
+            m_ModelViewProjection = m_Projection * mv;
+            m_ModelViewProjectionDirty = false;
+        }
+        send(kShaderMatMVP, m_ModelViewProjection);
+    }
     send(kShaderMatMV, mv);
     if (indices.mat[kShaderMatTransMV].IsUsed())
     {
@@ -957,7 +968,7 @@ void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indic
     {
         Matrix4x4f m = scaled(mv);
         m.GetPtr()[12] = m.GetPtr()[13] = m.GetPtr()[14] = 0.0f;
-        SetUniformMatrixGLES(normal.gpuIndex, 3, m.GetPtr());
+        cache.SetMatrix(normal.gpuIndex, 3, m.GetPtr());
     }
     const BuiltinShaderParamIndices::MatrixParamData& scale = indices.mat[kShaderInstanceMatrixCount];
     if (scale.IsUsed())
@@ -1108,7 +1119,7 @@ GLuint GfxDeviceGLES20::GetImmediateQuadIndexBuffer()
         std::vector<uint16_t> indices(size_t(kImmediateBatchVertices / 4) * 6);
         FillQuadIndicesGLES(indices.data(), kImmediateBatchVertices / 4);
         gGLES.GenBuffers(1, &m_ImmediateQuadIndices);
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices);
         gGLES.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }
     return m_ImmediateQuadIndices;
@@ -1125,8 +1136,8 @@ void GfxDeviceGLES20::ImmediateEnd()
         dynamic.UploadVertices(m_ImmediateVertices.data(), count * int(sizeof(ImmediateVertexGLES)), buffer);
     const int mode = m_ImmediateMode;
     if (mode == kPrimitiveQuads)
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, GetImmediateQuadIndexBuffer());
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, GetImmediateQuadIndexBuffer());
+    BindBufferGLES20(GL_ARRAY_BUFFER, buffer);
 
     const GLsizei stride = GLsizei(sizeof(ImmediateVertexGLES));
     auto at = [base](size_t offset) { return VertexAttributePointerGLES(base, offset); };
@@ -1166,8 +1177,8 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     AddDrawStats(primitives, count);
     DisableVertexAttributesGLES();
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // --- the frame -------------------------------------------------------------------------

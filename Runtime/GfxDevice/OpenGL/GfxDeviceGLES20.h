@@ -276,7 +276,7 @@ public:
 private:
     void ResetFixedFunctionState();
     void ApplyFrontFace();
-    void SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, GLint programName);
+    void SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, UniformValueCacheGLES& cache);
     void ApplyPendingProperties(const GpuProgramParameters* params, UniformValueCacheGLES& cache);
     bool BoundTargetHasColor() const;
     void InitRenderTargetState();
@@ -299,6 +299,10 @@ private:
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
     mutable int m_TransformDirty = 7;
+    // Projection x world-view, remade when either changed (most draws
+    // repeat the last one's).
+    Matrix4x4f m_ModelViewProjection;
+    mutable bool m_ModelViewProjectionDirty = true;
     int m_FogMode = -1;
 
     FixedFunctionRecordGLES m_FF;

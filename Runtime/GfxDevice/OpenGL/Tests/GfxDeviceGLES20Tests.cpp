@@ -717,6 +717,66 @@ TEST_F(GLES20DeviceTest, AQuadMeshDrawsAfterTheCallersIndicesAreGone)
     Device().DeleteVBO(vbo);
 }
 
+// A mesh drawn again with nothing changed sends only the draw: its buffers
+// are still bound and the program still holds the same matrix. A new world
+// matrix sends the matrix once; a buffer deleted and its name given to the
+// next mesh is bound again (the API unbinds a deleted buffer), so the next
+// mesh draws its own vertices.
+TEST_F(GLES20DeviceTest, ARepeatedDrawSendsOnlyTheDraw)
+{
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    struct Vertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    const auto makeQuad = [&](uint8_t red) {
+        std::vector<Vertex> vertices = {{{-1, -1, 0}, {red, 0, 255, 255}},
+                                        {{1, -1, 0}, {red, 0, 255, 255}},
+                                        {{-1, 1, 0}, {red, 0, 255, 255}},
+                                        {{1, 1, 0}, {red, 0, 255, 255}}};
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        data.streams[0] = {kShaderChannelsVertex | kShaderChannelsColor, 0, 16};
+        data.buffer = reinterpret_cast<uint8_t*>(vertices.data());
+        data.bufferSize = int(vertices.size() * sizeof(Vertex));
+        data.vertexCount = 4;
+        VBO* vbo = Device().CreateVBO();
+        vbo->UpdateVertexData(data);
+        const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+        IndexBufferData indices;
+        indices.indices = triangles;
+        indices.count = 6;
+        vbo->UpdateIndexData(indices);
+        return vbo;
+    };
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+
+    VBO* first = makeQuad(255);
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    ResetGLESCallCounts();
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GLESCallNames(), "glDrawElements");
+
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(0.0f, 0.0f, 0.5f));
+    Device().SetWorldMatrix(moved.GetPtr());
+    ResetGLESCallCounts();
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GLESCallNames(), "glUniformMatrix4fv glDrawElements");
+
+    Device().DeleteVBO(first);
+    VBO* second = makeQuad(0);
+    second->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 0, 255, 0));
+    Device().DeleteVBO(second);
+}
+
 // A user program gets its per-draw built-in matrix from the device: a
 // projection of scale 0.5 puts a full-screen quad on the central half.
 TEST_F(GLES20DeviceTest, AUserProgramDrawsWithTheDevicesModelViewProjection)
