@@ -13,14 +13,39 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLSceneSupport.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
+
+// The classes the arm's scene is made of (game objects, meshes, cameras,
+// LOD groups, renderers), set up as the engine does.
+inline void RunSkinnedArmClassStartup()
+{
+    struct Startup : GameObjectClassStartup
+    {
+        void RegisterClassOwners() override
+        {
+            GameObjectClassStartup::RegisterClassOwners();
+            RegisterMeshClass();
+            RegisterCameraClass();
+            RegisterLODGroupClass();
+            RegisterRendererClasses();
+        }
+    } startup;
+    RunClassStartup(startup);
+    CallPostInitializeClassCallbacks();
+}
 
 // Judges every pixel of a width x height frame further than one pixel from
 // the edges of the given window-space triangles (x right, y up from the

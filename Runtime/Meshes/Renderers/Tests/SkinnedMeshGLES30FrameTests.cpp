@@ -7,15 +7,9 @@
 // the weights, within one pixel at the edges: the same frame as the desktop
 // OpenGL device's.
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Core/GameObjects/GameObjectClasses.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES30/TransformFeedbackSkinnerGLES30.h"
 #include "Runtime/Interfaces/PlayerSettingsInterface.h"
-#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Renderers/Tests/SkinnedArmScene.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -41,19 +35,7 @@ protected:
         SetGfxDevice(device);
         PinMesaDriver();
         m_Device = static_cast<GfxDeviceGLES30*>(device);
-        struct Startup : GameObjectClassStartup
-        {
-            void RegisterClassOwners() override
-            {
-                GameObjectClassStartup::RegisterClassOwners();
-                RegisterMeshClass();
-                RegisterCameraClass();
-                RegisterLODGroupClass();
-                RegisterRendererClasses();
-            }
-        } startup;
-        RunClassStartup(startup);
-        CallPostInitializeClassCallbacks();
+        RunSkinnedArmClassStartup();
         // The fixed-function programs' uniform blocks are found by their
         // names' ids.
         InitializeShaderPropertyGlobals();
