@@ -119,7 +119,7 @@ static_assert(sizeof(ImmediateVertexGLES) == 220, "an immediate vertex is 220 by
 
 // --- the device -----------------------------------------------------------------------
 
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 final : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES20();

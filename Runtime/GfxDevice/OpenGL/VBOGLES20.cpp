@@ -433,8 +433,8 @@ void VBOGLES20::DrawCore(const VertexChannelBindings& channels, const void* indi
     const uint8_t* base = vertexBuffer ? nullptr : GetSourceCopy();
     // Routed coordinates depend on the texture stages: set up every time.
     const bool routed = m_Device.IsTexCoordSet0Routed() || m_Device.IsTexCoordSet1Routed();
-    if (routed || s_MeshSetup.mesh != this || !(s_MeshSetup.bindings == channels) ||
-        s_MeshSetup.buffer != vertexBuffer || s_MeshSetup.base != base)
+    if (routed || s_MeshSetup.mesh != this || s_MeshSetup.buffer != vertexBuffer || s_MeshSetup.base != base ||
+        !(s_MeshSetup.bindings == channels))
         SetUpAttributes(channels, vertexBuffer, base, routed);
     m_Device.SetTopology(topology);
     m_Device.PrepareForDraw(false);
