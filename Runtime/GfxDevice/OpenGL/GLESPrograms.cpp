@@ -492,16 +492,10 @@ void UniformValueCacheGLES::SetMatrix(GLint location, int rows, const float matr
         m_Matrices.resize(size_t(location) + 1);
         std::memset(static_cast<void*>(m_Matrices.data() + old), 0xFF, (m_Matrices.size() - old) * sizeof(MatrixSlot));
     }
-    // Compared as words: most draws send the matrix they sent last.
-    uint32_t* slot = reinterpret_cast<uint32_t*>(m_Matrices[size_t(location)].m);
-    uint32_t words[16];
-    std::memcpy(words, matrix, sizeof(words));
-    uint32_t differs = 0;
-    for (int i = 0; i < 16; ++i)
-        differs |= slot[i] ^ words[i];
-    if (differs == 0)
+    float* slot = m_Matrices[size_t(location)].m;
+    if (std::memcmp(slot, matrix, sizeof(MatrixSlot)) == 0)
         return;
-    std::memcpy(slot, words, sizeof(words));
+    std::memcpy(slot, matrix, sizeof(MatrixSlot));
     SetUniformMatrixGLES(location, rows, matrix);
 }
 
