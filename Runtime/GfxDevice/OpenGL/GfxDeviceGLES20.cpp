@@ -142,6 +142,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(1, 1, 1, 1));
     for (int i = 0; i < 8; ++i)
         m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f(0, 0, 0, 0));
+    m_EnvColorsWritten = 0;
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(0, 0, 0, 0));
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogColor, Vector4f(0, 0, 0, 0));
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogParams, Vector4f(0, 0, 0, 0));
@@ -877,12 +878,14 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     else
     {
         values.SetVectorParam(kShaderVecFFColor, ToVector(m_FFColor));
-        for (int i = 0; i < 8; ++i)
-        {
-            const float* c = m_FF.stages[i].color;
-            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i,
-                                  i < m_FF.activeStageCount ? ToVector(c) : Vector4f(0, 0, 0, 0));
-        }
+        // The active stages' constant colours, zero beyond them: only the
+        // colours a draw may have left non-zero are cleared again.
+        const int active = std::clamp(m_FF.activeStageCount, 0, 8);
+        for (int i = 0; i < active; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, ToVector(m_FF.stages[i].color));
+        for (int i = active; i < m_EnvColorsWritten; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f(0, 0, 0, 0));
+        m_EnvColorsWritten = active;
         // Most draws repeat the previous draw's key: the cache lookup is
         // skipped while the key and the cache are unchanged.
         const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, m_FogMode);

@@ -303,6 +303,9 @@ private:
     // repeat the last one's).
     Matrix4x4f m_ModelViewProjection;
     mutable bool m_ModelViewProjectionDirty = true;
+    // "_glesTextureEnvColor0" and the next ones the last fixed-function draw
+    // set (those beyond are zero).
+    int m_EnvColorsWritten = 8;
     int m_FogMode = -1;
 
     FixedFunctionRecordGLES m_FF;
