@@ -2,22 +2,22 @@
 // writer (a camera at the origin looking down +z, two cubes and a sphere
 // with a forward material of the project's GLSL base/add pair, one
 // directional light over all, one point light that reaches only the right
-// cube, an ambient colour), played by the player executable in its own process on the
-// headless window backend (an EGL pbuffer on Mesa's llvmpipe), not in batch
-// mode, on each OpenGL-family device: the desktop one, OpenGL ES 2.0, and
-// OpenGL ES 3.0 behind the render thread. The scene's one script asks for a
-// screenshot at its third frame through the player's screenshot path; the
-// test decodes the PNG and checks chosen pixels against values computed
-// here from the scene's numbers: ambient through the spherical-harmonics constants (coefficient 0 is
-// ambient x 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour
-// itself), plus the directional light's N.L x colour x intensity, plus on
-// the right cube the point light's N.L x colour x its normalised
-// attenuation; the sphere's pixels are traced through its written mesh
-// (ExpectTracedSphere). Interiors within 3 of 255 per channel (the sphere
-// within 1), silhouettes within one pixel.
+// cube, an ambient colour), played by the player executable in its own
+// process on the headless window backend (an EGL pbuffer on Mesa's
+// llvmpipe), not in batch mode, on each OpenGL-family device: the desktop
+// one, OpenGL ES 2.0, and OpenGL ES 3.0 behind the render thread. The
+// scene's one script asks for a screenshot at its third frame through the
+// player's screenshot path; the test decodes the PNG and checks chosen
+// pixels against values computed here from the scene's numbers: ambient
+// through the spherical-harmonics constants (coefficient 0 is ambient x
+// 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour itself),
+// plus the directional light's N.L x colour x intensity, plus on the right
+// cube the point light's N.L x colour x its normalised attenuation; the
+// sphere's pixels are traced through its written mesh (ExpectTracedSphere).
+// Interiors within 3 of 255 per channel (the sphere within 1), silhouettes
+// within one pixel.
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,8 @@
 
 namespace
 {
-using namespace playedframe;
 using namespace renderlooptest;
+using playedframe::Picture;
 
 // The scene's numbers (the description below says the same).
 // The window: the description's default screen size, windowed.
@@ -68,17 +68,17 @@ object Bulb position 0.9 0 2.9
 object LeftCube position -1.2 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 object RightCube position 0.9 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 object Ball position 0 1.5 5
   component MeshFilter
   component MeshRenderer
-  material Sphere
+  mesh Sphere
   material Lit
 )";
 
@@ -89,15 +89,20 @@ struct DeviceCase
     std::vector<std::string> arguments;
 };
 
-class LitFrame : public playedframe::PlayedGameTest, public ::testing::WithParamInterface<DeviceCase>
+class LitFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
     void SetUp() override
     {
-        PlayedGameTest::SetUp();
-        std::ofstream(m_Root / "ForwardLit.shader") << kForwardShader;
-        WriteGame(kGame);
+        std::ofstream(m_Folder.Root() / "ForwardLit.shader") << kForwardShader;
+        m_Folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                           [](DataFolderDescription& description) { description.assignMaterials = AssignRendererMaterials; });
     }
+    int Play(const std::vector<std::string>& arguments) { return m_Folder.Play(arguments); }
+    std::string Logs() const { return m_Folder.Logs(); }
+
+    playedframe::GameFolder m_Folder {"player_lit_frame"};
 };
 
 // The point on the cubes' front plane (z = kFaceZ) seen through the centre
@@ -263,7 +268,7 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
 {
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
+    ASSERT_TRUE(playedframe::DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 

@@ -1,19 +1,15 @@
 #pragma once
 
-// What the tests of frames played by the player executable share: a test
-// folder of their own with a data folder written from a game description
-// (the scripting runtime, the engine assembly and the frame tests' shooter
-// script, which captures "LitFrame.png" at the third frame and quits at the
-// sixth), the player run in its own process on the headless window backend
-// (llvmpipe) with its own HOME, XDG and registry folders, and the captured
-// PNG decoded.
+// What the player-frame tests share: a temporary game folder holding a data
+// folder the writer made from a game description and a link to the player
+// executable, a run of the player in its own process (its own HOME, XDG and
+// registry folders, Mesa's llvmpipe; PlayerChildProcess.h) until the game quits by itself, and
+// the decoding of the screenshot it took.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <png.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,43 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshFilter.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Player/Tests/Main/PlayerChildProcess.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
-
-extern char** environ;
 
 namespace playedframe
 {
 namespace fs = std::filesystem;
-
-// The writer hands an object's `material` assets to its renderer; a Mesh
-// among them goes to the game object's MeshFilter instead.
-inline void AssignMeshAndMaterials(Object& object, const std::vector<Object*>& assets)
-{
-    Renderer& renderer = static_cast<Renderer&>(object);
-    std::vector<Material*> materials;
-    for (Object* asset : assets)
-    {
-        if (Mesh* mesh = dynamic_cast<Mesh*>(asset))
-        {
-            Kavio::GameObject& go = renderer.GetGameObject();
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                if (MeshFilter* filter = dynamic_cast<MeshFilter*>(go.GetComponentPtrAtIndex(i)))
-                    filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
-        }
-        else if (Material* material = dynamic_cast<Material*>(asset))
-            materials.push_back(material);
-    }
-    renderer.SetMaterialCount(int(materials.size()));
-    for (size_t i = 0; i < materials.size(); ++i)
-        renderer.SetMaterial(PPtr<Material>(materials[i]->GetInstanceID()), int(i));
-}
 
 inline std::string ReadFile(const fs::path& path)
 {
@@ -111,103 +77,69 @@ inline bool DecodePng(const fs::path& path, Picture& picture)
     return ok;
 }
 
-class PlayedGameTest : public ::testing::Test
+// A game folder under TMPDIR, removed with the object.
+class GameFolder
 {
-protected:
-    void SetUp() override
+public:
+    explicit GameFolder(const char* prefix)
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_frame_XXXXXX";
-        ASSERT_NE(mkdtemp(&root[0]), nullptr);
-        m_Root = root;
+        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "_XXXXXX";
+        if (mkdtemp(&root[0]))
+            m_Root = root;
     }
-    void TearDown() override { fs::remove_all(m_Root); }
-
-    // Writes the game description's data folder into the root, with the
-    // player executable beside it; the description's files are read from
-    // the root (tests write them there first).
-    void WriteGame(const char* game)
+    ~GameFolder()
     {
+        if (!m_Root.empty())
+            fs::remove_all(m_Root);
+    }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const fs::path& Root() const { return m_Root; }
+
+    // Writes "Data" from the description text (files it names relative to
+    // the root) with the scripting runtime's files, lets `adjust` set what
+    // no statement gives, and links the player beside it.
+    template <class Adjust>
+    void WriteGame(const std::string& game, const std::vector<std::string>& managedAssemblies,
+                   const char* runtimeLibrary, const char* player, Adjust adjust)
+    {
+        ASSERT_FALSE(m_Root.empty());
         DataFolderDescription description;
-        description.scriptingRuntime.runtimeLibrary = KAVIO_TEST_RUNTIME_LIBRARY;
-        description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS};
+        description.scriptingRuntime.runtimeLibrary = runtimeLibrary;
+        description.scriptingRuntime.managedAssemblies = managedAssemblies;
         std::string error;
         ASSERT_TRUE(ReadGameDescription(game, m_Root.string(), description, error)) << error;
-        description.assignMaterials = AssignMeshAndMaterials;
+        adjust(description);
         ASSERT_TRUE(WriteDataFolder((m_Root / "Data").string(), description));
-
         std::error_code linkError;
-        fs::create_hard_link(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer", linkError);
+        fs::create_hard_link(player, m_Root / "KavioPlayer", linkError);
         if (linkError)
-            fs::copy_file(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer");
+            fs::copy_file(player, m_Root / "KavioPlayer");
     }
+
     // Plays the game in the root folder until it quits by itself; its exit
     // code (-1: stopped by the safety net far above the game's run time).
     int Play(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> words = {(m_Root / "KavioPlayer").string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        // The run's own registry, HOME and XDG folders: the screen size the
-        // player stores in its preferences must not carry over to the next run.
-        std::vector<std::string> environment = {"GALLIUM_DRIVER=llvmpipe"};
-        const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
-                                                               {"XDG_CONFIG_HOME", "config"},
-                                                               {"XDG_DATA_HOME", "data"},
-                                                               {"XDG_CACHE_HOME", "cache"},
-                                                               {"KAVIO_REGISTRY_DIR", "registry"}};
-        for (const auto& [variable, folder] : folders)
-        {
-            fs::create_directories(m_Root / folder);
-            environment.push_back(std::string(variable) + "=" + (m_Root / folder).string());
-        }
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string text(*entry);
-            bool own = false;
-            for (const char* name : {"KAVIO_WINDOW_BACKEND=", "GALLIUM_DRIVER=", "KAVIO_LOG_FILE=", "HOME=",
-                                     "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "KAVIO_REGISTRY_DIR="})
-                own = own || text.rfind(name, 0) == 0;
-            if (!own)
-                environment.push_back(text);
-        }
-        const fs::path output = m_Root / "player_output.txt";
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            std::vector<char*> argv, envp;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            for (std::string& entry : environment)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
-            FILE* out = std::fopen(output.c_str(), "w");
-            if (!out || chdir(m_Root.c_str()) != 0)
-                _exit(126);
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        if (child < 0)
-            return -2;
-        int status = 0;
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited)
-        {
-            if (waited == 240 * 100)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            usleep(10000);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        PlayerChildProcess run;
+        run.words = {(m_Root / "KavioPlayer").string()};
+        run.words.insert(run.words.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> variables = OwnFolderVariables(m_Root);
+        variables.push_back("GALLIUM_DRIVER=llvmpipe");
+        run.environment = EnvironmentWith(variables, {"KAVIO_WINDOW_BACKEND", "KAVIO_LOG_FILE"});
+        run.folder = m_Root;
+        run.output = m_Root / "player_output.txt";
+        run.timeoutSeconds = 240;
+        return run.Run();
     }
-    std::string Logs() { return ReadFile(m_Root / "player_output.txt") + ReadFile(m_Root / "Data" / "output_log.txt"); }
+    std::string Logs() const
+    {
+        return ReadFile(m_Root / "player_output.txt") + ReadFile(m_Root / "Data" / "output_log.txt");
+    }
 
+private:
     fs::path m_Root;
 };
-
-
 } // namespace playedframe

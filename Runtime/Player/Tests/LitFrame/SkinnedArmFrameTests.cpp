@@ -10,7 +10,9 @@
 // positions and weights (within one pixel at the edges), white on the
 // camera's background.
 
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,22 +110,25 @@ struct DeviceCase
     std::vector<std::string> arguments;
 };
 
-class SkinnedArmFrame : public PlayedGameTest, public ::testing::WithParamInterface<DeviceCase>
+class SkinnedArmFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
     void SetUp() override
     {
-        PlayedGameTest::SetUp();
-        std::ofstream(m_Root / "White.shader") << WhiteShader();
-        WriteGame(kArmGame);
+        std::ofstream(m_Folder.Root() / "White.shader") << WhiteShader();
+        m_Folder.WriteGame(kArmGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                           [](DataFolderDescription& description) { description.assignMaterials = AssignRendererMaterials; });
     }
+
+    GameFolder m_Folder {"player_skinned_arm_frame"};
 };
 
 TEST_P(SkinnedArmFrame, TheBentArmCoversItsProjectedTriangles)
 {
-    ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
+    ASSERT_EQ(m_Folder.Play(GetParam().arguments), 0) << m_Folder.Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
+    ASSERT_TRUE(DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << m_Folder.Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 
@@ -138,7 +143,7 @@ TEST_P(SkinnedArmFrame, TheBentArmCoversItsProjectedTriangles)
         window, triangles, 4, kWidth, kHeight, [&](int x, int y) { return picture.At(x, y); }, white, kBackground);
     EXPECT_GT(inside, 2000);
     if (HasFailure())
-        ADD_FAILURE() << "the player's output and log:\n" << Logs();
+        ADD_FAILURE() << "the player's output and log:\n" << m_Folder.Logs();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SkinnedArmFrame,
