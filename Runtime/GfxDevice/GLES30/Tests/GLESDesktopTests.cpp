@@ -2,7 +2,8 @@
 // server of the test's own: each is made through its creator on the player
 // window and draws into an EGL window surface on the window's X window (not
 // a pbuffer), announces itself, and after the window is resized draws the
-// next frame at the new size.
+// next frame at the new size; the 3.0 device does the same behind the
+// render thread, which takes the window surface's context over.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "Runtime/GfxDevice/GLES30/GLES30Context.h"
 #include "Runtime/GfxDevice/GLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES30/Tests/GLES30TestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLESTestSupport.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
@@ -142,6 +145,68 @@ TEST(GLESDesktop, EachDeviceDrawsIntoAWindowSurfaceThatFollowsTheWindow)
         CloseLogFile();
         std::remove(GfxLog::Path().c_str());
     }
+    ResetEngineStateForTests();
+    SDL_Quit();
+}
+
+// The frame a threaded device draws: cleared to one colour, read back on the
+// render thread (the client's screenshot), presented.
+std::vector<uint8_t> ClearedFrame(GfxDevice& device, int width, int height)
+{
+    device.BeginFrame();
+    device.SetViewport(0, 0, width, height);
+    const float color[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+    device.Clear(kGfxClearAll, color, 1.0f, 0);
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, width, height, rgba.data()));
+    device.EndFrame();
+    device.Present();
+    return rgba;
+}
+
+TEST(GLESDesktop, TheOpenGLES3DeviceBehindTheRenderThreadPresentsIntoTheWindow)
+{
+    VirtualDisplay server;
+    if (!server.Start())
+        GTEST_SKIP() << "no virtual X server could be started";
+    ASSERT_TRUE(server.SelectDesktopBackend());
+    ResetEngineStateForTests();
+    GfxLog::Listen();
+    RegisterWindowClass(L"GLESDesktopWindow", DefWindowProcW, CS_OWNDC);
+    WindowScreen screen;
+    screen.window =
+        CreateWindowExW(0, L"GLESDesktopWindow", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(screen.window);
+    ShowWindow(screen.window, SW_SHOW);
+    SetScreenManagerInterface(&screen);
+    RegisterGfxDeviceGLES30();
+    InstallGfxDeviceClient();
+    // Made on this thread (the backend's, where the X window is found), then
+    // run by the render thread.
+    GfxDevice* device = CreateGfxDeviceClient(kGfxRendererOpenGLES30, kGfxCreateThreaded);
+    ASSERT_NE(device, nullptr) << LogWithoutLoaderLines();
+    PinMesaDriverForTests();
+    SetGfxDevice(device);
+    ASSERT_TRUE(static_cast<GfxDeviceClient*>(device)->IsThreaded());
+    EXPECT_TRUE(GetEGLStateGLES30().windowSurface);
+
+    std::vector<uint8_t> rgba = ClearedFrame(*device, 64, 48);
+    EXPECT_EQ(rgba[(47 * 64 + 63) * 4 + 1], 255);
+    EXPECT_EQ(ShownPixel(server, screen.window, 10, 10), 0x00FF80ul);
+
+    ASSERT_TRUE(SetWindowPos(screen.window, nullptr, 0, 0, 96, 72, SWP_NOMOVE | SWP_NOZORDER));
+    ClearedFrame(*device, 96, 72);
+    rgba = ClearedFrame(*device, 96, 72);
+    EXPECT_EQ(rgba[(71 * 96 + 95) * 4 + 1], 255) << "the far corner of the resized window";
+    EXPECT_EQ(ShownPixel(server, screen.window, 90, 66), 0x00FF80ul);
+
+    // The context comes back to this thread before the device goes.
+    device->AcquireContextOwnership();
+    DestroyGfxDevice();
+    SetScreenManagerInterface(nullptr);
+    DestroyWindow(screen.window);
+    CloseLogFile();
+    std::remove(GfxLog::Path().c_str());
     ResetEngineStateForTests();
     SDL_Quit();
 }
