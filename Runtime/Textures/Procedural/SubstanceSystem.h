@@ -48,6 +48,53 @@ struct SubstanceJob
     SubstanceOutputs outputs;
 };
 
+// A list of jobs in queue order that also counts each material's jobs in it
+// (in the material's m_SystemJobCounts slot of the list), so that asking
+// whether a material has a job costs no walk of the list while it has none
+// (a walk over a thousand queued materials for each of a thousand requests
+// was most of a frame's queueing cost). Guarded by its owner's lock.
+class SubstanceJobList
+{
+public:
+    explicit SubstanceJobList(int slot) : m_Slot(slot) {}
+
+    typedef std::list<SubstanceJob*>::iterator iterator;
+    typedef std::list<SubstanceJob*>::const_iterator const_iterator;
+
+    bool empty() const { return m_Jobs.empty(); }
+    size_t size() const { return m_Jobs.size(); }
+    SubstanceJob* front() const { return m_Jobs.front(); }
+    iterator begin() { return m_Jobs.begin(); }
+    iterator end() { return m_Jobs.end(); }
+    const_iterator begin() const { return m_Jobs.begin(); }
+    const_iterator end() const { return m_Jobs.end(); }
+
+    void push_back(SubstanceJob* job);
+    void pop_front();
+    iterator erase(iterator at);
+    void remove(SubstanceJob* job);
+    // Empties the list, handing each job to destroy once it is no longer
+    // counted.
+    template <class Destroy>
+    void DestroyAll(Destroy destroy)
+    {
+        for (SubstanceJob* job : m_Jobs)
+        {
+            --Count(job);
+            destroy(job);
+        }
+        m_Jobs.clear();
+    }
+    // The material's first job, null when it has none.
+    SubstanceJob* Find(const ProceduralMaterialCore* material) const;
+
+private:
+    int& Count(const SubstanceJob* job) const;
+
+    std::list<SubstanceJob*> m_Jobs;
+    int m_Slot;
+};
+
 // The hardware resources handed to the kit (88 bytes).
 typedef ProceduralKit::HardResources SubstanceHardResources;
 static_assert(sizeof(SubstanceHardResources) == 88, "hardware resources are 88 bytes");
@@ -126,9 +173,9 @@ private:
     ProceduralKit::Context* m_Context = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_OutputMap;
     std::atomic<int> m_LoadingGeneration{0};
-    std::list<SubstanceJob*> m_PendingChanges;
-    std::list<SubstanceJob*> m_GenerationQueue;
-    std::list<SubstanceJob*> m_IntegrationList;
+    SubstanceJobList m_PendingChanges{0};
+    SubstanceJobList m_GenerationQueue{1};
+    SubstanceJobList m_IntegrationList{2};
     std::vector<ProceduralMaterialCore*> m_PackQueue;
     Thread m_Thread;
     Mutex m_QueueLock;
@@ -144,6 +191,10 @@ private:
     Mutex m_AnimationLock;
     std::atomic<bool> m_Waiting{false};
     Semaphore m_Wake;
+    // Signalled by the worker after each pass, so that a wait polls again
+    // as soon as there is something to integrate (it still polls at least
+    // every millisecond).
+    Semaphore m_Progress;
     Mutex m_WorkerStartLock;
     bool m_WorkerStarted = false; // under m_WorkerStartLock, read alone by the destructor
     TimeSource m_TimeSource = nullptr;
