@@ -12,8 +12,10 @@
 // - "Idle" (behaviour 0: never generated without a rebuild request) keeps
 //   the placeholder, the four bytes ff 00 00 ff read as ARGB32: opaque blue
 //   below, white alpha above.
-// - The first run leaves one cache file per output, laid out as typed here
-//   (a 12-byte record with its pointer bytes zero, the size, the pixels).
+// - The first run leaves one cache file per output in this game's disk
+//   cache (named after the player settings' company and product), laid out
+//   as typed here (a 12-byte record with its pointer bytes zero, the size,
+//   the pixels).
 //   Before the second run the test replaces the cached pixels by its own
 //   (inverted bytes raw, hand-typed constant DXT5 blocks); the second run's
 //   frames show those, so its outputs came from the cache and none was
@@ -355,6 +357,14 @@ TEST(ProceduralFrame, GeneratedPixelsShowFromTheFirstFrameAndTheSecondRunShowsTh
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << folder.Logs();
 
+    // The cache is this game's, named after the player settings' company and
+    // product, under the data folder of the run's own XDG_DATA_HOME.
+    const fs::path rawFile = FindCacheFile(folder.Root(), 20);
+    ASSERT_FALSE(rawFile.empty());
+    EXPECT_EQ(rawFile.parent_path().parent_path(),
+              folder.Root() / "data" / "Kavio" / "WebPlayer" / "Cache" / "Kavio Samples_Demo Game");
+    EXPECT_EQ(FindCacheFile(folder.Root(), 21).parent_path(), rawFile.parent_path());
+
     std::vector<uint8_t> raw, inverted;
     for (int ty = 0; ty < kRawSize; ++ty)
         for (int tx = 0; tx < kRawSize; ++tx)
@@ -363,7 +373,7 @@ TEST(ProceduralFrame, GeneratedPixelsShowFromTheFirstFrameAndTheSecondRunShowsTh
             raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
             inverted.insert(inverted.end(), {i.r, i.g, i.b, i.a});
         }
-    ASSERT_NO_FATAL_FAILURE(CheckAndReplaceCacheFile(FindCacheFile(folder.Root(), 20), kRawSize, raw, inverted));
+    ASSERT_NO_FATAL_FAILURE(CheckAndReplaceCacheFile(rawFile, kRawSize, raw, inverted));
     ASSERT_NO_FATAL_FAILURE(
         CheckAndReplaceCacheFile(FindCacheFile(folder.Root(), 21), kCompressedSize, {}, ConstantBlocks()));
 
