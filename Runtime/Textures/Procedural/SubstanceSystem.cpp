@@ -43,33 +43,33 @@ int& SubstanceJobList::Count(const SubstanceJob* job) const
 
 void SubstanceJobList::push_back(SubstanceJob* job)
 {
-    m_Jobs.push_back(job);
+    job->previous = m_Tail;
+    job->next = nullptr;
+    (m_Tail ? m_Tail->next : m_Head) = job;
+    m_Tail = job;
     ++Count(job);
-}
-
-void SubstanceJobList::pop_front()
-{
-    --Count(m_Jobs.front());
-    m_Jobs.pop_front();
-}
-
-SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
-{
-    --Count(*at);
-    return m_Jobs.erase(at);
 }
 
 void SubstanceJobList::remove(SubstanceJob* job)
 {
-    for (auto it = m_Jobs.begin(); it != m_Jobs.end();)
-        it = *it == job ? erase(it) : std::next(it);
+    (job->previous ? job->previous->next : m_Head) = job->next;
+    (job->next ? job->next->previous : m_Tail) = job->previous;
+    job->previous = job->next = nullptr;
+    --Count(job);
+}
+
+SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
+{
+    SubstanceJob* next = (*at)->next;
+    remove(*at);
+    return iterator(next);
 }
 
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
 {
     if (material->m_SystemJobCounts[m_Slot] == 0)
         return nullptr;
-    for (SubstanceJob* job : m_Jobs)
+    for (SubstanceJob* job = m_Head; job; job = job->next)
         if (job->material == material)
             return job;
     return nullptr;
@@ -342,8 +342,8 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
         if (SubstanceJob* job = m_PendingChanges.Find(material))
         {
             Mutex::AutoLock lock(m_QueueLock);
-            m_GenerationQueue.push_back(job);
             m_PendingChanges.remove(job);
+            m_GenerationQueue.push_back(job);
             return;
         }
     }

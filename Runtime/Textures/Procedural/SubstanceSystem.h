@@ -24,7 +24,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,44 +45,62 @@ struct SubstanceJob
     ProceduralMaterialCore* material = nullptr;
     std::map<std::string, SubstanceValue> inputValues;
     SubstanceOutputs outputs;
+    // Its place in the one list that holds it (SubstanceJobList).
+    SubstanceJob* previous = nullptr;
+    SubstanceJob* next = nullptr;
 };
 
-// A list of jobs in queue order that also counts each material's jobs in it
-// (in the material's m_SystemJobCounts slot of the list), so that asking
-// whether a material has a job costs no walk of the list while it has none
-// (a walk over a thousand queued materials for each of a thousand requests
-// was most of a frame's queueing cost). Guarded by its owner's lock.
+// A list of jobs in queue order, linked through the jobs themselves (a job
+// is in at most one list: pending, queued or computed), that also counts
+// each material's jobs in it (in the material's m_SystemJobCounts slot of
+// the list). Moving a job costs no allocation, and asking whether a material
+// has a job costs no walk while it has none (a walk over a thousand queued
+// materials for each of a thousand requests was most of a frame's queueing
+// cost). Guarded by its owner's lock.
 class SubstanceJobList
 {
 public:
+    class iterator
+    {
+    public:
+        explicit iterator(SubstanceJob* job) : m_Job(job) {}
+        SubstanceJob* operator*() const { return m_Job; }
+        iterator& operator++()
+        {
+            m_Job = m_Job->next;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_Job == other.m_Job; }
+        bool operator!=(const iterator& other) const { return m_Job != other.m_Job; }
+
+    private:
+        SubstanceJob* m_Job;
+    };
+
     explicit SubstanceJobList(int slot) : m_Slot(slot) {}
+    SubstanceJobList(const SubstanceJobList&) = delete;
+    SubstanceJobList& operator=(const SubstanceJobList&) = delete;
 
-    typedef std::list<SubstanceJob*>::iterator iterator;
-    typedef std::list<SubstanceJob*>::const_iterator const_iterator;
-
-    bool empty() const { return m_Jobs.empty(); }
-    size_t size() const { return m_Jobs.size(); }
-    SubstanceJob* front() const { return m_Jobs.front(); }
-    iterator begin() { return m_Jobs.begin(); }
-    iterator end() { return m_Jobs.end(); }
-    const_iterator begin() const { return m_Jobs.begin(); }
-    const_iterator end() const { return m_Jobs.end(); }
+    bool empty() const { return m_Head == nullptr; }
+    SubstanceJob* front() const { return m_Head; }
+    iterator begin() const { return iterator(m_Head); }
+    iterator end() const { return iterator(nullptr); }
 
     void push_back(SubstanceJob* job);
-    void pop_front();
+    void pop_front() { remove(m_Head); }
+    // Unlinks the job at `at`; the position after it.
     iterator erase(iterator at);
+    // Unlinks a job of this list.
     void remove(SubstanceJob* job);
-    // Empties the list, handing each job to destroy once it is no longer
-    // counted.
+    // Empties the list, handing each job to destroy once it is unlinked.
     template <class Destroy>
     void DestroyAll(Destroy destroy)
     {
-        for (SubstanceJob* job : m_Jobs)
+        while (SubstanceJob* job = m_Head)
         {
-            --Count(job);
+            remove(job);
             destroy(job);
         }
-        m_Jobs.clear();
     }
     // The material's first job, null when it has none.
     SubstanceJob* Find(const ProceduralMaterialCore* material) const;
@@ -91,7 +108,8 @@ public:
 private:
     int& Count(const SubstanceJob* job) const;
 
-    std::list<SubstanceJob*> m_Jobs;
+    SubstanceJob* m_Head = nullptr;
+    SubstanceJob* m_Tail = nullptr;
     int m_Slot;
 };
 

@@ -209,15 +209,6 @@ void PrepareProceduralMaterial(Object& asset, const std::vector<Object*>& assets
     }
 }
 
-// The point of the plane z = depth seen through the centre of pixel (x, y).
-void PlanePointAtPixel(int x, int y, float depth, float& px, float& py)
-{
-    const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
-    const float aspect = float(kWidth) / float(kHeight);
-    px = ((float(x) + 0.5f) / float(kWidth) * 2.0f - 1.0f) * aspect / f * depth;
-    py = ((float(y) + 0.5f) / float(kHeight) * 2.0f - 1.0f) / f * depth;
-}
-
 // What a quad's pixel shows: the texel of one of its two textures, its colour
 // or its alpha as grey.
 struct QuadTexel
@@ -232,7 +223,7 @@ struct QuadTexel
 bool TexelAtPixel(int x, int y, float quadX, QuadTexel& texel)
 {
     float px, py;
-    PlanePointAtPixel(x, y, kQuadZ, px, py);
+    playedframe::PlanePointAtPixel(x, y, kWidth, kHeight, kFov, kQuadZ, px, py);
     const float u = px - quadX + 0.5f, v = py + 0.5f;
     if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f)
         return false;
