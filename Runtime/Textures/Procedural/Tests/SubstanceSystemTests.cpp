@@ -160,6 +160,30 @@ TEST_F(SubstanceSystemTest, DestroyingAMaterialMidJobWaitsForTheJob)
     ProceduralKit::SetCallObserver(nullptr);
 }
 
+// A script's flag change while the worker computes the same material: the
+// worker reads and clears flags during its job, the main thread sets them,
+// and neither may lose the other's bits (TSan checks the accesses).
+TEST_F(SubstanceSystemTest, FlagsChangedDuringAJobKeepBothThreadsBits)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    Generate(material);
+    std::latch entered(1), release(1);
+    s_Entered = &entered;
+    s_Release = &release;
+    ProceduralKit::SetCallObserver(&HoldInOutputData);
+    material->SetProceduralFloat("$randomseed", 5);
+    material->RebuildTextures();
+    System().Update(false);
+    entered.wait();
+    release.count_down();
+    System().QueueClearCache(material);
+    material->m_Flags |= kProceduralReadable;
+    System().WaitForMaterial(material);
+    ProceduralKit::SetCallObserver(nullptr);
+    EXPECT_FALSE(material->m_Flags & kProceduralClearCache) << "the clearing was done by a job";
+    EXPECT_TRUE(material->m_Flags & kProceduralReadable);
+}
+
 TEST_F(SubstanceSystemTest, ASceneLoadsMaterialsShareOneHandle)
 {
     SubstanceArchive* archive = MakeArchive();
