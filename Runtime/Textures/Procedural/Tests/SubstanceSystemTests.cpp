@@ -1,7 +1,8 @@
 // The system with a kit that counts calls: inputs and rebuilds in one frame,
 // inputs dropped without a rebuild, one job for two rebuilds, processor use,
-// the budget and its owner, a material destroyed mid-job, a scene load's
-// shared handle, animation pacing, input clamping, and texture inputs.
+// the budget and its owner, a material destroyed mid-job, flags changed
+// during a job, a scene load's shared handle, animation pacing, input
+// clamping, and texture inputs.
 
 #include <gtest/gtest.h>
 
