@@ -14,6 +14,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -131,6 +133,13 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
         output.replacementShader = own;
         output.replacementTag = GetShaderTagID(m_ReplacementTag.c_str());
         output.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+    if (parameters.flags & kCullFlagNeedsLighting)
+    {
+        if (!output.shadowCullData)
+            output.shadowCullData = KAVIO_NEW(ShadowCasterCullingData, kMemCulling);
+        PrepareShadowCasterCulling(*this, GetPosition(), *output.shadowCullData, output.parameters,
+                                   output.replacementShader, output.replacementTag, output.hasReplacementTag);
     }
     CullScene(output.parameters, output);
     output.isCulled = true;

@@ -94,6 +94,7 @@ class LightsOwner : public LightsInterface
 public:
     void CullLights(const SceneCullingParameters& parameters, CullingOutput& output) override;
     void FindLightsForNode(CullingOutput& output, int node, bool lightmappedOrProbeLit, bool dualLightmaps) override;
+    void CollectShadowedLights(CullingOutput& output) override;
 };
 
 // Installs the lights' owner (engine start-up); the null owner again on

@@ -8,9 +8,13 @@
 // set-up and join one batch; additive passes never batch, since each
 // additional light needs its own set-up.
 //
-// Shadows are not rendered by this runtime yet (no shadow maps exist): no
-// object receives shadows and no shadow keyword is set. Lightmaps and light
-// scissors are not applied either.
+// Shadows: while the opaque list is built, the entries within the shadow
+// range become the shadow receivers; the main directional light of the
+// first receiver whose main light casts shadows is the main shadow light,
+// and the additional lights that cast shadows onto receivers whose additive
+// passes can receive them become shadowed lights. Their maps are rendered
+// before anything is drawn; the base and additive passes of receivers then
+// sample them. Lightmaps and light scissors are not applied.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +23,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
+#include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/LightsInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
@@ -29,6 +39,8 @@
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -99,6 +111,59 @@ bool SameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
 
 bool IsLightmapped(int lightmapIndex) { return lightmapIndex != 255 && lightmapIndex != 254; }
 
+// A light whose shadows culling kept (in the shadowed-light list).
+bool LightHasShadows(const VisibleLight* light)
+{
+    return light && light->shadowEntry && light->light->GetShadowType() != 0;
+}
+
+struct ShadowedLight
+{
+    const VisibleLight* light = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow;
+    MinMaxBounds receiverBounds;
+};
+
+void PadBounds(MinMaxBounds& bounds)
+{
+    const Vector3f pad(0.01f, 0.01f, 0.01f);
+    bounds.m_Min = bounds.m_Min - pad;
+    bounds.m_Max = bounds.m_Max + pad;
+}
+
+void AddReceiverToShadowedLights(const AABB& bounds, dynamic_array<ShadowedLight>& shadowed,
+                                 const ForwardLightsBlock& block, const Matrix4x4f& worldToCamera,
+                                 float shadowDistance)
+{
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        const VisibleLight* light = block.GetLights()[k];
+        if (!LightHasShadows(light))
+            continue;
+        auto found = std::find_if(shadowed.begin(), shadowed.end(),
+                                  [&](const ShadowedLight& s) { return s.light == light; });
+        if (found != shadowed.end())
+        {
+            found->receiverBounds.EncapsulateAABB(bounds);
+            continue;
+        }
+        if (light->light->GetType() != kLightTypeDirectional)
+        {
+            const Vector3f p = light->light->GetWorldPosition();
+            const float viewZ = worldToCamera.Get(2, 0) * p.x + worldToCamera.Get(2, 1) * p.y +
+                                worldToCamera.Get(2, 2) * p.z + worldToCamera.Get(2, 3);
+            if (shadowDistance < -viewZ - light->light->GetRange())
+                continue;
+        }
+        ShadowedLight record;
+        record.light = light;
+        record.worldToShadow.SetIdentity();
+        record.receiverBounds.SetFromAABB(bounds);
+        shadowed.push_back(record);
+    }
+}
+
 void CallQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive)
 {
     if (loop.suppressQueueCallbacks || !loop.cullingOutput)
@@ -125,13 +190,23 @@ void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale
 }
 
 void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
-                         bool linear, bool clearCamera)
+                         RenderTexture* collectedShadows, bool linear, bool clearCamera)
 {
     CullingOutput& output = *loop.cullingOutput;
     GfxDevice& device = GetGfxDevice();
-    // The quality level's pixel light count is not published yet; this is
-    // its default.
-    const int pixelLightCount = 4;
+    const QualityRenderValues quality = GetQualitySettingsInterface().GetRenderValues();
+    const int pixelLightCount = quality.pixelLightCount;
+    ShadowCasterCullingData* shadowData = loop.shadowCullData;
+    const bool shadowsActive = opaque && shadowData && ShadowsSupported() && quality.shadows != 0 &&
+                               quality.shadowDistance > 0.0f;
+    dynamic_array<int> receivers(kMemTempAlloc);
+    dynamic_array<uint8_t> inShadowRange(kMemTempAlloc);
+    dynamic_array<int> subShaders(kMemTempAlloc);
+    dynamic_array<ShadowedLight> shadowedLights(kMemTempAlloc);
+    inShadowRange.resize_initialized(entries.size(), 0);
+    subShaders.resize_initialized(entries.size(), -1);
+    const VisibleLight* mainShadowLight = nullptr;
+    MinMaxBounds mainReceiverBounds;
     const RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBA ambient = settings ? settings->GetAmbientLightInActiveColorSpace() : ColorRGBA(0, 0, 0, 0);
 
@@ -182,7 +257,29 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         const bool lightmapped = IsLightmapped(entry.lightmapIndex);
         BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, false,
                                 vertexLitFallback, pixelLightCount, noAddLights, ambient);
-        const int addLights = GetForwardLightsBlock(lightData, size_t(object.lightsOffset)).addLightCount;
+        const ForwardLightsBlock& block = GetForwardLightsBlock(lightData, size_t(object.lightsOffset));
+        const int addLights = block.addLightCount;
+        subShaders[i] = subShader;
+
+        const AABB& bounds = entry.node->transform.worldAABB;
+        if (shadowsActive && IsInShadowRange(*shadowData, bounds))
+        {
+            receivers.push_back(int(i));
+            inShadowRange[i] = 1;
+            if (entry.node->renderer->GetReceiveShadows())
+            {
+                if (LightHasShadows(block.mainLight))
+                {
+                    if (!mainShadowLight)
+                        mainShadowLight = block.mainLight;
+                    if (block.mainLight == mainShadowLight)
+                        mainReceiverBounds.EncapsulateAABB(bounds);
+                }
+                if (!vertexLitFallback && sub.ForwardAddShadows())
+                    AddReceiverToShadowedLights(bounds, shadowedLights, block, loop.worldToCamera,
+                                                shadowData->shadowDistance);
+            }
+        }
 
         // Accepted passes: counted first (the multi-pass bit goes on every
         // pass of an object with more than one).
@@ -222,6 +319,69 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         std::sort(records.begin(), records.end(), ForwardOpaqueOrder {entries.data()});
     else
         std::sort(records.begin(), records.end(), ForwardTransparentOrder {entries.data()});
+
+    // --- Shadow maps, before anything is drawn --------------------------------------------------
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool softShadows = SoftShadowsEnabled();
+    const bool collects = caps.hasShadowCollectorPass;
+    RenderTexture* mainShadowTexture = nullptr;
+    bool ownsMainShadowTexture = false;
+    bool mainShadowScreenSpace = false;
+    Matrix4x4f mainWorldToShadow[4];
+    Camera& camera = *loop.camera;
+    // One light's map (and, for a directional light on a collecting device,
+    // its collected screen-space texture in its place).
+    auto renderLightShadows = [&](const VisibleLight& visible, MinMaxBounds bounds, bool dualInForward,
+                                  Matrix4x4f matrices[4], bool& screenSpace) -> RenderTexture* {
+        const Light& light = *visible.light;
+        screenSpace = false;
+        PadBounds(bounds);
+        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softShadows);
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        RenderTexture* map = RenderLightShadowMap(*shadowData, visible, bounds, matrices);
+        if (map && collects && light.GetType() == kLightTypeDirectional)
+        {
+            SetShadowKeywords(kLightTypeDirectional, light.GetShadowType(), false, softShadows);
+            map = CollectScreenSpaceShadows(camera, entries.data(), subShaders.data(), receivers.data(),
+                                            int(receivers.size()), map, light, *shadowData, matrices, softShadows,
+                                            dualInForward, clearCamera);
+            screenSpace = map != nullptr;
+        }
+        else
+            ResetShadowKeywords();
+        return map;
+    };
+    const bool hadShadows = mainShadowLight || !shadowedLights.empty();
+    if (mainShadowLight)
+    {
+        if (collectedShadows && collects)
+        {
+            mainShadowTexture = collectedShadows;
+            mainShadowScreenSpace = true;
+        }
+        else
+        {
+            mainShadowTexture = renderLightShadows(*mainShadowLight, mainReceiverBounds,
+                                                   GetLightsInterface().UsesDualLightmapsInForward(),
+                                                   mainWorldToShadow, mainShadowScreenSpace);
+            ownsMainShadowTexture = mainShadowTexture != nullptr;
+            if (!mainShadowTexture)
+                mainShadowLight = nullptr;
+        }
+    }
+    for (ShadowedLight& shadowed : shadowedLights)
+    {
+        Matrix4x4f matrices[4];
+        bool screenSpace;
+        shadowed.texture = renderLightShadows(*shadowed.light, shadowed.receiverBounds, false, matrices, screenSpace);
+        shadowed.worldToShadow = matrices[0];
+    }
+    if (hadShadows)
+    {
+        camera.SetupRender(kRenderFlagSetRenderTarget);
+        ResetShadowKeywords();
+    }
+    const bool anyShadows = mainShadowLight || !shadowedLights.empty();
 
     // --- Drawing --------------------------------------------------------------------------------
     const bool srgb = linear;
@@ -271,6 +431,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         state.lightMode = lightMode;
         state.passIndex = passIndex;
         state.lights = &lights;
+        state.receiveShadows = anyShadows && renderer.GetReceiveShadows() && inShadowRange[size_t(record.entryIndex)];
         state.lightmapIndex = entry.lightmapIndex;
         state.lightmapST = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
@@ -278,7 +439,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         bool fullSetup = true;
         if (lightMode == kLightModeForwardAdd || !SameDrawState(state, previous))
             batch.Flush();
-        else if (entry.staticBatchIndex == 0 && ((record.flags & kForwardPassMultiPass) != 0 || afterDeferred))
+        else if (entry.staticBatchIndex == 0 && ((record.flags & kForwardPassMultiPass) != 0 || afterDeferred ||
+                                                 (mainShadowLight && renderer.GetCastShadows())))
         {
             batch.Flush();
             fullSetup = false;
@@ -297,6 +459,20 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             {
                 const VisibleLight* light = lights.GetLights()[k];
                 SetupForwardAddLight(*light->light, k == n - 1 ? lights.lastAddLightFade : 1.0f);
+                bool shadowKeywords = false;
+                if (state.receiveShadows && LightHasShadows(light))
+                {
+                    auto found = std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                              [&](const ShadowedLight& s) { return s.light == light; });
+                    if (found != shadowedLights.end() && found->texture)
+                    {
+                        const Light& shadowLight = *light->light;
+                        SetupShadowParams(shadowLight, *shadowData, found->texture, found->worldToShadow, false);
+                        SetShadowKeywords(shadowLight.GetType(), shadowLight.GetShadowType(),
+                                          collects && shadowLight.GetType() == kLightTypeDirectional, softShadows);
+                        shadowKeywords = true;
+                    }
+                }
                 const VertexChannelBindings* add =
                     entry.material->SetPassWithShader(passIndex, entry.shader, object.subShader);
                 if (add)
@@ -304,6 +480,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
                     SetDeviceWorldMatrix(node.transform.worldMatrix, node.transform.transformType);
                     renderer.Render(entry.subsetIndex, *add);
                 }
+                if (shadowKeywords)
+                    ResetShadowKeywords();
             }
             // The next draw sets its pass up again.
             previous = ForwardDrawState();
@@ -325,6 +503,17 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             case kLightModeForwardBase:
                 device.SetWorldMatrix(identity.GetPtr());
                 SetupForwardBaseLights(lights);
+                if (state.receiveShadows && mainShadowLight && lights.mainLight == mainShadowLight)
+                {
+                    const Light& shadowLight = *mainShadowLight->light;
+                    SetupShadowParams(shadowLight, *shadowData, mainShadowTexture, mainWorldToShadow[0],
+                                      GetLightsInterface().UsesDualLightmapsInForward());
+                    if (!mainShadowScreenSpace)
+                        SetupCascadeSplitParams(mainWorldToShadow, shadowData->splitDistances,
+                                                shadowData->splitSpheres);
+                    SetShadowKeywords(shadowLight.GetType(), shadowLight.GetShadowType(), mainShadowScreenSpace,
+                                      softShadows);
+                }
                 break;
             default:
             {
@@ -341,9 +530,19 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         }
         if (channels)
             batch.Add(renderer, entry.subsetIndex, channels, node.transform.worldMatrix, node.transform.transformType);
+        if (lightMode == kLightModeForwardBase && anyShadows)
+            ResetShadowKeywords();
     }
 
     batch.Flush();
+    if (anyShadows)
+        ResetShadowKeywords();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    if (ownsMainShadowTexture)
+        pool.ReleaseTempBuffer(mainShadowTexture);
+    for (ShadowedLight& shadowed : shadowedLights)
+        if (shadowed.texture)
+            pool.ReleaseTempBuffer(shadowed.texture);
     CallQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());

@@ -181,7 +181,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
 
     loop.queueRangeStart = kQueueIndexMin;
     loop.queueRangeEnd = kGeometryQueueIndexMax + 1;
-    DoForwardRenderLoop(loop, loop.opaque, true, false, linear, true);
+    DoForwardRenderLoop(loop, loop.opaque, true, false, nullptr, linear, true);
 
     Camera& camera = *loop.camera;
     if (camera.GetClearFlags() == kCameraClearSkybox)
@@ -196,7 +196,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
 
     loop.queueRangeStart = kGeometryQueueIndexMax + 1;
     loop.queueRangeEnd = kQueueIndexMax;
-    DoForwardRenderLoop(loop, loop.transparent, false, false, linear, false);
+    DoForwardRenderLoop(loop, loop.transparent, false, false, nullptr, linear, false);
 
     loop.cullingOutput = nullptr;
     loop.shadowCullData = nullptr;

@@ -128,9 +128,11 @@ struct PrePassOrder
     bool operator()(const RenderQueueEntry& a, const RenderQueueEntry& b) const;
 };
 
-// The forward loop over one list (ForwardRenderLoop.cpp).
+// The forward loop over one list (ForwardRenderLoop.cpp). collectedShadows:
+// the light pre-pass's screen-space shadow texture of the main light, or
+// null (it stays the pre-pass loop's).
 void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
-                         bool linear, bool clearCamera);
+                         RenderTexture* collectedShadows, bool linear, bool clearCamera);
 
 // The owner of RenderLoopInterface: the cameras' loops, skyboxes.
 void InstallRenderLoops();
