@@ -164,6 +164,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const RenderQueueEntry*
         pool.ReleaseTempBuffer(shadowMap);
         return nullptr;
     }
+    collected->GetSettings().m_FilterMode = 0;
+    collected->ApplySettings();
     if (reuseDepth)
     {
         RenderSurfaceHandle colour = collected->GetColorSurfaceHandle();
@@ -236,9 +238,6 @@ RenderTexture* BlurScreenShadows(RenderTexture* collected, float farPlane, float
     GfxDevice& device = GetGfxDevice();
     static const ShaderPropertyName blurParams("kavio_ShadowBlurParams");
     GetGlobalProperties().SetVector(blurParams, Vector4f(0.2f / farPlane, 4.0f * softnessFade / farPlane, 0.0f, 0.0f));
-    collected->GetSettings().m_FilterMode = 0;
-    collected->ApplySettings();
-
     RenderBufferManager& pool = GetRenderBufferManager();
     RenderTexture* blurred = pool.GetTempBuffer(-1, -1, kDepthFormatNone, RenderTextureFormat(0), 0,
                                                 RenderBufferManager::kReadWriteLinear, 1);
@@ -248,6 +247,8 @@ RenderTexture* BlurScreenShadows(RenderTexture* collected, float farPlane, float
             pool.ReleaseTempBuffer(blurred);
         return collected;
     }
+    blurred->GetSettings().m_FilterMode = 0;
+    blurred->ApplySettings();
     RenderTexture::SetActive(blurred, 0, -1, 0);
     device.SetViewport(0, 0, blurred->GetDataWidth(), blurred->GetDataHeight());
     const bool wireframe = device.GetWireframe();
