@@ -206,7 +206,9 @@ int CalculateShadowCasterCullingPlanes(const Plane frustum[6], const Vector3f& l
         {
             const float distance = frustum[i].GetDistanceToPoint(light);
             facing[i] = distance > -0.01f;
-            usable[i] = distance >= 0.01f;
+            // A plane (nearly) through the light makes no silhouette plane
+            // with its neighbour: the light's side of it is undecided.
+            usable[i] = std::fabs(distance) >= 0.01f;
         }
         if (facing[i] && count < kMaxShadowCullingPlanes)
         {

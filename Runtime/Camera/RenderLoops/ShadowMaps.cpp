@@ -340,6 +340,12 @@ bool FitShadowMapToMemoryBudget(int& width, int& height, bool cube, float videoM
     return true;
 }
 
+void CalculatePointShadowPlanes(float range, float& nearPlane, float& farPlane)
+{
+    nearPlane = std::min(0.01f, 0.01f * range);
+    farPlane = 1.01f * range;
+}
+
 void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softShadowsAllowed)
 {
     ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
@@ -618,7 +624,8 @@ RenderTexture* RenderLightShadowMap(ShadowCasterCullingData& data, const Visible
         SetShadowBuiltinVector(kShadowVecLightPositionRange, Vector4f(position.x, position.y, position.z, 1.0f / range));
         static const Vector3f kForward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         static const Vector3f kUp[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
-        const float nearPlane = std::min(0.01f, 0.01f * range), farPlane = 1.01f * range;
+        float nearPlane, farPlane;
+        CalculatePointShadowPlanes(range, nearPlane, farPlane);
         Matrix4x4f projection;
         projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
         for (int face = 0; face < 6; ++face)

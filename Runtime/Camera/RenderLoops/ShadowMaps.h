@@ -86,6 +86,9 @@ int CalculateShadowMapSize(int lightType, const Rectf& lightScreenRect, float vi
 // height at most 4).
 bool FitShadowMapToMemoryBudget(int& width, int& height, bool cube, float videoMemoryMB, int64_t allocatedBytes);
 
+// A point light's cube faces: near min(0.01, 0.01 range), far 1.01 range.
+void CalculatePointShadowPlanes(float range, float& nearPlane, float& farPlane);
+
 // "SHADOWS_*" for a light type and shadow type (1 hard, 2 soft).
 void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softShadowsAllowed);
 // "SHADOWS_OFF" on, the six others off.

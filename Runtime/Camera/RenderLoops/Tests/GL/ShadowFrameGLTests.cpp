@@ -143,6 +143,7 @@ protected:
         MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(go, int(ClassID::MeshRenderer)));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(PPtr<Material>(m_Material), 0);
+        m_Renderers.push_back(&renderer);
         return renderer;
     }
     Light& NewLight(int type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBA& color,
@@ -250,6 +251,7 @@ protected:
     RenderSettings* m_Settings = nullptr;
     Mesh* m_Cube = nullptr;
     Mesh* m_Plane = nullptr;
+    std::vector<MeshRenderer*> m_Renderers;
     Material* m_Material = nullptr;
 };
 
@@ -288,6 +290,46 @@ TEST_F(ShadowFrameGLTest, CollectedInScreenSpaceLikeSampledDirectly)
     gGraphicsCaps.hasShadowCollectorPass = false;
     CheckSun(direct);
     CheckSun(collected);
+}
+
+// Two and four cascades: tiles of one map, each receiver sampling the
+// cascade whose split sphere holds it.
+TEST_F(ShadowFrameGLTest, CascadedDirectionalShadow)
+{
+    NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    BuildScene();
+    for (int cascades : {2, 4})
+    {
+        SCOPED_TRACE(cascades);
+        m_Quality.values.shadowCascades = cascades;
+        GetCameraRegistry().RenderCameras();
+        CheckSun(ReadGLFrame(kSize, kSize));
+    }
+}
+
+// No map: receivers that do not receive (empty receiver bounds), or a map
+// that cannot fit the video-memory budget; every plane pixel is lit.
+TEST_F(ShadowFrameGLTest, NoMapLeavesTheReceiversUnshadowed)
+{
+    NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    BuildScene();
+    const float ndl = 0.8f * kSunIntensity;
+    const ColorRGBA lit(kAmbient.r + ndl, kAmbient.g + ndl, kAmbient.b + ndl, 1.0f);
+    int litCount, shadowCount;
+    gGraphicsCaps.videoMemoryMB = 0.0f;
+    GetCameraRegistry().RenderCameras();
+    CheckPlane(
+        ReadGLFrame(kSize, kSize), [](const Vector3f&) { return false; }, [&](const Vector3f&) { return lit; },
+        litCount, shadowCount);
+    EXPECT_GT(litCount, 1000);
+    gGraphicsCaps.videoMemoryMB = 256.0f;
+    for (MeshRenderer* renderer : m_Renderers)
+        renderer->SetReceiveShadows(false);
+    GetCameraRegistry().RenderCameras();
+    CheckPlane(
+        ReadGLFrame(kSize, kSize), [](const Vector3f&) { return false; }, [&](const Vector3f&) { return lit; },
+        litCount, shadowCount);
+    EXPECT_GT(litCount, 1000);
 }
 
 TEST_F(ShadowFrameGLTest, SpotShadowOfTheCubeOnThePlane)
