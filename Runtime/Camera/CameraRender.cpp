@@ -27,13 +27,17 @@
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderLoopInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -169,6 +173,7 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     m_LastPosition = position;
 
     GetCameraRegistryInterface().SetCurrentCamera(this);
+    RenderDepthTextures(output);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(output, nullptr, renderFlags);
 
@@ -186,6 +191,102 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     m_IntermediateRenderers.Clear(0);
     if (m_RenderLoop)
         GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
+    ReleaseDepthTextures();
+}
+
+// --- Depth textures ------------------------------------------------------------------------------
+
+namespace
+{
+// Whether the light pre-pass makes the depth texture itself: by a pass of
+// its own or by resolving the depth buffer (the OpenGL kinds, Direct3D 11,
+// and Direct3D 9 with a depth resolve).
+bool PrePassMakesDepthTexture()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    switch (GetGfxDevice().GetRenderer())
+    {
+    case kGfxRendererD3D9:
+        return caps.d3d9.hasDepthResolveRESZ;
+    case kGfxRendererNull:
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void Camera::RenderDepthTextures(const CullingOutput& output)
+{
+    if (!IsGfxDevice())
+        return;
+    const int softParticles = kKeywordSoftParticlesOn;
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+    keywords.Disable(softParticles);
+    const bool soft = GetQualitySettingsInterface().GetRenderValues().softParticles;
+    int flags = m_DepthTextureMode;
+    if (GetRenderingPath() == kRenderPathPrePass)
+    {
+        if (soft)
+            keywords.Enable(softParticles);
+        if (!PrePassMakesDepthTexture())
+            flags |= kDepthTextureModeDepth;
+        else
+            flags &= ~kDepthTextureModeDepth;
+        flags &= ~kDepthTextureModeDepthNormals;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (flags == 0 || caps.shaderCaps < 20 || !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (flags & kDepthTextureModeDepth))
+        keywords.Enable(softParticles);
+    if (!IsValid())
+        return;
+    if (flags & kDepthTextureModeDepth)
+        RenderDepthTexture(output, m_DepthTexture, kRTFormatDepth, "Hidden/Camera-DepthTexture",
+                           ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
+    if (flags & kDepthTextureModeDepthNormals)
+        RenderDepthTexture(output, m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
+                           ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+    const int kind = int(GetGfxDevice().GetRenderer());
+    if (kind == 8 || kind == 10 || kind == 11)
+        RenderTexture::SetActive(AsRenderTexture(m_CurrentTarget), 0, -1, 0);
+}
+
+void Camera::RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
+                                const ColorRGBA& clearColor, const char* globalName)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
+    if (!shader || !shader->IsSupported())
+        return;
+    RenderTextureInterface& pool = GetRenderTextureInterface();
+    if (slot)
+        pool.ReleaseTempBuffer(slot);
+    slot = pool.GetTempBuffer(-1, -1, kDepthFormat16, format, 0, 1, 1);
+    RenderTexture* texture = AsRenderTexture(slot);
+    if (!texture)
+        return;
+    RenderTexture::SetActive(texture, 0, -1, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, texture->GetDataWidth(), texture->GetDataHeight());
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    device.Clear(kClearAll, color, 1.0f, 0);
+    SetupRender(0);
+    GetRenderLoopInterface().RenderNodesWithReplacementShader(output, shader, "RenderType");
+    device.SetNormalizationAndFlip(0, false);
+    GetGlobalProperties().SetTexture(ShaderPropertyName(globalName), texture);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    RenderTextureInterface& pool = GetRenderTextureInterface();
+    for (Texture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*slot)
+            pool.ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
 }
 
 void Camera::SetupRender(int renderFlags)

@@ -20,6 +20,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include "CameraDepthNormalTextureText.h"
+#include "CameraDepthTextureText.h"
 #include "InternalClearText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
@@ -343,6 +345,10 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalClearText;
     if (resourceName == "Sprites-Default.shader")
         return kSpritesDefaultText;
+    if (resourceName == "Camera-DepthTexture.shader")
+        return kCameraDepthTextureText;
+    if (resourceName == "Camera-DepthNormalTexture.shader")
+        return kCameraDepthNormalTextureText;
     return "";
 }
 

@@ -7,8 +7,9 @@
 //   the built-in resource table, at the entry's local id and with its class.
 //   Shaders and materials are written in their stored forms: a shader with
 //   its text (the project's own texts of "Internal-ErrorShader.shader",
-//   "Internal-Clear.shader" and "Sprites-Default.shader", an empty text for the others, which draw with
-//   the error shader's form), no dependencies and not baked; a material with
+//   "Internal-Clear.shader", "Sprites-Default.shader" and the render loops'
+//   hidden shaders (Shaders/*.shader), an empty text for the others, which
+//   draw with the error shader's form), no dependencies and not baked; a material with
 //   the built-in shader it uses ("Arial.ttf" the font shader,
 //   "Sprites-Default.mat" the sprites shader), no keywords, the shader's
 //   queue and no saved properties. The Font "Arial.ttf" is written whole: a
@@ -31,8 +32,7 @@
 bool WriteBuiltinResourceFiles(const std::string& dataFolder);
 
 // The text the file stores for that built-in shader: the project's own for
-// the error, clear and sprites shaders (Shaders/*.shader beside this file),
-// else "".
+// the shaders of Shaders/*.shader beside this file, else "".
 const char* GetBuiltinShaderText(const std::string& resourceName);
 
 // The two file names inside the data folder.

@@ -15,6 +15,8 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -329,6 +331,10 @@ public:
     void ReleaseTempTargets(CameraRenderLoop& loop) override { loop.ReleaseTempTargets(); }
     Material* GetSkyboxMaterial(Camera& camera) override { return GetCameraSkyboxMaterial(camera); }
     void RenderSkybox(Material* skybox, Camera& camera) override { ::RenderSkybox(skybox, camera); }
+    void RenderNodesWithReplacementShader(const CullingOutput& output, Shader* replacement, const char* tag) override
+    {
+        ::RenderNodesWithReplacementShader(output, replacement, tag);
+    }
 };
 
 std::unique_ptr<RenderLoopsOwner> s_RenderLoops;
