@@ -164,7 +164,9 @@ void AddReceiverToShadowedLights(const AABB& bounds, dynamic_array<ShadowedLight
     }
 }
 
-void CallQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive)
+} // namespace
+
+void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive)
 {
     if (loop.suppressQueueCallbacks || !loop.cullingOutput)
         return;
@@ -176,8 +178,6 @@ void CallQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool i
         it->second->RenderRenderable(*loop.cullingOutput);
     }
 }
-} // namespace
-
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
 {
     device.SetScaleVector(invScale);
@@ -408,7 +408,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         if (entry.queueIndex > currentQueue || !calledUpTo)
         {
             batch.Flush();
-            CallQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, entry.queueIndex, true);
+            CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, entry.queueIndex, true);
             currentQueue = std::max(currentQueue, int(entry.queueIndex));
             calledUpTo = true;
         }
@@ -543,7 +543,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     for (ShadowedLight& shadowed : shadowedLights)
         if (shadowed.texture)
             pool.ReleaseTempBuffer(shadowed.texture);
-    CallQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
 }

@@ -9,9 +9,8 @@
 // batching and draw near to far within them; the transparent orders draw far
 // to near before any state criterion.
 //
-// The light pre-pass and vertex-lit loops are not built here: the forward
-// loop draws every path (its vertex-lit fallback serves shaders without a
-// forward sub-shader).
+// The forward path's loop lives in ForwardRenderLoop.cpp, the vertex-lit
+// path's in VertexLitRenderLoop.cpp.
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
@@ -170,7 +169,7 @@ void BuildRenderQueueLists(CameraRenderLoop& loop, const CullingOutput& output)
     }
 }
 
-void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& output, bool suppressQueueCallbacks)
+void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& output, bool suppressQueueCallbacks)
 {
     loop.cullingOutput = &output;
     loop.shadowCullData = output.shadowCullData;
@@ -181,9 +180,14 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
     BuildRenderQueueLists(loop, output);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
+    // The light pre-pass loop is not built: deferred cameras draw forward.
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     loop.queueRangeStart = kQueueIndexMin;
     loop.queueRangeEnd = kGeometryQueueIndexMax + 1;
-    DoForwardRenderLoop(loop, loop.opaque, true, false, nullptr, linear, true);
+    if (vertexLit)
+        DoVertexLitRenderLoop(loop, loop.opaque, true, linear, true);
+    else
+        DoForwardRenderLoop(loop, loop.opaque, true, false, nullptr, linear, true);
 
     Camera& camera = *loop.camera;
     if (camera.GetClearFlags() == kCameraClearSkybox)
@@ -198,7 +202,10 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
 
     loop.queueRangeStart = kGeometryQueueIndexMax + 1;
     loop.queueRangeEnd = kQueueIndexMax;
-    DoForwardRenderLoop(loop, loop.transparent, false, false, nullptr, linear, false);
+    if (vertexLit)
+        DoVertexLitRenderLoop(loop, loop.transparent, false, linear, false);
+    else
+        DoForwardRenderLoop(loop, loop.transparent, false, false, nullptr, linear, false);
 
     loop.cullingOutput = nullptr;
     loop.shadowCullData = nullptr;

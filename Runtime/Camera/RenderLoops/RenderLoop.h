@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 
 class Camera;
+class GfxDevice;
 class Material;
 class RenderTexture;
 class Shader;
@@ -133,6 +134,17 @@ struct PrePassOrder
 // null (it stays the pre-pass loop's).
 void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
                          RenderTexture* collectedShadows, bool linear, bool clearCamera);
+
+// The vertex-lit loop over one list (VertexLitRenderLoop.cpp).
+void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool linear,
+                           bool clearCamera);
+
+// What the loops share: the per-draw scale vector and "kavio_Scale" (0, 0,
+// LOD fade, inverse scale) with "ENABLE_LOD_FADE" unless the fade is 0.999;
+// the render-at-queue callbacks of queues from `from` up to `upTo`
+// (inclusive or not), each once, unless the loop suppresses them.
+void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
+void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive);
 
 // The owner of RenderLoopInterface: the cameras' loops, skyboxes.
 void InstallRenderLoops();
