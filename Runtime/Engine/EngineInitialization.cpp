@@ -43,6 +43,7 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -153,6 +154,7 @@ public:
         RegisterMeshClass();
         RegisterCameraClass();
         RegisterLODGroupClass();
+        RegisterWindZoneClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
