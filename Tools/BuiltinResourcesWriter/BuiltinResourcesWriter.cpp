@@ -23,6 +23,11 @@
 #include "CameraDepthNormalTextureText.h"
 #include "CameraDepthTextureText.h"
 #include "InternalClearText.h"
+#include "InternalCombineDepthNormalsText.h"
+#include "InternalPrePassCollectShadowsText.h"
+#include "InternalPrePassLightingText.h"
+#include "ShadowScreenBlurRotatedText.h"
+#include "ShadowScreenBlurText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
 
@@ -349,6 +354,16 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kCameraDepthTextureText;
     if (resourceName == "Camera-DepthNormalTexture.shader")
         return kCameraDepthNormalTextureText;
+    if (resourceName == "Internal-PrePassLighting.shader")
+        return kInternalPrePassLightingText;
+    if (resourceName == "Internal-PrePassCollectShadows.shader")
+        return kInternalPrePassCollectShadowsText;
+    if (resourceName == "Internal-CombineDepthNormals.shader")
+        return kInternalCombineDepthNormalsText;
+    if (resourceName == "Shadow-ScreenBlur.shader")
+        return kShadowScreenBlurText;
+    if (resourceName == "Shadow-ScreenBlurRotated.shader")
+        return kShadowScreenBlurRotatedText;
     return "";
 }
 

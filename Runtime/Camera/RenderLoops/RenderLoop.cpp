@@ -10,10 +10,12 @@
 // to near before any state criterion.
 //
 // The forward path's loop lives in ForwardRenderLoop.cpp, the vertex-lit
-// path's in VertexLitRenderLoop.cpp.
+// path's in VertexLitRenderLoop.cpp, the light pre-pass in
+// PrePassRenderLoop.cpp (what it cannot draw goes to the forward loop).
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -180,11 +183,29 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& outp
     BuildRenderQueueLists(loop, output);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
-    // The light pre-pass loop is not built: deferred cameras draw forward.
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     loop.queueRangeStart = kQueueIndexMin;
     loop.queueRangeEnd = kGeometryQueueIndexMax + 1;
-    if (vertexLit)
+    PrePassResult prePass;
+    if (renderingPath == kRenderPathPrePass)
+    {
+        RenderQueueList remaining(kMemTempAlloc);
+        DoPrePassRenderLoop(loop, loop.opaque, remaining, linear, prePass);
+        if (!remaining.empty())
+        {
+            DoForwardRenderLoop(loop, remaining, true, true, prePass.screenShadows, linear, false);
+            ScriptMapper* mapper = GetScriptMapper();
+            Shader* depthNormals = mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+            if (prePass.depthTexture && prePass.depthNormalsTexture && depthNormals &&
+                (loop.camera->GetDepthTextureMode() & kDepthTextureModeDepthNormals))
+            {
+                RenderTexture::SetActive(prePass.depthNormalsTexture, 0, -1, 0);
+                RenderWithReplacementShader(remaining, depthNormals, "RenderType");
+                loop.camera->SetupRender(kRenderFlagSetRenderTarget);
+            }
+        }
+    }
+    else if (vertexLit)
         DoVertexLitRenderLoop(loop, loop.opaque, true, linear, true);
     else
         DoForwardRenderLoop(loop, loop.opaque, true, false, nullptr, linear, true);
@@ -206,6 +227,8 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& outp
         DoVertexLitRenderLoop(loop, loop.transparent, false, linear, false);
     else
         DoForwardRenderLoop(loop, loop.transparent, false, false, nullptr, linear, false);
+    if (renderingPath == kRenderPathPrePass)
+        RenderTransparentIntoDepthTextures(loop, loop.transparent, prePass);
 
     loop.cullingOutput = nullptr;
     loop.shadowCullData = nullptr;

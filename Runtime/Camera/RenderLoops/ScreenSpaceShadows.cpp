@@ -51,16 +51,20 @@ struct CollectorRecord
     int unused;
 };
 
-// The blur materials, made on first use and kept for the process.
-Material* s_BlurMaterial = nullptr;
-Material* s_BlurRotatedMaterial = nullptr;
-bool s_BlurMaterialsLoaded = false;
+// The blur materials, made on first use and kept (by instance id, so that
+// an engine reset leaves nothing dangling).
+int s_BlurMaterialID = 0;
+int s_BlurRotatedMaterialID = 0;
 
-Material* MakeHiddenMaterial(const char* shaderName)
+Material* BlurMaterial(int& instanceID, const char* shaderName)
 {
+    if (Material* existing = dynamic_cast<Material*>(Object::FindByInstanceID(instanceID)))
+        return existing;
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
-    return shader ? Material::CreateMaterial(shader, kHiddenMaterialHideFlags) : nullptr;
+    Material* material = shader ? Material::CreateMaterial(shader, kHiddenMaterialHideFlags) : nullptr;
+    instanceID = material ? material->GetInstanceID() : 0;
+    return material;
 }
 
 // A quad over (0, 0)-(1, 1) at depth z with texture coordinates equal to
@@ -254,19 +258,14 @@ RenderTexture* BlurScreenShadows(RenderTexture* collected, float farPlane, float
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
 
-    if (!s_BlurMaterialsLoaded)
-    {
-        s_BlurMaterial = MakeHiddenMaterial("Hidden/Shadow-ScreenBlur");
-        s_BlurRotatedMaterial = MakeHiddenMaterial("Hidden/Shadow-ScreenBlurRotated");
-        s_BlurMaterialsLoaded = true;
-    }
+    Material* plain = BlurMaterial(s_BlurMaterialID, "Hidden/Shadow-ScreenBlur");
+    Material* rotated = BlurMaterial(s_BlurRotatedMaterialID, "Hidden/Shadow-ScreenBlurRotated");
     const GraphicsCaps& caps = GetGraphicsCaps();
-    Material* material = s_BlurMaterial;
+    Material* material = plain;
     const int fillRate = LookupGpuPixelFillrate(uint32_t(caps.vendorID), uint32_t(caps.rendererID));
-    if (s_BlurRotatedMaterial && s_BlurRotatedMaterial->GetShader()->IsSupported() &&
-        (fillRate > 3999 || fillRate == -1))
+    if (rotated && rotated->GetShader()->IsSupported() && (fillRate > 3999 || fillRate == -1))
     {
-        material = s_BlurRotatedMaterial;
+        material = rotated;
         softness *= 0.8f;
     }
 

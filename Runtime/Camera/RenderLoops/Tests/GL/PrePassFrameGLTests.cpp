@@ -1,0 +1,284 @@
+// The light pre-pass on llvmpipe: the lit frame's scene (two cubes, a
+// directional light over both, a point light before the right one, an
+// ambient colour) drawn by a camera on the deferred path with the built-in
+// resources' own "Hidden/Internal-PrePassLighting" and depth shaders and
+// the light volumes of LightVolumeGeometry as the built-in meshes.
+//
+// The cubes' shader has both forms: forward passes (LitFrameFormulas.h) and
+// pre-pass ones (the base pass writes the world normal as 0.5 n + 0.5; the
+// final pass gives ambient + the light the buffer holds, -log2 of it). The
+// lighting shader's formula is the forward passes' (N.L x colour x
+// intensity; for the point light x 1 / (1 + 25 d) faded between d = 0.64
+// and 1), so the deferred frame shows the forward frame's pixels: both are
+// checked against the pixels computed from the scene's numbers, within 4
+// (the light buffer and the normals keep 8 bits).
+
+#include <cmath>
+
+#include "Runtime/Camera/LightVolumeGeometry.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+
+namespace renderlooptest
+{
+namespace
+{
+const float kFov = 60.0f;
+const Vector3f kLeftCube(-1.2f, 0.0f, 4.0f);
+const Vector3f kRightCube(0.9f, 0.0f, 4.0f);
+const Vector3f kForwardOnlyCube(0.0f, 1.3f, 5.0f);
+const ColorRGBA kAmbient(0.2f, 0.1f, 0.05f, 1.0f);
+const float kSunIntensity = 0.5f;
+const float kSunPitchDegrees = 36.8698976f;
+const Vector3f kPointPosition(0.9f, 0.0f, 2.9f);
+const ColorRGBA kPointColor(0.2f, 0.9f, 0.4f, 1.0f);
+const float kPointRange = 1.5f;
+
+inline const char* const kPrePassBaseProgram = R"(uniform mat4 _Object2World;
+varying vec3 worldNormal;
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 worldNormal;
+void main() { gl_FragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0); }
+#endif
+)";
+inline const char* const kPrePassFinalProgram = R"(uniform mat4 _Object2World;
+varying vec3 worldNormal;
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _LightBuffer;
+uniform vec4 _ScreenParams;
+uniform vec4 kavio_SHAr;
+uniform vec4 kavio_SHAg;
+uniform vec4 kavio_SHAb;
+varying vec3 worldNormal;
+void main() {
+    vec4 n = vec4(normalize(worldNormal), 1.0);
+    vec3 ambient = vec3(dot(kavio_SHAr, n), dot(kavio_SHAg, n), dot(kavio_SHAb, n));
+    vec3 light = -log2(texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb);
+    gl_FragColor = vec4(ambient + light, 1.0);
+}
+#endif
+)";
+
+std::string DesktopPrograms(const char* program)
+{
+    const std::string text = std::string("!!GLSL\n#ifdef VERTEX\n") + program;
+    return "        Program \"vp\" { SubProgram \"opengl \" { \"" + text + "\" } }\n" +
+           "        Program \"fp\" { SubProgram \"opengl \" { \"" + text + "\" } }\n";
+}
+
+// The forward shader with the two pre-pass passes added to its sub-shader.
+std::string BothPathsShader()
+{
+    std::string text = kForwardShader;
+    const std::string passes = "    Pass {\n        Tags { \"LightMode\" = \"PrePassBase\" }\n" +
+                               DesktopPrograms(kPrePassBaseProgram) +
+                               "    }\n    Pass {\n        Tags { \"LightMode\" = \"PrePassFinal\" }\n" +
+                               DesktopPrograms(kPrePassFinalProgram) + "    }\n";
+    const std::string at = "SubShader {\n";
+    text.insert(text.find(at) + at.size(), passes);
+    return text;
+}
+
+struct VolumeMeshes : BuiltinResourcesInterface
+{
+    Object* Find(int classID, const char* name) override
+    {
+        if (classID != int(ClassID::Mesh))
+            return nullptr;
+        for (auto& entry : meshes)
+            if (entry.first == name)
+                return entry.second;
+        LightVolumeGeometry geometry;
+        if (!MakeLightVolumeByName(name, geometry))
+            return nullptr;
+        Mesh* mesh = CreateMeshFromCode();
+        mesh->SetVertices(geometry.vertices.data(), int(geometry.vertices.size()));
+        mesh->SetNormals(geometry.vertices.data(), int(geometry.vertices.size()));
+        mesh->SetIndices32(geometry.indices.data(), int(geometry.indices.size()), 0, kTopologyTriangles);
+        meshes.emplace_back(name, mesh);
+        found.push_back(name);
+        return mesh;
+    }
+    std::vector<std::pair<std::string, Mesh*>> meshes;
+    std::vector<std::string> found;
+};
+} // namespace
+
+class PrePassFrameGLTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        // As the player's start-up derives it after the device is made.
+        gGraphicsCaps.InitDerivedCaps(0);
+        InstallSheetPropertyAccess();
+        RunRenderLoopClassStartup();
+        m_Settings = &InstallRenderLoopOwners();
+        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        SetBuiltinResourcesInterface(&m_Volumes);
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGameManagerAt(4, mapper);
+        for (const char* name : {"Internal-PrePassLighting.shader", "Camera-DepthTexture.shader",
+                                 "Internal-CombineDepthNormals.shader"})
+        {
+            Shader* shader = NewShader(GetBuiltinShaderText(name));
+            mapper->AddShader(shader, shader->GetName());
+        }
+        m_Cube = NewFaceNormalCube();
+        m_Settings->SetAmbientLight(kAmbient);
+    }
+    void TearDown() override
+    {
+        SetBuiltinResourcesInterface(nullptr);
+        RemoveRenderLoopOwners();
+        GetRenderBufferManager().Cleanup();
+        GLDeviceTest::TearDown();
+    }
+    static Shader* NewShader(const std::string& text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+        shader->Reset();
+        EXPECT_TRUE(shader->SetScript(text)) << text.substr(0, 60);
+        return shader;
+    }
+    void NewCube(const Vector3f& position, Material* material)
+    {
+        Kavio::GameObject* go = CreateGameObject("Cube", "Transform", nullptr);
+        go->QueryTransform()->SetPosition(position);
+        MeshFilter* filter = static_cast<MeshFilter*>(AddComponent(*go, int(ClassID::MeshFilter)));
+        filter->SetSharedMesh(PPtr<Mesh>(m_Cube));
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(*go, int(ClassID::MeshRenderer)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+    }
+    void NewLights()
+    {
+        Kavio::GameObject* sun = CreateGameObject("Sun", "Transform", nullptr);
+        sun->QueryTransform()->SetRotation(
+            AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), kSunPitchDegrees * 3.14159265f / 180.0f));
+        Light& sunLight = *static_cast<Light*>(AddComponent(*sun, int(ClassID::Light)));
+        sunLight.SetType(kLightTypeDirectional);
+        sunLight.SetIntensity(kSunIntensity);
+        Kavio::GameObject* point = CreateGameObject("Point", "Transform", nullptr);
+        point->QueryTransform()->SetPosition(kPointPosition);
+        Light& pointLight = *static_cast<Light*>(AddComponent(*point, int(ClassID::Light)));
+        pointLight.SetType(kLightTypePoint);
+        pointLight.SetColor(kPointColor);
+        pointLight.SetRange(kPointRange);
+    }
+    Camera& NewCamera()
+    {
+        Kavio::GameObject* go = CreateGameObject("Camera", "Transform", nullptr);
+        Camera& camera = *static_cast<Camera*>(AddComponent(*go, int(ClassID::Camera)));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetFov(kFov);
+        return camera;
+    }
+    GLFrame RenderFrame()
+    {
+        UpdateAllRenderers();
+        GetCameraRegistry().RenderCameras();
+        return ReadGLFrame(kSize, kSize);
+    }
+    void CheckProbe(const GLFrame& frame, const Vector3f& point, const ColorRGBA& expected, int tolerance)
+    {
+        float x, y;
+        ProjectToWindow(point.x, point.y, point.z, kFov, kSize, kSize, x, y);
+        EXPECT_TRUE(PixelNear(frame, int(x), int(y), ToByte(expected.r), ToByte(expected.g), ToByte(expected.b), 255,
+                              tolerance))
+            << point.x << " " << point.y << " " << point.z;
+    }
+
+    RenderSettings* m_Settings = nullptr;
+    Mesh* m_Cube = nullptr;
+    VolumeMeshes m_Volumes;
+};
+
+TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasPrePassRenderLoop);
+    Material* both = Material::CreateMaterial(NewShader(BothPathsShader()), 0);
+    Material* forwardOnly = Material::CreateMaterial(NewShader(kForwardShader), 0);
+    NewCube(kLeftCube, both);
+    NewCube(kRightCube, both);
+    NewCube(kForwardOnlyCube, forwardOnly);
+    NewLights();
+    Camera& camera = NewCamera();
+
+    const float sun = kSunIntensity * 0.8f;
+    const ColorRGBA base(kAmbient.r + sun, kAmbient.g + sun, kAmbient.b + sun, 1.0f);
+    const float atten = PointLightAttenuation(0.6f, kPointRange);
+    const ColorRGBA lit(base.r + kPointColor.r * atten, base.g + kPointColor.g * atten,
+                        base.b + kPointColor.b * atten, 1.0f);
+    struct Probe
+    {
+        const char* what;
+        Vector3f point;
+        ColorRGBA expected;
+    } probes[] = {
+        {"left face centre", Vector3f(-1.2f, 0.0f, 3.5f), base},
+        {"left face corner", Vector3f(-1.6f, -0.4f, 3.5f), base},
+        {"right face centre", Vector3f(0.9f, 0.0f, 3.5f), lit},
+        {"the forward-only cube", Vector3f(0.0f, 1.3f, 4.5f), base},
+    };
+
+    const GLFrame forward = RenderFrame();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(camera.GetRenderingPath(), kRenderPathPrePass);
+    const GLFrame deferred = RenderFrame();
+    for (const Probe& p : probes)
+    {
+        SCOPED_TRACE(p.what);
+        CheckProbe(forward, p.point, p.expected, 3);
+        CheckProbe(deferred, p.point, p.expected, 4);
+    }
+    EXPECT_TRUE(PixelNear(deferred, 32, 2, 0, 0, 0, 255, 0)) << "the background";
+    // The point light's screen rectangle is taller than a quarter of the
+    // view: its volume is the icosphere.
+    EXPECT_EQ(m_Volumes.found, (std::vector<std::string> {"icosphere.fbx"}));
+}
+
+// No light: the light buffer is a 16 x 16 texture cleared to white, and the
+// final pass still draws (the ambient alone).
+TEST_F(PrePassFrameGLTest, NoLightGivesTheWhiteSixteenBySixteenBuffer)
+{
+    NewCube(kLeftCube, Material::CreateMaterial(NewShader(BothPathsShader()), 0));
+    Camera& camera = NewCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    const GLFrame frame = RenderFrame();
+    CheckProbe(frame, Vector3f(-1.2f, 0.0f, 3.5f), kAmbient, 3);
+    RenderTexture* buffer = nullptr;
+    for (RenderTexture* rt = RenderTexture::GetFirstInList(); rt; rt = rt->GetNextInList())
+        if (rt->GetDataWidth() == 16)
+            buffer = rt;
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->GetDataHeight(), 16);
+    RenderTexture::SetActive(buffer, 0, -1, 0);
+    const GLFrame pixels = ReadGLFrame(16, 16);
+    EXPECT_TRUE(PixelNear(pixels, 7, 7, 255, 255, 255, 255, 0));
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+} // namespace renderlooptest
