@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
+#include "Runtime/Camera/LightVolumeGeometry.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
@@ -71,6 +73,7 @@ struct PrePassResources
     int lightingMaterial = 0;
     int collectMaterial = 0;
     int combineMaterial = 0;
+    int volumeMeshes[3] = {}; // made here when the built-in ones hold no geometry
 };
 PrePassResources s_Resources;
 
@@ -85,9 +88,33 @@ Material* HiddenMaterial(int& instanceID, const char* shaderName)
     return material;
 }
 
+// The built-in volume mesh; the built-in resources file stores its meshes
+// by name only, so a mesh without vertices is replaced by one made from
+// the volume's geometry (kept, hidden).
 Mesh* BuiltinMesh(const char* name)
 {
-    return dynamic_cast<Mesh*>(GetBuiltinResourcesInterface().Find(int(ClassID::Mesh), name));
+    Mesh* mesh = dynamic_cast<Mesh*>(GetBuiltinResourcesInterface().Find(int(ClassID::Mesh), name));
+    if (mesh && mesh->GetVertexCount() > 0)
+        return mesh;
+    static const char* const kNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::strcmp(name, kNames[i]))
+            continue;
+        if (Mesh* made = dynamic_cast<Mesh*>(Object::FindByInstanceID(s_Resources.volumeMeshes[i])))
+            return made;
+        LightVolumeGeometry geometry;
+        MakeLightVolumeByName(name, geometry);
+        Mesh* made = CreateMeshFromCode();
+        if (!made)
+            return nullptr;
+        made->SetHideFlags(kPrePassHideFlags);
+        made->SetVertices(geometry.vertices.data(), int(geometry.vertices.size()));
+        made->SetIndices32(geometry.indices.data(), int(geometry.indices.size()), 0, kTopologyTriangles);
+        s_Resources.volumeMeshes[i] = made->GetInstanceID();
+        return made;
+    }
+    return nullptr;
 }
 
 void SetGlobalVector(const char* name, const Vector4f& value)

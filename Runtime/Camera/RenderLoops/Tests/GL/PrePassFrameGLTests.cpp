@@ -1,8 +1,9 @@
 // The light pre-pass on llvmpipe: the lit frame's scene (two cubes, a
 // directional light over both, a point light before the right one, an
 // ambient colour) drawn by a camera on the deferred path with the built-in
-// resources' own "Hidden/Internal-PrePassLighting" and depth shaders and
-// the light volumes of LightVolumeGeometry as the built-in meshes.
+// resources' own "Hidden/Internal-PrePassLighting" and depth shaders; the
+// built-in volume meshes come by name without geometry, as the built-in
+// resources file stores them.
 //
 // The cubes' shader has both forms: forward passes (LitFrameFormulas.h) and
 // pre-pass ones (the base pass writes the world normal as 0.5 n + 0.5; the
@@ -13,6 +14,7 @@
 // checked against the pixels computed from the scene's numbers, within 4
 // (the light buffer and the normals keep 8 bits).
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Camera/LightVolumeGeometry.h"
@@ -99,27 +101,22 @@ std::string BothPathsShader()
     return text;
 }
 
+// The built-in meshes as the built-in resources file holds them: by name,
+// without geometry (the loop makes the volumes' own).
 struct VolumeMeshes : BuiltinResourcesInterface
 {
     Object* Find(int classID, const char* name) override
     {
-        if (classID != int(ClassID::Mesh))
-            return nullptr;
-        for (auto& entry : meshes)
-            if (entry.first == name)
-                return entry.second;
         LightVolumeGeometry geometry;
-        if (!MakeLightVolumeByName(name, geometry))
+        if (classID != int(ClassID::Mesh) || !MakeLightVolumeByName(name, geometry))
             return nullptr;
-        Mesh* mesh = CreateMeshFromCode();
-        mesh->SetVertices(geometry.vertices.data(), int(geometry.vertices.size()));
-        mesh->SetNormals(geometry.vertices.data(), int(geometry.vertices.size()));
-        mesh->SetIndices32(geometry.indices.data(), int(geometry.indices.size()), 0, kTopologyTriangles);
-        meshes.emplace_back(name, mesh);
-        found.push_back(name);
-        return mesh;
+        if (std::find(found.begin(), found.end(), name) == found.end())
+            found.push_back(name);
+        if (!empty)
+            empty = CreateMeshFromCode();
+        return empty;
     }
-    std::vector<std::pair<std::string, Mesh*>> meshes;
+    Mesh* empty = nullptr;
     std::vector<std::string> found;
 };
 } // namespace
