@@ -408,13 +408,13 @@ ShadowCasterLight MakeShadowCasterLight(const Light& light)
     return out;
 }
 
-void CollectShadowCasters(const Light& light, const ShadowCasterCullingData& data,
+void CollectShadowCasters(int lightType, const ShadowCasterCullingData& data,
                           const ShadowCasterCullResult& visible, ShadowCasterList& out)
 {
     out.casters.resize_uninitialized(0);
     out.parts.resize_uninitialized(0);
     out.casterBounds.Init();
-    const bool directional = light.GetType() == kLightTypeDirectional;
+    const bool directional = lightType == kLightTypeDirectional;
     for (int listIndex = 0; listIndex < kCullingNodeListCount; ++listIndex)
     {
         const CullingNodeList& list = visible.lists[listIndex];
@@ -602,7 +602,7 @@ RenderTexture* RenderLightShadowMap(ShadowCasterCullingData& data, const Visible
     ShadowCasterCullResult culled;
     CullShadowCasters(MakeShadowCasterLight(light), data, false, culled);
     ShadowCasterList casters;
-    CollectShadowCasters(light, data, culled, casters);
+    CollectShadowCasters(type, data, culled, casters);
     if (casters.casters.empty())
     {
         pool.ReleaseTempBuffer(map);

@@ -108,7 +108,7 @@ ShadowCasterLight MakeShadowCasterLight(const Light& light);
 
 // Every node of the culled lists with a material slot whose sub-shader has a
 // "SHADOWCASTER" pass.
-void CollectShadowCasters(const Light& light, const ShadowCasterCullingData& data,
+void CollectShadowCasters(int lightType, const ShadowCasterCullingData& data,
                           const ShadowCasterCullResult& visible, ShadowCasterList& out);
 
 // One tile of a directional light (stable fit when the quality level's

@@ -9,7 +9,12 @@
 // "_LightPos" minus the position); a = 1 for directional lights, else
 // 1 / (1 + 25 q) with q = |l|^2 / range^2 ("_LightPos".w), faded linearly to 0
 // between q = 0.64 and 1 and 0 beyond, and for spot lights 0 outside the
-// square of the cone ("_LightMatrix0"). The buffer keeps exp2(-sum of L): it
+// square of the cone ("_LightMatrix0"); times the shadow term S of a light
+// with shadows: the collected screen-space texture at the pixel (directional,
+// "SHADOWS_SCREEN"), the map through "_World2Shadow" (spot, "SHADOWS_DEPTH":
+// S = 1 where the position's depth is at most the stored one, else
+// "_LightShadowData".x) or the distance in the cube map (point,
+// "SHADOWS_CUBE"). The buffer keeps exp2(-sum of L): it
 // is cleared to 1 and each light multiplies exp2(-L) in. Cookies are not
 // sampled. Pass 0 draws a volume's back faces where the surface lies in
 // front of them; pass 1 a screen quad everywhere.
@@ -34,6 +39,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -64,7 +79,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -81,6 +190,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -111,7 +230,178 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -128,6 +418,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -158,7 +458,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -175,6 +569,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -205,7 +609,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -222,6 +720,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -252,7 +760,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -271,6 +873,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -301,7 +913,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -318,6 +1024,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -348,7 +1064,178 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -365,6 +1252,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -395,7 +1292,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -412,6 +1403,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -442,7 +1443,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -459,6 +1554,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -489,7 +1594,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -515,6 +1714,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -545,7 +1754,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -562,6 +1865,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -592,7 +1905,178 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -609,6 +2093,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -639,7 +2133,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -656,6 +2244,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -686,7 +2284,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -703,6 +2395,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -733,7 +2435,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -752,6 +2548,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -782,7 +2588,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -799,6 +2699,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -829,7 +2739,178 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -846,6 +2927,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -876,7 +2967,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -893,6 +3078,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -923,7 +3118,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif
@@ -940,6 +3229,16 @@ uniform mat4 _LightMatrix0;
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
 varying vec3 ray;
 #ifdef VERTEX
 void main() {
@@ -970,7 +3269,101 @@ void main() {
     if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
-    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
     gl_FragColor = vec4(exp2(-light), 1.0);
 }
 #endif

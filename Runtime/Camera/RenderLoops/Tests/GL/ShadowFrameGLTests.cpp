@@ -24,7 +24,11 @@
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 namespace renderlooptest
 {
@@ -200,7 +204,8 @@ protected:
     // Checks every plane pixel away from shadow edges: `shadowed` tells
     // whether a plane point is in shadow, `lit` its lit colour.
     void CheckPlane(const GLFrame& frame, const std::function<bool(const Vector3f&)>& shadowed,
-                    const std::function<ColorRGBA(const Vector3f&)>& lit, int& litCount, int& shadowCount)
+                    const std::function<ColorRGBA(const Vector3f&)>& lit, int& litCount, int& shadowCount,
+                    float margin = 2.0f)
     {
         litCount = shadowCount = 0;
         const Vector3f eye(0.0f, kCameraHeight, 0.0f);
@@ -208,8 +213,8 @@ protected:
             for (int x = 0; x < kSize; ++x)
             {
                 bool classified = false, inShadow = false, mixed = false;
-                for (float dy = -2.0f; dy <= 2.0f && !mixed; dy += 1.0f)
-                    for (float dx = -2.0f; dx <= 2.0f && !mixed; dx += 1.0f)
+                for (float dy = -margin; dy <= margin && !mixed; dy += 1.0f)
+                    for (float dx = -margin; dx <= margin && !mixed; dx += 1.0f)
                     {
                         const Vector3f ray = CameraRay(float(x) + 0.5f + dx, float(y) + 0.5f + dy, kSize);
                         if (RayMeetsCube(eye, ray, 0.0f, 1e9f))
@@ -234,7 +239,7 @@ protected:
             }
     }
 
-    void CheckSun(const GLFrame& frame)
+    void CheckSun(const GLFrame& frame, float margin = 2.0f, int minimumShadow = 20)
     {
         const Vector3f towardsLight(-0.6f, 0.8f, 0.0f);
         const float ndl = 0.8f * 0.6f;
@@ -242,9 +247,9 @@ protected:
         CheckPlane(
             frame, [&](const Vector3f& p) { return RayMeetsCube(p, towardsLight, 0.0f, 1e9f); },
             [&](const Vector3f&) { return ColorRGBA(kAmbient.r + ndl, kAmbient.g + ndl, kAmbient.b + ndl, 1.0f); },
-            lit, shadow);
+            lit, shadow, margin);
         EXPECT_GT(lit, 1000);
-        EXPECT_GT(shadow, 20);
+        EXPECT_GT(shadow, minimumShadow);
     }
 
     TestQuality m_Quality;
@@ -330,6 +335,38 @@ TEST_F(ShadowFrameGLTest, NoMapLeavesTheReceiversUnshadowed)
         ReadGLFrame(kSize, kSize), [](const Vector3f&) { return false; }, [&](const Vector3f&) { return lit; },
         litCount, shadowCount);
     EXPECT_GT(litCount, 1000);
+}
+
+// Soft shadows on a collecting device: the collected texture is blurred in
+// screen space with the built-in "Hidden/Shadow-ScreenBlur" (an average over
+// nine samples a softness of 1 spreads over about a texel); away from the
+// edges by more than the spread the pixels are those of hard shadows.
+TEST_F(ShadowFrameGLTest, SoftShadowsCollectedAndBlurred)
+{
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManagerAt(4, mapper);
+    for (const char* name : {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+        shader->Reset();
+        ASSERT_TRUE(shader->SetScript(GetBuiltinShaderText(name))) << name;
+        mapper->AddShader(shader, shader->GetName());
+    }
+    m_Quality.values.shadows = 2;
+    Light& sun = NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    sun.SetShadowType(2);
+    sun.SetShadowSoftness(1.0f);
+    gGraphicsCaps.hasShadowCollectorPass = true;
+    const GLFrame frame = Render();
+    gGraphicsCaps.hasShadowCollectorPass = false;
+    CheckSun(frame, 3.0f, 4);
+    // The blur ran: its target is a render texture of the window's size
+    // besides the collected one.
+    int screenSized = 0;
+    for (RenderTexture* rt = RenderTexture::GetFirstInList(); rt; rt = rt->GetNextInList())
+        screenSized += rt->GetDataWidth() == kSize && rt->GetColorFormat() == RenderTextureFormat(0);
+    EXPECT_EQ(screenSized, 2);
 }
 
 TEST_F(ShadowFrameGLTest, SpotShadowOfTheCubeOnThePlane)
