@@ -58,6 +58,7 @@ namespace
 {
 enum
 {
+    kShaderVecLightShadowDataIndex = 46, // "_LightShadowData"
     kPrePassPathSlot = 3,
     kPrePassHideFlags = 13,
     kLightingVolumePass = 0,
@@ -127,7 +128,8 @@ void SetGlobalTexture(const char* name, Texture* texture)
     GetGlobalProperties().SetTexture(ShaderPropertyName(name), texture);
 }
 
-RenderTexture* TakeTemporary(CameraRenderLoop& loop, int width, int height, int depth, int format)
+RenderTexture* TakeTemporary(CameraRenderLoop& loop, int width, int height, int depth, int format,
+                             bool registerWithLoop = true)
 {
     RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(width, height, depth, RenderTextureFormat(format),
                                                                     0, RenderBufferManager::kReadWriteLinear, 1);
@@ -139,7 +141,8 @@ RenderTexture* TakeTemporary(CameraRenderLoop& loop, int width, int height, int 
     }
     texture->GetSettings().m_FilterMode = 0;
     texture->ApplySettings();
-    loop.AddTempTarget(texture);
+    if (registerWithLoop)
+        loop.AddTempTarget(texture);
     return texture;
 }
 
@@ -454,8 +457,86 @@ void SetLightMatrix(const Light& light)
     GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(kShaderMatLight, matrix);
 }
 
+// The main directional light's shadows in screen space: each pixel's
+// position from the depth texture, its shadow term from the map (then the
+// map goes back to the pool); soft shadows blurred.
+RenderTexture* CollectPrePassShadows(PrePassContext& context, RenderTexture* map, const Light& light, bool soft)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    Material* material = HiddenMaterial(s_Resources.collectMaterial, "Hidden/Internal-PrePassCollectShadows");
+    RenderTexture* screen = material ? TakeTemporary(context.loop, -1, -1, kDepthFormatNone, 0, false) : nullptr;
+    if (!screen)
+    {
+        pool.ReleaseTempBuffer(map);
+        return nullptr;
+    }
+    SetShadowKeywords(kLightTypeDirectional, light.GetShadowType(), false, soft);
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(screen, 0, -1, 0);
+    device.SetViewport(0, 0, screen->GetDataWidth(), screen->GetDataHeight());
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    device.Clear(kClearColorOnly, white, 1.0f, 0);
+    SetGlobalTexture("_ShadowMapTexture", map);
+    if (material->SetPass(0))
+        DrawScreenQuad(context.camera, Rectf(0, 0, 1, 1), -0.1f);
+    pool.ReleaseTempBuffer(map);
+    const ShadowSettings& shadows = light.GetShadowSettings();
+    if (shadows.m_Type == 2 && soft)
+        return BlurScreenShadows(screen, context.camera.GetFar(), shadows.m_Softness, shadows.m_SoftnessFade);
+    return screen;
+}
+
+// The light's shadow map (for a directional light its collected
+// screen-space texture) with the shadow keywords and parameters the
+// lighting shader reads; null without shadows.
+RenderTexture* RenderPrePassLightShadows(PrePassContext& context, const VisibleLight& visible,
+                                         RenderTexture* lightBuffer, RenderTexture* normals, bool& screenSpace)
+{
+    screenSpace = false;
+    ShadowCasterCullingData* data = context.loop.shadowCullData;
+    const Light& light = *visible.light;
+    const QualityRenderValues quality = GetQualitySettingsInterface().GetRenderValues();
+    if (!data || !visible.shadowEntry || light.GetShadowType() == 0 || !context.receiverBounds.IsValid() ||
+        quality.shadows == 0 || !ShadowsSupported())
+        return nullptr;
+    const int type = light.GetType();
+    const int shadowType = quality.shadows == 1 ? 1 : light.GetShadowType();
+    const bool soft = SoftShadowsEnabled();
+    GfxDevice& device = GetGfxDevice();
+    device.SetStencilState(CreateStencil(false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep), 0);
+    SetShadowKeywords(type, shadowType, false, soft);
+    device.SetViewMatrix(context.loop.worldToCamera.GetPtr());
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderLightShadowMap(*data, visible, context.receiverBounds, matrices);
+    if (!map)
+    {
+        ResetShadowKeywords();
+        return nullptr;
+    }
+    SetupShadowParams(light, *data, map, matrices[0], false);
+    if (type == kLightTypeDirectional)
+    {
+        SetupCascadeSplitParams(matrices, data->splitDistances, data->splitSpheres);
+        map = CollectPrePassShadows(context, map, light, soft);
+        if (!map)
+        {
+            ResetShadowKeywords();
+            return nullptr;
+        }
+        screenSpace = true;
+        SetShadowKeywords(type, shadowType, true, soft);
+        SetGlobalTexture("_ShadowMapTexture", map);
+    }
+    device.GetBuiltinParamValues().SetVectorParam(
+        kShaderVecLightShadowDataIndex, Vector4f(1.0f - light.GetShadowSettings().m_Strength, 0.0f, 0.0f, 0.0f));
+    BindWithDepth(lightBuffer, normals->GetDepthSurfaceHandle());
+    device.SetProjectionMatrix(context.camera.GetProjectionMatrix());
+    device.SetViewMatrix(context.loop.worldToCamera.GetPtr());
+    return map;
+}
+
 void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, RenderTexture*& lightBuffer,
-                        RenderTexture* normals)
+                        RenderTexture* normals, RenderTexture** screenShadows)
 {
     Material* material = HiddenMaterial(s_Resources.lightingMaterial, "Hidden/Internal-PrePassLighting");
     if (!material)
@@ -491,6 +572,8 @@ void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, Re
     GetGlobalProperties().SetFloat(ShaderPropertyName("_LightAsQuad"), quad ? 1.0f : 0.0f);
     SetLightMatrix(light);
     light.SetLightKeyword();
+    bool screenSpace = false;
+    RenderTexture* shadows = RenderPrePassLightShadows(context, visible, lightBuffer, normals, screenSpace);
 
     // Pixels of layers the light does not light are skipped; with the
     // light's lightmapping mode 1, only pixels of objects that are not
@@ -503,10 +586,23 @@ void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, Re
     device.SetStencilState(stencil, mode == 0 ? 0 : 64);
     device.SetViewMatrix(context.loop.worldToCamera.GetPtr());
     DrawLightVolume(context.camera, visible, *material);
+    if (shadows)
+    {
+        ResetShadowKeywords();
+        // The main light's collected texture is the loop's output; a local
+        // light's map served its one draw.
+        if (screenSpace && screenShadows)
+        {
+            *screenShadows = shadows;
+            context.loop.AddTempTarget(shadows);
+        }
+        else
+            GetRenderBufferManager().ReleaseTempBuffer(shadows);
+    }
 }
 
 RenderTexture* RenderPrePassLighting(PrePassContext& context, RenderTexture* normals, RenderTexture* depth,
-                                     const VisibleLightSet& lights)
+                                     const VisibleLightSet& lights, RenderTexture*& screenShadows)
 {
     GfxDevice& device = GetGfxDevice();
     context.receiverBounds.m_Min = context.receiverBounds.m_Min - Vector3f(0.01f, 0.01f, 0.01f);
@@ -524,9 +620,9 @@ RenderTexture* RenderPrePassLighting(PrePassContext& context, RenderTexture* nor
     const VisibleLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
     for (const VisibleLight& visible : lights.lights)
         if (&visible != main && visible.hasScreenRect && visible.light)
-            RenderPrePassLight(context, visible, lightBuffer, normals);
+            RenderPrePassLight(context, visible, lightBuffer, normals, nullptr);
     if (main && main->light)
-        RenderPrePassLight(context, *main, lightBuffer, normals);
+        RenderPrePassLight(context, *main, lightBuffer, normals, &screenShadows);
 
     ResetShadowKeywords();
     const DeviceStencilState* off = CreateStencil(false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep);
@@ -755,7 +851,8 @@ void DoPrePassRenderLoop(CameraRenderLoop& loop, RenderQueueList& opaque, Render
     }
 
     BindWithDepth(normals, depthShared ? target->GetDepthSurfaceHandle() : RenderSurfaceHandle());
-    result.lightBuffer = RenderPrePassLighting(context, normals, result.depthTexture, output.lights);
+    result.lightBuffer =
+        RenderPrePassLighting(context, normals, result.depthTexture, output.lights, result.screenShadows);
     gShaderStencilEnabled = stencilWasEnabled;
 
     if (loop.camera->GetClearStencilAfterLightingPass())

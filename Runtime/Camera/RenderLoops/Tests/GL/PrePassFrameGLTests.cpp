@@ -20,6 +20,7 @@
 #include "Runtime/Camera/LightVolumeGeometry.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -45,61 +46,6 @@ const float kSunPitchDegrees = 36.8698976f;
 const Vector3f kPointPosition(0.9f, 0.0f, 2.9f);
 const ColorRGBA kPointColor(0.2f, 0.9f, 0.4f, 1.0f);
 const float kPointRange = 1.5f;
-
-inline const char* const kPrePassBaseProgram = R"(uniform mat4 _Object2World;
-varying vec3 worldNormal;
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-}
-#endif
-#ifdef FRAGMENT
-varying vec3 worldNormal;
-void main() { gl_FragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0); }
-#endif
-)";
-inline const char* const kPrePassFinalProgram = R"(uniform mat4 _Object2World;
-varying vec3 worldNormal;
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _LightBuffer;
-uniform vec4 _ScreenParams;
-uniform vec4 kavio_SHAr;
-uniform vec4 kavio_SHAg;
-uniform vec4 kavio_SHAb;
-varying vec3 worldNormal;
-void main() {
-    vec4 n = vec4(normalize(worldNormal), 1.0);
-    vec3 ambient = vec3(dot(kavio_SHAr, n), dot(kavio_SHAg, n), dot(kavio_SHAb, n));
-    vec3 light = -log2(texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb);
-    gl_FragColor = vec4(ambient + light, 1.0);
-}
-#endif
-)";
-
-std::string DesktopPrograms(const char* program)
-{
-    const std::string text = std::string("!!GLSL\n#ifdef VERTEX\n") + program;
-    return "        Program \"vp\" { SubProgram \"opengl \" { \"" + text + "\" } }\n" +
-           "        Program \"fp\" { SubProgram \"opengl \" { \"" + text + "\" } }\n";
-}
-
-// The forward shader with the two pre-pass passes added to its sub-shader.
-std::string BothPathsShader()
-{
-    std::string text = kForwardShader;
-    const std::string passes = "    Pass {\n        Tags { \"LightMode\" = \"PrePassBase\" }\n" +
-                               DesktopPrograms(kPrePassBaseProgram) +
-                               "    }\n    Pass {\n        Tags { \"LightMode\" = \"PrePassFinal\" }\n" +
-                               DesktopPrograms(kPrePassFinalProgram) + "    }\n";
-    const std::string at = "SubShader {\n";
-    text.insert(text.find(at) + at.size(), passes);
-    return text;
-}
 
 // The built-in meshes as the built-in resources file holds them: by name,
 // without geometry (the loop makes the volumes' own).
@@ -217,7 +163,7 @@ protected:
 TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
 {
     ASSERT_TRUE(gGraphicsCaps.hasPrePassRenderLoop);
-    Material* both = Material::CreateMaterial(NewShader(BothPathsShader()), 0);
+    Material* both = Material::CreateMaterial(NewShader(WithPrePassPasses(kForwardShader)), 0);
     Material* forwardOnly = Material::CreateMaterial(NewShader(kForwardShader), 0);
     NewCube(kLeftCube, both);
     NewCube(kRightCube, both);
@@ -262,7 +208,7 @@ TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
 // final pass still draws (the ambient alone).
 TEST_F(PrePassFrameGLTest, NoLightGivesTheWhiteSixteenBySixteenBuffer)
 {
-    NewCube(kLeftCube, Material::CreateMaterial(NewShader(BothPathsShader()), 0));
+    NewCube(kLeftCube, Material::CreateMaterial(NewShader(WithPrePassPasses(kForwardShader)), 0));
     Camera& camera = NewCamera();
     camera.SetRenderingPath(kRenderPathPrePass);
     const GLFrame frame = RenderFrame();

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ShadowScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -183,7 +184,24 @@ protected:
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
         camera.SetFov(kFov);
+        m_Camera = &camera;
         UpdateAllRenderers();
+    }
+    // A script mapper holding the built-in resources' own shaders of those
+    // names.
+    void MapBuiltinShaders(std::initializer_list<const char*> names)
+    {
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGameManagerAt(4, mapper);
+        for (const char* name : names)
+        {
+            Shader* shader =
+                static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+            shader->Reset();
+            ASSERT_TRUE(shader->SetScript(GetBuiltinShaderText(name))) << name;
+            mapper->AddShader(shader, shader->GetName());
+        }
     }
     // A light at a position: lit = ambient + colour x N.L towards it.
     void CheckLocalLight(const GLFrame& frame, const Vector3f& position, const ColorRGBA& color)
@@ -258,6 +276,7 @@ protected:
     Mesh* m_Plane = nullptr;
     std::vector<MeshRenderer*> m_Renderers;
     Material* m_Material = nullptr;
+    Camera* m_Camera = nullptr;
 };
 
 namespace
@@ -343,16 +362,7 @@ TEST_F(ShadowFrameGLTest, NoMapLeavesTheReceiversUnshadowed)
 // edges by more than the spread the pixels are those of hard shadows.
 TEST_F(ShadowFrameGLTest, SoftShadowsCollectedAndBlurred)
 {
-    ScriptMapper* mapper = static_cast<ScriptMapper*>(
-        Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    SetGameManagerAt(4, mapper);
-    for (const char* name : {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
-        shader->Reset();
-        ASSERT_TRUE(shader->SetScript(GetBuiltinShaderText(name))) << name;
-        mapper->AddShader(shader, shader->GetName());
-    }
+    MapBuiltinShaders({"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"});
     m_Quality.values.shadows = 2;
     Light& sun = NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
     sun.SetShadowType(2);
@@ -367,6 +377,27 @@ TEST_F(ShadowFrameGLTest, SoftShadowsCollectedAndBlurred)
     for (RenderTexture* rt = RenderTexture::GetFirstInList(); rt; rt = rt->GetNextInList())
         screenSized += rt->GetDataWidth() == kSize && rt->GetColorFormat() == RenderTextureFormat(0);
     EXPECT_EQ(screenSized, 2);
+}
+
+// The deferred path: the light pre-pass renders the sun's map, collects it
+// in screen space from the depth texture with the built-in
+// "Hidden/Internal-PrePassCollectShadows" and the lighting pass multiplies
+// its term by it; the final pass shows the forward frame's pixels.
+TEST_F(ShadowFrameGLTest, DeferredDirectionalShadowLikeForward)
+{
+    gGraphicsCaps.InitDerivedCaps(0);
+    MapBuiltinShaders(
+        {"Internal-PrePassLighting.shader", "Internal-PrePassCollectShadows.shader", "Camera-DepthTexture.shader"});
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+    shader->Reset();
+    ASSERT_TRUE(shader->SetScript(WithPrePassPasses(ShadowLitShader())));
+    m_Material = Material::CreateMaterial(shader, 0);
+    NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    BuildScene();
+    m_Camera->SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(m_Camera->GetRenderingPath(), kRenderPathPrePass);
+    GetCameraRegistry().RenderCameras();
+    CheckSun(ReadGLFrame(kSize, kSize));
 }
 
 TEST_F(ShadowFrameGLTest, SpotShadowOfTheCubeOnThePlane)
