@@ -66,18 +66,6 @@ struct ShadowQuality : QualitySettingsInterface
     QualityRenderValues GetRenderValues() const override { return values; }
 };
 
-Mesh* NewPlaneMesh(float half)
-{
-    const Vector3f positions[4] = {{-half, 0, -half}, {-half, 0, half}, {half, 0, -half}, {half, 0, half}};
-    const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
-    Mesh* mesh = CreateMeshFromCode();
-    mesh->SetVertices(positions, 4);
-    mesh->SetNormals(normals, 4);
-    mesh->SetIndices32(triangles, 6, 0, kTopologyTriangles);
-    return mesh;
-}
-
 struct ShadowScene
 {
     bool ok = false;
@@ -123,7 +111,7 @@ struct ShadowScene
             renderer->SetMaterial(PPtr<Material>(material), 0);
             renderer->SetCastShadows(casts);
         };
-        add(Vector3f::zero, NewPlaneMesh(20.0f), 1.0f, false);
+        add(Vector3f::zero, renderlooptest::NewPlaneMesh(20.0f), 1.0f, false);
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column)
                 add(Vector3f(-9.0f + 2.0f * float(column), 1.0f, 2.0f + 2.5f * float(row)), cube, 0.8f, true);

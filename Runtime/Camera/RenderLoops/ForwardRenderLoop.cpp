@@ -217,7 +217,6 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     lightData.reserve(entries.size() * 140);
     records.reserve(entries.size());
 
-    const bool hasLightLists = output.perNodeLightOffsets.size() == output.nodes.size() + 1;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const RenderQueueEntry& entry = entries[i];
@@ -245,15 +244,9 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         object.lodFade = entry.node->lodFade;
 
         const bool noAddLights = !vertexLitFallback && !sub.HasForwardAddPass();
-        const size_t nodeIndex = size_t(entry.node - output.nodes.data());
         const int* indices = nullptr;
         int count = 0;
-        if (hasLightLists)
-        {
-            const int begin = output.perNodeLightOffsets[nodeIndex];
-            indices = output.perNodeLightIndices.data() + begin;
-            count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
-        }
+        GetNodeLightIndices(output, *entry.node, indices, count);
         const bool lightmapped = IsLightmapped(entry.lightmapIndex);
         BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, false,
                                 vertexLitFallback, pixelLightCount, noAddLights, ambient);
@@ -419,9 +412,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         BaseRenderer& renderer = *node.renderer;
 
         ForwardDrawState state;
-        state.rendererWord = uint32_t(renderer.GetRendererType()) | (uint32_t(entry.lightmapIndex) << 8) |
-                             (renderer.GetCastShadows() ? 1u << 16 : 0u) |
-                             (renderer.GetReceiveShadows() ? 1u << 17 : 0u);
+        state.rendererWord = RendererDrawStateWord(renderer, entry.lightmapIndex);
         state.transformType = node.transform.transformType;
         state.invScale = object.invScale;
         state.lodFade = object.lodFade;

@@ -235,6 +235,25 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& outp
     device.SetWireframe(wireframe);
 }
 
+void GetNodeLightIndices(const CullingOutput& output, const VisibleRendererNode& node, const int*& indices,
+                         int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (output.perNodeLightOffsets.size() != output.nodes.size() + 1)
+        return;
+    const size_t nodeIndex = size_t(&node - output.nodes.data());
+    const int begin = output.perNodeLightOffsets[nodeIndex];
+    indices = output.perNodeLightIndices.data() + begin;
+    count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
+}
+
+uint32_t RendererDrawStateWord(const BaseRenderer& renderer, int lightmapIndex)
+{
+    return uint32_t(renderer.GetRendererType()) | (uint32_t(lightmapIndex) << 8) |
+           (renderer.GetCastShadows() ? 1u << 16 : 0u) | (renderer.GetReceiveShadows() ? 1u << 17 : 0u);
+}
+
 // --- Orders -------------------------------------------------------------------------------------
 
 namespace

@@ -145,6 +145,12 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
 // (inclusive or not), each once, unless the loop suppresses them.
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
 void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive);
+// The culling output's light indices of a visible node (none without
+// per-node light lists).
+void GetNodeLightIndices(const CullingOutput& output, const VisibleRendererNode& node, const int*& indices,
+                         int& count);
+// The draw states' renderer word: its kind, lightmap index and shadow flags.
+uint32_t RendererDrawStateWord(const BaseRenderer& renderer, int lightmapIndex);
 
 // The owner of RenderLoopInterface: the cameras' loops, skyboxes.
 void InstallRenderLoops();

@@ -108,7 +108,6 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
     lightData.reserve(entries.size() * 16);
     records.reserve(entries.size());
 
-    const bool hasLightLists = output.perNodeLightOffsets.size() == output.nodes.size() + 1;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const RenderQueueEntry& entry = entries[i];
@@ -128,15 +127,9 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
         object.invScale = entry.node->transform.invScale;
         object.lodFade = entry.node->lodFade;
 
-        const size_t nodeIndex = size_t(entry.node - output.nodes.data());
         const int* indices = nullptr;
         int count = 0;
-        if (hasLightLists)
-        {
-            const int begin = output.perNodeLightOffsets[nodeIndex];
-            indices = output.perNodeLightIndices.data() + begin;
-            count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
-        }
+        GetNodeLightIndices(output, *entry.node, indices, count);
         BuildObjectLightList(lightData, indices, count, output.lights, *entry.node);
 
         const SubShader& sub = parsed->GetSubShader(size_t(subShader));
@@ -200,9 +193,7 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
         const VisibleRendererNode& node = *entry.node;
         BaseRenderer& renderer = *node.renderer;
         VertexLitDrawState state;
-        state.rendererWord = uint32_t(renderer.GetRendererType()) | (uint32_t(entry.lightmapIndex) << 8) |
-                             (renderer.GetCastShadows() ? 1u << 16 : 0u) |
-                             (renderer.GetReceiveShadows() ? 1u << 17 : 0u);
+        state.rendererWord = RendererDrawStateWord(renderer, entry.lightmapIndex);
         state.transformType = node.transform.transformType;
         state.invScale = object.invScale;
         state.lodFade = object.lodFade;

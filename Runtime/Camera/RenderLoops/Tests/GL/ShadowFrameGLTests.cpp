@@ -48,19 +48,6 @@ struct TestQuality : QualitySettingsInterface
     QualityRenderValues GetRenderValues() const override { return values; }
 };
 
-// The square of side 2 x half on the plane y = 0, facing up.
-Mesh* NewPlaneMesh(float half)
-{
-    const Vector3f positions[4] = {{-half, 0, -half}, {-half, 0, half}, {half, 0, -half}, {half, 0, half}};
-    const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
-    Mesh* mesh = CreateMeshFromCode();
-    mesh->SetVertices(positions, 4);
-    mesh->SetNormals(normals, 4);
-    mesh->SetIndices32(triangles, 6, 0, kTopologyTriangles);
-    return mesh;
-}
-
 // Slab test of the ray o + t d, t in (tMin, tMax), against the cube.
 bool RayMeetsCube(const Vector3f& o, const Vector3f& d, float tMin, float tMax)
 {

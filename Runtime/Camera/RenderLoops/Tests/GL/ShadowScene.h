@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Meshes/Mesh.h"
+
 namespace renderlooptest
 {
 inline const char* const kShadowCommon = R"(uniform mat4 _Object2World;
@@ -173,6 +176,19 @@ void main() {
 }
 #endif
 )";
+
+// The square of side 2 x half on the plane y = 0, facing up.
+inline Mesh* NewPlaneMesh(float half)
+{
+    const Vector3f positions[4] = {{-half, 0, -half}, {-half, 0, half}, {half, 0, -half}, {half, 0, half}};
+    const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    Mesh* mesh = CreateMeshFromCode();
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetIndices32(triangles, 6, 0, kTopologyTriangles);
+    return mesh;
+}
 
 // One pass's desktop programs, one sub-program per keyword variant.
 inline std::string ShadowPassPrograms(const char* program, const std::vector<std::vector<std::string>>& variants)
