@@ -250,29 +250,35 @@ public:
         return SDL_GL_CreateContext(sdl);
     }
 
+    // As with the system's own contexts, a context is made current, drawn
+    // with, swapped and deleted on whichever thread draws (the render
+    // thread's device does all four); SDL's X11 driver starts Xlib's thread
+    // support for exactly this. Windows and contexts are still made on the
+    // backend's thread.
     bool MakeGLContextCurrent(HWND window, void* context) override
     {
-        if (!OnThread())
+        SDL_Window* sdl = context ? Native(window) : nullptr;
+        if (context && !sdl)
             return false;
-        return SDL_GL_MakeCurrent(context ? Native(window) : nullptr, static_cast<SDL_GLContext>(context)) == 0;
+        return SDL_GL_MakeCurrent(sdl, static_cast<SDL_GLContext>(context)) == 0;
     }
 
     void DeleteGLContext(void* context) override
     {
-        if (OnThread() && context)
+        if (context)
             SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
 
     bool SwapGLBuffers(HWND window) override
     {
         SDL_Window* sdl = Native(window);
-        if (!sdl || !OnThread())
+        if (!sdl)
             return false;
         SDL_GL_SwapWindow(sdl);
         return true;
     }
 
-    bool SetGLSwapInterval(int interval) override { return OnThread() && SDL_GL_SetSwapInterval(interval) == 0; }
+    bool SetGLSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
 
     void* GetGLProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
 

@@ -43,8 +43,10 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/WindZone.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -153,11 +155,13 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterWindZoneClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
+        RegisterGraphicsSettingsClass();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
@@ -166,7 +170,6 @@ public:
     {
         LoadingClassStartup::AfterClassRegistry();
         GetRenderTextureInterface().CreateTemporaryPool();
-        InstallCameraRegistry();
         InstallRenderLoops();
         GetScreenManagerInterface().CreateScreenManager();
         GetGUIStateInterface().CreateGUIState();
@@ -240,9 +243,9 @@ void CleanupEngine()
     SetBuiltinResourcesInterface(nullptr);
 
     GetRenderTextureInterface().DeleteTemporaryPool();
-    // Every camera, and with it its render loop, is gone.
+    // Every camera, and with it its render loop, is gone; the camera
+    // registry went with the GraphicsSettings class's clean-up.
     RemoveRenderLoops();
-    RemoveCameraRegistry();
     GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {

@@ -41,11 +41,16 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParseShaderText.h"
+#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderClasses.h"
@@ -117,6 +122,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterGraphicsSettingsClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -358,6 +364,13 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene,
                 return false;
             }
         }
+        if (desc.mesh >= int(scene.sharedAssets.size()) ||
+            (desc.mesh >= 0 && scene.sharedAssets[size_t(desc.mesh)].classID != int(ClassID::Mesh)))
+        {
+            ErrorString(Format("Data folder: the mesh of game object '%s' (asset %d) is no Mesh asset of the scene",
+                               desc.name.c_str(), desc.mesh));
+            return false;
+        }
     }
     for (int classID : scene.levelManagers)
     {
@@ -468,8 +481,31 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
 
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
-bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
-                       std::vector<Object*>& assets)
+// A shader text the engine's parser refuses would load as the default
+// shader without a word: it stops the write, at the asset's line, with the
+// parser's first error and the line of the text it is on.
+bool CheckShaderText(const DataFolderDescription& description, const SharedAssetDescription& desc)
+{
+    ShaderErrors errors;
+    const std::unique_ptr<ShaderParseResult> tree = ParseShaderText(desc.text, kGfxRendererOpenGL, errors);
+    SetLastParsedShaderName("");
+    if (tree && !errors.HasErrors())
+        return true;
+    std::string reason = "the parser gives no reason";
+    for (const ShaderError& error : errors.GetErrors())
+        if (!error.warning)
+        {
+            reason = error.line > 0 ? Format("%s at line %d of its text", error.message.c_str(), error.line)
+                                    : error.message;
+            break;
+        }
+    ErrorString(ProblemPrefix(description, desc.line) +
+                Format("the shader '%s' does not parse: %s", desc.name.c_str(), reason.c_str()));
+    return false;
+}
+
+bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& description,
+                       const SceneDescription& scene, MadeObjects& made, std::vector<Object*>& assets)
 {
     if (scene.sharedAssetsPath.empty())
         return true;
@@ -482,6 +518,8 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
     file.Add(*preload);
     for (const SharedAssetDescription& desc : scene.sharedAssets)
     {
+        if (desc.classID == int(ClassID::Shader) && !desc.text.empty() && !CheckShaderText(description, desc))
+            return false;
         Object* asset = ProduceReset(desc.classID);
         if (!asset)
             return false;
@@ -536,6 +574,9 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
                 file.Add(*texture);
             }
         }
+    if (PrepareSceneObjectFunction prepare = description.prepareAsset)
+        for (Object* asset : assets)
+            prepare(*asset, assets);
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
@@ -555,6 +596,7 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+        settings.displayResolutionDialog = description.displayResolutionDialog;
     }
     else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
     {
@@ -819,6 +861,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         file.Add(*go);
         file.Add(*transform);
         bool materialsGiven = false;
+        bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
         for (int classID : desc.components)
         {
@@ -827,6 +870,12 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
+            if (!meshGiven && classID == int(ClassID::MeshFilter))
+            {
+                static_cast<MeshFilter*>(component)->SetSharedMesh(
+                    PPtr<Mesh>(assets[size_t(desc.mesh)]->GetInstanceID()));
+                meshGiven = true;
+            }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
@@ -839,6 +888,12 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 materialsGiven = true;
             }
             file.Add(*component);
+        }
+        if (!meshGiven)
+        {
+            ErrorString(Format("Data folder: game object '%s' is given a mesh but has no MeshFilter to draw it",
+                               desc.name.c_str()));
+            return false;
         }
         if (desc.skinned.present)
         {
@@ -913,7 +968,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
     std::vector<Object*> assets;
-    if (!WriteSharedAssets(folder, scene, made, assets))
+    if (!WriteSharedAssets(folder, description, scene, made, assets))
         return false;
 
     FileBuilder file;
@@ -942,6 +997,8 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
             ApplyWrittenRenderSettings(*manager, scene.renderSettings,
                                        skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
         }
+        if (description.prepareLevelManager)
+            description.prepareLevelManager(*manager, assets);
         made.AddRoot(manager);
         file.Add(*manager);
     }
@@ -950,6 +1007,20 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     return file.Write(folder + "/" + scene.scenePath);
 }
 } // namespace
+
+void AssignRendererMaterials(Object& object, const std::vector<Object*>& assets)
+{
+    Renderer* renderer = dynamic_cast<Renderer*>(&object);
+    if (!renderer)
+        return;
+    std::vector<SInt32> materials;
+    for (Object* asset : assets)
+        if (asset && asset->IsDerivedFrom(ClassID::Material))
+            materials.push_back(asset->GetInstanceID());
+    renderer->SetMaterialCount(int(materials.size()));
+    for (size_t i = 0; i < materials.size(); ++i)
+        renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
+}
 
 std::string BuildLevelFileName(int index)
 {

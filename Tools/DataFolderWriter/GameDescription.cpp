@@ -143,6 +143,12 @@ public:
             if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
                 return "the vertical syncs per frame are a whole number from 0 to 4";
         }
+        else if (keyword == "resolutiondialog" && n == 2)
+        {
+            if (!ParseInt(w[1], 0, 2, m_Out.displayResolutionDialog))
+                return "the resolution dialog is 0 (never shown), 1 (shown) or 2 (shown while Shift, Control or Alt "
+                       "is held)";
+        }
         else if (keyword == "assembly" && n == 2)
             return Assembly(w[1]);
         else if (keyword == "script" && (n == 3 || n == 5))
@@ -155,7 +161,8 @@ public:
             return Asset(w);
         else if (keyword == "object" && n >= 2)
             return GameObject(w);
-        else if ((keyword == "component" || keyword == "behaviour" || keyword == "material") && n == 2)
+        else if ((keyword == "component" || keyword == "behaviour" || keyword == "material" || keyword == "mesh") &&
+                 n == 2)
             return Part(w);
         else if (keyword == "field" && n >= 4)
             return Field(w);
@@ -196,6 +203,8 @@ public:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string filters = CheckMeshFilters(); !filters.empty())
+            return filters;
         if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
             return bones;
         if (const std::string assets = ResolveAssetReferences(); !assets.empty())
@@ -305,6 +314,8 @@ private:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string filters = CheckMeshFilters(); !filters.empty())
+            return filters;
         if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
             return bones;
         if (!m_Out.scenes.empty())
@@ -449,6 +460,7 @@ private:
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
+        asset.line = m_Line;
         m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
         m_OpenClass = asset.classID;
         m_ConstantBufferOpen = false;
@@ -690,6 +702,16 @@ private:
             object.scriptFields.emplace_back();
             m_Behaviours.push_back({w[1], m_Line});
         }
+        else if (w[0] == "mesh")
+        {
+            const int asset = FindAsset(scene, w[1]);
+            if (asset < 0 || scene.sharedAssets[size_t(asset)].classID != int(ClassID::Mesh))
+                return "the mesh '" + w[1] + "' is no Mesh asset of the scene";
+            if (object.mesh >= 0)
+                return "a game object's MeshFilter draws one mesh";
+            object.mesh = asset;
+            m_MeshStatements.push_back({scene.gameObjects.size() - 1, m_Line});
+        }
         else
         {
             const int asset = FindAsset(scene, w[1]);
@@ -898,6 +920,25 @@ private:
         return reason + " (the mesh '" + asset.name + "')";
     }
 
+    // A game object given a mesh draws it with its MeshFilter (given before
+    // or after the mesh line).
+    std::string CheckMeshFilters()
+    {
+        std::vector<MeshStatement> statements;
+        statements.swap(m_MeshStatements);
+        for (const MeshStatement& statement : statements)
+        {
+            const GameObjectDescription& object = m_Out.scenes.back().gameObjects[statement.object];
+            if (std::find(object.components.begin(), object.components.end(), int(ClassID::MeshFilter)) ==
+                object.components.end())
+            {
+                m_ProblemLine = statement.line;
+                return "'mesh' needs a MeshFilter on the game object ('component MeshFilter')";
+            }
+        }
+        return std::string();
+    }
+
     // The game objects the current scene's fields name.
     std::string ResolveObjectReferences()
     {
@@ -988,6 +1029,12 @@ private:
         int line;
     };
     std::vector<PendingReference> m_Pending;
+    struct MeshStatement
+    {
+        size_t object;
+        int line;
+    };
+    std::vector<MeshStatement> m_MeshStatements;
     bool m_InObject = false;
     // What statements that need a scene read before the first one.
     SceneDescription m_NoScene;

@@ -14,6 +14,8 @@
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
 //   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   resolutiondialog N              PlayerSettings' start-up configuration dialog (0 never,
+//                                   1 shown, 2 shown while Shift, Control or Alt is held)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
 //   script [NAMESPACE.]CLASS FILE [order N]
 //                                   a MonoScript of "mainData": the class in that assembly
@@ -53,6 +55,7 @@
 //                                   class: Transform, a native class or a script class),
 //       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
+//     mesh ASSET                    the Mesh asset its MeshFilter draws
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //

@@ -270,6 +270,11 @@ CameraRegistry& GetCameraRegistry()
     return s_Owner->m_Registry;
 }
 
+CameraRegistry* GetCameraRegistryPtr()
+{
+    return s_Owner ? &s_Owner->m_Registry : nullptr;
+}
+
 void InstallCameraRegistry()
 {
     if (s_Owner)

@@ -14,7 +14,7 @@
 // and the additional lights that cast shadows onto receivers whose additive
 // passes can receive them become shadowed lights. Their maps are rendered
 // before anything is drawn; the base and additive passes of receivers then
-// sample them. Lightmaps and light scissors are not applied.
+// sample them. Light scissors are not applied.
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +33,7 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -209,6 +210,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     MinMaxBounds mainReceiverBounds;
     const RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBA ambient = settings ? settings->GetAmbientLightInActiveColorSpace() : ColorRGBA(0, 0, 0, 0);
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps && lightmaps->GetLightmapsMode() == kLightmapsModeDual;
 
     dynamic_array<RenderObjectData> objects(kMemTempAlloc);
     dynamic_array<uint8_t> lightData(kMemTempAlloc);
@@ -248,7 +251,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         int count = 0;
         GetNodeLightIndices(output, *entry.node, indices, count);
         const bool lightmapped = IsLightmapped(entry.lightmapIndex);
-        BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, false,
+        BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, dualLightmaps,
                                 vertexLitFallback, pixelLightCount, noAddLights, ambient);
         const ForwardLightsBlock& block = GetForwardLightsBlock(lightData, size_t(object.lightsOffset));
         const int addLights = block.addLightCount;
@@ -489,11 +492,13 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
                 device.DisableLights(0);
                 const float zero[27] = {};
                 SHSetShaderConstants(zero, device);
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, false);
                 break;
             }
             case kLightModeForwardBase:
                 device.SetWorldMatrix(identity.GetPtr());
                 SetupForwardBaseLights(lights);
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, false);
                 if (state.receiveShadows && mainShadowLight && lights.mainLight == mainShadowLight)
                 {
                     const Light& shadowLight = *mainShadowLight->light;
@@ -509,6 +514,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             default:
             {
                 device.SetWorldMatrix(identity.GetPtr());
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, true);
                 Light* vertexLights[8];
                 const int count = std::min(lights.vertexLightCount, 8);
                 for (int k = 0; k < count; ++k)

@@ -39,6 +39,7 @@
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/BatchRenderer.h"
@@ -668,6 +669,7 @@ void RenderPrePassFinal(PrePassContext& context, RenderTexture* lightBuffer, boo
     SHSetShaderConstants(sh, device);
     device.SetViewMatrix(context.loop.worldToCamera.GetPtr());
 
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     BatchRenderer batch;
     const VertexChannelBindings* channels = nullptr;
     const Material* previousMaterial = nullptr;
@@ -694,6 +696,7 @@ void RenderPrePassFinal(PrePassContext& context, RenderTexture* lightBuffer, boo
             if (!same)
             {
                 batch.Flush();
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, st, false);
                 channels = entry.material->SetPassWithShader(p, entry.shader, sub);
                 previousMaterial = entry.material;
                 previousSub = sub;

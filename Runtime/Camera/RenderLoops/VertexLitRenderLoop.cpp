@@ -16,12 +16,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Interfaces/LightmapSettingsInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -78,14 +77,13 @@ struct VertexLitDrawState
     }
 };
 
-// A lightmap index below the scene's lightmap count (the settings' slots
-// hold their textures; the lightmaps' owner answers the count).
-bool ObjectHasLightmap(int lightmapIndex)
+// A lightmap index below the scene's lightmap count whose slot holds a
+// texture.
+bool ObjectHasLightmap(const LightmapSettings* settings, int lightmapIndex)
 {
-    if (lightmapIndex >= 254)
+    if (!settings || lightmapIndex >= 254 || lightmapIndex >= settings->GetLightmapTableCount())
         return false;
-    Object* settings = GetGameManagerAt(kLightmapSettingsSlot);
-    return lightmapIndex < GetLightmapSettingsInterface().GetLightmapCount(settings);
+    return settings->GetLightmapTableEntry(lightmapIndex)[0].IsValid();
 }
 } // namespace
 
@@ -99,6 +97,7 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
     // No device here has an RGBM texture combiner.
     const bool rgbm = false;
     const RenderSettings* settings = GetRenderSettingsPtr();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const ColorRGBA ambient = settings ? settings->GetAmbientLightInActiveColorSpace() : ColorRGBA(0, 0, 0, 0);
 
     dynamic_array<VertexLitObject> objects(kMemTempAlloc);
@@ -116,7 +115,7 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
         const ParsedShader* parsed = entry.shader ? entry.shader->GetParsedForm() : nullptr;
         if (!parsed)
             continue;
-        object.hasLightmap = ObjectHasLightmap(entry.lightmapIndex);
+        object.hasLightmap = ObjectHasLightmap(lightmaps, entry.lightmapIndex);
         int subShader = entry.subShaderIndex;
         if (subShader == -1)
             subShader = parsed->GetPathSubShader(object.hasLightmap ? kVertexLitLightmapsPathSlot : kVertexLitPathSlot);
@@ -219,8 +218,7 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
         SetupObjectScaleAndLODFade(device, object.lodFade, object.invScale);
         if (!joins)
         {
-            // The lightmaps' vertex-mode set-up belongs to their owner; the
-            // fixed-function lights come from the object's list.
+            SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, true);
             SetupVertexLitObjectLights(*state.lights);
             channels = entry.material->SetPassWithShader(state.passIndex, entry.shader, object.subShader);
         }

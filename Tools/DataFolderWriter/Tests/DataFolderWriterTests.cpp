@@ -191,6 +191,7 @@ company "Some Company"
 product Tiny
 screen 200 100
 vsync 0
+resolutiondialog 2
 assembly Game.dll
 script Demo.Mover Game.dll order 3
 script Spinner Game.dll
@@ -222,6 +223,7 @@ object Later
     EXPECT_EQ(description.defaultScreenWidth, 200);
     EXPECT_EQ(description.defaultScreenHeight, 100);
     EXPECT_EQ(description.vSyncCount, 0);
+    EXPECT_EQ(description.displayResolutionDialog, 2);
     EXPECT_EQ(description.scriptAssemblyNames, (std::vector<std::string>{"KavioEngine.dll", "", "Game.dll"}));
     ASSERT_EQ(description.scripts.size(), 2u);
     EXPECT_EQ(description.scripts[0].nameSpace, "Demo");
@@ -352,6 +354,26 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
          "line 1: the shared-assets file of scene 0 is 'sharedassets0.assets'"},
         {"scene mainData shared sharedassets0.assets\nasset TextAsset T file Missing.txt\n",
          "line 2: the asset's file '" + m_Folder + "/Missing.txt' cannot be read"},
+        {"scene mainData shared sharedassets0.assets\nasset Shader S file Shaders/Missing.shader\n",
+         "line 2: the asset's file '" + m_Folder + "/Shaders/Missing.shader' cannot be read"},
+        // The start-up dialog, and the mesh a MeshFilter draws.
+        {"resolutiondialog 3\nscene mainData\n",
+         "line 1: the resolution dialog is 0 (never shown), 1 (shown) or 2 (shown while Shift, Control or Alt is "
+         "held)"},
+        {"scene mainData shared sharedassets0.assets\nasset Material M\nobject A\n  component MeshFilter\n  mesh M\n",
+         "line 5: the mesh 'M' is no Mesh asset of the scene"},
+        {"scene mainData\nobject A\n  component MeshFilter\n  mesh M\n",
+         "line 4: the mesh 'M' is no Mesh asset of the scene"},
+        {"scene mainData\nmesh M\n", "line 2: 'mesh' belongs to a game object"},
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  component MeshFilter\n  mesh M\n"
+         "  mesh M\n",
+         "line 6: a game object's MeshFilter draws one mesh"},
+        // Found when the scene ends, told at the mesh's line.
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  mesh M\n  component MeshRenderer\n"
+         "scene level0\n",
+         "line 4: 'mesh' needs a MeshFilter on the game object ('component MeshFilter')"},
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  mesh M\n",
+         "line 4: 'mesh' needs a MeshFilter on the game object ('component MeshFilter')"},
     };
     for (const auto& c : cases)
     {

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
-#include "Runtime/Interfaces/LightmapSettingsInterface.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 
 namespace renderlooptest
@@ -26,10 +28,6 @@ std::string VertexLitShader(bool second = false, bool lightmapPass = false)
     return text + "} }";
 }
 
-struct OneLightmap : LightmapSettingsInterface
-{
-    int GetLightmapCount(Object*) override { return 1; }
-};
 
 class VertexLitTest : public RenderLoopTest
 {
@@ -94,8 +92,14 @@ TEST_F(VertexLitTest, TenLightsGiveEightFixedFunctionLights)
 
 TEST_F(VertexLitTest, ALightmappedObjectDrawsItsLightmapPassNeverTheUnlitOne)
 {
-    OneLightmap lightmaps;
-    SetLightmapSettingsInterface(&lightmaps);
+    // The scene's lightmap settings with one lightmap.
+    LightmapSettings& lightmaps = *static_cast<LightmapSettings*>(
+        Object::Produce(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    LightmapData data;
+    data.m_Lightmap = PPtr<Texture2D>(
+        static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault)));
+    lightmaps.SetLightmaps({data});
+    SetGameManagerAt(kLightmapSettingsSlot, &lightmaps);
     Material* material = NewMaterial(VertexLitShader(false, true));
     MeshRenderer& lightmapped = NewCube("Lightmapped", Vector3f(0, 0, 5), {material});
     lightmapped.SetLightmapIndexInt(0);
@@ -113,7 +117,6 @@ TEST_F(VertexLitTest, ALightmappedObjectDrawsItsLightmapPassNeverTheUnlitOne)
     lightmapped.SetLightmapIndexInt(3);
     RenderFrame();
     EXPECT_EQ(CountContaining(" 0.75"), 0u);
-    SetLightmapSettingsInterface(nullptr);
 }
 
 // Two cubes of one material under one light: with one pass each they form
