@@ -64,6 +64,7 @@ enum
     kPrePassHideFlags = 13,
     kLightingVolumePass = 0,
     kLightingQuadPass = 1,
+    kLightingHDRPassOffset = 2, // the HDR forms of the two passes
     kClearColorOnly = 1,
     kClearAllBuffers = 7
 };
@@ -385,13 +386,14 @@ bool LightAsQuad(const VisibleLight& light)
     return light.light->GetType() == kLightTypeDirectional || (light.reachesNearPlane && light.reachesFarPlane);
 }
 
-void DrawLightVolume(const Camera& camera, const VisibleLight& light, Material& material)
+void DrawLightVolume(const Camera& camera, const VisibleLight& light, Material& material, bool hdr)
 {
     const Light& l = *light.light;
     const float nearZ = camera.GetProjectionNear() * 1.001f;
+    const int passOffset = hdr ? kLightingHDRPassOffset : 0;
     if (LightAsQuad(light))
     {
-        if (material.SetPass(kLightingQuadPass))
+        if (material.SetPass(kLightingQuadPass + passOffset))
             DrawScreenQuad(camera, l.GetType() == kLightTypeDirectional ? Rectf(0, 0, 1, 1) : light.screenRect,
                            -nearZ);
         return;
@@ -416,7 +418,7 @@ void DrawLightVolume(const Camera& camera, const VisibleLight& light, Material& 
     }
     if (!mesh)
         return;
-    if (const VertexChannelBindings* channels = material.SetPass(kLightingVolumePass))
+    if (const VertexChannelBindings* channels = material.SetPass(kLightingVolumePass + passOffset))
         DrawMeshNowMatrix(*channels, *mesh, world, -1);
 }
 
@@ -586,7 +588,7 @@ void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, Re
         CreateStencil(testMask != 0, uint8_t(testMask), 0, testMask != 0 ? kFuncEqual : kFuncAlways, kStencilOpKeep);
     device.SetStencilState(stencil, mode == 0 ? 0 : 64);
     device.SetViewMatrix(context.loop.worldToCamera.GetPtr());
-    DrawLightVolume(context.camera, visible, *material);
+    DrawLightVolume(context.camera, visible, *material, context.hdr);
     if (shadows)
     {
         ResetShadowKeywords();

@@ -545,8 +545,9 @@ void SetupDirectionalCascade(const ShadowCasterCullingData& data, const Vector3f
         }
         out.nearPlane = std::max(nearest, 0.01f);
         out.farPlane = std::max(farthest, out.nearPlane + 0.01f);
-        out.sphereCenter = (lightSpace.GetMin() + lightSpace.GetMax()) * 0.5f;
-        out.sphereRadius = Magnitude(lightSpace.GetExtent());
+        const Sphere sphere = GetFrustumSliceBoundingSphere(slice);
+        out.sphereCenter = sphere.center;
+        out.sphereRadius = sphere.radius;
         out.projection.SetOrtho(lightSpace.GetMin().x, lightSpace.GetMax().x, lightSpace.GetMin().y,
                                 lightSpace.GetMax().y, out.nearPlane, out.farPlane);
     }

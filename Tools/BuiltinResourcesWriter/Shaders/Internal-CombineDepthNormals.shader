@@ -2,7 +2,9 @@
 // ("_MainTex", world normals as 0.5 n + 0.5) and the camera's depth texture,
 // in the form of "Hidden/Camera-DepthNormalTexture": the view normal
 // stereographically projected (n.xy / (n.z + 1) / 1.7777 x 0.5 + 0.5) and
-// the linear depth / far packed in two bytes. Drawn as one screen quad.
+// the linear depth / far packed in two bytes; where nothing was drawn (depth
+// 1) the value the texture is cleared to, (0.5, 0.5, 1, 1). Drawn as one
+// screen quad.
 Shader "Hidden/Internal-CombineDepthNormals" {
 SubShader {
     Pass {
@@ -25,9 +27,10 @@ void main() {
 #endif
 #ifdef FRAGMENT
 void main() {
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    if (d >= 1.0) { gl_FragColor = vec4(0.5, 0.5, 1.0, 1.0); return; }
     vec3 world = texture2D(_MainTex, uv).rgb * 2.0 - 1.0;
     vec3 n = normalize((kavio_MatrixV * vec4(world, 0.0)).xyz);
-    float d = texture2D(_CameraDepthTexture, uv).r;
     float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
     float linear01 = nearPlane / (farPlane - d * (farPlane - nearPlane));
     vec2 enc = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;
@@ -53,9 +56,10 @@ void main() {
 #endif
 #ifdef FRAGMENT
 void main() {
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    if (d >= 1.0) { gl_FragColor = vec4(0.5, 0.5, 1.0, 1.0); return; }
     vec3 world = texture2D(_MainTex, uv).rgb * 2.0 - 1.0;
     vec3 n = normalize((kavio_MatrixV * vec4(world, 0.0)).xyz);
-    float d = texture2D(_CameraDepthTexture, uv).r;
     float nearPlane = _ProjectionParams.y, farPlane = _ProjectionParams.z;
     float linear01 = nearPlane / (farPlane - d * (farPlane - nearPlane));
     vec2 enc = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;

@@ -14,10 +14,12 @@
 // "SHADOWS_SCREEN"), the map through "_World2Shadow" (spot, "SHADOWS_DEPTH":
 // S = 1 where the position's depth is at most the stored one, else
 // "_LightShadowData".x) or the distance in the cube map (point,
-// "SHADOWS_CUBE"). The buffer keeps exp2(-sum of L): it
+// "SHADOWS_CUBE"). In low dynamic range (passes 0 and 1) the buffer keeps
+// exp2(-sum of L): it
 // is cleared to 1 and each light multiplies exp2(-L) in. Cookies are not
-// sampled. Pass 0 draws a volume's back faces where the surface lies in
-// front of them; pass 1 a screen quad everywhere.
+// sampled. For HDR cameras (passes 2 and 3) the buffer, cleared to 0, adds
+// L itself. Passes 0 and 2 draw a volume's back faces where the surface
+// lies in front of them; passes 1 and 3 a screen quad everywhere.
 Shader "Hidden/Internal-PrePassLighting" {
 SubShader {
     Pass {
@@ -98,7 +100,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -174,7 +180,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -249,7 +259,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -325,7 +339,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -402,7 +420,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -477,7 +499,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -553,7 +579,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -628,7 +658,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -704,7 +738,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -779,7 +817,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -855,7 +897,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -932,7 +978,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1008,7 +1058,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1083,7 +1137,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1159,7 +1217,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1236,7 +1298,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1311,7 +1377,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1387,7 +1457,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1462,7 +1536,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1538,7 +1616,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1613,7 +1695,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1689,7 +1775,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1773,7 +1863,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1849,7 +1943,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -1924,7 +2022,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2000,7 +2102,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2077,7 +2183,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2152,7 +2262,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2228,7 +2342,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2303,7 +2421,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2379,7 +2501,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2454,7 +2580,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2530,7 +2660,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2607,7 +2741,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2683,7 +2821,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2758,7 +2900,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2834,7 +2980,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2911,7 +3061,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -2986,7 +3140,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -3062,7 +3220,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -3137,7 +3299,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -3213,7 +3379,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -3288,7 +3458,11 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }
@@ -3364,7 +3538,3581 @@ void main() {
     shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
 #endif
     vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
     gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+        }
+    }
+    Pass {
+        Cull Front
+        ZTest GEqual
+        ZWrite Off
+        Blend One One
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+        }
+        Program "fp" {
+            SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+        }
+    }
+    Pass {
+        Cull Off
+        ZTest Always
+        ZWrite Off
+        Blend One One
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+        }
+        Program "fp" {
+            SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    ray = _LightAsQuad > 0.5 ? gl_Normal : (gl_ModelViewMatrix * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
 }
 #endif
 " }

@@ -26,6 +26,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -192,16 +194,52 @@ TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
     camera.SetRenderingPath(kRenderPathPrePass);
     ASSERT_EQ(camera.GetRenderingPath(), kRenderPathPrePass);
     const GLFrame deferred = RenderFrame();
+    // An HDR camera: the light buffer in floats, each light added.
+    camera.SetHDR(true);
+    ASSERT_TRUE(camera.UsesHDR());
+    const GLFrame hdr = RenderFrame();
     for (const Probe& p : probes)
     {
         SCOPED_TRACE(p.what);
         CheckProbe(forward, p.point, p.expected, 3);
         CheckProbe(deferred, p.point, p.expected, 4);
+        CheckProbe(hdr, p.point, p.expected, 3);
     }
     EXPECT_TRUE(PixelNear(deferred, 32, 2, 0, 0, 0, 255, 0)) << "the background";
     // The point light's screen rectangle is taller than a quarter of the
     // view: its volume is the icosphere.
     EXPECT_EQ(m_Volumes.found, (std::vector<std::string> {"icosphere.fbx"}));
+}
+
+// A deferred camera asking for depth-normals: the normals buffer and the
+// depth texture combined by the built-in "Hidden/Internal-CombineDepthNormals"
+// into the form of the depth-normals shader: the cube's front face (view
+// normal towards the camera) as (0.5, 0.5) and its linear depth 3.5 / 1000 in
+// two bytes; where nothing was drawn the cleared (0.5, 0.5, 1, 1).
+TEST_F(PrePassFrameGLTest, DepthNormalsCombinedFromTheNormalsBuffer)
+{
+    NewCube(kLeftCube, Material::CreateMaterial(NewShader(WithPrePassPasses(kForwardShader)), 0));
+    Camera& camera = NewCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    camera.SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    RenderFrame();
+    const TexEnv* env = GetGlobalProperties().GetTexEnv(ShaderPropertyName("_CameraDepthNormalsTexture"));
+    ASSERT_TRUE(env);
+    RenderTexture* combined = nullptr;
+    for (RenderTexture* rt = RenderTexture::GetFirstInList(); rt; rt = rt->GetNextInList())
+        if (rt->GetTextureID() == env->m_TextureID)
+            combined = rt;
+    ASSERT_TRUE(combined);
+    RenderTexture::SetActive(combined, 0, -1, 0);
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    float x, y;
+    ProjectToWindow(-1.2f, 0.0f, 3.5f, kFov, kSize, kSize, x, y);
+    const float d = 3.5f / 1000.0f;
+    const float high = d * 255.0f - std::floor(d * 255.0f);
+    const float low = d - high / 255.0f;
+    EXPECT_TRUE(PixelNear(frame, int(x), int(y), 128, 128, ToByte(low), ToByte(high), 2));
+    EXPECT_TRUE(PixelNear(frame, 60, 60, 128, 128, 255, 255, 1));
 }
 
 // No light: the light buffer is a 16 x 16 texture cleared to white, and the

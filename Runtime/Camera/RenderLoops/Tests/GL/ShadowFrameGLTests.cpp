@@ -318,6 +318,22 @@ TEST_F(ShadowFrameGLTest, CascadedDirectionalShadow)
     }
 }
 
+// Close fit: each cascade covers its slice of the view clipped to the
+// receivers, seen from behind the casters.
+TEST_F(ShadowFrameGLTest, CloseFitDirectionalShadow)
+{
+    NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    m_Quality.values.shadowProjection = 0;
+    BuildScene();
+    for (int cascades : {1, 2})
+    {
+        SCOPED_TRACE(cascades);
+        m_Quality.values.shadowCascades = cascades;
+        GetCameraRegistry().RenderCameras();
+        CheckSun(ReadGLFrame(kSize, kSize));
+    }
+}
+
 // No map: receivers that do not receive (empty receiver bounds), or a map
 // that cannot fit the video-memory budget; every plane pixel is lit.
 TEST_F(ShadowFrameGLTest, NoMapLeavesTheReceiversUnshadowed)

@@ -8,7 +8,8 @@
 //   main light's N.L x "_LightColor0" x S, where S is the shadow term:
 //   1 without shadow keywords; with "SHADOWS_DEPTH" the map is sampled at
 //   the world-to-shadow coordinate of the first cascade whose split sphere
-//   holds the point (S = 1 outside every sphere and outside the map), S = 1
+//   holds the point ("SHADOWS_SPLIT_SPHERES"), else whose split range holds
+//   its view depth (S = 1 outside every cascade and outside the map), S = 1
 //   when the point's depth is at most the stored depth, else
 //   "_LightShadowData".x (1 - strength); "SHADOWS_NATIVE" does the same
 //   comparison in the sampler; with "SHADOWS_SCREEN" S is the red channel of
@@ -40,6 +41,9 @@ uniform vec4 kavio_ShadowSplitSpheres0;
 uniform vec4 kavio_ShadowSplitSpheres1;
 uniform vec4 kavio_ShadowSplitSpheres2;
 uniform vec4 kavio_ShadowSplitSpheres3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform mat4 kavio_MatrixV;
 uniform vec4 _LightShadowData;
 uniform vec4 _LightPositionRange;
 uniform vec4 _ScreenParams;
@@ -66,6 +70,14 @@ float SampleShadowMap(vec4 coord) {
 }
 float CascadedShadow(vec3 p) {
     vec4 w = vec4(p, 1.0);
+#if !defined(SHADOWS_SPLIT_SPHERES)
+    float z = -(kavio_MatrixV * w).z;
+    if (z < _LightSplitsFar.x) return SampleShadowMap(_World2Shadow * w);
+    if (z < _LightSplitsFar.y) return SampleShadowMap(_World2Shadow1 * w);
+    if (z < _LightSplitsFar.z) return SampleShadowMap(_World2Shadow2 * w);
+    if (z < _LightSplitsFar.w) return SampleShadowMap(_World2Shadow3 * w);
+    return 1.0;
+#endif
     vec3 d0 = p - kavio_ShadowSplitSpheres0.xyz, d1 = p - kavio_ShadowSplitSpheres1.xyz;
     vec3 d2 = p - kavio_ShadowSplitSpheres2.xyz, d3 = p - kavio_ShadowSplitSpheres3.xyz;
     if (dot(d0, d0) < kavio_ShadowSplitSpheres0.w) return SampleShadowMap(_World2Shadow * w);
@@ -213,12 +225,20 @@ inline std::string ShadowPassPrograms(const char* program, const std::vector<std
 
 inline std::string ShadowLitShader()
 {
-    const std::vector<std::vector<std::string>> base = {
-        {}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}, {"SHADOWS_SCREEN"}};
+    const std::vector<std::vector<std::string>> base = {{},
+                                                        {"SHADOWS_DEPTH"},
+                                                        {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+                                                        {"SHADOWS_DEPTH", "SHADOWS_SPLIT_SPHERES"},
+                                                        {"SHADOWS_DEPTH", "SHADOWS_NATIVE", "SHADOWS_SPLIT_SPHERES"},
+                                                        {"SHADOWS_SCREEN"}};
     const std::vector<std::vector<std::string>> add = {
         {}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}, {"SHADOWS_CUBE"}};
     const std::vector<std::vector<std::string>> caster = {{}, {"SHADOWS_CUBE"}};
-    const std::vector<std::vector<std::string>> collector = {{"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}};
+    const std::vector<std::vector<std::string>> collector = {
+        {"SHADOWS_DEPTH"},
+        {"SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+        {"SHADOWS_DEPTH", "SHADOWS_SPLIT_SPHERES"},
+        {"SHADOWS_DEPTH", "SHADOWS_NATIVE", "SHADOWS_SPLIT_SPHERES"}};
     return "Shader \"Tests/ShadowLit\" {\nSubShader {\n"
            "    Pass {\n        Tags { \"LightMode\" = \"ForwardBase\" }\n" +
            ShadowPassPrograms(kShadowBaseProgram, base) +
