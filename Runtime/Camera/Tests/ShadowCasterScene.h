@@ -42,8 +42,13 @@ struct CasterScene
         for (int i = 0; i < count; ++i)
         {
             nodes[size_t(i)].renderer = &renderers[size_t(i)];
-            bounds[size_t(i)] = AABB(Vector3f(coordinate(random), coordinate(random), coordinate(random)),
-                                     Vector3f(extent(random), extent(random), extent(random)));
+            // One draw after the other (argument order is the compiler's).
+            float v[6];
+            for (int k = 0; k < 3; ++k)
+                v[k] = coordinate(random);
+            for (int k = 3; k < 6; ++k)
+                v[k] = extent(random);
+            bounds[size_t(i)] = AABB(Vector3f(v[0], v[1], v[2]), Vector3f(v[3], v[4], v[5]));
         }
         parameters.cullingMask = ~0u;
         parameters.nodeLists[kDynamicNodes].nodes = nodes.data();
