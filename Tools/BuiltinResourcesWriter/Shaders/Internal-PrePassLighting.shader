@@ -9,7 +9,8 @@
 // "_LightPos" minus the position); a = 1 for directional lights, else
 // 1 / (1 + 25 q) with q = |l|^2 / range^2 ("_LightPos".w), faded linearly to 0
 // between q = 0.64 and 1 and 0 beyond, and for spot lights 0 outside the
-// square of the cone ("_LightMatrix0"); times the shadow term S of a light
+// square of the cone ("_LightMatrix0", a perspective of the light's local
+// space: in front of the light its w is negative); times the shadow term S of a light
 // with shadows: the collected screen-space texture at the pixel (directional,
 // "SHADOWS_SCREEN"), the map through "_World2Shadow" (spot, "SHADOWS_DEPTH":
 // S = 1 where the position's depth is at most the stored one, else
@@ -78,7 +79,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -158,7 +159,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -237,7 +238,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -317,7 +318,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -398,7 +399,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -477,7 +478,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -557,7 +558,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -636,7 +637,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -716,7 +717,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -795,7 +796,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -875,7 +876,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -956,7 +957,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1036,7 +1037,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1115,7 +1116,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1195,7 +1196,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1276,7 +1277,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1355,7 +1356,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1435,7 +1436,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1514,7 +1515,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1594,7 +1595,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1673,7 +1674,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1753,7 +1754,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1841,7 +1842,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -1921,7 +1922,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2000,7 +2001,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2080,7 +2081,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2161,7 +2162,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2240,7 +2241,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2320,7 +2321,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2399,7 +2400,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2479,7 +2480,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2558,7 +2559,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2638,7 +2639,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2719,7 +2720,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2799,7 +2800,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2878,7 +2879,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -2958,7 +2959,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3039,7 +3040,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3118,7 +3119,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3198,7 +3199,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3277,7 +3278,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3357,7 +3358,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3436,7 +3437,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3516,7 +3517,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3605,7 +3606,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3686,7 +3687,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3766,7 +3767,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3847,7 +3848,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -3929,7 +3930,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4009,7 +4010,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4090,7 +4091,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4170,7 +4171,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4251,7 +4252,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4331,7 +4332,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4412,7 +4413,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4494,7 +4495,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4575,7 +4576,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4655,7 +4656,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4736,7 +4737,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4818,7 +4819,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4898,7 +4899,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -4979,7 +4980,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5059,7 +5060,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5140,7 +5141,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5220,7 +5221,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5301,7 +5302,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5390,7 +5391,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5471,7 +5472,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5551,7 +5552,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5632,7 +5633,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5714,7 +5715,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5794,7 +5795,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5875,7 +5876,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -5955,7 +5956,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6036,7 +6037,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6116,7 +6117,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6197,7 +6198,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6279,7 +6280,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6360,7 +6361,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6440,7 +6441,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6521,7 +6522,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6603,7 +6604,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6683,7 +6684,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6764,7 +6765,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6844,7 +6845,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -6925,7 +6926,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -7005,7 +7006,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;
@@ -7086,7 +7087,7 @@ void main() {
 #if defined(SPOT)
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
-    if (cone.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
 #endif
 #endif
     float shadow = 1.0;

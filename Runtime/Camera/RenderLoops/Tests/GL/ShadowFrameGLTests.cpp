@@ -206,6 +206,39 @@ protected:
         EXPECT_GT(shadow, 20);
     }
 
+    // The deferred lighting of a local light (range 30): lit = ambient +
+    // colour x N.L x 1 / (1 + 25 q), q = |p - light|^2 / 30^2; dark (the
+    // ambient) in shadow and, for a spot light, outside the square of its
+    // cone (the light looks along `direction` with +y up).
+    void CheckDeferredLocalLight(const GLFrame& frame, const Vector3f& position, const ColorRGBA& color, bool spot,
+                                 const Vector3f& direction, float spotAngle)
+    {
+        const Vector3f forward = Normalize(direction);
+        const Vector3f right = Normalize(Cross(Vector3f(0, 1, 0), forward));
+        const Vector3f up = Cross(forward, right);
+        const float t = std::tan(spotAngle * 0.5f * kDegrees);
+        auto outsideCone = [&](const Vector3f& p) {
+            const Vector3f v = p - position;
+            const float z = Dot(v, forward);
+            return z <= 0.0f || std::fabs(Dot(v, right)) > z * t || std::fabs(Dot(v, up)) > z * t;
+        };
+        int lit, shadow;
+        CheckPlane(
+            frame,
+            [&](const Vector3f& p) {
+                return RayMeetsCube(p, position - p, 0.0f, 1.0f) || (spot && outsideCone(p));
+            },
+            [&](const Vector3f& p) {
+                const float ndl = (position.y - p.y) / Magnitude(position - p);
+                const float q = SqrMagnitude(position - p) / (30.0f * 30.0f);
+                const float a = ndl / (1.0f + 25.0f * q);
+                return ColorRGBA(kAmbient.r + color.r * a, kAmbient.g + color.g * a, kAmbient.b + color.b * a, 1.0f);
+            },
+            lit, shadow, 2.0f);
+        EXPECT_GT(lit, 500);
+        EXPECT_GT(shadow, 20);
+    }
+
     // Checks every plane pixel away from shadow edges: `shadowed` tells
     // whether a plane point is in shadow, `lit` its lit colour.
     void CheckPlane(const GLFrame& frame, const std::function<bool(const Vector3f&)>& shadowed,
@@ -401,6 +434,38 @@ TEST_F(ShadowFrameGLTest, DeferredDirectionalShadowLikeForward)
     ASSERT_EQ(m_Camera->GetRenderingPath(), kRenderPathPrePass);
     GetCameraRegistry().RenderCameras();
     CheckSun(ReadGLFrame(kSize, kSize));
+}
+
+// Local lights on the deferred path: the spot light's map and the point
+// light's cube map sampled by the lighting pass over their volumes.
+TEST_F(ShadowFrameGLTest, DeferredSpotAndPointShadows)
+{
+    gGraphicsCaps.InitDerivedCaps(0);
+    MapBuiltinShaders({"Internal-PrePassLighting.shader", "Camera-DepthTexture.shader"});
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+    shader->Reset();
+    ASSERT_TRUE(shader->SetScript(WithPrePassPasses(ShadowLitShader())));
+    m_Material = Material::CreateMaterial(shader, 0);
+    const Vector3f spotPosition(-3.0f, 7.0f, 0.0f), spotDirection(3.5f, -7.0f, 0.0f);
+    Quaternionf rotation;
+    LookRotationToQuaternion(spotDirection, Vector3f(0.0f, 1.0f, 0.0f), &rotation);
+    const ColorRGBA color(0.7f, 0.6f, 0.5f, 1.0f);
+    Light& light = NewLight(kLightTypeSpot, spotPosition, rotation, color, 1.0f);
+    BuildScene();
+    m_Camera->SetRenderingPath(kRenderPathPrePass);
+    GetCameraRegistry().RenderCameras();
+    {
+        SCOPED_TRACE("spot");
+        CheckDeferredLocalLight(ReadGLFrame(kSize, kSize), spotPosition, color, true, spotDirection, 100.0f);
+    }
+    const Vector3f pointPosition(-3.0f, 6.0f, 0.5f);
+    light.SetType(kLightTypePoint);
+    light.GetGameObject().QueryTransform()->SetPosition(pointPosition);
+    GetCameraRegistry().RenderCameras();
+    {
+        SCOPED_TRACE("point");
+        CheckDeferredLocalLight(ReadGLFrame(kSize, kSize), pointPosition, color, false, spotDirection, 100.0f);
+    }
 }
 
 TEST_F(ShadowFrameGLTest, SpotShadowOfTheCubeOnThePlane)
