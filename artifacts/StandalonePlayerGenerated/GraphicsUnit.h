@@ -13,10 +13,15 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
+
+struct Resolution;
 
 namespace KavioEngineGraphicsBindings
 {
-// ---- Renderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
+using RenderBindings::ManagedRenderBuffer;
+
+// ---- Renderer, SkinnedMeshRenderer, MaterialPropertyBlock (GraphicsUnitRenderer.cpp)
 bool Renderer_get_enabled(MonoObject* self);
 void Renderer_set_enabled(MonoObject* self, bool enabled);
 bool Renderer_get_castShadows(MonoObject* self);
@@ -55,6 +60,21 @@ void Renderer_set_sortingLayerID(MonoObject* self, int id);
 int Renderer_get_sortingOrder(MonoObject* self);
 void Renderer_set_sortingOrder(MonoObject* self, int order);
 void Renderer_Render(MonoObject* self, int materialIndex);
+MonoArray* SkinnedMeshRenderer_get_bones(MonoObject* self);
+void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones);
+MonoObject* SkinnedMeshRenderer_get_rootBone(MonoObject* self);
+void SkinnedMeshRenderer_set_rootBone(MonoObject* self, MonoObject* root);
+int SkinnedMeshRenderer_get_quality(MonoObject* self);
+void SkinnedMeshRenderer_set_quality(MonoObject* self, int quality);
+MonoObject* SkinnedMeshRenderer_get_sharedMesh(MonoObject* self);
+void SkinnedMeshRenderer_set_sharedMesh(MonoObject* self, MonoObject* mesh);
+bool SkinnedMeshRenderer_get_updateWhenOffscreen(MonoObject* self);
+void SkinnedMeshRenderer_set_updateWhenOffscreen(MonoObject* self, bool update);
+void SkinnedMeshRenderer_INTERNAL_get_localBounds(MonoObject* self, AABB* value);
+void SkinnedMeshRenderer_INTERNAL_set_localBounds(MonoObject* self, const AABB* value);
+void SkinnedMeshRenderer_BakeMesh(MonoObject* self, MonoObject* mesh);
+float SkinnedMeshRenderer_GetBlendShapeWeight(MonoObject* self, int index);
+void SkinnedMeshRenderer_SetBlendShapeWeight(MonoObject* self, int index, float weight);
 void MaterialPropertyBlock_InitBlock(MonoObject* self);
 void MaterialPropertyBlock_DestroyBlock(MonoObject* self);
 void MaterialPropertyBlock_AddFloat(MonoObject* self, int nameID, float value);
@@ -119,4 +139,146 @@ MonoObject* MeshFilter_get_sharedMesh(MonoObject* self);
 void MeshFilter_set_sharedMesh(MonoObject* self, MonoObject* mesh);
 MonoObject* MeshFilter_get_mesh(MonoObject* self);
 void MeshFilter_set_mesh(MonoObject* self, MonoObject* mesh);
+
+// ---- Graphics, GL, GeometryUtility (GraphicsUnitDraw.cpp)
+void GL_Begin(int mode);
+void GL_End();
+void GL_Vertex3(float x, float y, float z);
+void GL_INTERNAL_CALL_Vertex(const Vector3f* vertex);
+void GL_INTERNAL_CALL_Color(const ColorRGBA* color);
+void GL_TexCoord2(float x, float y);
+void GL_TexCoord3(float x, float y, float z);
+void GL_INTERNAL_CALL_TexCoord(const Vector3f* coordinate);
+void GL_MultiTexCoord2(int unit, float x, float y);
+void GL_MultiTexCoord3(int unit, float x, float y, float z);
+void GL_INTERNAL_CALL_MultiTexCoord(int unit, const Vector3f* coordinate);
+void GL_LoadOrtho();
+void GL_LoadPixelMatrix();
+void GL_LoadPixelMatrixArgs(float left, float right, float bottom, float top);
+void GL_INTERNAL_CALL_Viewport(const Rectf* rect);
+void GL_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f* matrix);
+void GL_LoadIdentity();
+void GL_INTERNAL_get_modelview(Matrix4x4f* value);
+void GL_INTERNAL_set_modelview(const Matrix4x4f* value);
+void GL_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix);
+void GL_PushMatrix();
+void GL_PopMatrix();
+Matrix4x4f GL_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f* projection, bool renderIntoTexture);
+bool GL_get_wireframe();
+void GL_set_wireframe(bool wireframe);
+bool GL_get_sRGBWrite();
+void GL_set_sRGBWrite(bool enable);
+void GL_SetRevertBackfacing(bool revert);
+void GL_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBA* color, float depth);
+void GL_ClearWithSkybox(bool clearDepth, MonoObject* cameraWrapper);
+void GL_InvalidateState();
+void GL_IssuePluginEvent(int eventID);
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow1(MonoObject* meshWrapper, const Vector3f* position,
+                                                  const Quaternionf* rotation);
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* meshWrapper, const Matrix4x4f* matrix, int subMesh);
+void Graphics_Internal_SetRT(MonoObject* texture, int mipLevel, int face);
+void Graphics_Internal_SetRTBuffer(const ManagedRenderBuffer* color, const ManagedRenderBuffer* depth);
+void Graphics_Internal_SetRTBuffers(MonoArray* colors, const ManagedRenderBuffer* depth);
+void Graphics_GetActiveColorBuffer(ManagedRenderBuffer* result);
+void Graphics_GetActiveDepthBuffer(ManagedRenderBuffer* result);
+void Graphics_Internal_SetRandomWriteTargetRT(int index, MonoObject* texture);
+void Graphics_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* buffer);
+void Graphics_ClearRandomWriteTargets();
+void Graphics_DrawProcedural(int topology, int vertexCount, int instanceCount);
+void Graphics_DrawProceduralIndirect(int topology, MonoObject* buffer, int argumentOffset);
+void Graphics_SetupVertexLights(MonoArray* lights);
+void GeometryUtility_INTERNAL_CALL_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f* worldToProjection);
+bool GeometryUtility_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, const AABB* bounds);
+
+// ---- RenderSettings, QualitySettings, LightmapSettings, Screen, Skybox (GraphicsUnitSettings.cpp)
+bool RenderSettings_get_fog();
+void RenderSettings_set_fog(bool value);
+int RenderSettings_get_fogMode();
+void RenderSettings_set_fogMode(int value);
+void RenderSettings_INTERNAL_get_fogColor(ColorRGBA* value);
+void RenderSettings_INTERNAL_set_fogColor(const ColorRGBA* value);
+float RenderSettings_get_fogDensity();
+void RenderSettings_set_fogDensity(float value);
+float RenderSettings_get_fogStartDistance();
+void RenderSettings_set_fogStartDistance(float value);
+float RenderSettings_get_fogEndDistance();
+void RenderSettings_set_fogEndDistance(float value);
+void RenderSettings_INTERNAL_get_ambientLight(ColorRGBA* value);
+void RenderSettings_INTERNAL_set_ambientLight(const ColorRGBA* value);
+float RenderSettings_get_haloStrength();
+void RenderSettings_set_haloStrength(float value);
+float RenderSettings_get_flareStrength();
+void RenderSettings_set_flareStrength(float value);
+float RenderSettings_get_flareFadeSpeed();
+void RenderSettings_set_flareFadeSpeed(float value);
+MonoObject* RenderSettings_get_skybox();
+void RenderSettings_set_skybox(MonoObject* material);
+int QualitySettings_GetQualityLevel();
+void QualitySettings_SetQualityLevel(int index, bool applyExpensiveChanges);
+void QualitySettings_set_currentLevel(int index);
+void QualitySettings_IncreaseLevel(bool applyExpensiveChanges);
+void QualitySettings_DecreaseLevel(bool applyExpensiveChanges);
+MonoArray* QualitySettings_get_names();
+int QualitySettings_get_pixelLightCount();
+void QualitySettings_set_pixelLightCount(int value);
+int QualitySettings_get_shadowProjection();
+void QualitySettings_set_shadowProjection(int value);
+int QualitySettings_get_shadowCascades();
+void QualitySettings_set_shadowCascades(int value);
+float QualitySettings_get_shadowDistance();
+void QualitySettings_set_shadowDistance(float value);
+int QualitySettings_get_masterTextureLimit();
+void QualitySettings_set_masterTextureLimit(int value);
+int QualitySettings_get_anisotropicFiltering();
+void QualitySettings_set_anisotropicFiltering(int value);
+float QualitySettings_get_lodBias();
+void QualitySettings_set_lodBias(float value);
+int QualitySettings_get_maximumLODLevel();
+void QualitySettings_set_maximumLODLevel(int value);
+int QualitySettings_get_particleRaycastBudget();
+void QualitySettings_set_particleRaycastBudget(int value);
+bool QualitySettings_get_softVegetation();
+void QualitySettings_set_softVegetation(bool value);
+int QualitySettings_get_vSyncCount();
+void QualitySettings_set_vSyncCount(int value);
+int QualitySettings_get_antiAliasing();
+void QualitySettings_set_antiAliasing(int value);
+int QualitySettings_get_blendWeights();
+void QualitySettings_set_blendWeights(int value);
+int QualitySettings_get_maxQueuedFrames();
+void QualitySettings_set_maxQueuedFrames(int frames);
+int QualitySettings_get_desiredColorSpace();
+int QualitySettings_get_activeColorSpace();
+MonoArray* LightmapSettings_get_lightmaps();
+void LightmapSettings_set_lightmaps(MonoArray* lightmaps);
+int LightmapSettings_get_lightmapsMode();
+void LightmapSettings_set_lightmapsMode(int mode);
+int LightmapSettings_get_bakedColorSpace();
+MonoObject* LightmapSettings_get_lightProbes();
+void LightmapSettings_set_lightProbes(MonoObject* probes);
+MonoArray* Screen_get_resolutions();
+Resolution Screen_get_currentResolution();
+void Screen_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
+int Screen_get_width();
+int Screen_get_height();
+bool Screen_get_fullScreen();
+void Screen_set_fullScreen(bool value);
+bool Screen_get_showCursor();
+void Screen_set_showCursor(bool value);
+bool Screen_get_lockCursor();
+void Screen_set_lockCursor(bool value);
+bool Screen_get_autorotateToPortrait();
+bool Screen_get_autorotateToPortraitUpsideDown();
+bool Screen_get_autorotateToLandscapeLeft();
+bool Screen_get_autorotateToLandscapeRight();
+void Screen_set_autorotateToPortrait(bool value);
+void Screen_set_autorotateToPortraitUpsideDown(bool value);
+void Screen_set_autorotateToLandscapeLeft(bool value);
+void Screen_set_autorotateToLandscapeRight(bool value);
+int Screen_get_orientation();
+void Screen_set_orientation(int value);
+float Screen_get_dpi();
+int Screen_get_sleepTimeout();
+MonoObject* Skybox_get_material(MonoObject* self);
+void Skybox_set_material(MonoObject* self, MonoObject* material);
 } // namespace KavioEngineGraphicsBindings

@@ -1,8 +1,10 @@
-// The Graphics unit's Renderer and MaterialPropertyBlock calls.
+// The Graphics unit's Renderer, SkinnedMeshRenderer and
+// MaterialPropertyBlock calls.
 //
 // Renderer calls resolve their receiver with class Renderer, so they serve
-// every derived renderer; a missing receiver raises NullReferenceException
-// and the call returns at once. A MaterialPropertyBlock call on a disposed
+// every derived renderer; SkinnedMeshRenderer calls resolve theirs with that
+// class. A missing receiver raises NullReferenceException and the call
+// returns at once. A MaterialPropertyBlock call on a disposed
 // block raises NullReferenceException "GetRef". Main thread.
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -355,6 +358,117 @@ void Renderer_Render(MonoObject* self, int materialIndex)
     renderer->Render(subset, RenderBindings::GetImmediatePass().channels);
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());
+}
+
+// ---- SkinnedMeshRenderer -----------------------------------------------------------------
+
+MonoArray* SkinnedMeshRenderer_get_bones(MonoObject* self)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    if (!renderer)
+        return nullptr;
+    dynamic_array<int> ids(kMemTempAlloc);
+    for (const PPtr<Transform>& bone : renderer->GetBones())
+        ids.push_back(bone.GetInstanceID());
+    MonoArray* array = Scripting::NewArray(Scripting::ClassForClassID(int(ClassID::Transform)), int(ids.size()));
+    if (array)
+        Scripting::FillArrayFromInstanceIDArray(array, ids);
+    return array;
+}
+
+// The list is built before the receiver is looked up; a null array gives an
+// empty list.
+void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones)
+{
+    dynamic_array<PPtr<Transform>> list(kMemTempAlloc);
+    const int count = Scripting::GetArrayLengthOrZero(bones);
+    for (int i = 0; i < count; ++i)
+        list.push_back(PPtr<Transform>(Scripting::GetReferenceArgument(Scripting::GetArrayElementRef(bones, i))));
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetBones(list);
+}
+
+MonoObject* SkinnedMeshRenderer_get_rootBone(MonoObject* self)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    return renderer ? Scripting::ScriptingWrapperFor(renderer->GetRootBone().Resolve()) : nullptr;
+}
+
+void SkinnedMeshRenderer_set_rootBone(MonoObject* self, MonoObject* root)
+{
+    Transform* transform = Scripting::GetObjectArgument<Transform>(root);
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetRootBone(PPtr<Transform>(transform ? transform->GetInstanceID() : 0));
+}
+
+int SkinnedMeshRenderer_get_quality(MonoObject* self)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    return renderer ? renderer->GetQuality() : 0;
+}
+
+void SkinnedMeshRenderer_set_quality(MonoObject* self, int quality)
+{
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetQuality(quality);
+}
+
+MonoObject* SkinnedMeshRenderer_get_sharedMesh(MonoObject* self)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    return renderer ? Scripting::ScriptingWrapperFor(renderer->GetMesh()) : nullptr;
+}
+
+void SkinnedMeshRenderer_set_sharedMesh(MonoObject* self, MonoObject* mesh)
+{
+    Mesh* value = Scripting::GetObjectArgument<Mesh>(mesh);
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetMesh(value);
+}
+
+bool SkinnedMeshRenderer_get_updateWhenOffscreen(MonoObject* self)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    return renderer && renderer->GetUpdateWhenOffscreen();
+}
+
+void SkinnedMeshRenderer_set_updateWhenOffscreen(MonoObject* self, bool update)
+{
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetUpdateWhenOffscreen(update);
+}
+
+void SkinnedMeshRenderer_INTERNAL_get_localBounds(MonoObject* self, AABB* value)
+{
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        *value = renderer->GetLocalBounds();
+}
+
+void SkinnedMeshRenderer_INTERNAL_set_localBounds(MonoObject* self, const AABB* value)
+{
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetLocalBounds(*value);
+}
+
+void SkinnedMeshRenderer_BakeMesh(MonoObject* self, MonoObject* mesh)
+{
+    Mesh* target = GetReceiver<Mesh>(mesh);
+    if (!target)
+        return;
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->BakeMesh(*target);
+}
+
+float SkinnedMeshRenderer_GetBlendShapeWeight(MonoObject* self, int index)
+{
+    SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self);
+    return renderer ? renderer->GetBlendShapeWeight(index) : 0.0f;
+}
+
+void SkinnedMeshRenderer_SetBlendShapeWeight(MonoObject* self, int index, float weight)
+{
+    if (SkinnedMeshRenderer* renderer = GetReceiver<SkinnedMeshRenderer>(self))
+        renderer->SetBlendShapeWeight(index, weight);
 }
 
 // ---- MaterialPropertyBlock -----------------------------------------------------------

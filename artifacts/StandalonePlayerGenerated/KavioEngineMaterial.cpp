@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderWarmup.h"
 #include "Runtime/Textures/Texture.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
@@ -419,6 +420,7 @@ const char* const kNames[] = {
     "KavioEngine.Shader::SetGlobalTextureMatrixName",
     "KavioEngine.Shader::EnableKeyword",
     "KavioEngine.Shader::DisableKeyword",
+    "KavioEngine.Shader::WarmupAllShaders",
     "KavioEngine.Material::Internal_CreateWithString",
     "KavioEngine.Material::Internal_CreateWithShader",
     "KavioEngine.Material::Internal_CreateWithMaterial",
@@ -471,6 +473,7 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Shader_SetGlobalTextureMatrixName),
     reinterpret_cast<const void*>(&Shader_EnableKeyword),
     reinterpret_cast<const void*>(&Shader_DisableKeyword),
+    reinterpret_cast<const void*>(&WarmupAllShaders),
     reinterpret_cast<const void*>(&Material_Internal_CreateWithString),
     reinterpret_cast<const void*>(&Material_Internal_CreateWithShader),
     reinterpret_cast<const void*>(&Material_Internal_CreateWithMaterial),

@@ -1,5 +1,6 @@
 #include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
+#include "Runtime/GfxDevice/ScreenManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -33,6 +34,26 @@ Object* GetImmediatePassShader()
 {
     const int id = GetImmediatePass().shaderInstanceID;
     return id ? ResolveInstanceID(id) : nullptr;
+}
+
+ScreenManager* GetScreenManagerIfAny()
+{
+    return IsScreenManagerCreated() ? &GetScreenManager() : nullptr;
+}
+
+namespace
+{
+bool s_ScreenReadAllowed = true;
+}
+
+bool IsScreenReadAllowed()
+{
+    return s_ScreenReadAllowed;
+}
+
+void RevokeScreenRead()
+{
+    s_ScreenReadAllowed = false;
 }
 
 MaterialPropertyBlock* GetPropertyBlock(MonoObject* wrapper)

@@ -13,9 +13,20 @@
 
 class MaterialPropertyBlock;
 class ComputeBuffer;
+class ScreenManager;
+
+struct RenderSurfaceBase;
 
 namespace RenderBindings
 {
+// RenderBuffer as the managed struct lays it out: the render texture's
+// instance id (0: the screen) and its surface.
+struct ManagedRenderBuffer
+{
+    int renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
+
 // A managed string naming a shader property as its id: null gives -1; fewer
 // than 256 units all below 128 are narrowed in a stack buffer, any other
 // string goes through the runtime's UTF-8 conversion.
@@ -31,6 +42,16 @@ struct ImmediatePass
 ImmediatePass& GetImmediatePass();
 // The recorded shader when it still resolves, else null.
 Object* GetImmediatePassShader();
+
+// The player's screen manager, null before it is made (a player started
+// without one, as tests do): the Screen calls then answer neutral values.
+ScreenManager* GetScreenManagerIfAny();
+
+// The process-wide permission to read the screen back (Texture2D.ReadPixels):
+// true at start; a downloaded texture whose security policy refuses access
+// clears it for good.
+bool IsScreenReadAllowed();
+void RevokeScreenRead();
 
 // The native block of a managed MaterialPropertyBlock, null for a null
 // wrapper or a disposed block (no exception).

@@ -34,6 +34,7 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTextureMatrixName(string propertyName, string matrixName);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnableKeyword(string keyword);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DisableKeyword(string keyword);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WarmupAllShaders();
     }
 
     public partial class Material : Object

@@ -77,7 +77,7 @@ namespace KavioEngine
     public enum ShadowProjection { CloseFit = 0, StableFit = 1 }
     public enum BlendWeights { OneBone = 1, TwoBones = 2, FourBones = 4 }
     public enum ColorSpace { Uninitialized = -1, Gamma = 0, Linear = 1 }
-    public enum LightmapsMode { Single = 0, Dual = 1, Directional = 2 }
+    public enum LightmapsMode { Single = 0, Dual = 1, Directional = 2, RNM = 3 }
     public enum ScreenOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5 }
     public enum MeshTopology { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 }
     public enum FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 }

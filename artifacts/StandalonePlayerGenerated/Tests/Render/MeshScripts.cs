@@ -46,6 +46,11 @@ namespace RenderTests
             check.That(quad.bounds.center.x == 0.5f && quad.bounds.extents.y == 0.5f, "bounds");
             quad.RecalculateNormals();
             check.That(quad.normals.Length == 4 && Math.Abs(Math.Abs(quad.normals[0].z) - 1) < 1e-5f, "normals");
+            // Positions written again into a stream that also holds normals.
+            Vector3[] moved = quad.vertices;
+            moved[3] = new Vector3(1, 1, 7);
+            quad.vertices = moved;
+            check.That(quad.vertices[3].z == 7 && quad.vertices[2].y == 1 && quad.normals.Length == 4, "positions beside normals");
             quad.colors32 = new Color32[] { new Color32(255, 0, 0, 255), new Color32(0, 255, 0, 255), new Color32(0, 0, 255, 255), new Color32(1, 2, 3, 4) };
             check.That(quad.colors32[3].b == 3 && quad.colors[0].r == 1, "colours");
 

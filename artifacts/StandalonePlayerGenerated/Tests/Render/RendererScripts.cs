@@ -96,6 +96,11 @@ namespace RenderTests
             holder.transform.position = new Vector3(1, 2, 3);
             check.That(renderer.localToWorldMatrix.m03 == 1 && renderer.worldToLocalMatrix.m13 == -2, "matrices");
             check.Raises(() => renderer.Render(0), "none", "render without pass");
+            holder.GetComponent<MeshFilter>().sharedMesh = MeshChecks.Quad("Bounded");
+            renderer.enabled = true;
+            Bounds bounds = renderer.bounds;
+            check.That(bounds.center.x == 1.5f && bounds.center.y == 2.5f && bounds.center.z == 3 && bounds.extents.x == 0.5f,
+                       "world bounds " + bounds.center.x + " " + bounds.center.y + " " + bounds.center.z);
             Object.DestroyImmediate(holder);
             check.Raises(() => { bool e = renderer.enabled; }, "System.NullReferenceException: ", "destroyed");
             return check.Failures;
@@ -146,6 +151,50 @@ namespace RenderTests
         }
     }
 
+    public static class SkinnedChecks
+    {
+        public static string Values()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("Skin");
+            SkinnedMeshRenderer skin = holder.AddComponent<SkinnedMeshRenderer>();
+            Transform a = new GameObject("BoneA").transform, b = new GameObject("BoneB").transform;
+            skin.bones = new Transform[] { a, null, b };
+            Transform[] bones = skin.bones;
+            check.That(bones.Length == 3 && bones[0] == a && bones[1] == null && bones[2] == b, "bones");
+            skin.bones = null;
+            check.That(skin.bones.Length == 0, "no bones");
+            skin.rootBone = a;
+            check.That(skin.rootBone == a, "root");
+            skin.rootBone = null;
+            check.That(skin.rootBone == null, "no root");
+            skin.quality = 2;
+            check.That(skin.quality == 2, "quality");
+            Mesh mesh = MeshChecks.Quad("Skinned");
+            skin.sharedMesh = mesh;
+            check.That(skin.sharedMesh == mesh, "mesh");
+            skin.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(2, 2, 2));
+            check.That(skin.localBounds.center.y == 2 && skin.localBounds.extents.x == 1, "local bounds");
+            skin.updateWhenOffscreen = true;
+            check.That(skin.updateWhenOffscreen, "offscreen");
+            check.That(skin.GetBlendShapeWeight(5) == 0, "no weight");
+            check.Raises(() => skin.BakeMesh(null), "System.NullReferenceException: ", "bake into null");
+            Object.DestroyImmediate(a.gameObject);
+            Object.DestroyImmediate(b.gameObject);
+            Object.DestroyImmediate(holder);
+            return check.Failures;
+        }
+
+        public static void WeightPastTheEnd()
+        {
+            GameObject holder = new GameObject("Weights");
+            SkinnedMeshRenderer skin = holder.AddComponent<SkinnedMeshRenderer>();
+            skin.sharedMesh = MeshChecks.Quad("NoShapes");
+            skin.SetBlendShapeWeight(0, 50);
+            Object.DestroyImmediate(holder);
+        }
+    }
+
     public static class MaterialChecks
     {
         public static string Properties()
@@ -173,6 +222,14 @@ namespace RenderTests
             material.DisableKeyword("K_ONE");
             check.That(material.shaderKeywords.Length == 0, "keyword gone");
             material.color = new Color(0.5f, 0.25f, 1, 1);
+            check.That(material.GetTag("Missing", true, "fallback") == "fallback", "tag default");
+            int lod = Shader.globalMaximumLOD;
+            Shader.globalMaximumLOD = 300;
+            check.That(Shader.globalMaximumLOD == 300, "global LOD");
+            Shader.globalMaximumLOD = lod;
+            material.shader.maximumLOD = 200;
+            check.That(material.shader.maximumLOD == 200, "shader LOD");
+            check.That(material.shader.isSupported, "supported");
             Material copy = new Material(material);
             check.That(copy.shader == material.shader && copy.name == "Props", "copied " + copy.name);
             check.Near(copy.color, new Color(0.5f, 0.25f, 1, 1), 1e-6f, "copied colour");
@@ -208,5 +265,6 @@ namespace RenderTests
         public static void TextureMatrixName(string property, string matrix) { Shader.SetGlobalTextureMatrixName(property, matrix); }
 
         public static void EnableGlobalKeyword(string name) { Shader.EnableKeyword(name); }
+        public static void Warmup() { Shader.WarmupAllShaders(); }
     }
 }

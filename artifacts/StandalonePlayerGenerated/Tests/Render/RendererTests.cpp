@@ -57,6 +57,15 @@ TEST(RendererBindings, RefusedCallsAreLogged)
     EXPECT_EQ(CountLogged(log, "Render requires material.SetPass before!"), 1);
 }
 
+TEST(SkinnedMeshRendererBindings, BonesRootMeshBoundsAndWeights)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked("RenderTests.SkinnedChecks", "Values"), "");
+    ScopedLogRecorder log;
+    CallStatic("RenderTests.SkinnedChecks", "WeightPastTheEnd");
+    EXPECT_EQ(CountLogged(log, "Array index (0) is out of bounds (size=0)"), 1);
+}
+
 TEST(MaterialBindings, PropertiesDefaultsQueuesKeywordsAndCopies)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
@@ -108,3 +117,4 @@ TEST(MaterialBindings, TheKeywordPastTheLastBitSetsNothing)
     }
     ADD_FAILURE() << "the keyword registry never filled";
 }
+
