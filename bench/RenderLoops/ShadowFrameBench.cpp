@@ -5,47 +5,24 @@
 // the shadow path (caster culling per light, four cascade tiles drawn, the
 // receivers' shadow sampling). Both end with glFinish.
 
-#include <benchmark/benchmark.h>
+#include <memory>
 
-#include <vector>
-
-#include "PlatformLayers/Windows/HeadlessInjection.h"
-#include "PlatformLayers/Windows/WGL.h"
-#include "PlatformLayers/Windows/WinApi.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ShadowScene.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
-#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Interfaces/QualitySettingsInterface.h"
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
-#include "Runtime/GfxDevice/OpenGL/GLGraphicsContext.h"
-#include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Meshes/Renderers/RenderersOwner.h"
-#include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderClasses.h"
-#include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/Textures/RenderBufferManager.h"
-#include "Runtime/Textures/Texture.h"
+#include "bench/RenderLoops/RenderLoopBenchContext.h"
 
 namespace
 {
@@ -73,22 +50,10 @@ struct ShadowScene
 
     ShadowScene()
     {
-        ResetEngineStateForTests();
-        InitializeMemory();
-        RegisterWindowClass(L"ShadowFrameBenchWindow", DefWindowProcW, CS_OWNDC);
-        GfxDevice* device = CreateGfxDeviceGL();
-        if (!device)
+        RenderSettings* settings = StartRenderLoopBench(L"ShadowFrameBenchWindow", kSize);
+        if (!settings)
             return;
-        SetGfxDevice(device);
-        HWND window = CreateWindowExW(0, L"ShadowFrameBenchWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr,
-                                      nullptr, nullptr, nullptr);
-        int samples = 0;
-        MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
-        device->SetViewport(0, 0, kSize, kSize);
-        InstallSheetPropertyAccess();
-        renderlooptest::RunRenderLoopClassStartup();
-        renderlooptest::InstallRenderLoopOwners().SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
-        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        settings->SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
         quality.values.shadowResolution = 3;
         quality.values.shadowProjection = 1;
         quality.values.shadowCascades = 4;
@@ -134,17 +99,18 @@ struct ShadowScene
     ~ShadowScene()
     {
         SetQualitySettingsInterface(nullptr);
-        renderlooptest::RemoveRenderLoopOwners();
         GetRenderBufferManager().Cleanup();
-        ResetOpenGLContextsForTests();
-        ResetWindowsLayerForTests();
+        StopRenderLoopBench();
     }
 };
 
+std::unique_ptr<ShadowScene> s_Scene;
+
 ShadowScene& Scene()
 {
-    static ShadowScene s_Scene;
-    return s_Scene;
+    if (!s_Scene)
+        s_Scene = std::make_unique<ShadowScene>();
+    return *s_Scene;
 }
 
 void Frames(benchmark::State& state, int shadows)
@@ -178,4 +144,7 @@ BENCHMARK(BM_ShadowFrame_FourCascades)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowFrame_NoShadows)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunRenderLoopBenchmarks(argc, argv, [] { s_Scene.reset(); });
+}
