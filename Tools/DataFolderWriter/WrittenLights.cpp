@@ -70,6 +70,12 @@ std::string ParseLightStatement(const std::vector<std::string>& w, LightComponen
             if (out.renderMode < 0)
                 return "a light's render mode is auto, important or notimportant";
         }
+        else if (option == "shadows" && hasValue)
+        {
+            out.shadows = IndexOf(w[++i], {"none", "hard", "soft"});
+            if (out.shadows < 0)
+                return "a light's shadows are none, hard or soft";
+        }
         else
             return "unknown light option '" + option + "'";
     }
@@ -126,6 +132,7 @@ void ApplyWrittenLight(Object& object, const LightComponentDescription& d)
     light.SetRange(d.range);
     light.SetSpotAngle(d.spotAngle);
     light.SetRenderMode(d.renderMode);
+    light.SetShadowType(d.shadows);
 }
 
 void ApplyWrittenRenderSettings(Object& object, const RenderSettingsDescription& d, Object* skybox)

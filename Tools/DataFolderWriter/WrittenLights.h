@@ -18,6 +18,7 @@ struct LightComponentDescription
     float range = 10.0f;
     float spotAngle = 30.0f;
     int renderMode = 0;
+    int shadows = 0; // 0 none, 1 hard, 2 soft
 };
 
 struct RenderSettingsDescription
