@@ -14,6 +14,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
@@ -265,6 +267,27 @@ template <class Form> void AddNamed(SerializedFileWriter& writer, const BuiltinR
     writer.AddObject(row.localID, form);
 }
 
+// The light pre-pass's volume meshes in the Mesh's own stored form, with
+// their geometry; false (the mesh is then stored by name) for another mesh
+// or while the Mesh class is not registered (a writer run without the
+// engine's classes).
+bool AddLightVolumeMesh(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    LightVolumeGeometry geometry;
+    if (!MakeLightVolumeByName(row.name, geometry) || !Object::ClassIDToClassInfo(int(ClassID::Mesh)))
+        return false;
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!mesh)
+        return false;
+    mesh->Reset();
+    mesh->SetName(row.name);
+    mesh->SetVertices(geometry.vertices.data(), int(geometry.vertices.size()));
+    mesh->SetIndices32(geometry.indices.data(), int(geometry.indices.size()), 0, kTopologyTriangles);
+    writer.AddObject(row.localID, *mesh);
+    Object::DestroyByInstanceID(mesh->GetInstanceID());
+    return true;
+}
+
 // The local id of the built-in entry of that class and name; 0 when none.
 int FindLocalID(const char* className, const char* name)
 {
@@ -328,7 +351,10 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
         writer.AddObject(row.localID, form);
     }
     else if (!std::strcmp(name, "Mesh"))
-        AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
+    {
+        if (!AddLightVolumeMesh(writer, row))
+            AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
+    }
     else if (!std::strcmp(name, "MonoScript"))
         AddNamed<NamedAssetForm<ClassID::MonoScript>>(writer, row);
     else if (!std::strcmp(name, "MonoBehaviour"))

@@ -16,7 +16,10 @@
 //   dynamic font embedding the default font file (DejaVu Sans), with the
 //   material and texture of its name. The other classes derived from
 //   NamedObject (Texture2D, Mesh, MonoScript), which store nothing of their
-//   own here yet, are written as their "m_Name", holding the entry's name;
+//   own here yet, are written as their "m_Name", holding the entry's name
+//   (but the light pre-pass's "icosahedron.fbx", "icosphere.fbx" and
+//   "pyramid.fbx", written as whole meshes with their geometry when the
+//   Mesh class is registered);
 //   MonoBehaviour (the GUI skin) in the Behaviour form ("m_GameObject", a null
 //   reference, and "m_Enabled" 1).
 // - "<dataFolder>/Resources/kavio_builtin_extra": a valid serialized file with

@@ -23,7 +23,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
-#include "Runtime/Camera/LightVolumeGeometry.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"

@@ -1,9 +1,8 @@
 // The light pre-pass on llvmpipe: the lit frame's scene (two cubes, a
 // directional light over both, a point light before the right one, an
 // ambient colour) drawn by a camera on the deferred path with the built-in
-// resources' own "Hidden/Internal-PrePassLighting" and depth shaders; the
-// built-in volume meshes come by name without geometry, as the built-in
-// resources file stores them.
+// resources' own "Hidden/Internal-PrePassLighting" and depth shaders and
+// the volume meshes of the built-in resources file the writer makes.
 //
 // The cubes' shader has both forms: forward passes (LitFrameFormulas.h) and
 // pre-pass ones (the base pass writes the world normal as 0.5 n + 0.5; the
@@ -16,8 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
-#include "Runtime/Camera/LightVolumeGeometry.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ForwardLitScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
@@ -26,6 +27,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -49,22 +52,16 @@ const Vector3f kPointPosition(0.9f, 0.0f, 2.9f);
 const ColorRGBA kPointColor(0.2f, 0.9f, 0.4f, 1.0f);
 const float kPointRange = 1.5f;
 
-// The built-in meshes as the built-in resources file holds them: by name,
-// without geometry (the loop makes the volumes' own).
-struct VolumeMeshes : BuiltinResourcesInterface
+// The built-in resources the writer makes, loaded as the player loads them,
+// with the names the loop asks for recorded.
+struct RecordingBuiltins : BuiltinResourcesInterface
 {
     Object* Find(int classID, const char* name) override
     {
-        LightVolumeGeometry geometry;
-        if (classID != int(ClassID::Mesh) || !MakeLightVolumeByName(name, geometry))
-            return nullptr;
-        if (std::find(found.begin(), found.end(), name) == found.end())
+        if (classID == int(ClassID::Mesh) && std::find(found.begin(), found.end(), name) == found.end())
             found.push_back(name);
-        if (!empty)
-            empty = CreateMeshFromCode();
-        return empty;
+        return GetBuiltinResourceRegistry().Find(classID, name);
     }
-    Mesh* empty = nullptr;
     std::vector<std::string> found;
 };
 } // namespace
@@ -81,6 +78,14 @@ protected:
         RunRenderLoopClassStartup();
         m_Settings = &InstallRenderLoopOwners();
         GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        const std::string folder = std::string(std::getenv("HOME")) + "/builtin";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(WriteBuiltinResourceFiles(folder));
+        CreatePersistentObjectManager();
+        GetPersistentObjectManager()->SetBaseFolder(folder);
+        GetPersistentObjectManager()->SetPathRemap("library/kavio default resources",
+                                                   folder + "/Resources/kavio default resources");
+        GetBuiltinResourceRegistry().InitializeResources();
         SetBuiltinResourcesInterface(&m_Volumes);
         ScriptMapper* mapper = static_cast<ScriptMapper*>(
             Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
@@ -159,7 +164,7 @@ protected:
 
     RenderSettings* m_Settings = nullptr;
     Mesh* m_Cube = nullptr;
-    VolumeMeshes m_Volumes;
+    RecordingBuiltins m_Volumes;
 };
 
 TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
@@ -207,8 +212,30 @@ TEST_F(PrePassFrameGLTest, DeferredShowsTheForwardFramesLitPixels)
     }
     EXPECT_TRUE(PixelNear(deferred, 32, 2, 0, 0, 0, 255, 0)) << "the background";
     // The point light's screen rectangle is taller than a quarter of the
-    // view: its volume is the icosphere.
+    // view: its volume is the icosphere, as the built-in resources hold it.
     EXPECT_EQ(m_Volumes.found, (std::vector<std::string> {"icosphere.fbx"}));
+}
+
+// The writer stores the three volume meshes whole: an icosphere of 42
+// vertices, an icosahedron of 12 and a pyramid of 5, holding the unit
+// sphere (or the unit cone's square).
+TEST_F(PrePassFrameGLTest, TheBuiltinVolumeMeshesHoldTheirGeometry)
+{
+    const struct
+    {
+        const char* name;
+        int vertices, triangles;
+    } meshes[] = {{"icosphere.fbx", 42, 80}, {"icosahedron.fbx", 12, 20}, {"pyramid.fbx", 5, 6}};
+    for (const auto& m : meshes)
+    {
+        SCOPED_TRACE(m.name);
+        Mesh* mesh = dynamic_cast<Mesh*>(m_Volumes.Find(int(ClassID::Mesh), m.name));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->GetName(), m.name);
+        EXPECT_EQ(int(mesh->GetVertexCount()), m.vertices);
+        EXPECT_EQ(int(mesh->GetSubMesh(0).indexCount), m.triangles * 3);
+        EXPECT_GE(mesh->GetBounds().GetExtent().x, 1.0f);
+    }
 }
 
 // A deferred camera asking for depth-normals: the normals buffer and the

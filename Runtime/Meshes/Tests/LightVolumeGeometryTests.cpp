@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "Runtime/Camera/LightVolumeGeometry.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/LightVolumeGeometry.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
 
 #include <cmath>
 #include <cstring>
