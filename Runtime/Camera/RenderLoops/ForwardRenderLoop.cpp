@@ -179,6 +179,34 @@ void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, 
         it->second->RenderRenderable(*loop.cullingOutput);
     }
 }
+RenderQueueCallbackCursor::RenderQueueCallbackCursor(const CameraRenderLoop& renderLoop)
+    : loop(renderLoop)
+    , currentQueue(renderLoop.queueRangeStart)
+{
+}
+void RenderQueueCallbackCursor::CallUpTo(int queueIndex)
+{
+    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, queueIndex, true);
+    currentQueue = std::max(currentQueue, queueIndex);
+    calledUpTo = true;
+}
+void RenderQueueCallbackCursor::Finish() const
+{
+    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+}
+void AppendPassRecords(dynamic_array<RenderPassRecord>& records, int entryIndex, const int* accepted,
+                       int acceptedCount, uint32_t firstBit, uint32_t multiBit)
+{
+    for (int k = 0; k < acceptedCount; ++k)
+    {
+        uint32_t flags = uint32_t(accepted[k]);
+        if (k == 0)
+            flags |= firstBit;
+        if (acceptedCount > 1)
+            flags |= multiBit;
+        records.push_back(RenderPassRecord {entryIndex, flags});
+    }
+}
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
 {
     device.SetScaleVector(invScale);
@@ -300,15 +328,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             if (ok)
                 accepted[acceptedCount++] = p | (mode << kForwardPassLightModeShift);
         }
-        for (int k = 0; k < acceptedCount; ++k)
-        {
-            uint32_t flags = uint32_t(accepted[k]);
-            if (k == 0)
-                flags |= kForwardPassFirstPass;
-            if (acceptedCount > 1)
-                flags |= kForwardPassMultiPass;
-            records.push_back(RenderPassRecord {int(i), flags});
-        }
+        AppendPassRecords(records, int(i), accepted, acceptedCount, kForwardPassFirstPass, kForwardPassMultiPass);
     }
 
     if (opaque)
@@ -391,8 +411,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     BatchRenderer batch;
     ForwardDrawState previous;
     const VertexChannelBindings* channels = nullptr;
-    int currentQueue = loop.queueRangeStart;
-    bool calledUpTo = false;
+    RenderQueueCallbackCursor queueCallbacks(loop);
     Matrix4x4f identity;
     identity.SetIdentity();
     const float ambientValues[4] = {ambient.r, ambient.g, ambient.b, ambient.a};
@@ -401,13 +420,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     {
         const RenderQueueEntry& entry = entries[size_t(record.entryIndex)];
         const RenderObjectData& object = objects[size_t(record.entryIndex)];
-        if (entry.queueIndex > currentQueue || !calledUpTo)
-        {
-            batch.Flush();
-            CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, entry.queueIndex, true);
-            currentQueue = std::max(currentQueue, int(entry.queueIndex));
-            calledUpTo = true;
-        }
+        queueCallbacks.Reach(batch, int(entry.queueIndex));
         const ForwardLightsBlock& lights = GetForwardLightsBlock(lightData, size_t(object.lightsOffset));
         const int passIndex = int(record.flags & kForwardPassIndexMask);
         const int lightMode = int((record.flags >> kForwardPassLightModeShift) & 0xFF);
@@ -540,7 +553,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     for (ShadowedLight& shadowed : shadowedLights)
         if (shadowed.texture)
             pool.ReleaseTempBuffer(shadowed.texture);
-    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+    queueCallbacks.Finish();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
 }

@@ -145,6 +145,33 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
 // (inclusive or not), each once, unless the loop suppresses them.
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
 void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive);
+// The render-at-queue callbacks as a loop's records cross queues: Reach
+// calls those up to a record's queue (inclusive, after flushing the batch),
+// Finish the rest up to the loop's range end.
+struct RenderQueueCallbackCursor
+{
+    explicit RenderQueueCallbackCursor(const CameraRenderLoop& loop);
+    template <class Batch>
+    void Reach(Batch& batch, int queueIndex)
+    {
+        if (queueIndex > currentQueue || !calledUpTo)
+        {
+            batch.Flush();
+            CallUpTo(queueIndex);
+        }
+    }
+    void Finish() const;
+
+private:
+    void CallUpTo(int queueIndex);
+    const CameraRenderLoop& loop;
+    int currentQueue;
+    bool calledUpTo = false;
+};
+// One pass record per accepted pass of entry `entryIndex`: the pass word,
+// `firstBit` on the first, `multiBit` on each when there is more than one.
+void AppendPassRecords(dynamic_array<RenderPassRecord>& records, int entryIndex, const int* accepted,
+                       int acceptedCount, uint32_t firstBit, uint32_t multiBit);
 // The culling output's light indices of a visible node (none without
 // per-node light lists).
 void GetNodeLightIndices(const CullingOutput& output, const VisibleRendererNode& node, const int*& indices,

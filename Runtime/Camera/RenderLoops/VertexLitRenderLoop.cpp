@@ -147,15 +147,7 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
             if (ok)
                 accepted[acceptedCount++] = p;
         }
-        for (int k = 0; k < acceptedCount; ++k)
-        {
-            uint32_t flags = uint32_t(accepted[k]);
-            if (k == 0)
-                flags |= kVertexLitPassFirstPass;
-            if (acceptedCount > 1)
-                flags |= kVertexLitMultiPass;
-            records.push_back(RenderPassRecord {int(i), flags});
-        }
+        AppendPassRecords(records, int(i), accepted, acceptedCount, kVertexLitPassFirstPass, kVertexLitMultiPass);
     }
     if (opaque)
         std::sort(records.begin(), records.end(), VertexLitOpaqueOrder {entries.data()});
@@ -174,21 +166,13 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
     VertexLitDrawState previous;
     bool hasPrevious = false;
     const VertexChannelBindings* channels = nullptr;
-    int currentQueue = loop.queueRangeStart;
-    bool calledUpTo = false;
+    RenderQueueCallbackCursor queueCallbacks(loop);
     const float ambientValues[4] = {ambient.r, ambient.g, ambient.b, ambient.a};
     for (const RenderPassRecord& record : records)
     {
         const RenderQueueEntry& entry = entries[size_t(record.entryIndex)];
         const VertexLitObject& object = objects[size_t(record.entryIndex)];
-        if (entry.queueIndex > currentQueue || !calledUpTo)
-        {
-            batch.Flush();
-            CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, entry.queueIndex,
-                                     true);
-            currentQueue = std::max(currentQueue, int(entry.queueIndex));
-            calledUpTo = true;
-        }
+        queueCallbacks.Reach(batch, int(entry.queueIndex));
         const VisibleRendererNode& node = *entry.node;
         BaseRenderer& renderer = *node.renderer;
         VertexLitDrawState state;
@@ -228,5 +212,5 @@ void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, boo
     batch.Flush();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+    queueCallbacks.Finish();
 }
