@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Core/GameObjects/Behaviour.h"
 #include "Runtime/Core/Math/BitField.h"
@@ -164,6 +165,15 @@ public:
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+    // --- Image filters (the script effects of this camera's game object) ----
+    void AddImageFilter(const CameraImageFilter& filter) { m_ImageFilters.AddFilter(filter); }
+    void RemoveImageFilter(const CameraImageFilter& filter) { m_ImageFilters.RemoveFilter(filter); }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // One chain of the camera's filters into its target texture: the opaque
+    // one after the opaque queues (its output becomes the current target),
+    // the final one at the end of the render.
+    void RenderImageFilters(bool opaqueOnly);
 
     // --- Matrices -----------------------------------------------------------
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -312,6 +322,7 @@ private:
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
+    ImageFilters m_ImageFilters;
     uint32_t m_ClearFlags = kCameraClearSkybox;
     ColorRGBA m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

@@ -49,6 +49,7 @@
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -60,6 +61,7 @@
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Text/TextClasses.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -162,9 +164,11 @@ public:
         RegisterSpriteClasses();
         RegisterLightingClasses();
         RegisterGraphicsSettingsClass();
+        RegisterSceneEffectsClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
+        RegisterIMGUIClasses();
     }
     void AfterClassRegistry() override
     {

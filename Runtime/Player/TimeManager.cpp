@@ -391,6 +391,16 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetTimeSinceLevelLoad() : 0.0f;
     }
+    double GetRealtimeSinceStartup() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetRealtimeSinceStartup() : 0.0;
+    }
+    float GetDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetDeltaTime() : 0.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

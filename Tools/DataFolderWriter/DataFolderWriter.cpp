@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -64,6 +65,8 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -122,7 +125,10 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterTextClasses();
+                RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
+                RegisterSceneEffectsClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -427,6 +433,14 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
             const int width = std::max(desc.textureWidth >> level, 1), height = std::max(desc.textureHeight >> level, 1);
             Image rgba(width, height, kTexFormatRGBA32);
             rgba.ClearImage(color);
+            if (desc.textureRamp && level == 0)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        uint8_t* texel = rgba.GetImageData() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                        texel[0] = uint8_t(x);
+                        texel[1] = uint8_t(y);
+                    }
             ImageReference destination;
             if (dxt)
                 CompressImageDXT(width, height, rgba.GetImageData(),
@@ -477,6 +491,26 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
         }
     }
     return true;
+}
+
+// A renderer's one material: the built-in material of that name, written as
+// a reference into the built-in resource file.
+bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
+{
+    for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+    {
+        const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+        if (std::strcmp(row.className, "Material") || std::strcmp(row.name, name))
+            continue;
+        Renderer& renderer = static_cast<Renderer&>(component);
+        const SInt32 standIn = -row.localID;
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(standIn), 0);
+        file.Writer().MapReference(standIn, file.External(kBuiltinResourcesPath), row.localID);
+        return true;
+    }
+    ErrorString(Format("Data folder: no built-in material is named '%s'", name));
+    return false;
 }
 
 // Makes the shared assets of a scene and writes their file; `assets` gets the
@@ -537,6 +571,7 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        FillWrittenFlare(*asset, desc.flare, assets);
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
@@ -863,13 +898,14 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         bool materialsGiven = false;
         bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
+        std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
             if (!component)
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
-                ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
+                ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
             if (!meshGiven && classID == int(ClassID::MeshFilter))
             {
                 static_cast<MeshFilter*>(component)->SetSharedMesh(
@@ -878,6 +914,12 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenEffects(*component, desc.effects, assets);
+            FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
+            if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
+                if (const char* builtin = BuiltinRendererMaterial(desc))
+                    if (!GiveBuiltinMaterial(file, *component, builtin))
+                        return false;
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

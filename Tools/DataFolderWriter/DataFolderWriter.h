@@ -27,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenText.h"
 
 class Object;
 
@@ -97,6 +99,10 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its text components (WrittenText.h).
+    WrittenTextSettings text;
+    // The settings of its halo, lens flare, projector and portal.
+    WrittenEffectsSettings effects;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -114,6 +120,9 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    // A ramp instead: texel (x, y) of the first level has red x and green y
+    // (bytes, so each side at most 256), blue and alpha textureColor's.
+    bool textureRamp = false;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
@@ -125,6 +134,7 @@ struct SharedAssetDescription
     // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
+    FlareAssetDescription flare; // a Flare's atlas and elements (121)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -274,6 +274,11 @@ const char* const kNames[] = {
     "KavioEngine.Screen::set_sleepTimeout",
     "KavioEngine.Skybox::get_material",
     "KavioEngine.Skybox::set_material",
+    "KavioEngine.Graphics::Internal_DrawMeshTR",
+    "KavioEngine.Graphics::Internal_DrawMeshMatrix",
+    "KavioEngine.Graphics::Blit",
+    "KavioEngine.Graphics::Internal_BlitMaterial",
+    "KavioEngine.Graphics::Internal_BlitMultiTap",
     nullptr,
 };
 
@@ -537,6 +542,11 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Scripting::EmptyFunction),
     reinterpret_cast<const void*>(&Skybox_get_material),
     reinterpret_cast<const void*>(&Skybox_set_material),
+    reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshTR),
+    reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshMatrix),
+    reinterpret_cast<const void*>(&Graphics_Blit),
+    reinterpret_cast<const void*>(&Graphics_Internal_BlitMaterial),
+    reinterpret_cast<const void*>(&Graphics_Internal_BlitMultiTap),
     nullptr,
 };
 
