@@ -565,10 +565,15 @@ void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, Re
     const ColorRGBA color = light.GetFinalColor();
     SetGlobalVector("_LightColor", Vector4f(2.0f * color.r, 2.0f * color.g, 2.0f * color.b, 2.0f * color.a));
     SetGlobalTexture("_LightTextureB0", GetBuiltinAttenuationTexture());
-    Texture* cookie = light.GetCookie();
+    Texture* cookie = light.HasCookie() ? light.GetCookie() : nullptr;
     if (!cookie && light.GetType() == kLightTypeSpot)
         if (const RenderSettings* settings = GetRenderSettingsPtr())
             cookie = settings->GetDefaultSpotCookie();
+    // The lighting shader multiplies a spot light by its cookie: one without
+    // a cookie, or whose cookie holds no pixels (the built-in resources'
+    // name-only one), is lit through white.
+    if (light.GetType() == kLightTypeSpot && (!cookie || cookie->GetDataWidth() <= 0))
+        cookie = GetBuiltinWhiteTexture();
     if (cookie)
         SetGlobalTexture("_LightTexture0", cookie);
     const bool quad = LightAsQuad(visible);

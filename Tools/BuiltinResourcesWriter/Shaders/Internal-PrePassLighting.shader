@@ -10,15 +10,19 @@
 // 1 / (1 + 25 q) with q = |l|^2 / range^2 ("_LightPos".w), faded linearly to 0
 // between q = 0.64 and 1 and 0 beyond, and for spot lights 0 outside the
 // square of the cone ("_LightMatrix0", a perspective of the light's local
-// space: in front of the light its w is negative); times the shadow term S of a light
+// space: in front of the light its w is negative); times the cookie's alpha
+// ("_LightTexture0"): for spot lights at the cone's (x, y) / w (the loop hands
+// a white texture to a spot light without a cookie), for point lights with a
+// cookie ("POINT_COOKIE") in the cube map along "_LightMatrix0" times the
+// position, for directional lights with a cookie ("DIRECTIONAL_COOKIE") at
+// that product's (x, y); times the shadow term S of a light
 // with shadows: the collected screen-space texture at the pixel (directional,
 // "SHADOWS_SCREEN"), the map through "_World2Shadow" (spot, "SHADOWS_DEPTH":
 // S = 1 where the position's depth is at most the stored one, else
 // "_LightShadowData".x) or the distance in the cube map (point,
 // "SHADOWS_CUBE"). In low dynamic range (passes 0 and 1) the buffer keeps
 // exp2(-sum of L): it
-// is cleared to 1 and each light multiplies exp2(-L) in. Cookies are not
-// sampled. For HDR cameras (passes 2 and 3) the buffer, cleared to 0, adds
+// is cleared to 1 and each light multiplies exp2(-L) in. For HDR cameras (passes 2 and 3) the buffer, cleared to 0, adds
 // L itself. Passes 0 and 2 draw a volume's back faces where the surface
 // lies in front of them; passes 1 and 3 a screen quad everywhere.
 Shader "Hidden/Internal-PrePassLighting" {
@@ -39,6 +43,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -71,6 +80,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -80,6 +92,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -119,6 +135,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -151,6 +172,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -160,6 +184,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -198,6 +226,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -230,6 +263,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -239,6 +275,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -278,6 +318,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -310,6 +355,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -319,6 +367,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -359,6 +411,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -391,6 +448,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -400,6 +460,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -438,6 +502,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -470,6 +539,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -479,6 +551,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -518,6 +594,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -550,6 +631,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -559,6 +643,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -590,6 +678,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -597,6 +686,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -629,6 +723,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -638,6 +735,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -669,6 +770,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -677,6 +779,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -709,6 +816,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -718,6 +828,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -749,6 +863,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -756,6 +871,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -788,6 +908,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -797,6 +920,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -828,6 +955,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -836,6 +964,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -868,6 +1001,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -877,6 +1013,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -917,6 +1057,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -949,6 +1094,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -958,6 +1106,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -997,6 +1149,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1029,6 +1186,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1038,6 +1198,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1076,6 +1240,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1108,6 +1277,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1117,6 +1289,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1156,6 +1332,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1188,6 +1369,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1197,6 +1381,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1237,6 +1425,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1269,6 +1462,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1278,6 +1474,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1316,6 +1516,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1348,6 +1553,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1357,6 +1565,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1396,6 +1608,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1428,6 +1645,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1437,6 +1657,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1468,6 +1692,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -1475,6 +1700,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1507,6 +1737,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1516,6 +1749,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1547,6 +1784,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -1555,6 +1793,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1587,6 +1830,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1596,6 +1842,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1627,6 +1877,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -1634,6 +1885,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1666,6 +1922,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1675,6 +1934,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1706,6 +1969,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -1714,6 +1978,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1746,6 +2015,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1755,6 +2027,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1802,6 +2078,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1834,6 +2115,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1843,6 +2127,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1882,6 +2170,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1914,6 +2207,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -1923,6 +2219,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -1961,6 +2261,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -1993,6 +2298,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2002,6 +2310,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2041,6 +2353,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2073,6 +2390,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2082,6 +2402,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2122,6 +2446,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2154,6 +2483,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2163,6 +2495,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2201,6 +2537,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2233,6 +2574,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2242,6 +2586,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2281,6 +2629,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2313,6 +2666,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2322,6 +2678,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2353,6 +2713,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -2360,6 +2721,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2392,6 +2758,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2401,6 +2770,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2432,6 +2805,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -2440,6 +2814,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2472,6 +2851,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2481,6 +2863,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2512,6 +2898,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -2519,6 +2906,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2551,6 +2943,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2560,6 +2955,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2591,6 +2990,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -2599,6 +2999,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2631,6 +3036,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2640,6 +3048,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2680,6 +3092,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2712,6 +3129,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2721,6 +3141,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2760,6 +3184,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2792,6 +3221,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2801,6 +3233,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2839,6 +3275,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2871,6 +3312,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2880,6 +3324,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -2919,6 +3367,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -2951,6 +3404,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -2960,6 +3416,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3000,6 +3460,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3032,6 +3497,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3041,6 +3509,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3079,6 +3551,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3111,6 +3588,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3120,6 +3600,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3159,6 +3643,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3191,6 +3680,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3200,6 +3692,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3231,6 +3727,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -3238,6 +3735,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3270,6 +3772,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3279,6 +3784,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3310,6 +3819,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -3318,6 +3828,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3350,6 +3865,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3359,6 +3877,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3390,6 +3912,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -3397,6 +3920,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3429,6 +3957,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3438,6 +3969,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3469,6 +4004,7 @@ void main() {
 " }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -3477,6 +4013,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3509,6 +4050,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3518,6 +4062,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3566,6 +4114,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3598,6 +4151,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3607,6 +4163,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3647,6 +4207,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3679,6 +4244,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3688,6 +4256,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3727,6 +4299,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3759,6 +4336,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3768,6 +4348,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3808,6 +4392,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3840,6 +4429,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3849,6 +4441,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3890,6 +4486,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -3922,6 +4523,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -3931,6 +4535,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -3970,6 +4578,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4002,6 +4615,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4011,6 +4627,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4051,6 +4671,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4083,6 +4708,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4092,6 +4720,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4124,6 +4756,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -4131,6 +4764,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4163,6 +4801,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4172,6 +4813,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4204,6 +4849,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -4212,6 +4858,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4244,6 +4895,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4253,6 +4907,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4285,6 +4943,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -4292,6 +4951,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4324,6 +4988,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4333,6 +5000,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4365,6 +5036,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -4373,6 +5045,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4405,6 +5082,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4414,6 +5094,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4455,6 +5139,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4487,6 +5176,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4496,6 +5188,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4536,6 +5232,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4568,6 +5269,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4577,6 +5281,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4616,6 +5324,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4648,6 +5361,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4657,6 +5373,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4697,6 +5417,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4729,6 +5454,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4738,6 +5466,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4779,6 +5511,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4811,6 +5548,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4820,6 +5560,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4859,6 +5603,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4891,6 +5640,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4900,6 +5652,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -4940,6 +5696,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -4972,6 +5733,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -4981,6 +5745,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5013,6 +5781,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -5020,6 +5789,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5052,6 +5826,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5061,6 +5838,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5093,6 +5874,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -5101,6 +5883,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5133,6 +5920,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5142,6 +5932,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5174,6 +5968,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -5181,6 +5976,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5213,6 +6013,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5222,6 +6025,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5254,6 +6061,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -5262,6 +6070,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5294,6 +6107,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5303,6 +6119,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5351,6 +6171,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5383,6 +6208,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5392,6 +6220,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5432,6 +6264,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5464,6 +6301,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5473,6 +6313,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5512,6 +6356,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5544,6 +6393,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5553,6 +6405,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5593,6 +6449,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5625,6 +6486,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5634,6 +6498,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5675,6 +6543,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5707,6 +6580,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5716,6 +6592,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5755,6 +6635,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5787,6 +6672,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5796,6 +6684,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5836,6 +6728,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5868,6 +6765,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5877,6 +6777,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5909,6 +6813,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -5916,6 +6821,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -5948,6 +6858,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -5957,6 +6870,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -5989,6 +6906,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -5997,6 +6915,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6029,6 +6952,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6038,6 +6964,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6070,6 +7000,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -6077,6 +7008,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6109,6 +7045,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6118,6 +7057,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6150,6 +7093,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -6158,6 +7102,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6190,6 +7139,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6199,6 +7151,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6240,6 +7196,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6272,6 +7233,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6281,6 +7245,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6321,6 +7289,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6353,6 +7326,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6362,6 +7338,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6401,6 +7381,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6433,6 +7418,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6442,6 +7430,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6482,6 +7474,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6514,6 +7511,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6523,6 +7523,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6564,6 +7568,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6596,6 +7605,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6605,6 +7617,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6644,6 +7660,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6676,6 +7697,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6685,6 +7709,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6725,6 +7753,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6757,6 +7790,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6766,6 +7802,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6798,6 +7838,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -6805,6 +7846,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6837,6 +7883,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6846,6 +7895,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6878,6 +7931,7 @@ void main() {
             SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
+#define POINT_COOKIE 1
 #define SHADOWS_CUBE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -6886,6 +7940,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6918,6 +7977,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -6927,6 +7989,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -6959,6 +8025,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
 uniform vec4 _LightPos;
@@ -6966,6 +8033,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -6998,6 +8070,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -7007,6 +8082,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;
@@ -7039,6 +8118,7 @@ void main() {
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
 #define SHADOWS_SCREEN 1
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
@@ -7047,6 +8127,11 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform float _LightAsQuad;
 uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
 uniform vec4 _ProjectionParams;
 uniform vec4 _ScreenParams;
 uniform mat4 _CameraToWorld;
@@ -7079,6 +8164,9 @@ void main() {
 #if defined(DIRECTIONAL)
     vec3 toLight = -_LightDir.xyz;
     float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
     vec3 toLight = _LightPos.xyz - world;
     float q = dot(toLight, toLight) * _LightPos.w;
@@ -7088,6 +8176,10 @@ void main() {
     vec4 cone = _LightMatrix0 * vec4(world, 1.0);
     vec2 c = cone.xy / cone.w;
     if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
     float shadow = 1.0;

@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Interfaces/BuiltinResourcesInterface.h"
@@ -34,7 +35,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureCreation.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 namespace renderlooptest
@@ -288,5 +291,90 @@ TEST_F(PrePassFrameGLTest, NoLightGivesTheWhiteSixteenBySixteenBuffer)
     const GLFrame pixels = ReadGLFrame(16, 16);
     EXPECT_TRUE(PixelNear(pixels, 7, 7, 255, 255, 255, 255, 0));
     RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+// Cookies multiply a light by their alpha. A directional light's cookie of
+// alpha 128 lights the cube at 128/255 of the sun; a point light's cube
+// cookie of alpha 128 the same for the point light. A spot light at the
+// camera looking along +z with a 2 x 2 point-filtered cookie whose left
+// column has alpha 0 and right column alpha 255: the left cube's face lies
+// at the cone's x = 0.5 + 0.5 cot(30) x / z = 0.20 (the dark column) and
+// stays at the ambient term, the right one's at 0.72 is lit by the spot
+// formula. Without a cookie the spot light takes the default spot cookie,
+// which the built-in resources hold without pixels: it lights as white.
+TEST_F(PrePassFrameGLTest, CookiesScaleTheLightsTheyShape)
+{
+    Material* material = Material::CreateMaterial(NewShader(WithPrePassPasses(kForwardShader)), 0);
+    NewCube(kLeftCube, material);
+    NewCube(kRightCube, material);
+    Camera& camera = NewCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    const float half = 128.0f / 255.0f;
+
+    Texture2D* flat = NewTexture2D(AwakeFromLoadMode::kInstantiateOrCreate, kMemTexture);
+    flat->InitTexture(2, 2, kTexFormatRGBA32, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            flat->SetPixel(0, x, y, ColorRGBA(1.0f, 1.0f, 1.0f, half));
+    flat->UploadTexture(true);
+    Kavio::GameObject* sunObject = CreateGameObject("Sun", "Transform", nullptr);
+    sunObject->QueryTransform()->SetRotation(
+        AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), kSunPitchDegrees * 3.14159265f / 180.0f));
+    Light& sun = *static_cast<Light*>(AddComponent(*sunObject, int(ClassID::Light)));
+    sun.SetType(kLightTypeDirectional);
+    sun.SetIntensity(kSunIntensity);
+    sun.SetCookie(flat);
+    ASSERT_TRUE(sun.HasCookie());
+    const float sunTerm = kSunIntensity * 0.8f * half;
+    CheckProbe(RenderFrame(), Vector3f(-1.2f, 0.0f, 3.5f),
+               ColorRGBA(kAmbient.r + sunTerm, kAmbient.g + sunTerm, kAmbient.b + sunTerm, 1.0f), 4);
+    DestroyGameObjectHierarchy(*sunObject);
+
+    Cubemap* cube = NewCubemap(AwakeFromLoadMode::kInstantiateOrCreate, kMemTexture);
+    cube->InitTexture(1, 1, kTexFormatRGBA32, 0, 6);
+    for (int face = 0; face < 6; ++face)
+        cube->SetPixel(face, 0, 0, ColorRGBA(1.0f, 1.0f, 1.0f, half));
+    cube->UploadTexture(true);
+    Kavio::GameObject* pointObject = CreateGameObject("Point", "Transform", nullptr);
+    pointObject->QueryTransform()->SetPosition(kPointPosition);
+    Light& point = *static_cast<Light*>(AddComponent(*pointObject, int(ClassID::Light)));
+    point.SetType(kLightTypePoint);
+    point.SetColor(kPointColor);
+    point.SetRange(kPointRange);
+    point.SetCookie(cube);
+    ASSERT_TRUE(point.HasCookie());
+    const float pointTerm = PointLightAttenuation(0.6f, kPointRange) * half;
+    CheckProbe(RenderFrame(), Vector3f(0.9f, 0.0f, 3.5f),
+               ColorRGBA(kAmbient.r + kPointColor.r * pointTerm, kAmbient.g + kPointColor.g * pointTerm,
+                         kAmbient.b + kPointColor.b * pointTerm, 1.0f),
+               4);
+    DestroyGameObjectHierarchy(*pointObject);
+
+    Texture2D* split = NewTexture2D(AwakeFromLoadMode::kInstantiateOrCreate, kMemTexture);
+    split->InitTexture(2, 2, kTexFormatRGBA32, 0);
+    split->GetSettings().m_FilterMode = 0;
+    split->GetSettings().m_WrapMode = 1;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            split->SetPixel(0, x, y, ColorRGBA(1.0f, 1.0f, 1.0f, x == 0 ? 0.0f : 1.0f));
+    split->UploadTexture(true);
+    Kavio::GameObject* spotObject = CreateGameObject("Spot", "Transform", nullptr);
+    Light& spot = *static_cast<Light*>(AddComponent(*spotObject, int(ClassID::Light)));
+    spot.SetType(kLightTypeSpot);
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(60.0f);
+    const auto spotLit = [](const Vector3f& p) {
+        const float distance = Magnitude(p);
+        const float term = PointLightAttenuation(distance, 10.0f) * p.z / distance;
+        return ColorRGBA(kAmbient.r + term, kAmbient.g + term, kAmbient.b + term, 1.0f);
+    };
+    const Vector3f leftFace(-1.2f, 0.0f, 3.5f), rightFace(0.9f, 0.0f, 3.5f);
+    const GLFrame white = RenderFrame();
+    CheckProbe(white, leftFace, spotLit(leftFace), 4);
+    CheckProbe(white, rightFace, spotLit(rightFace), 4);
+    spot.SetCookie(split);
+    ASSERT_TRUE(spot.HasCookie());
+    const GLFrame shaped = RenderFrame();
+    CheckProbe(shaped, leftFace, kAmbient, 3);
+    CheckProbe(shaped, rightFace, spotLit(rightFace), 4);
 }
 } // namespace renderlooptest
