@@ -146,6 +146,8 @@ void RenderShadowCasters(const ShadowCasterCullingData& data, const ShadowCaster
         return a.sortKey < b.sortKey;
     });
 
+    device.GetFrameStats().AddShadowCasters(int(records.size()));
+
     BatchRenderer batch;
     const VertexChannelBindings* channels = nullptr;
     const ShadowDrawRecord* previous = nullptr;

@@ -475,7 +475,14 @@ TEST_F(ShadowFrameGLTest, SpotShadowOfTheCubeOnThePlane)
     LookRotationToQuaternion(Vector3f(3.5f, -7.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), &rotation);
     const ColorRGBA color(0.7f, 0.6f, 0.5f, 1.0f);
     NewLight(kLightTypeSpot, position, rotation, color, 1.0f);
+    // The device's statistics count the map's caster draws: the cube's one
+    // (the plane casts nothing).
+    GfxDevice& device = GetGfxDevice();
+    device.ClearFrameStats();
+    device.StartFrameStats();
     CheckLocalLight(Render(), position, color);
+    device.StopFrameStats();
+    EXPECT_EQ(device.GetFrameStats().draws.shadowCasters, 1);
 }
 
 TEST_F(ShadowFrameGLTest, PointShadowOfTheCubeOnThePlaneThroughTheCubeMap)
