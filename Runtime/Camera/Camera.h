@@ -303,8 +303,9 @@ private:
     void ClearRect(int deviceFlags);
     void WarnAboutHDR() const;
     float ComputeImplicitAspect() const;
+    // The hidden shader by name, else the built-in resource of that file name.
     void RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
-                            const ColorRGBA& clearColor, const char* globalName);
+                            const char* resourceName, const ColorRGBA& clearColor, const char* globalName);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

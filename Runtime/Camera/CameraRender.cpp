@@ -35,7 +35,6 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -253,20 +252,19 @@ void Camera::RenderDepthTextures(const CullingOutput& output)
         return;
     if (flags & kDepthTextureModeDepth)
         RenderDepthTexture(output, m_DepthTexture, kRTFormatDepth, "Hidden/Camera-DepthTexture",
-                           ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
+                           "Camera-DepthTexture.shader", ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
     if (flags & kDepthTextureModeDepthNormals)
         RenderDepthTexture(output, m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
-                           ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+                           "Camera-DepthNormalTexture.shader", ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
     const int kind = int(GetGfxDevice().GetRenderer());
     if (kind == 8 || kind == 10 || kind == 11)
         RenderTexture::SetActive(AsRenderTexture(m_CurrentTarget), 0, -1, 0);
 }
 
 void Camera::RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
-                                const ColorRGBA& clearColor, const char* globalName)
+                                const char* resourceName, const ColorRGBA& clearColor, const char* globalName)
 {
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
+    Shader* shader = FindHiddenShader(shaderName, resourceName);
     if (!shader || !shader->IsSupported())
         return;
     RenderTextureInterface& pool = GetRenderTextureInterface();

@@ -23,6 +23,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Meshes/LightVolumeGeometry.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
@@ -46,7 +47,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -79,17 +79,6 @@ struct PrePassResources
     int volumeMeshes[3] = {}; // made here when the built-in ones hold no geometry
 };
 PrePassResources s_Resources;
-
-Material* HiddenMaterial(int& instanceID, const char* shaderName)
-{
-    if (Material* existing = dynamic_cast<Material*>(Object::FindByInstanceID(instanceID)))
-        return existing;
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
-    Material* material = shader ? Material::CreateMaterial(shader, kPrePassHideFlags) : nullptr;
-    instanceID = material ? material->GetInstanceID() : 0;
-    return material;
-}
 
 // The built-in volume mesh; the built-in resources file stores its meshes
 // by name only, so a mesh without vertices is replaced by one made from
@@ -466,7 +455,8 @@ void SetLightMatrix(const Light& light)
 RenderTexture* CollectPrePassShadows(PrePassContext& context, RenderTexture* map, const Light& light, bool soft)
 {
     RenderBufferManager& pool = GetRenderBufferManager();
-    Material* material = HiddenMaterial(s_Resources.collectMaterial, "Hidden/Internal-PrePassCollectShadows");
+    Material* material = GetHiddenShaderMaterial(s_Resources.collectMaterial, "Hidden/Internal-PrePassCollectShadows",
+                                        "Internal-PrePassCollectShadows.shader");
     RenderTexture* screen = material ? TakeTemporary(context.loop, -1, -1, kDepthFormatNone, 0, false) : nullptr;
     if (!screen)
     {
@@ -541,7 +531,8 @@ RenderTexture* RenderPrePassLightShadows(PrePassContext& context, const VisibleL
 void RenderPrePassLight(PrePassContext& context, const VisibleLight& visible, RenderTexture*& lightBuffer,
                         RenderTexture* normals, RenderTexture** screenShadows)
 {
-    Material* material = HiddenMaterial(s_Resources.lightingMaterial, "Hidden/Internal-PrePassLighting");
+    Material* material = GetHiddenShaderMaterial(s_Resources.lightingMaterial, "Hidden/Internal-PrePassLighting",
+                                        "Internal-PrePassLighting.shader");
     if (!material)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -722,7 +713,8 @@ void RenderPrePassFinal(PrePassContext& context, RenderTexture* lightBuffer, boo
 
 RenderTexture* CombineDepthNormals(PrePassContext& context, RenderTexture* normals)
 {
-    Material* material = HiddenMaterial(s_Resources.combineMaterial, "Hidden/Internal-CombineDepthNormals");
+    Material* material = GetHiddenShaderMaterial(s_Resources.combineMaterial, "Hidden/Internal-CombineDepthNormals",
+                                        "Internal-CombineDepthNormals.shader");
     if (!material)
         return nullptr;
     RenderTexture* combined = TakeTemporary(context.loop, -1, -1, kDepthFormatNone, 0);
@@ -852,8 +844,7 @@ void DoPrePassRenderLoop(CameraRenderLoop& loop, RenderQueueList& opaque, Render
     // asked for.
     if (result.depthTexture && (loop.camera->GetDepthTextureMode() & kDepthTextureModeDepth) && !remaining.empty())
     {
-        ScriptMapper* mapper = GetScriptMapper();
-        if (Shader* depthShader = mapper ? mapper->FindShader("Hidden/Camera-DepthTexture") : nullptr)
+        if (Shader* depthShader = FindHiddenShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader"))
         {
             RenderTexture::SetActive(result.depthTexture, 0, -1, 0);
             RenderWithReplacementShader(remaining, depthShader, "RenderType");
@@ -891,19 +882,16 @@ void RenderTransparentIntoDepthTextures(CameraRenderLoop& loop, const RenderQueu
 {
     if (transparent.empty() || !result.depthTexture)
         return;
-    ScriptMapper* mapper = GetScriptMapper();
-    if (!mapper)
-        return;
     Camera& camera = *loop.camera;
     if (camera.GetDepthTextureMode() & kDepthTextureModeDepth)
-        if (Shader* shader = mapper->FindShader("Hidden/Camera-DepthTexture"))
+        if (Shader* shader = FindHiddenShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader"))
         {
             RenderTexture::SetActive(result.depthTexture, 0, -1, 0);
             RenderWithReplacementShader(transparent, shader, "RenderType");
             camera.SetupRender(kRenderFlagSetRenderTarget | kRenderFlagSetRenderTargetFinal);
         }
     if (result.depthNormalsTexture && (camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals))
-        if (Shader* shader = mapper->FindShader("Hidden/Camera-DepthNormalTexture"))
+        if (Shader* shader = FindHiddenShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader"))
         {
             RenderTexture::SetActive(result.depthNormalsTexture, 0, -1, 0);
             RenderWithReplacementShader(transparent, shader, "RenderType");

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -31,7 +32,6 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -194,8 +194,8 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& outp
         if (!remaining.empty())
         {
             DoForwardRenderLoop(loop, remaining, true, true, prePass.screenShadows, linear, false);
-            ScriptMapper* mapper = GetScriptMapper();
-            Shader* depthNormals = mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+            Shader* depthNormals =
+                FindHiddenShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
             if (prePass.depthTexture && prePass.depthNormalsTexture && depthNormals &&
                 (loop.camera->GetDepthTextureMode() & kDepthTextureModeDepthNormals))
             {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -27,18 +28,12 @@
 #include "Runtime/Platform/Windows/FillRate.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
-enum
-{
-    kHiddenMaterialHideFlags = 13
-};
-
 const float kBlurOffsets[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f}, {0.940856f, 0.726248f},
                                   {0.59923f, -0.8810998f},  {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},
                                   {0.9541f, -0.130284f},    {-0.455428f, 0.317178f}};
@@ -55,17 +50,6 @@ struct CollectorRecord
 // an engine reset leaves nothing dangling).
 int s_BlurMaterialID = 0;
 int s_BlurRotatedMaterialID = 0;
-
-Material* BlurMaterial(int& instanceID, const char* shaderName)
-{
-    if (Material* existing = dynamic_cast<Material*>(Object::FindByInstanceID(instanceID)))
-        return existing;
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
-    Material* material = shader ? Material::CreateMaterial(shader, kHiddenMaterialHideFlags) : nullptr;
-    instanceID = material ? material->GetInstanceID() : 0;
-    return material;
-}
 
 // A quad over (0, 0)-(1, 1) at depth z with texture coordinates equal to
 // the positions, under an orthographic projection of the unit square.
@@ -258,8 +242,9 @@ RenderTexture* BlurScreenShadows(RenderTexture* collected, float farPlane, float
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
 
-    Material* plain = BlurMaterial(s_BlurMaterialID, "Hidden/Shadow-ScreenBlur");
-    Material* rotated = BlurMaterial(s_BlurRotatedMaterialID, "Hidden/Shadow-ScreenBlurRotated");
+    Material* plain = GetHiddenShaderMaterial(s_BlurMaterialID, "Hidden/Shadow-ScreenBlur", "Shadow-ScreenBlur.shader");
+    Material* rotated = GetHiddenShaderMaterial(s_BlurRotatedMaterialID, "Hidden/Shadow-ScreenBlurRotated",
+                                                "Shadow-ScreenBlurRotated.shader");
     const GraphicsCaps& caps = GetGraphicsCaps();
     Material* material = plain;
     const int fillRate = LookupGpuPixelFillrate(uint32_t(caps.vendorID), uint32_t(caps.rendererID));

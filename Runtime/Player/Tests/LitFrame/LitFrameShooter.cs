@@ -18,3 +18,18 @@ public class LitFrameShooter : MonoBehaviour
             Application.Quit();
     }
 }
+
+// Puts its camera on the deferred lighting path and logs the path the
+// camera takes (as a number: 2 is deferred lighting).
+public class DeferredLightingCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().renderingPath = RenderingPath.DeferredLighting;
+    }
+
+    void Start()
+    {
+        Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
+    }
+}

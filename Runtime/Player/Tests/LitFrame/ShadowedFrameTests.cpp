@@ -12,6 +12,11 @@
 // ambient + intensity x N.L (N.L = cos 25); in shadow: the ambient. Pixels
 // whose ray meets the cube, and those within three pixels of a shadow edge,
 // are skipped. Bytes within 3 of 255.
+//
+// The same game with the camera on the deferred lighting path (a script
+// sets it; the wall's shader also has the pre-pass passes) shows the same
+// pixels, within 4 (the light buffer keeps 8 bits): the built-in resources'
+// hidden lighting, shadow-collecting and depth shaders draw it.
 
 #include <cmath>
 #include <string>
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
+#include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/GL/ShadowScene.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
@@ -38,6 +44,7 @@ const float kCubeZ = 7.0f;
 const char* const kGame = R"(screen 640 480
 assembly LitFrame.dll
 script LitFrameShooter LitFrame.dll
+script DeferredLightingCamera LitFrame.dll
 
 scene mainData Assets/Scenes/Shadowed.scene shared sharedassets0.assets
 ambient 0.2 0.1 0.05 1
@@ -53,7 +60,7 @@ object Shooter
   behaviour LitFrameShooter
 object Camera
   component Camera
-object Sun rotation 0 25 0
+CAMERA_BEHAVIOURobject Sun rotation 0 25 0
   light directional intensity 0.6 shadows hard
 object Box position 0 0 7
   component MeshFilter
@@ -114,13 +121,18 @@ int Classify(float x, float y)
     const float towardsSun[3] = {-std::sin(yaw), 0.0f, -std::cos(yaw)};
     return RayMeetsCube(p, towardsSun) ? 1 : 0;
 }
-} // namespace
 
-TEST(ShadowedFrame, TheCubesShadowOnTheWallAsThePlayerShowsIt)
+// Plays the game (deferred: its camera on the deferred lighting path) and
+// checks the wall's pixels.
+void CheckShadowedFrame(const char* folderName, bool deferred)
 {
-    playedframe::GameFolder folder("player_shadowed_frame");
-    std::ofstream(folder.Root() / "ShadowLit.shader") << ShadowLitShader();
-    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+    playedframe::GameFolder folder(folderName);
+    std::string game = kGame;
+    const std::string marker = "CAMERA_BEHAVIOUR";
+    game.replace(game.find(marker), marker.size(), deferred ? "  behaviour DeferredLightingCamera\n" : "");
+    std::ofstream(folder.Root() / "ShadowLit.shader")
+        << (deferred ? WithPrePassPasses(ShadowLitShader()) : ShadowLitShader());
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
                                              KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
                                              [](DataFolderDescription& description) {
                                                  description.assignMaterials = AssignRendererMaterials;
@@ -130,6 +142,9 @@ TEST(ShadowedFrame, TheCubesShadowOnTheWallAsThePlayerShowsIt)
     ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
+    if (deferred)
+        ASSERT_NE(folder.Logs().find("Actual rendering path: 2"), std::string::npos) << folder.Logs();
+    const int tolerance = deferred ? 4 : 3;
 
     const float lit = kSunIntensity * std::cos(kSunYawDegrees * 3.14159265f / 180.0f);
     int litCount = 0, shadowCount = 0;
@@ -150,8 +165,20 @@ TEST(ShadowedFrame, TheCubesShadowOnTheWallAsThePlayerShowsIt)
             (kind == 0 ? litCount : shadowCount)++;
             SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y << (kind == 0 ? " lit" : " shadowed"));
             for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(pixel[c], ToByte(kAmbient[c] + extra), 3) << "channel " << c << "\n" << folder.Logs();
+                ASSERT_NEAR(pixel[c], ToByte(kAmbient[c] + extra), tolerance)
+                    << "channel " << c << "\n" << folder.Logs();
         }
     EXPECT_GT(litCount, 1000);
     EXPECT_GT(shadowCount, 50);
+}
+} // namespace
+
+TEST(ShadowedFrame, TheCubesShadowOnTheWallAsThePlayerShowsIt)
+{
+    CheckShadowedFrame("player_shadowed_frame", false);
+}
+
+TEST(ShadowedFrame, TheSameShadowOnTheDeferredLightingPath)
+{
+    CheckShadowedFrame("player_shadowed_frame_deferred", true);
 }
