@@ -239,6 +239,22 @@ protected:
         EXPECT_GT(shadow, 20);
     }
 
+    // The camera's ray through a window position, reaching the plane at
+    // t = kCameraHeight: from the eye for the perspective camera, straight
+    // down from the pixel's place for an orthographic one.
+    void PixelRay(float px, float py, Vector3f& origin, Vector3f& direction) const
+    {
+        if (m_OrthographicSize > 0.0f)
+        {
+            const float cx = px / float(kSize) * 2.0f - 1.0f, cy = py / float(kSize) * 2.0f - 1.0f;
+            origin = Vector3f(cx * m_OrthographicSize, kCameraHeight, cy * m_OrthographicSize);
+            direction = Vector3f(0.0f, -1.0f, 0.0f);
+            return;
+        }
+        origin = Vector3f(0.0f, kCameraHeight, 0.0f);
+        direction = CameraRay(px, py, kSize);
+    }
+
     // Checks every plane pixel away from shadow edges: `shadowed` tells
     // whether a plane point is in shadow, `lit` its lit colour.
     void CheckPlane(const GLFrame& frame, const std::function<bool(const Vector3f&)>& shadowed,
@@ -246,7 +262,6 @@ protected:
                     float margin = 2.0f)
     {
         litCount = shadowCount = 0;
-        const Vector3f eye(0.0f, kCameraHeight, 0.0f);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
             {
@@ -254,7 +269,8 @@ protected:
                 for (float dy = -margin; dy <= margin && !mixed; dy += 1.0f)
                     for (float dx = -margin; dx <= margin && !mixed; dx += 1.0f)
                     {
-                        const Vector3f ray = CameraRay(float(x) + 0.5f + dx, float(y) + 0.5f + dy, kSize);
+                        Vector3f eye, ray;
+                        PixelRay(float(x) + 0.5f + dx, float(y) + 0.5f + dy, eye, ray);
                         if (RayMeetsCube(eye, ray, 0.0f, 1e9f))
                         {
                             mixed = true;
@@ -269,7 +285,9 @@ protected:
                     }
                 if (mixed)
                     continue;
-                const Vector3f p = eye + CameraRay(float(x) + 0.5f, float(y) + 0.5f, kSize) * kCameraHeight;
+                Vector3f eye, ray;
+                PixelRay(float(x) + 0.5f, float(y) + 0.5f, eye, ray);
+                const Vector3f p = eye + ray * kCameraHeight;
                 const ColorRGBA expected = inShadow ? kAmbient : lit(p);
                 (inShadow ? shadowCount : litCount)++;
                 SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y << (inShadow ? " shadowed" : " lit"));
@@ -297,6 +315,7 @@ protected:
     std::vector<MeshRenderer*> m_Renderers;
     Material* m_Material = nullptr;
     Camera* m_Camera = nullptr;
+    float m_OrthographicSize = 0.0f; // 0: the perspective camera
 };
 
 namespace
@@ -349,6 +368,27 @@ TEST_F(ShadowFrameGLTest, CascadedDirectionalShadow)
         GetCameraRegistry().RenderCameras();
         CheckSun(ReadGLFrame(kSize, kSize));
     }
+}
+
+// An orthographic camera (half height 4) over the same scene, with stable
+// and close fit: its shadow range and cascades come from the box it sees,
+// not a perspective frustum.
+TEST_F(ShadowFrameGLTest, OrthographicCameraDirectionalShadow)
+{
+    NewLight(kLightTypeDirectional, Vector3f::zero, SunRotation(), ColorRGBA(1, 1, 1, 1), kSunIntensity);
+    BuildScene();
+    m_OrthographicSize = 4.0f;
+    m_Camera->SetOrthographic(true);
+    m_Camera->SetOrthographicSize(m_OrthographicSize);
+    for (int projection : {1, 0})
+        for (int cascades : {1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "projection " << projection << ", cascades " << cascades);
+            m_Quality.values.shadowProjection = projection;
+            m_Quality.values.shadowCascades = cascades;
+            GetCameraRegistry().RenderCameras();
+            CheckSun(ReadGLFrame(kSize, kSize));
+        }
 }
 
 // Close fit: each cascade covers its slice of the view clipped to the
