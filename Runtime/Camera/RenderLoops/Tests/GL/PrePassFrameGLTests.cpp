@@ -377,4 +377,37 @@ TEST_F(PrePassFrameGLTest, CookiesScaleTheLightsTheyShape)
     CheckProbe(shaped, leftFace, kAmbient, 3);
     CheckProbe(shaped, rightFace, spotLit(rightFace), 4);
 }
+// A camera drawing into the middle quarter of the window (a 32 x 32
+// viewport at (16, 16)): the deferred frame shows the forward frame's
+// pixels there (the light buffer and the normals are sampled at the
+// viewport's pixels, not the window's).
+TEST_F(PrePassFrameGLTest, AViewportCameraLightsItsOwnRectangle)
+{
+    Material* both = Material::CreateMaterial(NewShader(WithPrePassPasses(kForwardShader)), 0);
+    NewCube(kLeftCube, both);
+    NewCube(kRightCube, both);
+    NewLights();
+    Camera& camera = NewCamera();
+    camera.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    const float sun = kSunIntensity * 0.8f;
+    const ColorRGBA base(kAmbient.r + sun, kAmbient.g + sun, kAmbient.b + sun, 1.0f);
+    const float atten = PointLightAttenuation(0.6f, kPointRange);
+    const ColorRGBA lit(base.r + kPointColor.r * atten, base.g + kPointColor.g * atten,
+                        base.b + kPointColor.b * atten, 1.0f);
+    const auto check = [&](const GLFrame& frame, const Vector3f& point, const ColorRGBA& expected) {
+        float x, y;
+        ProjectToWindow(point.x, point.y, point.z, kFov, kSize / 2, kSize / 2, x, y);
+        EXPECT_TRUE(PixelNear(frame, kSize / 4 + int(x), kSize / 4 + int(y), ToByte(expected.r),
+                              ToByte(expected.g), ToByte(expected.b), 255, 4))
+            << point.x << " " << point.y << " " << point.z;
+    };
+    for (int path : {kRenderPathForward, kRenderPathPrePass})
+    {
+        SCOPED_TRACE(path);
+        camera.SetRenderingPath(path);
+        const GLFrame frame = RenderFrame();
+        check(frame, Vector3f(-1.2f, 0.0f, 3.5f), base);
+        check(frame, Vector3f(0.9f, 0.0f, 3.5f), lit);
+    }
+}
 } // namespace renderlooptest
