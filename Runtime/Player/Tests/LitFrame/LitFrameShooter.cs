@@ -33,3 +33,12 @@ public class DeferredLightingCamera : MonoBehaviour
         Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
     }
 }
+
+// Asks its camera for a depth texture.
+public class DepthTextureCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().depthTextureMode = DepthTextureMode.Depth;
+    }
+}
