@@ -42,3 +42,18 @@ public class DepthTextureCamera : MonoBehaviour
         GetComponent<Camera>().depthTextureMode = DepthTextureMode.Depth;
     }
 }
+
+// Puts its camera on the vertex-lit path and logs the path the camera
+// takes (0 is vertex-lit).
+public class VertexLitCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().renderingPath = RenderingPath.VertexLit;
+    }
+
+    void Start()
+    {
+        Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
+    }
+}
