@@ -57,3 +57,13 @@ public class VertexLitCamera : MonoBehaviour
         Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
     }
 }
+
+// Draws its camera with the scene's "Tests/Replace" shader by tag
+// "RenderType".
+public class ReplacementCamera : MonoBehaviour
+{
+    void Start()
+    {
+        GetComponent<Camera>().SetReplacementShader(Shader.Find("Tests/Replace"), "RenderType");
+    }
+}
