@@ -83,31 +83,15 @@ std::string DepthReaderShader()
                        "    Pass {\n        ZWrite Off\n") +
            DesktopPrograms(kDepthReaderProgram) + "    }\n}\nFallback Off\n}\n";
 }
-
-std::string OpaqueLitShader()
-{
-    std::string text = kForwardShader;
-    const std::string at = "SubShader {\n";
-    text.insert(text.find(at) + at.size(), "    Tags { \"RenderType\" = \"Opaque\" }\n");
-    return text;
-}
 } // namespace
 
 TEST(DepthTextureFrame, PlayedByThePlayerTheDepthTextureHoldsTheCubesDepth)
 {
     playedframe::GameFolder folder("player_depth_texture_frame");
-    std::ofstream(folder.Root() / "OpaqueLit.shader") << OpaqueLitShader();
+    std::ofstream(folder.Root() / "OpaqueLit.shader") << WithRenderType(kForwardShader, "Opaque");
     std::ofstream(folder.Root() / "DepthReader.shader") << DepthReaderShader();
-    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
-                                             [](DataFolderDescription& description) {
-                                                 description.assignMaterials = AssignRendererMaterials;
-                                             }));
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, kGame, kWidth, kHeight, picture));
 
     const float n = 0.3f, f = 1000.0f;
     const float face = ((f + n) / (f - n) - 2.0f * f * n / ((f - n) * 3.5f) + 1.0f) * 0.5f;

@@ -63,18 +63,6 @@ void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }
 #endif
 )";
 
-std::string ShaderWithRenderType(const char* name, bool tagged)
-{
-    std::string text = kForwardShader;
-    text.replace(text.find("Tests/ForwardLit"), 16, name);
-    if (tagged)
-    {
-        const std::string at = "SubShader {\n";
-        text.insert(text.find(at) + at.size(), "    Tags { \"RenderType\" = \"Opaque\" }\n");
-    }
-    return text;
-}
-
 std::string ReplaceShader()
 {
     return std::string("Shader \"Tests/Replace\" {\nSubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n"
@@ -86,19 +74,11 @@ std::string ReplaceShader()
 TEST(ReplacementFrame, PlayedByThePlayerOnlyTheTaggedCubeIsDrawnByTheReplacement)
 {
     playedframe::GameFolder folder("player_replacement_frame");
-    std::ofstream(folder.Root() / "OpaqueLit.shader") << ShaderWithRenderType("Tests/OpaqueLit", true);
-    std::ofstream(folder.Root() / "PlainLit.shader") << ShaderWithRenderType("Tests/PlainLit", false);
+    std::ofstream(folder.Root() / "OpaqueLit.shader") << WithRenderType(kForwardShader, "Opaque", "Tests/OpaqueLit");
+    std::ofstream(folder.Root() / "PlainLit.shader") << kForwardShader;
     std::ofstream(folder.Root() / "Replace.shader") << ReplaceShader();
-    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
-                                             [](DataFolderDescription& description) {
-                                                 description.assignMaterials = AssignRendererMaterials;
-                                             }));
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, kGame, kWidth, kHeight, picture));
 
     float x, y;
     ProjectToWindow(-1.2f, 0.0f, 3.5f, kFov, kWidth, kHeight, x, y);

@@ -132,16 +132,8 @@ void CheckShadowedFrame(const char* folderName, bool deferred)
     game.replace(game.find(marker), marker.size(), deferred ? "  behaviour DeferredLightingCamera\n" : "");
     std::ofstream(folder.Root() / "ShadowLit.shader")
         << (deferred ? WithPrePassPasses(ShadowLitShader()) : ShadowLitShader());
-    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
-                                             [](DataFolderDescription& description) {
-                                                 description.assignMaterials = AssignRendererMaterials;
-                                             }));
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, game, kWidth, kHeight, picture));
     if (deferred)
         ASSERT_NE(folder.Logs().find("Actual rendering path: 2"), std::string::npos) << folder.Logs();
     const int tolerance = deferred ? 4 : 3;

@@ -63,17 +63,9 @@ TEST(VertexLitFrame, PlayedByThePlayerTheWallShowsTheFixedFunctionLighting)
 {
     playedframe::GameFolder folder("player_vertex_lit_frame");
     std::ofstream(folder.Root() / "FixedLit.shader") << kFixedLitShader;
-    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
-                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
-                                             [](DataFolderDescription& description) {
-                                                 description.assignMaterials = AssignRendererMaterials;
-                                             }));
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
-    ASSERT_NE(folder.Logs().find("Actual rendering path: 0"), std::string::npos) << folder.Logs();
     Picture picture;
-    ASSERT_TRUE(playedframe::DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, kGame, kWidth, kHeight, picture));
+    ASSERT_NE(folder.Logs().find("Actual rendering path: 0"), std::string::npos) << folder.Logs();
 
     const float lit = kSunIntensity * std::cos(kSunYawDegrees * 3.14159265f / 180.0f);
     // The wall fills the window.

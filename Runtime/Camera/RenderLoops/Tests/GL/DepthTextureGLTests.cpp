@@ -36,14 +36,6 @@ Shader* NewGLShader(const std::string& text)
     EXPECT_TRUE(shader->SetScript(text)) << text.substr(0, 80);
     return shader;
 }
-
-std::string TaggedLitShader(const char* renderType)
-{
-    std::string text = kForwardShader;
-    const std::string at = "SubShader {\n";
-    text.insert(text.find(at) + at.size(), std::string("    Tags { \"RenderType\" = \"") + renderType + "\" }\n");
-    return text;
-}
 } // namespace
 
 class DepthTextureGLTest : public GLDeviceTest
@@ -91,8 +83,10 @@ protected:
 
 TEST_F(DepthTextureGLTest, TheDepthTexturesHoldTheDepthOfTheOpaqueCube)
 {
-    NewCube(Vector3f(0.0f, 0.0f, 4.0f), Material::CreateMaterial(NewGLShader(TaggedLitShader("Opaque")), 0));
-    NewCube(Vector3f(2.5f, 0.0f, 6.0f), Material::CreateMaterial(NewGLShader(TaggedLitShader("Transparent")), 0));
+    NewCube(Vector3f(0.0f, 0.0f, 4.0f),
+            Material::CreateMaterial(NewGLShader(WithRenderType(kForwardShader, "Opaque")), 0));
+    NewCube(Vector3f(2.5f, 0.0f, 6.0f),
+            Material::CreateMaterial(NewGLShader(WithRenderType(kForwardShader, "Transparent")), 0));
     Kavio::GameObject* go = CreateGameObject("Camera", "Transform", nullptr);
     Camera& camera = *static_cast<Camera*>(AddComponent(*go, int(ClassID::Camera)));
     camera.SetFov(60.0f);
