@@ -44,6 +44,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
+#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -158,6 +160,7 @@ public:
         RegisterCameraClass();
         RegisterSceneSettingsClass();
         RegisterLODGroupClass();
+        RegisterWindZoneClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
