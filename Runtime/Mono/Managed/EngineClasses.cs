@@ -78,7 +78,6 @@ namespace KavioEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class AnimationEvent { internal IntPtr m_Ptr; }
     public sealed partial class CachedFile {}
-    public sealed partial class ProceduralPropertyDescription {}
 
     public sealed partial class Display
     {
