@@ -62,6 +62,8 @@ namespace KavioEngine
     public sealed partial class Event
     {
         internal IntPtr m_Ptr;
+        // Borrowed records (the GUI's) are never freed by their wrapper.
+        bool m_Borrowed;
         static Event s_Current, s_MasterEvent;
         public static Event current { get { return s_Current; } }
         static void Internal_MakeMasterEventCurrent()
