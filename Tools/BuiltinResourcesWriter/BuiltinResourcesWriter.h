@@ -9,7 +9,7 @@
 //   its text (the project's own texts of "Internal-ErrorShader.shader",
 //   "Internal-Clear.shader" and "Sprites-Default.shader", an empty text for the others, which draw with
 //   the error shader's form), no dependencies and not baked; a material with
-//   the built-in shader it uses ("Arial.ttf" the font shader,
+//   the built-in shader it uses ("Arial.ttf" and "Font.mat" the font shader,
 //   "Sprites-Default.mat" the sprites shader), no keywords, the shader's
 //   queue and no saved properties. The Font "Arial.ttf" is written whole: a
 //   dynamic font embedding the default font file (DejaVu Sans), with the
