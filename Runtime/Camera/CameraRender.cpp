@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderLoopInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
@@ -173,6 +174,10 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
+
+    // The GUI elements over the scene, unless a replacement shader draws it.
+    if (((renderFlags & kRenderFlagStandalone) || GetEnabled()) && !(renderFlags & kRenderFlagExplicitShaderReplace))
+        GetGUIStateInterface().RenderGUILayer(*this);
 
     m_IntermediateRenderers.Clear(0);
     if (m_RenderLoop)

@@ -58,6 +58,7 @@
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Text/TextClasses.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -162,6 +163,7 @@ public:
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
+        RegisterIMGUIClasses();
     }
     void AfterClassRegistry() override
     {

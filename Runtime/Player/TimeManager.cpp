@@ -386,6 +386,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFrameCount() : 0;
     }
+    double GetRealtimeSinceStartup() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetRealtimeSinceStartup() : 0.0;
+    }
 };
 TimeOwner s_TimeOwner;
 

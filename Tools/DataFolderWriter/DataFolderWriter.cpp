@@ -64,6 +64,8 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -122,6 +124,8 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterTextClasses();
+                RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
             }
         } startup;
@@ -427,6 +431,14 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
             const int width = std::max(desc.textureWidth >> level, 1), height = std::max(desc.textureHeight >> level, 1);
             Image rgba(width, height, kTexFormatRGBA32);
             rgba.ClearImage(color);
+            if (desc.textureRamp && level == 0)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        uint8_t* texel = rgba.GetImageData() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                        texel[0] = uint8_t(x);
+                        texel[1] = uint8_t(y);
+                    }
             ImageReference destination;
             if (dxt)
                 CompressImageDXT(width, height, rgba.GetImageData(),
@@ -477,6 +489,26 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
         }
     }
     return true;
+}
+
+// A renderer's one material: the built-in material of that name, written as
+// a reference into the built-in resource file.
+bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
+{
+    for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+    {
+        const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+        if (std::strcmp(row.className, "Material") || std::strcmp(row.name, name))
+            continue;
+        Renderer& renderer = static_cast<Renderer&>(component);
+        const SInt32 standIn = -row.localID;
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(standIn), 0);
+        file.Writer().MapReference(standIn, file.External(kBuiltinResourcesPath), row.localID);
+        return true;
+    }
+    ErrorString(Format("Data folder: no built-in material is named '%s'", name));
+    return false;
 }
 
 // Makes the shared assets of a scene and writes their file; `assets` gets the
@@ -863,6 +895,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         bool materialsGiven = false;
         bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
+        std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
@@ -878,6 +911,11 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
+            if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
+                if (const char* builtin = BuiltinRendererMaterial(desc))
+                    if (!GiveBuiltinMaterial(file, *component, builtin))
+                        return false;
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {

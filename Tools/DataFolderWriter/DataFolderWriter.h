@@ -32,6 +32,7 @@
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenText.h"
 
 class Object;
 
@@ -97,6 +98,8 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its text components (WrittenText.h).
+    WrittenTextSettings text;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -114,6 +117,9 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    // A ramp instead: texel (x, y) of the first level has red x and green y
+    // (bytes, so each side at most 256), blue and alpha textureColor's.
+    bool textureRamp = false;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the

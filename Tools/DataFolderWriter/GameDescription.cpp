@@ -35,6 +35,26 @@ bool ParseInt(const std::string& word, int low, int high, int& value)
     return true;
 }
 
+bool ParseFloats(const std::vector<std::string>& w, size_t first, size_t count, float* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
+            return false;
+    return true;
+}
+
+bool ParseBytes(const std::vector<std::string>& w, size_t first, unsigned char out[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        int value = 0;
+        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
+            return false;
+        out[c] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
 namespace
 {
 // Splits a line into words; quotes group words and are dropped. False when
@@ -181,6 +201,12 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsTextStatement(keyword))
+        {
+            if (!m_InObject)
+                return "'" + keyword + "' belongs to a game object";
+            return ReadTextStatement(w, m_Out.scenes.back());
+        }
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);
@@ -439,6 +465,8 @@ private:
             }
             else if (w[i] == "mipmaps")
                 asset.textureMipMaps = true;
+            else if (w[i] == "ramp")
+                asset.textureRamp = true;
             else if (w[i] == "color" && i + 4 < w.size())
             {
                 for (int c = 0; c < 4; ++c)

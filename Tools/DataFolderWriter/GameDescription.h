@@ -59,7 +59,8 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h.
+// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// meshes: those of WrittenText.h.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line
@@ -70,6 +71,7 @@
 // are stored without script fields, and their scripts must have none.
 
 #include <string>
+#include <vector>
 
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -90,5 +92,9 @@ bool ReadGameDescription(const std::string& text, const std::string& folder, Dat
 // leaves the value as it was.
 bool ParseFloat(const std::string& word, float& value);
 bool ParseInt(const std::string& word, int low, int high, int& value);
+// `count` numbers (finite floats) or four colour bytes (0 to 255) from
+// words[first] on; false when a word is missing or no such value.
+bool ParseFloats(const std::vector<std::string>& words, size_t first, size_t count, float* out);
+bool ParseBytes(const std::vector<std::string>& words, size_t first, unsigned char out[4]);
 
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

@@ -17,26 +17,6 @@ int FindSceneAsset(const SceneDescription& scene, const std::string& name)
     return -1;
 }
 
-bool ParseBytes(const std::vector<std::string>& w, size_t first, unsigned char out[4])
-{
-    for (int c = 0; c < 4; ++c)
-    {
-        int value = 0;
-        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
-            return false;
-        out[c] = static_cast<unsigned char>(value);
-    }
-    return true;
-}
-
-bool ParseFloats(const std::vector<std::string>& w, size_t first, size_t count, float* out)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
-            return false;
-    return true;
-}
-
 std::string SpriteAsset(const std::vector<std::string>& w, SceneDescription& scene)
 {
     SpriteAssetDescription& sprite = scene.sharedAssets.back().sprite;

@@ -27,34 +27,17 @@
 #include "Runtime/Textures/Texture.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
-class WrittenLightsTest : public ::testing::Test
+class WrittenLightsTest : public WrittenFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetEngineStateForTests();
-        const char* tmp = getenv("TMPDIR");
-        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtenlights_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-    }
-    void TearDown() override
-    {
-        ResetEngineStateForTests();
-        std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-
+    WrittenLightsTest() : WrittenFolderTest("writtenlights") {}
     void WriteAndStartLoading(const std::string& text, AssignMaterialsFunction assign = nullptr)
     {
-        DataFolderDescription description;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(text, m_Folder, description, error)) << error;
-        description.builtinResources = false;
-        description.assignMaterials = assign;
-        ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+        ASSERT_NO_FATAL_FAILURE(Write(text, [&](DataFolderDescription& d) { d.assignMaterials = assign; }));
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -68,30 +51,8 @@ protected:
             }
         } startup;
         RunClassStartup(startup);
-        CreatePersistentObjectManager();
-        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+        StartLoading();
     }
-    // The objects of the class stored in "mainData", loaded, in file order.
-    template <class T>
-    std::vector<T*> Loaded()
-    {
-        std::ifstream in(m_Folder + "/mainData", std::ios::binary);
-        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SerializedFile file;
-        EXPECT_TRUE(file.OpenFromContiguousMemory(bytes.data(), bytes.size(), 0, 0));
-        std::vector<T*> objects;
-        for (const SerializedObjectInfo& info : file.GetObjects())
-        {
-            if (file.StoredClassID(info.pathID) != int(T::kClassID))
-                continue;
-            PPtr<T> object(GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID("mainData", info.pathID));
-            if (T* loaded = object.Resolve())
-                objects.push_back(loaded);
-        }
-        return objects;
-    }
-
-    std::string m_Folder;
 };
 
 TEST_F(WrittenLightsTest, LightsAndRenderSettingsArriveWithTheirFields)
