@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
+#include "Runtime/Text/UTF16String.h"
+
 namespace GUIBindings
 {
 namespace
@@ -18,17 +24,109 @@ int* LiveInts(MonoObject* wrapper)
     }
     return static_cast<int*>(value);
 }
+
+enum : int
+{
+    kSlotMakeMasterEventCurrent = 96,
+};
+
+// GUIContent's three fields, found once per class by name.
+struct ContentFields
+{
+    MonoClass* klass = nullptr;
+    MonoClassField* text = nullptr;
+    MonoClassField* image = nullptr;
+    MonoClassField* tooltip = nullptr;
+};
+
+MonoObject* ReferenceField(MonoObject* instance, MonoClassField* field)
+{
+    MonoObject* value = nullptr;
+    if (field)
+        KAVIO_RUNTIME.mono_field_get_value(instance, field, &value);
+    return value;
+}
+
+void ToNativeText(MonoObject* string, UTF16String& out)
+{
+    MonoString* text = reinterpret_cast<MonoString*>(string);
+    const int length = text ? Scripting::GetStringLength(text) : 0;
+    out.CopyFrom(text ? reinterpret_cast<const uint16_t*>(Scripting::GetStringChars(text)) : nullptr, length);
+}
+
+void FillContent(MonoObject* content, GUIContent& out)
+{
+    static ContentFields s_Fields;
+    if (!content)
+    {
+        out.m_Text.CopyFrom(nullptr, 0);
+        out.m_Tooltip.CopyFrom(nullptr, 0);
+        out.m_Image = 0;
+        return;
+    }
+    MonoClass* klass = KAVIO_RUNTIME.mono_object_get_class(content);
+    if (klass != s_Fields.klass)
+    {
+        s_Fields.klass = klass;
+        s_Fields.text = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Text");
+        s_Fields.image = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Image");
+        s_Fields.tooltip = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Tooltip");
+    }
+    ToNativeText(ReferenceField(content, s_Fields.text), out.m_Text);
+    ToNativeText(ReferenceField(content, s_Fields.tooltip), out.m_Tooltip);
+    MonoObject* image = ReferenceField(content, s_Fields.image);
+    out.m_Image = image ? Scripting::GetInstanceIDFromWrapper(image) : 0;
+}
+
+void MakeMasterEventCurrent()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager ? manager->GetCommonClasses().GetMethod(kSlotMakeMasterEventCurrent) : nullptr;
+    if (!method)
+        return;
+    MonoObject* exception = nullptr;
+    Scripting::RuntimeInvoke(method, nullptr, nullptr, &exception);
+    if (exception)
+        Scripting::LogException(exception);
+}
 } // namespace
+
+const GUIContent& GetTempGUIContent(MonoObject* content)
+{
+    static GUIContent s_Content;
+    FillContent(content, s_Content);
+    return s_Content;
+}
+
+const GUIContent& GetSecondTempGUIContent(MonoObject* content)
+{
+    static GUIContent s_Content;
+    FillContent(content, s_Content);
+    return s_Content;
+}
+
+ImmediateGUIState& GetGUIState()
+{
+    return GetImmediateGUIState();
+}
+
+void InstallGUIHooks()
+{
+    SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);
+}
 
 Event* NewEvent(const Event* source)
 {
     return source ? NewLiveScriptValueCopy<Event>(*source) : NewLiveScriptValue<Event>();
 }
 
+// The GUI stops reading a record that goes (the master event's, at the end).
 void DeleteEvent(void* event)
 {
     if (!IsLiveScriptValueOf<Event>(event))
         return;
+    if (HasImmediateGUIState() && &GetImmediateGUIState().GetCurrentEvent() == event)
+        GetImmediateGUIState().SetCurrentEvent(nullptr);
     DestroyLiveScriptValue(event);
 }
 
@@ -37,8 +135,12 @@ Event* GetEventReceiver(MonoObject* wrapper)
     return GetValueReceiver<Event>(wrapper);
 }
 
+// The GUI's own record (the one it reads when no script event is current)
+// counts as held too.
 Event* GetEventArgument(void* event)
 {
+    if (event && HasImmediateGUIState() && &GetImmediateGUIState().GetCurrentEvent() == event)
+        return static_cast<Event*>(event);
     return GetValueArgument<Event>(event);
 }
 

@@ -10,8 +10,11 @@
 // finalizer thread).
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+
+class ImmediateGUIState;
 
 namespace GUIBindings
 {
@@ -54,6 +57,24 @@ Event* GetEventReceiver(MonoObject* wrapper);
 // reads now.
 Event* GetEventArgument(void* event);
 
+// ---- GUI content and styles --------------------------------------------------------
+
+// GetTempGUIContent: a managed GUIContent's text, tooltip and image in the
+// shared native content every call reuses (a null content gives an empty
+// one). The second is the prefix label's, for the calls that need two.
+const GUIContent& GetTempGUIContent(MonoObject* content);
+const GUIContent& GetSecondTempGUIContent(MonoObject* content);
+
+// The native style behind a managed GUIStyle argument ("GetRef" for a null
+// or dead one).
+inline GUIStyle* GetStyleArgument(MonoObject* style)
+{
+    return GetValueReceiver<GUIStyle>(style);
+}
+
+// The GUI state every GUI call works on (made on first use).
+ImmediateGUIState& GetGUIState();
+
 // ---- shared bodies ------------------------------------------------------------------
 
 // The first and second int of a live offset or event behind a pointer
@@ -61,4 +82,8 @@ Event* GetEventArgument(void* event);
 int GetFirstInt(MonoObject* wrapper);
 void SetFirstInt(MonoObject* wrapper, int value);
 int GetSecondInt(MonoObject* wrapper);
+
+// Installs the GUI's managed hooks ("Internal_MakeMasterEventCurrent" of
+// Event before every dispatched event). Part of installing the bindings.
+void InstallGUIHooks();
 } // namespace GUIBindings

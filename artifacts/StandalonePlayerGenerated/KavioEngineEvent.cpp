@@ -12,6 +12,7 @@
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Serialization/LiveScriptValues.h"
 #include "Runtime/Platform/Windows/Input/InputEvents.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
@@ -113,6 +114,42 @@ void Use(MonoObject* self)
         event->type = kEventUsed;
 }
 
+// The GUI state's current event, pointed at the given record while `read`
+// runs: the filters read the state's enabled flag, clip and hot control with
+// the record's type.
+template <class Read>
+int WithCurrentEvent(Event& event, Read read)
+{
+    ImmediateGUIState& state = GUIBindings::GetGUIState();
+    Event* saved = &state.GetCurrentEvent();
+    state.SetCurrentEvent(&event);
+    const int type = read(state);
+    state.SetCurrentEvent(saved);
+    return type;
+}
+
+int get_type(MonoObject* self)
+{
+    Event* event = GetEventReceiver(self);
+    return event ? WithCurrentEvent(*event, [](ImmediateGUIState& state) { return state.GetFilteredEventType(); }) : 0;
+}
+
+int GetTypeForControl(MonoObject* self, int controlID)
+{
+    Event* event = GetEventReceiver(self);
+    return event ? WithCurrentEvent(*event, [controlID](ImmediateGUIState& state)
+                                    { return state.GetEventTypeForControl(controlID); })
+                 : 0;
+}
+
+// The GUI reads the given record from now on (a script's event made
+// current).
+void Internal_SetNativeEvent(void* pointer)
+{
+    if (Event* event = GUIBindings::GetEventArgument(pointer))
+        GUIBindings::GetGUIState().SetCurrentEvent(event);
+}
+
 bool PopEvent(MonoObject* self)
 {
     Event* event = GetEventReceiver(self);
@@ -125,6 +162,10 @@ const char* const kNames[] = {
     "KavioEngine.Event::InitCopy",
     "KavioEngine.Event::InitPtr",
     "KavioEngine.Event::get_rawType",
+    "KavioEngine.Event::get_type",
+    "KavioEngine.Event::set_type",
+    "KavioEngine.Event::GetTypeForControl",
+    "KavioEngine.Event::Internal_SetNativeEvent",
     "KavioEngine.Event::Internal_GetMousePosition",
     "KavioEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
     "KavioEngine.Event::Internal_GetMouseDelta",
@@ -154,6 +195,10 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&InitCopy),
     reinterpret_cast<const void*>(&InitPtr),
     reinterpret_cast<const void*>(&GUIBindings::GetFirstInt),
+    reinterpret_cast<const void*>(&get_type),
+    reinterpret_cast<const void*>(&GUIBindings::SetFirstInt),
+    reinterpret_cast<const void*>(&GetTypeForControl),
+    reinterpret_cast<const void*>(&Internal_SetNativeEvent),
     reinterpret_cast<const void*>(&Internal_GetMousePosition),
     reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_SetMousePosition),
     reinterpret_cast<const void*>(&Internal_GetMouseDelta),

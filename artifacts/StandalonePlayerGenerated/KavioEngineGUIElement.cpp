@@ -1,7 +1,9 @@
 // The internal calls of GUIElement, GUITexture, GUIText, Font, TextGenerator, GUILayer.
 //
-// Font calls resolve their receiver (class Font; a missing one raises
-// NullReferenceException). A TextGenerator is a pointer wrapper around a
+// Font and GUI element calls resolve their receiver (classes Font,
+// GUIElement, GUITexture, GUIText, GUILayer; a missing one raises
+// NullReferenceException). A camera argument stands for its pixel
+// rectangle, null for the whole screen. A TextGenerator is a pointer wrapper around a
 // native generator output that its Init makes and its Dispose frees; every
 // other call raises NullReferenceException "GetRef" without one. Main
 // thread.
@@ -12,7 +14,16 @@
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/IMGUI/GUIElement.h"
+#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/IMGUI/GUITexture.h"
+#include "Runtime/Interfaces/BuiltinResourcesInterface.h"
+#include "Runtime/Interfaces/ScreenManagerInterface.h"
+#include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFormatting.h"
 #include "Runtime/Text/TextGenerator.h"
@@ -167,6 +178,210 @@ bool Font_get_dynamic(MonoObject* self)
     return font && font->IsDynamic();
 }
 
+// ---- GUIElement, GUILayer ---------------------------------------------------------
+
+Rectf CameraRectOrScreen(MonoObject* camera)
+{
+    if (Camera* value = Scripting::GetObjectArgument<Camera>(camera))
+        return value->GetScreenViewportRect();
+    const ScreenManagerInterface& screen = GetScreenManagerInterface();
+    return Rectf(0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight()));
+}
+
+bool GUIElement_INTERNAL_CALL_HitTest(MonoObject* self, const Vector3f* position, MonoObject* camera)
+{
+    const Rectf rect = CameraRectOrScreen(camera);
+    GUIElement* element = GetReceiver<GUIElement>(self);
+    return element && element->HitTest(Vector2f(position->x, position->y), rect);
+}
+
+Rectf GUIElement_GetScreenRect(MonoObject* self, MonoObject* camera)
+{
+    const Rectf rect = CameraRectOrScreen(camera);
+    GUIElement* element = GetReceiver<GUIElement>(self);
+    return element ? element->GetScreenRect(rect) : Rectf();
+}
+
+MonoObject* GUILayer_INTERNAL_CALL_HitTest(MonoObject* self, const Vector3f* position)
+{
+    GUILayer* layer = GetReceiver<GUILayer>(self);
+    return layer ? Scripting::ScriptingWrapperFor(layer->HitTest(Vector2f(position->x, position->y))) : nullptr;
+}
+
+// ---- GUITexture -----------------------------------------------------------------
+
+void GUITexture_INTERNAL_get_color(MonoObject* self, ColorRGBA* value)
+{
+    if (GUITexture* texture = GetReceiver<GUITexture>(self))
+        *value = texture->GetColor();
+}
+
+void GUITexture_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value)
+{
+    if (GUITexture* texture = GetReceiver<GUITexture>(self))
+        texture->SetColor(*value);
+}
+
+MonoObject* GUITexture_get_texture(MonoObject* self)
+{
+    GUITexture* texture = GetReceiver<GUITexture>(self);
+    return texture ? Scripting::ScriptingWrapperFor(texture->GetTexture()) : nullptr;
+}
+
+void GUITexture_set_texture(MonoObject* self, MonoObject* value)
+{
+    Texture* image = Scripting::GetObjectArgument<Texture>(value);
+    if (GUITexture* texture = GetReceiver<GUITexture>(self))
+        texture->SetTexture(image);
+}
+
+void GUITexture_INTERNAL_get_pixelInset(MonoObject* self, Rectf* value)
+{
+    if (GUITexture* texture = GetReceiver<GUITexture>(self))
+        *value = texture->GetPixelInset();
+}
+
+void GUITexture_INTERNAL_set_pixelInset(MonoObject* self, const Rectf* value)
+{
+    if (GUITexture* texture = GetReceiver<GUITexture>(self))
+        texture->SetPixelInset(*value);
+}
+
+enum : int
+{
+    kSlotRectOffset = 7,
+};
+
+// A new RectOffset (its constructor not run) around a new native offset.
+MonoObject* GUITexture_get_border(MonoObject* self)
+{
+    GUITexture* texture = GetReceiver<GUITexture>(self);
+    if (!texture)
+        return nullptr;
+    MonoObject* wrapper =
+        KAVIO_RUNTIME.mono_object_new(KAVIO_RUNTIME.mono_domain_get(), Scripting::CommonClass(kSlotRectOffset));
+    if (!wrapper)
+        return nullptr;
+    RectOffset* offset = NewLiveScriptValue<RectOffset>();
+    offset->m_Left = texture->GetLeftBorder();
+    offset->m_Right = texture->GetRightBorder();
+    offset->m_Top = texture->GetTopBorder();
+    offset->m_Bottom = texture->GetBottomBorder();
+    SetScriptValuePointer(wrapper, offset);
+    return wrapper;
+}
+
+void GUITexture_set_border(MonoObject* self, MonoObject* border)
+{
+    GUITexture* texture = GetReceiver<GUITexture>(self);
+    if (!texture)
+        return;
+    void* value = Scripting::GetWrapperPointer(border);
+    if (!IsLiveScriptValueOf<RectOffset>(value))
+    {
+        Scripting::RaiseNullExceptionFormatted("GetRef");
+        return;
+    }
+    const RectOffset& offset = *static_cast<const RectOffset*>(value);
+    texture->SetBorders(offset.m_Left, offset.m_Right, offset.m_Top, offset.m_Bottom);
+}
+
+// ---- GUIText --------------------------------------------------------------------
+
+MonoString* GUIText_get_text(MonoObject* self)
+{
+    GUIText* text = GetReceiver<GUIText>(self);
+    return text ? Scripting::StringToManaged(text->GetText()) : nullptr;
+}
+
+void GUIText_set_text(MonoObject* self, MonoString* value)
+{
+    const std::string utf8 = Scripting::ToStdString(value);
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        text->SetText(utf8);
+}
+
+// The text's own material, else the built-in "Font.mat"; the first read
+// gives the text its own copy, which it keeps.
+MonoObject* GUIText_get_material(MonoObject* self)
+{
+    GUIText* text = GetReceiver<GUIText>(self);
+    if (!text)
+        return nullptr;
+    Material* material = text->GetMaterialReference();
+    if (!material)
+        material = static_cast<Material*>(GetBuiltinResourcesInterface().Find(int(ClassID::Material), "Font.mat"));
+    if (!material)
+        return nullptr;
+    Material* copy = Material::CreateInstanceCopy(material, text);
+    if (copy != material)
+        text->SetMaterial(PPtr<Material>(copy));
+    return Scripting::ScriptingWrapperFor(copy);
+}
+
+void GUIText_set_material(MonoObject* self, MonoObject* value)
+{
+    Material* material = Scripting::GetObjectArgument<Material>(value);
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        text->SetMaterial(PPtr<Material>(material));
+}
+
+void GUIText_Internal_GetPixelOffset(MonoObject* self, Vector2f* value)
+{
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        *value = text->GetPixelOffset();
+}
+
+void GUIText_INTERNAL_CALL_Internal_SetPixelOffset(MonoObject* self, const Vector2f* value)
+{
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        text->SetPixelOffset(*value);
+}
+
+MonoObject* GUIText_get_font(MonoObject* self)
+{
+    GUIText* text = GetReceiver<GUIText>(self);
+    return text ? Scripting::ScriptingWrapperFor(text->GetFont()) : nullptr;
+}
+
+void GUIText_set_font(MonoObject* self, MonoObject* value)
+{
+    const int instanceID = Scripting::GetReferenceArgument(value);
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        text->SetFont(PPtr<Font>(instanceID));
+}
+
+#define GUITEXT_FIELD(getter, setter, type, get, set)                                                                      type GUIText_##getter(MonoObject* self)                                                                                {                                                                                                                          GUIText* text = GetReceiver<GUIText>(self);                                                                            return text ? type(text->get()) : type();                                                                          }                                                                                                                      void GUIText_##setter(MonoObject* self, type value)                                                                    {                                                                                                                          if (GUIText* text = GetReceiver<GUIText>(self))                                                                            text->set(value);                                                                                              }
+
+GUITEXT_FIELD(get_alignment, set_alignment, int, GetAlignment, SetAlignment)
+GUITEXT_FIELD(get_anchor, set_anchor, int, GetAnchor, SetAnchor)
+GUITEXT_FIELD(get_lineSpacing, set_lineSpacing, float, GetLineSpacing, SetLineSpacing)
+GUITEXT_FIELD(get_tabSize, set_tabSize, float, GetTabSize, SetTabSize)
+GUITEXT_FIELD(get_fontSize, set_fontSize, int, GetFontSize, SetFontSize)
+GUITEXT_FIELD(get_fontStyle, set_fontStyle, int, GetFontStyle, SetFontStyle)
+GUITEXT_FIELD(get_richText, set_richText, bool, GetRichText, SetRichText)
+
+#undef GUITEXT_FIELD
+
+void GUIText_INTERNAL_get_color(MonoObject* self, ColorRGBA* value)
+{
+    GUIText* text = GetReceiver<GUIText>(self);
+    if (!text)
+        return;
+    const ColorRGBA32 color = text->GetColor();
+    *value = ColorRGBA(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+void GUIText_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value)
+{
+    GUIText* text = GetReceiver<GUIText>(self);
+    if (!text)
+        return;
+    ColorRGBA32 color;
+    ColorRGBAfToRGBA32(*value, color);
+    text->SetColor(color);
+}
+
 // ---- TextGenerator ------------------------------------------------------------
 
 TextGeneratorOutput* Generator(MonoObject* self)
@@ -263,6 +478,40 @@ void TextGenerator_GetLines(MonoObject* self, MonoArray* lines)
 }
 
 const char* const kNames[] = {
+    "KavioEngine.GUIElement::INTERNAL_CALL_HitTest",
+    "KavioEngine.GUIElement::GetScreenRect",
+    "KavioEngine.GUITexture::INTERNAL_get_color",
+    "KavioEngine.GUITexture::INTERNAL_set_color",
+    "KavioEngine.GUITexture::get_texture",
+    "KavioEngine.GUITexture::set_texture",
+    "KavioEngine.GUITexture::INTERNAL_get_pixelInset",
+    "KavioEngine.GUITexture::INTERNAL_set_pixelInset",
+    "KavioEngine.GUITexture::get_border",
+    "KavioEngine.GUITexture::set_border",
+    "KavioEngine.GUIText::get_text",
+    "KavioEngine.GUIText::set_text",
+    "KavioEngine.GUIText::get_material",
+    "KavioEngine.GUIText::set_material",
+    "KavioEngine.GUIText::Internal_GetPixelOffset",
+    "KavioEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
+    "KavioEngine.GUIText::get_font",
+    "KavioEngine.GUIText::set_font",
+    "KavioEngine.GUIText::get_alignment",
+    "KavioEngine.GUIText::set_alignment",
+    "KavioEngine.GUIText::get_anchor",
+    "KavioEngine.GUIText::set_anchor",
+    "KavioEngine.GUIText::get_lineSpacing",
+    "KavioEngine.GUIText::set_lineSpacing",
+    "KavioEngine.GUIText::get_tabSize",
+    "KavioEngine.GUIText::set_tabSize",
+    "KavioEngine.GUIText::get_fontSize",
+    "KavioEngine.GUIText::set_fontSize",
+    "KavioEngine.GUIText::get_fontStyle",
+    "KavioEngine.GUIText::set_fontStyle",
+    "KavioEngine.GUIText::get_richText",
+    "KavioEngine.GUIText::set_richText",
+    "KavioEngine.GUIText::INTERNAL_get_color",
+    "KavioEngine.GUIText::INTERNAL_set_color",
     "KavioEngine.Font::Internal_CreateFont",
     "KavioEngine.Font::get_material",
     "KavioEngine.Font::set_material",
@@ -284,10 +533,45 @@ const char* const kNames[] = {
     "KavioEngine.TextGenerator::GetCharacters",
     "KavioEngine.TextGenerator::get_lineCount",
     "KavioEngine.TextGenerator::GetLines",
+    "KavioEngine.GUILayer::INTERNAL_CALL_HitTest",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&GUIElement_INTERNAL_CALL_HitTest),
+    reinterpret_cast<const void*>(&GUIElement_GetScreenRect),
+    reinterpret_cast<const void*>(&GUITexture_INTERNAL_get_color),
+    reinterpret_cast<const void*>(&GUITexture_INTERNAL_set_color),
+    reinterpret_cast<const void*>(&GUITexture_get_texture),
+    reinterpret_cast<const void*>(&GUITexture_set_texture),
+    reinterpret_cast<const void*>(&GUITexture_INTERNAL_get_pixelInset),
+    reinterpret_cast<const void*>(&GUITexture_INTERNAL_set_pixelInset),
+    reinterpret_cast<const void*>(&GUITexture_get_border),
+    reinterpret_cast<const void*>(&GUITexture_set_border),
+    reinterpret_cast<const void*>(&GUIText_get_text),
+    reinterpret_cast<const void*>(&GUIText_set_text),
+    reinterpret_cast<const void*>(&GUIText_get_material),
+    reinterpret_cast<const void*>(&GUIText_set_material),
+    reinterpret_cast<const void*>(&GUIText_Internal_GetPixelOffset),
+    reinterpret_cast<const void*>(&GUIText_INTERNAL_CALL_Internal_SetPixelOffset),
+    reinterpret_cast<const void*>(&GUIText_get_font),
+    reinterpret_cast<const void*>(&GUIText_set_font),
+    reinterpret_cast<const void*>(&GUIText_get_alignment),
+    reinterpret_cast<const void*>(&GUIText_set_alignment),
+    reinterpret_cast<const void*>(&GUIText_get_anchor),
+    reinterpret_cast<const void*>(&GUIText_set_anchor),
+    reinterpret_cast<const void*>(&GUIText_get_lineSpacing),
+    reinterpret_cast<const void*>(&GUIText_set_lineSpacing),
+    reinterpret_cast<const void*>(&GUIText_get_tabSize),
+    reinterpret_cast<const void*>(&GUIText_set_tabSize),
+    reinterpret_cast<const void*>(&GUIText_get_fontSize),
+    reinterpret_cast<const void*>(&GUIText_set_fontSize),
+    reinterpret_cast<const void*>(&GUIText_get_fontStyle),
+    reinterpret_cast<const void*>(&GUIText_set_fontStyle),
+    reinterpret_cast<const void*>(&GUIText_get_richText),
+    reinterpret_cast<const void*>(&GUIText_set_richText),
+    reinterpret_cast<const void*>(&GUIText_INTERNAL_get_color),
+    reinterpret_cast<const void*>(&GUIText_INTERNAL_set_color),
     reinterpret_cast<const void*>(&Font_Internal_CreateFont),
     reinterpret_cast<const void*>(&Font_get_material),
     reinterpret_cast<const void*>(&Font_set_material),
@@ -309,6 +593,7 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&TextGenerator_GetCharacters),
     reinterpret_cast<const void*>(&TextGenerator_get_lineCount),
     reinterpret_cast<const void*>(&TextGenerator_GetLines),
+    reinterpret_cast<const void*>(&GUILayer_INTERNAL_CALL_HitTest),
     nullptr,
 };
 

@@ -15,6 +15,10 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIResources.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 #include "Runtime/Text/Font.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
@@ -181,6 +185,133 @@ void SetFontInternal(MonoObject* self, MonoObject* font)
         style->m_Font.instanceID = value ? value->GetInstanceID() : 0;
 }
 
+// Font::InitializeDefaultFont with the font, or the built-in one for null.
+void SetDefaultFont(MonoObject* font)
+{
+    InitializeDefaultFont(Scripting::GetObjectArgument<Font>(font));
+}
+
+// ---- drawing and measuring ----------------------------------------------------------
+//
+// The native style comes as a pointer; only a style the runtime holds is
+// drawn or measured ("GetRef" for any other address).
+
+using GUIBindings::GetGUIState;
+using GUIBindings::GetTempGUIContent;
+
+struct DrawArguments
+{
+    void* target;
+    Rectf position;
+    int isHover, isActive, on, hasKeyboardFocus;
+};
+
+struct DrawWithTextSelectionArguments
+{
+    void* target;
+    Rectf position;
+    int firstPosition, lastPosition;
+    ColorRGBA cursorColor, selectionColor;
+    int isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+
+void Internal_Draw(MonoObject* content, const DrawArguments* arguments)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(arguments->target))
+        DrawGUIStyle(*style, GetGUIState(), arguments->position, native, arguments->isHover != 0,
+                     arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0);
+}
+
+void INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, MonoObject* content, int controlID, bool on)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        DrawGUIStyleWithControlID(*style, GetGUIState(), *position, native, controlID, on);
+}
+
+void INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, const Rectf* position, MonoObject* content, int controlID,
+                                            bool on)
+{
+    const GUIContent& native = GUIBindings::GetSecondTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        DrawGUIStyleWithControlID(*style, GetGUIState(), *position, native, controlID, on);
+}
+
+void INTERNAL_CALL_Internal_DrawCursor(void* target, const Rectf* position, MonoObject* content, int index,
+                                       const ColorRGBA* cursorColor)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        DrawGUIStyleCursor(*style, GetGUIState(), *position, native, index, *cursorColor);
+}
+
+void Internal_DrawWithTextSelection(MonoObject* content, const DrawWithTextSelectionArguments* arguments)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(arguments->target))
+        DrawGUIStyleWithTextSelection(*style, GetGUIState(), arguments->position, native, arguments->isHover != 0,
+                                      arguments->isActive != 0, arguments->on != 0,
+                                      arguments->hasKeyboardFocus != 0, arguments->drawSelectionAsComposition != 0,
+                                      arguments->firstPosition, arguments->lastPosition, arguments->cursorColor,
+                                      arguments->selectionColor);
+}
+
+void INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, const Rectf* position, MonoObject* content, int index,
+                                                   Vector2f* result)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        *result = GetGUIStyleCursorPixelPosition(*style, GetGUIState(), *position, native, index);
+}
+
+int INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, const Rectf* position, MonoObject* content,
+                                                const Vector2f* pixel)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    GUIStyle* style = GetValueArgument<GUIStyle>(target);
+    return style ? GetGUIStyleCursorStringIndex(*style, GetGUIState(), *position, native, *pixel) : 0;
+}
+
+void Internal_CalcSize(void* target, MonoObject* content, Vector2f* size)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        *size = CalcGUIStyleSize(*style, GetGUIState(), native);
+}
+
+float Internal_CalcHeight(void* target, MonoObject* content, float width)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    GUIStyle* style = GetValueArgument<GUIStyle>(target);
+    return style ? CalcGUIStyleHeight(*style, GetGUIState(), native, width) : 0.0f;
+}
+
+void Internal_CalcMinMaxWidth(void* target, MonoObject* content, float* minimum, float* maximum)
+{
+    const GUIContent& native = GetTempGUIContent(content);
+    if (GUIStyle* style = GetValueArgument<GUIStyle>(target))
+        CalcGUIStyleMinMaxWidth(*style, GetGUIState(), native, *minimum, *maximum);
+}
+
+float Internal_GetLineHeight(void* target)
+{
+    GUIStyle* style = GetValueArgument<GUIStyle>(target);
+    return style ? GetGUIStyleLineHeight(*style) : 0.0f;
+}
+
+int Internal_GetNumCharactersThatFitWithinWidth(void* target, MonoString* text, float width)
+{
+    const UTF16String characters(Scripting::ToStdString(text));
+    GUIStyle* style = GetValueArgument<GUIStyle>(target);
+    return style ? GetGUIStyleNumCharactersThatFitWithinWidth(*style, characters, width) : 0;
+}
+
+float Internal_GetCursorFlashOffset()
+{
+    return HasGUIEventDispatcher() ? GetGUIEventDispatcher().GetLastInputTime() : 0.0f;
+}
+
 // ---- GUIStyleState --------------------------------------------------------------
 
 void GUIStyleState_Init(MonoObject* self)
@@ -316,6 +447,20 @@ const char* const kNames[] = {
     "KavioEngine.GUIStyle::set_richText",
     "KavioEngine.GUIStyle::GetFontInternal",
     "KavioEngine.GUIStyle::SetFontInternal",
+    "KavioEngine.GUIStyle::SetDefaultFont",
+    "KavioEngine.GUIStyle::Internal_Draw",
+    "KavioEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
+    "KavioEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel",
+    "KavioEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+    "KavioEngine.GUIStyle::Internal_DrawWithTextSelection",
+    "KavioEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+    "KavioEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
+    "KavioEngine.GUIStyle::Internal_CalcSize",
+    "KavioEngine.GUIStyle::Internal_CalcHeight",
+    "KavioEngine.GUIStyle::Internal_CalcMinMaxWidth",
+    "KavioEngine.GUIStyle::Internal_GetLineHeight",
+    "KavioEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
+    "KavioEngine.GUIStyle::Internal_GetCursorFlashOffset",
     nullptr,
 };
 
@@ -373,6 +518,20 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&set_richText),
     reinterpret_cast<const void*>(&GetFontInternal),
     reinterpret_cast<const void*>(&SetFontInternal),
+    reinterpret_cast<const void*>(&SetDefaultFont),
+    reinterpret_cast<const void*>(&Internal_Draw),
+    reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_Draw2),
+    reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_DrawPrefixLabel),
+    reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_DrawCursor),
+    reinterpret_cast<const void*>(&Internal_DrawWithTextSelection),
+    reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_GetCursorPixelPosition),
+    reinterpret_cast<const void*>(&INTERNAL_CALL_Internal_GetCursorStringIndex),
+    reinterpret_cast<const void*>(&Internal_CalcSize),
+    reinterpret_cast<const void*>(&Internal_CalcHeight),
+    reinterpret_cast<const void*>(&Internal_CalcMinMaxWidth),
+    reinterpret_cast<const void*>(&Internal_GetLineHeight),
+    reinterpret_cast<const void*>(&Internal_GetNumCharactersThatFitWithinWidth),
+    reinterpret_cast<const void*>(&Internal_GetCursorFlashOffset),
     nullptr,
 };
 

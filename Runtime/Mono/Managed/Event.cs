@@ -27,6 +27,10 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void InitPtr(IntPtr ptr);
 
         public extern EventType rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // The type as the GUI lets a control see it (Ignore while the GUI is
+        // disabled or the mouse is outside the clip).
+        public extern EventType type { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern EventType GetTypeForControl(int controlID);
         public Vector2 mousePosition
         {
             get { Vector2 value; Internal_GetMousePosition(out value); return value; }
