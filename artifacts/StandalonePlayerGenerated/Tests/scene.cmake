@@ -10,4 +10,5 @@ file(GLOB scene_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Scene/*Tests
 kavio_binding_test(bindings_scene
   CS_SOURCES ${scene_scripts} ${CMAKE_CURRENT_LIST_DIR}/Render/Checks.cs ${CMAKE_CURRENT_LIST_DIR}/Frame/RegistrationWalk.cs
   SOURCES ${scene_sources}
+  SCRIPT_CLASSES GUITests.ButtonBehaviour GUITests.WindowBehaviour GUITests.LayoutBehaviour
   DEPS text procedural lighting sprites renderers meshes textures)

@@ -1,4 +1,4 @@
-// The calls of the text, GUI, event, line, effect, probe, sprite and
+// The calls of the text, GUI, style, event, line, effect, probe, sprite and
 // procedural families, typed from their lists: for each class, exactly these
 // are declared in "KavioEngine.dll" and each is registered by exactly one
 // unit, and nothing else of the class is declared or registered.
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/Mono/InternalCalls.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
@@ -60,8 +61,65 @@ const std::pair<const char*, const char*> kCalls[] = {
      "set_animationUpdateRate set_cacheSize set_isLoadTimeGenerated set_isReadable set_preset "
      "set_substanceProcessorUsage"},
     {"ProceduralTexture", "GetPixels32 GetProceduralMaterial GetProceduralOutputType HasBeenGenerated get_format get_hasAlpha"},
+    {"GUIElement", "GetScreenRect INTERNAL_CALL_HitTest"},
+    {"GUILayer", "INTERNAL_CALL_HitTest"},
+    {"GUITexture",
+     "INTERNAL_get_color INTERNAL_get_pixelInset INTERNAL_set_color INTERNAL_set_pixelInset get_border get_texture "
+     "set_border set_texture"},
+    {"GUIText",
+     "INTERNAL_CALL_Internal_SetPixelOffset INTERNAL_get_color INTERNAL_set_color Internal_GetPixelOffset "
+     "get_alignment get_anchor get_font get_fontSize get_fontStyle get_lineSpacing get_material get_richText "
+     "get_tabSize get_text set_alignment set_anchor set_font set_fontSize set_fontStyle set_lineSpacing "
+     "set_material set_richText set_tabSize set_text"},
+    {"GUI",
+     "BringWindowToBack BringWindowToFront FocusControl FocusWindow GetNameOfFocusedControl "
+     "INTERNAL_CALL_DoButton INTERNAL_CALL_DoLabel INTERNAL_CALL_DoModalWindow INTERNAL_CALL_DoToggle "
+     "INTERNAL_CALL_DoWindow INTERNAL_CALL_DragWindow INTERNAL_get_backgroundColor INTERNAL_get_color "
+     "INTERNAL_get_contentColor INTERNAL_set_backgroundColor INTERNAL_set_color INTERNAL_set_contentColor "
+     "InitializeGUIClipTexture InternalRepaintEditorWindow Internal_BeginWindows Internal_EndWindows "
+     "Internal_GetMouseTooltip Internal_GetTooltip Internal_SetTooltip SetNextControlName UnfocusWindow "
+     "get_blendMaterial get_blitMaterial get_changed get_depth get_enabled get_usePageScrollbars set_changed "
+     "set_depth set_enabled"},
+    {"GUILayoutUtility", "GetWindowsBounds INTERNAL_CALL_Internal_MoveWindow Internal_GetWindowRect"},
+    {"GUIUtility",
+     "GetControlID GetPermanentControlID INTERNAL_CALL_Internal_GetNextControlID2 Internal_ExitGUI "
+     "Internal_GetBuiltinSkin Internal_GetDefaultSkin Internal_GetGUIDepth Internal_GetHotControl "
+     "Internal_SetHotControl SetDidGUIWindowsEatLastEvent UpdateUndoName get_hasModalWindow get_keyboardControl "
+     "get_mouseUsed get_systemCopyBuffer get_textFieldInput set_keyboardControl set_mouseUsed "
+     "set_systemCopyBuffer set_textFieldInput"},
+    {"GUIClip",
+     "GetMatrix GetTopRect INTERNAL_CALL_Clip_Vector2 INTERNAL_CALL_Internal_Clip_Rect INTERNAL_CALL_Push "
+     "INTERNAL_CALL_SetMatrix INTERNAL_CALL_Unclip_Rect INTERNAL_CALL_Unclip_Vector2 "
+     "Internal_GetAbsoluteMousePosition Pop Reapply get_enabled get_topmostRect get_visibleRect"},
+    {"GUISettings", "Internal_GetCursorFlashSpeed"},
+    {"GUIStyleState",
+     "Cleanup GetBackgroundInternal INTERNAL_get_textColor INTERNAL_set_textColor Init SetBackgroundInternal"},
+    {"RectOffset",
+     "Cleanup INTERNAL_CALL_Add INTERNAL_CALL_Remove Init get_bottom get_horizontal get_left get_right get_top "
+     "get_vertical set_bottom set_left set_right set_top"},
+    {"GUIStyle",
+     "AssignRectOffset AssignStyleState Cleanup GetFontInternal GetRectOffsetPtr GetStyleStatePtr "
+     "INTERNAL_CALL_Internal_Draw2 INTERNAL_CALL_Internal_DrawCursor INTERNAL_CALL_Internal_DrawPrefixLabel "
+     "INTERNAL_CALL_Internal_GetCursorPixelPosition INTERNAL_CALL_Internal_GetCursorStringIndex "
+     "INTERNAL_get_Internal_clipOffset INTERNAL_get_contentOffset INTERNAL_set_Internal_clipOffset "
+     "INTERNAL_set_contentOffset Init InitCopy Internal_CalcHeight Internal_CalcMinMaxWidth Internal_CalcSize "
+     "Internal_Draw Internal_DrawWithTextSelection Internal_GetCursorFlashOffset Internal_GetLineHeight "
+     "Internal_GetNumCharactersThatFitWithinWidth SetDefaultFont SetFontInternal get_alignment get_clipping "
+     "get_fixedHeight get_fixedWidth get_fontSize get_fontStyle get_imagePosition get_name get_richText "
+     "get_stretchHeight get_stretchWidth get_wordWrap set_alignment set_clipping set_fixedHeight set_fixedWidth "
+     "set_fontSize set_fontStyle set_imagePosition set_name set_richText set_stretchHeight set_stretchWidth "
+     "set_wordWrap"},
+    {"Event",
+     "Cleanup GetTypeForControl INTERNAL_CALL_Internal_SetMouseDelta INTERNAL_CALL_Internal_SetMousePosition Init "
+     "InitCopy InitPtr Internal_GetMouseDelta Internal_GetMousePosition Internal_SetNativeEvent PopEvent Use "
+     "get_button get_character get_clickCount get_commandName get_keyCode get_modifiers get_pressure get_rawType "
+     "get_type set_button set_character set_clickCount set_commandName set_keyCode set_modifiers set_pressure "
+     "set_type"},
 };
-constexpr int kCallCount = 24 + 11 + 10 + 8 + 6 + 6 + 2 + 12 + 10 + 4 + 4 + 38 + 6;
+// Text, lines, probes, gizmos, sprites, procedural; then the screen GUI, the
+// GUI statics (units 7, 9, 10, 11), the styles (unit 12's 71) and Event (29).
+constexpr int kCallCount = 24 + 11 + 10 + 8 + 6 + 6 + 2 + 12 + 10 + 4 + 4 + 38 + 6 + (2 + 1 + 8 + 24) +
+                           (35 + 3 + 20 + 14 + 1) + (6 + 14 + 51) + 29;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -85,8 +143,11 @@ TEST(SceneRegistration, EveryCallOfTheFamiliesIsDeclaredAndRegisteredOnceAndNoth
     std::set<std::string> declared;
     for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
         declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    // The units' calls and those their subsystems add one by one (the
+    // scripting host's value wrappers' constructors and finalizers).
     std::map<std::string, int> registered;
     ForEachScriptingBinding(&CountRegistered, &registered);
+    ForEachAddedInternalCall(&CountRegistered, &registered);
 
     std::set<std::string> expected;
     std::set<std::string> classes;
