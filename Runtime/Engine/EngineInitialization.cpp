@@ -47,6 +47,7 @@
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -160,6 +161,7 @@ public:
         RegisterSpriteClasses();
         RegisterLightingClasses();
         RegisterGraphicsSettingsClass();
+        RegisterSceneEffectsClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();

@@ -391,6 +391,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetRealtimeSinceStartup() : 0.0;
     }
+    float GetDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetDeltaTime() : 0.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

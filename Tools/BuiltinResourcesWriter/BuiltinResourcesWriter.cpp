@@ -29,6 +29,9 @@
 #include "InternalGUITextureText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
+#include "InternalBlitCopyText.h"
+#include "InternalFlareText.h"
+#include "InternalHaloText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -437,6 +440,12 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalGUITextureClipText;
     if (resourceName == "Internal-GUITextureClipText.shader")
         return kInternalGUITextureClipTextText;
+    if (resourceName == "Internal-BlitCopy.shader")
+        return kInternalBlitCopyText;
+    if (resourceName == "Internal-Flare.shader")
+        return kInternalFlareText;
+    if (resourceName == "Internal-Halo.shader")
+        return kInternalHaloText;
     return "";
 }
 

@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -127,6 +128,7 @@ public:
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
+                RegisterSceneEffectsClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -569,6 +571,7 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        FillWrittenFlare(*asset, desc.flare, assets);
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
@@ -902,7 +905,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             if (!component)
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
-                ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
+                ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
             if (!meshGiven && classID == int(ClassID::MeshFilter))
             {
                 static_cast<MeshFilter*>(component)->SetSharedMesh(
@@ -911,6 +914,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
                 if (const char* builtin = BuiltinRendererMaterial(desc))

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
@@ -100,6 +101,8 @@ struct GameObjectDescription
     SkinnedRendererDescription skinned;
     // The settings of its text components (WrittenText.h).
     WrittenTextSettings text;
+    // The settings of its halo, lens flare, projector and portal.
+    WrittenEffectsSettings effects;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -131,6 +134,7 @@ struct SharedAssetDescription
     // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
+    FlareAssetDescription flare; // a Flare's atlas and elements (121)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -188,7 +188,8 @@ public:
             return Field(w);
         else if (keyword == "light" && n >= 2)
             return LightLine(w);
-        else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2))
+        else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2) ||
+                 (keyword == "effects" && n >= 3))
             return RenderSettingsLine(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
@@ -207,6 +208,9 @@ public:
                 return "'" + keyword + "' belongs to a game object";
             return ReadTextStatement(w, m_Out.scenes.back());
         }
+        else if (IsEffectsStatement(keyword))
+            return ReadEffectsStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
+                                        m_InObject);
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);
@@ -759,6 +763,12 @@ private:
         LightComponentDescription light;
         if (const std::string problem = ParseLightStatement(w, light); !problem.empty())
             return problem;
+        if (!light.flareName.empty())
+        {
+            light.flare = FindAsset(m_Out.scenes.back(), light.flareName);
+            if (light.flare < 0 || m_Out.scenes.back().sharedAssets[size_t(light.flare)].classID != int(ClassID::Flare))
+                return "the light's flare '" + light.flareName + "' is no Flare asset of the scene";
+        }
         // Lights given earlier as plain components keep their defaults.
         size_t plain = 0;
         for (int classID : object.components)
@@ -1018,13 +1028,7 @@ private:
         return script.nameSpace.empty() ? script.className : script.nameSpace + "." + script.className;
     }
 
-    static int FindAsset(const SceneDescription& scene, const std::string& name)
-    {
-        for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
-            if (scene.sharedAssets[i].name == name)
-                return int(i);
-        return -1;
-    }
+    static int FindAsset(const SceneDescription& scene, const std::string& name) { return FindSceneAsset(scene, name); }
 
     static constexpr const char* kEngineAssembly = "KavioEngine.dll";
 
@@ -1161,5 +1165,33 @@ bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& des
         return false;
     }
     description.descriptionFile = path;
+    return true;
+}
+
+int FindSceneAsset(const SceneDescription& scene, const std::string& name)
+{
+    for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
+        if (scene.sharedAssets[i].name == name)
+            return int(i);
+    return -1;
+}
+
+bool ParseByteWords(const std::vector<std::string>& w, size_t first, unsigned char out[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        int value = 0;
+        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
+            return false;
+        out[c] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
+bool ParseFloatWords(const std::vector<std::string>& w, size_t first, size_t count, float* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
+            return false;
     return true;
 }

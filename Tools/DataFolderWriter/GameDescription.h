@@ -45,7 +45,7 @@
 //                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
 //     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//           [rendermode auto|important|notimportant]
+//           [rendermode auto|important|notimportant] [halo] [flare FLARE]
 //                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number
@@ -60,7 +60,10 @@
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
 // Sprites, lines and trails: the statements of WrittenSprites.h; text
-// meshes: those of WrittenText.h.
+// meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
+// occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
+// [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for
+// them.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line
@@ -96,5 +99,11 @@ bool ParseInt(const std::string& word, int low, int high, int& value);
 // words[first] on; false when a word is missing or no such value.
 bool ParseFloats(const std::vector<std::string>& words, size_t first, size_t count, float* out);
 bool ParseBytes(const std::vector<std::string>& words, size_t first, unsigned char out[4]);
+
+// The statements' shared readers: the index of the scene's asset of that
+// name (-1: none); four bytes (0-255) and `count` numbers from w[first] on.
+int FindSceneAsset(const SceneDescription& scene, const std::string& name);
+bool ParseByteWords(const std::vector<std::string>& w, size_t first, unsigned char out[4]);
+bool ParseFloatWords(const std::vector<std::string>& w, size_t first, size_t count, float* out);
 
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

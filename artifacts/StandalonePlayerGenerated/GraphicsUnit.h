@@ -331,4 +331,34 @@ MonoArray* LightProbes_get_coefficients(MonoObject* self);
 void LightProbes_set_coefficients(MonoObject* self, MonoArray* coefficients);
 int LightProbes_get_count(MonoObject* self);
 int LightProbes_get_cellCount(MonoObject* self);
+
+// ---- Graphics: one-frame meshes and blits (GraphicsUnitEffects.cpp)
+// The managed records DrawMesh hands over by reference: ints and floats
+// only, laid out as the managed structs declare them.
+struct DrawMeshTRArguments
+{
+    int layer;
+    int subMeshIndex;
+    Vector3f position;
+    Quaternionf rotation;
+    int castShadows;
+    int receiveShadows;
+};
+struct DrawMeshMatrixArguments
+{
+    int layer;
+    int subMeshIndex;
+    Matrix4x4f matrix;
+    int castShadows;
+    int receiveShadows;
+};
+void Graphics_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoObject* properties, MonoObject* material,
+                                  MonoObject* mesh, MonoObject* camera);
+void Graphics_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, MonoObject* properties,
+                                      MonoObject* material, MonoObject* mesh, MonoObject* camera);
+void Graphics_Blit(MonoObject* source, MonoObject* destination);
+void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material, int pass,
+                                    bool setRenderTarget);
+void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
+                                    MonoArray* offsets);
 } // namespace KavioEngineGraphicsBindings

@@ -318,6 +318,11 @@ const char* const kNames[] = {
     "KavioEngine.LightProbes::set_coefficients",
     "KavioEngine.LightProbes::get_count",
     "KavioEngine.LightProbes::get_cellCount",
+    "KavioEngine.Graphics::Internal_DrawMeshTR",
+    "KavioEngine.Graphics::Internal_DrawMeshMatrix",
+    "KavioEngine.Graphics::Blit",
+    "KavioEngine.Graphics::Internal_BlitMaterial",
+    "KavioEngine.Graphics::Internal_BlitMultiTap",
     nullptr,
 };
 
@@ -625,6 +630,11 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&LightProbes_set_coefficients),
     reinterpret_cast<const void*>(&LightProbes_get_count),
     reinterpret_cast<const void*>(&LightProbes_get_cellCount),
+    reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshTR),
+    reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshMatrix),
+    reinterpret_cast<const void*>(&Graphics_Blit),
+    reinterpret_cast<const void*>(&Graphics_Internal_BlitMaterial),
+    reinterpret_cast<const void*>(&Graphics_Internal_BlitMultiTap),
     nullptr,
 };
 

@@ -8,6 +8,6 @@ file(GLOB render_gl_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/RenderGL
 kavio_binding_test(bindings_render_gl OPENGL
   CS_SOURCES ${render_gl_scripts} ${CMAKE_CURRENT_LIST_DIR}/Render/Checks.cs ${CMAKE_CURRENT_LIST_DIR}/Render/DrawScripts.cs
     ${CMAKE_CURRENT_LIST_DIR}/Render/MeshScripts.cs ${CMAKE_CURRENT_LIST_DIR}/Render/RendererScripts.cs
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RenderGL/RenderGLTests.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RenderGL/RenderGLTests.cpp ${CMAKE_CURRENT_LIST_DIR}/RenderGL/EffectsBindingsTests.cpp
   SCRIPT_CLASSES RenderGLTests.QuadPainter RenderGLTests.MeshPainter
-  DEPS render_loops lighting renderers camera meshes shader_objects shaders textures images gfxdevice gfxdevice_gl)
+  DEPS scene_effects render_loops lighting renderers camera meshes shader_objects shaders textures images gfxdevice gfxdevice_gl)

@@ -65,7 +65,8 @@ const std::pair<const char*, const char*> kCalls[] = {
      "ClearRandomWriteTargets DrawProcedural DrawProceduralIndirect GetActiveColorBuffer "
      "GetActiveDepthBuffer INTERNAL_CALL_Internal_DrawMeshNow1 INTERNAL_CALL_Internal_DrawMeshNow2 "
      "Internal_SetRT Internal_SetRTBuffer Internal_SetRTBuffers Internal_SetRandomWriteTargetBuffer "
-     "Internal_SetRandomWriteTargetRT SetupVertexLights"},
+     "Internal_SetRandomWriteTargetRT SetupVertexLights Internal_DrawMeshTR Internal_DrawMeshMatrix Blit "
+     "Internal_BlitMaterial Internal_BlitMultiTap"},
     {"LightmapSettings",
      "get_bakedColorSpace get_lightProbes get_lightmaps get_lightmapsMode set_bakedColorSpace set_lightProbes "
      "set_lightmaps set_lightmapsMode"},
@@ -204,5 +205,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 602);
+    EXPECT_EQ(count, 607);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// Helpers of the rendering binding tests: the result of a C# check group and
-// counts of logged messages.
+// Helpers of the rendering binding tests: the result of a C# check group,
+// counts of logged messages and the colours a static method returns.
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Core/Math/Color.h"
+
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 
@@ -29,5 +33,20 @@ inline std::string Checked(const char* className, const char* method,
     if (result.Threw())
         return result.exceptionType + ": " + result.exceptionMessage;
     return result.text;
+}
+
+// The Color32[] a static method returns (empty when it throws or returns
+// null).
+inline std::vector<ColorRGBA32> ReturnedColors(const char* className, const char* method)
+{
+    const BindingTestHost::CallResult result = BindingTestHost::CallStatic(className, method);
+    std::vector<ColorRGBA32> pixels;
+    if (result.Threw() || !result.object)
+        return pixels;
+    MonoArray* array = reinterpret_cast<MonoArray*>(result.object);
+    const int count = Scripting::GetArrayLength(array);
+    const ColorRGBA32* data = static_cast<const ColorRGBA32*>(Scripting::GetArrayElementAddress(array, 4, 0));
+    pixels.assign(data, data + count);
+    return pixels;
 }
 } // namespace RenderTestSupport

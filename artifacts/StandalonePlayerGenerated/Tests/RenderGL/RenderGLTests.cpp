@@ -43,15 +43,7 @@ struct PixelRect
 
 std::vector<ColorRGBA32> ReadBack()
 {
-    const CallResult result = CallStatic(kFrames, "ReadBack");
-    std::vector<ColorRGBA32> pixels;
-    if (result.Threw() || !result.object)
-        return pixels;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result.object);
-    const int count = Scripting::GetArrayLength(array);
-    const ColorRGBA32* data = static_cast<const ColorRGBA32*>(Scripting::GetArrayElementAddress(array, 4, 0));
-    pixels.assign(data, data + count);
-    return pixels;
+    return RenderTestSupport::ReturnedColors(kFrames, "ReadBack");
 }
 
 // Inside the rectangle the colour, outside the clear colour (black), each
