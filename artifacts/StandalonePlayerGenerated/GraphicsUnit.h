@@ -361,4 +361,35 @@ void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination,
                                     bool setRenderTarget);
 void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
                                     MonoArray* offsets);
+// ---- LensFlare, Projector, OcclusionArea, OcclusionPortal (GraphicsUnitEffectComponents.cpp)
+MonoObject* LensFlare_get_flare(MonoObject* self);
+void LensFlare_set_flare(MonoObject* self, MonoObject* value);
+float LensFlare_get_brightness(MonoObject* self);
+void LensFlare_set_brightness(MonoObject* self, float value);
+float LensFlare_get_fadeSpeed(MonoObject* self);
+void LensFlare_set_fadeSpeed(MonoObject* self, float value);
+void LensFlare_INTERNAL_get_color(MonoObject* self, ColorRGBA* value);
+void LensFlare_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value);
+float Projector_get_nearClipPlane(MonoObject* self);
+void Projector_set_nearClipPlane(MonoObject* self, float value);
+float Projector_get_farClipPlane(MonoObject* self);
+void Projector_set_farClipPlane(MonoObject* self, float value);
+float Projector_get_fieldOfView(MonoObject* self);
+void Projector_set_fieldOfView(MonoObject* self, float value);
+float Projector_get_aspectRatio(MonoObject* self);
+void Projector_set_aspectRatio(MonoObject* self, float value);
+bool Projector_get_orthographic(MonoObject* self);
+void Projector_set_orthographic(MonoObject* self, bool value);
+float Projector_get_orthographicSize(MonoObject* self);
+void Projector_set_orthographicSize(MonoObject* self, float value);
+int Projector_get_ignoreLayers(MonoObject* self);
+void Projector_set_ignoreLayers(MonoObject* self, int value);
+MonoObject* Projector_get_material(MonoObject* self);
+void Projector_set_material(MonoObject* self, MonoObject* value);
+void OcclusionArea_INTERNAL_get_center(MonoObject* self, Vector3f* value);
+void OcclusionArea_INTERNAL_set_center(MonoObject* self, const Vector3f* value);
+void OcclusionArea_INTERNAL_get_size(MonoObject* self, Vector3f* value);
+void OcclusionArea_INTERNAL_set_size(MonoObject* self, const Vector3f* value);
+bool OcclusionPortal_get_open(MonoObject* self);
+void OcclusionPortal_set_open(MonoObject* self, bool value);
 } // namespace KavioEngineGraphicsBindings

@@ -61,6 +61,15 @@ const std::pair<const char*, const char*> kCalls[] = {
      "set_animationUpdateRate set_cacheSize set_isLoadTimeGenerated set_isReadable set_preset "
      "set_substanceProcessorUsage"},
     {"ProceduralTexture", "GetPixels32 GetProceduralMaterial GetProceduralOutputType HasBeenGenerated get_format get_hasAlpha"},
+    {"LensFlare",
+     "INTERNAL_get_color INTERNAL_set_color get_brightness get_fadeSpeed get_flare set_brightness set_fadeSpeed "
+     "set_flare"},
+    {"Projector",
+     "get_aspectRatio get_farClipPlane get_fieldOfView get_ignoreLayers get_material get_nearClipPlane "
+     "get_orthographic get_orthographicSize set_aspectRatio set_farClipPlane set_fieldOfView set_ignoreLayers "
+     "set_material set_nearClipPlane set_orthographic set_orthographicSize"},
+    {"OcclusionArea", "INTERNAL_get_center INTERNAL_get_size INTERNAL_set_center INTERNAL_set_size"},
+    {"OcclusionPortal", "get_open set_open"},
     {"GUIElement", "GetScreenRect INTERNAL_CALL_HitTest"},
     {"GUILayer", "INTERNAL_CALL_HitTest"},
     {"GUITexture",
@@ -117,9 +126,10 @@ const std::pair<const char*, const char*> kCalls[] = {
      "set_type"},
 };
 // Text, lines, probes, gizmos, sprites, procedural; then the screen GUI, the
-// GUI statics (units 7, 9, 10, 11), the styles (unit 12's 71) and Event (29).
+// GUI statics (units 7, 9, 10, 11), the styles (unit 12's 71), Event (29)
+// and the effect components.
 constexpr int kCallCount = 24 + 11 + 10 + 8 + 6 + 6 + 2 + 12 + 10 + 4 + 4 + 38 + 6 + (2 + 1 + 8 + 24) +
-                           (35 + 3 + 20 + 14 + 1) + (6 + 14 + 51) + 29;
+                           (35 + 3 + 20 + 14 + 1) + (6 + 14 + 51) + 29 + (8 + 16 + 4 + 2);
 
 void CountRegistered(const char* name, const void*, void* counts)
 {

@@ -255,3 +255,57 @@ namespace SceneTests
         public static int Enum(ProceduralMaterial material, string name) { return material.GetProceduralEnum(name); }
     }
 }
+
+namespace SceneTests
+{
+    public static class EffectChecks
+    {
+        public static string Values()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("Effects");
+            Projector projector = holder.AddComponent<Projector>();
+            projector.fieldOfView = -10;
+            check.That(projector.fieldOfView == -10, "no clamping " + projector.fieldOfView);
+            projector.nearClipPlane = 2;
+            projector.farClipPlane = 1;
+            projector.aspectRatio = 0;
+            projector.orthographic = true;
+            projector.orthographicSize = -3;
+            projector.ignoreLayers = 1 << 5;
+            check.That(projector.nearClipPlane == 2 && projector.farClipPlane == 1 && projector.aspectRatio == 0, "planes as set");
+            check.That(projector.orthographic && projector.orthographicSize == -3 && projector.ignoreLayers == 32, "fields");
+            Material material = new Material("Shader \"Tests/Plain\" { SubShader { Pass { Color (1,1,1,1) } } }");
+            projector.material = material;
+            check.That(projector.material == material, "material");
+            Object.DestroyImmediate(material);
+            check.That(projector.material == null, "a destroyed material reads null");
+
+            LensFlare flare = holder.AddComponent<LensFlare>();
+            flare.brightness = 3;
+            flare.fadeSpeed = 0.5f;
+            flare.color = new Color(1, 0, 0, 1);
+            check.That(flare.brightness == 3 && flare.fadeSpeed == 0.5f && flare.color.g == 0, "flare values");
+            flare.flare = null;
+            check.That(flare.flare == null, "no flare");
+
+            OcclusionArea area = holder.AddComponent<OcclusionArea>();
+            area.center = new Vector3(1, 2, 3);
+            area.size = new Vector3(4, 5, 6);
+            check.That(area.center.y == 2 && area.size.z == 6, "area");
+            Object.DestroyImmediate(holder);
+            return check.Failures;
+        }
+
+        static OcclusionPortal s_Portal;
+        public static int MakePortal(bool active)
+        {
+            GameObject holder = new GameObject("Door");
+            s_Portal = holder.AddComponent<OcclusionPortal>();
+            holder.SetActive(active);
+            return s_Portal.GetInstanceID();
+        }
+        public static bool SetOpen(bool open) { s_Portal.open = open; return s_Portal.open; }
+        public static void DestroyPortal() { Object.DestroyImmediate(s_Portal.gameObject); }
+    }
+}

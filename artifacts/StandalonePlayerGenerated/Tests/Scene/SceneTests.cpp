@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Lighting/Effects/OcclusionPortal.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/Tests/ProbeCloud.h"
 #include "Runtime/Meshes/Renderers/LineRenderer.h"
@@ -215,4 +216,41 @@ TEST(ProceduralTextureBindings, AlphaFollowsTheOutputFormatAndPixelsAreAtLeastOn
     texture->SetAlphaSource(0);
     EXPECT_FALSE(CallStatic(kProcedural, "HasAlpha", {wrapper}).Bool());
     Object::Delete(texture);
+}
+
+TEST(EffectComponentBindings, ProjectorsStoreValuesUncheckedAndFlaresAndAreasReadBack)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked("SceneTests.EffectChecks", "Values"), "");
+}
+
+namespace
+{
+std::vector<std::pair<int, bool>> s_PortalStates;
+void RecordPortalState(int index, bool open)
+{
+    s_PortalStates.push_back({index, open});
+}
+} // namespace
+
+// The portal stores what it is told; the occlusion data gets the state in
+// effect, which is open while the portal's game object is inactive.
+TEST(EffectComponentBindings, ClosingAPortalOnAnInactiveObjectLeavesItOpen)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    SetOcclusionPortalStateSinkForTests(&RecordPortalState);
+    for (bool active : {false, true})
+    {
+        OcclusionPortal* portal = ObjectOf<OcclusionPortal>(CallStatic("SceneTests.EffectChecks", "MakePortal", {active}));
+        ASSERT_NE(portal, nullptr);
+        portal->SetPortalIndex(3);
+        s_PortalStates.clear();
+        EXPECT_FALSE(CallStatic("SceneTests.EffectChecks", "SetOpen", {false}).Bool()) << "stored as set";
+        ASSERT_EQ(s_PortalStates.size(), 1u);
+        EXPECT_EQ(s_PortalStates[0].first, 3);
+        EXPECT_EQ(s_PortalStates[0].second, !active) << (active ? "active: closed" : "inactive: open");
+        portal->SetPortalIndex(-1);
+        CallStatic("SceneTests.EffectChecks", "DestroyPortal");
+    }
+    SetOcclusionPortalStateSinkForTests(nullptr);
 }
