@@ -104,6 +104,8 @@ TEST(GUIBindings, ALaidOutWindowGrowsToItsContentAndItsButtonClicks)
     const float x = wx + bx + bw / 2, y = wy + by + bh / 2;
     DispatchFrame({MouseEvent(0, x, y), MouseEvent(1, x, y)});
     EXPECT_EQ(CallStatic(kGUI, "LayoutClicks").Int(), 1) << rects;
+    DispatchFrame({MouseEvent(0, x, y), MouseEvent(1, x, y), MouseEvent(0, x, y), MouseEvent(1, x, y)});
+    EXPECT_EQ(CallStatic(kGUI, "LayoutClicks").Int(), 3) << "two clicks in one frame";
     DestroyGameObjectHierarchy(*holder);
     DispatchFrame({});
 }
