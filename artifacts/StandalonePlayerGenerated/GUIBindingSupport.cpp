@@ -47,11 +47,17 @@ MonoObject* ReferenceField(MonoObject* instance, MonoClassField* field)
     return value;
 }
 
+// An owned copy (the GUI's caches keep texts they are given), made again
+// only when the text changed: controls mostly draw the same text every event.
 void ToNativeText(MonoObject* string, UTF16String& out)
 {
     MonoString* text = reinterpret_cast<MonoString*>(string);
     const int length = text ? Scripting::GetStringLength(text) : 0;
-    out.CopyFrom(text ? reinterpret_cast<const uint16_t*>(Scripting::GetStringChars(text)) : nullptr, length);
+    const uint16_t* chars = text ? reinterpret_cast<const uint16_t*>(Scripting::GetStringChars(text)) : nullptr;
+    if (out.OwnsMemory() && out.GetLength() == length && length > 0 &&
+        std::memcmp(out.GetText(), chars, size_t(length) * sizeof(uint16_t)) == 0)
+        return;
+    out.CopyFrom(chars, length);
 }
 
 void FillContent(MonoObject* content, GUIContent& out)

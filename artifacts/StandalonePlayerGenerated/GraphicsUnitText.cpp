@@ -80,20 +80,13 @@ void TextMesh_set_font(MonoObject* self, MonoObject* font)
 
 void TextMesh_INTERNAL_get_color(MonoObject* self, ColorRGBA* value)
 {
-    TextMesh* mesh = GetReceiver<TextMesh>(self);
-    if (!mesh)
-        return;
-    const ColorRGBA32 color = mesh->GetColor();
-    *value = ColorRGBA(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    if (TextMesh* mesh = GetReceiver<TextMesh>(self))
+        *value = Scripting::BytesToColor(mesh->GetColor());
 }
 
 void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value)
 {
-    TextMesh* mesh = GetReceiver<TextMesh>(self);
-    if (!mesh)
-        return;
-    ColorRGBA32 color;
-    ColorRGBAfToRGBA32(*value, color);
-    mesh->SetColor(color);
+    if (TextMesh* mesh = GetReceiver<TextMesh>(self))
+        mesh->SetColor(Scripting::ColorToBytes(*value));
 }
 } // namespace KavioEngineGraphicsBindings

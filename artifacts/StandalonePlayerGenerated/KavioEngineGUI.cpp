@@ -17,6 +17,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Shaders/Material.h"
@@ -141,26 +142,6 @@ struct WindowScriptObjects
     static MonoObject* Target(uint32_t handle) { return handle ? Scripting::GetGCHandleTarget(handle) : nullptr; }
 };
 
-// GUIUtility.EndGUIFromException: true when the exception ends the pass on
-// purpose; without the method every exception is reported.
-bool EndGUIFromException(MonoObject* thrown)
-{
-    MonoClass* utility = Scripting::GetEngineClass("GUIUtility", true);
-    MonoMethod* method =
-        utility ? KAVIO_RUNTIME.mono_class_get_method_from_name(utility, "EndGUIFromException", 1) : nullptr;
-    if (!method)
-        return false;
-    void* arguments[1] = {thrown};
-    MonoObject* exception = nullptr;
-    MonoObject* result = Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
-    if (exception)
-    {
-        Scripting::LogException(exception);
-        return false;
-    }
-    return result && *static_cast<mono_bool*>(KAVIO_RUNTIME.mono_object_unbox(result)) != 0;
-}
-
 // GUI.CallWindowDelegate (function, id, skin, forceRect, width, height,
 // style) for the window whose function runs.
 void CallWindowDelegate(const WindowScriptObjects& objects, GUIWindow& window)
@@ -177,7 +158,7 @@ void CallWindowDelegate(const WindowScriptObjects& objects, GUIWindow& window)
                           WindowScriptObjects::Target(objects.style)};
     MonoObject* exception = nullptr;
     Scripting::RuntimeInvoke(method, nullptr, arguments, &exception);
-    if (exception && !EndGUIFromException(exception))
+    if (exception && !Scripting::EndGUIFromException(exception, 0))
         Scripting::LogException(exception);
 }
 

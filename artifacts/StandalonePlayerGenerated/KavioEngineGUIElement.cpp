@@ -365,21 +365,14 @@ GUITEXT_FIELD(get_richText, set_richText, bool, GetRichText, SetRichText)
 
 void GUIText_INTERNAL_get_color(MonoObject* self, ColorRGBA* value)
 {
-    GUIText* text = GetReceiver<GUIText>(self);
-    if (!text)
-        return;
-    const ColorRGBA32 color = text->GetColor();
-    *value = ColorRGBA(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        *value = Scripting::BytesToColor(text->GetColor());
 }
 
 void GUIText_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value)
 {
-    GUIText* text = GetReceiver<GUIText>(self);
-    if (!text)
-        return;
-    ColorRGBA32 color;
-    ColorRGBAfToRGBA32(*value, color);
-    text->SetColor(color);
+    if (GUIText* text = GetReceiver<GUIText>(self))
+        text->SetColor(Scripting::ColorToBytes(*value));
 }
 
 // ---- TextGenerator ------------------------------------------------------------

@@ -78,56 +78,59 @@ bool get_packed(MonoObject* self)
     return sprite && sprite->IsPacked();
 }
 
-int get_packingMode(MonoObject* self)
+// The settings word of a packed sprite; an unpacked one raises "Sprite is
+// not packed." (false, then).
+bool PackedSettings(MonoObject* self, uint32_t& settings)
 {
     Sprite* sprite = GetReceiver<Sprite>(self);
     if (!sprite)
-        return 0;
+        return false;
     if (!sprite->IsPacked())
     {
         Scripting::RaiseKavioException("%s", kNotPacked);
-        return 0;
+        return false;
     }
-    return (sprite->GetRenderData().settingsRaw & kSpritePackingModeRect) != 0 ? 1 : 0;
+    settings = sprite->GetRenderData().settingsRaw;
+    return true;
+}
+
+int get_packingMode(MonoObject* self)
+{
+    uint32_t settings = 0;
+    return PackedSettings(self, settings) && (settings & kSpritePackingModeRect) != 0 ? 1 : 0;
 }
 
 int get_packingRotation(MonoObject* self)
 {
+    uint32_t settings = 0;
+    return PackedSettings(self, settings) ? int((settings & kSpritePackingRotationMask) >> kSpritePackingRotationShift) : 0;
+}
+
+// The render data of a sprite that is not packed tightly; a tightly packed
+// one raises "Sprite is not rectangle-packed. <what> is invalid." (null).
+const SpriteRenderData* RectangleData(MonoObject* self, const char* what)
+{
     Sprite* sprite = GetReceiver<Sprite>(self);
     if (!sprite)
-        return 0;
-    if (!sprite->IsPacked())
+        return nullptr;
+    if (IsPackedTight(*sprite))
     {
-        Scripting::RaiseKavioException("%s", kNotPacked);
-        return 0;
+        Scripting::RaiseKavioException("Sprite is not rectangle-packed. %s is invalid.", what);
+        return nullptr;
     }
-    return int((sprite->GetRenderData().settingsRaw & kSpritePackingRotationMask) >> kSpritePackingRotationShift);
+    return &sprite->GetRenderData();
 }
 
 Rectf get_textureRect(MonoObject* self)
 {
-    Sprite* sprite = GetReceiver<Sprite>(self);
-    if (!sprite)
-        return Rectf();
-    if (IsPackedTight(*sprite))
-    {
-        Scripting::RaiseKavioException("Sprite is not rectangle-packed. TextureRect is invalid.");
-        return Rectf();
-    }
-    return sprite->GetRenderData().textureRect;
+    const SpriteRenderData* data = RectangleData(self, "TextureRect");
+    return data ? data->textureRect : Rectf();
 }
 
 void Internal_GetTextureRectOffset(MonoObject* self, Vector2f* offset)
 {
-    Sprite* sprite = GetReceiver<Sprite>(self);
-    if (!sprite)
-        return;
-    if (IsPackedTight(*sprite))
-    {
-        Scripting::RaiseKavioException("Sprite is not rectangle-packed. TextureRectOffset is invalid.");
-        return;
-    }
-    *offset = sprite->GetRenderData().textureRectOffset;
+    if (const SpriteRenderData* data = RectangleData(self, "TextureRectOffset"))
+        *offset = data->textureRectOffset;
 }
 
 // ---- SpriteRenderer -------------------------------------------------------------

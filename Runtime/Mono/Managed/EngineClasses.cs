@@ -85,6 +85,16 @@ namespace KavioEngine
             Internal_SetNativeEvent(s_MasterEvent.m_Ptr);
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetNativeEvent(IntPtr ptr);
+        // A GUI pass that no dispatched event began (a host of its own)
+        // reads a master event of type Ignore.
+        internal static void EnsureCurrent()
+        {
+            if (s_Current != null)
+                return;
+            if (s_MasterEvent == null)
+                s_MasterEvent = new Event();
+            s_Current = s_MasterEvent;
+        }
     }
 
     public sealed partial class DetailPrototype {}

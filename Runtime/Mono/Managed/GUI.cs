@@ -332,6 +332,7 @@ namespace KavioEngine
             s_SkinMode = skinMode;
             s_OwnerInstanceID = instanceID;
             ++s_Depth;
+            Event.EnsureCurrent();
             GUI.skin = null;
             if (useGUILayout != 0)
                 GUILayoutUtility.Begin(instanceID);
