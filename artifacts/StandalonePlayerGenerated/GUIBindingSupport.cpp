@@ -30,20 +30,25 @@ enum : int
     kSlotMakeMasterEventCurrent = 96,
 };
 
-// GUIContent's three fields, found once per class by name.
+// GUIContent's three fields, their offsets asked of the runtime once per
+// class (-1: the class has no such field).
 struct ContentFields
 {
     MonoClass* klass = nullptr;
-    MonoClassField* text = nullptr;
-    MonoClassField* image = nullptr;
-    MonoClassField* tooltip = nullptr;
+    long text = -1, image = -1, tooltip = -1;
 };
 
-MonoObject* ReferenceField(MonoObject* instance, MonoClassField* field)
+long FieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, name);
+    return field ? long(KAVIO_RUNTIME.mono_field_get_offset(field)) : -1;
+}
+
+MonoObject* ReferenceField(MonoObject* instance, long offset)
 {
     MonoObject* value = nullptr;
-    if (field)
-        KAVIO_RUNTIME.mono_field_get_value(instance, field, &value);
+    if (offset >= 0)
+        std::memcpy(&value, reinterpret_cast<const char*>(instance) + offset, sizeof(value));
     return value;
 }
 
@@ -54,8 +59,9 @@ void ToNativeText(MonoObject* string, UTF16String& out)
     MonoString* text = reinterpret_cast<MonoString*>(string);
     const int length = text ? Scripting::GetStringLength(text) : 0;
     const uint16_t* chars = text ? reinterpret_cast<const uint16_t*>(Scripting::GetStringChars(text)) : nullptr;
-    if (out.OwnsMemory() && out.GetLength() == length && length > 0 &&
-        std::memcmp(out.GetText(), chars, size_t(length) * sizeof(uint16_t)) == 0)
+    if (length == 0 ? out.GetLength() == 0
+                    : out.OwnsMemory() && out.GetLength() == length &&
+                          std::memcmp(out.GetText(), chars, size_t(length) * sizeof(uint16_t)) == 0)
         return;
     out.CopyFrom(chars, length);
 }
@@ -74,9 +80,9 @@ void FillContent(MonoObject* content, GUIContent& out)
     if (klass != s_Fields.klass)
     {
         s_Fields.klass = klass;
-        s_Fields.text = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Text");
-        s_Fields.image = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Image");
-        s_Fields.tooltip = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, "m_Tooltip");
+        s_Fields.text = FieldOffset(klass, "m_Text");
+        s_Fields.image = FieldOffset(klass, "m_Image");
+        s_Fields.tooltip = FieldOffset(klass, "m_Tooltip");
     }
     ToNativeText(ReferenceField(content, s_Fields.text), out.m_Text);
     ToNativeText(ReferenceField(content, s_Fields.tooltip), out.m_Tooltip);

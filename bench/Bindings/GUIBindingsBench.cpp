@@ -1,8 +1,10 @@
 // The GUI bindings against the native operations they call, in the same
 // binary, over the player started by the binding tests' host (null device):
 // - GUI.Button from C# against GUI's native DoButton with the same state,
-//   content, style and event (a mouse move outside the button: the control
-//   takes its id and looks at the event; goal: within 3x); items are calls;
+//   content, style and event (goal: within 3x); items are calls. Two events:
+//   a mouse move outside the button (the control takes its id and looks at
+//   the event, so the binding's own cost shows whole) and a repaint (the
+//   button draws its background and text, on the null device);
 // - TextMesh.text set to a changed text from C# against the component's own
 //   setter (each set lays the text out again; goal: within 2x); items are
 //   sets.
@@ -49,10 +51,22 @@ void RunLoop(benchmark::State& state, const char* className, const char* loop, i
     state.SetItemsProcessed(state.iterations() * int64_t(times));
 }
 
-void BM_ManagedGUIButton(benchmark::State& state) { RunLoop(state, "GUIBench.Buttons", "Press", kButtonLoop); }
+constexpr int kMouseMove = 2, kRepaint = 7;
+
+void SetEventType(int type)
+{
+    BindingTestHost::CallStatic("GUIBench.Buttons", "SetEventType", {type});
+}
+
+void BM_ManagedGUIButton(benchmark::State& state)
+{
+    SetEventType(int(state.range(0)));
+    RunLoop(state, "GUIBench.Buttons", "Press", kButtonLoop);
+}
 
 void BM_NativeDoButton(benchmark::State& state)
 {
+    SetEventType(int(state.range(0)));
     if (!s_Style)
     {
         state.SkipWithError("no style");
@@ -86,8 +100,8 @@ void BM_NativeTextMeshSetText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kTextLoop));
 }
 
-BENCHMARK(BM_ManagedGUIButton)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NativeDoButton)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManagedGUIButton)->Arg(kMouseMove)->Arg(kRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeDoButton)->Arg(kMouseMove)->Arg(kRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagedTextMeshText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeTextMeshSetText)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -29,6 +29,9 @@ namespace GUIBench
 
         public static GUIStyle Style() { return s_Style; }
 
+        // The event the loops see: 2 (a mouse move) or 7 (a repaint).
+        public static void SetEventType(int type) { s_Event.type = (EventType)type; }
+
         public static int Press(int times)
         {
             Rect rect = new Rect(10, 10, 100, 30);

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -47,10 +48,21 @@ struct LiveValue
 
 struct LiveValues
 {
+    // Bumped by every free: a thread's last accepted value stays accepted
+    // without the lock while no value was freed since.
+    std::atomic<uint64_t> generation {0};
     std::mutex lock;
     std::unordered_map<const void*, LiveValue> values;
     std::unordered_multimap<const void*, const void*> lent; // owner -> lent addresses
 };
+
+struct LastAccepted
+{
+    const void* value = nullptr;
+    const void* kind = nullptr;
+    uint64_t generation = ~uint64_t(0);
+};
+thread_local LastAccepted t_LastAccepted;
 
 LiveValues& GetLiveValues()
 {
@@ -81,9 +93,18 @@ void NoteLentScriptValue(void* value, const void* kind, const void* owner)
 bool IsLiveScriptValue(const void* value, const void* kind)
 {
     LiveValues& live = GetLiveValues();
+    const uint64_t generation = live.generation.load(std::memory_order_acquire);
+    LastAccepted& last = t_LastAccepted;
+    if (value && last.value == value && last.generation == generation && (!kind || last.kind == kind))
+        return true;
     std::lock_guard<std::mutex> guard(live.lock);
     auto found = live.values.find(value);
-    return found != live.values.end() && (!kind || found->second.kind == kind);
+    if (found == live.values.end() || (kind && found->second.kind != kind))
+        return false;
+    last.value = value;
+    last.kind = found->second.kind;
+    last.generation = generation;
+    return true;
 }
 
 bool DestroyLiveScriptValue(void* value)
@@ -96,6 +117,7 @@ bool DestroyLiveScriptValue(void* value)
         if (found == live.values.end() || !found->second.destroy)
             return false;
         destroy = found->second.destroy;
+        live.generation.fetch_add(1, std::memory_order_acq_rel);
         live.values.erase(found);
         auto [first, last] = live.lent.equal_range(value);
         for (auto it = first; it != last; ++it)
