@@ -81,11 +81,16 @@ void Click(int x, int y)
 
 TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsItsImage)
 {
-    // A desktop of this test's own: no other test's windows get the clicks.
+    playedframe::GameFolder game("gui_player");
+    // A session and a desktop of this test's own, for the player and this
+    // process alike: no other test's windows get the clicks, and no other
+    // test's clean-up takes the player's window away.
+    const std::string session = (game.Root() / "session").string();
     const std::string desktop = "gui_player_" + std::to_string(getpid());
+    std::filesystem::create_directories(session);
+    setenv("KAVIO_SESSION_DIR", session.c_str(), 1);
     setenv("KAVIO_DESKTOP", desktop.c_str(), 1);
 
-    playedframe::GameFolder game("gui_player");
     ASSERT_NO_FATAL_FAILURE(game.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_GUI_GAME_SCRIPTS},
                                            KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER, [](DataFolderDescription&) {}));
 
@@ -97,6 +102,7 @@ TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsIt
     std::vector<std::string> variables = OwnFolderVariables(game.Root());
     variables.push_back("GALLIUM_DRIVER=llvmpipe");
     variables.push_back("KAVIO_DESKTOP=" + desktop);
+    variables.push_back("KAVIO_SESSION_DIR=" + session);
     run.environment = EnvironmentWith(variables, {"KAVIO_WINDOW_BACKEND", "KAVIO_LOG_FILE"});
     run.folder = game.Root();
     run.output = game.Root() / "player_output.txt";
