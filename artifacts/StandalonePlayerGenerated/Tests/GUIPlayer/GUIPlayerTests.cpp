@@ -72,10 +72,15 @@ void PostToPlayer(std::initializer_list<std::pair<UINT, LPARAM>> messages)
             PostMessageW(window, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, point);
 }
 
-// A click at the point (client pixels).
+// A click at the point (client pixels). The player's input takes the
+// mouse position from the cursor at each frame's start and from mouse moves
+// in between, not from button messages: each button message follows a move.
 void Click(int x, int y)
 {
-    PostToPlayer({{WM_MOUSEMOVE, Point(x, y)}, {WM_LBUTTONDOWN, Point(x, y)}, {WM_LBUTTONUP, Point(x, y)}});
+    PostToPlayer({{WM_MOUSEMOVE, Point(x, y)},
+                  {WM_LBUTTONDOWN, Point(x, y)},
+                  {WM_MOUSEMOVE, Point(x, y)},
+                  {WM_LBUTTONUP, Point(x, y)}});
 }
 } // namespace
 
@@ -107,7 +112,7 @@ TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsIt
     run.folder = game.Root();
     run.output = game.Root() / "player_output.txt";
     run.timeoutSeconds = 240;
-    int polls = 0;
+    int polls = 0, pollsSinceClick = 0;
     // The first click once the button was painted and reported, the second
     // once the first counted, then the mouse away from the button so that it
     // is painted in its normal state.
@@ -115,6 +120,7 @@ TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsIt
     {
         if (clicked || ++polls % 20 != 0)
             return;
+        ++pollsSinceClick;
         const std::string logs = game.Logs();
         if (clicksPosted == 0)
         {
@@ -124,7 +130,17 @@ TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsIt
                 return;
         }
         else if (logs.find("CLICKED " + std::to_string(clicksPosted)) == std::string::npos)
+        {
+            // A frame that began between a move and its button message saw
+            // the button at the cursor, not at the click: the click again,
+            // long after any frame would have taken it.
+            if (pollsSinceClick > 150)
+            {
+                Click(int(bx + bw / 2), int(by + bh / 2) - 1);
+                pollsSinceClick = 0;
+            }
             return;
+        }
         if (clicksPosted == 2)
         {
             PostToPlayer({{WM_MOUSEMOVE, Point(2, 2)}});
@@ -134,6 +150,7 @@ TEST(GUIPlayer, TwoClicksOnALaidOutButtonCountIntoTheTextMeshAndTheButtonShowsIt
         // A GUI event's y is the client row + 1.
         Click(int(bx + bw / 2), int(by + bh / 2) - 1);
         ++clicksPosted;
+        pollsSinceClick = 0;
     };
     ASSERT_EQ(run.Run(), 0) << game.Logs();
     ASSERT_TRUE(clicked) << game.Logs();
