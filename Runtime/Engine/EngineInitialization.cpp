@@ -68,6 +68,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -166,6 +167,7 @@ public:
         RegisterProceduralClasses();
         RegisterTextClasses();
         RegisterIMGUIClasses();
+        RegisterUIModule();
     }
     void AfterClassRegistry() override
     {
