@@ -145,6 +145,30 @@ TEST_F(SceneSettingsTest, OldBlocksAreRefusedWithTheDeprecationWarningOncePerLoa
     DestroyObjectChecked(&settings);
 }
 
+// A current block the validator refuses (its object boxes past its end, as a
+// corrupt file would have them) is dropped the same way before anything
+// reads its tables: the scene culls without occlusion data.
+TEST_F(SceneSettingsTest, CorruptBlocksAreRefusedBeforeAnyTableIsRead)
+{
+    SceneSettings& settings = NewSettings();
+    for (bool big : {false, true})
+    {
+        std::vector<uint32_t> words = visibility_test::HandTypedBlockWords();
+        words[17] = visibility_test::kHandBlockBytes - 24;
+        const Bytes corrupt = StoredSettings(visibility_test::ToBytes(words, big), big, {}, 0);
+        const size_t end = big ? ReadFromBytes<true>(corrupt, settings) : ReadFromBytes<false>(corrupt, settings);
+        EXPECT_EQ(end, corrupt.size());
+        EXPECT_EQ(settings.GetOcclusionData(), nullptr) << big;
+        EXPECT_EQ(Logged(kDeprecated), big ? 2u : 1u);
+    }
+    SetGameManagerAt(kSceneSettingsSlot, &settings);
+    settings.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
+    GetSceneNodeRegistry().RebuildOcclusionIfNeeded();
+    EXPECT_EQ(GetSceneNodeRegistry().GetOcclusionQuery(), nullptr);
+    SetGameManagerAt(kSceneSettingsSlot, nullptr);
+    DestroyObjectChecked(&settings);
+}
+
 // After the rebuild nodes 0 and 1 are objects 0 and 1: the renderer entry 0
 // names (moved from the end), and a placeholder for a renderer that is not in
 // the scene (disabled), never culled as visible. The other renderers follow
