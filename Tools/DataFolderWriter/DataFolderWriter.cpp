@@ -633,6 +633,7 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+        settings.gpuSkinning = description.gpuSkinning;
         settings.displayResolutionDialog = description.displayResolutionDialog;
     }
     else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
@@ -886,13 +887,15 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         // The flag only: nothing is awakened for writing.
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
-        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
-        transform->SetLocalEulerAngles(
-            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
+        // Parented first: SetParent keeps the world placement, and the
+        // description's position and rotation are local to the parent.
         if (desc.parent >= 0)
             transform->SetParent(transforms[size_t(desc.parent)]);
         else
             made.AddRoot(go);
+        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
+        transform->SetLocalEulerAngles(
+            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
         transforms.push_back(transform);
 
         file.Add(*go);

@@ -234,6 +234,8 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // Skinned meshes use the device's GPU skinner where it has one.
+    bool gpuSkinning = false;
     // The configuration dialog at start-up: 0 never, 1 always, 2 only while
     // Shift, Control or Alt is held.
     int displayResolutionDialog = 1;

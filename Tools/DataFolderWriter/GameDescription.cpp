@@ -163,6 +163,12 @@ public:
             if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
                 return "the vertical syncs per frame are a whole number from 0 to 4";
         }
+        else if (keyword == "gpuskinning" && n == 2)
+        {
+            if (w[1] != "on" && w[1] != "off")
+                return "GPU skinning is on or off";
+            m_Out.gpuSkinning = w[1] == "on";
+        }
         else if (keyword == "resolutiondialog" && n == 2)
         {
             if (!ParseInt(w[1], 0, 2, m_Out.displayResolutionDialog))

@@ -14,6 +14,7 @@
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
 //   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   gpuskinning on|off              PlayerSettings' GPU skinning (off by default)
 //   resolutiondialog N              PlayerSettings' start-up configuration dialog (0 never,
 //                                   1 shown, 2 shown while Shift, Control or Alt is held)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
