@@ -35,6 +35,7 @@
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
+#include "Tools/DataFolderWriter/WrittenUI.h"
 
 class Object;
 
@@ -106,6 +107,8 @@ struct GameObjectDescription
     WrittenEffectsSettings effects;
     // Its renderer's and portal's entries in the scene's occlusion lists.
     WrittenOcclusionEntries occlusion;
+    // The settings of its Canvas and RectTransform (WrittenUI.h).
+    WrittenUISettings ui;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
