@@ -16,9 +16,11 @@
 namespace
 {
 
+// The vector family in each of its instruction sets, and the scalar one.
 enum class Family
 {
-    Vector,
+    VectorSSE2,
+    VectorAVX,
     Scalar
 };
 
@@ -37,10 +39,11 @@ Matrix4x4f Translation(float x, float y, float z)
 
 void RunKernel(Family family, int bones, SkinKernelChannels channels, const SkinKernelArguments& a)
 {
-    if (family == Family::Vector)
-        ASSERT_TRUE(RunVectorSkinKernel(bones, channels, a));
-    else
+    if (family == Family::Scalar)
         RunScalarSkinKernel(bones, channels, a);
+    else
+        ASSERT_TRUE(RunVectorSkinKernelWith(family == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2, bones,
+                                            channels, a));
 }
 
 Vector3f ReadVector3(const std::vector<uint8_t>& bytes, size_t offset)
@@ -57,6 +60,12 @@ void WriteFloats(std::vector<uint8_t>& bytes, size_t offset, std::initializer_li
 
 class KernelFamilies : public ::testing::TestWithParam<Family>
 {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Family::VectorAVX && !HasSkinVectorInstructions(kSkinVectorAVX))
+            GTEST_SKIP() << "the processor has no AVX";
+    }
 };
 
 TEST_P(KernelFamilies, TwoBoneWeightsBlendTheTranslations)
@@ -146,8 +155,13 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies, ::testing::Values(Family::Vector, Family::Scalar),
-                         [](const auto& info) { return info.param == Family::Vector ? "Vector" : "Scalar"; });
+INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies,
+                         ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::Scalar),
+                         [](const auto& info) {
+                             return info.param == Family::VectorSSE2  ? "VectorSSE2"
+                                    : info.param == Family::VectorAVX ? "VectorAVX"
+                                                                      : "Scalar";
+                         });
 
 SkinningRecord MakeRecord(const void* source, void* destination, int count, int stride, Matrix4x4f* matrices,
                           const void* influences, int bones)
@@ -199,7 +213,8 @@ TEST(Skinning, TangentsWithoutNormalsWritePositionsOnly)
 
 // The families agree over many random vertices, bones and weights: within
 // 1e-5 (relative to the magnitude) for positions, 5e-4 for normals and
-// tangents (the vector family's reciprocal estimate has about 12 bits).
+// tangents (the vector family's reciprocal square root estimate has about 12
+// bits). The vector family's two instruction sets write the same bytes.
 TEST(Skinning, VectorAndScalarFamiliesAgree)
 {
     constexpr int kVertices = 10000, kBones = 8;
@@ -248,7 +263,15 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
                                                   : static_cast<const void*>(four.data());
             std::vector<uint8_t> vec(source.size()), scalar(source.size());
             const SkinKernelArguments a{source.data(), vec.data(), kVertices, b.m, influences, 40, 40, 12, 24};
-            ASSERT_TRUE(RunVectorSkinKernel(bones, channels, a));
+            ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, a));
+            if (HasSkinVectorInstructions(kSkinVectorAVX))
+            {
+                std::vector<uint8_t> avx(source.size());
+                SkinKernelArguments w = a;
+                w.destination = avx.data();
+                ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorAVX, bones, channels, w));
+                ASSERT_EQ(avx, vec) << "the AVX kernel writes the SSE2 kernel's bytes";
+            }
             SkinKernelArguments s = a;
             s.destination = scalar.data();
             RunScalarSkinKernel(bones, channels, s);
