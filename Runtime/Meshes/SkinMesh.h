@@ -59,6 +59,8 @@ constexpr int SkinKernelRow(int bonesPerVertex)
 }
 // Bytes of one vertex's influence record in each row.
 constexpr int kSkinInfluenceSizes[3] = {4, 16, 32};
+// Bytes a kernel writes a vertex, by channels.
+constexpr int kSkinComponentBytes[3] = {12, 24, 40};
 
 // What a record asks of a kernel: the channels it skins (tangents without
 // normals skin positions only) and the arguments.

@@ -8,10 +8,13 @@
 // the caller's arrays. Each kernel writes exactly its 12, 24 or 40 bytes a
 // vertex: a three-lane store (8 + 4 bytes) where a full one would reach past
 // them, full unaligned stores in order where the next store overwrites the
-// extra lane, the tangent's store carrying the source w. (Masked
-// non-temporal stores write the same bytes, but measured four times slower
-// than the scalar family on this kind of machine; the mapped buffers here are
-// ordinary memory.)
+// extra lane, the tangent's store carrying the source w. Where the
+// destination's vertices hold nothing else (stride 12 or 24), the packed
+// kernels store the last lanes whole too: the extra 4 bytes land on the next
+// vertex's position, which is written after them. (Masked non-temporal
+// stores write the same bytes, but measured four times slower than the
+// scalar family on this kind of machine; the mapped buffers here are ordinary
+// memory.)
 //
 // Lengths: the squared length is summed as (x² + z²) + y², and its
 // reciprocal square root is the hardware estimate (about 12 bits, no
@@ -110,6 +113,17 @@ inline void StoreThreeLanes(uint8_t* to, __m128 v)
     _mm_store_ss(reinterpret_cast<float*>(to + 8), _mm_movehl_ps(v, v));
 }
 
+// A vertex's last three lanes: exactly 12 bytes, or all 16 when the next
+// vertex follows directly and is written after this one (Packed).
+template <bool Packed>
+inline void StoreLastThreeLanes(uint8_t* to, __m128 v)
+{
+    if constexpr (Packed)
+        Store(to, v);
+    else
+        StoreThreeLanes(to, v);
+}
+
 inline __m128 TransformDirection(const Columns& b, __m128 d)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, KAVIO_SPLAT(d, 0)), _mm_mul_ps(b.c1, KAVIO_SPLAT(d, 1))),
@@ -149,12 +163,12 @@ inline __m128 SquaredLengths(__m128 a, __m128 b)
     return _mm_add_ps(s, _mm_movehl_ps(s, s));
 }
 
-template <SkinKernelChannels Channels>
+template <SkinKernelChannels Channels, bool Packed>
 __attribute__((always_inline)) inline void SkinVertex(const Columns& b, const uint8_t* source, uint8_t* destination)
 {
     const __m128 p = TransformPoint(b, Load(source));
     if constexpr (Channels == kSkinPositions)
-        StoreThreeLanes(destination, p);
+        StoreLastThreeLanes<Packed>(destination, p);
     else if constexpr (Channels == kSkinPositionsNormals)
     {
         const __m128 n = TransformDirection(b, Load(source + 12));
@@ -162,7 +176,7 @@ __attribute__((always_inline)) inline void SkinVertex(const Columns& b, const ui
         // The position's fourth lane lands on the normal's x, which the
         // normal's store then writes.
         Store(destination, p);
-        StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
+        StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
     }
     else
     {
@@ -182,7 +196,8 @@ __attribute__((always_inline)) inline void SkinVertex(const Columns& b, const ui
 }
 #undef KAVIO_SPLAT
 
-template <int Bones, SkinKernelChannels Channels> void VectorKernel(const SkinKernelArguments& a)
+template <int Bones, SkinKernelChannels Channels, bool Packed>
+void VectorKernel(const SkinKernelArguments& a)
 {
     if (a.vertexCount <= 0)
         return;
@@ -199,9 +214,9 @@ template <int Bones, SkinKernelChannels Channels> void VectorKernel(const SkinKe
     for (; remaining >= 3; remaining -= 2)
     {
         const Columns odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels>(even, source, destination);
+        SkinVertex<Channels, Packed>(even, source, destination);
         even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
-        SkinVertex<Channels>(odd, source + sourceStride, destination + destinationStride);
+        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
         influence += 2 * kInfluenceBytes;
         source += 2 * sourceStride;
         destination += 2 * destinationStride;
@@ -209,20 +224,28 @@ template <int Bones, SkinKernelChannels Channels> void VectorKernel(const SkinKe
     if (remaining == 2)
     {
         const Columns odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels>(even, source, destination);
-        SkinVertex<Channels>(odd, source + sourceStride, destination + destinationStride);
+        SkinVertex<Channels, Packed>(even, source, destination);
+        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
     }
     else
-        SkinVertex<Channels>(even, source, destination);
+        SkinVertex<Channels, Packed>(even, source, destination);
 }
 
-constexpr SkinVectorKernel kKernels[3][3] = {
-    {VectorKernel<1, kSkinPositions>, VectorKernel<1, kSkinPositionsNormals>,
-     VectorKernel<1, kSkinPositionsNormalsTangents>},
-    {VectorKernel<2, kSkinPositions>, VectorKernel<2, kSkinPositionsNormals>,
-     VectorKernel<2, kSkinPositionsNormalsTangents>},
-    {VectorKernel<4, kSkinPositions>, VectorKernel<4, kSkinPositionsNormals>,
-     VectorKernel<4, kSkinPositionsNormalsTangents>},
+// Indexed by [packed][bones 1, 2, 4][channels]; a PNT kernel stores whole
+// lanes either way.
+constexpr SkinVectorKernel kKernels[2][3][3] = {
+    {{VectorKernel<1, kSkinPositions, false>, VectorKernel<1, kSkinPositionsNormals, false>,
+      VectorKernel<1, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<2, kSkinPositions, false>, VectorKernel<2, kSkinPositionsNormals, false>,
+      VectorKernel<2, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<4, kSkinPositions, false>, VectorKernel<4, kSkinPositionsNormals, false>,
+      VectorKernel<4, kSkinPositionsNormalsTangents, false>}},
+    {{VectorKernel<1, kSkinPositions, true>, VectorKernel<1, kSkinPositionsNormals, true>,
+      VectorKernel<1, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<2, kSkinPositions, true>, VectorKernel<2, kSkinPositionsNormals, true>,
+      VectorKernel<2, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<4, kSkinPositions, true>, VectorKernel<4, kSkinPositionsNormals, true>,
+      VectorKernel<4, kSkinPositionsNormalsTangents, false>}},
 };
 
 } // namespace
@@ -235,11 +258,15 @@ namespace
 // read past it.
 constexpr int kMaxStackVertexBytes = 240;
 
-SkinVectorKernel GetKernel(SkinVectorInstructions set, int row, SkinKernelChannels channels)
+// Packed kernels where the destination holds only the skinned components:
+// their full stores into the next vertex are overwritten when it is skinned,
+// and the last vertex goes through the stack copies.
+SkinVectorKernel GetKernel(SkinVectorInstructions set, int row, SkinKernelChannels channels, int destinationStride)
 {
+    const bool packed = destinationStride == kSkinComponentBytes[channels];
     if (set == kSkinVectorAVX)
-        return HasSkinVectorInstructions(kSkinVectorAVX) ? GetAvxSkinKernel(row, channels) : nullptr;
-    return SkinSSE2::kKernels[row][channels];
+        return HasSkinVectorInstructions(kSkinVectorAVX) ? GetAvxSkinKernel(row, channels, packed) : nullptr;
+    return SkinSSE2::kKernels[packed][row][channels];
 }
 
 } // namespace
@@ -251,7 +278,7 @@ bool HasSkinVectorInstructions(SkinVectorInstructions set)
     static const bool s_HasAvx = []
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0 && GetAvxSkinKernel(0, kSkinPositions) != nullptr;
+        return __builtin_cpu_supports("avx") != 0 && GetAvxSkinKernel(0, kSkinPositions, false) != nullptr;
     }();
     return s_HasAvx;
 }
@@ -262,7 +289,7 @@ bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, Ski
     const int row = SkinKernelRow(bonesPerVertex);
     if (row < 0 || a.sourceStride > kMaxStackVertexBytes || a.destinationStride > kMaxStackVertexBytes)
         return false;
-    const SkinVectorKernel kernel = GetKernel(set, row, channels);
+    const SkinVectorKernel kernel = GetKernel(set, row, channels, a.destinationStride);
     if (!kernel)
         return false;
     if (a.vertexCount > 1)

@@ -101,6 +101,17 @@ KAVIO_AVX inline void StoreThreeLanes(uint8_t* to, __m128 v)
     _mm_store_ss(reinterpret_cast<float*>(to + 8), _mm_movehl_ps(v, v));
 }
 
+// A vertex's last three lanes: exactly 12 bytes, or all 16 when the next
+// vertex follows directly and is written after this one (Packed).
+template <bool Packed>
+KAVIO_AVX inline void StoreLastThreeLanes(uint8_t* to, __m128 v)
+{
+    if constexpr (Packed)
+        Store(to, v);
+    else
+        StoreThreeLanes(to, v);
+}
+
 KAVIO_AVX inline __m128 TransformDirection(const Columns& b, __m128 d)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, KAVIO_SPLAT(d, 0)), _mm_mul_ps(b.c1, KAVIO_SPLAT(d, 1))),
@@ -154,12 +165,12 @@ KAVIO_AVX inline __m128 TransformPoint(const Blended& b, const uint8_t* from)
     return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
 }
 
-template <SkinKernelChannels Channels>
+template <SkinKernelChannels Channels, bool Packed>
 KAVIO_AVX_INLINE void SkinVertex(const Blended& b, const uint8_t* source, uint8_t* destination)
 {
     const __m128 p = TransformPoint(b, source);
     if constexpr (Channels == kSkinPositions)
-        StoreThreeLanes(destination, p);
+        StoreLastThreeLanes<Packed>(destination, p);
     else if constexpr (Channels == kSkinPositionsNormals)
     {
         const __m128 n = TransformDirection(ColumnsOf(b), Load(source + 12));
@@ -167,7 +178,7 @@ KAVIO_AVX_INLINE void SkinVertex(const Blended& b, const uint8_t* source, uint8_
         // The position's fourth lane lands on the normal's x, which the
         // normal's store then writes.
         Store(destination, p);
-        StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
+        StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
     }
     else
     {
@@ -184,7 +195,8 @@ KAVIO_AVX_INLINE void SkinVertex(const Blended& b, const uint8_t* source, uint8_
 
 // The next vertex's blend is issued before the current vertex is
 // transformed (see SkinMeshVector.cpp).
-template <int Bones, SkinKernelChannels Channels> KAVIO_AVX void VectorKernel(const SkinKernelArguments& a)
+template <int Bones, SkinKernelChannels Channels, bool Packed>
+KAVIO_AVX void VectorKernel(const SkinKernelArguments& a)
 {
     if (a.vertexCount <= 0)
         return;
@@ -201,9 +213,9 @@ template <int Bones, SkinKernelChannels Channels> KAVIO_AVX void VectorKernel(co
     for (; remaining >= 3; remaining -= 2)
     {
         const Blended odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels>(even, source, destination);
+        SkinVertex<Channels, Packed>(even, source, destination);
         even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
-        SkinVertex<Channels>(odd, source + sourceStride, destination + destinationStride);
+        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
         influence += 2 * kInfluenceBytes;
         source += 2 * sourceStride;
         destination += 2 * destinationStride;
@@ -211,20 +223,28 @@ template <int Bones, SkinKernelChannels Channels> KAVIO_AVX void VectorKernel(co
     if (remaining == 2)
     {
         const Blended odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels>(even, source, destination);
-        SkinVertex<Channels>(odd, source + sourceStride, destination + destinationStride);
+        SkinVertex<Channels, Packed>(even, source, destination);
+        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
     }
     else
-        SkinVertex<Channels>(even, source, destination);
+        SkinVertex<Channels, Packed>(even, source, destination);
 }
 
-constexpr SkinVectorKernel kKernels[3][3] = {
-    {VectorKernel<1, kSkinPositions>, VectorKernel<1, kSkinPositionsNormals>,
-     VectorKernel<1, kSkinPositionsNormalsTangents>},
-    {VectorKernel<2, kSkinPositions>, VectorKernel<2, kSkinPositionsNormals>,
-     VectorKernel<2, kSkinPositionsNormalsTangents>},
-    {VectorKernel<4, kSkinPositions>, VectorKernel<4, kSkinPositionsNormals>,
-     VectorKernel<4, kSkinPositionsNormalsTangents>},
+// Indexed by [packed][bones 1, 2, 4][channels]; a PNT kernel stores whole
+// lanes either way.
+constexpr SkinVectorKernel kKernels[2][3][3] = {
+    {{VectorKernel<1, kSkinPositions, false>, VectorKernel<1, kSkinPositionsNormals, false>,
+      VectorKernel<1, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<2, kSkinPositions, false>, VectorKernel<2, kSkinPositionsNormals, false>,
+      VectorKernel<2, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<4, kSkinPositions, false>, VectorKernel<4, kSkinPositionsNormals, false>,
+      VectorKernel<4, kSkinPositionsNormalsTangents, false>}},
+    {{VectorKernel<1, kSkinPositions, true>, VectorKernel<1, kSkinPositionsNormals, true>,
+      VectorKernel<1, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<2, kSkinPositions, true>, VectorKernel<2, kSkinPositionsNormals, true>,
+      VectorKernel<2, kSkinPositionsNormalsTangents, false>},
+     {VectorKernel<4, kSkinPositions, true>, VectorKernel<4, kSkinPositionsNormals, true>,
+      VectorKernel<4, kSkinPositionsNormalsTangents, false>}},
 };
 
 } // namespace
@@ -234,14 +254,14 @@ constexpr SkinVectorKernel kKernels[3][3] = {
 #undef KAVIO_AVX_INLINE
 #undef KAVIO_AVX
 
-SkinVectorKernel GetAvxSkinKernel(int row, SkinKernelChannels channels)
+SkinVectorKernel GetAvxSkinKernel(int row, SkinKernelChannels channels, bool packed)
 {
-    return row >= 0 && row < 3 ? SkinAVX::kKernels[row][channels] : nullptr;
+    return row >= 0 && row < 3 ? SkinAVX::kKernels[packed][row][channels] : nullptr;
 }
 
 #else
 
-SkinVectorKernel GetAvxSkinKernel(int, SkinKernelChannels)
+SkinVectorKernel GetAvxSkinKernel(int, SkinKernelChannels, bool)
 {
     return nullptr;
 }

@@ -8,5 +8,8 @@
 using SkinVectorKernel = void (*)(const SkinKernelArguments&);
 
 // The AVX kernel of a row (SkinKernelRow) and channels; null in a build
-// without them. Call only when the processor has AVX.
-SkinVectorKernel GetAvxSkinKernel(int row, SkinKernelChannels channels);
+// without them. Call only when the processor has AVX. A packed kernel is for
+// destinations whose vertices hold only the skinned components (stride 12,
+// 24 or 40): it may write 4 bytes into the next vertex before that vertex is
+// written, so it runs on all vertices but the last.
+SkinVectorKernel GetAvxSkinKernel(int row, SkinKernelChannels channels, bool packed);

@@ -254,38 +254,45 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
         for (float& weight : four[size_t(v)].weight)
             weight /= sum;
     }
+    // Each kernel on the 40-byte records and on a stream of only its own
+    // components (the packed stores).
     for (int bones : {1, 2, 4})
         for (SkinKernelChannels channels : {kSkinPositions, kSkinPositionsNormals, kSkinPositionsNormalsTangents})
-        {
-            SCOPED_TRACE(testing::Message() << "bones " << bones << " channels " << int(channels));
-            const void* influences = bones == 1   ? static_cast<const void*>(one.data())
-                                     : bones == 2 ? static_cast<const void*>(two.data())
-                                                  : static_cast<const void*>(four.data());
-            std::vector<uint8_t> vec(source.size()), scalar(source.size());
-            const SkinKernelArguments a{source.data(), vec.data(), kVertices, b.m, influences, 40, 40, 12, 24};
-            ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, a));
-            if (HasSkinVectorInstructions(kSkinVectorAVX))
+            for (const int stride : {40, kSkinComponentBytes[channels]})
             {
-                std::vector<uint8_t> avx(source.size());
-                SkinKernelArguments w = a;
-                w.destination = avx.data();
-                ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorAVX, bones, channels, w));
-                ASSERT_EQ(avx, vec) << "the AVX kernel writes the SSE2 kernel's bytes";
-            }
-            SkinKernelArguments s = a;
-            s.destination = scalar.data();
-            RunScalarSkinKernel(bones, channels, s);
-            const int floats = channels == kSkinPositions ? 3 : channels == kSkinPositionsNormals ? 6 : 10;
-            for (int v = 0; v < kVertices; ++v)
-                for (int k = 0; k < floats; ++k)
+                SCOPED_TRACE(testing::Message() << "bones " << bones << " channels " << int(channels) << " stride "
+                                                << stride);
+                const void* influences = bones == 1   ? static_cast<const void*>(one.data())
+                                         : bones == 2 ? static_cast<const void*>(two.data())
+                                                      : static_cast<const void*>(four.data());
+                std::vector<uint8_t> in(size_t(kVertices) * size_t(stride));
+                for (int v = 0; v < kVertices; ++v)
+                    std::memcpy(in.data() + size_t(v) * size_t(stride), source.data() + size_t(v) * 40, size_t(stride));
+                std::vector<uint8_t> vec(in.size()), scalar(in.size());
+                const SkinKernelArguments a{in.data(), vec.data(), kVertices, b.m, influences, stride, stride, 12, 24};
+                ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, a));
+                if (HasSkinVectorInstructions(kSkinVectorAVX))
                 {
-                    float x, y;
-                    std::memcpy(&x, vec.data() + size_t(v) * 40 + size_t(k) * 4, 4);
-                    std::memcpy(&y, scalar.data() + size_t(v) * 40 + size_t(k) * 4, 4);
-                    const float tolerance = k < 3 ? 1e-5f * (1.0f + std::fabs(y)) : 5e-4f;
-                    ASSERT_NEAR(x, y, tolerance) << "vertex " << v << " float " << k;
+                    std::vector<uint8_t> avx(in.size());
+                    SkinKernelArguments w = a;
+                    w.destination = avx.data();
+                    ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorAVX, bones, channels, w));
+                    ASSERT_EQ(avx, vec) << "the AVX kernel writes the SSE2 kernel's bytes";
                 }
-        }
+                SkinKernelArguments s = a;
+                s.destination = scalar.data();
+                RunScalarSkinKernel(bones, channels, s);
+                const int floats = kSkinComponentBytes[channels] / 4;
+                for (int v = 0; v < kVertices; ++v)
+                    for (int k = 0; k < floats; ++k)
+                    {
+                        float x, y;
+                        std::memcpy(&x, vec.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
+                        std::memcpy(&y, scalar.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
+                        const float tolerance = k < 3 ? 1e-5f * (1.0f + std::fabs(y)) : 5e-4f;
+                        ASSERT_NEAR(x, y, tolerance) << "vertex " << v << " float " << k;
+                    }
+            }
 }
 
 TEST(VertexMath, NormalsOfOneTriangle)
