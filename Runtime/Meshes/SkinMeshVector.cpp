@@ -194,6 +194,33 @@ __attribute__((always_inline)) inline void SkinVertex(const Columns& b, const ui
         Store(destination + 24, tangent);
     }
 }
+
+// A PN vertex before its normal is scaled: the position and the
+// transformed normal.
+struct PositionNormal
+{
+    __m128 p, n;
+};
+
+__attribute__((always_inline)) inline PositionNormal TransformPositionNormal(const Columns& b, const uint8_t* source)
+{
+    return {TransformPoint(b, Load(source)), TransformDirection(b, Load(source + 12))};
+}
+
+// Two consecutive PN vertices, both normals' lengths taken at once (the same
+// bits as one at a time).
+template <bool Packed>
+__attribute__((always_inline)) inline void StorePositionNormals(const PositionNormal& first, const PositionNormal& second, uint8_t* destination,
+                                 size_t destinationStride)
+{
+    const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(first.n, second.n));
+    // In order: a normal's store may reach the next position, written after.
+    Store(destination, first.p);
+    StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(first.n, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + destinationStride, second.p);
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(second.n, KAVIO_SPLAT(inverse, 1)));
+}
+
 #undef KAVIO_SPLAT
 
 template <int Bones, SkinKernelChannels Channels, bool Packed>
@@ -214,9 +241,19 @@ void VectorKernel(const SkinKernelArguments& a)
     for (; remaining >= 3; remaining -= 2)
     {
         const Columns odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels, Packed>(even, source, destination);
-        even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
-        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
+        if constexpr (Channels == kSkinPositionsNormals)
+        {
+            const PositionNormal first = TransformPositionNormal(even, source);
+            even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
+            const PositionNormal second = TransformPositionNormal(odd, source + sourceStride);
+            StorePositionNormals<Packed>(first, second, destination, destinationStride);
+        }
+        else
+        {
+            SkinVertex<Channels, Packed>(even, source, destination);
+            even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
+            SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
+        }
         influence += 2 * kInfluenceBytes;
         source += 2 * sourceStride;
         destination += 2 * destinationStride;

@@ -131,6 +131,19 @@ KAVIO_AVX inline __m128 SquaredLength(__m128 a)
     return _mm_add_ss(s, KAVIO_SPLAT(s, 1));
 }
 
+// The squared lengths of a and b over their first three lanes, in lanes 0
+// and 1, each summed as SquaredLength does.
+KAVIO_AVX inline __m128 SquaredLengths(__m128 a, __m128 b)
+{
+    const __m128 xyz = ThreeLanes();
+    const __m128 aa = _mm_and_ps(_mm_mul_ps(a, a), xyz);
+    const __m128 bb = _mm_and_ps(_mm_mul_ps(b, b), xyz);
+    const __m128 lo = _mm_unpacklo_ps(aa, bb); // a0 b0 a1 b1
+    const __m128 hi = _mm_unpackhi_ps(aa, bb); // a2 b2 0 0
+    const __m128 s = _mm_add_ps(lo, hi);
+    return _mm_add_ps(s, _mm_movehl_ps(s, s));
+}
+
 // (n | t) transformed by the blended 3 x 3 part: each column repeated in both
 // halves, each half's lanes splatted.
 KAVIO_AVX inline __m256 TransformDirections(const Blended& b, __m256 d)
@@ -193,6 +206,32 @@ KAVIO_AVX_INLINE void SkinVertex(const Blended& b, const uint8_t* source, uint8_
     }
 }
 
+// A PN vertex before its normal is scaled: the position and the
+// transformed normal.
+struct PositionNormal
+{
+    __m128 p, n;
+};
+
+KAVIO_AVX_INLINE PositionNormal TransformPositionNormal(const Blended& b, const uint8_t* source)
+{
+    return {TransformPoint(b, source), TransformDirection(ColumnsOf(b), Load(source + 12))};
+}
+
+// Two consecutive PN vertices, both normals' lengths taken at once (the same
+// bits as one at a time).
+template <bool Packed>
+KAVIO_AVX_INLINE void StorePositionNormals(const PositionNormal& first, const PositionNormal& second, uint8_t* destination,
+                                 size_t destinationStride)
+{
+    const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(first.n, second.n));
+    // In order: a normal's store may reach the next position, written after.
+    Store(destination, first.p);
+    StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(first.n, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + destinationStride, second.p);
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(second.n, KAVIO_SPLAT(inverse, 1)));
+}
+
 // The next vertex's blend is issued before the current vertex is
 // transformed (see SkinMeshVector.cpp).
 template <int Bones, SkinKernelChannels Channels, bool Packed>
@@ -213,9 +252,19 @@ KAVIO_AVX void VectorKernel(const SkinKernelArguments& a)
     for (; remaining >= 3; remaining -= 2)
     {
         const Blended odd = Blend<Bones>(matrices, influence + kInfluenceBytes);
-        SkinVertex<Channels, Packed>(even, source, destination);
-        even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
-        SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
+        if constexpr (Channels == kSkinPositionsNormals)
+        {
+            const PositionNormal first = TransformPositionNormal(even, source);
+            even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
+            const PositionNormal second = TransformPositionNormal(odd, source + sourceStride);
+            StorePositionNormals<Packed>(first, second, destination, destinationStride);
+        }
+        else
+        {
+            SkinVertex<Channels, Packed>(even, source, destination);
+            even = Blend<Bones>(matrices, influence + 2 * kInfluenceBytes);
+            SkinVertex<Channels, Packed>(odd, source + sourceStride, destination + destinationStride);
+        }
         influence += 2 * kInfluenceBytes;
         source += 2 * sourceStride;
         destination += 2 * destinationStride;
