@@ -1,6 +1,7 @@
 #include "PlatformLayers/Windows/DesktopBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <map>
@@ -281,6 +282,27 @@ public:
     bool SetGLSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
 
     void* GetGLProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+    bool GetNativeWindow(HWND window, NativeWindow& out) override
+    {
+        SDL_Window* sdl = Native(window);
+        if (!sdl || !OnThread())
+            return false;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdl, &info))
+            return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (info.subsystem == SDL_SYSWM_X11)
+        {
+            out.platform = NativeWindow::kX11;
+            out.display = info.info.x11.display;
+            out.window = uintptr_t(info.info.x11.window);
+            return true;
+        }
+#endif
+        return false;
+    }
 
     void CursorChanged(int showCount, const RECT* clip) override
     {

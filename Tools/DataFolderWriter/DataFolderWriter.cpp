@@ -48,6 +48,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/UI/UIModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -124,6 +125,7 @@ public:
                 RegisterLODGroupClass();
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
+                RegisterUIModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -631,6 +633,7 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+        settings.gpuSkinning = description.gpuSkinning;
         settings.displayResolutionDialog = description.displayResolutionDialog;
     }
     else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
@@ -884,13 +887,15 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         // The flag only: nothing is awakened for writing.
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
-        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
-        transform->SetLocalEulerAngles(
-            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
+        // Parented first: SetParent keeps the world placement, and the
+        // description's position and rotation are local to the parent.
         if (desc.parent >= 0)
             transform->SetParent(transforms[size_t(desc.parent)]);
         else
             made.AddRoot(go);
+        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
+        transform->SetLocalEulerAngles(
+            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
         transforms.push_back(transform);
 
         file.Add(*go);
@@ -914,6 +919,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenUI(*component, desc.ui);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

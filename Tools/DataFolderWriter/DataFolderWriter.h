@@ -34,6 +34,7 @@
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
+#include "Tools/DataFolderWriter/WrittenUI.h"
 
 class Object;
 
@@ -103,6 +104,8 @@ struct GameObjectDescription
     WrittenTextSettings text;
     // The settings of its halo, lens flare, projector and portal.
     WrittenEffectsSettings effects;
+    // The settings of its Canvas and RectTransform (WrittenUI.h).
+    WrittenUISettings ui;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -229,6 +232,8 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // Skinned meshes use the device's GPU skinner where it has one.
+    bool gpuSkinning = false;
     // The configuration dialog at start-up: 0 never, 1 always, 2 only while
     // Shift, Control or Alt is held.
     int displayResolutionDialog = 1;

@@ -163,6 +163,12 @@ public:
             if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
                 return "the vertical syncs per frame are a whole number from 0 to 4";
         }
+        else if (keyword == "gpuskinning" && n == 2)
+        {
+            if (w[1] != "on" && w[1] != "off")
+                return "GPU skinning is on or off";
+            m_Out.gpuSkinning = w[1] == "on";
+        }
         else if (keyword == "resolutiondialog" && n == 2)
         {
             if (!ParseInt(w[1], 0, 2, m_Out.displayResolutionDialog))
@@ -202,6 +208,8 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsUIStatement(keyword))
+            return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

@@ -14,6 +14,7 @@
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
 //   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   gpuskinning on|off              PlayerSettings' GPU skinning (off by default)
 //   resolutiondialog N              PlayerSettings' start-up configuration dialog (0 never,
 //                                   1 shown, 2 shown while Shift, Control or Alt is held)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
@@ -45,7 +46,8 @@
 //                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
 //     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//           [rendermode auto|important|notimportant] [halo] [flare FLARE]
+//           [rendermode auto|important|notimportant] [shadows none|hard|soft] [halo]
+//           [flare FLARE]
 //                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number

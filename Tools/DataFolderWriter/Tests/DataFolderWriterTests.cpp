@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -278,6 +280,36 @@ object Later
     ASSERT_EQ(level.file->GetExternalReferenceCount(), 2u);
     EXPECT_EQ(level.file->GetExternalReference(0).pathName, "sharedassets1.assets");
     EXPECT_EQ(level.file->GetExternalReference(1).pathName, "mainData");
+}
+
+// A child's position is local to its parent: each Transform stores, after
+// its game object's reference (file id and path id, 4 bytes each) and its
+// rotation (four floats), the position it was given. Regression: the child
+// was placed first and parented after, and parenting keeps the world
+// placement, so a child of a moved parent stored its position minus the
+// parent's and the game showed it where the description put it in the world.
+TEST_F(DataFolderWriterTest, AChildsPositionIsLocalToItsParent)
+{
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.scenes.clear();
+    description.resources.clear();
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription("scene mainData\nobject Arm position 1 2 3\nobject Hand parent Arm position 0 1 0\n",
+                                    m_Folder, description, error))
+        << error;
+    ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+    OpenFile main = Open("mainData");
+    std::vector<std::vector<float>> positions;
+    for (const SerializedObjectInfo& info : main.file->GetObjects())
+    {
+        if (main.file->StoredClassID(info.pathID) != 4)
+            continue;
+        float position[3];
+        std::memcpy(position, main.bytes.data() + info.byteStart + 8 + 16, sizeof(position));
+        positions.push_back({position[0], position[1], position[2]});
+    }
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<std::vector<float>>{{0, 1, 0}, {1, 2, 3}}));
 }
 
 TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)

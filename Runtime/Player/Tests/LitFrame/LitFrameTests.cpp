@@ -1,18 +1,21 @@
 // The lit frame as a shipped game shows it: a scene made by the data-folder
-// writer (a camera at the origin looking down +z, two cubes with a forward
-// material of the project's GLSL base/add pair, one directional light over
-// both, one point light that reaches only the right cube, an ambient
-// colour), played by the player executable in its own process on the
-// headless window backend (an EGL pbuffer on Mesa's llvmpipe), not in batch
-// mode. The scene's one script asks for a screenshot at its third frame
-// through the player's screenshot path; the test decodes the PNG and checks
-// chosen pixels against values computed here from the scene's numbers:
-// ambient through the spherical-harmonics constants (coefficient 0 is
-// ambient x 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour
-// itself), plus the directional light's N.L x colour x intensity, plus on
-// the right cube the point light's N.L x colour x its normalised
-// attenuation. Interiors within 3 of 255 per channel, the silhouette within
-// one pixel.
+// writer (a camera at the origin looking down +z, two cubes and a sphere
+// with a forward material of the project's GLSL base/add pair, one
+// directional light over all, one point light that reaches only the right
+// cube, an ambient colour), played by the player executable in its own
+// process on the headless window backend (an EGL pbuffer on Mesa's
+// llvmpipe), not in batch mode, on each OpenGL-family device: the desktop
+// one, OpenGL ES 2.0, and OpenGL ES 3.0 behind the render thread. The
+// scene's one script asks for a screenshot at its third frame through the
+// player's screenshot path; the test decodes the PNG and checks chosen
+// pixels against values computed here from the scene's numbers: ambient
+// through the spherical-harmonics constants (coefficient 0 is ambient x
+// 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour itself),
+// plus the directional light's N.L x colour x intensity, plus on the right
+// cube the point light's N.L x colour x its normalised attenuation; the
+// sphere's pixels are traced through its written mesh (ExpectTracedSphere).
+// Interiors within 3 of 255 per channel (the sphere within 1), silhouettes
+// within one pixel.
 
 #include <cmath>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
+#include "Tools/DataFolderWriter/WrittenMeshes.h"
 
 namespace
 {
@@ -39,6 +43,7 @@ const float kPointRange = 1.5f;
 const float kPointZ = 2.9f;                                         // 0.6 in front of the right cube's face
 const float kLeftX = -1.2f, kRightX = 0.9f, kFaceZ = 3.5f;          // cubes of side 1 centred at z = 4
 const int kBackground[3] = {49, 77, 121};                           // the Camera's default background
+const float kBallX = 0.0f, kBallY = 1.5f, kBallZ = 5.0f;            // the writer's sphere (diameter 1)
 
 // The sun shines along (0, -0.6, 0.8): turned asin(0.6) down about x.
 const char* const kGame = R"(screen 640 480
@@ -50,6 +55,7 @@ ambient 0.2 0.1 0.05 1
 asset Shader ForwardLit file ForwardLit.shader
 asset Material Lit shader ForwardLit
 asset Mesh Cube cube
+asset Mesh Sphere sphere
 
 object Shooter
   behaviour LitFrameShooter
@@ -69,15 +75,18 @@ object RightCube position 0.9 0 4
   component MeshRenderer
   mesh Cube
   material Lit
+object Ball position 0 1.5 5
+  component MeshFilter
+  component MeshRenderer
+  mesh Sphere
+  material Lit
 )";
 
-// The device options each case starts the player with; a case with a
-// reason is skipped for it.
+// The device options each case starts the player with.
 struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
-    const char* skipReason = nullptr;
 };
 
 class LitFrame : public ::testing::TestWithParam<DeviceCase>
@@ -151,10 +160,112 @@ void ExpectBackground(const Picture& picture, int x, int y, const char* what)
         EXPECT_EQ(picture.At(x, y)[c], kBackground[c]) << "channel " << c << " at " << x << ", " << y;
 }
 
+// The sphere as the rasteriser shades it: the base program normalises the
+// world normal interpolated across each triangle of the writer's sphere
+// (24 x 16 segments), not the round sphere's normal, which gives colours up
+// to 2/255 off between the vertices. So the expected colour of a
+// pixel is traced through its centre: the ray from the camera meets the
+// nearest triangle of the written mesh at barycentric weights that are the
+// rasteriser's perspective-correct interpolation weights at that pixel; the
+// weighted vertex normals, normalised, give N.L with the sun's direction
+// towards the light, (0, 0.6, -0.8). The point light's range does not reach
+// the sphere, so its colour is ambient + the sun's N.L x intensity, within
+// 1/255 (the 8-bit rounding).
+struct TracedSphere
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<int> triangles;
+
+    TracedSphere()
+    {
+        MeshAssetDescription sphere;
+        EXPECT_TRUE(MakeMeshShape("sphere", sphere));
+        for (size_t i = 0; i + 2 < sphere.positions.size(); i += 3)
+        {
+            positions.emplace_back(sphere.positions[i] + kBallX, sphere.positions[i + 1] + kBallY,
+                                   sphere.positions[i + 2] + kBallZ);
+            normals.emplace_back(sphere.normals[i], sphere.normals[i + 1], sphere.normals[i + 2]);
+        }
+        triangles = sphere.triangles;
+    }
+
+    // The normal the base pass uses at window pixel (x, y); false when the
+    // ray through the pixel's centre misses the mesh.
+    bool NormalAtPixel(int x, int y, Vector3f& normal) const
+    {
+        const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+        const float aspect = float(kWidth) / float(kHeight);
+        const Vector3f ray(((float(x) + 0.5f) / float(kWidth) * 2.0f - 1.0f) * aspect / f,
+                           ((float(y) + 0.5f) / float(kHeight) * 2.0f - 1.0f) / f, 1.0f);
+        float nearest = 1e30f;
+        bool hit = false;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const int i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+            // Moller-Trumbore from the camera at the origin.
+            const Vector3f e1 = positions[i1] - positions[i0], e2 = positions[i2] - positions[i0];
+            const Vector3f p = Cross(ray, e2);
+            const float det = Dot(e1, p);
+            if (std::fabs(det) < 1e-12f)
+                continue;
+            const Vector3f s = -positions[i0];
+            const float u = Dot(s, p) / det;
+            const Vector3f q = Cross(s, e1);
+            const float v = Dot(ray, q) / det;
+            const float distance = Dot(e2, q) / det;
+            if (u < 0.0f || v < 0.0f || u + v > 1.0f || distance <= 0.0f || distance >= nearest)
+                continue;
+            nearest = distance;
+            normal = Normalize(normals[i0] * (1.0f - u - v) + normals[i1] * u + normals[i2] * v);
+            hit = true;
+        }
+        return hit;
+    }
+};
+
+// Every sixth pixel over the sphere's square on the screen: a pixel whose
+// ray and whose eight neighbours' rays all meet the mesh shows its traced
+// colour, one where all miss the background; pixels on the silhouette
+// (some neighbours in, some out) are left out, so the outline is checked to
+// within one pixel.
+void ExpectTracedSphere(const Picture& picture)
+{
+    const TracedSphere sphere;
+    float cx, cy;
+    ProjectToWindow(kBallX, kBallY, kBallZ, kFov, kWidth, kHeight, cx, cy);
+    // A little beyond the projected radius (0.5 / 5 x 1.732 x 240 = 42 pixels);
+    // the cubes lie below that square.
+    const int reach = int(0.5f / kBallZ * (1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f)) * 0.5f * float(kHeight)) + 8;
+    int inside = 0, outside = 0;
+    for (int y = int(cy) - reach; y <= int(cy) + reach; y += 6)
+        for (int x = int(cx) - reach; x <= int(cx) + reach; x += 6)
+        {
+            int hits = 0;
+            Vector3f normal, unused;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    hits += sphere.NormalAtPixel(x + dx, y + dy, dx == 0 && dy == 0 ? normal : unused) ? 1 : 0;
+            if (hits == 0)
+            {
+                ++outside;
+                ExpectBackground(picture, x, y, "beside the sphere");
+                continue;
+            }
+            if (hits != 9)
+                continue;
+            ++inside;
+            const float ndl = std::max(0.0f, Dot(normal, Vector3f(0.0f, 0.6f, -0.8f)));
+            const uint8_t* pixel = picture.At(x, y);
+            SCOPED_TRACE(testing::Message() << "sphere at " << x << ", " << y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], ToByte(kAmbient[c] + kSunIntensity * ndl), 1) << "channel " << c;
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_GT(outside, 20);
+}
+
 TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumbers)
 {
-    if (GetParam().skipReason)
-        GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
     ASSERT_TRUE(playedframe::DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << Logs();
@@ -204,27 +315,15 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
     PixelOf(-0.15f, 0.0f, gapX, gapY);
     ExpectBackground(picture, gapX, gapY, "between the cubes");
     ExpectBackground(picture, kWidth / 2, kHeight - 5, "above");
+    ExpectTracedSphere(picture);
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << Logs();
 }
 
-// The ES devices do not show this frame yet. Both keep the EGL pbuffer made
-// at the client size of the window the device was created with (314 x 211
-// of a 320 x 240 window) after the start-up resolution makes the window
-// 640 x 480 (nothing resizes the surface): the capture shows the clear
-// colour in that corner only, and black at every probe here. The ES 3.0 device also makes no program at all: it registers
-// the ES 2.0 program family, whose "!!GLES" programs are made only for the
-// ES 2.0 device, while its own "!!GLES3" family has no factory, so every
-// pass of the shader is dropped as having no programs.
-const char* const kESSurfaceNotResized =
-    "the ES 2.0 device's pbuffer keeps the window's creation size when the window is resized";
-const char* const kES30MakesNoPrograms =
-    "the ES 3.0 device makes neither \"!!GLES\" nor \"!!GLES3\" programs, and keeps its creation-size pbuffer";
-
 INSTANTIATE_TEST_SUITE_P(Devices, LitFrame,
                          ::testing::Values(DeviceCase{"OpenGL", {}},
-                                           DeviceCase{"GLES20", {"-force-gles20"}, kESSurfaceNotResized},
-                                           DeviceCase{"GLES30", {"-force-gles30"}, kES30MakesNoPrograms}),
+                                           DeviceCase{"GLES20", {"-force-gles20"}},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
