@@ -102,7 +102,9 @@ TEST_P(KernelFamilies, OneVertexStaysInsideItsArrays)
 }
 
 // Each kernel writes its 12, 24 or 40 bytes a vertex; the rest of a 48-byte
-// destination vertex keeps its bytes.
+// destination vertex keeps its bytes. Two vertices go through the single
+// steps; five and six through the vector kernels' two-vertex steps too, and
+// each of their endings.
 TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
 {
     struct Case
@@ -114,44 +116,49 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
                          Case{kSkinPositionsNormalsTangents, 40}})
     {
         for (int bones : {1, 2, 4})
-        {
-            SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones);
-            Bones b;
-            b.m[0] = Translation(0, 0, 5);
-            b.m[1] = Translation(0, 0, 5);
-            const int32_t one[2] = {0, 1};
-            const BoneInfluence2 two[2] = {{{0.5f, 0.5f}, {0, 1}}, {{0.5f, 0.5f}, {0, 1}}};
-            BoneInfluence four[2];
-            for (BoneInfluence& f : four)
+            for (const int count : {2, 5, 6})
             {
-                f.weight[0] = f.weight[1] = 0.5f;
-                f.boneIndex[1] = 1;
-            }
-            const void* influences = bones == 1 ? static_cast<const void*>(one)
-                                     : bones == 2 ? static_cast<const void*>(two)
-                                                  : static_cast<const void*>(four);
-            std::vector<uint8_t> source(2 * 40), destination(2 * 48, 0xCD);
-            for (int v = 0; v < 2; ++v)
-                WriteFloats(source, size_t(v) * 40, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
-            RunKernel(GetParam(), bones, c.channels, {source.data(), destination.data(), 2, b.m, influences, 40, 48, 12, 24});
-            for (int v = 0; v < 2; ++v)
-            {
-                EXPECT_EQ(ReadVector3(destination, size_t(v) * 48), Vector3f(1, 2, 8));
-                if (c.written >= 24)
+                SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones << " vertices "
+                                                << count);
+                Bones b;
+                b.m[0] = Translation(0, 0, 5);
+                b.m[1] = Translation(0, 0, 5);
+                const size_t n = size_t(count);
+                std::vector<int32_t> one(n);
+                std::vector<BoneInfluence2> two(n, BoneInfluence2{{0.5f, 0.5f}, {0, 1}});
+                std::vector<BoneInfluence> four(n);
+                for (size_t v = 0; v < n; ++v)
                 {
-                    const Vector3f n = ReadVector3(destination, size_t(v) * 48 + 12);
-                    EXPECT_NEAR(n.y, 1.0f, 5e-4f);
+                    one[v] = int32_t(v % 2);
+                    four[v].weight[0] = four[v].weight[1] = 0.5f;
+                    four[v].boneIndex[1] = 1;
                 }
-                if (c.written == 40)
+                const void* influences = bones == 1   ? static_cast<const void*>(one.data())
+                                         : bones == 2 ? static_cast<const void*>(two.data())
+                                                      : static_cast<const void*>(four.data());
+                std::vector<uint8_t> source(n * 40), destination(n * 48, 0xCD);
+                for (size_t v = 0; v < n; ++v)
+                    WriteFloats(source, v * 40, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
+                RunKernel(GetParam(), bones, c.channels,
+                          {source.data(), destination.data(), count, b.m, influences, 40, 48, 12, 24});
+                for (size_t v = 0; v < n; ++v)
                 {
-                    float w;
-                    std::memcpy(&w, destination.data() + size_t(v) * 48 + 36, 4);
-                    EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                    EXPECT_EQ(ReadVector3(destination, v * 48), Vector3f(1, 2, 8)) << "vertex " << v;
+                    if (c.written >= 24)
+                    {
+                        const Vector3f normal = ReadVector3(destination, v * 48 + 12);
+                        EXPECT_NEAR(normal.y, 1.0f, 5e-4f) << "vertex " << v;
+                    }
+                    if (c.written == 40)
+                    {
+                        float w;
+                        std::memcpy(&w, destination.data() + v * 48 + 36, 4);
+                        EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                    }
+                    for (size_t k = c.written; k < 48; ++k)
+                        ASSERT_EQ(destination[v * 48 + k], 0xCD) << "vertex " << v << " byte " << k;
                 }
-                for (size_t k = c.written; k < 48; ++k)
-                    ASSERT_EQ(destination[size_t(v) * 48 + k], 0xCD) << "byte " << k;
             }
-        }
     }
 }
 
