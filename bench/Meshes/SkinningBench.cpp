@@ -189,11 +189,13 @@ void BM_SkinEigen(benchmark::State& state)
     Report(state, Bones, Channels);
 }
 
-// The floor: copying the bytes a kernel reads and writes.
+// The floor: a memcpy of the bytes a kernel reads (its source components and
+// influences), which moves a little more memory than the kernel's reads and
+// writes together (P1 32 bytes a vertex against 28, PN2 80 against 64, PNT4
+// 144 against 112). Its bytes_per_second counts the copy's reads and writes.
 template <int Bones, SkinKernelChannels Channels>
 void BM_SkinCopy(benchmark::State& state)
 {
-    SkinData& d = Data();
     const size_t bytes = size_t(kVertices) * size_t(ComponentBytes(Channels) + InfluenceBytes(Bones));
     std::vector<uint8_t> from(bytes), to(bytes);
     for (auto _ : state)
@@ -201,8 +203,8 @@ void BM_SkinCopy(benchmark::State& state)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
-    (void)d;
-    Report(state, Bones, Channels);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(2 * bytes));
 }
 
 #define KAVIO_SKIN_BENCH(Bones, Channels, Label)                                                                       \
