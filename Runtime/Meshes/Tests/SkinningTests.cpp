@@ -162,6 +162,27 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
     }
 }
 
+// Three bones a vertex has no kernel in either family: nothing is written.
+TEST_P(KernelFamilies, ThreeBonesPerVertexWriteNothing)
+{
+    Bones b;
+    b.m[0] = Translation(1, 1, 1);
+    const BoneInfluence influences[2] = {};
+    const std::vector<uint8_t> source(2 * 40, 0), untouched(2 * 40, 0x5A);
+    for (SkinKernelChannels channels : {kSkinPositions, kSkinPositionsNormals, kSkinPositionsNormalsTangents})
+    {
+        SCOPED_TRACE(int(channels));
+        std::vector<uint8_t> destination = untouched;
+        const SkinKernelArguments a{source.data(), destination.data(), 2, b.m, influences, 40, 40, 12, 24};
+        if (GetParam() == Family::Scalar)
+            RunScalarSkinKernel(3, channels, a);
+        else
+            EXPECT_FALSE(RunVectorSkinKernelWith(GetParam() == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2,
+                                                 3, channels, a));
+        EXPECT_EQ(destination, untouched);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies,
                          ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::Scalar),
                          [](const auto& info) {
