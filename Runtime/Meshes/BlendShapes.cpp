@@ -13,16 +13,45 @@ namespace
 {
 constexpr float kMinimumWeight = 0.0001f;
 
+// One float at a time: a three-float copy in and out of the vertex goes
+// through the stack with some compilers, and the store-to-load round trips
+// then halve the speed of the loop.
+inline float LoadFloat(const uint8_t* at)
+{
+    float value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+inline void StoreFloat(uint8_t* at, float value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}
+
 inline void AddScaled(uint8_t* at, const Vector3f& delta, float factor)
 {
-    float value[3];
-    std::memcpy(value, at, sizeof(value));
     // Each product is rounded to single precision before the addition.
     const float dx = factor * delta.x, dy = factor * delta.y, dz = factor * delta.z;
-    value[0] += dx;
-    value[1] += dy;
-    value[2] += dz;
-    std::memcpy(at, value, sizeof(value));
+    StoreFloat(at, LoadFloat(at) + dx);
+    StoreFloat(at + 4, LoadFloat(at + 4) + dy);
+    StoreFloat(at + 8, LoadFloat(at + 8) + dz);
+}
+
+template <BlendShapeDeltaChannels Channels>
+void AddDeltas(const BlendShapeVertex* deltas, int deltaCount, float factor, size_t normalOffset, size_t tangentOffset,
+               size_t stride, uint32_t vertexCount, uint8_t* out)
+{
+    for (const BlendShapeVertex *d = deltas, *end = deltas + deltaCount; d < end; ++d)
+    {
+        if (d->index >= vertexCount)
+            continue;
+        uint8_t* vertex = out + size_t(d->index) * stride;
+        AddScaled(vertex, d->vertex, factor);
+        if constexpr (Channels != kBlendShapePositions)
+            AddScaled(vertex + normalOffset, d->normal, factor);
+        if constexpr (Channels == kBlendShapePositionsNormalsTangents)
+            AddScaled(vertex + tangentOffset, d->tangent, factor);
+    }
 }
 } // namespace
 
@@ -30,19 +59,14 @@ void ApplyBlendShapeDeltas(BlendShapeDeltaChannels channels, const BlendShapeVer
                            float factor, int normalOffset, int tangentOffset, int stride, int vertexCount,
                            void* destination)
 {
+    if (deltaCount <= 0 || vertexCount <= 0)
+        return;
     auto* out = static_cast<uint8_t*>(destination);
-    for (int i = 0; i < deltaCount; ++i)
-    {
-        const BlendShapeVertex& d = deltas[i];
-        if (d.index >= uint32_t(vertexCount))
-            continue;
-        uint8_t* vertex = out + size_t(d.index) * size_t(stride);
-        AddScaled(vertex, d.vertex, factor);
-        if (channels != kBlendShapePositions)
-            AddScaled(vertex + normalOffset, d.normal, factor);
-        if (channels == kBlendShapePositionsNormalsTangents)
-            AddScaled(vertex + tangentOffset, d.tangent, factor);
-    }
+    const auto add = channels == kBlendShapePositions          ? AddDeltas<kBlendShapePositions>
+                     : channels == kBlendShapePositionsNormals ? AddDeltas<kBlendShapePositionsNormals>
+                                                               : AddDeltas<kBlendShapePositionsNormalsTangents>;
+    add(deltas, deltaCount, factor, size_t(normalOffset), size_t(tangentOffset), size_t(stride), uint32_t(vertexCount),
+        out);
 }
 
 void ApplyBlendShapeFrame(int frame, const BlendShapeData& data, float factor, const SkinningRecord& record,

@@ -22,10 +22,10 @@
 void SkinMeshJob(SkinningRecord& record);
 void SkinMesh(SkinningRecord& record);
 
-// The vector family (SSE2): false when it cannot skin the record (no SSE2,
-// tangents without normals, a stream other than position at 0, normal at 12
-// and tangent at 24, or bones per vertex other than 1, 2 or 4 — nothing is
-// written then).
+// The vector family (SSE2, or AVX where the processor has it): false when it
+// cannot skin the record (no SSE2, tangents without normals, a stream other
+// than position at 0, normal at 12 and tangent at 24, or bones per vertex
+// other than 1, 2 or 4 — nothing is written then).
 bool SkinMeshVector(SkinningRecord& record);
 // The scalar family and reference: every layout the record describes.
 void SkinMeshScalar(SkinningRecord& record);
@@ -53,12 +53,14 @@ enum SkinKernelChannels
 };
 // The row of a family's kernel table for 1, 2 or 4 bones per vertex; -1 for
 // any other count (which skins nothing).
-inline int SkinKernelRow(int bonesPerVertex)
+constexpr int SkinKernelRow(int bonesPerVertex)
 {
     return bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
 }
 // Bytes of one vertex's influence record in each row.
 constexpr int kSkinInfluenceSizes[3] = {4, 16, 32};
+// Bytes a kernel writes a vertex, by channels.
+constexpr int kSkinComponentBytes[3] = {12, 24, 40};
 
 // What a record asks of a kernel: the channels it skins (tangents without
 // normals skin positions only) and the arguments.
@@ -75,9 +77,24 @@ inline SkinKernelArguments GetSkinKernelArguments(const SkinningRecord& record)
 }
 
 // Runs one member of a family directly (bones 1, 2 or 4; the benchmarks and
-// the tests that compare the families use them).
+// the tests that compare the families use them). The vector family runs the
+// widest instruction set present.
 void RunScalarSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& arguments);
 bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& arguments);
+
+// The vector family's instruction sets. Both write the same bytes; AVX blends
+// the bone matrices on 8-lane registers, chosen at run time where the
+// processor and the system support it, SSE2 stays the fallback.
+enum SkinVectorInstructions
+{
+    kSkinVectorSSE2,
+    kSkinVectorAVX
+};
+bool HasSkinVectorInstructions(SkinVectorInstructions set);
+// RunVectorSkinKernel with the given set; false (nothing written) when the
+// processor lacks it.
+bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, SkinKernelChannels channels,
+                             const SkinKernelArguments& arguments);
 
 // 1 / sqrt(x) for x != 0, else x.
 float SafeInverseSqrt(float x);

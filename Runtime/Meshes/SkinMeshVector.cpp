@@ -1,4 +1,4 @@
-// The vector kernels (SSE2).
+// The vector kernels (SSE2) and the choice between them and the AVX ones.
 //
 // Every vertex loads its bone matrices' columns with aligned 16-byte loads
 // and its position, normal and tangent with unaligned 16-byte loads, which
@@ -8,180 +8,167 @@
 // the caller's arrays. Each kernel writes exactly its 12, 24 or 40 bytes a
 // vertex: a three-lane store (8 + 4 bytes) where a full one would reach past
 // them, full unaligned stores in order where the next store overwrites the
-// extra lane, the tangent's store carrying the source w. (Masked
-// non-temporal stores write the same bytes, but measured four times slower
-// than the scalar family on this kind of machine; the mapped buffers here are
-// ordinary memory.) Normal and tangent lengths are taken together: an exact
-// square root of both squared lengths, then the hardware reciprocal estimate
-// (about 12 bits, no refinement).
+// extra lane, the tangent's store carrying the source w. Where the
+// destination's vertices hold nothing else (stride 12 or 24), the packed
+// kernels store the last lanes whole too: the extra 4 bytes land on the next
+// vertex's position, which is written after them. (Masked non-temporal
+// stores write the same bytes, but measured four times slower than the
+// scalar family on this kind of machine; the mapped buffers here are ordinary
+// memory.)
+//
+// Lengths: the squared length is summed as (x² + z²) + y², and its
+// reciprocal square root is the hardware estimate (about 12 bits, no
+// refinement) — one instruction where a square root and a reciprocal
+// estimate took two, the square root among the slowest the processor has.
+// Normal and tangent lengths are taken together.
+//
+// Time: a kernel is bound by the latency of one vertex's chain (influence,
+// matrix loads, blend, transform, length) more than by its instruction
+// count, so the loop blends the next vertex's matrix before it transforms
+// the current one, giving the processor two independent chains to overlap.
+// The AVX kernels (SkinMeshVectorAvx.cpp) do the same arithmetic in the same
+// order, with the blend on 8-lane registers; both sets write the same bytes.
+// The steps and the loop they share are written once, in
+// SkinMeshVectorLanes.inc and SkinMeshVectorLoop.inc, and compiled into
+// each set.
 
 #include <cstring>
 
 #include "Runtime/Meshes/MeshRecords.h"
 #include "Runtime/Meshes/SkinMesh.h"
+#include "Runtime/Meshes/SkinMeshVectorKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+namespace SkinSSE2
+{
 namespace
 {
 
-struct Columns
-{
-    __m128 c0, c1, c2, c3;
-};
+#define KAVIO_SKIN_TARGET
+#include "Runtime/Meshes/SkinMeshVectorLanes.inc"
 
-inline Columns LoadMatrix(const Matrix4x4f& m)
+// SSE2 blends a bone matrix as its four columns.
+using Blended = Columns;
+
+inline void AddWeighted(Columns& out, const float* m, __m128 w)
 {
-    return {_mm_load_ps(m.m_Data), _mm_load_ps(m.m_Data + 4), _mm_load_ps(m.m_Data + 8), _mm_load_ps(m.m_Data + 12)};
+    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(w, _mm_load_ps(m)));
+    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(w, _mm_load_ps(m + 4)));
+    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(w, _mm_load_ps(m + 8)));
+    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(w, _mm_load_ps(m + 12)));
 }
 
-inline void AddWeighted(Columns& out, const Matrix4x4f& m, __m128 w)
-{
-    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(w, _mm_load_ps(m.m_Data)));
-    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(w, _mm_load_ps(m.m_Data + 4)));
-    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(w, _mm_load_ps(m.m_Data + 8)));
-    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(w, _mm_load_ps(m.m_Data + 12)));
-}
-
-template <int Bones>
-inline Columns Blend(const Matrix4x4f* matrices, const uint8_t* influence)
+// Weights first, then the indices (BoneInfluence2, BoneInfluence).
+template <int Bones> KAVIO_SKIN_STEP Columns Blend(const Matrix4x4f* matrices, const uint8_t* influence)
 {
     if constexpr (Bones == 1)
     {
-        int32_t index;
-        std::memcpy(&index, influence, sizeof(index));
-        return LoadMatrix(matrices[index]);
+        const float* m = BoneMatrix(matrices, influence);
+        return {_mm_load_ps(m), _mm_load_ps(m + 4), _mm_load_ps(m + 8), _mm_load_ps(m + 12)};
     }
     else
     {
-        // Weights first, then the indices (BoneInfluence2, BoneInfluence).
-        float weights[Bones];
-        int32_t indices[Bones];
-        std::memcpy(weights, influence, sizeof(weights));
-        std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
-        const __m128 w0 = _mm_set1_ps(weights[0]);
-        const Matrix4x4f& m0 = matrices[indices[0]];
-        Columns b{_mm_mul_ps(w0, _mm_load_ps(m0.m_Data)), _mm_mul_ps(w0, _mm_load_ps(m0.m_Data + 4)),
-                  _mm_mul_ps(w0, _mm_load_ps(m0.m_Data + 8)), _mm_mul_ps(w0, _mm_load_ps(m0.m_Data + 12))};
-        for (int k = 1; k < Bones; ++k)
-            AddWeighted(b, matrices[indices[k]], _mm_set1_ps(weights[k]));
+        const uint8_t* indices = influence + Bones * sizeof(float);
+        __m128 weights;
+        if constexpr (Bones == 4)
+            weights = _mm_loadu_ps(reinterpret_cast<const float*>(influence));
+        else
+            weights = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(influence)));
+        const __m128 w0 = KAVIO_SPLAT(weights, 0);
+        const float* m0 = BoneMatrix(matrices, indices);
+        Columns b{_mm_mul_ps(w0, _mm_load_ps(m0)), _mm_mul_ps(w0, _mm_load_ps(m0 + 4)),
+                  _mm_mul_ps(w0, _mm_load_ps(m0 + 8)), _mm_mul_ps(w0, _mm_load_ps(m0 + 12))};
+        AddWeighted(b, BoneMatrix(matrices, indices + 4), KAVIO_SPLAT(weights, 1));
+        if constexpr (Bones == 4)
+        {
+            AddWeighted(b, BoneMatrix(matrices, indices + 8), KAVIO_SPLAT(weights, 2));
+            AddWeighted(b, BoneMatrix(matrices, indices + 12), KAVIO_SPLAT(weights, 3));
+        }
         return b;
     }
 }
 
-#define KAVIO_SPLAT(v, lane) _mm_shuffle_ps((v), (v), _MM_SHUFFLE(lane, lane, lane, lane))
-
-inline __m128 TransformDirection(const Columns& b, __m128 d)
+// (c0 x + c2 z) + (c1 y + c3), the order the AVX kernels' halves give.
+KAVIO_SKIN_STEP __m128 TransformPoint(const Columns& b, const uint8_t* source)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, KAVIO_SPLAT(d, 0)), _mm_mul_ps(b.c1, KAVIO_SPLAT(d, 1))),
-                      _mm_mul_ps(b.c2, KAVIO_SPLAT(d, 2)));
+    const __m128 p = Load(source);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, KAVIO_SPLAT(p, 0)), _mm_mul_ps(b.c2, KAVIO_SPLAT(p, 2))),
+                      _mm_add_ps(_mm_mul_ps(b.c1, KAVIO_SPLAT(p, 1)), b.c3));
 }
 
-inline __m128 TransformPoint(const Columns& b, __m128 p)
+KAVIO_SKIN_STEP __m128 TransformNormal(const Columns& b, const uint8_t* source)
 {
-    return _mm_add_ps(TransformDirection(b, p), b.c3);
+    return TransformDirection(b, Load(source + 12));
 }
 
-inline __m128i ThreeLaneMask()
+KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Columns& b, const uint8_t* source, uint8_t* destination)
 {
-    return _mm_set_epi32(0, -1, -1, -1);
+    const __m128 p = TransformPoint(b, source);
+    const __m128 n = TransformNormal(b, source);
+    const __m128 tangentIn = Load(source + 24);
+    const __m128 t = TransformDirection(b, tangentIn);
+    const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(n, t));
+    const __m128 xyz = ThreeLanes();
+    const __m128 tangent =
+        _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz), _mm_andnot_ps(xyz, tangentIn));
+    // In order, each store's fourth lane is overwritten by the next: bytes
+    // 0-40 exactly.
+    Store(destination, p);
+    Store(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + 24, tangent);
 }
 
-// Exactly 12 bytes: lanes 0-1, then lane 2.
-inline void StoreThreeLanes(uint8_t* to, __m128 v)
-{
-    _mm_storel_pi(reinterpret_cast<__m64*>(to), v);
-    _mm_store_ss(reinterpret_cast<float*>(to + 8), _mm_movehl_ps(v, v));
-}
-
-inline void Store(uint8_t* to, __m128 v)
-{
-    _mm_storeu_ps(reinterpret_cast<float*>(to), v);
-}
-
-// The squared lengths of a and b summed over their first three lanes, in
-// lanes 0 and 1.
-inline __m128 SquaredLengths(__m128 a, __m128 b)
-{
-    const __m128 xyz = _mm_castsi128_ps(ThreeLaneMask());
-    const __m128 aa = _mm_and_ps(_mm_mul_ps(a, a), xyz);
-    const __m128 bb = _mm_and_ps(_mm_mul_ps(b, b), xyz);
-    const __m128 lo = _mm_unpacklo_ps(aa, bb); // a0 b0 a1 b1
-    const __m128 hi = _mm_unpackhi_ps(aa, bb); // a2 b2 a3 b3
-    const __m128 s = _mm_add_ps(lo, hi);
-    return _mm_add_ps(s, _mm_movehl_ps(s, s));
-}
-
-template <int Bones, SkinKernelChannels Channels>
-void VectorKernel(const SkinKernelArguments& a)
-{
-    constexpr int kInfluenceBytes = kSkinInfluenceSizes[Bones == 1 ? 0 : Bones == 2 ? 1 : 2];
-    const auto* source = static_cast<const uint8_t*>(a.source);
-    auto* destination = static_cast<uint8_t*>(a.destination);
-    const auto* influence = static_cast<const uint8_t*>(a.influences);
-    for (int v = 0; v < a.vertexCount; ++v)
-    {
-        _mm_prefetch(reinterpret_cast<const char*>(source + a.sourceStride), _MM_HINT_NTA);
-        _mm_prefetch(reinterpret_cast<const char*>(influence + kInfluenceBytes), _MM_HINT_NTA);
-        const Columns b = Blend<Bones>(a.matrices, influence);
-        const __m128 p = TransformPoint(b, _mm_loadu_ps(reinterpret_cast<const float*>(source)));
-        if constexpr (Channels == kSkinPositions)
-            StoreThreeLanes(destination, p);
-        else if constexpr (Channels == kSkinPositionsNormals)
-        {
-            const __m128 n = TransformDirection(b, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12)));
-            const __m128 lengths = _mm_sqrt_ps(SquaredLengths(n, n));
-            // The position's fourth lane lands on the normal's x, which the
-            // normal's store then writes.
-            Store(destination, p);
-            StoreThreeLanes(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(_mm_rcp_ps(lengths), 0)));
-        }
-        else
-        {
-            const __m128 n = TransformDirection(b, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12)));
-            const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(source + 24));
-            const __m128 t = TransformDirection(b, tangentIn);
-            const __m128 inverse = _mm_rcp_ps(_mm_sqrt_ps(SquaredLengths(n, t)));
-            const __m128 xyz = _mm_castsi128_ps(ThreeLaneMask());
-            const __m128 tangent = _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz),
-                                             _mm_andnot_ps(xyz, tangentIn));
-            // In order, each store's fourth lane is overwritten by the next:
-            // bytes 0-40 exactly.
-            Store(destination, p);
-            Store(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
-            Store(destination + 24, tangent);
-        }
-        source += a.sourceStride;
-        destination += a.destinationStride;
-        influence += kInfluenceBytes;
-    }
-}
+#include "Runtime/Meshes/SkinMeshVectorLoop.inc"
 #undef KAVIO_SPLAT
+#undef KAVIO_SKIN_STEP
+#undef KAVIO_SKIN_TARGET
 
-using VectorKernelFunction = void (*)(const SkinKernelArguments&);
+} // namespace
+} // namespace SkinSSE2
 
-constexpr VectorKernelFunction kVectorKernels[3][3] = {
-    {VectorKernel<1, kSkinPositions>, VectorKernel<1, kSkinPositionsNormals>,
-     VectorKernel<1, kSkinPositionsNormalsTangents>},
-    {VectorKernel<2, kSkinPositions>, VectorKernel<2, kSkinPositionsNormals>,
-     VectorKernel<2, kSkinPositionsNormalsTangents>},
-    {VectorKernel<4, kSkinPositions>, VectorKernel<4, kSkinPositionsNormals>,
-     VectorKernel<4, kSkinPositionsNormalsTangents>},
-};
+namespace
+{
 
 // Room for the last vertex's copies: a vertex plus the 16 bytes a load may
 // read past it.
 constexpr int kMaxStackVertexBytes = 240;
 
+// Packed kernels where the destination holds only the skinned components:
+// their full stores into the next vertex are overwritten when it is skinned,
+// and the last vertex goes through the stack copies.
+SkinVectorKernel GetKernel(SkinVectorInstructions set, int row, SkinKernelChannels channels, int destinationStride)
+{
+    const bool packed = destinationStride == kSkinComponentBytes[channels];
+    if (set == kSkinVectorAVX)
+        return HasSkinVectorInstructions(kSkinVectorAVX) ? GetAvxSkinKernel(row, channels, packed) : nullptr;
+    return SkinSSE2::kKernels[packed][row][channels];
+}
+
 } // namespace
 
-bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& a)
+bool HasSkinVectorInstructions(SkinVectorInstructions set)
+{
+    if (set == kSkinVectorSSE2)
+        return true;
+    static const bool s_HasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0 && GetAvxSkinKernel(0, kSkinPositions, false) != nullptr;
+    }();
+    return s_HasAvx;
+}
+
+bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, SkinKernelChannels channels,
+                             const SkinKernelArguments& a)
 {
     const int row = SkinKernelRow(bonesPerVertex);
     if (row < 0 || a.sourceStride > kMaxStackVertexBytes || a.destinationStride > kMaxStackVertexBytes)
         return false;
-    const VectorKernelFunction kernel = kVectorKernels[row][channels];
+    const SkinVectorKernel kernel = GetKernel(set, row, channels, a.destinationStride);
+    if (!kernel)
+        return false;
     if (a.vertexCount > 1)
     {
         SkinKernelArguments head = a;
@@ -210,6 +197,12 @@ bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const 
     return true;
 }
 
+bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& a)
+{
+    const SkinVectorInstructions set = HasSkinVectorInstructions(kSkinVectorAVX) ? kSkinVectorAVX : kSkinVectorSSE2;
+    return RunVectorSkinKernelWith(set, bonesPerVertex, channels, a);
+}
+
 bool SkinMeshVector(SkinningRecord& record)
 {
     if (record.hasTangents && !record.hasNormals)
@@ -220,6 +213,16 @@ bool SkinMeshVector(SkinningRecord& record)
 }
 
 #else
+
+bool HasSkinVectorInstructions(SkinVectorInstructions)
+{
+    return false;
+}
+
+bool RunVectorSkinKernelWith(SkinVectorInstructions, int, SkinKernelChannels, const SkinKernelArguments&)
+{
+    return false;
+}
 
 bool RunVectorSkinKernel(int, SkinKernelChannels, const SkinKernelArguments&)
 {

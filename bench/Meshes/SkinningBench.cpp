@@ -1,12 +1,16 @@
 // CPU skinning kernels against their peers, in vertices per second.
 //
-// 100,000 vertices of position, normal and tangent (40-byte records), eight
-// bones, seeded weights. P1 reads a position and one index, PN2 a position,
-// a normal and a two-bone influence, PNT4 a whole record and a four-bone
-// influence (about 40 + 32 + 40 = 112 bytes a vertex with the write). Each
-// runs in the vector and the scalar family and as a plain Eigen loop over
-// the same data (Eigen::Matrix4f blends, normalized()); the floor is a memcpy
-// of the bytes a kernel moves. Blend-shape deltas: ApplyBlendShapeDeltas
+// 100,000 vertices, eight bones, seeded weights. Each kernel skins a stream
+// of its own layout, as a mesh with those channels has it: P kernels 12-byte
+// positions, PN kernels 24-byte position + normal records, PNT kernels
+// 40-byte records with the tangent. P1 so reads a position and one index, PN2
+// a position, a normal and a two-bone influence, PNT4 a whole record and a
+// four-bone influence (40 + 32 + 40 = 112 bytes a vertex with the write).
+// P1, PN2 and PNT4 run in the vector family (the widest instruction set the
+// processor has, and SSE2 alone), in the scalar family and as a plain Eigen
+// loop over the same data (Eigen::Matrix4f blends, normalized()); the floor
+// is a memcpy of the bytes a kernel reads, influences included. The other
+// six kernels run in both families. Blend-shape deltas: ApplyBlendShapeDeltas
 // with positions, normals and tangents over 100,000 deltas against a plain
 // loop of the same additions.
 
@@ -28,10 +32,16 @@ constexpr int kVertices = 100000;
 constexpr int kStride = 40;
 constexpr int kBones = 8;
 
+int ComponentBytes(SkinKernelChannels channels)
+{
+    return channels == kSkinPositions ? 12 : channels == kSkinPositionsNormals ? 24 : 40;
+}
+
+// The streams of the three layouts (index: channels) and the influences.
 struct SkinData
 {
-    std::vector<uint8_t> source = std::vector<uint8_t>(size_t(kVertices) * kStride);
-    std::vector<uint8_t> destination = std::vector<uint8_t>(size_t(kVertices) * kStride);
+    std::vector<uint8_t> source[3];
+    std::vector<uint8_t> destination[3];
     std::vector<int32_t> one = std::vector<int32_t>(kVertices);
     std::vector<BoneInfluence2> two = std::vector<BoneInfluence2>(kVertices);
     std::vector<BoneInfluence> four = std::vector<BoneInfluence>(kVertices);
@@ -45,10 +55,19 @@ struct SkinData
         for (Matrix4x4f& m : matrices)
             m.SetTRS(Vector3f(unit(random), unit(random), unit(random)),
                      Normalize(Quaternionf(unit(random), unit(random), unit(random), 1.0f)), Vector3f(1, 1, 1));
+        for (int c = 0; c < 3; ++c)
+        {
+            source[c].resize(size_t(kVertices) * size_t(ComponentBytes(SkinKernelChannels(c))));
+            destination[c].resize(source[c].size());
+        }
         for (int v = 0; v < kVertices; ++v)
         {
             const float record[10] = {unit(random), unit(random), unit(random), 0, 0, 1, 1, 0, 0, 1};
-            std::memcpy(source.data() + size_t(v) * kStride, record, sizeof(record));
+            for (int c = 0; c < 3; ++c)
+            {
+                const size_t bytes = size_t(ComponentBytes(SkinKernelChannels(c)));
+                std::memcpy(source[c].data() + size_t(v) * bytes, record, bytes);
+            }
             one[size_t(v)] = bone(random);
             two[size_t(v)] = {{0.25f, 0.75f}, {bone(random), bone(random)}};
             for (int k = 0; k < 4; ++k)
@@ -75,9 +94,19 @@ int InfluenceBytes(int bones)
 {
     return bones == 1 ? 4 : bones == 2 ? 16 : 32;
 }
-int ComponentBytes(SkinKernelChannels channels)
+
+SkinKernelArguments Arguments(SkinData& d, int bones, SkinKernelChannels channels)
 {
-    return channels == kSkinPositions ? 12 : channels == kSkinPositionsNormals ? 24 : 40;
+    const int stride = ComponentBytes(channels);
+    return {d.source[channels].data(),
+            d.destination[channels].data(),
+            kVertices,
+            d.matrices,
+            d.Influences(bones),
+            stride,
+            stride,
+            12,
+            24};
 }
 
 void Report(benchmark::State& state, int bones, SkinKernelChannels channels)
@@ -87,32 +116,30 @@ void Report(benchmark::State& state, int bones, SkinKernelChannels channels)
                             (2 * ComponentBytes(channels) + InfluenceBytes(bones)));
 }
 
-template <int Bones, SkinKernelChannels Channels>
-void BM_SkinVector(benchmark::State& state)
+// The vector family in the widest instruction set present (the SSE2 one
+// when sse2 is set).
+void BM_SkinVector(benchmark::State& state, int bones, SkinKernelChannels channels, bool sse2)
 {
-    SkinData& d = Data();
-    const SkinKernelArguments a{d.source.data(), d.destination.data(), kVertices, d.matrices, d.Influences(Bones),
-                                kStride, kStride, 12, 24};
+    const SkinKernelArguments a = Arguments(Data(), bones, channels);
+    const SkinVectorInstructions set =
+        sse2 || !HasSkinVectorInstructions(kSkinVectorAVX) ? kSkinVectorSSE2 : kSkinVectorAVX;
     for (auto _ : state)
     {
-        RunVectorSkinKernel(Bones, Channels, a);
+        RunVectorSkinKernelWith(set, bones, channels, a);
         benchmark::ClobberMemory();
     }
-    Report(state, Bones, Channels);
+    Report(state, bones, channels);
 }
 
-template <int Bones, SkinKernelChannels Channels>
-void BM_SkinScalar(benchmark::State& state)
+void BM_SkinScalar(benchmark::State& state, int bones, SkinKernelChannels channels)
 {
-    SkinData& d = Data();
-    const SkinKernelArguments a{d.source.data(), d.destination.data(), kVertices, d.matrices, d.Influences(Bones),
-                                kStride, kStride, 12, 24};
+    const SkinKernelArguments a = Arguments(Data(), bones, channels);
     for (auto _ : state)
     {
-        RunScalarSkinKernel(Bones, Channels, a);
+        RunScalarSkinKernel(bones, channels, a);
         benchmark::ClobberMemory();
     }
-    Report(state, Bones, Channels);
+    Report(state, bones, channels);
 }
 
 // The same blend, transform and normalisation written plainly with Eigen.
@@ -123,12 +150,13 @@ void BM_SkinEigen(benchmark::State& state)
     Eigen::Matrix4f bones[kBones];
     for (int b = 0; b < kBones; ++b)
         bones[b] = Eigen::Map<const Eigen::Matrix4f>(d.matrices[b].m_Data);
+    const size_t stride = size_t(ComponentBytes(Channels));
     for (auto _ : state)
     {
         for (int v = 0; v < kVertices; ++v)
         {
-            const float* in = reinterpret_cast<const float*>(d.source.data() + size_t(v) * kStride);
-            float* out = reinterpret_cast<float*>(d.destination.data() + size_t(v) * kStride);
+            const float* in = reinterpret_cast<const float*>(d.source[Channels].data() + size_t(v) * stride);
+            float* out = reinterpret_cast<float*>(d.destination[Channels].data() + size_t(v) * stride);
             Eigen::Matrix4f m;
             if constexpr (Bones == 1)
                 m = bones[d.one[size_t(v)]];
@@ -161,11 +189,13 @@ void BM_SkinEigen(benchmark::State& state)
     Report(state, Bones, Channels);
 }
 
-// The floor: copying the bytes a kernel reads and writes.
+// The floor: a memcpy of the bytes a kernel reads (its source components and
+// influences), which moves a little more memory than the kernel's reads and
+// writes together (P1 32 bytes a vertex against 28, PN2 80 against 64, PNT4
+// 144 against 112). Its bytes_per_second counts the copy's reads and writes.
 template <int Bones, SkinKernelChannels Channels>
 void BM_SkinCopy(benchmark::State& state)
 {
-    SkinData& d = Data();
     const size_t bytes = size_t(kVertices) * size_t(ComponentBytes(Channels) + InfluenceBytes(Bones));
     std::vector<uint8_t> from(bytes), to(bytes);
     for (auto _ : state)
@@ -173,19 +203,30 @@ void BM_SkinCopy(benchmark::State& state)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
-    (void)d;
-    Report(state, Bones, Channels);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(2 * bytes));
 }
 
 #define KAVIO_SKIN_BENCH(Bones, Channels, Label)                                                                       \
-    BENCHMARK(BM_SkinVector<Bones, Channels>)->Name("Skin" Label "/vector");                                           \
-    BENCHMARK(BM_SkinScalar<Bones, Channels>)->Name("Skin" Label "/scalar");                                           \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, false)->Name("Skin" Label "/vector");                     \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, true)->Name("Skin" Label "/vector-sse2");                 \
+    BENCHMARK_CAPTURE(BM_SkinScalar, Label, Bones, Channels)->Name("Skin" Label "/scalar");                            \
     BENCHMARK(BM_SkinEigen<Bones, Channels>)->Name("Skin" Label "/eigen");                                             \
     BENCHMARK(BM_SkinCopy<Bones, Channels>)->Name("Skin" Label "/memcpy");
+#define KAVIO_SKIN_BENCH_FAMILIES(Bones, Channels, Label)                                                              \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, false)->Name("Skin" Label "/vector");                     \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, true)->Name("Skin" Label "/vector-sse2");                 \
+    BENCHMARK_CAPTURE(BM_SkinScalar, Label, Bones, Channels)->Name("Skin" Label "/scalar");
 
 KAVIO_SKIN_BENCH(1, kSkinPositions, "P1")
 KAVIO_SKIN_BENCH(2, kSkinPositionsNormals, "PN2")
 KAVIO_SKIN_BENCH(4, kSkinPositionsNormalsTangents, "PNT4")
+KAVIO_SKIN_BENCH_FAMILIES(2, kSkinPositions, "P2")
+KAVIO_SKIN_BENCH_FAMILIES(4, kSkinPositions, "P4")
+KAVIO_SKIN_BENCH_FAMILIES(1, kSkinPositionsNormals, "PN1")
+KAVIO_SKIN_BENCH_FAMILIES(4, kSkinPositionsNormals, "PN4")
+KAVIO_SKIN_BENCH_FAMILIES(1, kSkinPositionsNormalsTangents, "PNT1")
+KAVIO_SKIN_BENCH_FAMILIES(2, kSkinPositionsNormalsTangents, "PNT2")
 
 struct DeltaData
 {

@@ -16,9 +16,11 @@
 namespace
 {
 
+// The vector family in each of its instruction sets, and the scalar one.
 enum class Family
 {
-    Vector,
+    VectorSSE2,
+    VectorAVX,
     Scalar
 };
 
@@ -37,10 +39,11 @@ Matrix4x4f Translation(float x, float y, float z)
 
 void RunKernel(Family family, int bones, SkinKernelChannels channels, const SkinKernelArguments& a)
 {
-    if (family == Family::Vector)
-        ASSERT_TRUE(RunVectorSkinKernel(bones, channels, a));
-    else
+    if (family == Family::Scalar)
         RunScalarSkinKernel(bones, channels, a);
+    else
+        ASSERT_TRUE(RunVectorSkinKernelWith(family == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2, bones,
+                                            channels, a));
 }
 
 Vector3f ReadVector3(const std::vector<uint8_t>& bytes, size_t offset)
@@ -57,6 +60,12 @@ void WriteFloats(std::vector<uint8_t>& bytes, size_t offset, std::initializer_li
 
 class KernelFamilies : public ::testing::TestWithParam<Family>
 {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Family::VectorAVX && !HasSkinVectorInstructions(kSkinVectorAVX))
+            GTEST_SKIP() << "the processor has no AVX";
+    }
 };
 
 TEST_P(KernelFamilies, TwoBoneWeightsBlendTheTranslations)
@@ -93,7 +102,9 @@ TEST_P(KernelFamilies, OneVertexStaysInsideItsArrays)
 }
 
 // Each kernel writes its 12, 24 or 40 bytes a vertex; the rest of a 48-byte
-// destination vertex keeps its bytes.
+// destination vertex keeps its bytes. Two vertices go through the single
+// steps; five and six through the vector kernels' two-vertex steps too, and
+// each of their endings.
 TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
 {
     struct Case
@@ -105,49 +116,80 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
                          Case{kSkinPositionsNormalsTangents, 40}})
     {
         for (int bones : {1, 2, 4})
-        {
-            SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones);
-            Bones b;
-            b.m[0] = Translation(0, 0, 5);
-            b.m[1] = Translation(0, 0, 5);
-            const int32_t one[2] = {0, 1};
-            const BoneInfluence2 two[2] = {{{0.5f, 0.5f}, {0, 1}}, {{0.5f, 0.5f}, {0, 1}}};
-            BoneInfluence four[2];
-            for (BoneInfluence& f : four)
+            for (const int count : {2, 5, 6})
             {
-                f.weight[0] = f.weight[1] = 0.5f;
-                f.boneIndex[1] = 1;
-            }
-            const void* influences = bones == 1 ? static_cast<const void*>(one)
-                                     : bones == 2 ? static_cast<const void*>(two)
-                                                  : static_cast<const void*>(four);
-            std::vector<uint8_t> source(2 * 40), destination(2 * 48, 0xCD);
-            for (int v = 0; v < 2; ++v)
-                WriteFloats(source, size_t(v) * 40, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
-            RunKernel(GetParam(), bones, c.channels, {source.data(), destination.data(), 2, b.m, influences, 40, 48, 12, 24});
-            for (int v = 0; v < 2; ++v)
-            {
-                EXPECT_EQ(ReadVector3(destination, size_t(v) * 48), Vector3f(1, 2, 8));
-                if (c.written >= 24)
+                SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones << " vertices "
+                                                << count);
+                Bones b;
+                b.m[0] = Translation(0, 0, 5);
+                b.m[1] = Translation(0, 0, 5);
+                const size_t n = size_t(count);
+                std::vector<int32_t> one(n);
+                std::vector<BoneInfluence2> two(n, BoneInfluence2{{0.5f, 0.5f}, {0, 1}});
+                std::vector<BoneInfluence> four(n);
+                for (size_t v = 0; v < n; ++v)
                 {
-                    const Vector3f n = ReadVector3(destination, size_t(v) * 48 + 12);
-                    EXPECT_NEAR(n.y, 1.0f, 5e-4f);
+                    one[v] = int32_t(v % 2);
+                    four[v].weight[0] = four[v].weight[1] = 0.5f;
+                    four[v].boneIndex[1] = 1;
                 }
-                if (c.written == 40)
+                const void* influences = bones == 1   ? static_cast<const void*>(one.data())
+                                         : bones == 2 ? static_cast<const void*>(two.data())
+                                                      : static_cast<const void*>(four.data());
+                std::vector<uint8_t> source(n * 40), destination(n * 48, 0xCD);
+                for (size_t v = 0; v < n; ++v)
+                    WriteFloats(source, v * 40, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
+                RunKernel(GetParam(), bones, c.channels,
+                          {source.data(), destination.data(), count, b.m, influences, 40, 48, 12, 24});
+                for (size_t v = 0; v < n; ++v)
                 {
-                    float w;
-                    std::memcpy(&w, destination.data() + size_t(v) * 48 + 36, 4);
-                    EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                    EXPECT_EQ(ReadVector3(destination, v * 48), Vector3f(1, 2, 8)) << "vertex " << v;
+                    if (c.written >= 24)
+                    {
+                        const Vector3f normal = ReadVector3(destination, v * 48 + 12);
+                        EXPECT_NEAR(normal.y, 1.0f, 5e-4f) << "vertex " << v;
+                    }
+                    if (c.written == 40)
+                    {
+                        float w;
+                        std::memcpy(&w, destination.data() + v * 48 + 36, 4);
+                        EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                    }
+                    for (size_t k = c.written; k < 48; ++k)
+                        ASSERT_EQ(destination[v * 48 + k], 0xCD) << "vertex " << v << " byte " << k;
                 }
-                for (size_t k = c.written; k < 48; ++k)
-                    ASSERT_EQ(destination[size_t(v) * 48 + k], 0xCD) << "byte " << k;
             }
-        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies, ::testing::Values(Family::Vector, Family::Scalar),
-                         [](const auto& info) { return info.param == Family::Vector ? "Vector" : "Scalar"; });
+// Three bones a vertex has no kernel in either family: nothing is written.
+TEST_P(KernelFamilies, ThreeBonesPerVertexWriteNothing)
+{
+    Bones b;
+    b.m[0] = Translation(1, 1, 1);
+    const BoneInfluence influences[2] = {};
+    const std::vector<uint8_t> source(2 * 40, 0), untouched(2 * 40, 0x5A);
+    for (SkinKernelChannels channels : {kSkinPositions, kSkinPositionsNormals, kSkinPositionsNormalsTangents})
+    {
+        SCOPED_TRACE(int(channels));
+        std::vector<uint8_t> destination = untouched;
+        const SkinKernelArguments a{source.data(), destination.data(), 2, b.m, influences, 40, 40, 12, 24};
+        if (GetParam() == Family::Scalar)
+            RunScalarSkinKernel(3, channels, a);
+        else
+            EXPECT_FALSE(RunVectorSkinKernelWith(GetParam() == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2,
+                                                 3, channels, a));
+        EXPECT_EQ(destination, untouched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies,
+                         ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::Scalar),
+                         [](const auto& info) {
+                             return info.param == Family::VectorSSE2  ? "VectorSSE2"
+                                    : info.param == Family::VectorAVX ? "VectorAVX"
+                                                                      : "Scalar";
+                         });
 
 SkinningRecord MakeRecord(const void* source, void* destination, int count, int stride, Matrix4x4f* matrices,
                           const void* influences, int bones)
@@ -199,7 +241,8 @@ TEST(Skinning, TangentsWithoutNormalsWritePositionsOnly)
 
 // The families agree over many random vertices, bones and weights: within
 // 1e-5 (relative to the magnitude) for positions, 5e-4 for normals and
-// tangents (the vector family's reciprocal estimate has about 12 bits).
+// tangents (the vector family's reciprocal square root estimate has about 12
+// bits). The vector family's two instruction sets write the same bytes.
 TEST(Skinning, VectorAndScalarFamiliesAgree)
 {
     constexpr int kVertices = 10000, kBones = 8;
@@ -239,30 +282,45 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
         for (float& weight : four[size_t(v)].weight)
             weight /= sum;
     }
+    // Each kernel on the 40-byte records and on a stream of only its own
+    // components (the packed stores).
     for (int bones : {1, 2, 4})
         for (SkinKernelChannels channels : {kSkinPositions, kSkinPositionsNormals, kSkinPositionsNormalsTangents})
-        {
-            SCOPED_TRACE(testing::Message() << "bones " << bones << " channels " << int(channels));
-            const void* influences = bones == 1   ? static_cast<const void*>(one.data())
-                                     : bones == 2 ? static_cast<const void*>(two.data())
-                                                  : static_cast<const void*>(four.data());
-            std::vector<uint8_t> vec(source.size()), scalar(source.size());
-            const SkinKernelArguments a{source.data(), vec.data(), kVertices, b.m, influences, 40, 40, 12, 24};
-            ASSERT_TRUE(RunVectorSkinKernel(bones, channels, a));
-            SkinKernelArguments s = a;
-            s.destination = scalar.data();
-            RunScalarSkinKernel(bones, channels, s);
-            const int floats = channels == kSkinPositions ? 3 : channels == kSkinPositionsNormals ? 6 : 10;
-            for (int v = 0; v < kVertices; ++v)
-                for (int k = 0; k < floats; ++k)
+            for (const int stride : {40, kSkinComponentBytes[channels]})
+            {
+                SCOPED_TRACE(testing::Message() << "bones " << bones << " channels " << int(channels) << " stride "
+                                                << stride);
+                const void* influences = bones == 1   ? static_cast<const void*>(one.data())
+                                         : bones == 2 ? static_cast<const void*>(two.data())
+                                                      : static_cast<const void*>(four.data());
+                std::vector<uint8_t> in(size_t(kVertices) * size_t(stride));
+                for (int v = 0; v < kVertices; ++v)
+                    std::memcpy(in.data() + size_t(v) * size_t(stride), source.data() + size_t(v) * 40, size_t(stride));
+                std::vector<uint8_t> vec(in.size()), scalar(in.size());
+                const SkinKernelArguments a{in.data(), vec.data(), kVertices, b.m, influences, stride, stride, 12, 24};
+                ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, a));
+                if (HasSkinVectorInstructions(kSkinVectorAVX))
                 {
-                    float x, y;
-                    std::memcpy(&x, vec.data() + size_t(v) * 40 + size_t(k) * 4, 4);
-                    std::memcpy(&y, scalar.data() + size_t(v) * 40 + size_t(k) * 4, 4);
-                    const float tolerance = k < 3 ? 1e-5f * (1.0f + std::fabs(y)) : 5e-4f;
-                    ASSERT_NEAR(x, y, tolerance) << "vertex " << v << " float " << k;
+                    std::vector<uint8_t> avx(in.size());
+                    SkinKernelArguments w = a;
+                    w.destination = avx.data();
+                    ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorAVX, bones, channels, w));
+                    ASSERT_EQ(avx, vec) << "the AVX kernel writes the SSE2 kernel's bytes";
                 }
-        }
+                SkinKernelArguments s = a;
+                s.destination = scalar.data();
+                RunScalarSkinKernel(bones, channels, s);
+                const int floats = kSkinComponentBytes[channels] / 4;
+                for (int v = 0; v < kVertices; ++v)
+                    for (int k = 0; k < floats; ++k)
+                    {
+                        float x, y;
+                        std::memcpy(&x, vec.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
+                        std::memcpy(&y, scalar.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
+                        const float tolerance = k < 3 ? 1e-5f * (1.0f + std::fabs(y)) : 5e-4f;
+                        ASSERT_NEAR(x, y, tolerance) << "vertex " << v << " float " << k;
+                    }
+            }
 }
 
 TEST(VertexMath, NormalsOfOneTriangle)

@@ -1,0 +1,146 @@
+// The vector kernels on AVX (8-lane float registers, no fused multiply-add),
+// chosen at run time by SkinMeshVector.cpp, which also skins the last vertex
+// through stack copies as for the SSE2 set. The arithmetic and its order are
+// the SSE2 kernels', so both write the same bytes; only the register width
+// differs:
+// - a bone matrix is two 8-lane halves (columns 0-1 and 2-3), so blending a
+//   weighted bone takes two multiplies and two additions instead of four;
+// - a PNT kernel transforms normal and tangent side by side in one register
+//   and takes both lengths there (each lane pair summed as (x² + z²) + y²).
+// Every function here carries the AVX target; nothing outside this file is
+// compiled for it.
+
+#include <cstring>
+
+#include "Runtime/Meshes/MeshRecords.h"
+#include "Runtime/Meshes/SkinMeshVectorKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace SkinAVX
+{
+namespace
+{
+
+#define KAVIO_SKIN_TARGET __attribute__((target("avx")))
+#include "Runtime/Meshes/SkinMeshVectorLanes.inc"
+
+// A blended bone matrix: columns 0 and 1, columns 2 and 3.
+struct Blended
+{
+    __m256 lo, hi;
+};
+
+KAVIO_SKIN_STEP void AddWeighted(Blended& out, const float* m, const float* weight)
+{
+    const __m256 w = _mm256_broadcast_ss(weight);
+    out.lo = _mm256_add_ps(out.lo, _mm256_mul_ps(w, _mm256_load_ps(m)));
+    out.hi = _mm256_add_ps(out.hi, _mm256_mul_ps(w, _mm256_load_ps(m + 8)));
+}
+
+// Weights first, then the indices (BoneInfluence2, BoneInfluence).
+template <int Bones> KAVIO_SKIN_STEP Blended Blend(const Matrix4x4f* matrices, const uint8_t* influence)
+{
+    if constexpr (Bones == 1)
+    {
+        const float* m = BoneMatrix(matrices, influence);
+        return {_mm256_load_ps(m), _mm256_load_ps(m + 8)};
+    }
+    else
+    {
+        const auto* weights = reinterpret_cast<const float*>(influence);
+        const uint8_t* indices = influence + Bones * sizeof(float);
+        const __m256 w0 = _mm256_broadcast_ss(weights);
+        const float* m0 = BoneMatrix(matrices, indices);
+        Blended b{_mm256_mul_ps(w0, _mm256_load_ps(m0)), _mm256_mul_ps(w0, _mm256_load_ps(m0 + 8))};
+        AddWeighted(b, BoneMatrix(matrices, indices + 4), weights + 1);
+        if constexpr (Bones == 4)
+        {
+            AddWeighted(b, BoneMatrix(matrices, indices + 8), weights + 2);
+            AddWeighted(b, BoneMatrix(matrices, indices + 12), weights + 3);
+        }
+        return b;
+    }
+}
+
+KAVIO_SKIN_STEP Columns ColumnsOf(const Blended& b)
+{
+    return {_mm256_castps256_ps128(b.lo), _mm256_extractf128_ps(b.lo, 1), _mm256_castps256_ps128(b.hi),
+            _mm256_extractf128_ps(b.hi, 1)};
+}
+
+// The position as (c0 x + c2 z) + (c1 y + c3): (c0 | c1) x (x | y) plus
+// (c2 | c3) x (z | 1), then the two halves added.
+KAVIO_SKIN_STEP __m128 TransformPoint(const Blended& b, const uint8_t* from)
+{
+    const __m256 p = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(from));
+    const __m256 xy = _mm256_permutevar_ps(p, _mm256_set_epi32(1, 1, 1, 1, 0, 0, 0, 0));
+    const __m256 z1 = _mm256_blend_ps(_mm256_permute_ps(p, 0xAA), _mm256_set1_ps(1.0f), 0xF0);
+    const __m256 sums = _mm256_add_ps(_mm256_mul_ps(b.lo, xy), _mm256_mul_ps(b.hi, z1));
+    return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
+}
+
+KAVIO_SKIN_STEP __m128 TransformNormal(const Blended& b, const uint8_t* source)
+{
+    return TransformDirection(ColumnsOf(b), Load(source + 12));
+}
+
+// (n | t) transformed by the blended 3 x 3 part: each column repeated in both
+// halves, each half's lanes splatted.
+KAVIO_SKIN_STEP __m256 TransformDirections(const Blended& b, __m256 d)
+{
+    const __m256 c0 = _mm256_permute2f128_ps(b.lo, b.lo, 0x00);
+    const __m256 c1 = _mm256_permute2f128_ps(b.lo, b.lo, 0x11);
+    const __m256 c2 = _mm256_permute2f128_ps(b.hi, b.hi, 0x00);
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(c0, _mm256_permute_ps(d, 0x00)), _mm256_mul_ps(c1, _mm256_permute_ps(d, 0x55))),
+        _mm256_mul_ps(c2, _mm256_permute_ps(d, 0xAA)));
+}
+
+// Each half scaled to unit length: its squared length, (x² + z²) + y²,
+// lands in all four lanes of the half.
+KAVIO_SKIN_STEP __m256 NormalizeHalves(__m256 v)
+{
+    const __m256 xyz = _mm256_castsi256_ps(_mm256_set_epi32(0, -1, -1, -1, 0, -1, -1, -1));
+    const __m256 squares = _mm256_and_ps(_mm256_mul_ps(v, v), xyz);
+    const __m256 pairs = _mm256_add_ps(squares, _mm256_permute_ps(squares, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m256 lengths = _mm256_add_ps(pairs, _mm256_permute_ps(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm256_mul_ps(v, _mm256_rsqrt_ps(lengths));
+}
+
+// Normal and tangent side by side in one register.
+KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Blended& b, const uint8_t* source, uint8_t* destination)
+{
+    const __m128 p = TransformPoint(b, source);
+    const __m128 tangentIn = Load(source + 24);
+    const __m256 directions = _mm256_insertf128_ps(_mm256_castps128_ps256(Load(source + 12)), tangentIn, 1);
+    const __m256 unit = NormalizeHalves(TransformDirections(b, directions));
+    // In order, each store's fourth lane is overwritten by the next; the
+    // tangent's carries the source w: bytes 0-40 exactly.
+    Store(destination, p);
+    Store(destination + 12, _mm256_castps256_ps128(unit));
+    Store(destination + 24, _mm_blend_ps(_mm256_extractf128_ps(unit, 1), tangentIn, 8));
+}
+
+#include "Runtime/Meshes/SkinMeshVectorLoop.inc"
+#undef KAVIO_SPLAT
+#undef KAVIO_SKIN_STEP
+#undef KAVIO_SKIN_TARGET
+
+} // namespace
+} // namespace SkinAVX
+
+SkinVectorKernel GetAvxSkinKernel(int row, SkinKernelChannels channels, bool packed)
+{
+    return row >= 0 && row < 3 ? SkinAVX::kKernels[packed][row][channels] : nullptr;
+}
+
+#else
+
+SkinVectorKernel GetAvxSkinKernel(int, SkinKernelChannels, bool)
+{
+    return nullptr;
+}
+
+#endif
