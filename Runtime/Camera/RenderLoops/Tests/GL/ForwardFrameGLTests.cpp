@@ -266,6 +266,118 @@ TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
 // the clear colour. Probes keep a texel away from the face's projected
 // edges, so bilinear filtering mixes nothing in; a flipped image would put
 // the face below the middle row, where the probes expect the clear colour.
+// The draw order shown in pixels: two opaque cubes that ignore depth (the
+// one drawn last covers the other where both are), a skybox, and two
+// half-transparent cubes blended over each other, each pair on one ray from
+// the camera, of one material (opaque entries sort by material before
+// distance), coloured by their meshes, and added in the wrong order. Opaque
+// near to far leaves the far cube's colour where they overlap; the sky,
+// drawn before the transparent cubes (which write no depth), lies under
+// them; transparent far to near gives near over (far over the sky).
+TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNearInPixels)
+{
+    const auto vertexColourShader = [](const char* queue, const char* state) {
+        return std::string("Shader \"Tests/VertexColour") + queue + "\" {\n" +
+               "SubShader {\n"
+               "    Tags { \"Queue\" = \"" + queue + "\" }\n"
+               "    Pass {\n"
+               "        " + state + "\n"
+               "        Program \"vp\" {\n"
+               "            SubProgram \"opengl \" { \"!!GLSL\n"
+               "#ifdef VERTEX\n"
+               "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; gl_FrontColor = gl_Color; }\n"
+               "#endif\n"
+               "#ifdef FRAGMENT\n"
+               "void main() { gl_FragColor = gl_Color; }\n"
+               "#endif\n"
+               "\" }\n"
+               "        }\n"
+               "        Program \"fp\" {\n"
+               "            SubProgram \"opengl \" { \"!!GLSL\" }\n"
+               "        }\n"
+               "    }\n"
+               "}\n"
+               "Fallback Off\n"
+               "}\n";
+    };
+    Material* opaque = NewMaterial(vertexColourShader("Geometry", "ZTest Always"));
+    Material* transparent =
+        NewMaterial(vertexColourShader("Transparent", "ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha"));
+    const auto newColouredCube = [&](Material* material, const Vector3f& position, const ColorRGBA32& colour) {
+        Mesh* mesh = NewFaceNormalCube();
+        const std::vector<ColorRGBA32> colours(24, colour);
+        mesh->SetColors32(colours.data(), colours.size());
+        Kavio::GameObject& go = NewObject("Cube", position);
+        static_cast<MeshFilter*>(AddComponent(go, int(ClassID::MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(go, int(ClassID::MeshRenderer)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+    };
+    // Each pair's centres lie on the ray x = 0.25 z (left: -0.25 z).
+    const Vector3f opaqueNear(-0.75f, 0.0f, 3.0f), opaqueFar(-1.25f, 0.0f, 5.0f);
+    const Vector3f transparentNear(0.75f, 0.0f, 3.0f), transparentFar(1.25f, 0.0f, 5.0f);
+    newColouredCube(opaque, opaqueFar, ColorRGBA32(0, 0, 255, 255));
+    newColouredCube(opaque, opaqueNear, ColorRGBA32(255, 0, 0, 255));
+    newColouredCube(transparent, transparentNear, ColorRGBA32(255, 0, 0, 128));
+    newColouredCube(transparent, transparentFar, ColorRGBA32(0, 255, 0, 128));
+    const float sky = 0.4f; // the sky's blue
+    const std::string skyText = "Shader \"Tests/FlatSky\" {\n"
+                                "SubShader {\n"
+                                "    Pass {\n"
+                                "        Cull Off ZWrite Off\n"
+                                "        Program \"vp\" {\n"
+                                "            SubProgram \"opengl \" { \"!!GLSL\n"
+                                "#ifdef VERTEX\n"
+                                "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+                                "#endif\n"
+                                "#ifdef FRAGMENT\n"
+                                "void main() { gl_FragColor = vec4(0.0, 0.0, 0.4, 1.0); }\n"
+                                "#endif\n"
+                                "\" }\n"
+                                "        }\n"
+                                "        Program \"fp\" {\n"
+                                "            SubProgram \"opengl \" { \"!!GLSL\" }\n"
+                                "        }\n"
+                                "    }\n"
+                                "}\n"
+                                "Fallback Off\n"
+                                "}\n";
+    m_Settings->SetSkyboxMaterial(NewMaterial(skyText));
+    NewCamera(Vector3f::zero, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)).SetClearFlags(kCameraClearSkybox);
+
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+
+    struct Probe
+    {
+        Vector3f at; // a point whose pixel is probed
+        float r, g, b;
+    };
+    // Above each pair's far cube (its front face ends at y / z = 0.5 / 4.5)
+    // and within its near one (0.5 / 2.5): the near cube alone.
+    const Vector3f above(0.0f, 0.4f, -0.5f);
+    const float a = 128.0f / 255.0f;
+    const Probe probes[] = {
+        {opaqueFar, 0.0f, 0.0f, 1.0f},          // both opaque cubes: the far one, drawn last
+        {opaqueNear + above, 1.0f, 0.0f, 0.0f}, // the near opaque one alone
+        // Red over (green over the sky); the other order: (1-a)a, a.
+        {transparentFar, a, (1.0f - a) * a, (1.0f - a) * (1.0f - a) * sky},
+        {transparentNear + above, a, 0.0f, (1.0f - a) * sky}, // the near transparent one over the sky
+        {Vector3f(0.0f, 0.45f, 1.0f), 0.0f, 0.0f, sky},          // the sky alone
+    };
+    for (const Probe& probe : probes)
+    {
+        float x, y;
+        Project(probe.at, x, y, kSize);
+        const uint8_t* pixel = frame.At(int(x), int(y));
+        SCOPED_TRACE(testing::Message() << "pixel " << int(x) << ", " << int(y));
+        EXPECT_NEAR(pixel[0], Byte(probe.r), 2);
+        EXPECT_NEAR(pixel[1], Byte(probe.g), 2);
+        EXPECT_NEAR(pixel[2], Byte(probe.b), 2);
+    }
+}
+
 TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
 {
     const int kImage = 32;
