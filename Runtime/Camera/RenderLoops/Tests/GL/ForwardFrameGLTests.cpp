@@ -47,6 +47,19 @@ void Project(const Vector3f& p, float& x, float& y, int size)
 }
 
 int Byte(float v) { return ToByte(v); }
+
+// A shader of one sub-shader and one pass running a GLSL program: its
+// properties, the sub-shader's tags, the pass's state, and the two stages'
+// bodies.
+std::string GLSLPassShader(const std::string& name, const std::string& properties, const std::string& tags,
+                           const std::string& state, const std::string& vertex, const std::string& fragment)
+{
+    return "Shader \"" + name + "\" {\nProperties { " + properties + " }\nSubShader {\n    Tags { " + tags +
+           " }\n    Pass {\n        " + state + "\n        Program \"vp\" {\n            SubProgram \"opengl \" { " +
+           "\"!!GLSL\n#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment +
+           "#endif\n\" }\n        }\n        Program \"fp\" {\n            SubProgram \"opengl \" { \"!!GLSL\" }\n" +
+           "        }\n    }\n}\nFallback Off\n}\n";
+}
 } // namespace
 
 class ForwardFrameGLTest : public GLDeviceTest
@@ -276,34 +289,19 @@ TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
 // them; transparent far to near gives near over (far over the sky).
 TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNearInPixels)
 {
-    const auto vertexColourShader = [](const char* queue, const char* state) {
-        return std::string("Shader \"Tests/VertexColour") + queue + "\" {\n" +
-               "SubShader {\n"
-               "    Tags { \"Queue\" = \"" + queue + "\" }\n"
-               "    Pass {\n"
-               "        " + state + "\n"
-               "        Program \"vp\" {\n"
-               "            SubProgram \"opengl \" { \"!!GLSL\n"
-               "#ifdef VERTEX\n"
-               "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; gl_FrontColor = gl_Color; }\n"
-               "#endif\n"
-               "#ifdef FRAGMENT\n"
-               "void main() { gl_FragColor = gl_Color; }\n"
-               "#endif\n"
-               "\" }\n"
-               "        }\n"
-               "        Program \"fp\" {\n"
-               "            SubProgram \"opengl \" { \"!!GLSL\" }\n"
-               "        }\n"
-               "    }\n"
-               "}\n"
-               "Fallback Off\n"
-               "}\n";
+    // A pass of the state that shows the colour, a GLSL expression.
+    const auto colourShader = [](const std::string& queue, const std::string& state, const std::string& colour)
+    {
+        return GLSLPassShader(
+            "Tests/Colour" + queue, "", "\"Queue\" = \"" + queue + "\"", state,
+            "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; gl_FrontColor = gl_Color; }\n",
+            "void main() { gl_FragColor = " + colour + "; }\n");
     };
-    Material* opaque = NewMaterial(vertexColourShader("Geometry", "ZTest Always"));
+    Material* opaque = NewMaterial(colourShader("Geometry", "ZTest Always", "gl_Color"));
     Material* transparent =
-        NewMaterial(vertexColourShader("Transparent", "ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha"));
-    const auto newColouredCube = [&](Material* material, const Vector3f& position, const ColorRGBA32& colour) {
+        NewMaterial(colourShader("Transparent", "ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha", "gl_Color"));
+    const auto newColouredCube = [&](Material* material, const Vector3f& position, const ColorRGBA32& colour)
+    {
         Mesh* mesh = NewFaceNormalCube();
         const std::vector<ColorRGBA32> colours(24, colour);
         mesh->SetColors32(colours.data(), colours.size());
@@ -321,28 +319,8 @@ TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNea
     newColouredCube(transparent, transparentNear, ColorRGBA32(255, 0, 0, 128));
     newColouredCube(transparent, transparentFar, ColorRGBA32(0, 255, 0, 128));
     const float sky = 0.4f; // the sky's blue
-    const std::string skyText = "Shader \"Tests/FlatSky\" {\n"
-                                "SubShader {\n"
-                                "    Pass {\n"
-                                "        Cull Off ZWrite Off\n"
-                                "        Program \"vp\" {\n"
-                                "            SubProgram \"opengl \" { \"!!GLSL\n"
-                                "#ifdef VERTEX\n"
-                                "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
-                                "#endif\n"
-                                "#ifdef FRAGMENT\n"
-                                "void main() { gl_FragColor = vec4(0.0, 0.0, 0.4, 1.0); }\n"
-                                "#endif\n"
-                                "\" }\n"
-                                "        }\n"
-                                "        Program \"fp\" {\n"
-                                "            SubProgram \"opengl \" { \"!!GLSL\" }\n"
-                                "        }\n"
-                                "    }\n"
-                                "}\n"
-                                "Fallback Off\n"
-                                "}\n";
-    m_Settings->SetSkyboxMaterial(NewMaterial(skyText));
+    m_Settings->SetSkyboxMaterial(
+        NewMaterial(colourShader("Background", "Cull Off ZWrite Off", "vec4(0.0, 0.0, 0.4, 1.0)")));
     NewCamera(Vector3f::zero, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)).SetClearFlags(kCameraClearSkybox);
 
     UpdateAllRenderers();
@@ -364,7 +342,7 @@ TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNea
         // Red over (green over the sky); the other order: (1-a)a, a.
         {transparentFar, a, (1.0f - a) * a, (1.0f - a) * (1.0f - a) * sky},
         {transparentNear + above, a, 0.0f, (1.0f - a) * sky}, // the near transparent one over the sky
-        {Vector3f(0.0f, 0.45f, 1.0f), 0.0f, 0.0f, sky},          // the sky alone
+        {Vector3f(0.0f, 0.45f, 1.0f), 0.0f, 0.0f, sky},       // the sky alone
     };
     for (const Probe& probe : probes)
     {
@@ -385,35 +363,17 @@ TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
     const Vector3f cameraPosition(10.0f, 0.0f, 0.0f);
     const Vector3f cubePosition(10.0f, 0.5f, 4.0f);
     const float quadZ = 2.0f;
-    const char* const showTexture = R"(Shader "Tests/ShowTexture" {
-Properties { _MainTex ("Image", 2D) = "white" {} }
-SubShader {
-    Pass {
-        Cull Off
-        Program "vp" {
-            SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-varying vec2 uv;
+    const std::string showTexture = GLSLPassShader("Tests/ShowTexture", "_MainTex (\"Image\", 2D) = \"white\" {}", "",
+                                                   "Cull Off", R"(varying vec2 uv;
 void main() {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     uv = gl_MultiTexCoord0.xy;
 }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
+)",
+                                                   R"(uniform sampler2D _MainTex;
 varying vec2 uv;
 void main() { gl_FragColor = texture2D(_MainTex, uv); }
-#endif
-" }
-        }
-        Program "fp" {
-            SubProgram "opengl " { "!!GLSL" }
-        }
-    }
-}
-Fallback Off
-}
-)";
+)");
 
     RenderTexture* image =
         static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
