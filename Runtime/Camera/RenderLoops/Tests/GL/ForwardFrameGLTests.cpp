@@ -356,6 +356,42 @@ TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNea
     }
 }
 
+// Cameras of depths 1, -1, 1, 0 (in adding order) clear ever narrower
+// strips from the left in the order they draw: -1 the whole window, 0 three
+// quarters, the first 1 half, the second 1 a quarter. Each strip shows the
+// colour of the camera that drew it; any other order covers a strip.
+TEST_F(ForwardFrameGLTest, CamerasDrawByDepthAndEqualDepthsInAddingOrderInPixels)
+{
+    struct Order
+    {
+        float depth, width;
+        ColorRGBA colour;
+    };
+    const Order cameras[] = {{1.0f, 0.5f, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f)},
+                             {-1.0f, 1.0f, ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f)},
+                             {1.0f, 0.25f, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)},
+                             {0.0f, 0.75f, ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f)}};
+    for (const Order& order : cameras)
+    {
+        Camera& camera = NewCamera(Vector3f::zero, order.colour);
+        camera.SetDepth(order.depth);
+        camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, order.width, 1.0f));
+    }
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    // The strips' middles, left to right: the second 1, the first 1, 0, -1.
+    const int shownBy[] = {2, 0, 3, 1};
+    for (int strip = 0; strip < 4; ++strip)
+    {
+        const ColorRGBA& expected = cameras[shownBy[strip]].colour;
+        const uint8_t* pixel = frame.At(strip * kSize / 4 + kSize / 8, kSize / 2);
+        SCOPED_TRACE(testing::Message() << "strip " << strip);
+        EXPECT_EQ(pixel[0], Byte(expected.r));
+        EXPECT_EQ(pixel[1], Byte(expected.g));
+        EXPECT_EQ(pixel[2], Byte(expected.b));
+    }
+}
+
 TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
 {
     const int kImage = 32;
