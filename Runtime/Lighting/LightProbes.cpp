@@ -179,17 +179,25 @@ void LightProbes::SetBakedCoefficients(const float* data, int count)
 void LightProbes::GetCellWeights(int cellIndex, const Vector3f& position, Vector4f& w, float& t) const
 {
     const Tetrahedron& cell = m_Tetrahedra[size_t(cellIndex)];
-    const Matrix3x4f& m = cell.matrix;
     if (cell.indices[3] >= 0)
-    {
-        const Vector3f d = position - m_BakedPositions[size_t(cell.indices[3])];
-        w.x = m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
-        w.y = m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
-        w.z = m.Get(2, 0) * d.x + m.Get(2, 1) * d.y + m.Get(2, 2) * d.z;
-        w.w = 1.0f - w.x - w.y - w.z;
-        return;
-    }
+        GetTetrahedronWeights(cell, position, w);
+    else
+        GetOuterCellWeights(cell, position, w, t);
+}
 
+void LightProbes::GetTetrahedronWeights(const Tetrahedron& cell, const Vector3f& position, Vector4f& w) const
+{
+    const Matrix3x4f& m = cell.matrix;
+    const Vector3f d = position - m_BakedPositions[size_t(cell.indices[3])];
+    w.x = m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
+    w.y = m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    w.z = m.Get(2, 0) * d.x + m.Get(2, 1) * d.y + m.Get(2, 2) * d.z;
+    w.w = 1.0f - w.x - w.y - w.z;
+}
+
+void LightProbes::GetOuterCellWeights(const Tetrahedron& cell, const Vector3f& position, Vector4f& w, float& t) const
+{
+    const Matrix3x4f& m = cell.matrix;
     const Vector3f& p0 = m_BakedPositions[size_t(cell.indices[0])];
     const Vector3f& p1 = m_BakedPositions[size_t(cell.indices[1])];
     const Vector3f& p2 = m_BakedPositions[size_t(cell.indices[2])];
@@ -214,6 +222,18 @@ void LightProbes::GetCellWeights(int cellIndex, const Vector3f& position, Vector
     const Vector3f q2 = p2 + m_HullRays[size_t(cell.indices[2])] * t;
     const Vector3f b3 = TriangleBarycentric(q0, q1, q2, position);
     w = Vector4f(b3.x, b3.y, b3.z, 0.0f);
+}
+
+void LightProbes::InterpolateProbeSH(const Tetrahedron& cell, const Vector4f& weights, float out[27]) const
+{
+    const int corners = cell.indices[3] >= 0 ? 4 : 3;
+    for (int i = 0; i < corners; ++i)
+    {
+        const float w = weights[i];
+        const float* sh = m_BakedCoefficients[size_t(cell.indices[i])].sh;
+        for (int k = 0; k < 27; ++k)
+            out[k] += w * sh[k];
+    }
 }
 
 void LightProbes::FindLightProbeTetrahedron(const Vector3f& position, int& cellIndex, Vector4f& weights, float& t,
@@ -264,15 +284,7 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, BaseRender
         weights = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
         return;
     }
-    const Tetrahedron& cell = m_Tetrahedra[size_t(cellIndex)];
-    const int corners = cell.indices[3] >= 0 ? 4 : 3;
-    for (int i = 0; i < corners; ++i)
-    {
-        const float w = weights[i];
-        const float* sh = m_BakedCoefficients[size_t(cell.indices[i])].sh;
-        for (int k = 0; k < 27; ++k)
-            out[k] += w * sh[k];
-    }
+    InterpolateProbeSH(m_Tetrahedra[size_t(cellIndex)], weights, out);
 }
 
 float SolveCubic(float a, float b, float c)

@@ -136,6 +136,10 @@ private:
     // False, with the message, when the data breaks an invariant; then every
     // array is emptied.
     bool ValidateOrDrop();
+    void GetTetrahedronWeights(const Tetrahedron& cell, const Vector3f& position, Vector4f& weights) const;
+    void GetOuterCellWeights(const Tetrahedron& cell, const Vector3f& position, Vector4f& weights, float& t) const;
+    // Adds the cell's corners' coefficients, each times its weight, to out.
+    void InterpolateProbeSH(const Tetrahedron& cell, const Vector4f& weights, float out[27]) const;
 
     dynamic_array<Vector3f> m_BakedPositions;
     dynamic_array<LightProbeCoefficients> m_BakedCoefficients;

@@ -419,10 +419,14 @@ uint32_t ShaderPass::GetChannels(const PropertySheet* sheet)
     }
     else if (m_SharedTexCoordSource >= 0)
     {
+        // A stage's texture may live only in the global sheet (textures the
+        // engine sets for every material, such as a falloff ramp): it is
+        // found the way it is found when drawn, or its unit would get no
+        // coordinates from the shared source.
         for (size_t i = 0; i < m_TexEnvs.size(); ++i)
         {
-            const TexEnv* env = sheet ? sheet->GetTexEnv(ShaderPropertyName(m_TexEnvs[i].textureName)) : nullptr;
-            if (env && env->m_TexGen == kTexGenDisabled && kVertexCompTexCoord0 + int(i) <= kVertexCompTexCoord7)
+            const bool found = LookupTexGen(sheet, m_TexEnvs[i].textureName) == kTexGenDisabled;
+            if (found && kVertexCompTexCoord0 + int(i) <= kVertexCompTexCoord7)
                 m_Channels.Bind(m_SharedTexCoordSource, kVertexCompTexCoord0 + int(i));
         }
         m_Channels.Unbind(kVertexCompTexCoord);

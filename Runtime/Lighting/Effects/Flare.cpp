@@ -383,7 +383,7 @@ int FlareManager::AddFlare()
             fades.second[i] = 0.0f;
         return int(i);
     }
-    Entry entry;
+    FlareEntry entry;
     entry.color = ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f);
     entry.position = Vector3f::zero;
     m_Entries.push_back(entry);
@@ -397,7 +397,7 @@ void FlareManager::UpdateFlare(int handle, Flare* flare, const Vector3f& positio
 {
     if (handle < 0 || handle >= int(m_Entries.size()))
         return;
-    Entry& entry = m_Entries[size_t(handle)];
+    FlareEntry& entry = m_Entries[size_t(handle)];
     entry.flare = flare ? flare->GetInstanceID() : 0;
     entry.position = position;
     entry.directional = directional;
@@ -443,7 +443,7 @@ void FlareManager::Update()
     RaycastInterface* raycast = GetRaycastInterface();
     for (size_t i = 0; i < m_Entries.size() && i < fades.size(); ++i)
     {
-        const Entry& entry = m_Entries[i];
+        const FlareEntry& entry = m_Entries[i];
         if (!entry.used || (entry.layers & ~entry.ignoredLayers) == 0)
             continue;
         const float step = dt * entry.fadeSpeed;
@@ -516,7 +516,7 @@ void FlareManager::RenderFlares()
     const VertexChannelBindings* channels = nullptr;
     for (size_t i = 0; i < m_Entries.size() && i < fades.size(); ++i)
     {
-        const Entry& entry = m_Entries[i];
+        const FlareEntry& entry = m_Entries[i];
         if (!entry.used || fades[i] <= 0.0f)
             continue;
         Flare* flare = dynamic_cast<Flare*>(Object::FindByInstanceID(entry.flare));

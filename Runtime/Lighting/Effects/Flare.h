@@ -185,7 +185,7 @@ private:
 class FlareManager
 {
 public:
-    struct Entry
+    struct FlareEntry
     {
         ColorRGBA color;
         Vector3f position; // the world direction for a directional source
@@ -214,13 +214,13 @@ public:
     // Update, then every visible flare for the current camera.
     void RenderFlares();
 
-    const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    const std::vector<FlareEntry>& GetEntries() const { return m_Entries; }
     // The camera's fade values (null: the camera draws no flares).
     const std::vector<float>* GetFades(const Camera& camera) const;
     Material* GetMaterial();
 
 private:
-    std::vector<Entry> m_Entries;
+    std::vector<FlareEntry> m_Entries;
     std::map<int, std::vector<float>> m_Fades; // camera instance id -> fades
     int m_Material = 0;
 };

@@ -140,7 +140,7 @@ void HaloManager::AwakeAfterLoad(AwakeFromLoadMode mode)
 
 int HaloManager::AddHalo()
 {
-    Entry entry;
+    HaloEntry entry;
     entry.position = Vector3f::zero;
     entry.color = PackedColorRGBA(0, 0, 0, 255);
     entry.size = 1.0f;
@@ -153,7 +153,7 @@ int HaloManager::AddHalo()
 void HaloManager::UpdateHalo(int handle, const Vector3f& position, const PackedColorRGBA& color, float size,
                              int layers)
 {
-    for (Entry& entry : m_Entries)
+    for (HaloEntry& entry : m_Entries)
     {
         if (entry.handle != handle)
             continue;
@@ -182,7 +182,7 @@ int HaloManager::BuildVertices(const Matrix4x4f& worldToCamera, uint32_t culling
     int written = 0;
     for (int i = 0; i < count; ++i)
     {
-        const Entry& entry = m_Entries[size_t(i)];
+        const HaloEntry& entry = m_Entries[size_t(i)];
         const Vector3f p = worldToCamera.MultiplyPoint3(entry.position);
         const float s = entry.size;
         if (!(p.z <= -s) || (cullingMask & uint32_t(entry.layers)) == 0)

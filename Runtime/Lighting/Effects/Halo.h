@@ -100,7 +100,7 @@ public:
     static constexpr int kMaxHalos = 3120;
     static constexpr int kVerticesPerHalo = 21;
 
-    struct Entry
+    struct HaloEntry
     {
         Vector3f position;
         PackedColorRGBA color;
@@ -129,7 +129,7 @@ public:
     int AddHalo();
     void UpdateHalo(int handle, const Vector3f& position, const PackedColorRGBA& color, float size, int layers);
     void DeleteHalo(int handle);
-    const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    const std::vector<HaloEntry>& GetEntries() const { return m_Entries; }
 
     // Renderable: every halo for the current camera.
     void RenderRenderable(const CullingOutput& output) override;
@@ -140,7 +140,7 @@ public:
     int BuildVertices(const Matrix4x4f& worldToCamera, uint32_t cullingMask, int count, void* out) const;
 
 private:
-    std::vector<Entry> m_Entries;
+    std::vector<HaloEntry> m_Entries;
     bool m_Registered = false;
 };
 

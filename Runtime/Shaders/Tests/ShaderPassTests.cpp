@@ -118,6 +118,25 @@ TEST_F(ShaderPassRuntimeTest, TheFixedFunctionPipelineReadsTheChannelsItsStagesN
     }
 }
 
+TEST_F(ShaderPassRuntimeTest, ASharedCoordinateSourceReachesStagesWhoseTexturesAreOnlyInTheGlobalSheet)
+{
+    // Engine-wide textures (a halo's falloff, a flare atlas) are set in the
+    // global sheet and declared by no material: their stages still read the
+    // shared source unless they generate coordinates.
+    PropertySheet& global = GetGlobalProperties();
+    global.GetOrCreateTexEnv(ShaderPropertyName("_GlobalPlain"));
+    global.GetOrCreateTexEnv(ShaderPropertyName("_GlobalEye")).SetTexGen(kTexGenEyeLinear);
+    ParsedShaderPtr parsed = BuildShader("", "Pass { BindChannels { Bind \"vertex\", vertex Bind \"texcoord1\", "
+                                             "texcoord } SetTexture [_GlobalPlain] SetTexture [_GlobalEye] "
+                                             "SetTexture [_Nowhere] SetTexture [_GlobalPlain] }");
+    ASSERT_TRUE(parsed) << PlainLog();
+    ShaderPass& pass = PassOf(*parsed);
+    EXPECT_EQ(pass.GetChannels(parsed->GetDefaultProperties()), 0x11u);
+    const std::pair<int, int> bindings[] = {{1, 0}, {4, -1}, {5, 4}, {6, -1}, {7, -1}, {8, 4}}; // target, source
+    for (const auto& binding : bindings)
+        EXPECT_EQ(pass.GetChannelAssigns().GetChannel(binding.first), binding.second) << "target " << binding.first;
+}
+
 namespace
 {
 class NoCombinersDevice final : public LoggingGfxDevice

@@ -169,7 +169,7 @@ TEST_F(EffectsLogicTest, HaloHandlesAscendAndADeletedLastHandleIsIssuedAgain)
     HaloManager& halos = *GetHaloManager();
     auto handles = [&] {
         std::vector<int> out;
-        for (const HaloManager::Entry& e : halos.GetEntries())
+        for (const HaloManager::HaloEntry& e : halos.GetEntries())
             out.push_back(e.handle);
         return out;
     };
@@ -215,7 +215,7 @@ TEST_F(EffectsLogicTest, LightsFeedTheirHaloAndFlareThroughTheOwner)
     light.SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
     light.SetRange(4.0f);
     light.SetDrawHalo(true);
-    const std::vector<HaloManager::Entry>& entries = GetHaloManager()->GetEntries();
+    const std::vector<HaloManager::HaloEntry>& entries = GetHaloManager()->GetEntries();
     ASSERT_EQ(entries.size(), 1u);
     // Strength 0.5: k = intensity x strength x alpha = 0.5, size = range x 0.5.
     EXPECT_EQ(entries[0].color, PackedColorRGBA(128, 64, 32, 128));

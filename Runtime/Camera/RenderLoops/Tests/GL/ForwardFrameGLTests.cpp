@@ -47,6 +47,19 @@ void Project(const Vector3f& p, float& x, float& y, int size)
 }
 
 int Byte(float v) { return ToByte(v); }
+
+// A shader of one sub-shader and one pass running a GLSL program: its
+// properties, the sub-shader's tags, the pass's state, and the two stages'
+// bodies.
+std::string GLSLPassShader(const std::string& name, const std::string& properties, const std::string& tags,
+                           const std::string& state, const std::string& vertex, const std::string& fragment)
+{
+    return "Shader \"" + name + "\" {\nProperties { " + properties + " }\nSubShader {\n    Tags { " + tags +
+           " }\n    Pass {\n        " + state + "\n        Program \"vp\" {\n            SubProgram \"opengl \" { " +
+           "\"!!GLSL\n#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment +
+           "#endif\n\" }\n        }\n        Program \"fp\" {\n            SubProgram \"opengl \" { \"!!GLSL\" }\n" +
+           "        }\n    }\n}\nFallback Off\n}\n";
+}
 } // namespace
 
 class ForwardFrameGLTest : public GLDeviceTest
@@ -266,6 +279,119 @@ TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
 // the clear colour. Probes keep a texel away from the face's projected
 // edges, so bilinear filtering mixes nothing in; a flipped image would put
 // the face below the middle row, where the probes expect the clear colour.
+// The draw order shown in pixels: two opaque cubes that ignore depth (the
+// one drawn last covers the other where both are), a skybox, and two
+// half-transparent cubes blended over each other, each pair on one ray from
+// the camera, of one material (opaque entries sort by material before
+// distance), coloured by their meshes, and added in the wrong order. Opaque
+// near to far leaves the far cube's colour where they overlap; the sky,
+// drawn before the transparent cubes (which write no depth), lies under
+// them; transparent far to near gives near over (far over the sky).
+TEST_F(ForwardFrameGLTest, OpaqueDrawsNearToFarThenTheSkyThenTransparentFarToNearInPixels)
+{
+    // A pass of the state that shows the colour, a GLSL expression.
+    const auto colourShader = [](const std::string& queue, const std::string& state, const std::string& colour)
+    {
+        return GLSLPassShader(
+            "Tests/Colour" + queue, "", "\"Queue\" = \"" + queue + "\"", state,
+            "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; gl_FrontColor = gl_Color; }\n",
+            "void main() { gl_FragColor = " + colour + "; }\n");
+    };
+    Material* opaque = NewMaterial(colourShader("Geometry", "ZTest Always", "gl_Color"));
+    Material* transparent =
+        NewMaterial(colourShader("Transparent", "ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha", "gl_Color"));
+    const auto newColouredCube = [&](Material* material, const Vector3f& position, const ColorRGBA32& colour)
+    {
+        Mesh* mesh = NewFaceNormalCube();
+        const std::vector<ColorRGBA32> colours(24, colour);
+        mesh->SetColors32(colours.data(), colours.size());
+        Kavio::GameObject& go = NewObject("Cube", position);
+        static_cast<MeshFilter*>(AddComponent(go, int(ClassID::MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(go, int(ClassID::MeshRenderer)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+    };
+    // Each pair's centres lie on the ray x = 0.25 z (left: -0.25 z).
+    const Vector3f opaqueNear(-0.75f, 0.0f, 3.0f), opaqueFar(-1.25f, 0.0f, 5.0f);
+    const Vector3f transparentNear(0.75f, 0.0f, 3.0f), transparentFar(1.25f, 0.0f, 5.0f);
+    newColouredCube(opaque, opaqueFar, ColorRGBA32(0, 0, 255, 255));
+    newColouredCube(opaque, opaqueNear, ColorRGBA32(255, 0, 0, 255));
+    newColouredCube(transparent, transparentNear, ColorRGBA32(255, 0, 0, 128));
+    newColouredCube(transparent, transparentFar, ColorRGBA32(0, 255, 0, 128));
+    const float sky = 0.4f; // the sky's blue
+    m_Settings->SetSkyboxMaterial(
+        NewMaterial(colourShader("Background", "Cull Off ZWrite Off", "vec4(0.0, 0.0, 0.4, 1.0)")));
+    NewCamera(Vector3f::zero, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f)).SetClearFlags(kCameraClearSkybox);
+
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+
+    struct Probe
+    {
+        Vector3f at; // a point whose pixel is probed
+        float r, g, b;
+    };
+    // Above each pair's far cube (its front face ends at y / z = 0.5 / 4.5)
+    // and within its near one (0.5 / 2.5): the near cube alone.
+    const Vector3f above(0.0f, 0.4f, -0.5f);
+    const float a = 128.0f / 255.0f;
+    const Probe probes[] = {
+        {opaqueFar, 0.0f, 0.0f, 1.0f},          // both opaque cubes: the far one, drawn last
+        {opaqueNear + above, 1.0f, 0.0f, 0.0f}, // the near opaque one alone
+        // Red over (green over the sky); the other order: (1-a)a, a.
+        {transparentFar, a, (1.0f - a) * a, (1.0f - a) * (1.0f - a) * sky},
+        {transparentNear + above, a, 0.0f, (1.0f - a) * sky}, // the near transparent one over the sky
+        {Vector3f(0.0f, 0.45f, 1.0f), 0.0f, 0.0f, sky},       // the sky alone
+    };
+    for (const Probe& probe : probes)
+    {
+        float x, y;
+        Project(probe.at, x, y, kSize);
+        const uint8_t* pixel = frame.At(int(x), int(y));
+        SCOPED_TRACE(testing::Message() << "pixel " << int(x) << ", " << int(y));
+        EXPECT_NEAR(pixel[0], Byte(probe.r), 2);
+        EXPECT_NEAR(pixel[1], Byte(probe.g), 2);
+        EXPECT_NEAR(pixel[2], Byte(probe.b), 2);
+    }
+}
+
+// Cameras of depths 1, -1, 1, 0 (in adding order) clear ever narrower
+// strips from the left in the order they draw: -1 the whole window, 0 three
+// quarters, the first 1 half, the second 1 a quarter. Each strip shows the
+// colour of the camera that drew it; any other order covers a strip.
+TEST_F(ForwardFrameGLTest, CamerasDrawByDepthAndEqualDepthsInAddingOrderInPixels)
+{
+    struct Order
+    {
+        float depth, width;
+        ColorRGBA colour;
+    };
+    const Order cameras[] = {{1.0f, 0.5f, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f)},
+                             {-1.0f, 1.0f, ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f)},
+                             {1.0f, 0.25f, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f)},
+                             {0.0f, 0.75f, ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f)}};
+    for (const Order& order : cameras)
+    {
+        Camera& camera = NewCamera(Vector3f::zero, order.colour);
+        camera.SetDepth(order.depth);
+        camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, order.width, 1.0f));
+    }
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    // The strips' middles, left to right: the second 1, the first 1, 0, -1.
+    const int shownBy[] = {2, 0, 3, 1};
+    for (int strip = 0; strip < 4; ++strip)
+    {
+        const ColorRGBA& expected = cameras[shownBy[strip]].colour;
+        const uint8_t* pixel = frame.At(strip * kSize / 4 + kSize / 8, kSize / 2);
+        SCOPED_TRACE(testing::Message() << "strip " << strip);
+        EXPECT_EQ(pixel[0], Byte(expected.r));
+        EXPECT_EQ(pixel[1], Byte(expected.g));
+        EXPECT_EQ(pixel[2], Byte(expected.b));
+    }
+}
+
 TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
 {
     const int kImage = 32;
@@ -273,35 +399,17 @@ TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
     const Vector3f cameraPosition(10.0f, 0.0f, 0.0f);
     const Vector3f cubePosition(10.0f, 0.5f, 4.0f);
     const float quadZ = 2.0f;
-    const char* const showTexture = R"(Shader "Tests/ShowTexture" {
-Properties { _MainTex ("Image", 2D) = "white" {} }
-SubShader {
-    Pass {
-        Cull Off
-        Program "vp" {
-            SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-varying vec2 uv;
+    const std::string showTexture = GLSLPassShader("Tests/ShowTexture", "_MainTex (\"Image\", 2D) = \"white\" {}", "",
+                                                   "Cull Off", R"(varying vec2 uv;
 void main() {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     uv = gl_MultiTexCoord0.xy;
 }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
+)",
+                                                   R"(uniform sampler2D _MainTex;
 varying vec2 uv;
 void main() { gl_FragColor = texture2D(_MainTex, uv); }
-#endif
-" }
-        }
-        Program "fp" {
-            SubProgram "opengl " { "!!GLSL" }
-        }
-    }
-}
-Fallback Off
-}
-)";
+)");
 
     RenderTexture* image =
         static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
