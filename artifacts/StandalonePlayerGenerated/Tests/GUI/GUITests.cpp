@@ -121,6 +121,14 @@ TEST(GUIBindings, StateTooltipsPermanentIdsSkinAndFilteredTypes)
     EXPECT_EQ(CallEngineStatic("KavioEngine.GUI", "get_tooltip").text, "key");
 }
 
+// The GUI's default skin is the built-in skin asset itself: the behaviour
+// the engine finds by its built-in name is the managed GUISkin scripts get.
+TEST(GUIBindings, TheDefaultSkinIsTheBuiltinSkinAssetWithTheSkinImages)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked(kGUI, "BuiltinSkin"), "");
+}
+
 // Mended: only a style the runtime holds is drawn or measured.
 TEST(GUIBindings, AMadeUpStylePointerRaisesGetRef)
 {
