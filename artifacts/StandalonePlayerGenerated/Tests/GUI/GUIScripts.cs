@@ -147,6 +147,14 @@ namespace GUITests
             return check.Failures;
         }
 
+        // A null content is drawn as an empty one.
+        public static string NullContent()
+        {
+            Checks check = new Checks();
+            GUI.Label(new Rect(0, 0, 40, 20), (GUIContent)null, GUI.skin.label);
+            return check.Failures;
+        }
+
         // Mended: a made-up style address is refused before anything is
         // drawn or measured.
         public static string MadeUpStyles()

@@ -129,6 +129,15 @@ TEST(GUIBindings, TheDefaultSkinIsTheBuiltinSkinAssetWithTheSkinImages)
     EXPECT_EQ(Checked(kGUI, "BuiltinSkin"), "");
 }
 
+// A script's null content is taken as empty, with the warning.
+TEST(GUIBindings, ANullContentWarnsAndIsEmpty)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    EXPECT_EQ(Checked(kGUI, "NullContent"), "");
+    EXPECT_EQ(RenderTestSupport::CountLogged(log, "GUIContent is null. Use GUIContent.none."), 1);
+}
+
 // Mended: only a style the runtime holds is drawn or measured.
 TEST(GUIBindings, AMadeUpStylePointerRaisesGetRef)
 {
