@@ -350,7 +350,12 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if (script != m_Script || !m_ScriptCache)
             SetScript(script);
     }
-    transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(kMetaAlignBytes));
+    // Aligned after the name, a flag of the name's node only: passed as the
+    // field's meta flags it would reach the characters too, and the tolerant
+    // reader would then look for every character of a named behaviour (a
+    // script asset) at its own multiple of 4.
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
     // The script's fields follow the native fields, when a managed instance
     // exists, for every transfer kind that stores or visits them.
     if constexpr (requires(TransferFunction& t) {

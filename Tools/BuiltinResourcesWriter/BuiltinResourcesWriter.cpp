@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Meshes/LightVolumeGeometry.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
@@ -379,6 +380,186 @@ int FindLocalID(const char* className, const char* name)
     return 0;
 }
 
+// The built-in skin's script: the managed GUISkin class of the engine's
+// assembly, so that the skin asset loads as an instance of it.
+struct MonoScriptAssetForm
+{
+    static constexpr ClassID kClassID = ClassID::MonoScript;
+    static const char* GetClassStringStatic() { return "MonoScript"; }
+    std::string m_Name;
+    std::string m_ClassName;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        std::string nameSpace = "KavioEngine", assembly = "KavioEngine.dll";
+        SInt32 executionOrder = 0;
+        UInt32 propertiesHash = 0;
+        bool editorScript = false;
+        transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
+        transfer.Transfer(executionOrder, "m_ExecutionOrder", TransferMetaFlags(0x10));
+        transfer.Transfer(propertiesHash, "m_PropertiesHash", TransferMetaFlags(0x10));
+        transfer.Transfer(m_ClassName, "m_ClassName", TransferMetaFlags(0x10));
+        transfer.Transfer(nameSpace, "m_Namespace", TransferMetaFlags(0x10));
+        transfer.Transfer(assembly, "m_AssemblyName", TransferMetaFlags(0x10));
+        transfer.Transfer(editorScript, "m_IsEditorScript", TransferMetaFlags(1));
+    }
+};
+
+struct MonoScriptName
+{
+    static constexpr ClassID kClassID = ClassID::MonoScript;
+    static const char* GetClassStringStatic() { return "MonoScript"; }
+};
+
+// A script's reference field to a Font is stored under the script form of
+// the type name.
+struct ScriptFontName
+{
+    static const char* GetClassStringStatic() { return "$Font"; }
+};
+
+// The skin's text-field settings: the class's defaults.
+struct SkinSettingsForm
+{
+    static const char* GetTypeString() { return "GUISettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        bool doubleClickSelectsWord = true, tripleClickSelectsLine = true;
+        ColorRGBA cursorColor(1.0f, 1.0f, 1.0f, 1.0f), selectionColor(0.5f, 0.5f, 1.0f, 1.0f);
+        float cursorFlashSpeed = -1.0f; // the system's
+        transfer.Transfer(doubleClickSelectsWord, "m_DoubleClickSelectsWord");
+        transfer.Transfer(tripleClickSelectsLine, "m_TripleClickSelectsLine");
+        transfer.Align();
+        transfer.Transfer(cursorColor, "m_CursorColor");
+        transfer.Transfer(cursorFlashSpeed, "m_CursorFlashSpeed");
+        transfer.Transfer(selectionColor, "m_SelectionColor");
+    }
+};
+
+// The built-in skin "GameSkin/GameSkin.guiskin": a behaviour of no game
+// object whose script is the GUISkin class, with the styles of the standard
+// controls drawn from the skin images (their references are the images'
+// local ids), no font of its own (the styles then use the default font) and
+// no custom styles; the text-field settings are the class's defaults. The
+// fields are the class's serialized fields, in its order.
+struct SkinAssetForm
+{
+    static constexpr ClassID kClassID = ClassID::MonoBehaviour;
+    static const char* GetClassStringStatic() { return "MonoBehaviour"; }
+    BehaviourAssetForm<ClassID::MonoBehaviour> m_Behaviour;
+    PPtr<MonoScriptName> m_Script;
+    std::string m_Name = "GameSkin";
+    GUIStyle m_Box, m_Button, m_Toggle, m_Label, m_TextField, m_TextArea, m_Window;
+    std::vector<GUIStyle> m_CustomStyles;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        m_Behaviour.Transfer(transfer);
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        PPtr<ScriptFontName> font;
+        transfer.Transfer(font, "m_Font");
+        transfer.Transfer(m_Box, "m_box");
+        transfer.Transfer(m_Button, "m_button");
+        transfer.Transfer(m_Toggle, "m_toggle");
+        transfer.Transfer(m_Label, "m_label");
+        transfer.Transfer(m_TextField, "m_textField");
+        transfer.Transfer(m_TextArea, "m_textArea");
+        transfer.Transfer(m_Window, "m_window");
+        transfer.Transfer(m_CustomStyles, "m_CustomStyles");
+        SkinSettingsForm settings;
+        transfer.Transfer(settings, "m_Settings");
+    }
+};
+
+RectOffset Offset(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom)
+{
+    RectOffset offset;
+    offset.m_Left = left;
+    offset.m_Right = right;
+    offset.m_Top = top;
+    offset.m_Bottom = bottom;
+    return offset;
+}
+
+// TextAnchor values of the styles.
+constexpr SInt32 kUpperLeft = 0, kUpperCenter = 1, kMiddleCenter = 4;
+
+GUIStyle SkinStyle(const char* name, RectOffset border, RectOffset margin, RectOffset padding, SInt32 alignment,
+                   const ColorRGBA& text)
+{
+    GUIStyle style;
+    style.m_Name = name;
+    style.m_Border = border;
+    style.m_Margin = margin;
+    style.m_Padding = padding;
+    style.m_Alignment = alignment;
+    for (GUIStyleState* state : {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                                 &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused})
+        state->m_TextColor = text;
+    return style;
+}
+
+// Sets a state's background to the skin image "GameSkin/<image>.png" (none
+// for null), a reference the writer maps to the image's local id.
+void SkinBackground(SerializedFileWriter& writer, GUIStyleState& state, const char* image)
+{
+    if (!image)
+        return;
+    const int localID = FindLocalID("Texture2D", (std::string("GameSkin/") + image + ".png").c_str());
+    if (localID == 0)
+        return;
+    state.m_Background.instanceID = ReferenceIDForLocalID(localID);
+    writer.MapReference(ReferenceIDForLocalID(localID), 0, localID);
+}
+
+void SkinBackgrounds(SerializedFileWriter& writer, GUIStyle& style, const char* normal, const char* hover,
+                     const char* active, const char* onNormal, const char* onHover, const char* onActive)
+{
+    SkinBackground(writer, style.m_Normal, normal);
+    SkinBackground(writer, style.m_Hover, hover);
+    SkinBackground(writer, style.m_Active, active);
+    SkinBackground(writer, style.m_OnNormal, onNormal);
+    SkinBackground(writer, style.m_OnHover, onHover);
+    SkinBackground(writer, style.m_OnActive, onActive);
+}
+
+void AddSkin(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    SkinAssetForm form;
+    const int scriptID = FindLocalID("MonoScript", "GUISkin");
+    form.m_Script = PPtr<MonoScriptName>(ReferenceIDForLocalID(scriptID));
+    writer.MapReference(ReferenceIDForLocalID(scriptID), 0, scriptID);
+    const ColorRGBA light(0.9f, 0.9f, 0.9f, 1.0f);
+    form.m_Box = SkinStyle("box", Offset(6, 6, 6, 6), Offset(4, 4, 4, 4), Offset(4, 4, 4, 4), kUpperCenter, light);
+    SkinBackgrounds(writer, form.m_Box, "box", nullptr, nullptr, nullptr, nullptr, nullptr);
+    form.m_Button =
+        SkinStyle("button", Offset(6, 6, 6, 4), Offset(4, 4, 4, 4), Offset(6, 6, 3, 3), kMiddleCenter, light);
+    SkinBackgrounds(writer, form.m_Button, "button", "button hover", "button active", "button on",
+                    "button on hover", "button active");
+    form.m_Toggle =
+        SkinStyle("toggle", Offset(14, 0, 14, 0), Offset(4, 4, 4, 4), Offset(15, 0, 3, 0), kUpperLeft, light);
+    form.m_Toggle.m_Overflow = Offset(-1, 0, -4, 0);
+    SkinBackgrounds(writer, form.m_Toggle, "toggle", "toggle hover", "toggle active", "toggle on",
+                    "toggle on hover", "toggle on active");
+    form.m_Label = SkinStyle("label", Offset(0, 0, 0, 0), Offset(4, 4, 4, 4), Offset(3, 3, 3, 3), kUpperLeft, light);
+    form.m_Label.m_WordWrap = true;
+    form.m_TextField =
+        SkinStyle("textfield", Offset(3, 3, 3, 3), Offset(4, 4, 4, 4), Offset(3, 3, 3, 3), kUpperLeft, light);
+    form.m_TextField.m_TextClipping = 1; // clip
+    SkinBackgrounds(writer, form.m_TextField, "textfield", "textfield hover", nullptr, "textfield on", nullptr,
+                    nullptr);
+    SkinBackground(writer, form.m_TextField.m_Focused, "textfield on");
+    form.m_TextArea = form.m_TextField;
+    form.m_TextArea.m_Name = "textarea";
+    form.m_TextArea.m_WordWrap = true;
+    form.m_Window = SkinStyle("window", Offset(8, 8, 18, 8), Offset(0, 0, 0, 0), Offset(8, 8, 20, 8), kUpperCenter,
+                              ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    form.m_Window.m_ContentOffset = Vector2f(0.0f, -18.0f);
+    SkinBackgrounds(writer, form.m_Window, "window", nullptr, nullptr, "window on", nullptr, nullptr);
+    writer.AddObject(row.localID, form);
+}
+
 void AddShader(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
 {
     ShaderAssetForm form;
@@ -442,8 +623,17 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
         if (!AddLightVolumeMesh(writer, row))
             AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
     }
+    else if (!std::strcmp(name, "MonoScript") && !std::strcmp(row.name, "GUISkin"))
+    {
+        MonoScriptAssetForm form;
+        form.m_Name = row.name;
+        form.m_ClassName = row.name;
+        writer.AddObject(row.localID, form);
+    }
     else if (!std::strcmp(name, "MonoScript"))
         AddNamed<NamedAssetForm<ClassID::MonoScript>>(writer, row);
+    else if (!std::strcmp(name, "MonoBehaviour") && !std::strcmp(row.name, "GameSkin/GameSkin.guiskin"))
+        AddSkin(writer, row);
     else if (!std::strcmp(name, "MonoBehaviour"))
     {
         BehaviourAssetForm<ClassID::MonoBehaviour> form;

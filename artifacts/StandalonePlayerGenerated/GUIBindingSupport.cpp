@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -71,6 +72,7 @@ void FillContent(MonoObject* content, GUIContent& out)
     static ContentFields s_Fields;
     if (!content)
     {
+        WarningString("GUIContent is null. Use GUIContent.none.");
         out.m_Text.CopyFrom(nullptr, 0);
         out.m_Tooltip.CopyFrom(nullptr, 0);
         out.m_Image = 0;

@@ -361,6 +361,22 @@ void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination,
                                     bool setRenderTarget);
 void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
                                     MonoArray* offsets);
+// ---- Graphics.DrawTexture (GraphicsUnitDrawTexture.cpp)
+// The managed record DrawTexture hands over by reference, laid out as the
+// managed struct declares it (its references are the managed objects).
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int leftBorder;
+    int rightBorder;
+    int topBorder;
+    int bottomBorder;
+    ColorRGBA32 color;
+    MonoObject* material;
+};
+void Graphics_DrawTexture(const DrawTextureArguments* arguments);
 // ---- LensFlare, Projector, OcclusionArea, OcclusionPortal (GraphicsUnitEffectComponents.cpp)
 MonoObject* LensFlare_get_flare(MonoObject* self);
 void LensFlare_set_flare(MonoObject* self, MonoObject* value);

@@ -353,6 +353,7 @@ const char* const kNames[] = {
     "KavioEngine.Projector::set_ignoreLayers",
     "KavioEngine.Projector::get_material",
     "KavioEngine.Projector::set_material",
+    "KavioEngine.Graphics::DrawTexture",
     nullptr,
 };
 
@@ -695,6 +696,7 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Projector_set_ignoreLayers),
     reinterpret_cast<const void*>(&Projector_get_material),
     reinterpret_cast<const void*>(&Projector_set_material),
+    reinterpret_cast<const void*>(&Graphics_DrawTexture),
     nullptr,
 };
 

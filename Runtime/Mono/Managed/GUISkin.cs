@@ -1,6 +1,7 @@
 // A skin: the styles of the standard controls, a font for the styles
 // without their own, custom styles found by name and the settings of text
-// fields. The built-in skin is made here from the built-in skin images.
+// fields. The default skin is the built-in skin asset; a data folder
+// without it gets the same styles made here from the built-in skin images.
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;

@@ -274,7 +274,12 @@ TEST(MonoBehaviourForm, TheLayoutNamesTheBehaviourFieldsThenTheScriptAndTheName)
         if (i == 1)
             EXPECT_EQ(child.m_MetaFlag & 0x101, 0x101);
         if (i == 3)
+        {
             EXPECT_EQ(child.m_MetaFlag & 0x4000, 0x4000) << "aligned after the name";
+            ASSERT_EQ(child.m_Children.size(), 1u);
+            for (const TypeTree& part : child.m_Children.front().m_Children)
+                EXPECT_EQ(part.m_MetaFlag & 0x4000, 0u) << part.m_Name << ": the length and characters align nowhere";
+        }
         ++i;
     }
 }

@@ -115,6 +115,46 @@ namespace GUITests
             return check.Failures;
         }
 
+        // The default skin is the built-in skin asset, loaded as a GUISkin
+        // with its styles' images among the built-in skin images.
+        public static string BuiltinSkin()
+        {
+            Checks check = new Checks();
+            GUISkin skin = Private.Call(typeof(GUIUtility), null, "Internal_GetDefaultSkin", 0) as GUISkin;
+            check.That(skin != null, "the default skin is a GUISkin");
+            if (skin == null)
+                return check.Failures;
+            check.That(Private.Call(typeof(GUIUtility), null, "Internal_GetBuiltinSkin", 0) == skin, "built-in skin 0");
+            check.That(GUI.skin == skin, "GUI.skin");
+            check.That(skin.name == "GameSkin", "name " + skin.name);
+            check.That(skin.font == null, "no font of its own");
+            check.That(skin.button.name == "button" && skin.button.alignment == TextAnchor.MiddleCenter, "button");
+            check.That(skin.button.normal.background != null && skin.button.normal.background.name == "GameSkin/button.png", "button image");
+            check.That(skin.button.hover.background.name == "GameSkin/button hover.png", "button hover");
+            check.That(skin.button.onActive.background.name == "GameSkin/button active.png", "button on active");
+            check.That(skin.button.focused.background == null, "no focused image");
+            check.That(skin.button.border.left == 6 && skin.button.border.bottom == 4 && skin.button.padding.top == 3, "button offsets");
+            check.That(skin.box.normal.background.name == "GameSkin/box.png", "box");
+            check.That(skin.toggle.onNormal.background.name == "GameSkin/toggle on.png" && skin.toggle.overflow.top == -4, "toggle");
+            check.That(skin.label.wordWrap && skin.label.normal.background == null, "label");
+            check.That(skin.textField.clipping == TextClipping.Clip && skin.textField.focused.background.name == "GameSkin/textfield on.png", "text field");
+            check.That(skin.textArea.name == "textarea" && skin.textArea.wordWrap && skin.textArea.hover.background.name == "GameSkin/textfield hover.png", "text area");
+            check.That(skin.window.onNormal.background.name == "GameSkin/window on.png" && skin.window.contentOffset.y == -18, "window");
+            check.That(skin.window.normal.textColor.r == 1 && System.Math.Abs(skin.label.normal.textColor.g - 0.9f) < 1e-6f, "text colours");
+            check.That(skin.customStyles != null && skin.customStyles.Length == 0, "no custom styles");
+            check.That(skin.FindStyle("Window") == skin.window, "style by name");
+            check.That(skin.settings != null && skin.settings.doubleClickSelectsWord, "settings");
+            return check.Failures;
+        }
+
+        // A null content is drawn as an empty one.
+        public static string NullContent()
+        {
+            Checks check = new Checks();
+            GUI.Label(new Rect(0, 0, 40, 20), (GUIContent)null, GUI.skin.label);
+            return check.Failures;
+        }
+
         // Mended: a made-up style address is refused before anything is
         // drawn or measured.
         public static string MadeUpStyles()

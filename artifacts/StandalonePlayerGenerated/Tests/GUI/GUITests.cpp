@@ -121,6 +121,23 @@ TEST(GUIBindings, StateTooltipsPermanentIdsSkinAndFilteredTypes)
     EXPECT_EQ(CallEngineStatic("KavioEngine.GUI", "get_tooltip").text, "key");
 }
 
+// The GUI's default skin is the built-in skin asset itself: the behaviour
+// the engine finds by its built-in name is the managed GUISkin scripts get.
+TEST(GUIBindings, TheDefaultSkinIsTheBuiltinSkinAssetWithTheSkinImages)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked(kGUI, "BuiltinSkin"), "");
+}
+
+// A script's null content is taken as empty, with the warning.
+TEST(GUIBindings, ANullContentWarnsAndIsEmpty)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    EXPECT_EQ(Checked(kGUI, "NullContent"), "");
+    EXPECT_EQ(RenderTestSupport::CountLogged(log, "GUIContent is null. Use GUIContent.none."), 1);
+}
+
 // Mended: only a style the runtime holds is drawn or measured.
 TEST(GUIBindings, AMadeUpStylePointerRaisesGetRef)
 {

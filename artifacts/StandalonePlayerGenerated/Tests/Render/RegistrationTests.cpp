@@ -66,7 +66,7 @@ const std::pair<const char*, const char*> kCalls[] = {
      "GetActiveDepthBuffer INTERNAL_CALL_Internal_DrawMeshNow1 INTERNAL_CALL_Internal_DrawMeshNow2 "
      "Internal_SetRT Internal_SetRTBuffer Internal_SetRTBuffers Internal_SetRandomWriteTargetBuffer "
      "Internal_SetRandomWriteTargetRT SetupVertexLights Internal_DrawMeshTR Internal_DrawMeshMatrix Blit "
-     "Internal_BlitMaterial Internal_BlitMultiTap"},
+     "Internal_BlitMaterial Internal_BlitMultiTap DrawTexture"},
     {"LightmapSettings",
      "get_bakedColorSpace get_lightProbes get_lightmaps get_lightmapsMode set_bakedColorSpace set_lightProbes "
      "set_lightmaps set_lightmapsMode"},
@@ -205,5 +205,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 607);
+    EXPECT_EQ(count, 608);
 }

@@ -56,6 +56,20 @@ namespace RenderGLTests
         }
     }
 
+    // A texture drawn at once into the rectangle (8, 16, 32, 16) of the
+    // pixel space with rows counted from the top.
+    public class TexturePainter : MonoBehaviour
+    {
+        public Texture texture;
+        void OnPostRender()
+        {
+            GL.PushMatrix();
+            GL.LoadPixelMatrix(0, Frames.Size, Frames.Size, 0);
+            Graphics.DrawTexture(new Rect(8, 16, 32, 16), texture);
+            GL.PopMatrix();
+        }
+    }
+
     public static class Frames
     {
         public const int Size = 64;
@@ -109,6 +123,23 @@ namespace RenderGLTests
             painter.drawCount = draws;
             camera.Render();
         }
+
+        // A 4 x 4 opaque blue texture drawn by Graphics.DrawTexture.
+        public static void TextureScene()
+        {
+            Camera camera = MakeEye();
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+            Color32[] texels = new Color32[16];
+            for (int i = 0; i < texels.Length; ++i)
+                texels[i] = new Color32(0, 0, 255, 255);
+            texture.SetPixels32(texels);
+            texture.Apply();
+            s_Eye.AddComponent<TexturePainter>().texture = texture;
+            camera.Render();
+            Object.DestroyImmediate(texture);
+        }
+
+        public static void DrawNullTexture() { Graphics.DrawTexture(new Rect(0, 0, 4, 4), null); }
 
         public static void RenderAgain() { s_Eye.GetComponent<Camera>().Render(); }
 

@@ -96,6 +96,20 @@ TEST_F(RenderGLBindings, AQuadDrawnWithGLInOnPostRenderCoversWhereItsCoordinates
                               ColorRGBA32(255, 0, 0, 255)));
 }
 
+// Graphics.DrawTexture under GL.LoadPixelMatrix(0, 64, 64, 0): the rectangle
+// (8, 16, 32, 16), rows counted from the top, covers pixels 8..40 across and
+// 32..48 up. The GUI texture shader doubles texture x the default half-grey
+// tint, so the opaque blue texels show as they are. A null texture draws
+// nothing and says so.
+TEST_F(RenderGLBindings, ATextureDrawnAtOnceCoversItsPixelRectangle)
+{
+    ASSERT_EQ(Checked(kFrames, "TextureScene"), "");
+    EXPECT_TRUE(CoversExactly(ReadBack(), PixelRect{8, 32, 40, 48}, ColorRGBA32(0, 0, 255, 255)));
+    ScopedLogRecorder log;
+    EXPECT_EQ(Checked(kFrames, "DrawNullTexture"), "");
+    EXPECT_EQ(CountLogged(log, "DrawGUITexture: texture is null"), 1);
+}
+
 // With a 90-degree field of view and aspect 1 a point (x, y, z) lands at
 // (x / z, y / z) in normalized coordinates: the slab's corners (+-1, +-0.5)
 // at depth 4 give +-0.25 and +-0.125, that is pixels 24..40 and 28..36.
