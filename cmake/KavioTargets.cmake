@@ -108,6 +108,19 @@ function(kavio_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900
     ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;TMPDIR=${home};KAVIO_LOG_FILE=;no_proxy=127.0.0.1,localhost"
     WORKING_DIRECTORY ${home})
+  # Tests that bring up Mesa name its suppression files in their environment,
+  # set after this call; once the folder is read, such a test gets the driver
+  # pin too (see PlatformLayers/Windows/Tests/MesaDriverPin.cpp).
+  # (A deferred call's arguments are read when it runs: the name goes in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _kavio_pin_mesa_driver [[${name}]])")
+endfunction()
+
+function(_kavio_pin_mesa_driver name)
+  get_test_property(${name} ENVIRONMENT env)
+  get_target_property(sources test_${name} SOURCES)
+  if(env MATCHES "mesa-|desktop-lsan" AND NOT sources MATCHES "kavio_test_mesa_pin")
+    target_sources(test_${name} PRIVATE ${KAVIO_MESA_PIN_SOURCE})
+  endif()
 endfunction()
 
 function(kavio_bench name)

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -336,7 +335,8 @@ ShadowCasterOcclusionStats CullShadowCastersWithOcclusion(const SceneCullingPara
             box[0] = lo.x, box[1] = lo.y, box[2] = lo.z, box[3] = hi.x, box[4] = hi.y, box[5] = hi.z;
             candidates[size_t(firstId[k] + i)] = firstId[k] + i;
         }
-    std::vector<ReceiverBox> receivers(static_cast<size_t>(total));
+    dynamic_array<ReceiverBox> receivers(kMemCulling);
+    receivers.resize_uninitialized(size_t(total));
     for (int c = 0; c < total; ++c)
     {
         std::memcpy(receivers[size_t(c)].m_Min, &boxes[size_t(c) * 6], sizeof(float) * 3);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Camera/Visibility/OcclusionData.h"
+#include "Runtime/Camera/Visibility/OcclusionDataValidator.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -30,7 +31,10 @@ void SceneSettings::ReplaceOcclusionData(const std::vector<uint8_t>& bytes)
     if (bytes.empty())
         return;
     OcclusionData* block = LoadOcclusionDataFromMemory(bytes.data(), bytes.size(), nullptr);
-    if (CheckOcclusionData(block) != kOcclusionDataOk)
+    // The runtime reads the block in place through its offsets and trees: a
+    // block of the current version that the validator refuses (a corrupt
+    // file) is dropped like an old one, never read.
+    if (CheckOcclusionData(block) != kOcclusionDataOk || ValidateOcclusionData(block) != kOcclusionFaultNone)
     {
         FreeOcclusionData(block, nullptr);
         WarningString("Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");

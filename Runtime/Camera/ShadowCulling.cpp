@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/SceneOcclusion.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 
 namespace
@@ -331,8 +332,34 @@ void CullShadowCasters(const ShadowCasterLight& light, const ShadowCasterCulling
         CullShadowCastersWithOcclusion(light, data, result);
 }
 
-void CullShadowCastersWithOcclusion(const ShadowCasterLight&, const ShadowCasterCullingData&, ShadowCasterCullResult&)
+void CullShadowCastersWithOcclusion(const ShadowCasterLight& light, const ShadowCasterCullingData& data,
+                                    ShadowCasterCullResult& result)
 {
-    // The occlusion runtime's directional caster query (its shadow-caster
-    // cull buffer) is not built; every frustum-culled caster stays.
+    // The caster query reads the depth the camera's visibility query wrote:
+    // a camera that fell back to the frustum (no start cell) wrote none.
+    const SceneCullingParameters* camera = data.sceneCullParameters;
+    if (!camera || !camera->useOcclusion || !camera->occlusionForObjects || !camera->output ||
+        !camera->output->occlusionResult || !camera->occlusionQuery)
+        return;
+    SceneCullingParameters shadow = *camera;
+    shadow.lightDirection = light.direction;
+    CullingIndexList lists[kCullingNodeListCount];
+    CullShadowCastersWithOcclusion(shadow, lists);
+
+    // Both answers must keep a caster: the hull's and the occlusion data's.
+    dynamic_array<uint8_t> kept(kMemTempAlloc);
+    for (int k = 0; k < kCullingNodeListCount; ++k)
+    {
+        kept.resize_uninitialized(size_t(camera->nodeLists[k].count));
+        std::fill(kept.begin(), kept.end(), uint8_t(0));
+        for (int i = 0; i < lists[k].size; ++i)
+            kept[size_t(lists[k].indices[i])] = 1;
+        dynamic_array<int>& visible = result.visible[k];
+        size_t count = 0;
+        for (int index : visible)
+            if (size_t(index) < kept.size() && kept[size_t(index)])
+                visible[count++] = index;
+        visible.resize_uninitialized(count);
+        FreeIndexList(lists[k]);
+    }
 }

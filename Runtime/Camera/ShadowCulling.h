@@ -135,7 +135,8 @@ void CullShadowCasters(const ShadowCasterLight& light, const ShadowCasterCulling
                        ShadowCasterCullResult& result);
 
 // The directional casters the scene's occlusion data proves hidden, removed
-// from the result. Nothing is removed until the occlusion runtime answers
-// shadow-caster queries.
+// from the result: those the caster query of the camera's visibility result
+// drops (SceneOcclusion.h). Nothing is removed for a camera whose culling
+// did not run the visibility query.
 void CullShadowCastersWithOcclusion(const ShadowCasterLight& light, const ShadowCasterCullingData& data,
                                     ShadowCasterCullResult& result);

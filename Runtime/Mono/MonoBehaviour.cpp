@@ -125,10 +125,9 @@ void CallGUIUtility(int slot, int* first, int* second, int* third, int contextID
         Scripting::LogException(exception, contextID);
 }
 
-// GUIUtility.EndGUIFromException(exception): true when the exception ends
-// the GUI pass on purpose and needs no report. Without the method every
-// exception is reported.
-bool EndGUIFromException(MonoObject* thrown, int contextID)
+} // namespace
+
+bool Scripting::EndGUIFromException(MonoObject* thrown, int contextID)
 {
     MonoClass* utility = Scripting::GetEngineClass("GUIUtility", true);
     MonoMethod* method =
@@ -145,7 +144,6 @@ bool EndGUIFromException(MonoObject* thrown, int contextID)
     }
     return result && *static_cast<mono_bool*>(KAVIO_RUNTIME.mono_object_unbox(result)) != 0;
 }
-} // namespace
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode creationMode)
     : Behaviour(label, creationMode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
@@ -910,7 +908,7 @@ bool MonoBehaviour::DoGUI(int layoutKind, int skinMode)
     Scripting::RuntimeInvoke(method->method, instance, nullptr, &exception);
     if (exception)
     {
-        const bool endsOnPurpose = EndGUIFromException(exception, id);
+        const bool endsOnPurpose = Scripting::EndGUIFromException(exception, id);
         gui.EndBehaviourGUIAfterException();
         if (!endsOnPurpose)
         {

@@ -238,3 +238,12 @@ private:
 
 // Hands class 114 to the class table.
 void RegisterMonoBehaviourClass();
+
+namespace Scripting
+{
+// GUIUtility.EndGUIFromException(exception), after an exception left an
+// OnGUI or a GUI window's function: true when the exception ends the pass on
+// purpose and needs no report. Without the method every exception is
+// reported; its own exception is logged with the context object.
+bool EndGUIFromException(MonoObject* thrown, int contextID);
+} // namespace Scripting

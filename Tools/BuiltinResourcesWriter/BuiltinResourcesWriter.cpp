@@ -125,6 +125,7 @@ struct BuiltinMaterialShader
 };
 const BuiltinMaterialShader kBuiltinMaterialShaders[] = {
     {"Arial.ttf", "Font.shader"},
+    {"Font.mat", "Font.shader"},
     {"Sprites-Default.mat", "Sprites-Default.shader"},
 };
 

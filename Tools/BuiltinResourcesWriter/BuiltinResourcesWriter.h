@@ -12,7 +12,8 @@
 //   hidden shaders (Shaders/*.shader), an empty text for the others, which
 //   draw with the error shader's form), no
 //   dependencies and not baked; a material with the built-in shader it uses
-//   ("Arial.ttf" the font shader, "Sprites-Default.mat" the sprites shader),
+//   ("Arial.ttf" and "Font.mat" the font shader, "Sprites-Default.mat" the
+//   sprites shader),
 //   no keywords, the shader's queue and no saved properties but the font
 //   material's "_MainTex", the font's texture. The Font "Arial.ttf" is written whole: a
 //   dynamic font embedding the default font file (DejaVu Sans), with the

@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -131,6 +132,7 @@ public:
                 RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
                 RegisterSceneEffectsClasses();
+                RegisterSceneSettingsClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -866,9 +868,9 @@ bool SetScriptField(const DataFolderDescription& description, MonoBehaviour& beh
 }
 
 bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
-                    const std::vector<Object*>& assets, const ScriptObjects& scripts, MadeObjects& made)
+                    const std::vector<Object*>& assets, const ScriptObjects& scripts, MadeObjects& made,
+                    std::vector<GameObject*>& gameObjects)
 {
-    std::vector<GameObject*> gameObjects;
     std::vector<Transform*> transforms;
     std::vector<std::pair<Object*, const SkinnedRendererDescription*>> skinnedRenderers;
     transforms.reserve(scene.gameObjects.size());
@@ -1034,6 +1036,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         for (size_t i = 0; i < scripts.scripts.size(); ++i)
             file.Writer().MapReference(scripts.scripts[i]->GetInstanceID(), fileID, scripts.pathIDs[i]);
     }
+    Object* sceneSettings = nullptr;
     for (int classID : scene.levelManagers)
     {
         Object* manager = ProduceReset(classID);
@@ -1047,11 +1050,22 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         }
         if (description.prepareLevelManager)
             description.prepareLevelManager(*manager, assets);
+        if (classID == int(ClassID::SceneSettings))
+            sceneSettings = manager;
         made.AddRoot(manager);
         file.Add(*manager);
     }
-    if (!AddGameObjects(file, description, scene, assets, scripts, made))
+    std::vector<GameObject*> gameObjects;
+    if (!AddGameObjects(file, description, scene, assets, scripts, made, gameObjects))
         return false;
+    // The occlusion lists name the scene's renderers and portals.
+    std::string problem;
+    int problemLine = 0;
+    if (sceneSettings && !FillWrittenSceneSettings(*sceneSettings, scene, gameObjects, problem, problemLine))
+    {
+        ErrorString(ProblemPrefix(description, problemLine) + problem);
+        return false;
+    }
     return file.Write(folder + "/" + scene.scenePath);
 }
 } // namespace

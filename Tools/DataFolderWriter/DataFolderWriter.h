@@ -30,6 +30,7 @@
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
+#include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -104,6 +105,8 @@ struct GameObjectDescription
     WrittenTextSettings text;
     // The settings of its halo, lens flare, projector and portal.
     WrittenEffectsSettings effects;
+    // Its renderer's and portal's entries in the scene's occlusion lists.
+    WrittenOcclusionEntries occlusion;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
 };
@@ -167,6 +170,8 @@ struct SceneDescription
     std::vector<SharedAssetDescription> sharedAssets;
     // The fields of the scene's RenderSettings (when it is a level manager).
     RenderSettingsDescription renderSettings;
+    // The baked occlusion data of its SceneSettings (when it is a level manager).
+    WrittenOcclusionSettings occlusion;
 };
 
 // Hands the renderer of a game object its materials (the assets of the

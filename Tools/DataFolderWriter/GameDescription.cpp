@@ -219,6 +219,12 @@ public:
         else if (IsEffectsStatement(keyword))
             return ReadEffectsStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                         m_InObject);
+        else if (IsOcclusionStatement(keyword))
+        {
+            if (m_Out.scenes.empty())
+                return "'occlusion' belongs to a scene";
+            return ReadOcclusionStatement(w, m_Out.scenes.back(), m_InObject, m_Folder, m_Line);
+        }
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);

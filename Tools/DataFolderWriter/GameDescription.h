@@ -65,7 +65,8 @@
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
 // [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for
-// them.
+// them. A scene's baked occlusion data and the renderers and
+// portals it names: the "occlusion" statements of WrittenOcclusion.h.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -44,6 +45,13 @@ MonoArray* StridedToArray(int slot, int elementSize, const void* data, int count
     return array;
 }
 } // namespace
+
+ColorRGBA32 ColorToBytes(const ColorRGBA& color)
+{
+    ColorRGBA32 bytes;
+    ColorRGBAfToRGBA32(color, bytes);
+    return bytes;
+}
 
 Object* CreateObjectForWrapper(MonoObject* wrapper, int classID, AwakeFromLoadMode awakeMode, MemoryLabel label)
 {

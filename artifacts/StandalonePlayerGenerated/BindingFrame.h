@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/EngineNumbers.h"
@@ -62,6 +63,15 @@ inline std::string ToStdString(MonoString* string)
 {
     return ManagedStringToStdString(string);
 }
+
+// A colour kept as bytes, as a script reads it (each byte / 255), and a
+// script's colour as bytes (each channel through NormalizedFloatToByte:
+// clamped to [0, 1], x 255, + 0.5, truncated).
+inline ColorRGBA BytesToColor(ColorRGBA32 color)
+{
+    return ColorRGBA(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+ColorRGBA32 ColorToBytes(const ColorRGBA& color);
 
 // ---- objects made by managed constructors -------------------------------------
 

@@ -1,4 +1,5 @@
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/GUIBindingSupport.h"
 
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -83,6 +84,7 @@ void RegisterBindingUnit(const char* const* names, const void* const* functions)
 void InstallScriptingBindings()
 {
     SetCoreScriptingBindingGroups(kUnits, kScriptingBindingUnitCount);
+    GUIBindings::InstallGUIHooks();
 }
 
 void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData)

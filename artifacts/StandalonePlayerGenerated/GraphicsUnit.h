@@ -281,6 +281,56 @@ float Screen_get_dpi();
 int Screen_get_sleepTimeout();
 MonoObject* Skybox_get_material(MonoObject* self);
 void Skybox_set_material(MonoObject* self, MonoObject* material);
+// ---- TextMesh (GraphicsUnitText.cpp) -------------------------------------------
+MonoString* TextMesh_get_text(MonoObject* self);
+void TextMesh_set_text(MonoObject* self, MonoString* text);
+MonoObject* TextMesh_get_font(MonoObject* self);
+void TextMesh_set_font(MonoObject* self, MonoObject* font);
+int TextMesh_get_fontSize(MonoObject* self);
+void TextMesh_set_fontSize(MonoObject* self, int value);
+int TextMesh_get_fontStyle(MonoObject* self);
+void TextMesh_set_fontStyle(MonoObject* self, int value);
+float TextMesh_get_offsetZ(MonoObject* self);
+void TextMesh_set_offsetZ(MonoObject* self, float value);
+int TextMesh_get_alignment(MonoObject* self);
+void TextMesh_set_alignment(MonoObject* self, int value);
+int TextMesh_get_anchor(MonoObject* self);
+void TextMesh_set_anchor(MonoObject* self, int value);
+float TextMesh_get_characterSize(MonoObject* self);
+void TextMesh_set_characterSize(MonoObject* self, float value);
+float TextMesh_get_lineSpacing(MonoObject* self);
+void TextMesh_set_lineSpacing(MonoObject* self, float value);
+float TextMesh_get_tabSize(MonoObject* self);
+void TextMesh_set_tabSize(MonoObject* self, float value);
+bool TextMesh_get_richText(MonoObject* self);
+void TextMesh_set_richText(MonoObject* self, bool value);
+void TextMesh_INTERNAL_get_color(MonoObject* self, ColorRGBA* value);
+void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value);
+
+// ---- TrailRenderer, LineRenderer (GraphicsUnitLines.cpp) -----------------------
+float TrailRenderer_get_time(MonoObject* self);
+void TrailRenderer_set_time(MonoObject* self, float value);
+float TrailRenderer_get_startWidth(MonoObject* self);
+void TrailRenderer_set_startWidth(MonoObject* self, float value);
+float TrailRenderer_get_endWidth(MonoObject* self);
+void TrailRenderer_set_endWidth(MonoObject* self, float value);
+bool TrailRenderer_get_autodestruct(MonoObject* self);
+void TrailRenderer_set_autodestruct(MonoObject* self, bool value);
+bool LineRenderer_get_useWorldSpace(MonoObject* self);
+void LineRenderer_set_useWorldSpace(MonoObject* self, bool value);
+void LineRenderer_INTERNAL_CALL_SetWidth(MonoObject* self, float start, float end);
+void LineRenderer_INTERNAL_CALL_SetColors(MonoObject* self, const ColorRGBA* start, const ColorRGBA* end);
+void LineRenderer_INTERNAL_CALL_SetVertexCount(MonoObject* self, int count);
+void LineRenderer_INTERNAL_CALL_SetPosition(MonoObject* self, int index, const Vector3f* position);
+
+// ---- LightProbes (GraphicsUnitProbes.cpp) --------------------------------------
+void LightProbes_INTERNAL_CALL_GetInterpolatedLightProbe(MonoObject* self, const Vector3f* position,
+                                                         MonoObject* renderer, MonoArray* coefficients);
+MonoArray* LightProbes_get_positions(MonoObject* self);
+MonoArray* LightProbes_get_coefficients(MonoObject* self);
+void LightProbes_set_coefficients(MonoObject* self, MonoArray* coefficients);
+int LightProbes_get_count(MonoObject* self);
+int LightProbes_get_cellCount(MonoObject* self);
 
 // ---- Graphics: one-frame meshes and blits (GraphicsUnitEffects.cpp)
 // The managed records DrawMesh hands over by reference: ints and floats
@@ -311,4 +361,35 @@ void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination,
                                     bool setRenderTarget);
 void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
                                     MonoArray* offsets);
+// ---- LensFlare, Projector, OcclusionArea, OcclusionPortal (GraphicsUnitEffectComponents.cpp)
+MonoObject* LensFlare_get_flare(MonoObject* self);
+void LensFlare_set_flare(MonoObject* self, MonoObject* value);
+float LensFlare_get_brightness(MonoObject* self);
+void LensFlare_set_brightness(MonoObject* self, float value);
+float LensFlare_get_fadeSpeed(MonoObject* self);
+void LensFlare_set_fadeSpeed(MonoObject* self, float value);
+void LensFlare_INTERNAL_get_color(MonoObject* self, ColorRGBA* value);
+void LensFlare_INTERNAL_set_color(MonoObject* self, const ColorRGBA* value);
+float Projector_get_nearClipPlane(MonoObject* self);
+void Projector_set_nearClipPlane(MonoObject* self, float value);
+float Projector_get_farClipPlane(MonoObject* self);
+void Projector_set_farClipPlane(MonoObject* self, float value);
+float Projector_get_fieldOfView(MonoObject* self);
+void Projector_set_fieldOfView(MonoObject* self, float value);
+float Projector_get_aspectRatio(MonoObject* self);
+void Projector_set_aspectRatio(MonoObject* self, float value);
+bool Projector_get_orthographic(MonoObject* self);
+void Projector_set_orthographic(MonoObject* self, bool value);
+float Projector_get_orthographicSize(MonoObject* self);
+void Projector_set_orthographicSize(MonoObject* self, float value);
+int Projector_get_ignoreLayers(MonoObject* self);
+void Projector_set_ignoreLayers(MonoObject* self, int value);
+MonoObject* Projector_get_material(MonoObject* self);
+void Projector_set_material(MonoObject* self, MonoObject* value);
+void OcclusionArea_INTERNAL_get_center(MonoObject* self, Vector3f* value);
+void OcclusionArea_INTERNAL_set_center(MonoObject* self, const Vector3f* value);
+void OcclusionArea_INTERNAL_get_size(MonoObject* self, Vector3f* value);
+void OcclusionArea_INTERNAL_set_size(MonoObject* self, const Vector3f* value);
+bool OcclusionPortal_get_open(MonoObject* self);
+void OcclusionPortal_set_open(MonoObject* self, bool value);
 } // namespace KavioEngineGraphicsBindings

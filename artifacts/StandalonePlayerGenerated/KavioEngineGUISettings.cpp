@@ -1,5 +1,7 @@
-// The internal calls of GUISettings.
+// The internal calls of GUISettings: the text cursor's blinks per second,
+// from the system's caret blink time. Main thread.
 
+#include "Runtime/IMGUI/GUIResources.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -7,11 +9,18 @@
 // together in unity builds.
 namespace KavioEngineGUISettingsBindings
 {
+float Internal_GetCursorFlashSpeed()
+{
+    return GetCursorFlashSpeed();
+}
+
 const char* const kNames[] = {
+    "KavioEngine.GUISettings::Internal_GetCursorFlashSpeed",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&Internal_GetCursorFlashSpeed),
     nullptr,
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Images/ImageDecoding.h"

@@ -3,8 +3,10 @@
 // leak check runs, so what the driver keeps for the process would be reported
 // from an unnamed module that no suppression can match. Loaded here first and
 // marked never to be unloaded, the driver keeps its name in leak reports,
-// where the tests' suppression files find it. A machine without the driver
-// loads nothing here.
+// where the tests' suppression files find it. The leak check's tracer has also
+// been seen to fault at exit after the unload. A machine without the driver
+// loads nothing here. Every test whose environment names a Mesa suppression
+// file gets this object (cmake/KavioTargets.cmake).
 #include <dlfcn.h>
 
 #include <string>

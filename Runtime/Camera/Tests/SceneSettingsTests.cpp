@@ -11,6 +11,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SceneOcclusion.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Visibility/Tests/VisibilityTestBlocks.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -145,6 +146,30 @@ TEST_F(SceneSettingsTest, OldBlocksAreRefusedWithTheDeprecationWarningOncePerLoa
     DestroyObjectChecked(&settings);
 }
 
+// A current block the validator refuses (its object boxes past its end, as a
+// corrupt file would have them) is dropped the same way before anything
+// reads its tables: the scene culls without occlusion data.
+TEST_F(SceneSettingsTest, CorruptBlocksAreRefusedBeforeAnyTableIsRead)
+{
+    SceneSettings& settings = NewSettings();
+    for (bool big : {false, true})
+    {
+        std::vector<uint32_t> words = visibility_test::HandTypedBlockWords();
+        words[17] = visibility_test::kHandBlockBytes - 24;
+        const Bytes corrupt = StoredSettings(visibility_test::ToBytes(words, big), big, {}, 0);
+        const size_t end = big ? ReadFromBytes<true>(corrupt, settings) : ReadFromBytes<false>(corrupt, settings);
+        EXPECT_EQ(end, corrupt.size());
+        EXPECT_EQ(settings.GetOcclusionData(), nullptr) << big;
+        EXPECT_EQ(Logged(kDeprecated), big ? 2u : 1u);
+    }
+    SetGameManagerAt(kSceneSettingsSlot, &settings);
+    settings.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
+    GetSceneNodeRegistry().RebuildOcclusionIfNeeded();
+    EXPECT_EQ(GetSceneNodeRegistry().GetOcclusionQuery(), nullptr);
+    SetGameManagerAt(kSceneSettingsSlot, nullptr);
+    DestroyObjectChecked(&settings);
+}
+
 // After the rebuild nodes 0 and 1 are objects 0 and 1: the renderer entry 0
 // names (moved from the end), and a placeholder for a renderer that is not in
 // the scene (disabled), never culled as visible. The other renderers follow
@@ -243,6 +268,48 @@ TEST_F(SceneSettingsTest, PortalIndicesAreChecked)
     EXPECT_EQ(Logged("Invalid portal index"), 2u);
     registry.SetOcclusionPortalState(0, false);
     EXPECT_EQ(Logged("Invalid portal index"), 2u);
+}
+
+// Shadow-caster culling of a directional light through the scene's occlusion
+// data: the baked caster behind the wall, inside the camera's frustum and
+// the light's caster hull, is dropped only when the camera culled with the
+// visibility query; the seen one stays either way.
+TEST_F(SceneSettingsTest, ShadowCastersOfAnUnseenRoomAreCulled)
+{
+    ProbeRenderer& seen = NewRenderer("seen", Vector3f(3, 3, 3));
+    ProbeRenderer& behind = NewRenderer("behind", Vector3f(13, 3, 3));
+    InstallSettings({&seen, &behind});
+    // Looking along +x from (1, 3, 3) with 20 degrees: the wall below the
+    // doorway fills the view beyond x = 10.
+    Camera& camera = NewCamera(Vector3f(1.0f, 3.0f, 3.0f));
+    const float half = std::sqrt(0.5f);
+    camera.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, half, 0.0f, half));
+    camera.SetFov(20.0f);
+    camera.SetAspect(1.0f);
+
+    auto casters = [&](bool occlusion) {
+        CullingOutput output;
+        CullNames(camera, occlusion, output);
+        ShadowCasterCullingData data;
+        data.sceneCullParameters = &output.parameters;
+        data.cameraPosition = Vector3f(1.0f, 3.0f, 3.0f);
+        data.viewDirection = Vector3f(1.0f, 0.0f, 0.0f);
+        data.baseFarDistance = 1.0f;
+        ExtractProjectionPlanes(output.parameters.worldToClip, data.shadowCullPlanes);
+        data.shadowCullPlanes[kPlaneFrustumFar] = Plane(-data.viewDirection, data.baseFarDistance + 50.0f);
+        ShadowCasterLight light;
+        light.type = kShadowLightDirectional;
+        light.direction = Normalize(Vector3f(0.2f, -1.0f, 0.1f));
+        ShadowCasterCullResult result;
+        CullShadowCasters(light, data, false, result);
+        std::set<std::string> names;
+        for (int k = 0; k < kCullingNodeListCount; ++k)
+            for (int index : result.visible[k])
+                names.insert(static_cast<const ProbeRenderer*>(result.lists[k].nodes[index].renderer)->name);
+        return names;
+    };
+    EXPECT_EQ(casters(false), (std::set<std::string> {"seen", "behind"}));
+    EXPECT_EQ(casters(true), (std::set<std::string> {"seen"}));
 }
 
 // The shadow casters' visible-candidate buffer lives on the stack below 500

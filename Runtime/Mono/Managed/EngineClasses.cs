@@ -62,10 +62,35 @@ namespace KavioEngine
     public sealed partial class Event
     {
         internal IntPtr m_Ptr;
+        // Borrowed records (the GUI's) are never freed by their wrapper.
+        bool m_Borrowed;
         static Event s_Current, s_MasterEvent;
-        public static Event current { get { return s_Current; } }
+        public static Event current
+        {
+            get { return s_Current; }
+            set
+            {
+                s_Current = value ?? s_MasterEvent;
+                if (s_Current != null)
+                    Internal_SetNativeEvent(s_Current.m_Ptr);
+            }
+        }
+        // Before every event the GUI dispatches: the master event is current
+        // again and its record is the one the GUI reads (and fills).
         static void Internal_MakeMasterEventCurrent()
         {
+            if (s_MasterEvent == null)
+                s_MasterEvent = new Event();
+            s_Current = s_MasterEvent;
+            Internal_SetNativeEvent(s_MasterEvent.m_Ptr);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetNativeEvent(IntPtr ptr);
+        // A GUI pass that no dispatched event began (a host of its own)
+        // reads a master event of type Ignore.
+        internal static void EnsureCurrent()
+        {
+            if (s_Current != null)
+                return;
             if (s_MasterEvent == null)
                 s_MasterEvent = new Event();
             s_Current = s_MasterEvent;
@@ -78,7 +103,6 @@ namespace KavioEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class AnimationEvent { internal IntPtr m_Ptr; }
     public sealed partial class CachedFile {}
-    public sealed partial class ProceduralPropertyDescription {}
 
     public sealed partial class Display
     {
@@ -208,36 +232,7 @@ namespace KavioEngine
         }
     }
 
-    public static partial class GUIUtility
-    {
-        static int s_SkinMode, s_OwnerInstanceID, s_Depth;
-        static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
-        {
-            s_SkinMode = skinMode;
-            s_OwnerInstanceID = instanceID;
-            ++s_Depth;
-        }
-        static void EndGUI(int layoutType) { if (s_Depth > 0) --s_Depth; }
-        // True when the exception is the GUI's own exit and needs no report.
-        static bool EndGUIFromException(Exception exception)
-        {
-            if (s_Depth > 0)
-                --s_Depth;
-            return exception is ExitGUIException;
-        }
-    }
     public sealed partial class ExitGUIException : Exception {}
-
-    public static partial class GUI
-    {
-        public delegate void WindowFunction(int id);
-        static Dictionary<int, WindowFunction> s_Windows = new Dictionary<int, WindowFunction>();
-        static void CallWindowDelegate(WindowFunction func, int id, int instanceID, GUIStyle style, int width, int height)
-        {
-            if (func != null)
-                func(id);
-        }
-    }
 
     public static partial class SendMouseEvents
     {

@@ -65,7 +65,7 @@ namespace KavioEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed partial class RectOffset { IntPtr m_Ptr; }
+    public sealed partial class RectOffset { IntPtr m_Ptr; object m_SourceStyle; }
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class GUIStyle { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)]

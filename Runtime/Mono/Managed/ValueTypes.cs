@@ -44,7 +44,7 @@ namespace KavioEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
     [StructLayout(LayoutKind.Sequential)] public partial struct HumanLimit { public Vector3 m_Min, m_Max, m_Center; public float m_AxisLength; public int m_UseDefaultValues; }
     [StructLayout(LayoutKind.Sequential)] public partial struct HumanBone { public string m_BoneName, m_HumanName; public HumanLimit limit; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct UIVertex { public Vector3 position; public Color32 color; public Vector2 uv0; }
     [StructLayout(LayoutKind.Sequential)] public partial struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
     [StructLayout(LayoutKind.Sequential)] public partial struct UILineInfo { public int startCharIdx, height; }
     [StructLayout(LayoutKind.Sequential)] public partial struct WebCamDevice { public string m_Name; public int m_Flags; }

@@ -23,6 +23,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Mono/Serialization/LiveScriptValues.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -194,3 +195,12 @@ struct SerializeTraits<GUIStyle>
         data.Transfer(transfer);
     }
 };
+
+// Scripts hand these back by address (a style's wrapper, its states and
+// offsets): the bindings check them against the values the runtime made.
+template <>
+inline constexpr bool kTrackScriptValue<RectOffset> = true;
+template <>
+inline constexpr bool kTrackScriptValue<GUIStyleState> = true;
+template <>
+inline constexpr bool kTrackScriptValue<GUIStyle> = true;

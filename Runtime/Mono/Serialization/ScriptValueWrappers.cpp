@@ -1,6 +1,9 @@
 #include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 
 #include <cstring>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -35,7 +38,108 @@ void CleanupValue(MonoObject* self)
     delete GetScriptValue<V>(self);
     SetScriptValuePointer(self, nullptr);
 }
+
+struct LiveValue
+{
+    const void* kind;
+    ScriptValueDestroyFunction destroy; // null for a lent address
+    const void* owner;
+};
+
+struct LiveValues
+{
+    // Bumped by every free: a thread's last accepted value stays accepted
+    // without the lock while no value was freed since.
+    std::atomic<uint64_t> generation {0};
+    std::mutex lock;
+    std::unordered_map<const void*, LiveValue> values;
+    std::unordered_multimap<const void*, const void*> lent; // owner -> lent addresses
+};
+
+struct LastAccepted
+{
+    const void* value = nullptr;
+    const void* kind = nullptr;
+    uint64_t generation = ~uint64_t(0);
+};
+thread_local LastAccepted t_LastAccepted;
+
+LiveValues& GetLiveValues()
+{
+    static LiveValues* s_Values = new LiveValues(); // used by finalizers until the process ends
+    return *s_Values;
+}
 } // namespace
+
+void NoteLiveScriptValue(void* value, const void* kind, ScriptValueDestroyFunction destroy)
+{
+    LiveValues& live = GetLiveValues();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.values[value] = LiveValue {kind, destroy, nullptr};
+}
+
+void NoteLentScriptValue(void* value, const void* kind, const void* owner)
+{
+    LiveValues& live = GetLiveValues();
+    std::lock_guard<std::mutex> guard(live.lock);
+    auto found = live.values.find(owner);
+    if (found == live.values.end() || found->second.destroy == nullptr)
+        return;
+    auto [it, added] = live.values.emplace(value, LiveValue {kind, nullptr, owner});
+    if (added)
+        live.lent.emplace(owner, value);
+}
+
+bool IsLiveScriptValue(const void* value, const void* kind)
+{
+    LiveValues& live = GetLiveValues();
+    const uint64_t generation = live.generation.load(std::memory_order_acquire);
+    LastAccepted& last = t_LastAccepted;
+    if (value && last.value == value && last.generation == generation && (!kind || last.kind == kind))
+        return true;
+    std::lock_guard<std::mutex> guard(live.lock);
+    auto found = live.values.find(value);
+    if (found == live.values.end() || (kind && found->second.kind != kind))
+        return false;
+    last.value = value;
+    last.kind = found->second.kind;
+    last.generation = generation;
+    return true;
+}
+
+bool DestroyLiveScriptValue(void* value)
+{
+    ScriptValueDestroyFunction destroy = nullptr;
+    {
+        LiveValues& live = GetLiveValues();
+        std::lock_guard<std::mutex> guard(live.lock);
+        auto found = live.values.find(value);
+        if (found == live.values.end() || !found->second.destroy)
+            return false;
+        destroy = found->second.destroy;
+        live.generation.fetch_add(1, std::memory_order_acq_rel);
+        live.values.erase(found);
+        auto [first, last] = live.lent.equal_range(value);
+        for (auto it = first; it != last; ++it)
+            live.values.erase(it->second);
+        live.lent.erase(value);
+    }
+    destroy(value);
+    return true;
+}
+
+int CountLiveScriptValues()
+{
+    LiveValues& live = GetLiveValues();
+    std::lock_guard<std::mutex> guard(live.lock);
+    return int(live.values.size());
+}
+
+void CleanupLiveScriptValue(MonoObject* self)
+{
+    DestroyLiveScriptValue(GetScriptValuePointer(self));
+    SetScriptValuePointer(self, nullptr);
+}
 
 void* GetScriptValuePointer(MonoObject* wrapper)
 {
@@ -77,9 +181,9 @@ void RegisterScriptValueWrapperBindings()
         {"KavioEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&InitValue<AnimationCurve>)},
         {"KavioEngine.AnimationCurve::Cleanup", reinterpret_cast<const void*>(&CleanupValue<AnimationCurve>)},
         {"KavioEngine.RectOffset::Init", reinterpret_cast<const void*>(&InitValue<RectOffset>)},
-        {"KavioEngine.RectOffset::Cleanup", reinterpret_cast<const void*>(&CleanupValue<RectOffset>)},
+        {"KavioEngine.RectOffset::Cleanup", reinterpret_cast<const void*>(&CleanupLiveScriptValue)},
         {"KavioEngine.GUIStyle::Init", reinterpret_cast<const void*>(&InitValue<GUIStyle>)},
-        {"KavioEngine.GUIStyle::Cleanup", reinterpret_cast<const void*>(&CleanupValue<GUIStyle>)},
+        {"KavioEngine.GUIStyle::Cleanup", reinterpret_cast<const void*>(&CleanupLiveScriptValue)},
     };
     for (const auto& [name, function] : calls)
         AddInternalCallRegistration(name, function);

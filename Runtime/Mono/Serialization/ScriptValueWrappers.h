@@ -14,6 +14,7 @@
 // from two threads at once.
 
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "Runtime/Mono/Serialization/LiveScriptValues.h"
 
 // The value pointer of a wrapper; null for a null wrapper or one without
 // value.
@@ -41,7 +42,10 @@ V* EnsureScriptValue(MonoObject* wrapper)
     V* value = GetScriptValue<V>(wrapper);
     if (!value)
     {
-        value = new V();
+        if constexpr (kTrackScriptValue<V>)
+            value = NewLiveScriptValue<V>();
+        else
+            value = new V();
         SetScriptValuePointer(wrapper, value);
     }
     return value;
@@ -54,6 +58,11 @@ MonoObject* NewScriptValueWrapper(MonoClass* klass)
     EnsureScriptValue<V>(wrapper);
     return wrapper;
 }
+
+// A finalizer's call for a tracked value: frees the wrapper's value when it is
+// one the runtime made (never an address lent out by another value) and
+// clears the pointer.
+void CleanupLiveScriptValue(MonoObject* self);
 
 // Adds the constructors' and finalizers' internal calls of AnimationCurve,
 // RectOffset and GUIStyle ("Init", "Cleanup"); the script-class start-up calls

@@ -45,6 +45,8 @@ const BuiltinResourceTableRow kResourceTable[] = {
     {"Font.shader", "Shader", 10101},
     {"Arial.ttf", "Font", 10102},
     {"Arial.ttf", "Texture2D", 10103},
+    // The project's own: the plain text material screen texts draw with.
+    {"Font.mat", "Material", 10104},
     {"Cube.fbx", "Mesh", 10202},
     {"New-Cylinder.fbx", "Mesh", 10206},
     {"New-Sphere.fbx", "Mesh", 10207},
@@ -96,7 +98,7 @@ const BuiltinResourceTableRow kResourceTable[] = {
     {"Terrain", "MonoScript", 12000},
     {"GUISkin", "MonoScript", 12001},
 };
-static_assert(sizeof(kResourceTable) / sizeof(kResourceTable[0]) == 44 + 26, "44 named entries and 26 skin images");
+static_assert(sizeof(kResourceTable) / sizeof(kResourceTable[0]) == 45 + 26, "45 named entries and 26 skin images");
 
 
 bool EntryLess(const BuiltinResourceEntry& a, const BuiltinResourceEntry& b)

@@ -161,6 +161,9 @@ std::vector<uint8_t> ClearedFrame(GfxDevice& device, int width, int height)
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, width, height, rgba.data()));
     device.EndFrame();
     device.Present();
+    // The render thread swaps after the client returns: the window shows the
+    // frame only once the thread is past the fence.
+    device.WaitOnCPUFence(device.InsertCPUFence());
     return rgba;
 }
 

@@ -115,7 +115,7 @@ TEST_F(BuiltinResourceTest, FillingAllocatesIdsWithoutOpeningTheFileAndSortsByNa
     EXPECT_EQ(GetBuiltinResourceRegistry().GetFilePath(), "Library/kavio default resources");
 
     const std::vector<BuiltinResourceEntry>& entries = GetBuiltinResourceRegistry().GetEntries();
-    ASSERT_EQ(entries.size(), 70u); // 44 named entries and 26 skin images
+    ASSERT_EQ(entries.size(), 71u); // 45 named entries and 26 skin images
     for (size_t i = 1; i < entries.size(); ++i)
     {
         const int byName = std::strcmp(entries[i - 1].name, entries[i].name);
@@ -154,6 +154,7 @@ TEST_F(BuiltinResourceTest, EveryEntryLoadsFromTheWrittenFileWithItsClassAndName
     } rows[] = {{"Internal-ErrorShader.shader", kShader, 17},
                 {"Soft.psd", kTexture2D, 10001},
                 {"Font.shader", kShader, 10101},
+                {"Font.mat", kMaterial, 10104},
                 {"Cube.fbx", kMesh, 10202},
                 {"Sprites-Default.mat", kMaterial, 10754},
                 {"GameSkin/GameSkin.guiskin", kMonoBehaviour, 11000},
