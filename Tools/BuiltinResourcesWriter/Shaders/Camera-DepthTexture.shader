@@ -3,13 +3,35 @@
 // surface at every pixel (0 at the near plane, 1 at the far plane; where
 // nothing was drawn the cleared 1). Sub-shaders are chosen by the
 // materials' "RenderType": only "Opaque" objects are drawn. The colour
-// written (for targets that keep depth in colour) is that depth.
+// written (for targets that keep depth in colour) is that depth. Programs
+// for the desktop and both OpenGL ES devices; the ES 3.0 device's come
+// first, as that device does not choose among them by name.
 Shader "Hidden/Camera-DepthTexture" {
 SubShader {
     Tags { "RenderType"="Opaque" }
     Pass {
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "gles3 " { "!!GLES3
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(gl_FragCoord.z); }
+#endif
+" }
+            SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(gl_FragCoord.z); }
+#endif
+" }
             SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
@@ -20,6 +42,26 @@ void main() { gl_FragColor = vec4(gl_FragCoord.z); }
 " }
         }
         Program "fp" {
+            SubProgram "gles3 " { "!!GLES3
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(gl_FragCoord.z); }
+#endif
+" }
+            SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(gl_FragCoord.z); }
+#endif
+" }
             SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }

@@ -4,7 +4,8 @@
 // "Hidden/Camera-DepthTexture" draws by tag "RenderType": a unit cube at
 // (0, 0, 4) whose shader is tagged "Opaque". A quad at z = 1 in the
 // transparent queue covers the view and shows the depth texture's value at
-// each pixel as grey.
+// each pixel as grey. Played on the desktop OpenGL device and on OpenGL ES
+// 3.0 behind the render thread.
 //
 // Expected from the camera's numbers (60 degrees, near 0.3, far 1000): the
 // window depth of the cube's front face at view depth 3.5 is
@@ -64,7 +65,7 @@ object Reader position 0 0 1
 
 // Shows the camera's depth texture at the pixel as grey.
 const char* const kDepthReaderProgram = R"(void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_Position = LIT_MVP * LIT_POSITION;
 }
 #endif
 #ifdef FRAGMENT
@@ -81,17 +82,31 @@ std::string DepthReaderShader()
 {
     return std::string("Shader \"Tests/DepthReader\" {\nSubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
                        "    Pass {\n        ZWrite Off\n") +
-           DesktopPrograms(kDepthReaderProgram) + "    }\n}\nFallback Off\n}\n";
+           LitPassPrograms(kDepthReaderProgram) + "    }\n}\nFallback Off\n}\n";
 }
 } // namespace
 
-TEST(DepthTextureFrame, PlayedByThePlayerTheDepthTextureHoldsTheCubesDepth)
+namespace
+{
+struct DeviceCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class DepthTextureFrame : public ::testing::TestWithParam<DeviceCase>
+{
+};
+} // namespace
+
+TEST_P(DepthTextureFrame, PlayedByThePlayerTheDepthTextureHoldsTheCubesDepth)
 {
     playedframe::GameFolder folder("player_depth_texture_frame");
     std::ofstream(folder.Root() / "OpaqueLit.shader") << WithRenderType(kForwardShader, "Opaque");
     std::ofstream(folder.Root() / "DepthReader.shader") << DepthReaderShader();
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, kGame, kWidth, kHeight, picture));
+    ASSERT_NO_FATAL_FAILURE(
+        playedframe::PlayLitFrameGame(folder, kGame, kWidth, kHeight, picture, GetParam().arguments));
 
     const float n = 0.3f, f = 1000.0f;
     const float face = ((f + n) / (f - n) - 2.0f * f * n / ((f - n) * 3.5f) + 1.0f) * 0.5f;
@@ -118,3 +133,8 @@ TEST(DepthTextureFrame, PlayedByThePlayerTheDepthTextureHoldsTheCubesDepth)
     EXPECT_GT(inside, 200);
     EXPECT_GT(outside, 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DepthTextureFrame,
+                         ::testing::Values(DeviceCase{"OpenGL", {}},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });

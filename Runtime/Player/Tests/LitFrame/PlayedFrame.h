@@ -157,17 +157,18 @@ private:
 
 #ifdef KAVIO_TEST_LIT_FRAME_SCRIPTS
 // Writes the game with the engine assembly and the lit-frame scripts (each
-// renderer gets the materials its object lists), plays it with no arguments
-// and decodes the screenshot "LitFrame.png" the shooter script takes, which
-// must be width x height.
-inline void PlayLitFrameGame(GameFolder& folder, const std::string& game, int width, int height, Picture& picture)
+// renderer gets the materials its object lists), plays it with the given
+// arguments (none by default) and decodes the screenshot "LitFrame.png" the
+// shooter script takes, which must be width x height.
+inline void PlayLitFrameGame(GameFolder& folder, const std::string& game, int width, int height, Picture& picture,
+                             const std::vector<std::string>& arguments = {})
 {
     ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
                                              KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
                                              [](DataFolderDescription& description) {
                                                  description.assignMaterials = AssignRendererMaterials;
                                              }));
-    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
+    ASSERT_EQ(folder.Play(arguments), 0) << folder.Logs();
     ASSERT_TRUE(DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
     ASSERT_EQ(picture.width, width);
     ASSERT_EQ(picture.height, height);

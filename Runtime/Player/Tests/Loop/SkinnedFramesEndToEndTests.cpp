@@ -3,9 +3,10 @@
 // buffer are those worked out here from the description's numbers (bind
 // poses, bone positions, weights and the blend-shape delta at 50%).
 //
-// Camera rendering is not part of the player yet, so no camera tells the
-// renderer it is seen: the test does what culling does when a camera sees
-// it (BecameVisible), and the frame routine's skinning pass does the rest.
+// The game has no camera (its pixels are the lit-frame binary's played arm),
+// so none tells the renderer it is seen: the test does what culling does
+// when a camera sees it (BecameVisible), and the frame routine's skinning
+// pass does the rest.
 
 #include <cstdlib>
 #include <cstring>
