@@ -317,7 +317,7 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
                         float x, y;
                         std::memcpy(&x, vec.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
                         std::memcpy(&y, scalar.data() + size_t(v) * size_t(stride) + size_t(k) * 4, 4);
-                        const float tolerance = k < 3 ? 1e-5f * (1.0f + std::fabs(y)) : 5e-4f;
+                        const float tolerance = k < 3 ? 1e-5f : 5e-4f;
                         ASSERT_NEAR(x, y, tolerance) << "vertex " << v << " float " << k;
                     }
             }
