@@ -32,7 +32,24 @@ namespace KavioEngine
 
     public partial class Component
     {
-        public Transform transform { get { return InternalGetTransform(); } }
+        // A component's transform is the one of its game object, which keeps
+        // it for life: the first answer is handed out again while both this
+        // component and that transform still reach their engine objects.
+        // Otherwise the engine is asked, and raises as it does for a missing
+        // component.
+        Transform m_TransformCache;
+        public Transform transform
+        {
+            get
+            {
+                Transform cached = m_TransformCache;
+                if ((object)cached != null && HasCachedNativeObject() && cached.HasCachedNativeObject())
+                    return cached;
+                cached = InternalGetTransform();
+                m_TransformCache = cached;
+                return cached;
+            }
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern Transform InternalGetTransform();
         public GameObject gameObject { get { return InternalGetGameObject(); } }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern GameObject InternalGetGameObject();

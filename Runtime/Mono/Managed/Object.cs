@@ -16,9 +16,18 @@ namespace KavioEngine
     public partial class Object
     {
         private int m_InstanceID;
-        private IntPtr m_CachedPtr;
+        private unsafe void* m_CachedPtr;
 
         public int GetInstanceID() { return m_InstanceID; }
+
+        // True while the wrapper reaches its engine object directly: the
+        // engine clears the pointer when the object goes (and the id when a
+        // script instance is detached).
+        // (A plain pointer rather than an IntPtr: the runtime compiles this
+        // test to two loads and compares, where IntPtr's operators stay
+        // calls.)
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal unsafe bool HasCachedNativeObject() { return m_CachedPtr != null && m_InstanceID != 0; }
 
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
         public override int GetHashCode() { return m_InstanceID; }
