@@ -6,11 +6,17 @@
 // hierarchy and m_Enabled is set; each concrete behaviour says which lists it
 // joins (AddToManager / RemoveFromManager). Main thread only.
 
+#include <cstdint>
 #include <map>
 
 #include "Runtime/Core/GameObjects/Component.h"
 
 class Behaviour;
+
+// Counts the nodes unlinked from any list (main thread): a walk that looked
+// at nodes ahead of the one it calls knows by it whether they may have moved
+// or gone during the call. Only compared for change, never reset.
+inline uint32_t g_BehaviourNodeUnlinks = 0;
 
 // A behaviour's place in one update list: embedded in the behaviour, one per
 // manager it can join, in at most one list at a time. Unlinking a node that
@@ -31,6 +37,7 @@ public:
         m_Previous->m_Next = m_Next;
         m_Next->m_Previous = m_Previous;
         m_Previous = m_Next = nullptr;
+        ++g_BehaviourNodeUnlinks;
     }
     Behaviour* GetOwner() const { return m_Owner; }
     void SetOwner(Behaviour* owner) { m_Owner = owner; }
@@ -66,6 +73,18 @@ public:
         node.m_Next = &m_Head;
         m_Head.m_Previous->m_Next = &node;
         m_Head.m_Previous = &node;
+    }
+    // Moves the first node (the list must not be empty) to the end of
+    // `other`; no unlink is counted, since the node stays listed.
+    void MoveFrontTo(BehaviourList& other)
+    {
+        BehaviourListNode* node = m_Head.m_Next;
+        m_Head.m_Next = node->m_Next;
+        node->m_Next->m_Previous = &m_Head;
+        node->m_Previous = other.m_Head.m_Previous;
+        node->m_Next = &other.m_Head;
+        other.m_Head.m_Previous->m_Next = node;
+        other.m_Head.m_Previous = node;
     }
     // Moves every node of `other`, in order, to the end of this list.
     void SpliceBack(BehaviourList& other);

@@ -40,6 +40,7 @@ namespace KavioEngine
         Transform m_TransformCache;
         public Transform transform
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Transform cached = m_TransformCache;

@@ -21,13 +21,12 @@ namespace KavioEngine
         public int GetInstanceID() { return m_InstanceID; }
 
         // True while the wrapper reaches its engine object directly: the
-        // engine clears the pointer when the object goes (and the id when a
-        // script instance is detached).
-        // (A plain pointer rather than an IntPtr: the runtime compiles this
-        // test to two loads and compares, where IntPtr's operators stay
-        // calls.)
+        // engine clears the pointer whenever that stops (the object went, or
+        // a script instance was detached, which also clears the id). A plain
+        // pointer rather than an IntPtr: the runtime compiles this test to a
+        // load and a compare, where IntPtr's operators stay calls.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        internal unsafe bool HasCachedNativeObject() { return m_CachedPtr != null && m_InstanceID != 0; }
+        internal unsafe bool HasCachedNativeObject() { return m_CachedPtr != null; }
 
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
         public override int GetHashCode() { return m_InstanceID; }
