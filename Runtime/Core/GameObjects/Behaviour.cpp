@@ -30,71 +30,6 @@ void BehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
     m_Lists[executionOrder].pending.PushBack(node);
 }
 
-namespace
-{
-// The walk fetches the memory of the behaviours it reaches next while the
-// current one runs, each stage from what an earlier stage brought in, so no
-// call waits for it: the node eight steps ahead, the behaviour six ahead (the
-// node holds its address), its managed object and game object four ahead,
-// the game object's component list two ahead and its first component (the
-// transform, which a script's first engine call most often wants) for the
-// next step. The nodes ahead are kept in a ring indexed by step; when a call
-// unlinked any node (the ones ahead may be gone), the ring is read again
-// from the list.
-class WalkLookahead
-{
-public:
-    explicit WalkLookahead(const BehaviourList& list) : m_List(list) { Refill(0); }
-
-    // Before the call of step `step` (whose node is the list's front).
-    void Advance(uint32_t step)
-    {
-        BehaviourListNode* lead = At(step + kRing - 1);
-        lead = lead ? m_List.After(*lead) : nullptr;
-        At(step + kRing) = lead;
-        if (lead)
-            __builtin_prefetch(lead);
-        if (BehaviourListNode* node = At(step + 6))
-            __builtin_prefetch(node->GetOwner());
-        if (BehaviourListNode* node = At(step + 4))
-            node->GetOwner()->PrefetchUpdateData();
-        if (BehaviourListNode* node = At(step + 2))
-            if (Kavio::GameObject* gameObject = node->GetOwner()->GetGameObjectPtrIfResolved())
-                gameObject->PrefetchFirstComponent();
-        if (BehaviourListNode* node = At(step + 1))
-            if (Kavio::GameObject* gameObject = node->GetOwner()->GetGameObjectPtrIfResolved())
-                gameObject->PrefetchFirstComponentObject();
-    }
-
-    // After the call of step `step`: reads the ring again when the call
-    // unlinked a node.
-    void Check(uint32_t step)
-    {
-        if (g_BehaviourNodeUnlinks != m_Unlinks) [[unlikely]]
-            Refill(step + 1);
-    }
-
-private:
-    static constexpr uint32_t kRing = 8;
-    BehaviourListNode*& At(uint32_t step) { return m_Ring[step % kRing]; }
-    // The front is the node of step `step`.
-    void Refill(uint32_t step)
-    {
-        BehaviourListNode* node = m_List.Front();
-        for (uint32_t i = 0; i < kRing; ++i)
-        {
-            At(step + i) = node;
-            node = node ? m_List.After(*node) : nullptr;
-        }
-        m_Unlinks = g_BehaviourNodeUnlinks;
-    }
-
-    const BehaviourList& m_List;
-    BehaviourListNode* m_Ring[kRing];
-    uint32_t m_Unlinks = 0;
-};
-} // namespace
-
 void BehaviourManager::Update()
 {
     for (auto& entry : m_Lists)
@@ -104,18 +39,18 @@ void BehaviourManager::Update()
         // The walk takes its nodes from the temporary list one at a time and
         // puts each back before calling it, so a removal during a call (of
         // any node) unlinks it from wherever it is, and nothing is visited
-        // twice.
+        // twice. Nothing is fetched ahead: the behaviours, their game objects
+        // and their managed objects lie in memory in the order they were
+        // made, which the processor's own prefetching follows, and explicit
+        // fetches measured no faster.
         BehaviourList& active = entry.second.active;
         BehaviourList walking;
         walking.SpliceBack(active);
-        WalkLookahead ahead(walking);
-        for (uint32_t step = 0; !walking.Empty(); ++step)
+        while (!walking.Empty())
         {
             BehaviourListNode* node = walking.Front();
             walking.MoveFrontTo(active);
-            ahead.Advance(step);
             (node->GetOwner()->*m_Method)();
-            ahead.Check(step);
         }
     }
 }

@@ -6,17 +6,11 @@
 // hierarchy and m_Enabled is set; each concrete behaviour says which lists it
 // joins (AddToManager / RemoveFromManager). Main thread only.
 
-#include <cstdint>
 #include <map>
 
 #include "Runtime/Core/GameObjects/Component.h"
 
 class Behaviour;
-
-// Counts the nodes unlinked from any list (main thread): a walk that looked
-// at nodes ahead of the one it calls knows by it whether they may have moved
-// or gone during the call. Only compared for change, never reset.
-inline uint32_t g_BehaviourNodeUnlinks = 0;
 
 // A behaviour's place in one update list: embedded in the behaviour, one per
 // manager it can join, in at most one list at a time. Unlinking a node that
@@ -37,7 +31,6 @@ public:
         m_Previous->m_Next = m_Next;
         m_Next->m_Previous = m_Previous;
         m_Previous = m_Next = nullptr;
-        ++g_BehaviourNodeUnlinks;
     }
     Behaviour* GetOwner() const { return m_Owner; }
     void SetOwner(Behaviour* owner) { m_Owner = owner; }
@@ -75,7 +68,7 @@ public:
         m_Head.m_Previous = &node;
     }
     // Moves the first node (the list must not be empty) to the end of
-    // `other`; no unlink is counted, since the node stays listed.
+    // `other`.
     void MoveFrontTo(BehaviourList& other)
     {
         BehaviourListNode* node = m_Head.m_Next;
@@ -164,14 +157,6 @@ public:
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
-
-    // What an update call reads first besides the behaviour itself (its
-    // managed object and its game object), fetched ahead by the walks.
-    void PrefetchUpdateData() const
-    {
-        __builtin_prefetch(GetScriptingWrapper());
-        __builtin_prefetch(GetGameObjectPtrIfResolved());
-    }
 
     bool GetEnabled() const { return m_Enabled != 0; }
     bool IsAddedToManager() const { return m_IsAdded != 0; }

@@ -76,24 +76,6 @@ public:
     Component* GetComponentPtrAtIndex(int index) const { return m_Component[index].component.Get(); }
     int GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
     const ComponentPair& GetComponentPairAtIndex(int index) const { return m_Component[index]; }
-    // What the update walks fetch ahead: the component list, and then its
-    // first component (the transform) with the line after its start, where
-    // a transform keeps its local values.
-    void PrefetchFirstComponent() const
-    {
-        if (!m_Component.empty())
-            __builtin_prefetch(m_Component.data());
-    }
-    void PrefetchFirstComponentObject() const
-    {
-        if (m_Component.empty())
-            return;
-        if (const char* first = reinterpret_cast<const char*>(m_Component[0].component.GetIfResolved()))
-        {
-            __builtin_prefetch(first);
-            __builtin_prefetch(first + 64);
-        }
-    }
     Component* QueryComponentByClassID(int classID) const;
     Component* QueryComponentExactClassID(int classID) const;
     template <class T>
