@@ -54,10 +54,6 @@ public:
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
 
-    // The object when already resolved, else null; never resolves (for
-    // prefetching ahead of use).
-    T* GetIfResolved() const { return (m_Value & 1) ? nullptr : reinterpret_cast<T*>(m_Value); }
-
     // Raw stored word (tests).
     intptr_t GetRawValue() const { return m_Value; }
 
