@@ -38,18 +38,25 @@ namespace KavioEngine
         // Otherwise the engine is asked, and raises as it does for a missing
         // component.
         Transform m_TransformCache;
-        public Transform transform
+        public unsafe Transform transform
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
+                // Plain branches on the two pointers, and the engine's answer
+                // in a call of its own, keep the code inlined into scripts
+                // short.
                 Transform cached = m_TransformCache;
-                if ((object)cached != null && HasCachedNativeObject() && cached.HasCachedNativeObject())
+                if ((object)cached != null && m_CachedPtr != null && cached.m_CachedPtr != null)
                     return cached;
-                cached = InternalGetTransform();
-                m_TransformCache = cached;
-                return cached;
+                return AskTransform();
             }
+        }
+        Transform AskTransform()
+        {
+            Transform answer = InternalGetTransform();
+            m_TransformCache = answer;
+            return answer;
         }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern Transform InternalGetTransform();
         public GameObject gameObject { get { return InternalGetGameObject(); } }

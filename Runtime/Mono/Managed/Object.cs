@@ -16,17 +16,14 @@ namespace KavioEngine
     public partial class Object
     {
         private int m_InstanceID;
-        private unsafe void* m_CachedPtr;
+        // Set while the wrapper reaches its engine object directly: the
+        // engine clears it whenever that stops (the object went, or a script
+        // instance was detached, which also clears the id). A plain pointer
+        // rather than an IntPtr: the runtime compiles a test of it to a load
+        // and a compare, where IntPtr's operators stay calls.
+        internal unsafe void* m_CachedPtr;
 
         public int GetInstanceID() { return m_InstanceID; }
-
-        // True while the wrapper reaches its engine object directly: the
-        // engine clears the pointer whenever that stops (the object went, or
-        // a script instance was detached, which also clears the id). A plain
-        // pointer rather than an IntPtr: the runtime compiles this test to a
-        // load and a compare, where IntPtr's operators stay calls.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        internal unsafe bool HasCachedNativeObject() { return m_CachedPtr != null; }
 
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
         public override int GetHashCode() { return m_InstanceID; }
