@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Frames per second of the player executable in batch mode (run by hand):
-# an empty scene (only the clock that measures), and a scene of COUNT game
-# objects (10000 by default) each moved by a behaviour's Update through
-# transform.position. The scenes are described for the data-folder writer,
-# the scripts (bench/Player/PlayerBenchScripts.cs) compiled with mcs against the
-# build's engine assembly; each game quits by itself after its frames.
+# Frames per second of the player executable (run by hand), each game
+# described for the data-folder writer, its scripts (bench/Player/
+# PlayerBenchScripts.cs) compiled with mcs against the build's engine
+# assembly; each game quits by itself after its frames, unpaced (vsync 0):
+#  - in batch mode (the null device): an empty scene (only the clock that
+#    measures), and a scene of COUNT game objects (10000 by default) each
+#    moved by a behaviour's Update through transform.position;
+#  - drawing on the desktop OpenGL device at 640 x 480 on Mesa's llvmpipe
+#    (the headless backend's EGL pbuffer, not in batch mode): the demo's
+#    first scene (its camera, lights, ambient colour, its sphere with the
+#    material of Tools/Demo/Shaders/Lit.shader, standing still), against its
+#    floor in the same run, bench_demo_floor (bench/Player/DemoFloorBench.cpp:
+#    the same triangles, GLSL text, uniforms and target size in a minimal
+#    OpenGL program of its own; built with KAVIO_BUILD_BENCH=ON, as
+#    build/release is; skipped with a note when BUILD_DIR has none), the goal
+#    being within 1.5x of it (with Mesa's rasteriser on its threads, and on
+#    one thread); and a scene of 1000 cube renderers with the same material,
+#    whose frames give the draws per second through the whole path.
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
 #   Tools/run.sh makes).
-# Each line also gives the time of the movers' Update walk per object (which
-# the frame cap of 1000 frames a second cannot hide) and the player's peak
-# resident memory (/usr/bin/time).
+# Each batch line also gives the time of the movers' Update walk per object
+# (which the frame cap of 1000 frames a second cannot hide) and the player's
+# peak resident memory (/usr/bin/time).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$top/build/main}" && pwd)"
@@ -19,22 +31,29 @@ frames="${3:-1000}"
 work="$build/bench-player"
 rm -rf "$work" && mkdir -p "$work"
 
-# The clock's last frame is a constant of the script: set it for this run.
-sed "s/public static int lastFrame = [0-9]*;/public static int lastFrame = $((frames + 10));/" \
-  "$top/bench/Player/PlayerBenchScripts.cs" >"$work/BenchScripts.cs"
-mcs -target:library -optimize+ -r:"$build/Runtime/Mono/KavioEngine.dll" -out:"$work/Assembly-CSharp.dll" \
-  "$work/BenchScripts.cs"
+mcs -target:library -optimize+ -r:"$build/Runtime/Mono/KavioEngine.dll" -r:System.dll -out:"$work/Assembly-CSharp.dll" \
+  "$top/bench/Player/PlayerBenchScripts.cs"
 
-describe() { # describe FILE MOVED_OBJECTS
+header() { # header LAST_FRAME: the game, and the clock of the first scene
+  echo 'product "Player Benchmark"'
+  echo 'vsync 0'
+  echo 'screen 640 480'
+  echo 'resolutiondialog 0'
+  echo 'assembly Assembly-CSharp.dll'
+  echo 'script BenchClock Assembly-CSharp.dll order -100'
+  echo 'script BenchMover Assembly-CSharp.dll'
+}
+clock() { # clock LAST_FRAME
+  echo 'object Clock'
+  echo '  behaviour BenchClock'
+  echo "    field lastFrame number $1"
+}
+
+describe_moved() { # describe_moved FILE MOVED_OBJECTS
   {
-    echo 'product "Player Benchmark"'
-    echo 'vsync 0'
-    echo 'assembly Assembly-CSharp.dll'
-    echo 'script BenchClock Assembly-CSharp.dll order -100'
-    echo 'script BenchMover Assembly-CSharp.dll'
+    header
     echo 'scene mainData'
-    echo 'object Clock'
-    echo '  behaviour BenchClock'
+    clock $((frames + 10))
     for ((i = 0; i < $2; i++)); do
       echo "object Moved$i position $((i % 100)) 0 $((i / 100))"
       echo '  behaviour BenchMover'
@@ -42,31 +61,150 @@ describe() { # describe FILE MOVED_OBJECTS
   } >"$1"
 }
 
-play() { # play NAME MOVED_OBJECTS
-  local game="$work/$1"
+# The demo's first scene as Tools/Demo/Game.txt describes it, the Player's
+# sphere standing where it starts (bench_demo_floor draws the same).
+describe_demo() { # describe_demo FILE
+  {
+    header
+    echo 'scene mainData shared sharedassets0.assets'
+    echo "asset Shader Lit file $top/Tools/Demo/Shaders/Lit.shader"
+    echo 'asset Material Paint shader Lit'
+    echo '  color _Color 1 0.8 0.3 1'
+    echo 'asset Mesh Ball sphere'
+    echo 'ambient 0.2 0.2 0.25 1'
+    clock $((frames + 10))
+    echo 'object Camera position 0 1 -5'
+    echo '  component Camera'
+    echo 'object Ball position 0 1 0'
+    echo '  component MeshFilter'
+    echo '  component MeshRenderer'
+    echo '  mesh Ball'
+    echo '  material Paint'
+    echo 'object Sun rotation 30 -20 0'
+    echo '  light directional intensity 0.7'
+    echo 'object Lamp position -4 1 0'
+    echo '  light point color 1 0.5 0.2 1 range 2'
+  } >"$1"
+}
+
+# 1000 unit cubes of the demo's material in a 40 x 25 grid 40 units in front
+# of the camera, every one in view.
+describe_renderers() { # describe_renderers FILE FRAMES
+  {
+    header
+    echo 'scene mainData shared sharedassets0.assets'
+    echo "asset Shader Lit file $top/Tools/Demo/Shaders/Lit.shader"
+    echo 'asset Material Paint shader Lit'
+    echo '  color _Color 1 0.8 0.3 1'
+    echo 'asset Mesh Box cube'
+    echo 'ambient 0.2 0.2 0.25 1'
+    clock $(($2 + 10))
+    echo 'object Camera'
+    echo '  component Camera'
+    echo 'object Sun rotation 30 -20 0'
+    echo '  light directional intensity 0.7'
+    for ((i = 0; i < 1000; i++)); do
+      echo "object Box$i position $(awk -v c=$((i % 40)) 'BEGIN { print -23.4 + 1.2 * c }') $(awk -v r=$((i / 40)) 'BEGIN { print -14.4 + 1.2 * r }') 40"
+      echo '  component MeshFilter'
+      echo '  component MeshRenderer'
+      echo '  mesh Box'
+      echo '  material Paint'
+    done
+  } >"$1"
+}
+
+# play NAME DESCRIBE_FUNCTION MODE [ARGUMENT] [VARIABLE=VALUE...]: the
+# description's argument (none for the demo scene), then variables of the
+# player's environment; MODE batch (the null
+# device) or gl (the OpenGL device on llvmpipe, headless); prints a line and
+# leaves the frames per second in $fps and the process's processor time per
+# frame (every thread's, microseconds) in $cpu.
+fps=0 cpu=0
+play() {
+  local name="$1" describe="$2" mode="$3"
+  shift 3
+  local game="$work/$name"
   mkdir -p "$game"
-  describe "$game/Game.txt" "$2"
+  # Words after the description's own argument are the player's variables.
+  local extra=()
+  if [ "$describe" = describe_demo ]; then
+    extra=("$@")
+    set --
+  elif [ $# -gt 1 ]; then
+    extra=("${@:2}")
+    set -- "$1"
+  fi
+  "$describe" "$game/Game.txt" "$@"
   bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
   cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
-  (cd "$game" && HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
-    /usr/bin/time -o "$game/peak-rss.txt" -f %M ./KavioPlayer -batchmode -nolog \
-    >"$game/log.txt" 2>&1) || { echo "$1: the player failed"; cat "$game/log.txt"; exit 1; }
-  local peak
+  local options=(-batchmode -nolog)
+  local environment=(-u KAVIO_LOG_FILE HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry")
+  if [ "$mode" = gl ]; then
+    options=(-nolog)
+    environment=(-u KAVIO_WINDOW_BACKEND "${environment[@]}" GALLIUM_DRIVER=llvmpipe)
+  fi
+  environment+=("${extra[@]}")
+  (cd "$game" && env "${environment[@]}" timeout 600 \
+    /usr/bin/time -o "$game/peak-rss.txt" -f %M ./KavioPlayer "${options[@]}" \
+    >"$game/log.txt" 2>&1) || { echo "$name: the player failed"; cat "$game/log.txt"; exit 1; }
+  local peak line n ms walk processor
   peak=$(tail -n 1 "$game/peak-rss.txt")
-  local line
-  line=$(grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms, update walk [0-9]+ us$' "$game/log.txt" | tail -n 1)
-  local n ms walk
+  line=$(grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms, update walk [0-9]+ us, processor [0-9]+ ms$' \
+    "$game/log.txt" | tail -n 1)
   n=$(echo "$line" | awk '{ print $2 }')
   ms=$(echo "$line" | awk '{ print $5 }')
   walk=$(echo "$line" | awk '{ print $9 }')
-  awk -v name="$1" -v n="$n" -v ms="$ms" -v walk="$walk" -v objects="$2" -v peak="$peak" 'BEGIN {
-    fps = ms > 0 ? n * 1000.0 / ms : 0
+  processor=$(echo "$line" | awk '{ print $12 }')
+  cpu=$(awk -v n="$n" -v p="$processor" 'BEGIN { c = n > 0 ? p * 1000.0 / n : 0; printf "%.1f", c }')
+  fps=$(awk -v n="$n" -v ms="$ms" 'BEGIN { f = ms > 0 ? n * 1000.0 / ms : 0; printf "%.1f", f }')
+  local objects=0
+  [ "$describe" = describe_moved ] && objects="$1"
+  awk -v name="$name" -v n="$n" -v ms="$ms" -v walk="$walk" -v objects="$objects" -v peak="$peak" -v fps="$fps" -v cpu="$cpu" 'BEGIN {
     printf "%-28s %6d frames in %7d ms: %9.1f frames/s", name, n, ms, fps
     if (objects > 0) printf ", %.3f us per moved object per frame", ms * 1000.0 / n / objects
     perObject = (objects > 0 && n > 0) ? walk * 1000.0 / n / objects : 0
-    printf ", update walk %.1f ns per object, peak %d kB\n", perObject, peak }'
+    if (objects > 0) printf ", update walk %.1f ns per object", perObject
+    printf ", processor %.1f us a frame, peak %d kB\n", cpu, peak }'
 }
 
 mkdir -p "$work/home" "$work/registry"
-play empty-scene 0
-play "moved-objects-$count" "$count"
+play empty-scene describe_moved batch 0
+play "moved-objects-$count" describe_moved batch "$count"
+
+# The demo scene in the player and its floor, in the same run: frame rates,
+# and the floor's time over the player's against the goal.
+demo_against_floor() { # demo_against_floor NAME [VARIABLE=VALUE...]
+  local name="$1"
+  shift
+  play "$name" describe_demo gl "$@"
+  local player_fps="$fps" player_cpu="$cpu"
+  local floor="$build/bench/bench_demo_floor"
+  if [ ! -x "$floor" ]; then
+    echo "$name floor: $floor is missing (a build with -DKAVIO_BUILD_BENCH=ON has it, such as build/release)"
+    return
+  fi
+  # Its real time per frame (microseconds) as frames per second, and its
+  # processor time per frame (every thread's, microseconds).
+  env GALLIUM_DRIVER=llvmpipe "$@" "$floor" --benchmark_format=json >"$work/$name-floor.json" 2>/dev/null
+  local floor_fps floor_cpu
+  floor_fps=$(sed -n 's/.*"real_time": \([0-9.e+]*\).*/\1/p' "$work/$name-floor.json" | head -n 1 |
+    awk '{ f = $1 > 0 ? 1000000.0 / $1 : 0; printf "%.1f", f }')
+  floor_cpu=$(sed -n 's/.*"processor_us_per_frame": \([0-9.e+]*\).*/\1/p' "$work/$name-floor.json" | head -n 1)
+  awk -v name="$name floor" -v p="$player_fps" -v f="$floor_fps" -v pc="$player_cpu" -v fc="$floor_cpu" 'BEGIN {
+    ratio = p > 0 ? f / p : 0
+    cpuRatio = fc > 0 ? pc / fc : 0
+    printf "%-28s %6s %23s %9.1f frames/s, processor %.1f us a frame\n", name, "", "", f, fc
+    printf "%-28s the player takes %.2fx the floor'"'"'s time a frame (goal: within 1.5x), %.2fx its processor time\n",
+      "", ratio, cpuRatio }'
+}
+
+# Mesa's rasteriser on its threads (its default): a frame of the floor takes
+# a tenth of a millisecond, so the player's frame routine, which paces an
+# unpaced game to at most 1000 frames a second, decides its rate. On one
+# rasteriser thread (LP_NUM_THREADS=0) a frame costs more than that cap's
+# millisecond and the rates compare the work.
+demo_against_floor demo-scene-640x480
+demo_against_floor demo-scene-640x480-1thread LP_NUM_THREADS=0
+
+play renderers-1000 describe_renderers gl $((frames / 5))
+awk -v f="$fps" 'BEGIN { printf "%-28s %9.0f draws/s through the whole path (1000 renderers a frame)\n", "renderers-1000", f * 1000 }'

@@ -61,12 +61,19 @@ stage "install dependencies" bash Tools/install-deps.sh
 # checks are the same kinds (KAVIO_ASAN_COMPILER=default keeps the system's
 # compiler). The users' configuration below stays on g++, so both compilers
 # build every test.
-asan_compiler=()
+# With clang, the same build also makes the libFuzzer targets: their
+# libraries need the same sanitizers and only add coverage counters, so one
+# build serves the tests and the fuzzers (a separate fuzz build cost about as
+# much CPU time as this one again; the tests run about a fifth slower with
+# the counters).
+asan_compiler=() asan_fuzz=0
 if [ "${KAVIO_ASAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
   asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  [ -f fuzz/CMakeLists.txt ] && asan_fuzz=1
 fi
 stage "configure asan+ubsan" configure build/asan "${asan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags" \
+  -DKAVIO_BUILD_FUZZ=$([ "$asan_fuzz" = 1 ] && echo ON || echo OFF)
 stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -74,7 +81,14 @@ stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failu
 
 # The tools stay on: the thread tests of asset bundles and of the player make
 # their data folders with the project's writers.
-stage "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+# ThreadSanitizer with clang too where it is there: the thread tests build in
+# about three quarters of g++'s CPU time and run in half
+# (KAVIO_TSAN_COMPILER=default keeps the system's compiler).
+tsan_compiler=()
+if [ "${KAVIO_TSAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
+  tsan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+stage "configure tsan" configure build/tsan "${tsan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
   -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
 stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -97,15 +111,19 @@ stage "test relwithdebinfo" \
   ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
 
 if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
-  stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
-    -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined
-  stage "build fuzz" ninja -C build/fuzz -j "$jobs" kavio_fuzzers
+  fuzz_dir=build/asan
+  if [ "$asan_fuzz" != 1 ]; then
+    fuzz_dir=build/fuzz
+    stage "configure fuzz" configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_BUILD_FUZZ=ON -DKAVIO_BUILD_TESTS=OFF \
+      -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined
+    stage "build fuzz" ninja -C build/fuzz -j "$jobs" kavio_fuzzers
+  fi
   run_fuzzers() {
     local found=0
-    for f in $(find build/fuzz -maxdepth 3 -type f -name 'fuzz_*' -perm -u+x | sort); do
+    for f in $(find "$fuzz_dir/fuzz" -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
       found=1
-      local corpus="build/fuzz/corpus/$(basename "$f")"
+      local corpus="$fuzz_dir/corpus/$(basename "$f")"
       mkdir -p "$corpus"
       # The seeds typed from the formats (fuzz/corpus/<target>) are read, never written.
       # A target that starts the scripting runtime sees what the runtime

@@ -41,9 +41,12 @@ option(KAVIO_TEST_PCH "Precompile the test framework's and standard headers once
 option(KAVIO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 set(KAVIO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 # Extra compile options for the test binaries' own sources, after the
-# configuration's (Tools/test.sh gives -O0 in the sanitizer builds: the code
-# under test, the libraries, keeps the configuration's optimisation).
-set(KAVIO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test sources (e.g. -O0)")
+# configuration's: the code under test, the libraries, keeps the
+# configuration's optimisation. The optimised configurations compile the
+# tests' own sources at -O1, which takes about two thirds of -O2's time for
+# the same checks (Tools/test.sh gives -O0 in the sanitizer builds).
+set(KAVIO_TEST_COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>" CACHE STRING
+    "Extra compile options of the test sources (e.g. -O0)")
 if(KAVIO_USE_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld KAVIO_HAVE_LLD)

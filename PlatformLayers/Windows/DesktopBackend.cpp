@@ -1,6 +1,7 @@
 #include "PlatformLayers/Windows/DesktopBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <map>
@@ -250,31 +251,58 @@ public:
         return SDL_GL_CreateContext(sdl);
     }
 
+    // As with the system's own contexts, a context is made current, drawn
+    // with, swapped and deleted on whichever thread draws (the render
+    // thread's device does all four); SDL's X11 driver starts Xlib's thread
+    // support for exactly this. Windows and contexts are still made on the
+    // backend's thread.
     bool MakeGLContextCurrent(HWND window, void* context) override
     {
-        if (!OnThread())
+        SDL_Window* sdl = context ? Native(window) : nullptr;
+        if (context && !sdl)
             return false;
-        return SDL_GL_MakeCurrent(context ? Native(window) : nullptr, static_cast<SDL_GLContext>(context)) == 0;
+        return SDL_GL_MakeCurrent(sdl, static_cast<SDL_GLContext>(context)) == 0;
     }
 
     void DeleteGLContext(void* context) override
     {
-        if (OnThread() && context)
+        if (context)
             SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
 
     bool SwapGLBuffers(HWND window) override
     {
         SDL_Window* sdl = Native(window);
-        if (!sdl || !OnThread())
+        if (!sdl)
             return false;
         SDL_GL_SwapWindow(sdl);
         return true;
     }
 
-    bool SetGLSwapInterval(int interval) override { return OnThread() && SDL_GL_SetSwapInterval(interval) == 0; }
+    bool SetGLSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
 
     void* GetGLProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+    bool GetNativeWindow(HWND window, NativeWindow& out) override
+    {
+        SDL_Window* sdl = Native(window);
+        if (!sdl || !OnThread())
+            return false;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdl, &info))
+            return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (info.subsystem == SDL_SYSWM_X11)
+        {
+            out.platform = NativeWindow::kX11;
+            out.display = info.info.x11.display;
+            out.window = uintptr_t(info.info.x11.window);
+            return true;
+        }
+#endif
+        return false;
+    }
 
     void CursorChanged(int showCount, const RECT* clip) override
     {

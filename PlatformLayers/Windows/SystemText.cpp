@@ -368,6 +368,17 @@ UINT GetWindowsDirectoryA(LPSTR out, UINT capacity)
     return UINT(length);
 }
 
+UINT GetCaretBlinkTime()
+{
+    const UINT kDefaultBlinkTime = 530;
+    const char* setting = std::getenv("KAVIO_CARET_BLINK_MS");
+    if (!setting || !*setting)
+        return kDefaultBlinkTime;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(setting, &end, 10);
+    return *end || value == 0 || value > 0xffffffffUL ? kDefaultBlinkTime : UINT(value);
+}
+
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR out, DWORD capacity)
 {
     if (!source)

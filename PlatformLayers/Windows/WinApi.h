@@ -169,6 +169,9 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR out, DWORD capacity);
 // terminator (nothing written); 0 with ERROR_ENVVAR_NOT_FOUND when the setting
 // is unset or empty (a machine with no Windows folder of its own).
 UINT GetWindowsDirectoryA(LPSTR out, UINT capacity);
+// The text caret's blink time in milliseconds: the setting KAVIO_CARET_BLINK_MS
+// (an environment variable, a whole number from 1) when given, else 530.
+UINT GetCaretBlinkTime();
 
 // The executable's module.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD capacity);

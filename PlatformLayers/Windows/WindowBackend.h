@@ -6,6 +6,7 @@
 // the first window exists; without a call the variable KAVIO_WINDOW_BACKEND
 // decides at first use ("desktop" or anything else meaning headless).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,24 @@ public:
     virtual bool SwapGLBuffers(HWND window) { return false; }
     virtual bool SetGLSwapInterval(int interval) { return false; }
     virtual void* GetGLProcAddress(const char* name) { return nullptr; }
+
+    // The system's window behind a window, for EGL to make a window surface
+    // on: its display connection and window (X11: the Display and the
+    // window id). False when the backend has no system window for it (the
+    // headless one, or a video driver EGL does not draw on): EGL users then
+    // draw into a pbuffer of the client size. On the backend's thread.
+    struct NativeWindow
+    {
+        enum Platform
+        {
+            kNone,
+            kX11
+        };
+        Platform platform = kNone;
+        void* display = nullptr;
+        uintptr_t window = 0;
+    };
+    virtual bool GetNativeWindow(HWND window, NativeWindow& out) { return false; }
 };
 
 // "headless" or "desktop"; false (and the headless backend kept) when the

@@ -83,6 +83,9 @@ public:
     virtual int GetMeshID() const { return 0; }
     // 12 Lit by the scene's light probes (Renderer's m_UseLightProbes).
     virtual bool GetUseLightProbes() const { return false; }
+    // 13 Where the renderer samples the light probes: its anchor's position
+    // when it has one, else `fallback` (the centre of its world bounds).
+    virtual Vector3f GetLightProbeAnchorPosition(const Vector3f& fallback) const { return fallback; }
 
     RendererType GetRendererType() const { return m_RendererType; }
 
@@ -117,6 +120,11 @@ public:
     bool HasLightmapIndex() const { return m_LightmapIndex != kLightmapIndexNone; }
     const Vector4f& GetLightmapST() const { return m_LightmapTilingOffset; }
 
+    // The light-probe cell the last lookup for this renderer ended in, -1
+    // for none: the next lookup's walk starts there.
+    int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
+
     bool GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
@@ -136,6 +144,7 @@ protected:
     Vector4f m_LightmapTilingOffset;
     RendererType m_RendererType;
     uint8_t m_LightmapIndex = kLightmapIndexNone;
+    int m_LastLightProbeTetIndex = -1;
     bool m_CastShadows = true;
     bool m_ReceiveShadows = true;
     bool m_IsVisibleInScene = false;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Core/GameObjects/Behaviour.h"
 #include "Runtime/Core/Math/BitField.h"
@@ -165,6 +166,15 @@ public:
     const Vector3f& GetVelocity() const { return m_Velocity; }
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
+    // --- Image filters (the script effects of this camera's game object) ----
+    void AddImageFilter(const CameraImageFilter& filter) { m_ImageFilters.AddFilter(filter); }
+    void RemoveImageFilter(const CameraImageFilter& filter) { m_ImageFilters.RemoveFilter(filter); }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // One chain of the camera's filters into its target texture: the opaque
+    // one after the opaque queues (its output becomes the current target),
+    // the final one at the end of the render.
+    void RenderImageFilters(bool opaqueOnly);
+
     // --- Matrices -----------------------------------------------------------
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     Matrix4x4f GetCameraToWorldMatrix() const;
@@ -299,6 +309,7 @@ private:
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
+    ImageFilters m_ImageFilters;
     uint32_t m_ClearFlags = kCameraClearSkybox;
     ColorRGBA m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

@@ -9,6 +9,7 @@
 // cameras (RenderLoopInterface); with its null owner a camera clears and
 // publishes its values but draws nothing.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
@@ -23,9 +24,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/CameraRegistryInterface.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderLoopInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/SceneEffectsInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
@@ -165,15 +168,21 @@ void Camera::Render(CullingOutput& output, int renderFlags)
 
     if ((renderFlags & kRenderFlagStandalone) || GetEnabled())
     {
-        // Flares need a flare layer, which this runtime does not have yet;
-        // the render-object callbacks run for every render without a
-        // replacement shader.
         if (!output.replacementShader)
+        {
+            GetSceneEffectsInterface().RenderFlares(*this);
             GetCameraRegistryInterface().InvokeOnRenderObject();
+        }
+        RenderImageFilters(false);
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
 
+    // The GUI elements over the scene, unless a replacement shader draws it.
+    if (((renderFlags & kRenderFlagStandalone) || GetEnabled()) && !(renderFlags & kRenderFlagExplicitShaderReplace))
+        GetGUIStateInterface().RenderGUILayer(*this);
+
+    m_ImageFilters.ReleaseTemporaries();
     m_IntermediateRenderers.Clear(0);
     if (m_RenderLoop)
         GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
@@ -182,9 +191,21 @@ void Camera::Render(CullingOutput& output, int renderFlags)
 void Camera::SetupRender(int renderFlags)
 {
     const bool intermediate = UsesIntermediateTarget();
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+    {
+        int samples = 1;
+        const RenderTexture* target = AsRenderTexture(GetTargetTexture());
+        if (target && GetGraphicsCaps().hasMultiSample && GetRenderingPath() != kRenderPathPrePass)
+            samples = target->GetAntiAliasing();
+        m_ImageFilters.Prepare(intermediate, UsesHDR(), samples);
+    }
     m_CurrentTarget = nullptr;
     if (!RendersDirectlyToBackBuffer(intermediate))
-        m_CurrentTarget = GetTargetTexture();
+    {
+        RenderTexture* stage = (renderFlags & kRenderFlagSetRenderTargetFinal) ? m_ImageFilters.GetTempB()
+                                                                                : m_ImageFilters.GetTempA();
+        m_CurrentTarget = stage ? stage : GetTargetTexture();
+    }
 
     CameraRegistryInterface& registry = GetCameraRegistryInterface();
     const RectInt pixel = RoundRectToInt(GetScreenViewportRect(false));
@@ -362,9 +383,51 @@ bool Camera::UsesIntermediateTarget() const
 {
     if (GetRenderingPath() == kRenderPathPrePass)
         return true;
-    // No image-effect stage exists yet, so no effect needs a target of its
-    // own.
-    return false;
+    if (GetGraphicsCaps().hasMultiSample && GetQualitySettingsInterface().GetAntiAliasing() > 1)
+        return false;
+    return m_ImageFilters.HasFilters();
+}
+
+void Camera::RenderImageFilters(bool opaqueOnly)
+{
+    if (!m_ImageFilters.HasFilters() && !m_ImageFilters.GetTempA())
+        return;
+    const bool intermediate = UsesIntermediateTarget();
+    // Without an intermediate target the scene went straight to the target:
+    // the filters read a copy of it.
+    const bool copy = m_ImageFilters.HasFilters() && !intermediate;
+    if (copy && IsGfxDevice())
+    {
+        RenderTexture* source =
+            opaqueOnly ? m_ImageFilters.GetTempA() : m_ImageFilters.GetSourceTexture(intermediate, true);
+        if (source)
+        {
+            const RectInt rect = RoundRectToInt(GetScreenViewportRect(false));
+            const int width = std::min(rect.width, source->GetDataWidth());
+            const int height = std::min(rect.height, source->GetDataHeight());
+            source->GrabFromCurrentTarget(rect.x, rect.y, width, height);
+            source->CorrectVerticalTexelSize(!GetGfxDevice().IsProjectionFlipped());
+        }
+    }
+    RenderTexture* destination = AsRenderTexture(GetTargetTexture());
+    m_ImageFilters.DoRender(destination, intermediate, opaqueOnly, copy, UsesHDR());
+    if (opaqueOnly && !copy)
+    {
+        // The later queues draw into what the opaque chain produced, over
+        // the scene's depth.
+        RenderTexture* result = m_ImageFilters.GetResultTarget();
+        if (result && result != m_CurrentTarget)
+        {
+            m_CurrentTarget = result;
+            RenderSurfaceHandle color = result->GetColorSurfaceHandle();
+            RenderTexture* scene = m_ImageFilters.GetTempA();
+            RenderSurfaceHandle depth = scene && scene->GetDataWidth() == result->GetDataWidth() &&
+                                                scene->GetDataHeight() == result->GetDataHeight()
+                                            ? scene->GetDepthSurfaceHandle()
+                                            : result->GetDepthSurfaceHandle();
+            RenderTexture::SetActiveSurfaces(1, &color, depth, result, 0, -1, 0);
+        }
+    }
 }
 
 bool Camera::RendersDirectlyToBackBuffer(bool intermediate) const

@@ -16,7 +16,7 @@
 class Camera;
 class Material;
 class GfxDevice;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 class Skybox : public Behaviour
 {

@@ -43,9 +43,11 @@
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
@@ -57,6 +59,7 @@
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Text/TextClasses.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
@@ -152,19 +155,22 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterCameraClass();
+        RegisterSceneSettingsClass();
         RegisterLODGroupClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
+        RegisterGraphicsSettingsClass();
+        RegisterSceneEffectsClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
+        RegisterIMGUIClasses();
     }
     void AfterClassRegistry() override
     {
         LoadingClassStartup::AfterClassRegistry();
         GetRenderTextureInterface().CreateTemporaryPool();
-        InstallCameraRegistry();
         InstallRenderLoops();
         GetScreenManagerInterface().CreateScreenManager();
         GetGUIStateInterface().CreateGUIState();
@@ -238,9 +244,9 @@ void CleanupEngine()
     SetBuiltinResourcesInterface(nullptr);
 
     GetRenderTextureInterface().DeleteTemporaryPool();
-    // Every camera, and with it its render loop, is gone.
+    // Every camera, and with it its render loop, is gone; the camera
+    // registry went with the GraphicsSettings class's clean-up.
     RemoveRenderLoops();
-    RemoveCameraRegistry();
     GetGUIStateInterface().DeleteGUIState();
     if (GetJobScheduler())
     {

@@ -1,10 +1,12 @@
 #pragma once
 
-// Owner: the immediate-mode GUI. Null: no GUI, so no GUI state to create or
-// delete, no dispatcher that lists OnGUI behaviours and no current event.
+// Owner: the immediate-mode GUI and the GUI elements. Null: no GUI, so no GUI
+// state to create or delete, no dispatcher that lists OnGUI behaviours, no
+// current event and no GUI layer.
 // Main thread only.
 
 class BehaviourListNode;
+class Object;
 
 class GUIStateInterface
 {
@@ -36,6 +38,9 @@ public:
     // so the layout state may be deleted between the two calls.
     virtual void BeginBehaviourGUI(void* /*state*/) {}
     virtual void EndBehaviourGUI() {}
+    // The end after OnGUI threw: the clips the script pushed are dropped
+    // (none outlives the pass) and the GUI state restored.
+    virtual void EndBehaviourGUIAfterException() { EndBehaviourGUI(); }
     // The type of the current GUI event; kGUIEventUsed once a control used
     // it. Null: no event.
     enum : int
@@ -44,6 +49,10 @@ public:
         kGUIEventNone = -1
     };
     virtual int GetCurrentEventType() const { return kGUIEventNone; }
+
+    // After a camera drew its scene: the GUI elements of the enabled
+    // GUILayer on the camera's game object. Null: none are drawn.
+    virtual void RenderGUILayer(Object& /*camera*/) {}
 };
 
 GUIStateInterface& GetGUIStateInterface();

@@ -44,6 +44,7 @@
 #include "Runtime/Interfaces/RenderLoopInterface.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
+#include "Runtime/Interfaces/SceneEffectsInterface.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Interfaces/ScreenManagerInterface.h"
 #include "Runtime/Interfaces/ScreenshotWriterInterface.h"
@@ -87,6 +88,7 @@ KAVIO_OWNER_INTERFACE_SLOT(RectTransform)
 KAVIO_OWNER_INTERFACE_SLOT(RenderLoop)
 KAVIO_OWNER_INTERFACE_SLOT(RenderTexture)
 KAVIO_OWNER_INTERFACE_SLOT(Renderers)
+KAVIO_OWNER_INTERFACE_SLOT(SceneEffects)
 KAVIO_OWNER_INTERFACE_SLOT(SceneIntegration)
 KAVIO_OWNER_INTERFACE_SLOT(ScreenManager)
 KAVIO_OWNER_INTERFACE_SLOT(ScreenshotWriter)
@@ -130,6 +132,7 @@ void RestoreNullOwnerInterfacesForTests()
     s_RenderLoop.Set(nullptr);
     s_RenderTexture.Set(nullptr);
     s_Renderers.Set(nullptr);
+    s_SceneEffects.Set(nullptr);
     s_SceneIntegration.Set(nullptr);
     s_ScreenManager.Set(nullptr);
     s_ScreenshotWriter.Set(nullptr);

@@ -27,8 +27,9 @@ public:
     virtual int GetLightmapIndex(Object* /*renderer*/) { return 0; }
     virtual void SetLightmapIndex(Object* /*renderer*/, int /*index*/) {}
 
-    // A mesh filter's shared mesh.
-    virtual void SetSharedMesh(Kavio::Component& /*meshFilter*/, Object* /*mesh*/) {}
+    // The shared mesh of a mesh filter, or of a mesh renderer (a TextMesh
+    // hands its own mesh to the renderer directly).
+    virtual void SetSharedMesh(Kavio::Component& /*meshFilterOrRenderer*/, Object* /*mesh*/) {}
     // A renderer's material in a slot (null clears the slot).
     virtual void SetMaterial(Kavio::Component& /*renderer*/, int /*slot*/, Object* /*material*/) {}
 };

@@ -2,7 +2,7 @@
 
 // Owner: the time manager. What the scripting host reads of the game's
 // clocks: the active clock's current time (the fixed clock during a fixed
-// step, the frame clock otherwise) and the frame count.
+// step, the frame clock otherwise), its delta time, the frame count and real time.
 //
 // Null: no time manager: time stands at 0 and the frame count at 0.
 //
@@ -14,6 +14,10 @@ public:
     virtual ~TimeInterface() = default;
     virtual double GetActiveTime() { return 0.0; }
     virtual int GetFrameCount() { return 0; }
+    // Real seconds since start-up (the GUI's last-input time).
+    virtual double GetRealtimeSinceStartup() { return 0.0; }
+    // The frame's scaled delta time (flare fades).
+    virtual float GetDeltaTime() { return 0.0f; }
 };
 
 TimeInterface& GetTimeInterface();

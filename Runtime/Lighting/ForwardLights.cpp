@@ -7,8 +7,8 @@
 // so that the marks win over any brightness. The light at the per-pixel
 // limit fades against its neighbours' scores, and its remainder goes to the
 // vertex lights (or to SH for a directional light), so that an object
-// moving past the limit does not pop. Light probes are not built yet: no
-// renderer is probe-lit, and probes never add to the SH.
+// moving past the limit does not pop. A renderer lit by the scene's light
+// probes adds the probes' SH at its anchor to the lights folded into SH.
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -139,8 +140,10 @@ void BuildForwardLightsBlock(dynamic_array<uint8_t>& buffer, const int* lightInd
                              bool dualLightmaps, bool vertexLitForm, int pixelLightLimit, bool forbidAddLights,
                              const ColorRGBA& ambient)
 {
-    // Light probes are not built: no renderer takes its light from them.
-    const bool probesUsed = false;
+    const LightProbes* probes = GetActiveLightProbes();
+    BaseRenderer* renderer = node.renderer;
+    const bool probesUsed = renderer && renderer->GetRendererType() != kRendererIntermediate &&
+                            renderer->GetUseLightProbes() && probes && probes->GetCellCount() > 0;
     const bool probesHoldAutoLights = probesUsed && !dualLightmaps;
 
     if (!vertexLitForm)
@@ -264,6 +267,18 @@ void BuildForwardLightsBlock(dynamic_array<uint8_t>& buffer, const int* lightInd
     {
         float vertexFade = 1.0f;
         block.lastVertexLightFade = GetFadeAtCut(scores.data(), k, count, vertexFade) ? vertexFade : 1.0f;
+    }
+
+    if (probesUsed)
+    {
+        const Vector3f position = renderer->GetLightProbeAnchorPosition(node.transform.worldAABB.m_Center);
+        float probeSH[27];
+        int cell = -1;
+        Vector4f weights;
+        float t = 0.0f;
+        probes->GetInterpolatedLightProbe(position, renderer, probeSH, cell, weights, t);
+        for (int i = 0; i < 27; ++i)
+            block.sh[i] += probeSH[i];
     }
 
     block.addLightCount = addCount;

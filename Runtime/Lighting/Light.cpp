@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/SceneEffectsInterface.h"
 #include "Runtime/Lighting/LightFunctions.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -172,8 +174,69 @@ void Light::RemoveFromManager()
 {
     if (LightRegistry* registry = GetLightRegistryPtr())
         registry->RemoveLight(*this);
+    SceneEffectsInterface& effects = GetSceneEffectsInterface();
+    if (m_HaloHandle != 0)
+        effects.DeleteHalo(m_HaloHandle);
+    if (m_FlareHandle != -1)
+        effects.DeleteFlare(m_FlareHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
+}
+
+void Light::UpdateHalo()
+{
+    SceneEffectsInterface& effects = GetSceneEffectsInterface();
+    const GameObject* go = GetGameObjectPtr();
+    if (m_DrawHalo && go && go->IsActive() && GetEnabled())
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings ? settings->GetHaloStrength() : 0.5f;
+        if (m_HaloHandle == 0)
+        {
+            m_HaloHandle = effects.AddHalo();
+            if (m_HaloHandle == 0)
+                return;
+        }
+        const float k = m_Intensity * strength * m_Color.a;
+        ColorRGBA32 color;
+        ColorRGBAfToRGBA32(m_Color * k, color);
+        const Transform* transform = go->QueryTransform();
+        effects.UpdateHalo(m_HaloHandle, transform ? transform->GetPosition() : Vector3f::zero, color,
+                           m_Range * strength, int(go->GetLayerMask()));
+    }
+    else if (m_HaloHandle != 0)
+    {
+        effects.DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::UpdateFlare()
+{
+    SceneEffectsInterface& effects = GetSceneEffectsInterface();
+    const GameObject* go = GetGameObjectPtr();
+    const Object* flare = Object::FindByInstanceID(m_Flare.GetInstanceID());
+    if (flare && flare->IsDerivedFrom(int(ClassID::Flare)) && go && go->IsActive() && GetEnabled())
+    {
+        const Transform* transform = go->QueryTransform();
+        const bool directional = m_Type == kLightTypeDirectional;
+        Vector3f position = Vector3f::zero;
+        if (transform)
+            position = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = effects.AddFlare();
+        if (m_FlareHandle == -1)
+            return;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        effects.UpdateFlare(m_FlareHandle, m_Flare.GetInstanceID(), position, directional,
+                            settings ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+                            settings ? settings->GetFlareFadeSpeed() : 3.0f, int(go->GetLayerMask()), 6);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        effects.DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::OnTransformChanged()

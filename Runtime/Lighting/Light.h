@@ -8,8 +8,9 @@
 //
 // Derived values follow every setter at once (Precalc). The fixed-function
 // light record is built on demand and cached until a change that affects it.
-// Halos and lens flares are not built yet: their updates change nothing.
-// Main thread only.
+// Its halo and lens flare go to the scene effects' managers
+// (SceneEffectsInterface), which issue the handles the light keeps. Main
+// thread only.
 
 #include "Runtime/Core/GameObjects/Behaviour.h"
 #include "Runtime/Core/Math/BitField.h"
@@ -198,8 +199,10 @@ public:
 
     void CacheTransform();
     void Precalc();
-    void UpdateHalo() {}
-    void UpdateFlare() {}
+    // The halo and flare entries as the settings ask: made, updated or
+    // deleted.
+    void UpdateHalo();
+    void UpdateFlare();
 
 private:
     void ClearVertexLightCache() { m_VertexLightCached = false; }

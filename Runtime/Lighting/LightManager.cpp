@@ -15,6 +15,8 @@
 
 #include "Runtime/Camera/Clipping.h"
 #include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -491,6 +493,24 @@ void LightsOwner::FindLightsForNode(CullingOutput& output, int node, bool lightm
     CollectNodeLights(output.lights, transform.worldAABB, transform.localAABB, transform.worldMatrix,
                       transform.invScale, int(renderer.GetRendererType()), 1u << (renderer.GetLayer() & 31),
                       lightmappedOrProbeLit, dualLightmaps, output.perNodeLightIndices);
+}
+
+bool LightsOwner::HasLightProbes()
+{
+    const LightProbes* probes = GetActiveLightProbes();
+    return probes && probes->GetCellCount() > 0;
+}
+
+bool LightsOwner::UsesDualLightmaps()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings && settings->GetLightmapsMode() == kLightmapsModeDual;
+}
+
+bool LightsOwner::UsesDualLightmapsInForward()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings && settings->IsDualLightmapsInForward();
 }
 
 namespace

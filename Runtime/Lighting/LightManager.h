@@ -94,6 +94,11 @@ class LightsOwner : public LightsInterface
 public:
     void CullLights(const SceneCullingParameters& parameters, CullingOutput& output) override;
     void FindLightsForNode(CullingOutput& output, int node, bool lightmappedOrProbeLit, bool dualLightmaps) override;
+    // From the scene's LightmapSettings: probes with at least one cell, the
+    // dual mode, dual lightmaps in forward.
+    bool HasLightProbes() override;
+    bool UsesDualLightmaps() override;
+    bool UsesDualLightmapsInForward() override;
 };
 
 // Installs the lights' owner (engine start-up); the null owner again on

@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Material.h"
@@ -317,4 +318,5 @@ void RegisterLightingClasses()
     RegisterLightClass();
     RegisterRenderSettingsClass();
     RegisterSkyboxClass();
+    RegisterBakedLightingClasses();
 }

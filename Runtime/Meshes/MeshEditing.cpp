@@ -142,8 +142,20 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
     if (countChanged && oldCount != 0 && count > oldCount && (oldMask & ~kVertexBit) != 0)
         InitChannelsToDefault(oldCount, uint32_t(count) - oldCount, oldMask & ~kVertexBit);
     const StridedData target = GetVertexBegin();
-    for (size_t i = 0; target.pointer && i < count; ++i)
-        WriteVertexComponents(m_VertexData.GetChannel(kChannelVertex).format, target.At(i), 3, positions[i].GetPtr());
+    const int format = m_VertexData.GetChannel(kChannelVertex).format;
+    if (target.pointer && count > 0 && format == kChannelFormatFloat)
+    {
+        // Float positions are stored as given: one block when the stream
+        // holds nothing else, else one position per vertex.
+        if (target.stride == sizeof(Vector3f))
+            std::memcpy(target.pointer, positions, count * sizeof(Vector3f));
+        else
+            for (size_t i = 0; i < count; ++i)
+                std::memcpy(target.At(i), &positions[i], sizeof(Vector3f));
+    }
+    else
+        for (size_t i = 0; target.pointer && i < count; ++i)
+            WriteVertexComponents(format, target.At(i), 3, positions[i].GetPtr());
     SetChannelsDirty(kVertexBit, false);
     if (countChanged)
     {

@@ -911,7 +911,7 @@ bool MonoBehaviour::DoGUI(int layoutKind, int skinMode)
     if (exception)
     {
         const bool endsOnPurpose = EndGUIFromException(exception, id);
-        gui.EndBehaviourGUI();
+        gui.EndBehaviourGUIAfterException();
         if (!endsOnPurpose)
         {
             Scripting::LogException(exception, id);

@@ -18,6 +18,7 @@
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -146,7 +147,7 @@ bool PlayerInitEngineGraphics()
     CallPostInitializeClassCallbacksOnce();
     InvokeGraphicsInitializedCallbacksOnce();
 
-    // CALL POINT (fonts, not yet built): Font::InitializeDefaultFont(none).
+    InitializeDefaultFont(nullptr);
     return true;
 }
 

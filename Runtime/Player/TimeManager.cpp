@@ -386,6 +386,16 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFrameCount() : 0;
     }
+    double GetRealtimeSinceStartup() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetRealtimeSinceStartup() : 0.0;
+    }
+    float GetDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetDeltaTime() : 0.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

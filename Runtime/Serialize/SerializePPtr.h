@@ -7,6 +7,8 @@
 // The class name comes from `T::GetClassStringStatic()` when the class has one,
 // else from PPtrClassName<T>, which classes without it specialise.
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <type_traits>
 
@@ -38,10 +40,19 @@ struct SerializeTraits<PPtr<T>>
 {
     static const bool kIsBasic = false;
     static const size_t kMinimumStoredSize = 8;
+    static constexpr size_t kMaxNameLength = 128;
+    // The name is made once per referenced class, by whichever thread first
+    // builds a type tree with it, and lives for the process: in static
+    // storage, not on the engine heap, so that a first load of a class in
+    // the middle of the engine's life leaves no block behind when it ends.
     static const char* GetTypeString()
     {
-        static const std::string s_Name = std::string("PPtr<") + PPtrClassName<T>::Get() + ">";
-        return s_Name.c_str();
+        static const std::array<char, kMaxNameLength> s_Name = [] {
+            std::array<char, kMaxNameLength> name {};
+            std::snprintf(name.data(), name.size(), "PPtr<%s>", PPtrClassName<T>::Get());
+            return name;
+        }();
+        return s_Name.data();
     }
     template <class TransferFunction>
     static void Transfer(PPtr<T>& data, TransferFunction& transfer)

@@ -189,7 +189,8 @@ bool SerializedFile::ParseHeaderAndMetadata()
         return false;
     m_Format = int(format);
 
-    if (base + m_FileSize > dataSize)
+    m_CutShort = base + m_FileSize > dataSize;
+    if (m_CutShort)
         return false;
     UInt64 metadataStart, objectLimit;
     UInt32 metadataLength;

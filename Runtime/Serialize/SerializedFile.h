@@ -117,6 +117,10 @@ public:
     int GetFormat() const { return m_Format; }
     UInt32 GetMetadataSize() const { return m_MetadataSize; }
     UInt32 GetFileSize() const { return m_FileSize; }
+    // After a refused open: the data ends before the file size its header
+    // gives (a file cut short). The refusal itself is silent; callers that
+    // opened a file the game needs report it.
+    bool IsCutShort() const { return m_CutShort; }
     UInt32 GetDataOffset() const { return m_DataOffset; }
     size_t GetBaseOffset() const { return m_BaseOffset; }
     bool IsBigEndian() const { return m_ByteOrder == 1; }
@@ -156,6 +160,7 @@ private:
     int m_Format = 0;
     UInt32 m_MetadataSize = 0;
     UInt32 m_FileSize = 0;
+    bool m_CutShort = false;
     UInt32 m_DataOffset = 0;
     std::string m_EngineVersion;
     // A deque: appending never moves the references already handed out.

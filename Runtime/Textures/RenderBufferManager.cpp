@@ -27,6 +27,24 @@ void ResetRenderBufferManager()
     KAVIO_DELETE(s_RenderBufferManager, kMemRenderer);
     s_RenderBufferManager = nullptr;
 }
+
+// The sampler settings every temporary is handed out with: clamped, no
+// anisotropy, otherwise the defaults. A new texture applies them when it is
+// created; a reused one that has them already (the last settings it
+// applied) sends nothing: changing a sampled texture's parameters makes a
+// driver wait for the draws that read it.
+void ApplyTemporarySettings(RenderTexture& rt, bool fresh)
+{
+    GLTextureSettings wanted;
+    wanted.m_WrapMode = 1;
+    wanted.m_Aniso = 0;
+    GLTextureSettings& settings = rt.GetSettings();
+    const bool same = settings.m_FilterMode == wanted.m_FilterMode && settings.m_Aniso == wanted.m_Aniso &&
+                      settings.m_MipBias == wanted.m_MipBias && settings.m_WrapMode == wanted.m_WrapMode;
+    settings = wanted;
+    if (!fresh && !same)
+        rt.ApplySettings();
+}
 const bool s_RenderBufferManagerResetRegistered = RegisterStateReset(ResetRenderBufferManager, kStateResetSubsystems);
 
 RenderTexture* FindRenderTexture(int instanceID)
@@ -148,11 +166,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
             continue;
         m_Free.erase(entry);
         Take(rt->GetInstanceID());
-        GLTextureSettings& settings = rt->GetSettings();
-        settings = GLTextureSettings();
-        settings.m_WrapMode = 1;
-        settings.m_Aniso = 0;
-        rt->ApplySettings();
+        ApplyTemporarySettings(*rt, false);
         rt->SetDiscardableContents(discard);
         if (discard)
             rt->DiscardContents(true, true);
@@ -176,6 +190,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     rt->SetAntiAliasing(antiAliasing);
     rt->SetExtraDepthFlag(extraDepth);
     rt->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    // A new temporary samples like a reused one: an OpenGL texture left with
+    // the default (mipmapped) filter would sample as a disabled unit.
+    ApplyTemporarySettings(*rt, true);
     Take(rt->GetInstanceID());
     return rt;
 }

@@ -394,6 +394,10 @@ bool RenderTexture::Create()
     NotifyUVScaleChanged();
     m_TexelSizeX = 1.0f / float(m_Width);
     m_TexelSizeY = 1.0f / float(m_Height);
+    // The device texture exists only now: without its sampler settings an
+    // OpenGL texture keeps the mipmapped default filter and samples as a
+    // disabled unit until the next settings change.
+    ApplySettings();
     return true;
 }
 

@@ -18,11 +18,20 @@
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include "FontText.h"
 #include "InternalClearText.h"
+#include "InternalGUITextureBlitText.h"
+#include "InternalGUITextureClipText.h"
+#include "InternalGUITextureClipTextText.h"
+#include "InternalGUITextureText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
+#include "InternalBlitCopyText.h"
+#include "InternalFlareText.h"
+#include "InternalHaloText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -199,7 +208,7 @@ struct FontAssetForm
         PPtr<TextureName> texture(kBuiltinFontTextureID);
         std::vector<CharacterInfoForm> rects;
         std::map<std::pair<UInt16, UInt16>, float> kerningValues;
-        std::vector<std::string> names {"Arial"};
+        std::vector<std::string> names{"Arial"};
         std::vector<PPtr<FontName>> fallbacks;
         transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
         transfer.Transfer(asciiStartOffset, "m_AsciiStartOffset");
@@ -225,6 +234,74 @@ struct FontAssetForm
         transfer.Transfer(renderingMode, "m_FontRenderingMode");
     }
 };
+
+// The images of the built-in skin "GameSkin/GameSkin.guiskin": 16 x 16
+// RGBA32 textures, readable, bilinear and clamped, each a one-texel frame
+// of a darker shade around a fill whose grey says the image's state (0.65
+// for a plain image, lighter for "hover", darker for "active"), tinted blue
+// for the "on" images of a toggled control; fully opaque but "box" and
+// "window" images, which are 80% opaque.
+constexpr int kSkinImageSide = 16;
+
+struct SkinTextureForm
+{
+    static constexpr ClassID kClassID = ClassID::Texture2D;
+    static const char* GetClassStringStatic() { return "Texture2D"; }
+    std::string m_Name;
+    std::vector<UInt8> m_Texels;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        SInt32 width = kSkinImageSide, height = kSkinImageSide, imageSize = SInt32(m_Texels.size());
+        SInt32 format = 4; // RGBA32
+        bool mipMap = false, readable = true, readAllowed = true;
+        SInt32 imageCount = 1, dimension = 2, lightmapFormat = 0, colorSpace = 1;
+        GLTextureSettings settings;
+        settings.m_WrapMode = 1;
+        transfer.Transfer(m_Name, "m_Name", TransferMetaFlags(1));
+        transfer.Transfer(width, "m_Width", TransferMetaFlags(16));
+        transfer.Transfer(height, "m_Height", TransferMetaFlags(16));
+        transfer.Transfer(imageSize, "m_CompleteImageSize", TransferMetaFlags(16));
+        transfer.Transfer(format, "m_TextureFormat", TransferMetaFlags(1));
+        transfer.Transfer(mipMap, "m_MipMap", TransferMetaFlags(16));
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Transfer(readAllowed, "m_ReadAllowed", TransferMetaFlags(16));
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount", TransferMetaFlags(16));
+        transfer.Transfer(dimension, "m_TextureDimension", TransferMetaFlags(1));
+        transfer.Transfer(settings, "m_TextureSettings");
+        transfer.Transfer(lightmapFormat, "m_LightmapFormat");
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+        UInt32 bytes = UInt32(m_Texels.size());
+        transfer.TransferTypeless(&bytes, "image data");
+        transfer.TransferTypelessData(bytes, m_Texels.data());
+    }
+};
+
+void AddSkinTexture(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    SkinTextureForm form;
+    form.m_Name = row.name;
+    const std::string name = row.name;
+    const bool on = name.find(" on") != std::string::npos;
+    float grey = 0.65f;
+    if (name.find("hover") != std::string::npos)
+        grey = 0.8f;
+    if (name.find("active") != std::string::npos)
+        grey = 0.5f;
+    const bool panel = name.find("box") != std::string::npos || name.find("window") != std::string::npos;
+    const auto byte = [](float v) { return UInt8(v * 255.0f + 0.5f); };
+    for (int y = 0; y < kSkinImageSide; ++y)
+        for (int x = 0; x < kSkinImageSide; ++x)
+        {
+            const bool frame = x == 0 || y == 0 || x == kSkinImageSide - 1 || y == kSkinImageSide - 1;
+            const float shade = frame ? grey * 0.5f : grey;
+            form.m_Texels.push_back(byte(on ? shade * 0.7f : shade));
+            form.m_Texels.push_back(byte(on ? shade * 0.85f : shade));
+            form.m_Texels.push_back(byte(shade));
+            form.m_Texels.push_back(byte(panel ? 0.8f : 1.0f));
+        }
+    writer.AddObject(row.localID, form);
+}
 
 // The default font file's bytes with its line spacing and ascent at the
 // built-in size; false when the file cannot be read or opened.
@@ -294,6 +371,13 @@ void AddMaterial(SerializedFileWriter& writer, const BuiltinResourceTableRow& ro
             writer.MapReference(ReferenceIDForLocalID(shaderID), 0, shaderID);
         }
     }
+    // The font's material draws from the font's own texture.
+    if (!std::strcmp(row.name, "Arial.ttf"))
+    {
+        form.m_SavedProperties.m_TexEnvs[ShaderPropertyName("_MainTex")].m_Texture =
+            PPtr<Texture>(kBuiltinFontTextureID);
+        writer.MapReference(kBuiltinFontTextureID, 0, kBuiltinFontTextureID);
+    }
     writer.AddObject(row.localID, form);
 }
 
@@ -302,6 +386,8 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
     const char* name = row.className;
     if (!std::strcmp(name, "Shader"))
         AddShader(writer, row);
+    else if (!std::strcmp(name, "Texture2D") && !std::strncmp(row.name, "GameSkin/", 9))
+        AddSkinTexture(writer, row);
     else if (!std::strcmp(name, "Texture2D"))
         AddNamed<NamedAssetForm<ClassID::Texture2D>>(writer, row);
     else if (!std::strcmp(name, "Material"))
@@ -343,6 +429,22 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalClearText;
     if (resourceName == "Sprites-Default.shader")
         return kSpritesDefaultText;
+    if (resourceName == "Font.shader")
+        return kFontText;
+    if (resourceName == "Internal-GUITexture.shader")
+        return kInternalGUITextureText;
+    if (resourceName == "Internal-GUITextureBlit.shader")
+        return kInternalGUITextureBlitText;
+    if (resourceName == "Internal-GUITextureClip.shader")
+        return kInternalGUITextureClipText;
+    if (resourceName == "Internal-GUITextureClipText.shader")
+        return kInternalGUITextureClipTextText;
+    if (resourceName == "Internal-BlitCopy.shader")
+        return kInternalBlitCopyText;
+    if (resourceName == "Internal-Flare.shader")
+        return kInternalFlareText;
+    if (resourceName == "Internal-Halo.shader")
+        return kInternalHaloText;
     return "";
 }
 

@@ -7,13 +7,18 @@
 //   the built-in resource table, at the entry's local id and with its class.
 //   Shaders and materials are written in their stored forms: a shader with
 //   its text (the project's own texts of "Internal-ErrorShader.shader",
-//   "Internal-Clear.shader" and "Sprites-Default.shader", an empty text for the others, which draw with
-//   the error shader's form), no dependencies and not baked; a material with
-//   the built-in shader it uses ("Arial.ttf" the font shader,
-//   "Sprites-Default.mat" the sprites shader), no keywords, the shader's
-//   queue and no saved properties. The Font "Arial.ttf" is written whole: a
+//   "Internal-Clear.shader", "Sprites-Default.shader", "Font.shader" and the
+//   four GUI shaders "Internal-GUITexture*.shader", an empty text for the
+//   others, which draw with the error shader's form), no
+//   dependencies and not baked; a material with the built-in shader it uses
+//   ("Arial.ttf" the font shader, "Sprites-Default.mat" the sprites shader),
+//   no keywords, the shader's queue and no saved properties but the font
+//   material's "_MainTex", the font's texture. The Font "Arial.ttf" is written whole: a
 //   dynamic font embedding the default font file (DejaVu Sans), with the
-//   material and texture of its name. The other classes derived from
+//   material and texture of its name. The built-in skin's images
+//   ("GameSkin/*.png") are 16 x 16 RGBA32 textures of the writer's own
+//   (a darker frame around a fill that says the image's state). The other
+//   classes derived from
 //   NamedObject (Texture2D, Mesh, MonoScript), which store nothing of their
 //   own here yet, are written as their "m_Name", holding the entry's name;
 //   MonoBehaviour (the GUI skin) in the Behaviour form ("m_GameObject", a null
@@ -31,7 +36,7 @@
 bool WriteBuiltinResourceFiles(const std::string& dataFolder);
 
 // The text the file stores for that built-in shader: the project's own for
-// the error, clear and sprites shaders (Shaders/*.shader beside this file),
+// the error, clear, sprites, font and GUI shaders (Shaders/*.shader beside this file),
 // else "".
 const char* GetBuiltinShaderText(const std::string& resourceName);
 

@@ -41,11 +41,17 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParseShaderText.h"
+#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderClasses.h"
@@ -59,6 +65,8 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
+#include "Runtime/Text/TextClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -117,6 +125,10 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterLightingClasses();
+                RegisterTextClasses();
+                RegisterIMGUIClasses();
+                RegisterGraphicsSettingsClass();
+                RegisterSceneEffectsClasses();
             }
         } startup;
         RunClassStartup(startup);
@@ -358,6 +370,13 @@ bool CheckScene(const SceneDescription& scene, bool engineMode, bool firstScene,
                 return false;
             }
         }
+        if (desc.mesh >= int(scene.sharedAssets.size()) ||
+            (desc.mesh >= 0 && scene.sharedAssets[size_t(desc.mesh)].classID != int(ClassID::Mesh)))
+        {
+            ErrorString(Format("Data folder: the mesh of game object '%s' (asset %d) is no Mesh asset of the scene",
+                               desc.name.c_str(), desc.mesh));
+            return false;
+        }
     }
     for (int classID : scene.levelManagers)
     {
@@ -414,6 +433,14 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
             const int width = std::max(desc.textureWidth >> level, 1), height = std::max(desc.textureHeight >> level, 1);
             Image rgba(width, height, kTexFormatRGBA32);
             rgba.ClearImage(color);
+            if (desc.textureRamp && level == 0)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        uint8_t* texel = rgba.GetImageData() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                        texel[0] = uint8_t(x);
+                        texel[1] = uint8_t(y);
+                    }
             ImageReference destination;
             if (dxt)
                 CompressImageDXT(width, height, rgba.GetImageData(),
@@ -466,10 +493,53 @@ bool FillShaderObject(FileBuilder& file, Object& asset, const SharedAssetDescrip
     return true;
 }
 
+// A renderer's one material: the built-in material of that name, written as
+// a reference into the built-in resource file.
+bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
+{
+    for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+    {
+        const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+        if (std::strcmp(row.className, "Material") || std::strcmp(row.name, name))
+            continue;
+        Renderer& renderer = static_cast<Renderer&>(component);
+        const SInt32 standIn = -row.localID;
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(standIn), 0);
+        file.Writer().MapReference(standIn, file.External(kBuiltinResourcesPath), row.localID);
+        return true;
+    }
+    ErrorString(Format("Data folder: no built-in material is named '%s'", name));
+    return false;
+}
+
 // Makes the shared assets of a scene and writes their file; `assets` gets the
 // objects in the scene's order.
-bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene, MadeObjects& made,
-                       std::vector<Object*>& assets)
+// A shader text the engine's parser refuses would load as the default
+// shader without a word: it stops the write, at the asset's line, with the
+// parser's first error and the line of the text it is on.
+bool CheckShaderText(const DataFolderDescription& description, const SharedAssetDescription& desc)
+{
+    ShaderErrors errors;
+    const std::unique_ptr<ShaderParseResult> tree = ParseShaderText(desc.text, kGfxRendererOpenGL, errors);
+    SetLastParsedShaderName("");
+    if (tree && !errors.HasErrors())
+        return true;
+    std::string reason = "the parser gives no reason";
+    for (const ShaderError& error : errors.GetErrors())
+        if (!error.warning)
+        {
+            reason = error.line > 0 ? Format("%s at line %d of its text", error.message.c_str(), error.line)
+                                    : error.message;
+            break;
+        }
+    ErrorString(ProblemPrefix(description, desc.line) +
+                Format("the shader '%s' does not parse: %s", desc.name.c_str(), reason.c_str()));
+    return false;
+}
+
+bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& description,
+                       const SceneDescription& scene, MadeObjects& made, std::vector<Object*>& assets)
 {
     if (scene.sharedAssetsPath.empty())
         return true;
@@ -482,6 +552,8 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
     file.Add(*preload);
     for (const SharedAssetDescription& desc : scene.sharedAssets)
     {
+        if (desc.classID == int(ClassID::Shader) && !desc.text.empty() && !CheckShaderText(description, desc))
+            return false;
         Object* asset = ProduceReset(desc.classID);
         if (!asset)
             return false;
@@ -499,6 +571,7 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
             ErrorString(Format("Data folder: mesh '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        FillWrittenFlare(*asset, desc.flare, assets);
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
@@ -536,6 +609,9 @@ bool WriteSharedAssets(const std::string& folder, const SceneDescription& scene,
                 file.Add(*texture);
             }
         }
+    if (PrepareSceneObjectFunction prepare = description.prepareAsset)
+        for (Object* asset : assets)
+            prepare(*asset, assets);
     return file.Write(folder + "/" + scene.sharedAssetsPath);
 }
 
@@ -555,6 +631,8 @@ void FillSettings(Object& manager, const DataFolderDescription& description)
         settings.defaultScreenHeight = description.defaultScreenHeight;
         settings.defaultIsFullScreen = description.defaultIsFullScreen;
         settings.forceSingleInstance = description.forceSingleInstance;
+        settings.gpuSkinning = description.gpuSkinning;
+        settings.displayResolutionDialog = description.displayResolutionDialog;
     }
     else if (manager.GetClassID() == QualitySettings::kClassID && description.vSyncCount >= 0)
     {
@@ -807,28 +885,44 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         // The flag only: nothing is awakened for writing.
         go->SetActiveRecursively(desc.active);
         go->AddComponentInternal(transform);
-        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
-        transform->SetLocalEulerAngles(
-            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
+        // Parented first: SetParent keeps the world placement, and the
+        // description's position and rotation are local to the parent.
         if (desc.parent >= 0)
             transform->SetParent(transforms[size_t(desc.parent)]);
         else
             made.AddRoot(go);
+        transform->SetLocalPosition(Vector3f(desc.localPosition[0], desc.localPosition[1], desc.localPosition[2]));
+        transform->SetLocalEulerAngles(
+            Vector3f(desc.localEulerAngles[0], desc.localEulerAngles[1], desc.localEulerAngles[2]));
         transforms.push_back(transform);
 
         file.Add(*go);
         file.Add(*transform);
         bool materialsGiven = false;
+        bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
+        std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
             Object* component = ProduceReset(classID);
             if (!component)
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
-                ApplyWrittenLight(*component, desc.lights[lightsGiven++]);
+                ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
+            if (!meshGiven && classID == int(ClassID::MeshFilter))
+            {
+                static_cast<MeshFilter*>(component)->SetSharedMesh(
+                    PPtr<Mesh>(assets[size_t(desc.mesh)]->GetInstanceID()));
+                meshGiven = true;
+            }
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
+            FillWrittenEffects(*component, desc.effects, assets);
+            FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
+            if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
+                if (const char* builtin = BuiltinRendererMaterial(desc))
+                    if (!GiveBuiltinMaterial(file, *component, builtin))
+                        return false;
             if (!materialsGiven && description.assignMaterials && !desc.materials.empty() &&
                 component->IsDerivedFrom(ClassID::Renderer))
             {
@@ -839,6 +933,12 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 materialsGiven = true;
             }
             file.Add(*component);
+        }
+        if (!meshGiven)
+        {
+            ErrorString(Format("Data folder: game object '%s' is given a mesh but has no MeshFilter to draw it",
+                               desc.name.c_str()));
+            return false;
         }
         if (desc.skinned.present)
         {
@@ -913,7 +1013,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
     std::vector<Object*> assets;
-    if (!WriteSharedAssets(folder, scene, made, assets))
+    if (!WriteSharedAssets(folder, description, scene, made, assets))
         return false;
 
     FileBuilder file;
@@ -942,6 +1042,8 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
             ApplyWrittenRenderSettings(*manager, scene.renderSettings,
                                        skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
         }
+        if (description.prepareLevelManager)
+            description.prepareLevelManager(*manager, assets);
         made.AddRoot(manager);
         file.Add(*manager);
     }
@@ -950,6 +1052,20 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     return file.Write(folder + "/" + scene.scenePath);
 }
 } // namespace
+
+void AssignRendererMaterials(Object& object, const std::vector<Object*>& assets)
+{
+    Renderer* renderer = dynamic_cast<Renderer*>(&object);
+    if (!renderer)
+        return;
+    std::vector<SInt32> materials;
+    for (Object* asset : assets)
+        if (asset && asset->IsDerivedFrom(ClassID::Material))
+            materials.push_back(asset->GetInstanceID());
+    renderer->SetMaterialCount(int(materials.size()));
+    for (size_t i = 0; i < materials.size(); ++i)
+        renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
+}
 
 std::string BuildLevelFileName(int index)
 {

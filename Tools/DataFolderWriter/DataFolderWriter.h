@@ -27,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
+#include "Tools/DataFolderWriter/WrittenText.h"
 
 class Object;
 
@@ -75,6 +77,9 @@ struct GameObjectDescription
     // Indices into the scene's shared assets handed to the first component
     // that is a Renderer (25), through DataFolderDescription::assignMaterials.
     std::vector<int> materials;
+    // Index into the scene's shared assets of the Mesh its MeshFilter draws;
+    // -1: none.
+    int mesh = -1;
     bool active = true;
     float localPosition[3] = {0.0f, 0.0f, 0.0f};
     float localEulerAngles[3] = {0.0f, 0.0f, 0.0f}; // degrees, as the Transform takes them
@@ -94,6 +99,10 @@ struct GameObjectDescription
     WrittenRendererSettings renderers;
     // A SkinnedMeshRenderer after the components (WrittenSkins.h).
     SkinnedRendererDescription skinned;
+    // The settings of its text components (WrittenText.h).
+    WrittenTextSettings text;
+    // The settings of its halo, lens flare, projector and portal.
+    WrittenEffectsSettings effects;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -111,6 +120,9 @@ struct SharedAssetDescription
     int textureFormat = 4; // RGBA32
     bool textureMipMaps = false;
     unsigned char textureColor[4] = {255, 255, 255, 255};
+    // A ramp instead: texel (x, y) of the first level has red x and green y
+    // (bytes, so each side at most 256), blue and alpha textureColor's.
+    bool textureRamp = false;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
@@ -122,6 +134,9 @@ struct SharedAssetDescription
     // A ProceduralMaterial's archive and settings (185); a SubstanceArchive's
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
+    FlareAssetDescription flare; // a Flare's atlas and elements (121)
+    // The line of the description file that gave it (0: none), for messages.
+    int line = 0;
 };
 
 // One entry of the ResourceManager's container: a path naming an asset of
@@ -155,6 +170,15 @@ struct SceneDescription
 // scene's shared-assets file, already made). Classes whose renderers store no
 // materials (the placeholders) need none.
 typedef void (*AssignMaterialsFunction)(Object& renderer, const std::vector<Object*>& materials);
+
+// The writer tool's assignment: the renderer's material slots are the given
+// assets that are Materials, in their order (the others are left out).
+void AssignRendererMaterials(Object& renderer, const std::vector<Object*>& materials);
+
+// Gives a made object of a scene test data no statement describes (a
+// texture's texels, a LightProbes asset's probes, a level manager's
+// fields); `assets` are the scene's shared assets, all made.
+typedef void (*PrepareSceneObjectFunction)(Object& object, const std::vector<Object*>& assets);
 
 // The scripting runtime's files of a data folder: the runtime library as
 // "Mono/libmono.so", managed assemblies (the engine's "KavioEngine.dll", game
@@ -206,6 +230,11 @@ struct DataFolderDescription
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool forceSingleInstance = false;
+    // Skinned meshes use the device's GPU skinner where it has one.
+    bool gpuSkinning = false;
+    // The configuration dialog at start-up: 0 never, 1 always, 2 only while
+    // Shift, Control or Alt is held.
+    int displayResolutionDialog = 1;
     // QualitySettings: the vertical syncs every level waits for per frame
     // (0: frames are not paced by the display); -1 keeps the levels' own.
     int vSyncCount = -1;
@@ -217,6 +246,10 @@ struct DataFolderDescription
     // Writes "Resources/kavio default resources" and "Resources/kavio_builtin_extra".
     bool builtinResources = true;
     AssignMaterialsFunction assignMaterials = nullptr;
+    // Called for every shared asset before its file is written, and for
+    // every level manager before its scene's file is written.
+    PrepareSceneObjectFunction prepareAsset = nullptr;
+    PrepareSceneObjectFunction prepareLevelManager = nullptr;
     // The MonoManager's assembly file names (the engine's, the editor's, then
     // the game's, all loaded from "Managed") and the MonoScripts written with
     // it into "mainData"; both only while the MonoManager class is registered
@@ -271,7 +304,9 @@ SceneDescription GeneratedScene(const std::string& scenePath, const std::string&
 // no registered class of the kind the entry needs, a build level whose file
 // is not the one BuildSettings names for its index, a game object's script
 // that is not among the MonoScripts, or scripts without global managers, a
-// field value that the script's field cannot take; a script class its
-// assembly lacks and a field value are reported at their description line
-// when they have one, see DataFolderDescription::descriptionFile).
+// field value that the script's field cannot take, a mesh for a game object
+// without a MeshFilter, a Shader asset whose text does not parse; a script
+// class its assembly lacks, a field value and a shader's text are reported at
+// their description line when they have one, see
+// DataFolderDescription::descriptionFile).
 bool WriteDataFolder(const std::string& folder, const DataFolderDescription& description);

@@ -138,6 +138,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Renderers keep the materials their game objects' `material` lines give.
+    description.assignMaterials = AssignRendererMaterials;
     if (!scripting.runtimeLibrary.empty())
     {
         description.scriptingRuntime = scripting;

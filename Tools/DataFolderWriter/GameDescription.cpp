@@ -35,6 +35,26 @@ bool ParseInt(const std::string& word, int low, int high, int& value)
     return true;
 }
 
+bool ParseFloats(const std::vector<std::string>& w, size_t first, size_t count, float* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
+            return false;
+    return true;
+}
+
+bool ParseBytes(const std::vector<std::string>& w, size_t first, unsigned char out[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        int value = 0;
+        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
+            return false;
+        out[c] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
 namespace
 {
 // Splits a line into words; quotes group words and are dropped. False when
@@ -143,6 +163,18 @@ public:
             if (!ParseInt(w[1], 0, 4, m_Out.vSyncCount))
                 return "the vertical syncs per frame are a whole number from 0 to 4";
         }
+        else if (keyword == "gpuskinning" && n == 2)
+        {
+            if (w[1] != "on" && w[1] != "off")
+                return "GPU skinning is on or off";
+            m_Out.gpuSkinning = w[1] == "on";
+        }
+        else if (keyword == "resolutiondialog" && n == 2)
+        {
+            if (!ParseInt(w[1], 0, 2, m_Out.displayResolutionDialog))
+                return "the resolution dialog is 0 (never shown), 1 (shown) or 2 (shown while Shift, Control or Alt "
+                       "is held)";
+        }
         else if (keyword == "assembly" && n == 2)
             return Assembly(w[1]);
         else if (keyword == "script" && (n == 3 || n == 5))
@@ -155,13 +187,15 @@ public:
             return Asset(w);
         else if (keyword == "object" && n >= 2)
             return GameObject(w);
-        else if ((keyword == "component" || keyword == "behaviour" || keyword == "material") && n == 2)
+        else if ((keyword == "component" || keyword == "behaviour" || keyword == "material" || keyword == "mesh") &&
+                 n == 2)
             return Part(w);
         else if (keyword == "field" && n >= 4)
             return Field(w);
         else if (keyword == "light" && n >= 2)
             return LightLine(w);
-        else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2))
+        else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2) ||
+                 (keyword == "effects" && n >= 3))
             return RenderSettingsLine(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
@@ -174,6 +208,15 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsTextStatement(keyword))
+        {
+            if (!m_InObject)
+                return "'" + keyword + "' belongs to a game object";
+            return ReadTextStatement(w, m_Out.scenes.back());
+        }
+        else if (IsEffectsStatement(keyword))
+            return ReadEffectsStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
+                                        m_InObject);
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);
@@ -196,6 +239,8 @@ public:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string filters = CheckMeshFilters(); !filters.empty())
+            return filters;
         if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
             return bones;
         if (const std::string assets = ResolveAssetReferences(); !assets.empty())
@@ -305,6 +350,8 @@ private:
         const std::string references = ResolveObjectReferences();
         if (!references.empty())
             return references;
+        if (const std::string filters = CheckMeshFilters(); !filters.empty())
+            return filters;
         if (const std::string bones = ResolveSkinnedBones(); !bones.empty())
             return bones;
         if (!m_Out.scenes.empty())
@@ -428,6 +475,8 @@ private:
             }
             else if (w[i] == "mipmaps")
                 asset.textureMipMaps = true;
+            else if (w[i] == "ramp")
+                asset.textureRamp = true;
             else if (w[i] == "color" && i + 4 < w.size())
             {
                 for (int c = 0; c < 4; ++c)
@@ -449,6 +498,7 @@ private:
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
+        asset.line = m_Line;
         m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
         m_OpenClass = asset.classID;
         m_ConstantBufferOpen = false;
@@ -690,6 +740,16 @@ private:
             object.scriptFields.emplace_back();
             m_Behaviours.push_back({w[1], m_Line});
         }
+        else if (w[0] == "mesh")
+        {
+            const int asset = FindAsset(scene, w[1]);
+            if (asset < 0 || scene.sharedAssets[size_t(asset)].classID != int(ClassID::Mesh))
+                return "the mesh '" + w[1] + "' is no Mesh asset of the scene";
+            if (object.mesh >= 0)
+                return "a game object's MeshFilter draws one mesh";
+            object.mesh = asset;
+            m_MeshStatements.push_back({scene.gameObjects.size() - 1, m_Line});
+        }
         else
         {
             const int asset = FindAsset(scene, w[1]);
@@ -709,6 +769,12 @@ private:
         LightComponentDescription light;
         if (const std::string problem = ParseLightStatement(w, light); !problem.empty())
             return problem;
+        if (!light.flareName.empty())
+        {
+            light.flare = FindAsset(m_Out.scenes.back(), light.flareName);
+            if (light.flare < 0 || m_Out.scenes.back().sharedAssets[size_t(light.flare)].classID != int(ClassID::Flare))
+                return "the light's flare '" + light.flareName + "' is no Flare asset of the scene";
+        }
         // Lights given earlier as plain components keep their defaults.
         size_t plain = 0;
         for (int classID : object.components)
@@ -898,6 +964,25 @@ private:
         return reason + " (the mesh '" + asset.name + "')";
     }
 
+    // A game object given a mesh draws it with its MeshFilter (given before
+    // or after the mesh line).
+    std::string CheckMeshFilters()
+    {
+        std::vector<MeshStatement> statements;
+        statements.swap(m_MeshStatements);
+        for (const MeshStatement& statement : statements)
+        {
+            const GameObjectDescription& object = m_Out.scenes.back().gameObjects[statement.object];
+            if (std::find(object.components.begin(), object.components.end(), int(ClassID::MeshFilter)) ==
+                object.components.end())
+            {
+                m_ProblemLine = statement.line;
+                return "'mesh' needs a MeshFilter on the game object ('component MeshFilter')";
+            }
+        }
+        return std::string();
+    }
+
     // The game objects the current scene's fields name.
     std::string ResolveObjectReferences()
     {
@@ -949,13 +1034,7 @@ private:
         return script.nameSpace.empty() ? script.className : script.nameSpace + "." + script.className;
     }
 
-    static int FindAsset(const SceneDescription& scene, const std::string& name)
-    {
-        for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
-            if (scene.sharedAssets[i].name == name)
-                return int(i);
-        return -1;
-    }
+    static int FindAsset(const SceneDescription& scene, const std::string& name) { return FindSceneAsset(scene, name); }
 
     static constexpr const char* kEngineAssembly = "KavioEngine.dll";
 
@@ -988,6 +1067,12 @@ private:
         int line;
     };
     std::vector<PendingReference> m_Pending;
+    struct MeshStatement
+    {
+        size_t object;
+        int line;
+    };
+    std::vector<MeshStatement> m_MeshStatements;
     bool m_InObject = false;
     // What statements that need a scene read before the first one.
     SceneDescription m_NoScene;
@@ -1086,5 +1171,33 @@ bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& des
         return false;
     }
     description.descriptionFile = path;
+    return true;
+}
+
+int FindSceneAsset(const SceneDescription& scene, const std::string& name)
+{
+    for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
+        if (scene.sharedAssets[i].name == name)
+            return int(i);
+    return -1;
+}
+
+bool ParseByteWords(const std::vector<std::string>& w, size_t first, unsigned char out[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        int value = 0;
+        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
+            return false;
+        out[c] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
+bool ParseFloatWords(const std::vector<std::string>& w, size_t first, size_t count, float* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
+            return false;
     return true;
 }

@@ -14,6 +14,9 @@
 //   product NAME                    PlayerSettings' product name
 //   screen WIDTH HEIGHT             the default window size
 //   vsync COUNT                     every quality level's vertical syncs per frame (0: unpaced)
+//   gpuskinning on|off              PlayerSettings' GPU skinning (off by default)
+//   resolutiondialog N              PlayerSettings' start-up configuration dialog (0 never,
+//                                   1 shown, 2 shown while Shift, Control or Alt is held)
 //   assembly FILE                   a game assembly the MonoManager loads from "Managed"
 //   script [NAMESPACE.]CLASS FILE [order N]
 //                                   a MonoScript of "mainData": the class in that assembly
@@ -43,7 +46,7 @@
 //                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
 //     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//           [rendermode auto|important|notimportant]
+//           [rendermode auto|important|notimportant] [halo] [flare FLARE]
 //                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number
@@ -53,10 +56,15 @@
 //                                   class: Transform, a native class or a script class),
 //       field NAME asset ASSET      or an asset of the scene's shared-assets file
 //     material ASSET                an asset handed to the object's renderer
+//     mesh ASSET                    the Mesh asset its MeshFilter draws
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h.
+// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
+// occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
+// [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for
+// them.
 //
 // Class names are those of the engine's class table (MeshFilter, Light,
 // TextAsset, ...). Each scene gets the five level managers. A "field" line
@@ -67,6 +75,7 @@
 // are stored without script fields, and their scripts must have none.
 
 #include <string>
+#include <vector>
 
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -87,5 +96,15 @@ bool ReadGameDescription(const std::string& text, const std::string& folder, Dat
 // leaves the value as it was.
 bool ParseFloat(const std::string& word, float& value);
 bool ParseInt(const std::string& word, int low, int high, int& value);
+// `count` numbers (finite floats) or four colour bytes (0 to 255) from
+// words[first] on; false when a word is missing or no such value.
+bool ParseFloats(const std::vector<std::string>& words, size_t first, size_t count, float* out);
+bool ParseBytes(const std::vector<std::string>& words, size_t first, unsigned char out[4]);
+
+// The statements' shared readers: the index of the scene's asset of that
+// name (-1: none); four bytes (0-255) and `count` numbers from w[first] on.
+int FindSceneAsset(const SceneDescription& scene, const std::string& name);
+bool ParseByteWords(const std::vector<std::string>& w, size_t first, unsigned char out[4]);
+bool ParseFloatWords(const std::vector<std::string>& w, size_t first, size_t count, float* out);
 
 bool ReadGameDescriptionFile(const std::string& path, DataFolderDescription& description, std::string& error);

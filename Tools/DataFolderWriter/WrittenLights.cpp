@@ -64,6 +64,10 @@ std::string ParseLightStatement(const std::vector<std::string>& w, LightComponen
             if (!ParseNumber(w[++i], field))
                 return "a light's " + option + " is a number";
         }
+        else if (option == "halo")
+            out.drawHalo = true;
+        else if (option == "flare" && hasValue)
+            out.flareName = w[++i];
         else if (option == "rendermode" && hasValue)
         {
             out.renderMode = IndexOf(w[++i], {"auto", "important", "notimportant"});
@@ -79,6 +83,19 @@ std::string ParseLightStatement(const std::vector<std::string>& w, LightComponen
 std::string ParseRenderSettingsStatement(const std::vector<std::string>& w, RenderSettingsDescription& out)
 {
     out.given = true;
+    if (w[0] == "effects")
+    {
+        for (size_t i = 1; i < w.size(); i += 2)
+        {
+            float* field = w[i] == "halostrength"     ? &out.haloStrength
+                           : w[i] == "flarestrength"  ? &out.flareStrength
+                           : w[i] == "flarefadespeed" ? &out.flareFadeSpeed
+                                                      : nullptr;
+            if (!field || i + 1 >= w.size() || !ParseNumber(w[i + 1], *field))
+                return "the effects are 'effects [halostrength X] [flarestrength X] [flarefadespeed X]'";
+        }
+        return std::string();
+    }
     if (w[0] == "ambient")
     {
         size_t i = 0;
@@ -117,7 +134,7 @@ std::string ParseRenderSettingsStatement(const std::vector<std::string>& w, Rend
     return std::string();
 }
 
-void ApplyWrittenLight(Object& object, const LightComponentDescription& d)
+void ApplyWrittenLight(Object& object, const LightComponentDescription& d, const std::vector<Object*>& assets)
 {
     Light& light = static_cast<Light&>(object);
     light.SetType(d.type);
@@ -126,6 +143,9 @@ void ApplyWrittenLight(Object& object, const LightComponentDescription& d)
     light.SetRange(d.range);
     light.SetSpotAngle(d.spotAngle);
     light.SetRenderMode(d.renderMode);
+    light.SetDrawHalo(d.drawHalo);
+    if (d.flare >= 0 && size_t(d.flare) < assets.size() && assets[size_t(d.flare)])
+        light.SetFlare(assets[size_t(d.flare)]->GetInstanceID());
 }
 
 void ApplyWrittenRenderSettings(Object& object, const RenderSettingsDescription& d, Object* skybox)
@@ -138,6 +158,9 @@ void ApplyWrittenRenderSettings(Object& object, const RenderSettingsDescription&
     settings.SetFogDensity(d.fogDensity);
     settings.SetLinearFogStart(d.fogStart);
     settings.SetLinearFogEnd(d.fogEnd);
+    settings.SetHaloStrength(d.haloStrength);
+    settings.SetFlareStrength(d.flareStrength);
+    settings.SetFlareFadeSpeed(d.flareFadeSpeed);
     settings.SetSkyboxMaterial(skybox && skybox->IsDerivedFrom(int(ClassID::Material)) ? static_cast<Material*>(skybox)
                                                                                           : nullptr);
 }

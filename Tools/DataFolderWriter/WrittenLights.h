@@ -18,6 +18,9 @@ struct LightComponentDescription
     float range = 10.0f;
     float spotAngle = 30.0f;
     int renderMode = 0;
+    bool drawHalo = false;
+    std::string flareName; // a Flare asset of the scene (empty: none)
+    int flare = -1;        // its index, found by the description
 };
 
 struct RenderSettingsDescription
@@ -31,20 +34,25 @@ struct RenderSettingsDescription
     float fogStart = 0.0f;
     float fogEnd = 300.0f;
     int skyboxMaterial = -1; // index into the scene's shared assets; -1: none
+    float haloStrength = 0.5f;
+    float flareStrength = 1.0f;
+    float flareFadeSpeed = 3.0f;
 };
 
 // light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//            [rendermode auto|important|notimportant]
+//            [rendermode auto|important|notimportant] [halo] [flare FLARE]
 // TYPE: spot, directional, point or area. Empty when used, else the reason.
 std::string ParseLightStatement(const std::vector<std::string>& words, LightComponentDescription& out);
 
 // ambient R G B A | fog on|off [mode N] [color R G B A] [density X] [start X]
-// [end X]. ("skybox ASSET" names an asset and is read by the description.)
+// [end X] | effects [halostrength X] [flarestrength X] [flarefadespeed X].
+// ("skybox ASSET" names an asset and is read by the description.)
 std::string ParseRenderSettingsStatement(const std::vector<std::string>& words, RenderSettingsDescription& out);
 
 // The description's fields through the Light's setters (the object is a
-// Light, reset).
-void ApplyWrittenLight(Object& light, const LightComponentDescription& description);
+// Light, reset); its flare is one of the scene's assets.
+void ApplyWrittenLight(Object& light, const LightComponentDescription& description,
+                       const std::vector<Object*>& assets);
 // The description's fields through the RenderSettings' setters; the skybox
 // material is the asset object (null for none).
 void ApplyWrittenRenderSettings(Object& settings, const RenderSettingsDescription& description, Object* skybox);

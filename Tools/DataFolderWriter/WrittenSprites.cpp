@@ -9,45 +9,17 @@
 
 namespace
 {
-int FindSceneAsset(const SceneDescription& scene, const std::string& name)
-{
-    for (size_t i = 0; i < scene.sharedAssets.size(); ++i)
-        if (scene.sharedAssets[i].name == name)
-            return int(i);
-    return -1;
-}
-
-bool ParseBytes(const std::vector<std::string>& w, size_t first, unsigned char out[4])
-{
-    for (int c = 0; c < 4; ++c)
-    {
-        int value = 0;
-        if (first + size_t(c) >= w.size() || !ParseInt(w[first + size_t(c)], 0, 255, value))
-            return false;
-        out[c] = static_cast<unsigned char>(value);
-    }
-    return true;
-}
-
-bool ParseFloats(const std::vector<std::string>& w, size_t first, size_t count, float* out)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (first + i >= w.size() || !ParseFloat(w[first + i], out[i]))
-            return false;
-    return true;
-}
-
 std::string SpriteAsset(const std::vector<std::string>& w, SceneDescription& scene)
 {
     SpriteAssetDescription& sprite = scene.sharedAssets.back().sprite;
     sprite.texture = FindSceneAsset(scene, w[1]);
     if (sprite.texture < 0 || scene.sharedAssets[size_t(sprite.texture)].classID != ClassID::Texture2D)
         return "the sprite's texture '" + w[1] + "' is no earlier Texture2D asset of the scene";
-    if (!ParseFloats(w, 2, 4, sprite.rect))
+    if (!ParseFloatWords(w, 2, 4, sprite.rect))
         return "a sprite is 'sprite TEXTURE X Y W H [pivot PX PY] [ppu N] [tight] [extrude N]'";
     for (size_t i = 6; i < w.size(); ++i)
     {
-        if (w[i] == "pivot" && ParseFloats(w, i + 1, 2, sprite.pivot))
+        if (w[i] == "pivot" && ParseFloatWords(w, i + 1, 2, sprite.pivot))
             i += 2;
         else if (w[i] == "ppu" && i + 1 < w.size() && ParseFloat(w[i + 1], sprite.pixelsToUnits) &&
                  sprite.pixelsToUnits > 0.0f)
@@ -74,7 +46,7 @@ std::string RendererStatement(const std::vector<std::string>& w, SceneDescriptio
             return "the sprite '" + w[1] + "' is no Sprite asset of the scene";
         if (w.size() == 2)
             return std::string();
-        if (w.size() == 7 && w[2] == "tint" && ParseFloats(w, 3, 4, settings.tint))
+        if (w.size() == 7 && w[2] == "tint" && ParseFloatWords(w, 3, 4, settings.tint))
             return std::string();
         return "a sprite renderer is 'sprite ASSET [tint R G B A]'";
     }
@@ -95,12 +67,12 @@ std::string RendererStatement(const std::vector<std::string>& w, SceneDescriptio
     if (keyword == "band")
     {
         settings.hasLine = true;
-        if (!ParseFloats(w, 1, 2, settings.lineWidths))
+        if (!ParseFloatWords(w, 1, 2, settings.lineWidths))
             return "a band is 'band START END [colors R G B A R G B A] [local]'";
         for (size_t i = 3; i < w.size(); ++i)
         {
-            if (w[i] == "colors" && ParseBytes(w, i + 1, settings.lineColors[0]) &&
-                ParseBytes(w, i + 5, settings.lineColors[1]))
+            if (w[i] == "colors" && ParseByteWords(w, i + 1, settings.lineColors[0]) &&
+                ParseByteWords(w, i + 5, settings.lineColors[1]))
             {
                 settings.lineColorsGiven = true;
                 i += 8;
@@ -115,11 +87,11 @@ std::string RendererStatement(const std::vector<std::string>& w, SceneDescriptio
     if (keyword == "trail")
     {
         settings.hasTrail = true;
-        if (!ParseFloats(w, 1, 1, &settings.trailTime) || !ParseFloats(w, 2, 2, settings.trailWidths))
+        if (!ParseFloatWords(w, 1, 1, &settings.trailTime) || !ParseFloatWords(w, 2, 2, settings.trailWidths))
             return "a trail is 'trail TIME START END [distance D] [autodestruct]'";
         for (size_t i = 4; i < w.size(); ++i)
         {
-            if (w[i] == "distance" && ParseFloats(w, i + 1, 1, &settings.trailDistance))
+            if (w[i] == "distance" && ParseFloatWords(w, i + 1, 1, &settings.trailDistance))
                 ++i;
             else if (w[i] == "autodestruct")
                 settings.trailAutodestruct = true;
@@ -130,7 +102,7 @@ std::string RendererStatement(const std::vector<std::string>& w, SceneDescriptio
     }
     // trailcolor I R G B A
     int index = 0;
-    if (w.size() != 6 || !ParseInt(w[1], 0, 4, index) || !ParseBytes(w, 2, settings.trailColors[index]))
+    if (w.size() != 6 || !ParseInt(w[1], 0, 4, index) || !ParseByteWords(w, 2, settings.trailColors[index]))
         return "a trail colour is 'trailcolor I R G B A', I from 0 to 4, bytes 0 to 255";
     settings.trailColorGiven[index] = true;
     return std::string();

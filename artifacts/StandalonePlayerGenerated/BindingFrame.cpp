@@ -33,6 +33,12 @@ MonoArray* StridedToArray(int slot, int elementSize, const void* data, int count
     if (!array)
         return nullptr;
     const char* source = static_cast<const char*>(data);
+    // Tightly packed data (a stream holding only this channel) is one block.
+    if (count > 0 && stride == elementSize)
+    {
+        std::memcpy(GetArrayElementAddress(array, elementSize, 0), source, size_t(count) * size_t(elementSize));
+        return array;
+    }
     for (int i = 0; i < count; ++i)
         std::memcpy(GetArrayElementAddress(array, elementSize, i), source + std::ptrdiff_t(i) * stride, size_t(elementSize));
     return array;

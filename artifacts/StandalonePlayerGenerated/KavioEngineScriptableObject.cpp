@@ -24,6 +24,10 @@
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Platform/Windows/FillRate.h"
+#include "Runtime/Platform/Windows/SystemInfo.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
@@ -216,6 +220,173 @@ void Reproduction_CaptureScreenshot()
 }
 } // namespace
 
+// ---- SystemInfo ------------------------------------------------------------------------
+//
+// Machine facts come from the platform layer (computed once, then kept); the
+// graphics facts from the capabilities of the device made at start-up.
+
+// RenderTextureFormat 0 to 20 each have a support flag.
+constexpr unsigned kLastRenderTextureFormat = 20;
+
+MonoString* SystemInfo_get_operatingSystem()
+{
+    static const std::string s_Name = GetOperatingSystemName();
+    return Scripting::StringToManaged(s_Name);
+}
+
+MonoString* SystemInfo_get_processorType()
+{
+    static const std::string s_Name = GetProcessorName();
+    return Scripting::StringToManaged(s_Name);
+}
+
+int SystemInfo_get_processorCount()
+{
+    return GetProcessorCount();
+}
+
+int SystemInfo_get_systemMemorySize()
+{
+    return GetPhysicalMemoryMB();
+}
+
+MonoString* SystemInfo_get_deviceUniqueIdentifier()
+{
+    return Scripting::StdStringToManaged(GetDeviceUniqueIdentifier());
+}
+
+MonoString* SystemInfo_get_deviceName()
+{
+    return Scripting::StdStringToManaged(GetDeviceName());
+}
+
+MonoString* SystemInfo_get_deviceModel()
+{
+    return Scripting::StdStringToManaged(GetDeviceModel());
+}
+
+int SystemInfo_get_deviceType()
+{
+    return 3;
+}
+
+MonoString* SystemInfo_get_graphicsDeviceName()
+{
+    return Scripting::StringToManaged(GetGraphicsCaps().renderer);
+}
+
+MonoString* SystemInfo_get_graphicsDeviceVendor()
+{
+    return Scripting::StringToManaged(GetGraphicsCaps().vendor);
+}
+
+MonoString* SystemInfo_get_graphicsDeviceVersion()
+{
+    return Scripting::StringToManaged(GetGraphicsCaps().fixedVersion);
+}
+
+int SystemInfo_get_graphicsDeviceID()
+{
+    return GetGraphicsCaps().rendererID;
+}
+
+int SystemInfo_get_graphicsDeviceVendorID()
+{
+    return GetGraphicsCaps().vendorID;
+}
+
+int SystemInfo_get_graphicsShaderLevel()
+{
+    return GetGraphicsCaps().shaderCaps;
+}
+
+int SystemInfo_get_graphicsMemorySize()
+{
+    return int(GetGraphicsCaps().videoMemoryMB);
+}
+
+int SystemInfo_get_graphicsPixelFillrate()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return LookupGpuPixelFillrate(uint32_t(caps.vendorID), uint32_t(caps.rendererID));
+}
+
+int SystemInfo_get_maxTextureSize()
+{
+    return GetGraphicsCaps().maxTextureSize;
+}
+
+int SystemInfo_get_npotSupport()
+{
+    return GetGraphicsCaps().npot;
+}
+
+bool SystemInfo_get_supports3DTextures()
+{
+    return GetGraphicsCaps().has3DTextures;
+}
+
+bool SystemInfo_get_supportsComputeShaders()
+{
+    return GetGraphicsCaps().hasComputeShaders;
+}
+
+bool SystemInfo_get_supportsInstancing()
+{
+    return GetGraphicsCaps().hasInstancing;
+}
+
+bool SystemInfo_get_supportsStencil()
+{
+    return GetGraphicsCaps().hasStencil;
+}
+
+bool SystemInfo_get_supportsSparseTextures()
+{
+    return GetGraphicsCaps().hasSparseTextures != 0;
+}
+
+bool SystemInfo_get_supportsRenderTextures()
+{
+    return RenderTexture::IsEnabled();
+}
+
+bool SystemInfo_get_supportsRenderToCubemap()
+{
+    return RenderTexture::IsEnabled() && GetGraphicsCaps().hasRenderToCubemap;
+}
+
+bool SystemInfo_get_supportsImageEffects()
+{
+    return RenderTexture::IsEnabled() && GetGraphicsCaps().npotRT >= 1;
+}
+
+int SystemInfo_get_supportedRenderTargetCount()
+{
+    return RenderTexture::IsEnabled() ? GetGraphicsCaps().maxMRTs : 0;
+}
+
+bool SystemInfo_get_supportsShadows()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool depth = caps.supportsRenderTextureFormat[kRTFormatDepth];
+    const bool platform =
+        caps.hasRenderToTexture && caps.shaderCaps >= 20 && depth && caps.hasRenderToCubemap && caps.npotRT != 0;
+    return RenderTexture::IsEnabled() && depth && platform;
+}
+
+// The bound is compared unsigned, so negative formats raise too.
+bool SystemInfo_SupportsRenderTextureFormat(int format)
+{
+    if (unsigned(format) > kLastRenderTextureFormat)
+    {
+        Scripting::RaiseArgumentException(
+            "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat");
+        return false;
+    }
+    return RenderTexture::IsEnabled() && GetGraphicsCaps().supportsRenderTextureFormat[format];
+}
+
 const char* const kNames[] = {
     "KavioEngine.ScriptableObject::Internal_CreateScriptableObject",
     "KavioEngine.ScriptableObject::CreateInstance",
@@ -251,6 +422,40 @@ const char* const kNames[] = {
     "KavioEngine.Profiler::GetTotalReservedMemory",
     "KavioEngine.Profiler::GetTotalUnusedReservedMemory",
     "KavioEngineInternal.Reproduction::CaptureScreenshot",
+    "KavioEngine.SystemInfo::get_operatingSystem",
+    "KavioEngine.SystemInfo::get_processorType",
+    "KavioEngine.SystemInfo::get_processorCount",
+    "KavioEngine.SystemInfo::get_systemMemorySize",
+    "KavioEngine.SystemInfo::get_deviceUniqueIdentifier",
+    "KavioEngine.SystemInfo::get_deviceName",
+    "KavioEngine.SystemInfo::get_deviceModel",
+    "KavioEngine.SystemInfo::get_deviceType",
+    "KavioEngine.SystemInfo::get_graphicsDeviceName",
+    "KavioEngine.SystemInfo::get_graphicsDeviceVendor",
+    "KavioEngine.SystemInfo::get_graphicsDeviceVersion",
+    "KavioEngine.SystemInfo::get_graphicsDeviceID",
+    "KavioEngine.SystemInfo::get_graphicsDeviceVendorID",
+    "KavioEngine.SystemInfo::get_graphicsShaderLevel",
+    "KavioEngine.SystemInfo::get_graphicsMemorySize",
+    "KavioEngine.SystemInfo::get_graphicsPixelFillrate",
+    "KavioEngine.SystemInfo::get_maxTextureSize",
+    "KavioEngine.SystemInfo::get_npotSupport",
+    "KavioEngine.SystemInfo::get_supports3DTextures",
+    "KavioEngine.SystemInfo::get_supportsComputeShaders",
+    "KavioEngine.SystemInfo::get_supportsInstancing",
+    "KavioEngine.SystemInfo::get_supportsStencil",
+    "KavioEngine.SystemInfo::get_supportsSparseTextures",
+    "KavioEngine.SystemInfo::get_supportsRenderTextures",
+    "KavioEngine.SystemInfo::get_supportsRenderToCubemap",
+    "KavioEngine.SystemInfo::get_supportsImageEffects",
+    "KavioEngine.SystemInfo::get_supportedRenderTargetCount",
+    "KavioEngine.SystemInfo::get_supportsShadows",
+    "KavioEngine.SystemInfo::get_supportsAccelerometer",
+    "KavioEngine.SystemInfo::get_supportsGyroscope",
+    "KavioEngine.SystemInfo::get_supportsLocationService",
+    "KavioEngine.SystemInfo::get_supportsVibration",
+    "KavioEngine.SystemInfo::get_supportsVertexPrograms",
+    "KavioEngine.SystemInfo::SupportsRenderTextureFormat",
     nullptr,
 };
 
@@ -288,6 +493,40 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Profiler_GetTotalReservedMemory),
     reinterpret_cast<const void*>(&Profiler_GetTotalUnusedReservedMemory),
     reinterpret_cast<const void*>(&Reproduction_CaptureScreenshot),
+    reinterpret_cast<const void*>(&SystemInfo_get_operatingSystem),
+    reinterpret_cast<const void*>(&SystemInfo_get_processorType),
+    reinterpret_cast<const void*>(&SystemInfo_get_processorCount),
+    reinterpret_cast<const void*>(&SystemInfo_get_systemMemorySize),
+    reinterpret_cast<const void*>(&SystemInfo_get_deviceUniqueIdentifier),
+    reinterpret_cast<const void*>(&SystemInfo_get_deviceName),
+    reinterpret_cast<const void*>(&SystemInfo_get_deviceModel),
+    reinterpret_cast<const void*>(&SystemInfo_get_deviceType),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsDeviceName),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsDeviceVendor),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsDeviceVersion),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsDeviceID),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsDeviceVendorID),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsShaderLevel),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsMemorySize),
+    reinterpret_cast<const void*>(&SystemInfo_get_graphicsPixelFillrate),
+    reinterpret_cast<const void*>(&SystemInfo_get_maxTextureSize),
+    reinterpret_cast<const void*>(&SystemInfo_get_npotSupport),
+    reinterpret_cast<const void*>(&SystemInfo_get_supports3DTextures),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsComputeShaders),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsInstancing),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsStencil),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsSparseTextures),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsRenderTextures),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsRenderToCubemap),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsImageEffects),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportedRenderTargetCount),
+    reinterpret_cast<const void*>(&SystemInfo_get_supportsShadows),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::ReturnFalse),
+    reinterpret_cast<const void*>(&Scripting::ReturnTrue),
+    reinterpret_cast<const void*>(&SystemInfo_SupportsRenderTextureFormat),
     nullptr,
 };
 

@@ -24,6 +24,7 @@
 #include "Runtime/Textures/Images/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureCreation.h"
+#include "artifacts/StandalonePlayerGenerated/RenderBindingSupport.h"
 
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
@@ -83,11 +84,14 @@ bool AllowsAccessOrRaise(WWW& request)
 }
 
 // The security rule of the calls that load images: the image stays, but its
-// pixels may not be read back.
+// pixels may not be read back, and nor may the screen it could be drawn on.
 void ApplyImageSecurity(WWW& request, Texture2D& texture)
 {
     if (!IsAccessAllowed(request))
+    {
         texture.SetReadAllowed(false);
+        RenderBindings::RevokeScreenRead();
+    }
 }
 
 // ---- creation -----------------------------------------------------------------

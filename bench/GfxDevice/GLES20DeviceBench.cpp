@@ -5,11 +5,15 @@
 //   (state setters, a VBOGLES20 draw with its fixed-function program and
 //   built-in matrices) against the same draws as plain glDrawElements on the
 //   same program and buffers;
+// - the same device draws with glDrawElements replaced by an empty function:
+//   what the device itself costs a draw, without the driver;
 // - 10,000 quads a frame written into a DynamicVBOGLES20 chunk and drawn,
 //   against the same vertices written into one buffer with glBufferSubData
 //   and drawn with the same element data.
 //
 // Each frame ends with glFinish, so the driver's work counts on both sides.
+// Run with --benchmark_enable_random_interleaving=true: the pairs are then
+// measured in alternation, so the machine's other load falls on both.
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +174,14 @@ struct DeviceScope
         gGLES.Finish();
     }
 
+    void DeviceDrawsWithoutTheDriver()
+    {
+        const auto draw = gGLES.DrawElements;
+        gGLES.DrawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+        DeviceDraws();
+        gGLES.DrawElements = draw;
+    }
+
     // The program and attributes the device's draw left, then plain draws.
     void PlainDraws()
     {
@@ -208,6 +220,8 @@ struct DeviceScope
                                   reinterpret_cast<const void*>(uintptr_t(12)));
         gGLES.DrawElements(GL_TRIANGLES, kQuadsPerFrame * 6, GL_UNSIGNED_SHORT, nullptr);
         gGLES.Finish();
+        // The buffers were bound behind the device's back.
+        ForgetBufferBindingsGLES20();
     }
 };
 
@@ -234,6 +248,7 @@ DeviceScope& Scope()
 
 KAVIO_GLES_BENCH(BM_GLES20DrawsThroughDevice, DeviceDraws, kDrawsPerFrame)
 KAVIO_GLES_BENCH(BM_GLES20DrawsAsPlainGL, PlainDraws, kDrawsPerFrame)
+KAVIO_GLES_BENCH(BM_GLES20DrawsThroughDeviceWithoutTheDriver, DeviceDrawsWithoutTheDriver, kDrawsPerFrame)
 KAVIO_GLES_BENCH(BM_GLES20DynamicQuadsThroughDevice, DynamicQuads, kQuadsPerFrame)
 KAVIO_GLES_BENCH(BM_GLES20DynamicQuadsAsBufferSubData, PlainQuads, kQuadsPerFrame)
 } // namespace

@@ -178,7 +178,7 @@ void BM_SkinningByTransformFeedback(benchmark::State& state)
         TransformFeedbackSkinnerGLES30 skinner;
         skinner.SetVertexCount(kSkinnedVertices);
         skinner.SetChannelMap(1 | 2);
-        skinner.SetBoneCount(int(sizeof(SkinVertex))); // the source stride
+        skinner.SetSourceStride(int(sizeof(SkinVertex)));
         skinner.SetDestVBO(&destination);
         skinner.SetSource(skin.vertices.data(), skin.influences.data(), false);
         for (auto _ : state)

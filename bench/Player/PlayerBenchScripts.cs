@@ -2,18 +2,21 @@
 using KavioEngine;
 
 // Measures the frames between its 10th Update and the frame count given by
-// the benchmark, in real time, and quits. It is the first behaviour of the
-// walk (its execution order is -100), so the time from its Update to its
-// LateUpdate is the rest of the Update walk (the movers), which the frame cap
-// cannot hide.
+// the benchmark's description (its field lastFrame), in real time, and
+// quits. It is the first behaviour of the walk (its execution order is
+// -100), so the time from its Update to its LateUpdate is the rest of the
+// Update walk (the movers), which the frame cap cannot hide.
 public class BenchClock : MonoBehaviour
 {
     const int kFirstFrame = 10;
-    public static int lastFrame = 1010;
+    public int lastFrame = 1010;
     int m_Frames;
     int m_StartMilliseconds;
     float m_UpdateTime;
     double m_WalkSeconds;
+    // The process's processor time (every thread: the render thread and the
+    // rasteriser's among them), which the frame cap does not hide either.
+    double m_StartProcessorMilliseconds;
 
     void Update()
     {
@@ -24,13 +27,20 @@ public class BenchClock : MonoBehaviour
         {
             m_StartMilliseconds = now;
             m_WalkSeconds = 0.0;
+            m_StartProcessorMilliseconds = ProcessorMilliseconds();
         }
         else if (m_Frames == lastFrame)
         {
             Debug.Log("BenchClock: " + (lastFrame - kFirstFrame) + " frames in " + (now - m_StartMilliseconds) +
-                      " ms, update walk " + (int)(m_WalkSeconds * 1000000.0) + " us");
+                      " ms, update walk " + (int)(m_WalkSeconds * 1000000.0) + " us, processor " +
+                      (int)(ProcessorMilliseconds() - m_StartProcessorMilliseconds) + " ms");
             Application.Quit();
         }
+    }
+
+    static double ProcessorMilliseconds()
+    {
+        return System.Diagnostics.Process.GetCurrentProcess().TotalProcessorTime.TotalMilliseconds;
     }
 
     void LateUpdate()

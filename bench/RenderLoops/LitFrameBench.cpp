@@ -14,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
+#include "bench/RenderLoops/RenderLoopBenchContext.h"
 #include "PlatformLayers/Windows/HeadlessInjection.h"
 #include "PlatformLayers/Windows/WGL.h"
 #include "PlatformLayers/Windows/WinApi.h"
@@ -75,23 +77,10 @@ struct LitScene
 
     LitScene()
     {
-        ResetEngineStateForTests();
-        InitializeMemory();
-        RegisterWindowClass(L"LitFrameBenchWindow", DefWindowProcW, CS_OWNDC);
-        GfxDevice* device = CreateGfxDeviceGL();
-        if (!device)
+        RenderSettings* settings = StartRenderLoopBench(L"LitFrameBenchWindow", kSize);
+        if (!settings)
             return;
-        SetGfxDevice(device);
-        HWND window = CreateWindowExW(0, L"LitFrameBenchWindow", L"", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                      nullptr, nullptr);
-        int samples = 0;
-        MakeGraphicsContextCurrent(CreateContextForWindow(window, kSize, kSize, 0, &samples), false, 0);
-        device->SetViewport(0, 0, kSize, kSize);
-        InstallSheetPropertyAccess();
-
-        renderlooptest::RunRenderLoopClassStartup();
-        renderlooptest::InstallRenderLoopOwners().SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
-        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        settings->SetAmbientLight(ColorRGBA(0.2f, 0.1f, 0.05f, 1.0f));
 
         shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
         shader->Reset();
@@ -137,12 +126,7 @@ struct LitScene
         UpdateAllRenderers();
         ok = true;
     }
-    ~LitScene()
-    {
-        renderlooptest::RemoveRenderLoopOwners();
-        ResetOpenGLContextsForTests();
-        ResetWindowsLayerForTests();
-    }
+    ~LitScene() { StopRenderLoopBench(); }
 
     // The same draws, straight to the device.
     void DrawStraight()
@@ -172,10 +156,14 @@ struct LitScene
     }
 };
 
+// Made on first use, destroyed by main (RunRenderLoopBenchmarks).
+std::unique_ptr<LitScene> s_Scene;
+
 LitScene& Scene()
 {
-    static LitScene s_Scene;
-    return s_Scene;
+    if (!s_Scene)
+        s_Scene = std::make_unique<LitScene>();
+    return *s_Scene;
 }
 
 void BM_LitFrame_WholePath(benchmark::State& state)
@@ -215,4 +203,7 @@ BENCHMARK(BM_LitFrame_WholePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFrame_StraightToDevice)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunRenderLoopBenchmarks(argc, argv, [] { s_Scene.reset(); });
+}

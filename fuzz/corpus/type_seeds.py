@@ -338,3 +338,30 @@ def stored_quad(pack):
 write("fuzz_mesh_read", "quad_le", bytes([0]) + stored_quad(little))
 write("fuzz_mesh_read", "quad_be", bytes([1]) + stored_quad(big))
 write("fuzz_mesh_read", "quad_tolerant_v7", bytes([0x14]) + stored_quad(little))
+
+
+# --- light probes ------------------------------------------------------------
+# fuzz_light_probes_read: a mode byte (bit 0 big-endian, bit 1 the tolerant
+# reader), then a stored LightProbes: four probes at the corners of a unit
+# tetrahedron, one tetrahedron and its four outer cells (cubic cells; the
+# matrices are not a bake's, only in range), one hull ray per probe.
+
+def stored_probes(pack):
+    u32 = lambda v: pack("I", v & 0xFFFFFFFF)
+    f32 = lambda *vs: b"".join(pack("f", v) for v in vs)
+    out = u32(6) + b"Probes" + b"\0\0"
+    out += u32(4) + f32(0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1)
+    out += u32(4) + b"".join(f32(*[p + k / 32.0 for k in range(27)]) for p in range(4))
+    cells = [(0, 1, 2, 3, 1, 2, 3, 4), (1, 3, 2, -1, 3, 4, 2, 0), (0, 2, 3, -1, 4, 3, 1, 0),
+             (0, 3, 1, -1, 2, 4, 1, 0), (0, 1, 2, -1, 3, 2, 1, 0)]
+    out += u32(len(cells))
+    for c, words in enumerate(cells):
+        out += b"".join(u32(w) for w in words)
+        out += f32(*[(1.0 if r == k else 0.0) for r in range(3) for k in range(4)])
+    out += u32(4) + f32(-1, -1, -1, 1, 0, 0, 0, 1, 0, 0, 0, 1)
+    return out
+
+
+write("fuzz_light_probes_read", "tetrahedron_le", bytes([0]) + stored_probes(little))
+write("fuzz_light_probes_read", "tetrahedron_be", bytes([1]) + stored_probes(big))
+write("fuzz_light_probes_read", "tetrahedron_tolerant", bytes([2]) + stored_probes(little))

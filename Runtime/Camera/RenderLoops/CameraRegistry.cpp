@@ -227,8 +227,24 @@ public:
         m_Registry.RenderCameras();
     }
     void UpdateSceneNodes() override { GetSceneNodeRegistry().UpdatePendingBounds(); }
-    void EndOfFrameSceneNodes() override { GetSceneNodeRegistry().EndFrameVisibility(); }
+    void EndOfFrameSceneNodes() override
+    {
+        SceneNodeRegistry& nodes = GetSceneNodeRegistry();
+        nodes.EndFrameVisibility();
+        // The scene's one-frame renderers go with the frame.
+        nodes.ClearIntermediateRenderers();
+    }
     void AddRenderObjectBehaviour(BehaviourListNode& node) override { m_Registry.AddRenderObjectBehaviour(node); }
+    void AddImageFilter(Kavio::GameObject& gameObject, const CameraImageFilter& filter) override
+    {
+        if (Camera* camera = gameObject.QueryComponent<Camera>())
+            camera->AddImageFilter(filter);
+    }
+    void RemoveImageFilter(Kavio::GameObject& gameObject, const CameraImageFilter& filter) override
+    {
+        if (Camera* camera = gameObject.QueryComponent<Camera>())
+            camera->RemoveImageFilter(filter);
+    }
     bool GetCurrentCameraView(CurrentCameraView& out) override
     {
         Camera* camera = m_Registry.GetCurrentCamera();
@@ -268,6 +284,11 @@ CameraRegistry& GetCameraRegistry()
     if (!s_Owner)
         InstallCameraRegistry();
     return s_Owner->m_Registry;
+}
+
+CameraRegistry* GetCameraRegistryPtr()
+{
+    return s_Owner ? &s_Owner->m_Registry : nullptr;
 }
 
 void InstallCameraRegistry()

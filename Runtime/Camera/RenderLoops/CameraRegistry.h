@@ -79,9 +79,14 @@ private:
     BehaviourList m_RenderObjectScripts;
 };
 
+// The registry; made on first use when the GraphicsSettings class has not
+// made it (tests that run without the class).
 CameraRegistry& GetCameraRegistry();
+// The registry, null when none exists.
+CameraRegistry* GetCameraRegistryPtr();
 
 // Makes the registry and installs it as the owner of the cameras' two
-// interfaces; removing destroys it and restores the null owners.
+// interfaces; removing destroys it and restores the null owners. The
+// GraphicsSettings class's initialisation and clean-up call them.
 void InstallCameraRegistry();
 void RemoveCameraRegistry();

@@ -9,8 +9,8 @@
 // additional light needs its own set-up.
 //
 // Shadows are not rendered by this runtime yet (no shadow maps exist): no
-// object receives shadows and no shadow keyword is set. Lightmaps and light
-// scissors are not applied either.
+// object receives shadows and no shadow keyword is set. Light scissors are
+// not applied either.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -134,6 +135,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     const int pixelLightCount = 4;
     const RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBA ambient = settings ? settings->GetAmbientLightInActiveColorSpace() : ColorRGBA(0, 0, 0, 0);
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps && lightmaps->GetLightmapsMode() == kLightmapsModeDual;
 
     dynamic_array<RenderObjectData> objects(kMemTempAlloc);
     dynamic_array<uint8_t> lightData(kMemTempAlloc);
@@ -180,7 +183,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
         }
         const bool lightmapped = IsLightmapped(entry.lightmapIndex);
-        BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, false,
+        BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, dualLightmaps,
                                 vertexLitFallback, pixelLightCount, noAddLights, ambient);
         const int addLights = GetForwardLightsBlock(lightData, size_t(object.lightsOffset)).addLightCount;
 
@@ -320,15 +323,18 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
                 device.DisableLights(0);
                 const float zero[27] = {};
                 SHSetShaderConstants(zero, device);
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, false);
                 break;
             }
             case kLightModeForwardBase:
                 device.SetWorldMatrix(identity.GetPtr());
                 SetupForwardBaseLights(lights);
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, false);
                 break;
             default:
             {
                 device.SetWorldMatrix(identity.GetPtr());
+                SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, true);
                 Light* vertexLights[8];
                 const int count = std::min(lights.vertexLightCount, 8);
                 for (int k = 0; k < count; ++k)

@@ -193,6 +193,9 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
             device.SetSRGBWrite(false);
         }
     }
+    // The filters that run after the opaque queues.
+    if (!camera.GetImageFilters().GetOpaqueFilters().empty())
+        camera.RenderImageFilters(true);
 
     loop.queueRangeStart = kGeometryQueueIndexMax + 1;
     loop.queueRangeEnd = kQueueIndexMax;

@@ -28,6 +28,7 @@
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/CursorInterface.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/GraphicsDeviceInterface.h"
 #include "Runtime/Interfaces/JobSchedulerUsersInterface.h"
@@ -214,9 +215,12 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     GetGlobalCallbacks().arrays[5].Register([] { Record("callbackArray5"); });
 
     ASSERT_TRUE(InitializeEngine());
+    // The GUI classes installed their own owner, which made the GUI state.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"createRenderTexturePool: main derivation messages managers",
-                                                 "createScreenManager", "createGUIState",
+                                                 "createScreenManager",
                                                  "initializeClass: main derivation messages managers"}));
+    EXPECT_TRUE(HasGUIEventDispatcher());
+    EXPECT_TRUE(HasImmediateGUIState());
     EXPECT_FALSE(GetBuiltinResourceRegistry().IsFilled());
     EXPECT_EQ(GetJobScheduler(), nullptr);
 
@@ -236,9 +240,10 @@ TEST_F(EngineInitializationTest, StartAndShutDownRunTheirStepsInTheFixedOrder)
     EXPECT_FALSE(InvokeGraphicsInitializedCallbacksOnce());
 
     AddLogListener(CountingListener);
-    // The text classes installed their own owner at start-up: the recording
-    // one listens to the shut-down.
+    // The text and GUI classes installed their own owners at start-up: the
+    // recording one listens to the shut-down.
     SetTextInterface(&s_Owners);
+    SetGUIStateInterface(&s_Owners);
     Calls().clear();
     CleanupEngine();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"waitForGPU", "clearTextMeshCache", "clearTextMeshCache",
@@ -266,7 +271,7 @@ TEST_F(EngineInitializationTest, EachStartRoutineRunsOnce)
     EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout(), "Initialize engine version: 4.5.1f3 (73cd57f80e3e)"),
               1);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"createRenderTexturePool: main derivation messages managers",
-                                                 "createScreenManager", "createGUIState",
+                                                 "createScreenManager",
                                                  "initializeClass: main derivation messages managers",
                                                  "createGraphicsDevice", "jobScheduler made", "postInitializeClass"}));
 }

@@ -2,25 +2,19 @@
 
 // The OpenGL ES 3.0 device's EGL context: one process-wide set of display,
 // configuration, surface and context (all null while no context exists),
-// made before the device is constructed and destroyed with it. Without a
-// window (headless, the default) the surface is a pbuffer on Mesa's
-// surfaceless display; the configuration asks for an ES 3 renderable type,
-// 16 depth bits, stencil, and the quality level's anti-aliasing samples.
+// made before the device is constructed and destroyed with it. The surface
+// is a window surface where the player window has a system window behind
+// it, else (headless, the default) a pbuffer on Mesa's surfaceless display
+// (GLESContext.h); the configuration asks for an ES 3 renderable type, 16
+// depth bits, stencil, and the quality level's anti-aliasing samples.
 //
 // The thread that owns the context: the main thread at creation, then the
 // render thread when the device runs behind it; the main thread borrows the
 // context through MakeEGLCurrentGLES30 / ReleaseEGLCurrentGLES30.
 
-#include <EGL/egl.h>
+#include "Runtime/GfxDevice/OpenGL/GLESContext.h"
 
-struct EGLStateGLES30
-{
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
-    int surfaceWidth = 0, surfaceHeight = 0;
-};
+typedef EGLStateGLES EGLStateGLES30;
 EGLStateGLES30& GetEGLStateGLES30();
 
 // Takes the window from the screen manager and the samples from the quality

@@ -1204,6 +1204,8 @@ void GfxDeviceGLES30::AddDrawStats(int primitives, int vertices)
 
 void GfxDeviceGLES30::BeginFrame()
 {
+    // The frame is drawn at the window's size: the surface follows it.
+    FollowWindowSizeGLES(GetEGLStateGLES30());
     m_InsideFrame = true;
     ++m_FrameFlag;
     if (!gGraphicsCaps.gles.clearToDiscard)

@@ -11,8 +11,7 @@
 // (a pooled buffer) or a floating-point texture. Passes are queued by
 // (feedback object, program) and run together.
 //
-// The GPU skinner's third property (GpuSkinner's bone count slot) is the
-// source vertex stride in bytes here. The thread that owns the context.
+// The thread that owns the context.
 
 #include <cstdint>
 #include <string>
@@ -102,7 +101,6 @@ public:
     GLuint GetProgramName() const;
     int GetMaxBones() const { return m_MaxBones; }
     const BoneMatrixStoreGLES30* GetBoneStore() const { return m_Bones; }
-    int GetSourceStride() const { return GetBoneCount(); }
 
 private:
     const SkinningProgramGLES30* m_Program = nullptr;

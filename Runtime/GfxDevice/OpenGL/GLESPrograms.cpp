@@ -481,6 +481,24 @@ int UniformCacheSizeGLES(const GpuProgramParameters& params, std::initializer_li
     return largest + 1;
 }
 
+void UniformValueCacheGLES::SetMatrix(GLint location, int rows, const float matrix[16])
+{
+    if (location < 0)
+        return;
+    // Locations are small: a program's uniforms are numbered from 0.
+    if (size_t(location) >= m_Matrices.size())
+    {
+        const size_t old = m_Matrices.size();
+        m_Matrices.resize(size_t(location) + 1);
+        std::memset(static_cast<void*>(m_Matrices.data() + old), 0xFF, (m_Matrices.size() - old) * sizeof(MatrixSlot));
+    }
+    float* slot = m_Matrices[size_t(location)].m;
+    if (std::memcmp(slot, matrix, sizeof(MatrixSlot)) == 0)
+        return;
+    std::memcpy(slot, matrix, sizeof(MatrixSlot));
+    SetUniformMatrixGLES(location, rows, matrix);
+}
+
 void SetUniformMatrixGLES(GLint location, int rows, const float matrix[16])
 {
     if (rows == 3)
@@ -921,13 +939,17 @@ void GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParameters& params, con
 
 namespace
 {
+// "!!GLES" (made for the 2.0 device) and "!!GLES3" (for the 3.0 device) texts
+// are the same kind of program: the prefix table says which device makes them.
 GpuProgram* MakeGLESProgram(GpuProgramFamily family, int, const char* text, CreateGpuProgramOutput& output)
 {
-    return family == kGpuFamilyGLES ? KAVIO_NEW(GlslGpuProgramGLES, kMemShader, text, output) : nullptr;
+    return family == kGpuFamilyGLES || family == kGpuFamilyGLES3 ? KAVIO_NEW(GlslGpuProgramGLES, kMemShader, text, output)
+                                                                   : nullptr;
 }
 } // namespace
 
 void RegisterGLESGpuProgramFactories()
 {
     SetGpuProgramFactory(kGpuFamilyGLES, &MakeGLESProgram);
+    SetGpuProgramFactory(kGpuFamilyGLES3, &MakeGLESProgram);
 }

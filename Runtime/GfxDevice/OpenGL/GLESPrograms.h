@@ -110,19 +110,32 @@ public:
     // The vector when it differs from the slot (the compared bytes are
     // 4 x components); integer parameters truncate each float.
     void SetVector(GLint location, const float value[4], int components, bool isInt);
-    void Clear() { m_Slots.clear(); }
+    // A built-in matrix of the device's per-draw values (SetUniformMatrixGLES)
+    // when it differs from the one last sent to the location: the program
+    // keeps a uniform's value, so a repeated draw sends nothing.
+    void SetMatrix(GLint location, int rows, const float matrix[16]);
+    void Clear()
+    {
+        m_Slots.clear();
+        m_Matrices.clear();
+    }
 
 private:
     struct alignas(16) Slot
     {
         float v[4];
     };
+    struct alignas(16) MatrixSlot
+    {
+        float m[16];
+    };
     std::vector<Slot> m_Slots;
+    std::vector<MatrixSlot> m_Matrices; // by location, grown on first use
 };
 // Sized one past the largest location among the set's single-row value
 // parameters and the given extra locations.
 int UniformCacheSizeGLES(const GpuProgramParameters& params, std::initializer_list<GLint> extra);
-// Matrices are sent uncached: a 3 x 3 parameter its upper-left 3 x 3.
+// A matrix sent as it is: a 3 x 3 parameter its upper-left 3 x 3.
 void SetUniformMatrixGLES(GLint location, int rows, const float matrix[16]);
 // Every value parameter of the set from a packed value buffer; answers the
 // end of the buffer's values (where the texture bindings begin).
@@ -186,7 +199,7 @@ void ResetProgramBinaryCacheGLES();
 class GlslGpuProgramGLES : public GpuProgramGL
 {
 public:
-    // The text after the "!!GLES" prefix; variant 0 is built, its uniforms
+    // The text after the "!!GLES" or "!!GLES3" prefix; variant 0 is built, its uniforms
     // reflected into the output's set with samplers assigned and its
     // attributes into the output's channel bindings.
     GlslGpuProgramGLES(const char* source, CreateGpuProgramOutput& output);
@@ -229,7 +242,7 @@ private:
     VertexChannelBindings* m_Channels = nullptr; // the creation output's, during creation
 };
 
-// Installs the constructor of the "!!GLES" family.
+// Installs the constructor of the "!!GLES" and "!!GLES3" families.
 void RegisterGLESGpuProgramFactories();
 
 // The name of the shader being loaded, for the messages.

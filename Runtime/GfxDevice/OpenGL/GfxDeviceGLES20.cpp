@@ -89,6 +89,10 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     ResetBaseState();
     PrintToLog("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
+    // The base reset clears the flag; programs reach this device through its
+    // render-thread entry (GraphicsHelper::SetShaders) although it always
+    // runs direct.
+    m_IsThreadable = true;
     m_UsesOpenGLConventions = true;
     m_UsesHalfTexelOffset = false;
     m_MaxQueuedFrames = -1;
@@ -104,7 +108,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     m_DynamicVBO = nullptr;
     ReleaseRenderTargetState();
     if (m_ImmediateQuadIndices)
-        gGLES.DeleteBuffers(1, &m_ImmediateQuadIndices);
+        DeleteBuffersGLES20(1, &m_ImmediateQuadIndices);
     m_ImmediateQuadIndices = 0;
     m_UniformBuffers.Clear();
     ClearFixedFunctionCachesGLES();
@@ -123,6 +127,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_World.SetIdentity();
     m_Projection.SetIdentity();
     m_WorldView.SetIdentity();
+    m_ModelViewProjectionDirty = true;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
@@ -137,6 +142,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(1, 1, 1, 1));
     for (int i = 0; i < 8; ++i)
         m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f(0, 0, 0, 0));
+    m_EnvColorsWritten = 0;
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(0, 0, 0, 0));
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogColor, Vector4f(0, 0, 0, 0));
     m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogParams, Vector4f(0, 0, 0, 0));
@@ -155,6 +161,7 @@ void GfxDeviceGLES20::ResetFixedFunctionState()
     m_ColorMask = -1;
     m_StencilRef = -1;
     ForgetProgramBindingGLES();
+    ForgetBufferBindingsGLES20();
     m_RevertBackfacing = m_Flipped = false;
     gGLES.FrontFace(GL_CW);
     SetColor4(m_MatAmbient, -1.0f);
@@ -173,7 +180,7 @@ void GfxDeviceGLES20::ResetFixedFunctionState()
     m_ImmediateVertices.clear();
     m_ImmediateCurrent = ImmediateVertexGLES();
     if (m_ImmediateQuadIndices)
-        gGLES.DeleteBuffers(1, &m_ImmediateQuadIndices);
+        DeleteBuffersGLES20(1, &m_ImmediateQuadIndices);
     m_ImmediateQuadIndices = 0;
     DisableVertexAttributesGLES();
 }
@@ -463,6 +470,7 @@ void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_Projection = matrix;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
     m_TransformDirty |= 4;
+    m_ModelViewProjectionDirty = true;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::GetWorldView() const
@@ -471,6 +479,7 @@ const Matrix4x4f& GfxDeviceGLES20::GetWorldView() const
     {
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3;
+        m_ModelViewProjectionDirty = true;
     }
     return m_WorldView;
 }
@@ -869,12 +878,14 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     else
     {
         values.SetVectorParam(kShaderVecFFColor, ToVector(m_FFColor));
-        for (int i = 0; i < 8; ++i)
-        {
-            const float* c = m_FF.stages[i].color;
-            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i,
-                                  i < m_FF.activeStageCount ? ToVector(c) : Vector4f(0, 0, 0, 0));
-        }
+        // The active stages' constant colours, zero beyond them: only the
+        // colours a draw may have left non-zero are cleared again.
+        const int active = std::clamp(m_FF.activeStageCount, 0, 8);
+        for (int i = 0; i < active; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, ToVector(m_FF.stages[i].color));
+        for (int i = active; i < m_EnvColorsWritten; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f(0, 0, 0, 0));
+        m_EnvColorsWritten = active;
         // Most draws repeat the previous draw's key: the cache lookup is
         // skipped while the key and the cache are unchanged.
         const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, m_FogMode);
@@ -895,7 +906,7 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     }
     if (params && program)
     {
-        SendBuiltinMatrices(params->GetBuiltinParams(), program);
+        SendBuiltinMatrices(params->GetBuiltinParams(), *cache);
         ApplyPendingProperties(params, *cache);
     }
     else
@@ -906,13 +917,13 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     (void)immediateMode;
 }
 
-void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, GLint)
+void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, UniformValueCacheGLES& cache)
 {
     const Matrix4x4f& mv = m_WorldView;
     const auto send = [&](int param, const Matrix4x4f& m) {
         const BuiltinShaderParamIndices::MatrixParamData& p = indices.mat[param];
         if (p.IsUsed())
-            SetUniformMatrixGLES(p.gpuIndex, p.rows, m.GetPtr());
+            cache.SetMatrix(p.gpuIndex, p.rows, m.GetPtr());
     };
     // The upper 3 x 3 of a matrix scaled by the uniform scale of mode 1.
     const auto scaled = [&](Matrix4x4f m) {
@@ -926,7 +937,14 @@ void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indic
         return m;
     };
     if (indices.mat[kShaderMatMVP].IsUsed())
-        send(kShaderMatMVP, m_Projection * mv);
+    {
+        if (m_ModelViewProjectionDirty)
+        {
+            m_ModelViewProjection = m_Projection * mv;
+            m_ModelViewProjectionDirty = false;
+        }
+        send(kShaderMatMVP, m_ModelViewProjection);
+    }
     send(kShaderMatMV, mv);
     if (indices.mat[kShaderMatTransMV].IsUsed())
     {
@@ -953,7 +971,7 @@ void GfxDeviceGLES20::SendBuiltinMatrices(const BuiltinShaderParamIndices& indic
     {
         Matrix4x4f m = scaled(mv);
         m.GetPtr()[12] = m.GetPtr()[13] = m.GetPtr()[14] = 0.0f;
-        SetUniformMatrixGLES(normal.gpuIndex, 3, m.GetPtr());
+        cache.SetMatrix(normal.gpuIndex, 3, m.GetPtr());
     }
     const BuiltinShaderParamIndices::MatrixParamData& scale = indices.mat[kShaderInstanceMatrixCount];
     if (scale.IsUsed())
@@ -1104,7 +1122,7 @@ GLuint GfxDeviceGLES20::GetImmediateQuadIndexBuffer()
         std::vector<uint16_t> indices(size_t(kImmediateBatchVertices / 4) * 6);
         FillQuadIndicesGLES(indices.data(), kImmediateBatchVertices / 4);
         gGLES.GenBuffers(1, &m_ImmediateQuadIndices);
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadIndices);
         gGLES.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }
     return m_ImmediateQuadIndices;
@@ -1121,8 +1139,8 @@ void GfxDeviceGLES20::ImmediateEnd()
         dynamic.UploadVertices(m_ImmediateVertices.data(), count * int(sizeof(ImmediateVertexGLES)), buffer);
     const int mode = m_ImmediateMode;
     if (mode == kPrimitiveQuads)
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, GetImmediateQuadIndexBuffer());
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, GetImmediateQuadIndexBuffer());
+    BindBufferGLES20(GL_ARRAY_BUFFER, buffer);
 
     const GLsizei stride = GLsizei(sizeof(ImmediateVertexGLES));
     auto at = [base](size_t offset) { return VertexAttributePointerGLES(base, offset); };
@@ -1162,14 +1180,22 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     AddDrawStats(primitives, count);
     DisableVertexAttributesGLES();
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // --- the frame -------------------------------------------------------------------------
 
 void GfxDeviceGLES20::BeginFrame()
 {
+    // The frame is drawn at the window's size (the screen manager resized
+    // the window): the surface follows it, and so does the default target.
+    EGLStateGLES20& egl = GetEGLStateGLES20();
+    if (FollowWindowSizeGLES(egl))
+    {
+        m_RT.defaultColor.width = m_RT.defaultDepth.width = egl.surfaceWidth;
+        m_RT.defaultColor.height = m_RT.defaultDepth.height = egl.surfaceHeight;
+    }
     m_InsideFrame = true;
     m_RT.defaultColor.clearPending = true;
     m_RT.defaultDepth.clearPending = true;

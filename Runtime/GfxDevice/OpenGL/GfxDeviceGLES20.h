@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/OpenGL/GLESContext.h"
 #include "Runtime/GfxDevice/OpenGL/GLESDeviceState.h"
 #include "Runtime/GfxDevice/OpenGL/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/OpenGL/GLESFunctions.h"
@@ -29,23 +30,13 @@ class DynamicVBOGLES20;
 
 // --- EGL --------------------------------------------------------------------------
 
-// The process-wide EGL record of the device.
-struct EGLStateGLES20
-{
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
-    int surfaceWidth = 0, surfaceHeight = 0;
-};
+// The process-wide EGL record of the device (GLESContext.h).
+typedef EGLStateGLES EGLStateGLES20;
 EGLStateGLES20& GetEGLStateGLES20();
 
-// Tears down earlier EGL state, then makes the display, config, surface and
-// an OpenGL ES 2 context and makes them current. The window gives the
-// surface size (64 x 64 without one). The platform has no native window EGL
-// can draw on, so the display is the surfaceless one when the EGL library
-// offers it and the surface a pbuffer; the config list is the pbuffer form of
-// the window list with 8-bit colour sizes. False with the step's message.
+// Makes the device's EGL set-up (CreateEGLStateGLES: "GLES20: ..." lines)
+// with an OpenGL ES 2 context and 16 depth bits, on the window (null:
+// headless, a 64 x 64 pbuffer).
 bool InitEGLGLES20(void* window);
 void ShutdownEGLGLES20();
 
@@ -128,7 +119,7 @@ static_assert(sizeof(ImmediateVertexGLES) == 220, "an immediate vertex is 220 by
 
 // --- the device -----------------------------------------------------------------------
 
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 final : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES20();
@@ -285,7 +276,7 @@ public:
 private:
     void ResetFixedFunctionState();
     void ApplyFrontFace();
-    void SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, GLint programName);
+    void SendBuiltinMatrices(const BuiltinShaderParamIndices& indices, UniformValueCacheGLES& cache);
     void ApplyPendingProperties(const GpuProgramParameters* params, UniformValueCacheGLES& cache);
     bool BoundTargetHasColor() const;
     void InitRenderTargetState();
@@ -308,6 +299,13 @@ private:
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
     mutable int m_TransformDirty = 7;
+    // Projection x world-view, remade when either changed (most draws
+    // repeat the last one's).
+    Matrix4x4f m_ModelViewProjection;
+    mutable bool m_ModelViewProjectionDirty = true;
+    // "_glesTextureEnvColor0" and the next ones the last fixed-function draw
+    // set (those beyond are zero).
+    int m_EnvColorsWritten = 8;
     int m_FogMode = -1;
 
     FixedFunctionRecordGLES m_FF;

@@ -135,8 +135,24 @@ RenderSurfaceHandle GfxDeviceGL::CreateColorSurface(TextureID texture, int width
     else if (texture.IsValid())
     {
         gGL.TexImage2D(GL_TEXTURE_2D, 0, GLint(gl.internalFormat), width, height, 0, gl.format, gl.type, nullptr);
+        // The texture's sampler settings reach the device only when a setter
+        // changes one: until then it samples bilinearly, as those settings'
+        // defaults say, and not with the API's default mip-mapped filter,
+        // under which a texture of one level samples as black.
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (mips)
             gGL.GenerateMipmap(GL_TEXTURE_2D);
+        // Not left bound and enabled on the unit: a fixed-function draw into
+        // the target would read the texture it writes.
+        TextureUnitStateGL& unit = m_State.textures[0];
+        if (unit.texture == int(TextureIdMap::Query(texture)))
+        {
+            gGL.BindTexture(GL_TEXTURE_2D, 0);
+            gGL.Disable(GL_TEXTURE_2D);
+            unit.texture = 0;
+            unit.texDim = 0;
+        }
     }
     else
         surface->renderBuffer = MakeRenderBuffer(gl.internalFormat, width, height, samples);

@@ -53,6 +53,25 @@ AttributePointer s_AttributePointers[32];
 // The array buffer the attributes read (the caller bound it).
 GLuint s_ArrayBuffer = 0;
 
+// The mesh whose draw set the arrays up last, and what for: a draw of the
+// same mesh with the same bindings and buffer finds the arrays as it left
+// them and skips the set-up. Any other set-up, a disable, and a change of
+// that mesh's data or buffers forget it.
+struct MeshAttributeSetup
+{
+    const VBO* mesh = nullptr;
+    VertexChannelBindings bindings;
+    GLuint buffer = 0;
+    const uint8_t* base = nullptr;
+};
+MeshAttributeSetup s_MeshSetup;
+
+void ForgetMeshSetup(const VBO* mesh)
+{
+    if (!mesh || s_MeshSetup.mesh == mesh)
+        s_MeshSetup.mesh = nullptr;
+}
+
 void EnableAttribute(GLuint location, uint32_t& enabled)
 {
     if (!(s_EnabledAttributes & (1u << location)))
@@ -113,6 +132,7 @@ const void* BufferMemoryKeyGLES(GLuint buffer)
 void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const VertexChannelsGLES& channels,
                                uint32_t missingChannels, GLuint arrayBuffer)
 {
+    ForgetMeshSetup(nullptr);
     s_ArrayBuffer = arrayBuffer;
     uint32_t mask = bindings.GetInputMask();
     for (int c = 0; c < kShaderChannelCount; ++c)
@@ -174,6 +194,7 @@ void SetupVertexAttributesGLES(const VertexChannelBindings& bindings, const Vert
 
 void DisableVertexAttributesGLES()
 {
+    ForgetMeshSetup(nullptr);
     if (!gGLES.DisableVertexAttribArray)
         return;
     gGLES.DisableVertexAttribArray(0);
@@ -230,6 +251,7 @@ VBOGLES20::VBOGLES20(GfxDeviceGLES20& device) : m_Device(device) {}
 
 VBOGLES20::~VBOGLES20()
 {
+    ForgetMeshSetup(this);
     ReleaseBuffers();
 }
 
@@ -246,12 +268,13 @@ void VBOGLES20::DeleteVertexBuffer(int index)
     if (!m_VertexBuffers[index])
         return;
     UnregisterAllocation(BufferMemoryKeyGLES(m_VertexBuffers[index]));
-    gGLES.DeleteBuffers(1, &m_VertexBuffers[index]);
+    DeleteBuffersGLES20(1, &m_VertexBuffers[index]);
     m_VertexBuffers[index] = 0;
 }
 
 void VBOGLES20::UpdateVertexData(const VertexBufferData& data)
 {
+    ForgetMeshSetup(this);
     const int previousSize = m_VertexDataSize;
     BuildSourceCopy(data, CopyAllStreams);
     m_VertexDataSize = int(GetUsedSize());
@@ -288,7 +311,7 @@ void VBOGLES20::UpdateVertexBuffers(bool recreate)
     const uint8_t* source = GetSourceCopy();
     for (int i = 0; i < ringSize; ++i)
     {
-        gGLES.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+        BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
         if (respecify)
         {
             gGLES.BufferData(GL_ARRAY_BUFFER, m_VertexDataSize, source, m_VertexUsage);
@@ -302,7 +325,7 @@ void VBOGLES20::UpdateVertexBuffers(bool recreate)
     StreamInfo unused;
     if (!dynamic && !FindStreamOfMode(kStreamModeWritePersist, unused))
         UnloadSourceVertices();
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[0]);
+    BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[0]);
     m_CurrentBuffer = 0;
 }
 
@@ -326,23 +349,24 @@ void VBOGLES20::UploadIndices()
     {
         if (!m_IndexBuffer)
             gGLES.GenBuffers(1, &m_IndexBuffer);
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
         gGLES.BufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_IndexData, m_IndexUsage);
         UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
         RegisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer), size_t(bytes), nullptr, __FILE__, __LINE__);
         m_IndexBytes = bytes;
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     else if (m_IndexBuffer)
     {
         UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
-        gGLES.DeleteBuffers(1, &m_IndexBuffer);
+        DeleteBuffersGLES20(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
     }
 }
 
 void VBOGLES20::Recreate()
 {
+    ForgetMeshSetup(this);
     if (GetSourceCopy())
         UpdateVertexBuffers(true);
     if (m_IndexBytes > 0)
@@ -403,10 +427,25 @@ void VBOGLES20::DrawCore(const VertexChannelBindings& channels, const void* indi
                          int indexCount, int topology, int vertexCount)
 {
     m_Device.SetHasVertexColor(channels.GetSourceMap() & kShaderChannelsColor);
-    gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
     const GLuint vertexBuffer = m_UseGLVertexBuffer ? m_VertexBuffers[m_CurrentBuffer] : 0;
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferGLES20(GL_ARRAY_BUFFER, vertexBuffer);
     const uint8_t* base = vertexBuffer ? nullptr : GetSourceCopy();
+    // Routed coordinates depend on the texture stages: set up every time.
+    const bool routed = m_Device.IsTexCoordSet0Routed() || m_Device.IsTexCoordSet1Routed();
+    if (routed || s_MeshSetup.mesh != this || s_MeshSetup.buffer != vertexBuffer || s_MeshSetup.base != base ||
+        !(s_MeshSetup.bindings == channels))
+        SetUpAttributes(channels, vertexBuffer, base, routed);
+    m_Device.SetTopology(topology);
+    m_Device.PrepareForDraw(false);
+    gGLES.DrawElements(DrawModeOfTopologyGLES(topology), indexCount, GL_UNSIGNED_SHORT, indices);
+    m_Device.AddDrawStats(PrimitiveCountGLES(topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, indexCount),
+                          vertexCount);
+}
+
+void VBOGLES20::SetUpAttributes(const VertexChannelBindings& channels, GLuint vertexBuffer, const uint8_t* base,
+                                bool routed)
+{
     VertexChannelsGLES layout;
     uint32_t missing = 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
@@ -424,11 +463,13 @@ void VBOGLES20::DrawCore(const VertexChannelBindings& channels, const void* indi
         layout.components[c] = info.format == kChannelFormatColor ? 4 : info.dimension;
     }
     SetupVertexAttributesGLES(channels, layout, missing, vertexBuffer);
-    m_Device.SetTopology(topology);
-    m_Device.PrepareForDraw(false);
-    gGLES.DrawElements(DrawModeOfTopologyGLES(topology), indexCount, GL_UNSIGNED_SHORT, indices);
-    m_Device.AddDrawStats(PrimitiveCountGLES(topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, indexCount),
-                          vertexCount);
+    if (!routed)
+    {
+        s_MeshSetup.mesh = this;
+        s_MeshSetup.bindings = channels;
+        s_MeshSetup.buffer = vertexBuffer;
+        s_MeshSetup.base = base;
+    }
 }
 
 bool VBOGLES20::MapVertexStream(VertexStreamData& outData, unsigned stream)
@@ -446,7 +487,7 @@ bool VBOGLES20::MapVertexStream(VertexStreamData& outData, unsigned stream)
     const bool wholeMap = gles.hasMapBuffer && whole && ext && ext->MapBufferOES;
     if (!m_UseGLVertexBuffer || !(range || wholeMap))
         return SystemMemoryVBO::MapVertexStream(outData, stream);
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+    BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     uint8_t* pointer = nullptr;
     if (range)
         pointer = static_cast<uint8_t*>(
@@ -478,19 +519,20 @@ void VBOGLES20::UnmapVertexStream(unsigned stream)
     m_IsStreamMapped[stream] = false;
     if (!m_UseGLVertexBuffer)
         return;
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+    BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     const GLESExtensionFunctions* ext = GetCurrentGLESExtensions();
     const bool mapped = gGraphicsCaps.gles.hasMapBufferRange || (gGraphicsCaps.gles.hasMapBuffer && m_MappedWithMapBuffer);
     if (mapped && ext && ext->UnmapBuffer)
         ext->UnmapBuffer(GL_ARRAY_BUFFER);
     else if (GetSourceCopy())
         gGLES.BufferSubData(GL_ARRAY_BUFFER, 0, m_VertexDataSize, GetSourceCopy());
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
     m_MappedWithMapBuffer = false;
 }
 
 void VBOGLES20::ForgetBuffers()
 {
+    ForgetMeshSetup(this);
     // The names went with the context; their memory records go too.
     for (GLuint& buffer : m_VertexBuffers)
     {
@@ -511,6 +553,7 @@ void VBOGLES20::ForgetBuffers()
 
 void VBOGLES20::ReleaseBuffers()
 {
+    ForgetMeshSetup(this);
     if (!gGLES.DeleteBuffers)
         return;
     for (int i = 0; i < 3; ++i)
@@ -518,11 +561,55 @@ void VBOGLES20::ReleaseBuffers()
     if (m_IndexBuffer)
     {
         UnregisterAllocation(BufferMemoryKeyGLES(m_IndexBuffer));
-        gGLES.DeleteBuffers(1, &m_IndexBuffer);
+        DeleteBuffersGLES20(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
     }
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// --- buffer bindings ------------------------------------------------------------------------
+
+namespace
+{
+// The buffers the context has bound to GL_ARRAY_BUFFER and
+// GL_ELEMENT_ARRAY_BUFFER; kUnknownBuffer until a bind is sent.
+const GLuint kUnknownBuffer = ~GLuint(0);
+GLuint s_BoundBuffers[2] = {kUnknownBuffer, kUnknownBuffer};
+
+GLuint* BoundBufferOf(GLenum target)
+{
+    switch (target)
+    {
+    case GL_ARRAY_BUFFER: return &s_BoundBuffers[0];
+    case GL_ELEMENT_ARRAY_BUFFER: return &s_BoundBuffers[1];
+    default: return nullptr;
+    }
+}
+} // namespace
+
+void BindBufferGLES20(GLenum target, GLuint buffer)
+{
+    GLuint* bound = BoundBufferOf(target);
+    if (bound && *bound == buffer)
+        return;
+    gGLES.BindBuffer(target, buffer);
+    if (bound)
+        *bound = buffer;
+}
+
+void DeleteBuffersGLES20(GLsizei count, const GLuint* buffers)
+{
+    gGLES.DeleteBuffers(count, buffers);
+    for (GLsizei i = 0; i < count; ++i)
+        for (GLuint& bound : s_BoundBuffers)
+            if (bound == buffers[i])
+                bound = 0;
+}
+
+void ForgetBufferBindingsGLES20()
+{
+    s_BoundBuffers[0] = s_BoundBuffers[1] = kUnknownBuffer;
 }
 
 // --- the rings -----------------------------------------------------------------------------
@@ -536,10 +623,10 @@ void BufferRingGLES::Create(GLenum bufferTarget, int size, int count)
     gGLES.GenBuffers(count, names.data());
     for (GLuint name : names)
     {
-        gGLES.BindBuffer(target, name);
+        BindBufferGLES20(target, name);
         gGLES.BufferData(target, size, copy.data(), GL_STREAM_DRAW);
     }
-    gGLES.BindBuffer(target, 0);
+    BindBufferGLES20(target, 0);
     next = 0;
     last = -1;
 }
@@ -547,7 +634,7 @@ void BufferRingGLES::Create(GLenum bufferTarget, int size, int count)
 void BufferRingGLES::Destroy()
 {
     if (!names.empty() && gGLES.DeleteBuffers)
-        gGLES.DeleteBuffers(GLsizei(names.size()), names.data());
+        DeleteBuffersGLES20(GLsizei(names.size()), names.data());
     names.clear();
     sizes.clear();
     copy.clear();
@@ -569,7 +656,7 @@ void BufferRingGLES::Submit(int bytes)
         return;
     last = next;
     next = (next + 1) % int(names.size());
-    gGLES.BindBuffer(target, names[size_t(last)]);
+    BindBufferGLES20(target, names[size_t(last)]);
     if (sizes[size_t(last)] < bytes)
     {
         gGLES.BufferData(target, bytes, copy.data(), GL_STREAM_DRAW);
@@ -577,7 +664,7 @@ void BufferRingGLES::Submit(int bytes)
     }
     else
         gGLES.BufferSubData(target, 0, bytes, copy.data());
-    gGLES.BindBuffer(target, 0);
+    BindBufferGLES20(target, 0);
 }
 
 // --- DynamicVBOGLES20 -----------------------------------------------------------------------
@@ -599,7 +686,7 @@ DynamicVBOGLES20::~DynamicVBOGLES20()
 {
     DestroyRings();
     if (m_QuadIndexBuffer && gGLES.DeleteBuffers)
-        gGLES.DeleteBuffers(1, &m_QuadIndexBuffer);
+        DeleteBuffersGLES20(1, &m_QuadIndexBuffer);
 }
 
 void DynamicVBOGLES20::CreateRings()
@@ -723,7 +810,7 @@ GLuint DynamicVBOGLES20::GetQuadIndexBuffer()
     if (!m_QuadIndexBuffer)
     {
         gGLES.GenBuffers(1, &m_QuadIndexBuffer);
-        gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
         gGLES.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_QuadIndices.size() * 2), m_QuadIndices.data(),
                          GL_STATIC_DRAW);
     }
@@ -764,7 +851,7 @@ void DynamicVBOGLES20::DrawChunk(const VertexChannelBindings& channels)
     if (m_VertexCount == 0 || (indexed && m_IndexCount == 0))
         return;
     const GLuint vertexBuffer = m_VertexRing ? m_VertexRing->LastBuffer() : 0;
-    gGLES.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferGLES20(GL_ARRAY_BUFFER, vertexBuffer);
     GLuint elementBuffer = 0;
     const void* indices = nullptr;
     if (mode == 2)
@@ -773,7 +860,7 @@ void DynamicVBOGLES20::DrawChunk(const VertexChannelBindings& channels)
         elementBuffer = m_IndexRing->LastBuffer();
     else
         indices = m_ClientIndices.data();
-    gGLES.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
 
     const int topology = mode == 1 || mode == 3 ? kPrimitiveTriangleStripDeprecated
                          : mode == 4            ? kPrimitiveLines

@@ -59,6 +59,17 @@ void DisableVertexAttributesGLES();
 // The attribute arrays the cache holds as enabled (bit = location).
 uint32_t GetEnabledVertexAttributesGLES();
 
+// The array and element buffer bindings of the 2.0 device's context behind
+// one cache: glBindBuffer only when the buffer differs from the one last
+// bound to its target (a draw of the same mesh binds nothing). Deleting
+// through DeleteBuffersGLES20 forgets the binding of a deleted buffer, as
+// the API unbinds it; ForgetBufferBindingsGLES20 (GfxDevice::InvalidateState,
+// or code that bound buffers itself) makes the next binds reach the driver.
+// Other targets go straight through.
+void BindBufferGLES20(GLenum target, GLuint buffer);
+void DeleteBuffersGLES20(GLsizei count, const GLuint* buffers);
+void ForgetBufferBindingsGLES20();
+
 // The GL type of a channel format (0 float, 1 half, 2 colour bytes, 3 byte);
 // any other logs "Vertex channel has invalid type for GLES" and answers 0.
 GLenum ChannelTypeGLES(int format);
@@ -105,6 +116,7 @@ private:
     void UploadIndices();
     void DrawCore(const VertexChannelBindings& channels, const void* indices, GLuint elementBuffer, int indexCount,
                   int topology, int vertexCount);
+    void SetUpAttributes(const VertexChannelBindings& channels, GLuint vertexBuffer, const uint8_t* base, bool routed);
     void DeleteVertexBuffer(int index);
 
     GfxDeviceGLES20& m_Device;

@@ -92,11 +92,11 @@ public:
 
     uint32_t GetChannelMap() const override { return m_ApiSkinner->GetChannelMap(); }
     int GetVertexCount() const override { return m_ApiSkinner->GetVertexCount(); }
-    int GetBoneCount() const override { return m_ApiSkinner->GetBoneCount(); }
+    int GetSourceStride() const override { return m_ApiSkinner->GetSourceStride(); }
     int GetBonesPerVertex() const override { return m_ApiSkinner->GetBonesPerVertex(); }
     void SetChannelMap(uint32_t value) override { m_ApiSkinner->SetChannelMap(value); }
     void SetVertexCount(int value) override { m_ApiSkinner->SetVertexCount(value); }
-    void SetBoneCount(int value) override { m_ApiSkinner->SetBoneCount(value); }
+    void SetSourceStride(int value) override { m_ApiSkinner->SetSourceStride(value); }
     void SetBonesPerVertex(int value) override { m_ApiSkinner->SetBonesPerVertex(value); }
 
     GpuSkinner* GetApiSkinner() const { return m_ApiSkinner; }

@@ -143,7 +143,7 @@ public:
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
     PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
-    Vector3f GetLightProbeAnchorPosition(const Vector3f& fallback) const;
+    Vector3f GetLightProbeAnchorPosition(const Vector3f& fallback) const override;
     int& GetLastLightProbeTetrahedron() { return m_LastLightProbeTetrahedron; }
     uint32_t GetSortingLayerID() const { return m_SortingLayerID; }
     int GetSortingLayer() const { return m_SortingLayer; }

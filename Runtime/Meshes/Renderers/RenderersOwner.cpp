@@ -31,12 +31,13 @@ public:
         if (Renderer* r = AsRenderer(renderer))
             r->SetLightmapIndex(index);
     }
-    void SetSharedMesh(Kavio::Component& meshFilter, Object* mesh) override
+    void SetSharedMesh(Kavio::Component& component, Object* mesh) override
     {
-        if (!meshFilter.IsDerivedFrom(ClassID::MeshFilter))
-            return;
-        const bool isMesh = mesh && mesh->IsDerivedFrom(ClassID::Mesh);
-        static_cast<MeshFilter&>(meshFilter).SetSharedMesh(PPtr<Mesh>(isMesh ? mesh->GetInstanceID() : 0));
+        const PPtr<Mesh> shared(mesh && mesh->IsDerivedFrom(ClassID::Mesh) ? mesh->GetInstanceID() : 0);
+        if (component.IsDerivedFrom(ClassID::MeshFilter))
+            static_cast<MeshFilter&>(component).SetSharedMesh(shared);
+        else if (component.GetClassID() == int(ClassID::MeshRenderer))
+            static_cast<MeshRenderer&>(component).SetSharedMesh(shared);
     }
     void SetMaterial(Kavio::Component& renderer, int slot, Object* material) override
     {

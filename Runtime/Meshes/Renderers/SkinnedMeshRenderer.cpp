@@ -750,8 +750,10 @@ bool SkinnedMeshRenderer::PrepareSkinGPU(uint32_t requestedChannels, int flags, 
         return true;
     if (!m_GpuSkinnerHasSource || m_MeshDirty)
     {
+        // The skinned stream: stream 0's channels and stride.
         m_GpuSkinner->SetVertexCount(record.vertexCount);
-        m_GpuSkinner->SetChannelMap(m_Channels);
+        m_GpuSkinner->SetChannelMap(m_CachedMesh->GetVertexData().GetStream(0).channelMask & kSkinnedStreamChannels);
+        m_GpuSkinner->SetSourceStride(record.sourceStride);
         m_GpuSkinner->SetDestVBO(m_VBO);
         m_GpuSkinner->SetBonesPerVertex(GetBonesPerVertex());
         GetGfxDevice().SetGpuSkinnerSource(m_GpuSkinner, record.sourceVertices, record.influences, m_MeshDirty);

@@ -29,6 +29,11 @@ public:
         const PlayerSettings* settings = GetPlayerSettings();
         return settings ? settings->GetRenderingPath() : 1;
     }
+    bool GetGpuSkinning() const override
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        return settings && settings->gpuSkinning;
+    }
 };
 PlayerSettingsOwner s_PlayerSettingsOwner;
 

@@ -233,7 +233,14 @@ bool PersistentObjectManager::ReadStreamFromFile(int index, const std::string& f
 {
     std::unique_ptr<SerializedFile> file(new SerializedFile());
     if (!file->OpenFromFile(filePath, images, kSerializedFileCacheBlockSize, m_CacheBlockCount, options, offset))
+    {
+        // A file cut short is refused without a word by the file itself, and
+        // the objects the game needs from it would load as nothing unseen:
+        // it is reported here, once for each file.
+        if (file->IsCutShort() && m_ReportedCutShort.insert(index).second)
+            ErrorString(Format("Failed to read file '%s' because it is corrupted.", filePath.c_str()));
         return false;
+    }
     file->SetKeptLoaded(keptLoaded);
     InstallStream(index, file.release());
     return true;

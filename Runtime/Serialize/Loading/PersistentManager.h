@@ -181,6 +181,7 @@ private:
     unsigned m_CacheBlockCount;
     std::deque<int> m_ActiveFiles;
     std::set<std::string> m_ExplicitNames;
+    std::set<int> m_ReportedCutShort; // file indices whose cut-short file was reported
     std::string m_BaseFolder;
 
     Mutex m_ManagerLock;

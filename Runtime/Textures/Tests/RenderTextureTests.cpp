@@ -195,7 +195,8 @@ TEST_F(RenderTextureTest, CreateChecksTheRequestAgainstTheDevice)
     EXPECT_EQ(large->GetDataHeight(), 2048);
     EXPECT_EQ(TakeLog(), (Log {Format("CreateColorSurface #1 tex=%d 2048x2048 samples=1 depth=1 dim=2 format=0 flags=128",
                                      Tex(large)),
-                              "CreateDepthSurface #2 tex=0 2048x2048 samples=1 dim=2 format=2 flags=0"}));
+                              "CreateDepthSurface #2 tex=0 2048x2048 samples=1 dim=2 format=2 flags=0",
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 0", Tex(large))}));
     EXPECT_FLOAT_EQ(large->GetTexelSizeX(), 1.0f / 2048.0f);
 }
 
@@ -216,7 +217,8 @@ TEST_F(RenderTextureTest, SamplesMipsAndIdentifiersFollowTheCapabilities)
     EXPECT_EQ(TakeLog(), (Log {"CreateColorSurface #1 tex=0 128x128 samples=4 depth=1 dim=2 format=0 flags=128",
                               Format("CreateColorSurface #2 tex=%d 128x128 samples=1 depth=1 dim=2 format=0 flags=128",
                                      Tex(rt)),
-                              "CreateDepthSurface #3 tex=0 128x128 samples=4 dim=2 format=2 flags=0"}));
+                              "CreateDepthSurface #3 tex=0 128x128 samples=4 dim=2 format=2 flags=0",
+                              Format("SetTextureParams tex=%d 2 1 1 1 1 0", Tex(rt))}));
 
     // A cube map with anti-aliasing 4 has one sample, and mips (flag 2).
     RenderTexture* cube = MakeRT(64, 64);
@@ -226,7 +228,8 @@ TEST_F(RenderTextureTest, SamplesMipsAndIdentifiersFollowTheCapabilities)
     ASSERT_TRUE(cube->Create());
     EXPECT_EQ(TakeLog(), (Log {Format("CreateColorSurface #4 tex=%d 64x64 samples=1 depth=1 dim=4 format=0 flags=130",
                                      Tex(cube)),
-                              "CreateDepthSurface #5 tex=0 64x64 samples=1 dim=4 format=2 flags=0"}));
+                              "CreateDepthSurface #5 tex=0 64x64 samples=1 dim=4 format=2 flags=0",
+                              Format("SetTextureParams tex=%d 4 1 1 1 1 0", Tex(cube))}));
 
     // With sampled depth the depth surface carries the second identifier;
     // sRGB and random write add their flags.
@@ -240,7 +243,9 @@ TEST_F(RenderTextureTest, SamplesMipsAndIdentifiersFollowTheCapabilities)
     EXPECT_EQ(TakeLog(), (Log {Format("CreateColorSurface #6 tex=%d 32x16 samples=1 depth=1 dim=2 format=0 flags=148",
                                      Tex(sampled)),
                               Format("CreateDepthSurface #7 tex=%d 32x16 samples=1 dim=2 format=2 flags=0",
-                                     Secondary(sampled))}));
+                                     Secondary(sampled)),
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 1", Tex(sampled)),
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 1", Secondary(sampled))}));
     EXPECT_EQ(sampled->GetStoredColorSpace(), 1);
 
     // A shadow map with native support: no colour identifier (flag 0x40),
@@ -252,7 +257,8 @@ TEST_F(RenderTextureTest, SamplesMipsAndIdentifiersFollowTheCapabilities)
     ASSERT_TRUE(shadow->Create());
     EXPECT_EQ(TakeLog(), (Log {"CreateColorSurface #8 tex=0 512x512 samples=1 depth=1 dim=2 format=3 flags=192",
                               Format("CreateDepthSurface #9 tex=%d 512x512 samples=1 dim=2 format=2 flags=8",
-                                     Tex(shadow))}));
+                                     Tex(shadow)),
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 0", Tex(shadow))}));
     EXPECT_FALSE(shadow->IsSecondaryTextureIDUsed());
     shadow->ApplySettings();
     EXPECT_EQ(shadow->GetAnisoLevel(), 0);
@@ -268,7 +274,9 @@ TEST_F(RenderTextureTest, SamplesMipsAndIdentifiersFollowTheCapabilities)
                                      Tex(pooled)),
                               Format("CreateDepthSurface #11 tex=%d 8x8 samples=1 dim=2 format=1 flags=32",
                                      Secondary(pooled)),
-                              "SetSurfaceFlags #10 2 4294967292", "SetSurfaceFlags #11 2 4294967292"}));
+                              "SetSurfaceFlags #10 2 4294967292", "SetSurfaceFlags #11 2 4294967292",
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 0", Tex(pooled)),
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 0", Secondary(pooled))}));
 }
 
 TEST_F(RenderTextureTest, BindingTargetsSetsViewportFlipAndResolves)
@@ -280,7 +288,7 @@ TEST_F(RenderTextureTest, BindingTargetsSetsViewportFlipAndResolves)
     EXPECT_EQ(TakeLog(), (Log {"CreateColorSurface #1 tex=" + std::to_string(Tex(rt)) +
                                   " 64x32 samples=1 depth=1 dim=2 format=0 flags=128",
                               "CreateDepthSurface #2 tex=0 64x32 samples=1 dim=2 format=2 flags=0",
-                              "SetRenderTarget flags=0", "SetRenderTargets 1 [#1] #2 mip=0 face=-1",
+                              Format("SetTextureParams tex=%d 2 1 1 1 0 0", Tex(rt)), "SetRenderTarget flags=0", "SetRenderTargets 1 [#1] #2 mip=0 face=-1",
                               "SetViewport 0 0 64 32", "SetProjectionFlipped 1"}));
     EXPECT_EQ(RenderTexture::GetActive(), rt);
     // The same texture again: false, the viewport kept.

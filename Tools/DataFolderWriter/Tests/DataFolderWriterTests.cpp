@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -191,6 +193,7 @@ company "Some Company"
 product Tiny
 screen 200 100
 vsync 0
+resolutiondialog 2
 assembly Game.dll
 script Demo.Mover Game.dll order 3
 script Spinner Game.dll
@@ -222,6 +225,7 @@ object Later
     EXPECT_EQ(description.defaultScreenWidth, 200);
     EXPECT_EQ(description.defaultScreenHeight, 100);
     EXPECT_EQ(description.vSyncCount, 0);
+    EXPECT_EQ(description.displayResolutionDialog, 2);
     EXPECT_EQ(description.scriptAssemblyNames, (std::vector<std::string>{"KavioEngine.dll", "", "Game.dll"}));
     ASSERT_EQ(description.scripts.size(), 2u);
     EXPECT_EQ(description.scripts[0].nameSpace, "Demo");
@@ -276,6 +280,36 @@ object Later
     ASSERT_EQ(level.file->GetExternalReferenceCount(), 2u);
     EXPECT_EQ(level.file->GetExternalReference(0).pathName, "sharedassets1.assets");
     EXPECT_EQ(level.file->GetExternalReference(1).pathName, "mainData");
+}
+
+// A child's position is local to its parent: each Transform stores, after
+// its game object's reference (file id and path id, 4 bytes each) and its
+// rotation (four floats), the position it was given. Regression: the child
+// was placed first and parented after, and parenting keeps the world
+// placement, so a child of a moved parent stored its position minus the
+// parent's and the game showed it where the description put it in the world.
+TEST_F(DataFolderWriterTest, AChildsPositionIsLocalToItsParent)
+{
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.scenes.clear();
+    description.resources.clear();
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription("scene mainData\nobject Arm position 1 2 3\nobject Hand parent Arm position 0 1 0\n",
+                                    m_Folder, description, error))
+        << error;
+    ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+    OpenFile main = Open("mainData");
+    std::vector<std::vector<float>> positions;
+    for (const SerializedObjectInfo& info : main.file->GetObjects())
+    {
+        if (main.file->StoredClassID(info.pathID) != 4)
+            continue;
+        float position[3];
+        std::memcpy(position, main.bytes.data() + info.byteStart + 8 + 16, sizeof(position));
+        positions.push_back({position[0], position[1], position[2]});
+    }
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<std::vector<float>>{{0, 1, 0}, {1, 2, 3}}));
 }
 
 TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
@@ -352,6 +386,26 @@ TEST_F(DataFolderWriterTest, AGameDescriptionNamesTheLineItCannotUse)
          "line 1: the shared-assets file of scene 0 is 'sharedassets0.assets'"},
         {"scene mainData shared sharedassets0.assets\nasset TextAsset T file Missing.txt\n",
          "line 2: the asset's file '" + m_Folder + "/Missing.txt' cannot be read"},
+        {"scene mainData shared sharedassets0.assets\nasset Shader S file Shaders/Missing.shader\n",
+         "line 2: the asset's file '" + m_Folder + "/Shaders/Missing.shader' cannot be read"},
+        // The start-up dialog, and the mesh a MeshFilter draws.
+        {"resolutiondialog 3\nscene mainData\n",
+         "line 1: the resolution dialog is 0 (never shown), 1 (shown) or 2 (shown while Shift, Control or Alt is "
+         "held)"},
+        {"scene mainData shared sharedassets0.assets\nasset Material M\nobject A\n  component MeshFilter\n  mesh M\n",
+         "line 5: the mesh 'M' is no Mesh asset of the scene"},
+        {"scene mainData\nobject A\n  component MeshFilter\n  mesh M\n",
+         "line 4: the mesh 'M' is no Mesh asset of the scene"},
+        {"scene mainData\nmesh M\n", "line 2: 'mesh' belongs to a game object"},
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  component MeshFilter\n  mesh M\n"
+         "  mesh M\n",
+         "line 6: a game object's MeshFilter draws one mesh"},
+        // Found when the scene ends, told at the mesh's line.
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  mesh M\n  component MeshRenderer\n"
+         "scene level0\n",
+         "line 4: 'mesh' needs a MeshFilter on the game object ('component MeshFilter')"},
+        {"scene mainData shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  mesh M\n",
+         "line 4: 'mesh' needs a MeshFilter on the game object ('component MeshFilter')"},
     };
     for (const auto& c : cases)
     {

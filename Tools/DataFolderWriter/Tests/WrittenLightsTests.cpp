@@ -1,6 +1,7 @@
-// Lights and render settings of a game description: the statements' fields
-// arrive in the loaded Light components and RenderSettings, and statements
-// that cannot be used are refused at their line.
+// Lights, render settings and what renderers draw in a game description:
+// the statements' fields arrive in the loaded Light components,
+// RenderSettings, MeshFilters and renderers, and statements that cannot be
+// used are refused at their line.
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,10 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -22,33 +27,17 @@
 #include "Runtime/Textures/Texture.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
-class WrittenLightsTest : public ::testing::Test
+class WrittenLightsTest : public WrittenFolderTest
 {
 protected:
-    void SetUp() override
+    WrittenLightsTest() : WrittenFolderTest("writtenlights") {}
+    void WriteAndStartLoading(const std::string& text, AssignMaterialsFunction assign = nullptr)
     {
-        ResetEngineStateForTests();
-        const char* tmp = getenv("TMPDIR");
-        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtenlights_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-    }
-    void TearDown() override
-    {
-        ResetEngineStateForTests();
-        std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-
-    void WriteAndStartLoading(const std::string& text)
-    {
-        DataFolderDescription description;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(text, m_Folder, description, error)) << error;
-        description.builtinResources = false;
-        ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+        ASSERT_NO_FATAL_FAILURE(Write(text, [&](DataFolderDescription& d) { d.assignMaterials = assign; }));
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -57,33 +46,13 @@ protected:
                 RegisterTextureClasses();
                 RegisterShaderClasses();
                 RegisterLightingClasses();
+                RegisterMeshClass();
+                RegisterRendererClasses();
             }
         } startup;
         RunClassStartup(startup);
-        CreatePersistentObjectManager();
-        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+        StartLoading();
     }
-    // The objects of the class stored in "mainData", loaded, in file order.
-    template <class T>
-    std::vector<T*> Loaded()
-    {
-        std::ifstream in(m_Folder + "/mainData", std::ios::binary);
-        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SerializedFile file;
-        EXPECT_TRUE(file.OpenFromContiguousMemory(bytes.data(), bytes.size(), 0, 0));
-        std::vector<T*> objects;
-        for (const SerializedObjectInfo& info : file.GetObjects())
-        {
-            if (file.StoredClassID(info.pathID) != int(T::kClassID))
-                continue;
-            PPtr<T> object(GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID("mainData", info.pathID));
-            if (T* loaded = object.Resolve())
-                objects.push_back(loaded);
-        }
-        return objects;
-    }
-
-    std::string m_Folder;
 };
 
 TEST_F(WrittenLightsTest, LightsAndRenderSettingsArriveWithTheirFields)
@@ -130,6 +99,45 @@ object Lamp
     EXPECT_EQ(s.GetLinearFogEnd(), 20.0f);
     ASSERT_NE(s.GetSkyboxMaterial(), nullptr);
     EXPECT_EQ(std::string(s.GetSkyboxMaterial()->GetName()), "Sky");
+}
+
+// The writer tool's assignment: a renderer's material slots are its
+// `material` lines that name Materials, in order; `mesh` gives the
+// MeshFilter its mesh, whichever of the two lines comes first.
+TEST_F(WrittenLightsTest, MeshLinesFillMeshFiltersAndTheToolsAssignmentFillsMaterialSlots)
+{
+    WriteAndStartLoading(R"(
+scene mainData shared sharedassets0.assets
+asset Material Red
+asset Material Blue
+asset Mesh Ball sphere
+asset Mesh Box cube
+object Both
+  mesh Ball
+  component MeshFilter
+  component MeshRenderer
+  material Blue
+  material Box
+  material Red
+object Bare
+  component MeshFilter
+  component MeshRenderer
+)",
+                         AssignRendererMaterials);
+    const std::vector<MeshFilter*> filters = Loaded<MeshFilter>();
+    ASSERT_EQ(filters.size(), 2u);
+    Mesh* ball = filters[0]->GetMeshPPtr().Resolve();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(std::string(ball->GetName()), "Ball");
+    EXPECT_EQ(ball->GetVertexCount(), 25u * 17u);
+    EXPECT_EQ(filters[1]->GetMeshPPtr().Resolve(), nullptr);
+
+    const std::vector<MeshRenderer*> renderers = Loaded<MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    ASSERT_EQ(renderers[0]->GetMaterialCount(), 2);
+    EXPECT_EQ(std::string(renderers[0]->GetMaterial(0).Resolve()->GetName()), "Blue");
+    EXPECT_EQ(std::string(renderers[0]->GetMaterial(1).Resolve()->GetName()), "Red");
+    EXPECT_EQ(renderers[1]->GetMaterialCount(), 0);
 }
 
 TEST(WrittenLightsDescription, StatementsThatCannotBeUsedNameTheirLine)

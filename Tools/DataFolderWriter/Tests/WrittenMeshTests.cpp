@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
@@ -63,32 +64,15 @@ TEST(WrittenMeshShapes, DescriptionsOutsideTheMeshesLimitsAreRefused)
     EXPECT_EQ(CheckMeshAssetDescription(mesh), "a mesh is a shape or lists, not both");
 }
 
-class WrittenMeshTest : public ::testing::Test
+class WrittenMeshTest : public WrittenFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetEngineStateForTests();
-        const char* tmp = getenv("TMPDIR");
-        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtenmesh_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-    }
-    void TearDown() override
-    {
-        ResetEngineStateForTests();
-        std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-
+    WrittenMeshTest() : WrittenFolderTest("writtenmesh") {}
     // Writes the description with no classes running, then starts the
     // loading classes and the Mesh class for reading the folder back.
     void WriteAndStartLoading(const std::string& text)
     {
-        DataFolderDescription description;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(text, m_Folder, description, error)) << error;
-        description.builtinResources = false;
-        ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+        ASSERT_NO_FATAL_FAILURE(Write(text));
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -98,8 +82,7 @@ protected:
             }
         } startup;
         RunClassStartup(startup);
-        CreatePersistentObjectManager();
-        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+        StartLoading();
     }
     // The shared asset of local id `localID` (the PreloadData is 1).
     static Mesh* LoadedMesh(int localID)
@@ -136,8 +119,6 @@ protected:
         mesh.GetTriangles(triangles);
         EXPECT_EQ(std::vector<uint32_t>(lists.triangles.begin(), lists.triangles.end()), triangles);
     }
-
-    std::string m_Folder;
 };
 
 TEST_F(WrittenMeshTest, ShapesListsAndOptionsArriveInTheLoadedMeshes)

@@ -27,27 +27,16 @@
 #include "Runtime/Textures/Texture.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 GfxDevice* CreateNullGfxDevice();
 
 namespace
 {
-class WrittenShaderObjectsTest : public ::testing::Test
+class WrittenShaderObjectsTest : public WrittenFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetEngineStateForTests();
-        const char* tmp = getenv("TMPDIR");
-        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtenshaders_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-    }
-    void TearDown() override
-    {
-        ResetEngineStateForTests();
-        std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    WrittenShaderObjectsTest() : WrittenFolderTest("writtenshaders") {}
     void WriteFile(const std::string& name, const std::string& text)
     {
         std::ofstream(m_Folder + "/" + name) << text;
@@ -56,11 +45,7 @@ protected:
     // loading classes with textures and the shader classes, on a device.
     void WriteAndStartLoading(const std::string& text)
     {
-        DataFolderDescription description;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(text, m_Folder, description, error)) << error;
-        description.builtinResources = false;
-        ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+        ASSERT_NO_FATAL_FAILURE(Write(text));
         struct Startup : LoadingClassStartup
         {
             void RegisterClassOwners() override
@@ -72,8 +57,7 @@ protected:
         } startup;
         RunClassStartup(startup);
         SetGfxDevice(CreateNullGfxDevice());
-        CreatePersistentObjectManager();
-        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+        StartLoading();
     }
     template <class T>
     static T* Loaded(const char* path, int localID)
@@ -81,8 +65,6 @@ protected:
         PPtr<Object> asset(GetPersistentObjectManager()->GetInstanceIDFromPathAndLocalID(path, localID));
         return dynamic_cast<T*>(static_cast<Object*>(asset));
     }
-
-    std::string m_Folder;
 };
 } // namespace
 

@@ -25,25 +25,14 @@
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
-class WrittenSpritesTest : public ::testing::Test
+class WrittenSpritesTest : public WrittenFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetEngineStateForTests();
-        const char* tmp = getenv("TMPDIR");
-        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtensprites_XXXXXX";
-        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
-    }
-    void TearDown() override
-    {
-        ResetEngineStateForTests();
-        std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    WrittenSpritesTest() : WrittenFolderTest("writtensprites") {}
     std::string Refusal(const std::string& text)
     {
         DataFolderDescription description;
@@ -57,8 +46,6 @@ protected:
         Object::FindObjectsOfType(int(T::kClassID), &found, true);
         return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
-
-    std::string m_Folder;
 };
 
 TEST_F(WrittenSpritesTest, SpritesLinesAndTrailsArriveInTheLoadedObjects)

@@ -1,13 +1,15 @@
 // The demo's conductor, on the "Game Controller" object of the first level.
 // It fixes the time step (so every run takes the same frames, whatever the
 // machine's speed), counts the game's runs in the player preferences, keeps
-// itself across level loads, and after fixed numbers of frames loads the
-// second level, asks for a screenshot and quits.
+// itself across level loads, and after fixed numbers of frames asks for a
+// screenshot of the first level, loads the second, asks for a screenshot of
+// it and quits.
 using KavioEngine;
 
 public class GameController : MonoBehaviour
 {
     const int kFramesPerSecond = 20;
+    const int kFirstScreenshotFrame = 10;
     const int kLoadLevelFrame = 20;
     const int kScreenshotFrame = 30;
     const int kQuitFrame = 40;
@@ -35,15 +37,20 @@ public class GameController : MonoBehaviour
     void Update()
     {
         ++m_Frames;
-        if (m_Frames == kLoadLevelFrame)
+        if (m_Frames == kFirstScreenshotFrame)
+        {
+            Debug.Log("GameController: frame " + m_Frames + ", screenshot Level0.png");
+            Application.CaptureScreenshot("Level0.png");
+        }
+        else if (m_Frames == kLoadLevelFrame)
         {
             Debug.Log("GameController: frame " + m_Frames + ", loading level 1");
             Application.LoadLevel(1);
         }
         else if (m_Frames == kScreenshotFrame)
         {
-            Debug.Log("GameController: frame " + m_Frames + ", screenshot");
-            Application.CaptureScreenshot("Screenshot.png");
+            Debug.Log("GameController: frame " + m_Frames + ", screenshot Level1.png");
+            Application.CaptureScreenshot("Level1.png");
         }
         else if (m_Frames == kQuitFrame)
         {

@@ -4,25 +4,21 @@
 //  - the player executable (a hard link next to the data folder) run twice in
 //    batch mode until the game quits by itself: the log's start-up texts and
 //    the scripts' lines in their order, the same lines in both runs but for
-//    the run counter, the preferences counting the runs, the screenshot at
-//    the batch-mode window's size and black;
+//    the run counter, the preferences counting the runs, no "OpenGL:" block
+//    (batch mode draws on the null device), both screenshots at the
+//    batch-mode window's size and black;
 //  - the player's main routine in a child process of this binary (the managed
 //    runtime starts once per process), with every memory label back at its
 //    baseline when it ends.
-// Registry, HOME and XDG folders are the test's own.
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Registry, HOME and XDG folders are the test's own. The frames the game
+// draws on the OpenGL device are DemoFramesTests.cpp's.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,81 +34,25 @@
 #include "Runtime/Player/PlayerMain.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Tests/Main/PlayerRunLabels.h"
+#include "Tools/Demo/Tests/DemoGameSupport.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
-extern char** environ;
+bool demotest::DecodePicture(const fs::path& path, Picture& picture)
+{
+    const std::string png = ReadFile(path);
+    int channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()),
+                                                  &picture.width, &picture.height, &channels, 3);
+    if (!pixels)
+        return false;
+    picture.rgb.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 3);
+    stbi_image_free(pixels);
+    return true;
+}
 
 namespace
 {
-namespace fs = std::filesystem;
-
-// What the game's scripts log, in order (Tools/Demo/Scripts). From the
-// controller's Start on, every frame is 1/20 s of game time; the first frame
-// keeps the nominal step of 0.02 s and is at game time 0, so frame n is at
-// (n - 1) / 20 s. The mover goes 2 units a second (0.04 in frame 1, 0.1 in
-// every later one); the waiter's 530 ms end in frame 12 (0.55 s); the
-// counter's calls are due at 0.22, 0.49 and 0.76 s (frames 6, 11 and 17, the
-// fourth at 1.03 s never comes); the controller loads level 1 at its 20th
-// frame, asks for the screenshot at its 30th and quits at its 40th. "{RUN}"
-// is the run's number.
-const std::vector<std::string> kScriptLines = {
-    "GameController: Awake in level 0",
-    "GameController: Start, run {RUN}",
-    "Waiter: waiting 530 ms at frame 1",
-    "Mover: Start at x = 0 mm",
-    "Counter: 1 at frame 6",
-    "Mover: frame 10, x = 940 mm",
-    "Counter: 2 at frame 11",
-    "Waiter: done waiting at frame 12",
-    "Counter: 3 at frame 17",
-    "GameController: frame 20, loading level 1",
-    "Mover: frame 20, x = 1940 mm",
-    "Counter: destroyed after 3 counts",
-    "LevelGreeter: Awake in level 1 (Level1)",
-    "GameController: level 1 was loaded, still here",
-    "LevelGreeter: Start at frame 21",
-    "GameController: frame 30, screenshot",
-    "GameController: frame 40, quitting",
-    "GameController: OnApplicationQuit after 40 frames",
-};
-
-const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ", "LevelGreeter: "};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> ScriptLines(const std::vector<std::string>& log)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : log)
-        for (const char* prefix : kScriptPrefixes)
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> ExpectedScriptLines(int run)
-{
-    std::vector<std::string> lines = kScriptLines;
-    for (std::string& line : lines)
-        if (const size_t at = line.find("{RUN}"); at != std::string::npos)
-            line.replace(at, 5, std::to_string(run));
-    return lines;
-}
+using namespace demotest;
 
 // A PNG's size from its header chunk (after the 8-byte signature: length,
 // "IHDR", then width and height as big-endian 32-bit numbers).
@@ -147,24 +87,6 @@ int StoredRuns()
     return result == ERROR_SUCCESS && type == REG_DWORD && size == 4 ? int(value) : -1;
 }
 
-std::string TempRoot()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
-
-// Writes the demo's data folder with the writer's own tool, so that nothing
-// of the writing stays in this process.
-bool WriteDemoDataFolder(const fs::path& folder)
-{
-    fs::remove_all(folder);
-    const std::string command = std::string("'") + KAVIO_TEST_DATA_FOLDER_WRITER + "' '" + folder.string() +
-                                "' --game '" + KAVIO_TEST_DEMO_DESCRIPTION + "' --scripting-runtime '" +
-                                KAVIO_TEST_RUNTIME_LIBRARY + "' --managed '" + KAVIO_TEST_ENGINE_ASSEMBLY +
-                                "' --managed '" + KAVIO_TEST_DEMO_ASSEMBLY + "' > /dev/null";
-    return std::system(command.c_str()) == 0;
-}
-
 // The registry, HOME and XDG folders of both kinds of run, under `root`.
 void UseOwnFolders(const fs::path& root)
 {
@@ -188,10 +110,7 @@ protected:
         fs::create_directories(s_Root);
         UseOwnFolders(s_Root);
         s_Written = WriteDemoDataFolder(s_Root / "Data");
-        std::error_code error;
-        fs::create_hard_link(KAVIO_TEST_PLAYER, s_Root / "KavioPlayer", error);
-        if (error)
-            fs::copy_file(KAVIO_TEST_PLAYER, s_Root / "KavioPlayer");
+        PutPlayerIn(s_Root);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 
@@ -200,34 +119,12 @@ protected:
     // far above the game's run time, never reached by a working game).
     static int Play()
     {
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            const std::string player = (s_Root / "KavioPlayer").string();
-            const fs::path output = s_Root / "player_output.txt";
-            FILE* out = std::fopen(output.c_str(), "w");
-            if (!out || chdir(s_Root.c_str()) != 0)
-                _exit(126);
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-            char* argv[] = {const_cast<char*>(player.c_str()), const_cast<char*>("-batchmode"), nullptr};
-            execve(argv[0], argv, environ);
-            _exit(127);
-        }
-        if (child < 0)
-            return -2;
-        int status = 0;
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited)
-        {
-            if (waited == 300 * 100)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            usleep(10000);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        PlayerChildProcess player;
+        player.words = {(s_Root / "KavioPlayer").string(), "-batchmode"};
+        player.environment = EnvironmentWith({});
+        player.folder = s_Root;
+        player.output = s_Root / "player_output.txt";
+        return player.Run();
     }
 
     static fs::path s_Root;
@@ -244,7 +141,8 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
     for (int run = 1; run <= 2; ++run)
     {
         SCOPED_TRACE(run);
-        fs::remove(s_Root / "Screenshot.png");
+        fs::remove(s_Root / "Level0.png");
+        fs::remove(s_Root / "Level1.png");
         ASSERT_EQ(Play(), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
         const std::vector<std::string> log = Lines(ReadFile(data / "output_log.txt"));
 
@@ -267,24 +165,21 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         EXPECT_EQ(ScriptLines(log), ExpectedScriptLines(run));
         EXPECT_EQ(StoredRuns(), run);
 
-        int width = 0, height = 0;
-        EXPECT_TRUE(PngSize(ReadFile(s_Root / "Screenshot.png"), width, height));
-        // The batch-mode window's size: made with the system's default size,
-        // 640 x 480.
-        EXPECT_EQ(width, 640);
-        EXPECT_EQ(height, 480);
-        // Nothing draws in batch mode: every pixel's colour is black.
+        // No graphics device but the null one.
+        EXPECT_EQ(std::find(log.begin(), log.end(), "OpenGL:"), log.end());
+        for (const char* name : {"Level0.png", "Level1.png"})
         {
-            const std::string png = ReadFile(s_Root / "Screenshot.png");
-            int w = 0, h = 0, channels = 0;
-            unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
-                                                          int(png.size()), &w, &h, &channels, 3);
-            ASSERT_NE(pixels, nullptr);
-            size_t lit = 0;
-            for (size_t i = 0; i < size_t(w) * size_t(h) * 3; ++i)
-                lit += pixels[i] != 0;
-            stbi_image_free(pixels);
-            EXPECT_EQ(lit, 0u);
+            SCOPED_TRACE(name);
+            int width = 0, height = 0;
+            EXPECT_TRUE(PngSize(ReadFile(s_Root / name), width, height));
+            // The batch-mode window's size: made with the system's default
+            // size, 640 x 480.
+            EXPECT_EQ(width, 640);
+            EXPECT_EQ(height, 480);
+            // Nothing draws in batch mode: every pixel's colour is black.
+            Picture picture;
+            ASSERT_TRUE(DecodePicture(s_Root / name, picture));
+            EXPECT_EQ(std::count(picture.rgb.begin(), picture.rgb.end(), 0), long(picture.rgb.size()));
         }
 
         // The level load: the old level's assets unloaded between the

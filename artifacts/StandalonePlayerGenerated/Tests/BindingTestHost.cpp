@@ -25,6 +25,9 @@
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#if KAVIO_BINDING_TEST_OPENGL
+#include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#endif
 
 namespace BindingTestHost
 {
@@ -112,9 +115,15 @@ std::string StartPlayer()
     if (!WriteDataFolder(s_Folder, description))
         return "the data folder could not be written";
 
-    // Batch mode's device; the clock before the TimeManager is read.
+    // Batch mode's device (or the desktop OpenGL one, made directly); the
+    // clock before the TimeManager is read.
     InstallGfxDeviceOwner();
+#if KAVIO_BINDING_TEST_OPENGL
+    RegisterGfxDeviceGL();
+    GetGfxDeviceSetup().forcedRenderer = kGfxRendererOpenGL;
+#else
     GetGfxDeviceSetup().forcedRenderer = kGfxRendererNull;
+#endif
     SetTimeManagerClock(&s_Clock);
 
     const ScriptingRuntimeFolders folders = GetScriptingRuntimeFolders(s_Folder);

@@ -70,6 +70,29 @@ TEST_F(GLES30DeviceTest, CreationAnnouncesTheDeviceAndFillsTheCapabilities)
     EXPECT_TRUE(device->GetScreenDepthSurface().IsValid());
 }
 
+// The device makes the programs of its own "!!GLES3" family and not the
+// 2.0 device's "!!GLES" ones. Regression: no constructor was installed for
+// "!!GLES3", so every pass of a shader lost its programs on this device.
+TEST_F(GLES30DeviceTest, ItMakesProgramsOfTheGLES3FamilyOnly)
+{
+    const std::string text = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "uniform mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "void main() { gl_FragColor = vec4(1.0); }\n"
+                             "#endif\n";
+    CreateGpuProgramOutput output;
+    GpuProgram* program = device->CreateGpuProgram(("!!GLES3" + text).c_str(), output);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_NE(static_cast<GlslGpuProgramGLES*>(program)->GetProgramName(0), 0u);
+    KAVIO_DELETE(program, kMemShader);
+    CreateGpuProgramOutput other;
+    EXPECT_EQ(device->CreateGpuProgram(("!!GLES" + text).c_str(), other), nullptr);
+}
+
 TEST(GLES30DeviceCreation, AFailedContextFailsTheCreationSoTheSelectionGoesOn)
 {
     ResetEngineStateForTests();

@@ -138,7 +138,7 @@ protected:
         TransformFeedbackSkinnerGLES30 skinner;
         skinner.SetVertexCount(count);
         skinner.SetChannelMap(1 | 2);
-        skinner.SetBoneCount(int(sizeof(ArmVertex))); // the source stride
+        skinner.SetSourceStride(int(sizeof(ArmVertex)));
         skinner.SetBonesPerVertex(bonesPerVertex);
         skinner.SetDestVBO(&destination);
         skinner.SetSource(vertices.data(), influences.data(), false);
@@ -247,7 +247,7 @@ TEST_F(SkinnerGLES30Test, TheSameSkinnerQueuedTwiceRunsOnceAndTwoSkinnersRunTwic
     {
         skinner.SetVertexCount(int(vertices.size()));
         skinner.SetChannelMap(1 | 2);
-        skinner.SetBoneCount(int(sizeof(ArmVertex)));
+        skinner.SetSourceStride(int(sizeof(ArmVertex)));
         skinner.SetDestVBO(&destination);
         skinner.SetSource(vertices.data(), influences.data(), false);
         skinner.SetBones(4, bones.data());
@@ -277,7 +277,7 @@ TEST_F(SkinnerGLES30Test, ACapacityChangeRebuildsTheProgramAndKeepsAFittingStore
     TransformFeedbackSkinnerGLES30 skinner;
     skinner.SetVertexCount(int(vertices.size()));
     skinner.SetChannelMap(1 | 2);
-    skinner.SetBoneCount(int(sizeof(ArmVertex)));
+    skinner.SetSourceStride(int(sizeof(ArmVertex)));
     skinner.SetDestVBO(&destination);
     skinner.SetSource(vertices.data(), influences.data(), false);
     skinner.SetBones(13, bones.data());

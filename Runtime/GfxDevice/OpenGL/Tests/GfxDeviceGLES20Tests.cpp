@@ -82,6 +82,38 @@ TEST_F(GLES20DeviceTest, TheDeviceIsRendererEightAndAnnouncesItself)
     EXPECT_EQ(Device().GetRenderer(), kGfxRendererOpenGLES20);
     EXPECT_EQ(GetRealGfxDeviceGLES20(), &Device());
     EXPECT_NE(GfxLog::Plain().find("Creating OpenGLES2.0 graphics device\n"), std::string::npos);
+    // Threadable as the 3.0 device, though always direct: a pass's programs
+    // reach it through its render-thread entry (without the flag every user
+    // program was refused and the player's frames came out black).
+    EXPECT_TRUE(Device().IsThreadable());
+}
+
+// The screen manager resizes the window (the start-up resolution, a
+// script's request); the next frame is drawn on a surface of the new size.
+// Regression: the pbuffer kept the creation size, so a 640 x 480 window's
+// capture showed the frame only in its lower left 64 x 64 corner.
+TEST_F(GLES20DeviceTest, TheNextFrameFollowsTheWindowsNewSize)
+{
+    const int width = 96, height = 80;
+    ASSERT_TRUE(SetWindowPos(m_Screen.window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, kSize); // nothing changes within a frame
+    Device().BeginFrame();
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, width);
+    EXPECT_EQ(GetEGLStateGLES20().surfaceHeight, height);
+    EXPECT_EQ(Device().GetScreenColorSurface().object->width, width);
+    EXPECT_EQ(Device().GetScreenDepthSurface().object->height, height);
+    Device().SetViewport(0, 0, width, height);
+    ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(width, height);
+    EXPECT_TRUE(RGBNear(pixels, width, width - 1, height - 1, 0, 255, 0, 0));
+    EXPECT_TRUE(RGBNear(pixels, width, 0, 0, 0, 255, 0, 0));
+    Device().EndFrame();
+
+    // A minimised window has no client area: the surface stays as it was.
+    ShowWindow(m_Screen.window, SW_MINIMIZE);
+    Device().BeginFrame();
+    EXPECT_EQ(GetEGLStateGLES20().surfaceWidth, width);
+    Device().EndFrame();
 }
 
 TEST(GLES20DeviceSelection, ForcingTheKindMakesTheDeviceDirectly)
@@ -683,6 +715,66 @@ TEST_F(GLES20DeviceTest, AQuadMeshDrawsAfterTheCallersIndicesAreGone)
     EXPECT_TRUE(RGBNear(pixels, kSize, 5, 5, 255, 0, 255, 0));
     EXPECT_TRUE(RGBNear(pixels, kSize, 58, 58, 255, 0, 255, 0));
     Device().DeleteVBO(vbo);
+}
+
+// A mesh drawn again with nothing changed sends only the draw: its buffers
+// are still bound and the program still holds the same matrix. A new world
+// matrix sends the matrix once; a buffer deleted and its name given to the
+// next mesh is bound again (the API unbinds a deleted buffer), so the next
+// mesh draws its own vertices.
+TEST_F(GLES20DeviceTest, ARepeatedDrawSendsOnlyTheDraw)
+{
+    SetOpaqueState(Device());
+    ClearTo(0, 0, 0, 1);
+    struct Vertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    const auto makeQuad = [&](uint8_t red) {
+        std::vector<Vertex> vertices = {{{-1, -1, 0}, {red, 0, 255, 255}},
+                                        {{1, -1, 0}, {red, 0, 255, 255}},
+                                        {{-1, 1, 0}, {red, 0, 255, 255}},
+                                        {{1, 1, 0}, {red, 0, 255, 255}}};
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        data.streams[0] = {kShaderChannelsVertex | kShaderChannelsColor, 0, 16};
+        data.buffer = reinterpret_cast<uint8_t*>(vertices.data());
+        data.bufferSize = int(vertices.size() * sizeof(Vertex));
+        data.vertexCount = 4;
+        VBO* vbo = Device().CreateVBO();
+        vbo->UpdateVertexData(data);
+        const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+        IndexBufferData indices;
+        indices.indices = triangles;
+        indices.count = 6;
+        vbo->UpdateIndexData(indices);
+        return vbo;
+    };
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+
+    VBO* first = makeQuad(255);
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    ResetGLESCallCounts();
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GLESCallNames(), "glDrawElements");
+
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(0.0f, 0.0f, 0.5f));
+    Device().SetWorldMatrix(moved.GetPtr());
+    ResetGLESCallCounts();
+    first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(GLESCallNames(), "glUniformMatrix4fv glDrawElements");
+
+    Device().DeleteVBO(first);
+    VBO* second = makeQuad(0);
+    second->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    const std::vector<uint8_t> pixels = ReadGLESPixels(kSize, kSize);
+    EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 0, 255, 0));
+    Device().DeleteVBO(second);
 }
 
 // A user program gets its per-draw built-in matrix from the device: a

@@ -802,6 +802,7 @@ struct RecordingGUI : GUIStateInterface
     }
     void BeginBehaviourGUI(void* state) override { calls.push_back("begin " + std::to_string(*static_cast<int*>(state))); }
     void EndBehaviourGUI() override { calls.push_back("end"); }
+    void EndBehaviourGUIAfterException() override { calls.push_back("end after exception"); }
     int GetCurrentEventType() const override { return eventType; }
 };
 
@@ -910,7 +911,8 @@ TEST_F(BehaviourFramesTest, AnExceptionInOnGUIEndsThePassAndIsReportedUnlessItIs
     ScopedLogRecorder log;
     EXPECT_FALSE(FindScriptOf("T")->DoGUI(1, 0));
     EXPECT_TRUE(log.Contains("gui fault"));
-    EXPECT_EQ(gui.calls, (std::vector<std::string>{"begin 1", "end"})) << "the GUI state is restored";
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"begin 1", "end after exception"}))
+        << "the GUI state is restored, its clips dropped";
     EXPECT_EQ(GUIUtilityStatic("s_Depth"), 0) << "EndGUIFromException closed the pass";
 
     const size_t entries = log.Entries().size();

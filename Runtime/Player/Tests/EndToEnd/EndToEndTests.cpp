@@ -71,12 +71,12 @@ Observations& Seen()
 }
 
 // Rides along with every mesh renderer of the written scenes, under the id
-// and name of a component class the engine does not build (a halo), to see
+// and name of a component class the engine does not build (a pipeline), to see
 // which thread made the scene's renderers and which were told of a load.
 class LoadObserver : public Kavio::Component
 {
 public:
-    static constexpr ClassID kClassID = ClassID(122);
+    static constexpr ClassID kClassID = ClassID(17);
     LoadObserver(MemoryLabel label, ObjectCreationMode creationMode) : Component(label, creationMode)
     {
         if (creationMode == kCreateObjectFromNonMainThread)
@@ -100,7 +100,7 @@ public:
     static void Register()
     {
         EnsureClassRegistered(int(ClassID::Component));
-        Object::RegisterClass(kClassID, int(ClassID::Component), "Halo", sizeof(LoadObserver),
+        Object::RegisterClass(kClassID, int(ClassID::Component), "Pipeline", sizeof(LoadObserver),
                               ProduceObjectOfClass<LoadObserver>, false);
     }
     static void InitializeClass()

@@ -1,51 +1,36 @@
 // The lit frame as a shipped game shows it: a scene made by the data-folder
-// writer (a camera at the origin looking down +z, two cubes with a forward
-// material of the project's GLSL base/add pair, one directional light over
-// both, one point light that reaches only the right cube, an ambient
-// colour), played by the player executable in its own process on the
-// headless window backend (an EGL pbuffer on Mesa's llvmpipe), not in batch
-// mode. The scene's one script asks for a screenshot at its third frame
-// through the player's screenshot path; the test decodes the PNG and checks
-// chosen pixels against values computed here from the scene's numbers:
-// ambient through the spherical-harmonics constants (coefficient 0 is
-// ambient x 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour
-// itself), plus the directional light's N.L x colour x intensity, plus on
-// the right cube the point light's N.L x colour x its normalised
-// attenuation. Interiors within 3 of 255 per channel, the silhouette within
-// one pixel.
+// writer (a camera at the origin looking down +z, two cubes and a sphere
+// with a forward material of the project's GLSL base/add pair, one
+// directional light over all, one point light that reaches only the right
+// cube, an ambient colour), played by the player executable in its own
+// process on the headless window backend (an EGL pbuffer on Mesa's
+// llvmpipe), not in batch mode, on each OpenGL-family device: the desktop
+// one, OpenGL ES 2.0, and OpenGL ES 3.0 behind the render thread. The
+// scene's one script asks for a screenshot at its third frame through the
+// player's screenshot path; the test decodes the PNG and checks chosen
+// pixels against values computed here from the scene's numbers: ambient
+// through the spherical-harmonics constants (coefficient 0 is ambient x
+// 3.5449078, times the basis 1 / (2 sqrt(pi)): the ambient colour itself),
+// plus the directional light's N.L x colour x intensity, plus on the right
+// cube the point light's N.L x colour x its normalised attenuation; the
+// sphere's pixels are traced through its written mesh (ExpectTracedSphere).
+// Interiors within 3 of 255 per channel (the sphere within 1), silhouettes
+// within one pixel.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <png.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/PPtr.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshFilter.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Shaders/Material.h"
-#include "Tools/DataFolderWriter/DataFolderWriter.h"
-#include "Tools/DataFolderWriter/GameDescription.h"
-
-extern char** environ;
+#include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
+#include "Tools/DataFolderWriter/WrittenMeshes.h"
 
 namespace
 {
-namespace fs = std::filesystem;
 using namespace renderlooptest;
+using playedframe::Picture;
 
 // The scene's numbers (the description below says the same).
 // The window: the description's default screen size, windowed.
@@ -58,6 +43,7 @@ const float kPointRange = 1.5f;
 const float kPointZ = 2.9f;                                         // 0.6 in front of the right cube's face
 const float kLeftX = -1.2f, kRightX = 0.9f, kFaceZ = 3.5f;          // cubes of side 1 centred at z = 4
 const int kBackground[3] = {49, 77, 121};                           // the Camera's default background
+const float kBallX = 0.0f, kBallY = 1.5f, kBallZ = 5.0f;            // the writer's sphere (diameter 1)
 
 // The sun shines along (0, -0.6, 0.8): turned asin(0.6) down about x.
 const char* const kGame = R"(screen 640 480
@@ -69,6 +55,7 @@ ambient 0.2 0.1 0.05 1
 asset Shader ForwardLit file ForwardLit.shader
 asset Material Lit shader ForwardLit
 asset Mesh Cube cube
+asset Mesh Sphere sphere
 
 object Shooter
   behaviour LitFrameShooter
@@ -81,93 +68,25 @@ object Bulb position 0.9 0 2.9
 object LeftCube position -1.2 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
   material Lit
 object RightCube position 0.9 0 4
   component MeshFilter
   component MeshRenderer
-  material Cube
+  mesh Cube
+  material Lit
+object Ball position 0 1.5 5
+  component MeshFilter
+  component MeshRenderer
+  mesh Sphere
   material Lit
 )";
 
-// The writer hands an object's `material` assets to its renderer; a Mesh
-// among them goes to the game object's MeshFilter instead.
-void AssignMeshAndMaterials(Object& object, const std::vector<Object*>& assets)
-{
-    Renderer& renderer = static_cast<Renderer&>(object);
-    std::vector<Material*> materials;
-    for (Object* asset : assets)
-    {
-        if (Mesh* mesh = dynamic_cast<Mesh*>(asset))
-        {
-            Kavio::GameObject& go = renderer.GetGameObject();
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                if (MeshFilter* filter = dynamic_cast<MeshFilter*>(go.GetComponentPtrAtIndex(i)))
-                    filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
-        }
-        else if (Material* material = dynamic_cast<Material*>(asset))
-            materials.push_back(material);
-    }
-    renderer.SetMaterialCount(int(materials.size()));
-    for (size_t i = 0; i < materials.size(); ++i)
-        renderer.SetMaterial(PPtr<Material>(materials[i]->GetInstanceID()), int(i));
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// An RGB PNG decoded, rows top first.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    // Pixel at x from the left and y from the bottom, as the window counts.
-    const uint8_t* At(int x, int y) const { return &rgb[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-bool DecodePng(const fs::path& path, Picture& picture)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
-    if (ok)
-    {
-        picture.width = int(png_get_image_width(png, info));
-        picture.height = int(png_get_image_height(png, info));
-        picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
-        std::vector<png_bytep> rows(size_t(picture.height));
-        for (int y = 0; y < picture.height; ++y)
-            rows[size_t(y)] = picture.rgb.data() + size_t(y) * size_t(picture.width) * 3;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
-}
-
-// The device options each case starts the player with; a case with a
-// reason is skipped for it.
+// The device options each case starts the player with.
 struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
-    const char* skipReason = nullptr;
 };
 
 class LitFrame : public ::testing::TestWithParam<DeviceCase>
@@ -175,93 +94,15 @@ class LitFrame : public ::testing::TestWithParam<DeviceCase>
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/player_lit_frame_XXXXXX";
-        ASSERT_NE(mkdtemp(&root[0]), nullptr);
-        m_Root = root;
-        std::ofstream(m_Root / "ForwardLit.shader") << kForwardShader;
-
-        DataFolderDescription description;
-        description.scriptingRuntime.runtimeLibrary = KAVIO_TEST_RUNTIME_LIBRARY;
-        description.scriptingRuntime.managedAssemblies = {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS};
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(kGame, m_Root.string(), description, error)) << error;
-        description.assignMaterials = AssignMeshAndMaterials;
-        ASSERT_TRUE(WriteDataFolder((m_Root / "Data").string(), description));
-
-        std::error_code linkError;
-        fs::create_hard_link(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer", linkError);
-        if (linkError)
-            fs::copy_file(KAVIO_TEST_PLAYER, m_Root / "KavioPlayer");
+        std::ofstream(m_Folder.Root() / "ForwardLit.shader") << kForwardShader;
+        m_Folder.WriteGame(kGame, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                           KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                           [](DataFolderDescription& description) { description.assignMaterials = AssignRendererMaterials; });
     }
-    void TearDown() override { fs::remove_all(m_Root); }
+    int Play(const std::vector<std::string>& arguments) { return m_Folder.Play(arguments); }
+    std::string Logs() const { return m_Folder.Logs(); }
 
-    // Plays the game in the root folder until it quits by itself; its exit
-    // code (-1: stopped by the safety net far above the game's run time).
-    int Play(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> words = {(m_Root / "KavioPlayer").string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        // The run's own registry, HOME and XDG folders: the screen size the
-        // player stores in its preferences must not carry over to the next run.
-        std::vector<std::string> environment = {"GALLIUM_DRIVER=llvmpipe"};
-        const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
-                                                               {"XDG_CONFIG_HOME", "config"},
-                                                               {"XDG_DATA_HOME", "data"},
-                                                               {"XDG_CACHE_HOME", "cache"},
-                                                               {"KAVIO_REGISTRY_DIR", "registry"}};
-        for (const auto& [variable, folder] : folders)
-        {
-            fs::create_directories(m_Root / folder);
-            environment.push_back(std::string(variable) + "=" + (m_Root / folder).string());
-        }
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string text(*entry);
-            bool own = false;
-            for (const char* name : {"KAVIO_WINDOW_BACKEND=", "GALLIUM_DRIVER=", "KAVIO_LOG_FILE=", "HOME=",
-                                     "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "KAVIO_REGISTRY_DIR="})
-                own = own || text.rfind(name, 0) == 0;
-            if (!own)
-                environment.push_back(text);
-        }
-        const fs::path output = m_Root / "player_output.txt";
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            std::vector<char*> argv, envp;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            for (std::string& entry : environment)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
-            FILE* out = std::fopen(output.c_str(), "w");
-            if (!out || chdir(m_Root.c_str()) != 0)
-                _exit(126);
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        if (child < 0)
-            return -2;
-        int status = 0;
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited)
-        {
-            if (waited == 240 * 100)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            usleep(10000);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    }
-    std::string Logs() { return ReadFile(m_Root / "player_output.txt") + ReadFile(m_Root / "Data" / "output_log.txt"); }
-
-    fs::path m_Root;
+    playedframe::GameFolder m_Folder {"player_lit_frame"};
 };
 
 // The point on the cubes' front plane (z = kFaceZ) seen through the centre
@@ -319,13 +160,115 @@ void ExpectBackground(const Picture& picture, int x, int y, const char* what)
         EXPECT_EQ(picture.At(x, y)[c], kBackground[c]) << "channel " << c << " at " << x << ", " << y;
 }
 
+// The sphere as the rasteriser shades it: the base program normalises the
+// world normal interpolated across each triangle of the writer's sphere
+// (24 x 16 segments), not the round sphere's normal, which gives colours up
+// to 2/255 off between the vertices. So the expected colour of a
+// pixel is traced through its centre: the ray from the camera meets the
+// nearest triangle of the written mesh at barycentric weights that are the
+// rasteriser's perspective-correct interpolation weights at that pixel; the
+// weighted vertex normals, normalised, give N.L with the sun's direction
+// towards the light, (0, 0.6, -0.8). The point light's range does not reach
+// the sphere, so its colour is ambient + the sun's N.L x intensity, within
+// 1/255 (the 8-bit rounding).
+struct TracedSphere
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<int> triangles;
+
+    TracedSphere()
+    {
+        MeshAssetDescription sphere;
+        EXPECT_TRUE(MakeMeshShape("sphere", sphere));
+        for (size_t i = 0; i + 2 < sphere.positions.size(); i += 3)
+        {
+            positions.emplace_back(sphere.positions[i] + kBallX, sphere.positions[i + 1] + kBallY,
+                                   sphere.positions[i + 2] + kBallZ);
+            normals.emplace_back(sphere.normals[i], sphere.normals[i + 1], sphere.normals[i + 2]);
+        }
+        triangles = sphere.triangles;
+    }
+
+    // The normal the base pass uses at window pixel (x, y); false when the
+    // ray through the pixel's centre misses the mesh.
+    bool NormalAtPixel(int x, int y, Vector3f& normal) const
+    {
+        const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+        const float aspect = float(kWidth) / float(kHeight);
+        const Vector3f ray(((float(x) + 0.5f) / float(kWidth) * 2.0f - 1.0f) * aspect / f,
+                           ((float(y) + 0.5f) / float(kHeight) * 2.0f - 1.0f) / f, 1.0f);
+        float nearest = 1e30f;
+        bool hit = false;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const int i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+            // Moller-Trumbore from the camera at the origin.
+            const Vector3f e1 = positions[i1] - positions[i0], e2 = positions[i2] - positions[i0];
+            const Vector3f p = Cross(ray, e2);
+            const float det = Dot(e1, p);
+            if (std::fabs(det) < 1e-12f)
+                continue;
+            const Vector3f s = -positions[i0];
+            const float u = Dot(s, p) / det;
+            const Vector3f q = Cross(s, e1);
+            const float v = Dot(ray, q) / det;
+            const float distance = Dot(e2, q) / det;
+            if (u < 0.0f || v < 0.0f || u + v > 1.0f || distance <= 0.0f || distance >= nearest)
+                continue;
+            nearest = distance;
+            normal = Normalize(normals[i0] * (1.0f - u - v) + normals[i1] * u + normals[i2] * v);
+            hit = true;
+        }
+        return hit;
+    }
+};
+
+// Every sixth pixel over the sphere's square on the screen: a pixel whose
+// ray and whose eight neighbours' rays all meet the mesh shows its traced
+// colour, one where all miss the background; pixels on the silhouette
+// (some neighbours in, some out) are left out, so the outline is checked to
+// within one pixel.
+void ExpectTracedSphere(const Picture& picture)
+{
+    const TracedSphere sphere;
+    float cx, cy;
+    ProjectToWindow(kBallX, kBallY, kBallZ, kFov, kWidth, kHeight, cx, cy);
+    // A little beyond the projected radius (0.5 / 5 x 1.732 x 240 = 42 pixels);
+    // the cubes lie below that square.
+    const int reach = int(0.5f / kBallZ * (1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f)) * 0.5f * float(kHeight)) + 8;
+    int inside = 0, outside = 0;
+    for (int y = int(cy) - reach; y <= int(cy) + reach; y += 6)
+        for (int x = int(cx) - reach; x <= int(cx) + reach; x += 6)
+        {
+            int hits = 0;
+            Vector3f normal, unused;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    hits += sphere.NormalAtPixel(x + dx, y + dy, dx == 0 && dy == 0 ? normal : unused) ? 1 : 0;
+            if (hits == 0)
+            {
+                ++outside;
+                ExpectBackground(picture, x, y, "beside the sphere");
+                continue;
+            }
+            if (hits != 9)
+                continue;
+            ++inside;
+            const float ndl = std::max(0.0f, Dot(normal, Vector3f(0.0f, 0.6f, -0.8f)));
+            const uint8_t* pixel = picture.At(x, y);
+            SCOPED_TRACE(testing::Message() << "sphere at " << x << ", " << y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], ToByte(kAmbient[c] + kSunIntensity * ndl), 1) << "channel " << c;
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_GT(outside, 20);
+}
+
 TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumbers)
 {
-    if (GetParam().skipReason)
-        GTEST_SKIP() << GetParam().skipReason;
     ASSERT_EQ(Play(GetParam().arguments), 0) << Logs();
     Picture picture;
-    ASSERT_TRUE(DecodePng(m_Root / "LitFrame.png", picture)) << Logs();
+    ASSERT_TRUE(playedframe::DecodePng(m_Folder.Root() / "LitFrame.png", picture)) << Logs();
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
 
@@ -372,27 +315,15 @@ TEST_P(LitFrame, PlayedByThePlayerTheScreenshotShowsTheLightsFromTheScenesNumber
     PixelOf(-0.15f, 0.0f, gapX, gapY);
     ExpectBackground(picture, gapX, gapY, "between the cubes");
     ExpectBackground(picture, kWidth / 2, kHeight - 5, "above");
+    ExpectTracedSphere(picture);
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << Logs();
 }
 
-// The ES devices do not show this frame yet. Both keep the EGL pbuffer made
-// at the client size of the window the device was created with (314 x 211
-// of a 320 x 240 window) after the start-up resolution makes the window
-// 640 x 480 (nothing resizes the surface): the capture shows the clear
-// colour in that corner only, and black at every probe here. The ES 3.0 device also makes no program at all: it registers
-// the ES 2.0 program family, whose "!!GLES" programs are made only for the
-// ES 2.0 device, while its own "!!GLES3" family has no factory, so every
-// pass of the shader is dropped as having no programs.
-const char* const kESSurfaceNotResized =
-    "the ES 2.0 device's pbuffer keeps the window's creation size when the window is resized";
-const char* const kES30MakesNoPrograms =
-    "the ES 3.0 device makes neither \"!!GLES\" nor \"!!GLES3\" programs, and keeps its creation-size pbuffer";
-
 INSTANTIATE_TEST_SUITE_P(Devices, LitFrame,
                          ::testing::Values(DeviceCase{"OpenGL", {}},
-                                           DeviceCase{"GLES20", {"-force-gles20"}, kESSurfaceNotResized},
-                                           DeviceCase{"GLES30", {"-force-gles30"}, kES30MakesNoPrograms}),
+                                           DeviceCase{"GLES20", {"-force-gles20"}},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

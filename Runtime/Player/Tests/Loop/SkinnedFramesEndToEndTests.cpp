@@ -19,6 +19,7 @@
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Interfaces/PlayerSettingsInterface.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
@@ -37,6 +38,7 @@ namespace
 // vertices follow both bones by half; vertex 5 has a blend shape moving it
 // by (0, 0, 2) at full weight 100, set to 50.
 const char kArmGame[] =
+    "gpuskinning on\n"
     "scene mainData shared sharedassets0.assets\n"
     "asset Mesh Arm\n"
     "  vertices 0 0 0  0 1 0  1 0 0  1 1 0  2 0 0  2 1 0\n"
@@ -122,6 +124,10 @@ TEST_F(SkinnedFramesEndToEndTest, AWrittenArmBentAndBulgingIsSkinnedByAFrame)
     ASSERT_NE(renderer->GetCachedMesh(), nullptr);
     EXPECT_EQ(renderer->GetBones().size(), 2u);
     EXPECT_EQ(renderer->GetBlendShapeWeight(0), 50.0f);
+    // The stored PlayerSettings ask for GPU skinning; the null device has no
+    // GPU skinner (and the blend shape is active), so the CPU skins the arm.
+    EXPECT_TRUE(GetPlayerSettingsInterface().GetGpuSkinning());
+    EXPECT_EQ(renderer->GetGpuSkinner(), nullptr);
     renderer->BecameVisible();
 
     GetTimeManagerPtr()->ResetTime();

@@ -25,6 +25,7 @@
 #include "Runtime/Platform/Windows/Tests/SingleInstanceTestSupport.h"
 #include "Runtime/Platform/Windows/WinUtils.h"
 #include "Runtime/Player/CommandLine.h"
+#include "Runtime/Player/Tests/Main/PlayerChildProcess.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 
 extern char** environ;
@@ -108,59 +109,28 @@ protected:
     PlayerRun Run(const fs::path& executable, const std::vector<std::string>& arguments,
                   const std::string& logFileVariable = "")
     {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::string(*entry).rfind("KAVIO_LOG_FILE=", 0) != 0)
-                environment.push_back(*entry);
+        std::vector<std::string> set;
         if (!logFileVariable.empty())
-            environment.push_back("KAVIO_LOG_FILE=" + logFileVariable);
-        std::vector<std::string> words = {executable.string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-
+            set.push_back("KAVIO_LOG_FILE=" + logFileVariable);
+        PlayerChildProcess child;
+        child.environment = EnvironmentWith(set, {"KAVIO_LOG_FILE"});
+        child.words = {executable.string()};
+        child.words.insert(child.words.end(), arguments.begin(), arguments.end());
+        child.folder = m_Root;
         const fs::path outputPath = m_Root / "player_output.txt";
-        PlayerRun run;
-        // The player runs until something asks it to end: a termination
-        // request sent at once waits, blocked, until the player's handler
-        // takes it, and then ends the run as closing the window would (runs
-        // that fail at start-up end before they read it).
-        sigset_t termination, previous;
-        sigemptyset(&termination);
-        sigaddset(&termination, SIGTERM);
-        sigprocmask(SIG_BLOCK, &termination, &previous);
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            std::vector<char*> argv, envp;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            for (std::string& entry : environment)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
-            const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (output < 0 || chdir(m_Root.c_str()) != 0)
-                _exit(126);
-            dup2(output, 1);
-            dup2(output, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (child > 0)
-            kill(child, SIGTERM);
+        child.output = outputPath;
+        // The player runs until something asks it to end.
+        child.terminateAtOnce = true;
         // This thread's messages are pumped meanwhile: a test may play the
         // running instance that the player looks for.
-        int status = 0;
-        pid_t ended = 0;
-        while (child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        child.whileWaiting = []
         {
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageW(&message);
-            usleep(1000);
-        }
-        if (child > 0 && ended == child && WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
+        };
+        PlayerRun run;
+        run.exitCode = child.Run();
         run.output = ReadFile(outputPath);
         fs::remove(outputPath);
         return run;

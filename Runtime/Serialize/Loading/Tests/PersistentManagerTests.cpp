@@ -165,6 +165,11 @@ TEST_F(PersistentManagerTest, RefusedFilesLoadNothingAndAreTriedAgain)
     EXPECT_FALSE(m_Manager->IsStreamLoaded("broken"));
     EXPECT_FALSE(m_Manager->IsObjectAvailable(id));
     EXPECT_EQ(PPtr<StoredProbe>(m_Manager->GetInstanceIDFromPathAndLocalID("missing", 1)).Resolve(), nullptr);
+    // The file cut short is reported once, however often its objects are
+    // asked for; a missing file says nothing.
+    EXPECT_EQ(PPtr<StoredProbe>(m_Manager->GetInstanceIDFromPathAndLocalID("broken", 2)).Resolve(), nullptr);
+    EXPECT_EQ(m_Log.Messages(),
+              std::vector<std::string>{"Failed to read file '" + m_Folder + "/broken' because it is corrupted."});
 
     WriteBytes(m_Folder + "/broken", Level0());
     EXPECT_NE(PPtr<StoredProbe>(id).Resolve(), nullptr);

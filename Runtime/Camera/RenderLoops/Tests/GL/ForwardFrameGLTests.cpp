@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace renderlooptest
 {
@@ -97,6 +98,22 @@ protected:
     }
 
     GLFrame RenderScene(const std::vector<Vector3f>& cubes = {kLeftCube, kRightCube}, bool pointLight = true);
+    Material* NewMaterial(const std::string& script)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+        shader->Reset();
+        EXPECT_TRUE(shader->SetScript(script)) << GetCollectedErrorDetails();
+        return Material::CreateMaterial(shader, 0);
+    }
+    Camera& NewCamera(const Vector3f& position, const ColorRGBA& background)
+    {
+        Kavio::GameObject& cameraObject = NewObject("Camera", position);
+        Camera& camera = *static_cast<Camera*>(AddComponent(cameraObject, int(ClassID::Camera)));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(background);
+        camera.SetFov(kFov);
+        return camera;
+    }
 
     RenderSettings* m_Settings = nullptr;
     Mesh* m_Cube = nullptr;
@@ -105,10 +122,7 @@ protected:
 // The scene of the numbers above, rendered once by the registry.
 GLFrame ForwardFrameGLTest::RenderScene(const std::vector<Vector3f>& cubes, bool pointLight)
 {
-    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
-    shader->Reset();
-    EXPECT_TRUE(shader->SetScript(kForwardShader)) << GetCollectedErrorDetails();
-    Material* material = Material::CreateMaterial(shader, 0);
+    Material* material = NewMaterial(kForwardShader);
 
     m_Settings->SetAmbientLight(kAmbient);
     for (const Vector3f& position : cubes)
@@ -118,11 +132,7 @@ GLFrame ForwardFrameGLTest::RenderScene(const std::vector<Vector3f>& cubes, bool
              ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), kSunIntensity, 10.0f);
     if (pointLight)
         NewLight(kLightTypePoint, kPointPosition, Quaternionf::identity(), kPointColor, 1.0f, kPointRange);
-    Kavio::GameObject& cameraObject = NewObject("Camera", Vector3f::zero);
-    Camera& camera = *static_cast<Camera*>(AddComponent(cameraObject, int(ClassID::Camera)));
-    camera.SetClearFlags(kCameraClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
-    camera.SetFov(kFov);
+    NewCamera(Vector3f::zero, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
 
     UpdateAllRenderers();
     GetCameraRegistry().RenderCameras();
@@ -244,5 +254,133 @@ TEST_F(ForwardFrameGLTest, ThreeCubesBatched)
     float gap, y;
     Project(Vector3f(-0.75f, 0.0f, 5.5f), gap, y, kSize);
     EXPECT_EQ(frame.At(int(gap), int(y))[1], 0);
+}
+// A camera with a render texture as its target draws into it before the
+// on-screen camera draws a quad that samples it. The off-screen camera at
+// (10, 0, 0) sees a lit cube above its axis (the front face from y = 0 to 1
+// at z = 3.5) against its clear colour; the on-screen camera at the origin
+// sees only a quad at z = 2 spanning -1..1 with uvs 0..1, drawn by a program
+// that shows the texture. Each probe's expected colour follows the chain
+// back: screen pixel -> point on the quad -> uv -> texel of the 32 x 32
+// image -> the cube's face colour (ambient + the sun's N.L x intensity) or
+// the clear colour. Probes keep a texel away from the face's projected
+// edges, so bilinear filtering mixes nothing in; a flipped image would put
+// the face below the middle row, where the probes expect the clear colour.
+TEST_F(ForwardFrameGLTest, ARenderTextureCamerasImageIsSampledOnAQuad)
+{
+    const int kImage = 32;
+    const ColorRGBA imageClear(0.8f, 0.2f, 0.4f, 1.0f);
+    const Vector3f cameraPosition(10.0f, 0.0f, 0.0f);
+    const Vector3f cubePosition(10.0f, 0.5f, 4.0f);
+    const float quadZ = 2.0f;
+    const char* const showTexture = R"(Shader "Tests/ShowTexture" {
+Properties { _MainTex ("Image", 2D) = "white" {} }
+SubShader {
+    Pass {
+        Cull Off
+        Program "vp" {
+            SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec2 uv;
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv); }
+#endif
+" }
+        }
+        Program "fp" {
+            SubProgram "opengl " { "!!GLSL" }
+        }
+    }
+}
+Fallback Off
+}
+)";
+
+    RenderTexture* image =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    image->Reset();
+    image->SetWidth(kImage);
+    image->SetHeight(kImage);
+    image->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+
+    m_Settings->SetAmbientLight(kAmbient);
+    NewCube(cubePosition, NewMaterial(kForwardShader));
+    NewLight(kLightTypeDirectional, Vector3f::zero,
+             AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), kSunPitchDegrees * 3.14159265f / 180.0f),
+             ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), kSunIntensity, 10.0f);
+    Camera& offscreen = NewCamera(cameraPosition, imageClear);
+    offscreen.SetTargetTexture(image);
+
+    const Vector3f corners[4] = {Vector3f(-1, -1, quadZ), Vector3f(1, -1, quadZ), Vector3f(-1, 1, quadZ),
+                                 Vector3f(1, 1, quadZ)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    const Vector3f normals[4] = {-Vector3f::zAxis, -Vector3f::zAxis, -Vector3f::zAxis, -Vector3f::zAxis};
+    const uint32_t triangles[6] = {0, 2, 1, 1, 2, 3};
+    Mesh* quad = CreateMeshFromCode();
+    quad->SetVertices(corners, 4);
+    quad->SetNormals(normals, 4);
+    quad->SetUv(0, uvs, 4);
+    quad->SetIndices32(triangles, 6, 0, kTopologyTriangles);
+    Material* show = NewMaterial(showTexture);
+    show->SetTexture(ShaderPropertyName("_MainTex"), image);
+    Kavio::GameObject& quadObject = NewObject("Quad", Vector3f::zero);
+    static_cast<MeshFilter*>(AddComponent(quadObject, int(ClassID::MeshFilter)))->SetSharedMesh(PPtr<Mesh>(quad));
+    MeshRenderer& quadRenderer = *static_cast<MeshRenderer*>(AddComponent(quadObject, int(ClassID::MeshRenderer)));
+    quadRenderer.SetMaterialCount(1);
+    quadRenderer.SetMaterial(PPtr<Material>(show), 0);
+    NewCamera(Vector3f::zero, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
+
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderOffscreenCameras();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+
+    // The cube's front face in the image, in texels from its lower left.
+    float faceLeft, faceBottom, faceRight, faceTop;
+    const Vector3f face = cubePosition - cameraPosition - Vector3f(0.0f, 0.0f, 0.5f);
+    ProjectToWindow(face.x - 0.5f, face.y - 0.5f, face.z, kFov, kImage, kImage, faceLeft, faceBottom);
+    ProjectToWindow(face.x + 0.5f, face.y + 0.5f, face.z, kFov, kImage, kImage, faceRight, faceTop);
+    const float lit = kSunIntensity * 0.8f;
+    const ColorRGBA faceColor(kAmbient.r + lit, kAmbient.g + lit, kAmbient.b + lit, 1.0f);
+    const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+    int faceProbes = 0, clearProbes = 0;
+    for (int y = 6; y < 58; y += 4)
+        for (int x = 6; x < 58; x += 4)
+        {
+            // The quad's point through the pixel's centre, its uv, the texel.
+            const float px = ((float(x) + 0.5f) / float(kSize) * 2.0f - 1.0f) / f * quadZ;
+            const float py = ((float(y) + 0.5f) / float(kSize) * 2.0f - 1.0f) / f * quadZ;
+            ASSERT_LT(std::fabs(px), 1.0f);
+            ASSERT_LT(std::fabs(py), 1.0f);
+            const float tx = (px + 1.0f) * 0.5f * float(kImage), ty = (py + 1.0f) * 0.5f * float(kImage);
+            const bool inside = tx > faceLeft + 1.0f && tx < faceRight - 1.0f && ty > faceBottom + 1.0f &&
+                                ty < faceTop - 1.0f;
+            const bool outside = tx < faceLeft - 1.0f || tx > faceRight + 1.0f || ty < faceBottom - 1.0f ||
+                                 ty > faceTop + 1.0f;
+            if (!inside && !outside)
+                continue; // on the face's edge in the image
+            const ColorRGBA& expected = inside ? faceColor : imageClear;
+            (inside ? faceProbes : clearProbes) += 1;
+            const uint8_t* pixel = frame.At(x, y);
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y << ", texel " << tx << ", " << ty);
+            EXPECT_NEAR(pixel[0], Byte(expected.r), 3);
+            EXPECT_NEAR(pixel[1], Byte(expected.g), 3);
+            EXPECT_NEAR(pixel[2], Byte(expected.b), 3);
+        }
+    EXPECT_GE(faceProbes, 4);
+    EXPECT_GE(clearProbes, 80);
+    // Beside the quad (it ends at x = 1 on the plane z = 2): the screen's
+    // clear colour.
+    float edge, row;
+    ProjectToWindow(1.0f, 0.0f, quadZ, kFov, kSize, kSize, edge, row);
+    EXPECT_EQ(frame.At(int(edge) + 1, int(row))[0], 0);
+    EXPECT_NEAR(frame.At(int(edge) - 1, int(row))[0], Byte(imageClear.r), 3);
 }
 } // namespace renderlooptest

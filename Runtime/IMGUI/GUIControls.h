@@ -1,0 +1,20 @@
+#pragma once
+
+// The three controls the engine runs natively: button, toggle and label.
+// Buttons and toggles take the mouse (hotControl) on a press inside their
+// rect and click on the release inside it, or on Space while they have the
+// keyboard; a label only draws. Main thread only.
+
+#include "Runtime/Core/Math/Rect.h"
+
+struct GUIStyle;
+class ImmediateGUIState;
+struct GUIContent;
+
+// The button's control-id hint.
+constexpr int kGUIButtonHint = 2001146706;
+
+bool DoButton(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+bool DoToggle(ImmediateGUIState& state, const Rectf& rect, int controlID, bool value, const GUIContent& content,
+              const GUIStyle& style);
+void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
