@@ -44,11 +44,8 @@ public:
 
     T* Get() const
     {
-        if (m_Value & 1)
-        {
-            const int instanceID = int(m_Value & ~intptr_t(1));
-            m_Value = reinterpret_cast<intptr_t>(PPtr<T>(instanceID).Resolve());
-        }
+        if (m_Value & 1) [[unlikely]]
+            ResolveStored();
         return reinterpret_cast<T*>(m_Value);
     }
     operator T*() const { return Get(); }
@@ -58,6 +55,13 @@ public:
     intptr_t GetRawValue() const { return m_Value; }
 
 private:
+    // Out of line, so that Get stays a test and a load wherever it is used.
+    __attribute__((noinline)) void ResolveStored() const
+    {
+        const int instanceID = int(m_Value & ~intptr_t(1));
+        m_Value = reinterpret_cast<intptr_t>(PPtr<T>(instanceID).Resolve());
+    }
+
     mutable intptr_t m_Value;
 };
 
