@@ -372,10 +372,8 @@ int Compute(Handle* handle, uint32_t reserved)
     std::set<uint32_t> askedImages;
     for (uint32_t identifier : requests)
     {
-        size_t outputIndex = 0;
-        while (handle->graph.outputs[outputIndex].identifier != identifier)
-            ++outputIndex;
-        const GraphOutput& output = handle->graph.outputs[outputIndex];
+        const GraphOutput& output = *handle->graph.FindOutput(identifier);
+        const size_t outputIndex = size_t(&output - handle->graph.outputs.data());
         uint32_t width, height;
         OutputSize(handle->graph, output, width, height);
         // Image inputs are asked for once a computation, at the first

@@ -9,12 +9,35 @@
 
 namespace ProceduralKit
 {
+namespace
+{
+template <class Item>
+const Item* FindByIdentifier(const std::vector<Item>& items, const std::unordered_map<uint32_t, size_t>& index,
+                             uint32_t identifier)
+{
+    auto found = index.find(identifier);
+    if (found != index.end() && found->second < items.size() && items[found->second].identifier == identifier)
+        return &items[found->second];
+    for (const Item& item : items)
+        if (item.identifier == identifier)
+            return &item;
+    return nullptr;
+}
+} // namespace
+
+void Graph::Index()
+{
+    inputIndex.clear();
+    outputIndex.clear();
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputIndex[inputs[i].identifier] = i;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        outputIndex[outputs[i].identifier] = i;
+}
+
 const GraphInput* Graph::FindInput(uint32_t identifier) const
 {
-    for (const GraphInput& input : inputs)
-        if (input.identifier == identifier)
-            return &input;
-    return nullptr;
+    return FindByIdentifier(inputs, inputIndex, identifier);
 }
 
 GraphInput* Graph::FindInput(uint32_t identifier)
@@ -32,10 +55,7 @@ const GraphInput* Graph::FindInputByName(const std::string& name) const
 
 const GraphOutput* Graph::FindOutput(uint32_t identifier) const
 {
-    for (const GraphOutput& output : outputs)
-        if (output.identifier == identifier)
-            return &output;
-    return nullptr;
+    return FindByIdentifier(outputs, outputIndex, identifier);
 }
 
 namespace
@@ -365,9 +385,10 @@ bool ParsePackage(const char* data, size_t size, Graph& graph)
     if (!data)
         return false;
     std::vector<std::string> lines = SplitLines(data, size);
-    if (lines.empty() || lines[0] != "procedural-package 1")
+    if (lines.empty() || lines[0] != "procedural-package 1" || !ParseGraph(lines, false, graph))
         return false;
-    return ParseGraph(lines, false, graph);
+    graph.Index();
+    return true;
 }
 
 size_t LinkedTextSize(const char* data)
@@ -388,7 +409,10 @@ bool ParseLinked(const char* data, size_t size, Graph& graph)
     if (declared == 0 || (size != 0 && size != declared))
         return false;
     std::vector<std::string> lines = SplitLines(data, declared);
-    return !lines.empty() && ParseGraph(lines, true, graph);
+    if (lines.empty() || !ParseGraph(lines, true, graph))
+        return false;
+    graph.Index();
+    return true;
 }
 
 std::string WriteLinked(const Graph& graph)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ProceduralKit
@@ -54,11 +55,17 @@ struct Graph
 {
     std::vector<GraphInput> inputs;
     std::vector<GraphOutput> outputs;
+    // Positions by identifier, made when a graph is parsed. A graph changed
+    // afterwards (a linker's renames and shuffles) may hold stale entries:
+    // a look-up checks the entry and walks the list when it does not match.
+    std::unordered_map<uint32_t, size_t> inputIndex;
+    std::unordered_map<uint32_t, size_t> outputIndex;
 
     const GraphInput* FindInput(uint32_t identifier) const;
     GraphInput* FindInput(uint32_t identifier);
     const GraphInput* FindInputByName(const std::string& name) const;
     const GraphOutput* FindOutput(uint32_t identifier) const;
+    void Index();
 };
 
 // False for text that is not a package (or not linked text).

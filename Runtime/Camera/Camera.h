@@ -269,6 +269,15 @@ public:
     typedef void (*CustomRenderFunction)(Camera& camera, CameraRenderLoop* loop, CullingOutput& output);
     void DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags);
     void SetCameraShaderProps();
+    // The depth and depth-normals textures the depth texture mode asks for
+    // (the deferred path makes its own), drawn with the hidden
+    // "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture"
+    // by tag "RenderType"; they live until the render ends.
+    void RenderDepthTextures(const CullingOutput& output);
+    Texture* GetDepthTexture() const { return m_DepthTexture; }
+    Texture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // Back to the pool (the end of a render).
+    void ReleaseDepthTextures();
     // The pixel rectangle cleared by the clear flags; the skybox after it
     // for clear flags 1 (Clear only).
     void Clear();
@@ -294,6 +303,9 @@ private:
     void ClearRect(int deviceFlags);
     void WarnAboutHDR() const;
     float ComputeImplicitAspect() const;
+    // The hidden shader by name, else the built-in resource of that file name.
+    void RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
+                            const char* resourceName, const ColorRGBA& clearColor, const char* globalName);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -305,6 +317,8 @@ private:
     RenderSurfaceHandle m_DepthBuffer;
     Texture* m_BuffersTexture = nullptr;
     Texture* m_CurrentTarget = nullptr;
+    Texture* m_DepthTexture = nullptr;        // temporary, during a render
+    Texture* m_DepthNormalsTexture = nullptr; // temporary, during a render
     uint32_t m_TargetDisplay = 0;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;

@@ -15,6 +15,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -27,14 +29,17 @@
 #include "Runtime/Interfaces/GUIStateInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/RenderLoopInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/SceneEffectsInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -135,6 +140,13 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
         output.replacementTag = GetShaderTagID(m_ReplacementTag.c_str());
         output.hasReplacementTag = !m_ReplacementTag.empty();
     }
+    if (parameters.flags & kCullFlagNeedsLighting)
+    {
+        if (!output.shadowCullData)
+            output.shadowCullData = KAVIO_NEW(ShadowCasterCullingData, kMemCulling);
+        PrepareShadowCasterCulling(*this, GetPosition(), *output.shadowCullData, output.parameters,
+                                   output.replacementShader, output.replacementTag, output.hasReplacementTag);
+    }
     CullScene(output.parameters, output);
     output.isCulled = true;
     m_IsCulling = false;
@@ -163,6 +175,7 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     m_LastPosition = position;
 
     GetCameraRegistryInterface().SetCurrentCamera(this);
+    RenderDepthTextures(output);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(output, nullptr, renderFlags);
 
@@ -186,6 +199,101 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     m_IntermediateRenderers.Clear(0);
     if (m_RenderLoop)
         GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
+    ReleaseDepthTextures();
+}
+
+// --- Depth textures ------------------------------------------------------------------------------
+
+namespace
+{
+// Whether the light pre-pass makes the depth texture itself: by a pass of
+// its own or by resolving the depth buffer (the OpenGL kinds, Direct3D 11,
+// and Direct3D 9 with a depth resolve).
+bool PrePassMakesDepthTexture()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    switch (GetGfxDevice().GetRenderer())
+    {
+    case kGfxRendererD3D9:
+        return caps.d3d9.hasDepthResolveRESZ;
+    case kGfxRendererNull:
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void Camera::RenderDepthTextures(const CullingOutput& output)
+{
+    if (!IsGfxDevice())
+        return;
+    const int softParticles = kKeywordSoftParticlesOn;
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
+    keywords.Disable(softParticles);
+    const bool soft = GetQualitySettingsInterface().GetRenderValues().softParticles;
+    int flags = m_DepthTextureMode;
+    if (GetRenderingPath() == kRenderPathPrePass)
+    {
+        if (soft)
+            keywords.Enable(softParticles);
+        if (!PrePassMakesDepthTexture())
+            flags |= kDepthTextureModeDepth;
+        else
+            flags &= ~kDepthTextureModeDepth;
+        flags &= ~kDepthTextureModeDepthNormals;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (flags == 0 || caps.shaderCaps < 20 || !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (flags & kDepthTextureModeDepth))
+        keywords.Enable(softParticles);
+    if (!IsValid())
+        return;
+    if (flags & kDepthTextureModeDepth)
+        RenderDepthTexture(output, m_DepthTexture, kRTFormatDepth, "Hidden/Camera-DepthTexture",
+                           "Camera-DepthTexture.shader", ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
+    if (flags & kDepthTextureModeDepthNormals)
+        RenderDepthTexture(output, m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
+                           "Camera-DepthNormalTexture.shader", ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+    const int kind = int(GetGfxDevice().GetRenderer());
+    if (kind == 8 || kind == 10 || kind == 11)
+        RenderTexture::SetActive(AsRenderTexture(m_CurrentTarget), 0, -1, 0);
+}
+
+void Camera::RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
+                                const char* resourceName, const ColorRGBA& clearColor, const char* globalName)
+{
+    Shader* shader = FindHiddenShader(shaderName, resourceName);
+    if (!shader || !shader->IsSupported())
+        return;
+    RenderTextureInterface& pool = GetRenderTextureInterface();
+    if (slot)
+        pool.ReleaseTempBuffer(slot);
+    slot = pool.GetTempBuffer(-1, -1, kDepthFormat16, format, 0, 1, 1);
+    RenderTexture* texture = AsRenderTexture(slot);
+    if (!texture)
+        return;
+    RenderTexture::SetActive(texture, 0, -1, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, texture->GetDataWidth(), texture->GetDataHeight());
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    device.Clear(kClearAll, color, 1.0f, 0);
+    SetupRender(0);
+    GetRenderLoopInterface().RenderNodesWithReplacementShader(output, shader, "RenderType");
+    device.SetNormalizationAndFlip(0, false);
+    GetGlobalProperties().SetTexture(ShaderPropertyName(globalName), texture);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    RenderTextureInterface& pool = GetRenderTextureInterface();
+    for (Texture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*slot)
+            pool.ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
 }
 
 void Camera::SetupRender(int renderFlags)

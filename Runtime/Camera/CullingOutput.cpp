@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullingOutput.h"
 
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 void AllocateIndexList(CullingIndexList& list, int capacity)
@@ -30,6 +31,8 @@ CullingOutput::~CullingOutput()
 {
     FreeVisibleLists();
     FreeOcclusionResult();
+    if (shadowCullData)
+        KAVIO_DELETE(shadowCullData, kMemCulling);
 }
 
 void CullingOutput::FreeOcclusionResult()

@@ -155,7 +155,7 @@ public:
     dynamic_array<float> lodFades;
     dynamic_array<SceneNode> terrainNodes;
     dynamic_array<AABB> terrainBounds;
-    ShadowCasterCullingData* shadowCullData = nullptr;
+    ShadowCasterCullingData* shadowCullData = nullptr; // owned; made by a cull that asks for shadows
     Shader* replacementShader = nullptr;
     int replacementTag = 0;
     bool hasReplacementTag = false;

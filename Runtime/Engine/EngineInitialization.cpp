@@ -44,6 +44,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
+#include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -68,6 +70,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -157,6 +160,7 @@ public:
         RegisterCameraClass();
         RegisterSceneSettingsClass();
         RegisterLODGroupClass();
+        RegisterWindZoneClass();
         RegisterRendererClasses();
         RegisterSpriteClasses();
         RegisterLightingClasses();
@@ -166,6 +170,7 @@ public:
         RegisterProceduralClasses();
         RegisterTextClasses();
         RegisterIMGUIClasses();
+        RegisterUIModule();
     }
     void AfterClassRegistry() override
     {

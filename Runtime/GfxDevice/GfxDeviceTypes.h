@@ -352,6 +352,7 @@ struct GfxDeviceStats
         int calls = 0;
         int tris = 0;
         int verts = 0;
+        int shadowCasters = 0; // caster draws of the shadow maps
         double drawTime = 0;
     };
     struct BatchStats
@@ -396,6 +397,12 @@ struct GfxDeviceStats
         ++draws.calls;
         draws.tris += tris;
         draws.verts += verts;
+    }
+    // Counts a shadow map's caster draws while the statistics are on.
+    void AddShadowCasters(int count)
+    {
+        if (statsEnabled)
+            draws.shadowCasters += count;
     }
     // width x height x (A + (B + C) x max(samples, 1)).
     void UpdateScreenMemory()

@@ -83,6 +83,13 @@ struct GraphicsCaps
     bool hasRenderLoopFlag1;
     bool hasRenderLoopFlag2;
     bool hasTwoSidedStencil;
+    // Read only by the shadow code: directional shadows are collected into a
+    // screen-space texture; native shadow maps unusable for spot lights or
+    // for filtered sampling; soft shadows unusable. No device sets them yet.
+    bool hasShadowCollectorPass = false;
+    bool buggySpotNativeShadowMap = false;
+    bool buggyShadowMapBilinearSampling = false;
+    bool disableSoftShadows = false;
     bool has16BitFloatVertex;
     bool needsToSwizzleVertexColors;
     // Dynamic font textures are changed in their pixel copy and uploaded

@@ -3,6 +3,20 @@
 // Owner: the quality settings. Null: there are no quality levels, so there is
 // nothing to apply. Main thread only.
 
+// The current level's values the render loops and shadows read. Without
+// quality levels: 4 pixel lights and no shadows.
+struct QualityRenderValues
+{
+    int pixelLightCount = 4;
+    int shadows = 0;          // 0 none, 1 hard only, 2 hard and soft
+    int shadowResolution = 0; // 0-3
+    int shadowProjection = 1; // 0 close fit, 1 stable fit
+    int shadowCascades = 1;   // 1, 2 or 4
+    float shadowDistance = 0.0f;
+    bool softVegetation = false;
+    bool softParticles = false;
+};
+
 class QualitySettingsInterface
 {
 public:
@@ -17,6 +31,7 @@ public:
     // that do not choose: 1, 2 or 4); 4, every stored influence, without
     // settings.
     virtual int GetBlendWeights() const { return 4; }
+    virtual QualityRenderValues GetRenderValues() const { return QualityRenderValues(); }
 };
 
 QualitySettingsInterface& GetQualitySettingsInterface();

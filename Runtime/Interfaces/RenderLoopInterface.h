@@ -13,6 +13,7 @@
 class Camera;
 class CullingOutput;
 class Material;
+class Shader;
 struct CameraRenderLoop;
 
 class RenderLoopInterface
@@ -36,6 +37,12 @@ public:
     virtual Material* GetSkyboxMaterial(Camera& /*camera*/) { return nullptr; }
     // Draws the skybox material around the camera.
     virtual void RenderSkybox(Material* /*skybox*/, Camera& /*camera*/) {}
+    // Draws the output's visible nodes again with the replacement shader,
+    // its sub-shader chosen per material by the tag (the depth textures).
+    virtual void RenderNodesWithReplacementShader(const CullingOutput& /*output*/, Shader* /*replacement*/,
+                                                  const char* /*tag*/)
+    {
+    }
 };
 
 RenderLoopInterface& GetRenderLoopInterface();

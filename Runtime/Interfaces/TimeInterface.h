@@ -14,6 +14,9 @@ public:
     virtual ~TimeInterface() = default;
     virtual double GetActiveTime() { return 0.0; }
     virtual int GetFrameCount() { return 0; }
+    // The time since the level was loaded: the active clock's time plus the
+    // level-load offset, summed in double precision, as a float.
+    virtual float GetTimeSinceLevelLoad() { return 0.0f; }
     // Real seconds since start-up (the GUI's last-input time).
     virtual double GetRealtimeSinceStartup() { return 0.0; }
     // The frame's scaled delta time (flare fades).

@@ -15,10 +15,12 @@
 
 #include "Runtime/Camera/Clipping.h"
 #include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
 
 namespace
 {
@@ -482,7 +484,24 @@ void CollectNodeLights(const VisibleLightSet& set, const AABB& worldBounds, cons
 void LightsOwner::CullLights(const SceneCullingParameters& parameters, CullingOutput& output)
 {
     output.lights.Clear();
-    ::CullLights(parameters, MakeLightCullingCamera(parameters), output.lights);
+    LightCullingCamera camera = MakeLightCullingCamera(parameters);
+    if (output.shadowCullData)
+        camera.shadowDistance = output.shadowCullData->shadowDistance;
+    ::CullLights(parameters, camera, output.lights);
+}
+
+void LightsOwner::CollectShadowedLights(CullingOutput& output)
+{
+    output.shadowedLights.resize_uninitialized(0);
+    if (GetQualitySettingsInterface().GetRenderValues().shadows == 0)
+        return;
+    dynamic_array<VisibleLight>& lights = output.lights.lights;
+    for (size_t i = 0; i < lights.size(); ++i)
+        if (lights[i].withinShadowRange && lights[i].light->GetShadowType() != 0)
+            output.shadowedLights.push_back(int(i));
+    // Pointed at once the list is complete (it may move while it grows).
+    for (int& entry : output.shadowedLights)
+        lights[size_t(entry)].shadowEntry = &entry;
 }
 
 void LightsOwner::FindLightsForNode(CullingOutput& output, int node, bool lightmappedOrProbeLit, bool dualLightmaps)

@@ -94,6 +94,7 @@ class LightsOwner : public LightsInterface
 public:
     void CullLights(const SceneCullingParameters& parameters, CullingOutput& output) override;
     void FindLightsForNode(CullingOutput& output, int node, bool lightmappedOrProbeLit, bool dualLightmaps) override;
+    void CollectShadowedLights(CullingOutput& output) override;
     // From the scene's LightmapSettings: probes with at least one cell, the
     // dual mode, dual lightmaps in forward.
     bool HasLightProbes() override;

@@ -171,6 +171,9 @@ public:
     uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
     int GetOwner() const { return m_Owner; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    // For geometry written straight into the channels already in the device's
+    // colour byte order (the UI canvas's batches).
+    void SetVertexColorsSwizzled(bool swizzled) { m_VertexColorsSwizzled = swizzled; }
     bool GetVerticesDirty() const { return m_VerticesDirty; }
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     bool IsDynamic() const { return m_IsDynamic; }
@@ -248,6 +251,10 @@ public:
     void RecalculateBoundsInternal();
     void RecalculateSubMeshBounds(unsigned subMesh);
     void RecalculateSubMeshVertexRange(unsigned subMesh);
+    // The vertex range and bounds of a sub-mesh whose writer knows them (its
+    // indices name exactly that range): what the two recalculations give.
+    void SetSubMeshVertexRangeAndBounds(unsigned subMesh, uint32_t firstVertex, uint32_t vertexCount,
+                                        const AABB& bounds);
     void RecalculateNormals();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     // After a bake into this mesh: the source's channels outside stream 0,

@@ -476,6 +476,17 @@ void Mesh::RecalculateSubMeshVertexRange(unsigned subMesh)
     target.vertexCount = highest - lowest + 1;
 }
 
+void Mesh::SetSubMeshVertexRangeAndBounds(unsigned subMesh, uint32_t firstVertex, uint32_t vertexCount,
+                                          const AABB& bounds)
+{
+    if (subMesh >= unsigned(m_SubMeshes.size()))
+        return;
+    SubMesh& target = m_SubMeshes[subMesh];
+    target.firstVertex = vertexCount ? firstVertex : 0;
+    target.vertexCount = vertexCount;
+    target.localAABB = vertexCount ? bounds : AABB();
+}
+
 // --- Bounds -----------------------------------------------------------------------------
 
 void Mesh::RecalculateSubMeshBounds(unsigned subMesh)

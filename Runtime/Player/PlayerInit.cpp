@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/Loading/GameManagerLoading.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/Bundles/CachingManager.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
@@ -58,6 +59,17 @@ double ProceduralAnimationTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time ? double(time->GetCurTime()) : 0.0;
+}
+
+// The names this game's disk cache is called after (asset bundles and
+// procedural outputs): the player settings' company and product.
+void CachingPlayerNames(std::string& company, std::string& product)
+{
+    if (const PlayerSettings* settings = GetPlayerSettings())
+    {
+        company = settings->companyName;
+        product = settings->productName;
+    }
 }
 } // namespace
 
@@ -96,6 +108,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     }
     if (SubstanceSystem* substances = GetSubstanceSystem())
         substances->SetTimeSource(&ProceduralAnimationTime);
+    SetCachingPlayerNamesSource(&CachingPlayerNames);
     InstallSceneIntegration();
     // Both owners stay installed to the end of the process: the device's
     // destruction tells the plug-ins, the last objects wait for the writer.

@@ -386,6 +386,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFrameCount() : 0;
     }
+    float GetTimeSinceLevelLoad() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetTimeSinceLevelLoad() : 0.0f;
+    }
     double GetRealtimeSinceStartup() override
     {
         TimeManager* time = GetTimeManagerPtr();

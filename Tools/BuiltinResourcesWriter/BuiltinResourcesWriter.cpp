@@ -14,6 +14,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Meshes/LightVolumeGeometry.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
@@ -21,12 +23,19 @@
 #include "Runtime/Textures/Texture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include "CameraDepthNormalTextureText.h"
+#include "CameraDepthTextureText.h"
 #include "FontText.h"
 #include "InternalClearText.h"
+#include "InternalCombineDepthNormalsText.h"
 #include "InternalGUITextureBlitText.h"
 #include "InternalGUITextureClipText.h"
 #include "InternalGUITextureClipTextText.h"
 #include "InternalGUITextureText.h"
+#include "InternalPrePassCollectShadowsText.h"
+#include "InternalPrePassLightingText.h"
+#include "ShadowScreenBlurRotatedText.h"
+#include "ShadowScreenBlurText.h"
 #include "InternalErrorShaderText.h"
 #include "SpritesDefaultText.h"
 #include "InternalBlitCopyText.h"
@@ -335,6 +344,27 @@ template <class Form> void AddNamed(SerializedFileWriter& writer, const BuiltinR
     writer.AddObject(row.localID, form);
 }
 
+// The light pre-pass's volume meshes in the Mesh's own stored form, with
+// their geometry; false (the mesh is then stored by name) for another mesh
+// or while the Mesh class is not registered (a writer run without the
+// engine's classes).
+bool AddLightVolumeMesh(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
+{
+    LightVolumeGeometry geometry;
+    if (!MakeLightVolumeByName(row.name, geometry) || !Object::ClassIDToClassInfo(int(ClassID::Mesh)))
+        return false;
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!mesh)
+        return false;
+    mesh->Reset();
+    mesh->SetName(row.name);
+    mesh->SetVertices(geometry.vertices.data(), int(geometry.vertices.size()));
+    mesh->SetIndices32(geometry.indices.data(), int(geometry.indices.size()), 0, kTopologyTriangles);
+    writer.AddObject(row.localID, *mesh);
+    Object::DestroyByInstanceID(mesh->GetInstanceID());
+    return true;
+}
+
 // The local id of the built-in entry of that class and name; 0 when none.
 int FindLocalID(const char* className, const char* name)
 {
@@ -407,7 +437,10 @@ bool AddEntry(SerializedFileWriter& writer, const BuiltinResourceTableRow& row)
         writer.AddObject(row.localID, form);
     }
     else if (!std::strcmp(name, "Mesh"))
-        AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
+    {
+        if (!AddLightVolumeMesh(writer, row))
+            AddNamed<NamedAssetForm<ClassID::Mesh>>(writer, row);
+    }
     else if (!std::strcmp(name, "MonoScript"))
         AddNamed<NamedAssetForm<ClassID::MonoScript>>(writer, row);
     else if (!std::strcmp(name, "MonoBehaviour"))
@@ -429,6 +462,20 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalClearText;
     if (resourceName == "Sprites-Default.shader")
         return kSpritesDefaultText;
+    if (resourceName == "Camera-DepthTexture.shader")
+        return kCameraDepthTextureText;
+    if (resourceName == "Camera-DepthNormalTexture.shader")
+        return kCameraDepthNormalTextureText;
+    if (resourceName == "Internal-PrePassLighting.shader")
+        return kInternalPrePassLightingText;
+    if (resourceName == "Internal-PrePassCollectShadows.shader")
+        return kInternalPrePassCollectShadowsText;
+    if (resourceName == "Internal-CombineDepthNormals.shader")
+        return kInternalCombineDepthNormalsText;
+    if (resourceName == "Shadow-ScreenBlur.shader")
+        return kShadowScreenBlurText;
+    if (resourceName == "Shadow-ScreenBlurRotated.shader")
+        return kShadowScreenBlurRotatedText;
     if (resourceName == "Font.shader")
         return kFontText;
     if (resourceName == "Internal-GUITexture.shader")

@@ -7,9 +7,10 @@
 //   the built-in resource table, at the entry's local id and with its class.
 //   Shaders and materials are written in their stored forms: a shader with
 //   its text (the project's own texts of "Internal-ErrorShader.shader",
-//   "Internal-Clear.shader", "Sprites-Default.shader", "Font.shader" and the
-//   four GUI shaders "Internal-GUITexture*.shader", an empty text for the
-//   others, which draw with the error shader's form), no
+//   "Internal-Clear.shader", "Sprites-Default.shader", "Font.shader", the
+//   four GUI shaders "Internal-GUITexture*.shader" and the render loops'
+//   hidden shaders (Shaders/*.shader), an empty text for the others, which
+//   draw with the error shader's form), no
 //   dependencies and not baked; a material with the built-in shader it uses
 //   ("Arial.ttf" the font shader, "Sprites-Default.mat" the sprites shader),
 //   no keywords, the shader's queue and no saved properties but the font
@@ -20,7 +21,10 @@
 //   (a darker frame around a fill that says the image's state). The other
 //   classes derived from
 //   NamedObject (Texture2D, Mesh, MonoScript), which store nothing of their
-//   own here yet, are written as their "m_Name", holding the entry's name;
+//   own here yet, are written as their "m_Name", holding the entry's name
+//   (but the light pre-pass's "icosahedron.fbx", "icosphere.fbx" and
+//   "pyramid.fbx", written as whole meshes with their geometry when the
+//   Mesh class is registered);
 //   MonoBehaviour (the GUI skin) in the Behaviour form ("m_GameObject", a null
 //   reference, and "m_Enabled" 1).
 // - "<dataFolder>/Resources/kavio_builtin_extra": a valid serialized file with
@@ -36,8 +40,7 @@
 bool WriteBuiltinResourceFiles(const std::string& dataFolder);
 
 // The text the file stores for that built-in shader: the project's own for
-// the error, clear, sprites, font and GUI shaders (Shaders/*.shader beside this file),
-// else "".
+// the shaders of Shaders/*.shader beside this file, else "".
 const char* GetBuiltinShaderText(const std::string& resourceName);
 
 // The two file names inside the data folder.

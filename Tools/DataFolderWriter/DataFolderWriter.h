@@ -34,6 +34,7 @@
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
+#include "Tools/DataFolderWriter/WrittenUI.h"
 
 class Object;
 
@@ -103,6 +104,8 @@ struct GameObjectDescription
     WrittenTextSettings text;
     // The settings of its halo, lens flare, projector and portal.
     WrittenEffectsSettings effects;
+    // The settings of its Canvas and RectTransform (WrittenUI.h).
+    WrittenUISettings ui;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

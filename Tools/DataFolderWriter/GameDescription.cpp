@@ -208,6 +208,8 @@ public:
                  (keyword == "color" && n == 6) || (keyword == "texture" && n >= 2) ||
                  (keyword == "keywords" && n >= 2))
             return ShaderOrMaterialLine(w);
+        else if (IsUIStatement(keyword))
+            return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

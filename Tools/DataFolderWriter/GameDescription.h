@@ -46,7 +46,8 @@
 //                                   a game object with its Transform (Euler degrees)
 //     component CLASS               a native component by its class name
 //     light TYPE [color R G B A] [intensity X] [range X] [spotangle DEGREES]
-//           [rendermode auto|important|notimportant] [halo] [flare FLARE]
+//           [rendermode auto|important|notimportant] [shadows none|hard|soft] [halo]
+//           [flare FLARE]
 //                                   a Light component with those fields
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number

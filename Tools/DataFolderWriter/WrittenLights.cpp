@@ -74,6 +74,12 @@ std::string ParseLightStatement(const std::vector<std::string>& w, LightComponen
             if (out.renderMode < 0)
                 return "a light's render mode is auto, important or notimportant";
         }
+        else if (option == "shadows" && hasValue)
+        {
+            out.shadows = IndexOf(w[++i], {"none", "hard", "soft"});
+            if (out.shadows < 0)
+                return "a light's shadows are none, hard or soft";
+        }
         else
             return "unknown light option '" + option + "'";
     }
@@ -143,6 +149,7 @@ void ApplyWrittenLight(Object& object, const LightComponentDescription& d, const
     light.SetRange(d.range);
     light.SetSpotAngle(d.spotAngle);
     light.SetRenderMode(d.renderMode);
+    light.SetShadowType(d.shadows);
     light.SetDrawHalo(d.drawHalo);
     if (d.flare >= 0 && size_t(d.flare) < assets.size() && assets[size_t(d.flare)])
         light.SetFlare(assets[size_t(d.flare)]->GetInstanceID());

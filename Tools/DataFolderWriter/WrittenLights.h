@@ -18,6 +18,7 @@ struct LightComponentDescription
     float range = 10.0f;
     float spotAngle = 30.0f;
     int renderMode = 0;
+    int shadows = 0; // 0 none, 1 hard, 2 soft
     bool drawHalo = false;
     std::string flareName; // a Flare asset of the scene (empty: none)
     int flare = -1;        // its index, found by the description

@@ -50,6 +50,25 @@ bool ReadPackage(const std::string& text, std::vector<PackageInput>& inputs, std
     }
     return true;
 }
+
+// The material's m_Hash, which names its output-cache folder: two FNV-1a
+// hashes of its name and its package, so that two materials of one game
+// never share a folder.
+void FillHash(uint8_t hash[16], const std::string& name, const std::vector<uint8_t>& package)
+{
+    for (int half = 0; half < 2; ++half)
+    {
+        uint64_t h = 14695981039346656037ull ^ uint64_t(half);
+        auto add = [&h](uint8_t byte) { h = (h ^ byte) * 1099511628211ull; };
+        for (char c : name)
+            add(uint8_t(c));
+        add(0);
+        for (uint8_t byte : package)
+            add(byte);
+        for (int i = 0; i < 8; ++i)
+            hash[half * 8 + i] = uint8_t(h >> (8 * i));
+    }
+}
 } // namespace
 
 void FillWrittenArchive(SubstanceArchive& archive, const std::string& package)
@@ -83,6 +102,7 @@ bool FillWrittenProceduralMaterial(ProceduralMaterial& material, const Procedura
     material.m_PrototypeName = material.GetName();
     material.m_LoadingBehavior = description.loadingBehavior;
     material.m_Flags = description.readable ? uint32_t(kProceduralReadable) : 0u;
+    FillHash(material.m_Hash, material.GetName(), data);
     material.m_Inputs.clear();
     for (const PackageInput& declared : inputs)
     {

@@ -18,7 +18,7 @@ struct ProceduralMaterialAssetDescription
 {
     std::string archive;     // a SubstanceArchive asset of the scene, by name
     int loadingBehavior = 1; // m_LoadingBehavior (0-5)
-    int format = 1;          // the textures' Format: 0 compressed, 1 RAW, 2 RAW without alpha, 3 compressed without alpha
+    int format = 1;          // the textures' Format: 0 compressed, 1 RAW, 2 compressed without alpha, 3 RAW without alpha
     bool readable = false;   // m_Flags 0x1000: raw outputs keep a CPU copy
 };
 

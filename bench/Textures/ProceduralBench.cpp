@@ -54,6 +54,10 @@ void StartEngine()
     } startup;
     RunClassStartup(startup);
     CreateSubstanceSystem();
+    // The worker at the main thread's priority (processor usage 2), as the
+    // loop it is measured against runs: at the lowest priority a busy
+    // machine's other work would be measured instead.
+    SetSubstanceProcessorUsage(2);
     SetGfxDevice(new NullGfxDevice());
 }
 
@@ -222,12 +226,14 @@ void BM_PlainReadOfTheSameFile(benchmark::State& state)
     CachedOutput& cached = LargeCachedOutput();
     for (auto _ : state)
     {
+        // An uninitialised buffer, as the cache's own read allocates.
         uint64_t length = 0;
         GetRegularFileSize(cached.path, length);
-        std::vector<uint8_t> buffer(length);
-        bool read = ReadFileRange(cached.path, buffer.data(), 0, int(length));
+        void* buffer = std::malloc(size_t(length));
+        bool read = ReadFileRange(cached.path, buffer, 0, int(length));
         benchmark::DoNotOptimize(read);
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(buffer);
+        std::free(buffer);
     }
     state.SetBytesProcessed(state.iterations() * 1024 * 1024 * 4);
 }

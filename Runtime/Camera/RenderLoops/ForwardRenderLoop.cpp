@@ -8,9 +8,13 @@
 // set-up and join one batch; additive passes never batch, since each
 // additional light needs its own set-up.
 //
-// Shadows are not rendered by this runtime yet (no shadow maps exist): no
-// object receives shadows and no shadow keyword is set. Light scissors are
-// not applied either.
+// Shadows: while the opaque list is built, the entries within the shadow
+// range become the shadow receivers; the main directional light of the
+// first receiver whose main light casts shadows is the main shadow light,
+// and the additional lights that cast shadows onto receivers whose additive
+// passes can receive them become shadowed lights. Their maps are rendered
+// before anything is drawn; the base and additive passes of receivers then
+// sample them. Light scissors are not applied.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +23,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/CameraRegistry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
+#include "Runtime/Camera/RenderLoops/ShadowMaps.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/LightsInterface.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightFunctions.h"
@@ -30,6 +40,8 @@
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -100,7 +112,62 @@ bool SameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
 
 bool IsLightmapped(int lightmapIndex) { return lightmapIndex != 255 && lightmapIndex != 254; }
 
-void CallQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive)
+// A light whose shadows culling kept (in the shadowed-light list).
+bool LightHasShadows(const VisibleLight* light)
+{
+    return light && light->shadowEntry && light->light->GetShadowType() != 0;
+}
+
+struct ShadowedLight
+{
+    const VisibleLight* light = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow;
+    MinMaxBounds receiverBounds;
+};
+
+void PadBounds(MinMaxBounds& bounds)
+{
+    const Vector3f pad(0.01f, 0.01f, 0.01f);
+    bounds.m_Min = bounds.m_Min - pad;
+    bounds.m_Max = bounds.m_Max + pad;
+}
+
+void AddReceiverToShadowedLights(const AABB& bounds, dynamic_array<ShadowedLight>& shadowed,
+                                 const ForwardLightsBlock& block, const Matrix4x4f& worldToCamera,
+                                 float shadowDistance)
+{
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        const VisibleLight* light = block.GetLights()[k];
+        if (!LightHasShadows(light))
+            continue;
+        auto found = std::find_if(shadowed.begin(), shadowed.end(),
+                                  [&](const ShadowedLight& s) { return s.light == light; });
+        if (found != shadowed.end())
+        {
+            found->receiverBounds.EncapsulateAABB(bounds);
+            continue;
+        }
+        if (light->light->GetType() != kLightTypeDirectional)
+        {
+            const Vector3f p = light->light->GetWorldPosition();
+            const float viewZ = worldToCamera.Get(2, 0) * p.x + worldToCamera.Get(2, 1) * p.y +
+                                worldToCamera.Get(2, 2) * p.z + worldToCamera.Get(2, 3);
+            if (shadowDistance < -viewZ - light->light->GetRange())
+                continue;
+        }
+        ShadowedLight record;
+        record.light = light;
+        record.worldToShadow.SetIdentity();
+        record.receiverBounds.SetFromAABB(bounds);
+        shadowed.push_back(record);
+    }
+}
+
+} // namespace
+
+void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive)
 {
     if (loop.suppressQueueCallbacks || !loop.cullingOutput)
         return;
@@ -112,8 +179,34 @@ void CallQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool i
         it->second->RenderRenderable(*loop.cullingOutput);
     }
 }
-} // namespace
-
+RenderQueueCallbackCursor::RenderQueueCallbackCursor(const CameraRenderLoop& renderLoop)
+    : loop(renderLoop)
+    , currentQueue(renderLoop.queueRangeStart)
+{
+}
+void RenderQueueCallbackCursor::CallUpTo(int queueIndex)
+{
+    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, queueIndex, true);
+    currentQueue = std::max(currentQueue, queueIndex);
+    calledUpTo = true;
+}
+void RenderQueueCallbackCursor::Finish() const
+{
+    CallRenderQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+}
+void AppendPassRecords(dynamic_array<RenderPassRecord>& records, int entryIndex, const int* accepted,
+                       int acceptedCount, uint32_t firstBit, uint32_t multiBit)
+{
+    for (int k = 0; k < acceptedCount; ++k)
+    {
+        uint32_t flags = uint32_t(accepted[k]);
+        if (k == 0)
+            flags |= firstBit;
+        if (acceptedCount > 1)
+            flags |= multiBit;
+        records.push_back(RenderPassRecord {entryIndex, flags});
+    }
+}
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)
 {
     device.SetScaleVector(invScale);
@@ -126,13 +219,23 @@ void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale
 }
 
 void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
-                         bool linear, bool clearCamera)
+                         RenderTexture* collectedShadows, bool linear, bool clearCamera)
 {
     CullingOutput& output = *loop.cullingOutput;
     GfxDevice& device = GetGfxDevice();
-    // The quality level's pixel light count is not published yet; this is
-    // its default.
-    const int pixelLightCount = 4;
+    const QualityRenderValues quality = GetQualitySettingsInterface().GetRenderValues();
+    const int pixelLightCount = quality.pixelLightCount;
+    ShadowCasterCullingData* shadowData = loop.shadowCullData;
+    const bool shadowsActive = opaque && shadowData && ShadowsSupported() && quality.shadows != 0 &&
+                               quality.shadowDistance > 0.0f;
+    dynamic_array<int> receivers(kMemTempAlloc);
+    dynamic_array<uint8_t> inShadowRange(kMemTempAlloc);
+    dynamic_array<int> subShaders(kMemTempAlloc);
+    dynamic_array<ShadowedLight> shadowedLights(kMemTempAlloc);
+    inShadowRange.resize_initialized(entries.size(), 0);
+    subShaders.resize_initialized(entries.size(), -1);
+    const VisibleLight* mainShadowLight = nullptr;
+    MinMaxBounds mainReceiverBounds;
     const RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBA ambient = settings ? settings->GetAmbientLightInActiveColorSpace() : ColorRGBA(0, 0, 0, 0);
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -145,7 +248,6 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     lightData.reserve(entries.size() * 140);
     records.reserve(entries.size());
 
-    const bool hasLightLists = output.perNodeLightOffsets.size() == output.nodes.size() + 1;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const RenderQueueEntry& entry = entries[i];
@@ -173,19 +275,35 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         object.lodFade = entry.node->lodFade;
 
         const bool noAddLights = !vertexLitFallback && !sub.HasForwardAddPass();
-        const size_t nodeIndex = size_t(entry.node - output.nodes.data());
         const int* indices = nullptr;
         int count = 0;
-        if (hasLightLists)
-        {
-            const int begin = output.perNodeLightOffsets[nodeIndex];
-            indices = output.perNodeLightIndices.data() + begin;
-            count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
-        }
+        GetNodeLightIndices(output, *entry.node, indices, count);
         const bool lightmapped = IsLightmapped(entry.lightmapIndex);
         BuildForwardLightsBlock(lightData, indices, count, output.lights, *entry.node, lightmapped, dualLightmaps,
                                 vertexLitFallback, pixelLightCount, noAddLights, ambient);
-        const int addLights = GetForwardLightsBlock(lightData, size_t(object.lightsOffset)).addLightCount;
+        const ForwardLightsBlock& block = GetForwardLightsBlock(lightData, size_t(object.lightsOffset));
+        const int addLights = block.addLightCount;
+        subShaders[i] = subShader;
+
+        const AABB& bounds = entry.node->transform.worldAABB;
+        if (shadowsActive && IsInShadowRange(*shadowData, bounds))
+        {
+            receivers.push_back(int(i));
+            inShadowRange[i] = 1;
+            if (entry.node->renderer->GetReceiveShadows())
+            {
+                if (LightHasShadows(block.mainLight))
+                {
+                    if (!mainShadowLight)
+                        mainShadowLight = block.mainLight;
+                    if (block.mainLight == mainShadowLight)
+                        mainReceiverBounds.EncapsulateAABB(bounds);
+                }
+                if (!vertexLitFallback && sub.ForwardAddShadows())
+                    AddReceiverToShadowedLights(bounds, shadowedLights, block, loop.worldToCamera,
+                                                shadowData->shadowDistance);
+            }
+        }
 
         // Accepted passes: counted first (the multi-pass bit goes on every
         // pass of an object with more than one).
@@ -210,21 +328,76 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             if (ok)
                 accepted[acceptedCount++] = p | (mode << kForwardPassLightModeShift);
         }
-        for (int k = 0; k < acceptedCount; ++k)
-        {
-            uint32_t flags = uint32_t(accepted[k]);
-            if (k == 0)
-                flags |= kForwardPassFirstPass;
-            if (acceptedCount > 1)
-                flags |= kForwardPassMultiPass;
-            records.push_back(RenderPassRecord {int(i), flags});
-        }
+        AppendPassRecords(records, int(i), accepted, acceptedCount, kForwardPassFirstPass, kForwardPassMultiPass);
     }
 
     if (opaque)
         std::sort(records.begin(), records.end(), ForwardOpaqueOrder {entries.data()});
     else
         std::sort(records.begin(), records.end(), ForwardTransparentOrder {entries.data()});
+
+    // --- Shadow maps, before anything is drawn --------------------------------------------------
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool softShadows = SoftShadowsEnabled();
+    const bool collects = caps.hasShadowCollectorPass;
+    RenderTexture* mainShadowTexture = nullptr;
+    bool ownsMainShadowTexture = false;
+    bool mainShadowScreenSpace = false;
+    Matrix4x4f mainWorldToShadow[4];
+    Camera& camera = *loop.camera;
+    // One light's map (and, for a directional light on a collecting device,
+    // its collected screen-space texture in its place).
+    auto renderLightShadows = [&](const VisibleLight& visible, MinMaxBounds bounds, bool dualInForward,
+                                  Matrix4x4f matrices[4], bool& screenSpace) -> RenderTexture* {
+        const Light& light = *visible.light;
+        screenSpace = false;
+        PadBounds(bounds);
+        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softShadows);
+        device.SetViewMatrix(loop.worldToCamera.GetPtr());
+        RenderTexture* map = RenderLightShadowMap(*shadowData, visible, bounds, matrices);
+        if (map && collects && light.GetType() == kLightTypeDirectional)
+        {
+            SetShadowKeywords(kLightTypeDirectional, light.GetShadowType(), false, softShadows);
+            map = CollectScreenSpaceShadows(camera, entries.data(), subShaders.data(), receivers.data(),
+                                            int(receivers.size()), map, light, *shadowData, matrices, softShadows,
+                                            dualInForward, clearCamera);
+            screenSpace = map != nullptr;
+        }
+        else
+            ResetShadowKeywords();
+        return map;
+    };
+    const bool hadShadows = mainShadowLight || !shadowedLights.empty();
+    if (mainShadowLight)
+    {
+        if (collectedShadows && collects)
+        {
+            mainShadowTexture = collectedShadows;
+            mainShadowScreenSpace = true;
+        }
+        else
+        {
+            mainShadowTexture = renderLightShadows(*mainShadowLight, mainReceiverBounds,
+                                                   GetLightsInterface().UsesDualLightmapsInForward(),
+                                                   mainWorldToShadow, mainShadowScreenSpace);
+            ownsMainShadowTexture = mainShadowTexture != nullptr;
+            if (!mainShadowTexture)
+                mainShadowLight = nullptr;
+        }
+    }
+    for (ShadowedLight& shadowed : shadowedLights)
+    {
+        Matrix4x4f matrices[4];
+        bool screenSpace;
+        shadowed.texture = renderLightShadows(*shadowed.light, shadowed.receiverBounds, false, matrices, screenSpace);
+        shadowed.worldToShadow = matrices[0];
+    }
+    if (hadShadows)
+    {
+        camera.SetupRender(kRenderFlagSetRenderTarget);
+        ResetShadowKeywords();
+    }
+    const bool anyShadows = mainShadowLight || !shadowedLights.empty();
 
     // --- Drawing --------------------------------------------------------------------------------
     const bool srgb = linear;
@@ -238,8 +411,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     BatchRenderer batch;
     ForwardDrawState previous;
     const VertexChannelBindings* channels = nullptr;
-    int currentQueue = loop.queueRangeStart;
-    bool calledUpTo = false;
+    RenderQueueCallbackCursor queueCallbacks(loop);
     Matrix4x4f identity;
     identity.SetIdentity();
     const float ambientValues[4] = {ambient.r, ambient.g, ambient.b, ambient.a};
@@ -248,13 +420,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     {
         const RenderQueueEntry& entry = entries[size_t(record.entryIndex)];
         const RenderObjectData& object = objects[size_t(record.entryIndex)];
-        if (entry.queueIndex > currentQueue || !calledUpTo)
-        {
-            batch.Flush();
-            CallQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, entry.queueIndex, true);
-            currentQueue = std::max(currentQueue, int(entry.queueIndex));
-            calledUpTo = true;
-        }
+        queueCallbacks.Reach(batch, int(entry.queueIndex));
         const ForwardLightsBlock& lights = GetForwardLightsBlock(lightData, size_t(object.lightsOffset));
         const int passIndex = int(record.flags & kForwardPassIndexMask);
         const int lightMode = int((record.flags >> kForwardPassLightModeShift) & 0xFF);
@@ -262,9 +428,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         BaseRenderer& renderer = *node.renderer;
 
         ForwardDrawState state;
-        state.rendererWord = uint32_t(renderer.GetRendererType()) | (uint32_t(entry.lightmapIndex) << 8) |
-                             (renderer.GetCastShadows() ? 1u << 16 : 0u) |
-                             (renderer.GetReceiveShadows() ? 1u << 17 : 0u);
+        state.rendererWord = RendererDrawStateWord(renderer, entry.lightmapIndex);
         state.transformType = node.transform.transformType;
         state.invScale = object.invScale;
         state.lodFade = object.lodFade;
@@ -274,6 +438,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         state.lightMode = lightMode;
         state.passIndex = passIndex;
         state.lights = &lights;
+        state.receiveShadows = anyShadows && renderer.GetReceiveShadows() && inShadowRange[size_t(record.entryIndex)];
         state.lightmapIndex = entry.lightmapIndex;
         state.lightmapST = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
@@ -281,7 +446,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         bool fullSetup = true;
         if (lightMode == kLightModeForwardAdd || !SameDrawState(state, previous))
             batch.Flush();
-        else if (entry.staticBatchIndex == 0 && ((record.flags & kForwardPassMultiPass) != 0 || afterDeferred))
+        else if (entry.staticBatchIndex == 0 && ((record.flags & kForwardPassMultiPass) != 0 || afterDeferred ||
+                                                 (mainShadowLight && renderer.GetCastShadows())))
         {
             batch.Flush();
             fullSetup = false;
@@ -300,6 +466,20 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
             {
                 const VisibleLight* light = lights.GetLights()[k];
                 SetupForwardAddLight(*light->light, k == n - 1 ? lights.lastAddLightFade : 1.0f);
+                bool shadowKeywords = false;
+                if (state.receiveShadows && LightHasShadows(light))
+                {
+                    auto found = std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                              [&](const ShadowedLight& s) { return s.light == light; });
+                    if (found != shadowedLights.end() && found->texture)
+                    {
+                        const Light& shadowLight = *light->light;
+                        SetupShadowParams(shadowLight, *shadowData, found->texture, found->worldToShadow, false);
+                        SetShadowKeywords(shadowLight.GetType(), shadowLight.GetShadowType(),
+                                          collects && shadowLight.GetType() == kLightTypeDirectional, softShadows);
+                        shadowKeywords = true;
+                    }
+                }
                 const VertexChannelBindings* add =
                     entry.material->SetPassWithShader(passIndex, entry.shader, object.subShader);
                 if (add)
@@ -307,6 +487,8 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
                     SetDeviceWorldMatrix(node.transform.worldMatrix, node.transform.transformType);
                     renderer.Render(entry.subsetIndex, *add);
                 }
+                if (shadowKeywords)
+                    ResetShadowKeywords();
             }
             // The next draw sets its pass up again.
             previous = ForwardDrawState();
@@ -330,6 +512,17 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
                 device.SetWorldMatrix(identity.GetPtr());
                 SetupForwardBaseLights(lights);
                 SetupObjectLightmaps(lightmaps, entry.lightmapIndex, state.lightmapST, false);
+                if (state.receiveShadows && mainShadowLight && lights.mainLight == mainShadowLight)
+                {
+                    const Light& shadowLight = *mainShadowLight->light;
+                    SetupShadowParams(shadowLight, *shadowData, mainShadowTexture, mainWorldToShadow[0],
+                                      GetLightsInterface().UsesDualLightmapsInForward());
+                    if (!mainShadowScreenSpace)
+                        SetupCascadeSplitParams(mainWorldToShadow, shadowData->splitDistances,
+                                                shadowData->splitSpheres);
+                    SetShadowKeywords(shadowLight.GetType(), shadowLight.GetShadowType(), mainShadowScreenSpace,
+                                      softShadows);
+                }
                 break;
             default:
             {
@@ -347,10 +540,20 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         }
         if (channels)
             batch.Add(renderer, entry.subsetIndex, channels, node.transform.worldMatrix, node.transform.transformType);
+        if (lightMode == kLightModeForwardBase && anyShadows)
+            ResetShadowKeywords();
     }
 
     batch.Flush();
-    CallQueueCallbacks(loop, calledUpTo ? currentQueue + 1 : loop.queueRangeStart, loop.queueRangeEnd, false);
+    if (anyShadows)
+        ResetShadowKeywords();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    if (ownsMainShadowTexture)
+        pool.ReleaseTempBuffer(mainShadowTexture);
+    for (ShadowedLight& shadowed : shadowedLights)
+        if (shadowed.texture)
+            pool.ReleaseTempBuffer(shadowed.texture);
+    queueCallbacks.Finish();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
 }

@@ -9,17 +9,21 @@
 // batching and draw near to far within them; the transparent orders draw far
 // to near before any state criterion.
 //
-// The light pre-pass and vertex-lit loops are not built here: the forward
-// loop draws every path (its vertex-lit fallback serves shaders without a
-// forward sub-shader).
+// The forward path's loop lives in ForwardRenderLoop.cpp, the vertex-lit
+// path's in VertexLitRenderLoop.cpp, the light pre-pass in
+// PrePassRenderLoop.cpp (what it cannot draw goes to the forward loop).
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -168,7 +172,7 @@ void BuildRenderQueueLists(CameraRenderLoop& loop, const CullingOutput& output)
     }
 }
 
-void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& output, bool suppressQueueCallbacks)
+void DoRenderLoop(CameraRenderLoop& loop, int renderingPath, CullingOutput& output, bool suppressQueueCallbacks)
 {
     loop.cullingOutput = &output;
     loop.shadowCullData = output.shadowCullData;
@@ -179,9 +183,32 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
     BuildRenderQueueLists(loop, output);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     loop.queueRangeStart = kQueueIndexMin;
     loop.queueRangeEnd = kGeometryQueueIndexMax + 1;
-    DoForwardRenderLoop(loop, loop.opaque, true, false, linear, true);
+    PrePassResult prePass;
+    if (renderingPath == kRenderPathPrePass)
+    {
+        RenderQueueList remaining(kMemTempAlloc);
+        DoPrePassRenderLoop(loop, loop.opaque, remaining, linear, prePass);
+        if (!remaining.empty())
+        {
+            DoForwardRenderLoop(loop, remaining, true, true, prePass.screenShadows, linear, false);
+            Shader* depthNormals =
+                FindHiddenShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
+            if (prePass.depthTexture && prePass.depthNormalsTexture && depthNormals &&
+                (loop.camera->GetDepthTextureMode() & kDepthTextureModeDepthNormals))
+            {
+                RenderTexture::SetActive(prePass.depthNormalsTexture, 0, -1, 0);
+                RenderWithReplacementShader(remaining, depthNormals, "RenderType");
+                loop.camera->SetupRender(kRenderFlagSetRenderTarget);
+            }
+        }
+    }
+    else if (vertexLit)
+        DoVertexLitRenderLoop(loop, loop.opaque, true, linear, true);
+    else
+        DoForwardRenderLoop(loop, loop.opaque, true, false, nullptr, linear, true);
 
     Camera& camera = *loop.camera;
     if (camera.GetClearFlags() == kCameraClearSkybox)
@@ -199,11 +226,35 @@ void DoRenderLoop(CameraRenderLoop& loop, int /*renderingPath*/, CullingOutput& 
 
     loop.queueRangeStart = kGeometryQueueIndexMax + 1;
     loop.queueRangeEnd = kQueueIndexMax;
-    DoForwardRenderLoop(loop, loop.transparent, false, false, linear, false);
+    if (vertexLit)
+        DoVertexLitRenderLoop(loop, loop.transparent, false, linear, false);
+    else
+        DoForwardRenderLoop(loop, loop.transparent, false, false, nullptr, linear, false);
+    if (renderingPath == kRenderPathPrePass)
+        RenderTransparentIntoDepthTextures(loop, loop.transparent, prePass);
 
     loop.cullingOutput = nullptr;
     loop.shadowCullData = nullptr;
     device.SetWireframe(wireframe);
+}
+
+void GetNodeLightIndices(const CullingOutput& output, const VisibleRendererNode& node, const int*& indices,
+                         int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (output.perNodeLightOffsets.size() != output.nodes.size() + 1)
+        return;
+    const size_t nodeIndex = size_t(&node - output.nodes.data());
+    const int begin = output.perNodeLightOffsets[nodeIndex];
+    indices = output.perNodeLightIndices.data() + begin;
+    count = output.perNodeLightOffsets[nodeIndex + 1] - begin;
+}
+
+uint32_t RendererDrawStateWord(const BaseRenderer& renderer, int lightmapIndex)
+{
+    return uint32_t(renderer.GetRendererType()) | (uint32_t(lightmapIndex) << 8) |
+           (renderer.GetCastShadows() ? 1u << 16 : 0u) | (renderer.GetReceiveShadows() ? 1u << 17 : 0u);
 }
 
 // --- Orders -------------------------------------------------------------------------------------
@@ -332,6 +383,10 @@ public:
     void ReleaseTempTargets(CameraRenderLoop& loop) override { loop.ReleaseTempTargets(); }
     Material* GetSkyboxMaterial(Camera& camera) override { return GetCameraSkyboxMaterial(camera); }
     void RenderSkybox(Material* skybox, Camera& camera) override { ::RenderSkybox(skybox, camera); }
+    void RenderNodesWithReplacementShader(const CullingOutput& output, Shader* replacement, const char* tag) override
+    {
+        ::RenderNodesWithReplacementShader(output, replacement, tag);
+    }
 };
 
 std::unique_ptr<RenderLoopsOwner> s_RenderLoops;

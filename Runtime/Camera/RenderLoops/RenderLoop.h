@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 
 class Camera;
+class GfxDevice;
 class Material;
 class RenderTexture;
 class Shader;
@@ -128,9 +129,55 @@ struct PrePassOrder
     bool operator()(const RenderQueueEntry& a, const RenderQueueEntry& b) const;
 };
 
-// The forward loop over one list (ForwardRenderLoop.cpp).
+// The forward loop over one list (ForwardRenderLoop.cpp). collectedShadows:
+// the light pre-pass's screen-space shadow texture of the main light, or
+// null (it stays the pre-pass loop's).
 void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool afterDeferred,
-                         bool linear, bool clearCamera);
+                         RenderTexture* collectedShadows, bool linear, bool clearCamera);
+
+// The vertex-lit loop over one list (VertexLitRenderLoop.cpp).
+void DoVertexLitRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool opaque, bool linear,
+                           bool clearCamera);
+
+// What the loops share: the per-draw scale vector and "kavio_Scale" (0, 0,
+// LOD fade, inverse scale) with "ENABLE_LOD_FADE" unless the fade is 0.999;
+// the render-at-queue callbacks of queues from `from` up to `upTo`
+// (inclusive or not), each once, unless the loop suppresses them.
+void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
+void CallRenderQueueCallbacks(const CameraRenderLoop& loop, int from, int upTo, bool inclusive);
+// The render-at-queue callbacks as a loop's records cross queues: Reach
+// calls those up to a record's queue (inclusive, after flushing the batch),
+// Finish the rest up to the loop's range end.
+struct RenderQueueCallbackCursor
+{
+    explicit RenderQueueCallbackCursor(const CameraRenderLoop& loop);
+    template <class Batch>
+    void Reach(Batch& batch, int queueIndex)
+    {
+        if (queueIndex > currentQueue || !calledUpTo)
+        {
+            batch.Flush();
+            CallUpTo(queueIndex);
+        }
+    }
+    void Finish() const;
+
+private:
+    void CallUpTo(int queueIndex);
+    const CameraRenderLoop& loop;
+    int currentQueue;
+    bool calledUpTo = false;
+};
+// One pass record per accepted pass of entry `entryIndex`: the pass word,
+// `firstBit` on the first, `multiBit` on each when there is more than one.
+void AppendPassRecords(dynamic_array<RenderPassRecord>& records, int entryIndex, const int* accepted,
+                       int acceptedCount, uint32_t firstBit, uint32_t multiBit);
+// The culling output's light indices of a visible node (none without
+// per-node light lists).
+void GetNodeLightIndices(const CullingOutput& output, const VisibleRendererNode& node, const int*& indices,
+                         int& count);
+// The draw states' renderer word: its kind, lightmap index and shadow flags.
+uint32_t RendererDrawStateWord(const BaseRenderer& renderer, int lightmapIndex);
 
 // The owner of RenderLoopInterface: the cameras' loops, skyboxes.
 void InstallRenderLoops();

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -194,6 +195,7 @@ protected:
                 RegisterCameraClass();
                 RegisterSceneSettingsClass();
                 RegisterLODGroupClass();
+                RegisterWindZoneClass();
                 RegisterClassImplementation(ProbeRenderer::kProbeClassID,
                                             ClassCallbacks {ProbeRenderer::Register, nullptr, nullptr, nullptr});
             }

@@ -89,6 +89,7 @@ public:
     // Silent: local values only; the caller sends SendTransformChanged.
     void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionSilently(const Vector3f& position);
+    void SetLocalPositionSilently(const Vector3f& position) { m_LocalPosition = position; }
     void SetRotationSilently(const Quaternionf& rotation);
     void SetPositionByOffsetPoint(const Vector3f& target, const Vector3f& localPoint);
     Vector3f GetPositionForOffsetPoint(const Vector3f& target, const Vector3f& localPoint) const;

@@ -92,6 +92,12 @@ protected:
     }
     void TearDown() override
     {
+        // The log file holds the process's standard streams while a test
+        // runs, so a failure's messages went there: they are shown on the
+        // real streams once the file is closed.
+        const std::string captured = GfxLog::Plain();
+        if (HasFailure())
+            std::fprintf(stderr, "--- the log of the failed test:\n%s--- end of its log\n", captured.c_str());
         ResetEngineStateForTests();
         ClearCollectedErrorDetails();
         ReleaseLogListeners();

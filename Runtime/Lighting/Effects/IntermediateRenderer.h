@@ -63,6 +63,9 @@ public:
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
     // A copy of the block, applied before each draw; null drops the copy.
     void SetPropertyBlock(const MaterialPropertyBlock* block);
+    // The layering key the transparent sort reads (sorting order in the
+    // upper 16 bits, sorting-layer value in the lower).
+    void SetSortingKey(uint32_t key) { m_SortingKey = key; }
 
 private:
     PPtr<Material> m_Material;

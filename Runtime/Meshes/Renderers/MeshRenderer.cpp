@@ -108,12 +108,20 @@ void MeshRenderer::OnDidModifyMesh()
     BoundsChanged();
 }
 
+Mesh* MeshRenderer::GetScaledCopy() const
+{
+    if (!m_ScaledMesh || m_ScaledMesh->meshID == 0)
+        return nullptr;
+    Object* object = Object::FindByInstanceID(m_ScaledMesh->meshID);
+    return object && object->IsDerivedFrom(int(ClassID::Mesh)) ? static_cast<Mesh*>(object) : nullptr;
+}
+
 void MeshRenderer::DeleteScaledMesh()
 {
     if (!m_ScaledMesh)
         return;
-    if (m_ScaledMesh->mesh)
-        Object::DestroyByInstanceID(m_ScaledMesh->mesh->GetInstanceID());
+    if (GetScaledCopy())
+        Object::DestroyByInstanceID(m_ScaledMesh->meshID);
     m_ScaledMesh.reset();
     m_ScaledMeshDirty = false;
 }
@@ -123,8 +131,15 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
     Mesh* mesh = m_CachedMesh;
     if (!mesh)
         return nullptr;
+    Mesh* copy = GetScaledCopy();
+    if (m_ScaledMesh && !copy)
+    {
+        // Destroyed elsewhere: built again below.
+        m_ScaledMesh.reset();
+        m_ScaledMeshDirty = true;
+    }
     if (!m_ScaledMeshDirty || !m_SubsetIndices.empty())
-        return m_ScaledMesh ? m_ScaledMesh->mesh : mesh;
+        return copy ? copy : mesh;
 
     m_ScaledMeshDirty = false;
     Matrix4x4f withoutScale, scale;
@@ -136,18 +151,19 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
         m_MeshWasModified = false;
         return mesh;
     }
-    if (m_ScaledMesh && NearlyEqual(m_ScaledMesh->scale, scale) && !m_MeshWasModified)
-        return m_ScaledMesh->mesh;
-    if (!m_ScaledMesh)
+    if (copy && NearlyEqual(m_ScaledMesh->scale, scale) && !m_MeshWasModified)
+        return copy;
+    if (!copy)
     {
         m_ScaledMesh = std::make_unique<ScaledMesh>();
-        m_ScaledMesh->mesh = CreateMeshFromCode();
-        m_ScaledMesh->mesh->SetHideFlags(kHiddenMeshFlags);
+        copy = CreateMeshFromCode();
+        copy->SetHideFlags(kHiddenMeshFlags);
+        m_ScaledMesh->meshID = copy->GetInstanceID();
     }
     m_MeshWasModified = false;
     m_ScaledMesh->scale = scale;
-    m_ScaledMesh->mesh->CopyTransformed(*mesh, scale);
-    return m_ScaledMesh->mesh;
+    copy->CopyTransformed(*mesh, scale);
+    return copy;
 }
 
 void MeshRenderer::UpdateLocalAABB()

@@ -62,7 +62,7 @@ public:
     void UpdateCachedMesh();
     // The cached mesh, or the hidden copy with the non-uniform scale baked in.
     Mesh* GetMeshUsedForRendering();
-    Mesh* GetScaledMeshForTests() const { return m_ScaledMesh ? m_ScaledMesh->mesh : nullptr; }
+    Mesh* GetScaledMeshForTests() const { return GetScaledCopy(); }
     void DeleteScaledMesh();
 
     // The mesh messages and "OnTransformChanged".
@@ -76,11 +76,15 @@ public:
     static bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount);
 
 private:
+    // The hidden copy is held by instance id: it is an object of its own,
+    // which an unload or a teardown may destroy before the renderer.
     struct ScaledMesh
     {
         Matrix4x4f scale;
-        Mesh* mesh = nullptr;
+        int meshID = 0;
     };
+    // The copy while it lives, else null.
+    Mesh* GetScaledCopy() const;
 
     MeshObjectUser m_MeshNode;
     Mesh* m_CachedMesh = nullptr;

@@ -93,6 +93,23 @@ public:
         QualitySettings* settings = GetQualitySettings();
         return settings && !settings->GetLevels().empty() ? settings->GetCurrent().blendWeights : 4;
     }
+    QualityRenderValues GetRenderValues() const override
+    {
+        QualityRenderValues values;
+        QualitySettings* settings = GetQualitySettings();
+        if (!settings || settings->GetLevels().empty())
+            return values;
+        const QualitySetting& level = settings->GetCurrent();
+        values.pixelLightCount = level.pixelLightCount;
+        values.shadows = level.shadows;
+        values.shadowResolution = level.shadowResolution;
+        values.shadowProjection = level.shadowProjection;
+        values.shadowCascades = level.shadowCascades;
+        values.shadowDistance = level.shadowDistance;
+        values.softVegetation = level.softVegetation;
+        values.softParticles = level.softParticles;
+        return values;
+    }
 };
 QualityOwner s_QualityOwner;
 } // namespace

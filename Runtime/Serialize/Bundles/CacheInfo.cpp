@@ -180,3 +180,15 @@ bool WriteCacheFolderInfo(const std::string& cacheFolder, uint64_t expiration, u
     return WriteCacheTextFile(cacheFolder, kCacheInfoFileName,
                               Format("%llu\n%d\n%llu\n", (unsigned long long)expiration, 1, (unsigned long long)oldestUse));
 }
+
+bool CreateFolderWithParents(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (DirectoryExists(path))
+        return true;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !CreateFolderWithParents(path.substr(0, slash)))
+        return false;
+    return CreateDirectoryIfMissing(path);
+}

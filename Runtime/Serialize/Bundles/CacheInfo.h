@@ -51,3 +51,7 @@ bool WriteCacheFolderInfo(const std::string& cacheFolder, uint64_t expiration, u
 // Writes text to folder/name whole (side file, then rename) and marks it not
 // to be indexed.
 bool WriteCacheTextFile(const std::string& folder, const char* name, const std::string& text);
+
+// Creates a folder and its missing parents (the cache root itself may not
+// exist yet on a first run).
+bool CreateFolderWithParents(const std::string& path);

@@ -21,19 +21,6 @@ static void SetErrorOnce(std::string& error, const char* text)
         error = text;
 }
 
-// Creates a folder and its missing parents.
-static bool CreateFolderWithParents(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    if (DirectoryExists(path))
-        return true;
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !CreateFolderWithParents(path.substr(0, slash)))
-        return false;
-    return CreateDirectoryIfMissing(path);
-}
-
 CacheEntryWriter::CacheEntryWriter(const std::shared_ptr<CacheFolder>& cache, const std::string& root, const std::string& url,
                                    int version)
     : m_Cache(cache), m_Current(-1), m_CacheURL(url), m_CacheVersion(version), m_BytesWritten(0)

@@ -343,9 +343,12 @@ void PreloadManager::UpdatePreloading(bool force)
         }
     }
 
+    // The procedural step cancels its queued generations only when forced
+    // (the manager is being stopped): a plain step must leave a scene's or a
+    // script's queued generations to the worker.
     ProceduralMaterialInterface& procedural = GetProceduralMaterialInterface();
     if (procedural.HasPendingWork())
-        procedural.Update(true);
+        procedural.Update(force);
 
     const int budget = IntegrationBudgetMilliseconds(GetThreadPriority());
     (m_Integrate ? m_Integrate : DefaultIntegrate)(float(budget) / 1000.0f);

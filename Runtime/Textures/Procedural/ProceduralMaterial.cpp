@@ -72,11 +72,12 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
     transfer.Align();
     transfer.Transfer(m_TextureRefs, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
+    uint32_t flags = m_Flags;
+    transfer.Transfer(flags, "m_Flags");
     if (transfer.IsReading())
     {
-        m_LoadingBehavior = int(m_Flags & kProceduralLegacyGenerateAtLoad);
-        m_Flags &= ~uint32_t(kProceduralLegacyGenerateAtLoad);
+        m_LoadingBehavior = int(flags & kProceduralLegacyGenerateAtLoad);
+        m_Flags = flags & ~uint32_t(kProceduralLegacyGenerateAtLoad);
     }
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");

@@ -189,10 +189,13 @@ void ProceduralMaterialCore::ResetTextures()
 
 namespace
 {
+// Threaded, the thread-safe lookup: an object of the same load that is read
+// but not yet integrated (a material's textures, its archive) is found in
+// the loader's queue, and one not yet read is read now.
 template <class T>
 T* ResolveReference(PPtr<T>& reference, bool threaded)
 {
-    T* object = threaded ? dynamic_cast<T*>(Object::FindByInstanceIDLocked(reference.GetInstanceID()))
+    T* object = threaded ? dynamic_cast<T*>(InstanceIDToObjectThreadSafe(reference.GetInstanceID()))
                          : reference.Resolve();
     if (!object)
         reference = PPtr<T>();

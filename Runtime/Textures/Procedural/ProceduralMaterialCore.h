@@ -15,6 +15,7 @@
 // under SubstanceInputLock() on the main, loading and worker threads; the
 // rest follows the system's locks (SubstanceSystem.h).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,10 +136,17 @@ public:
     std::vector<SubstanceTextureInput> m_TextureInputs;
     int m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0;
-    uint32_t m_Flags = 0;
+    // Set by the main thread (scripts, rebuild requests) while the worker
+    // reads and clears bits during a job: each change is one atomic
+    // read-modify-write, so neither thread loses the other's bits.
+    std::atomic<uint32_t> m_Flags{0};
     int m_LoadingBehavior = kProceduralGenerate;
     int m_LoadingGeneration = 0;
     std::string m_NameForTests;
+    // The system's count of this material's jobs in its pending-change list,
+    // generation queue and integration list, each under that list's lock
+    // (SubstanceJobList): whether a material has a job costs no search.
+    int m_SystemJobCounts[3] = {};
 
     bool IsBroken() const { return (m_Flags & kProceduralBroken) != 0; }
     bool IsReadable() const { return (m_Flags & kProceduralReadable) != 0; }

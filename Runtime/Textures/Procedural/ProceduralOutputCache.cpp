@@ -167,8 +167,9 @@ bool ProceduralMaterialCore::WriteCachedOutput(ProceduralTexture* texture, const
     uint64_t size = ChainSize(output, texture->GetDeviceFormat());
     if (size == 0 || size > 0x7FFFFFF0u || !cache->MakeRoom(size + kCacheHeaderSize))
         return false;
-    // The cache's own folder may not exist yet either.
-    if (!CreateDirectoryIfMissing(cache->GetFolder()) || !CreateDirectoryIfMissing(folder))
+    // On a game's first run neither the cache's folder nor the root above it
+    // need exist.
+    if (!CreateFolderWithParents(folder))
         return false;
     std::vector<uint8_t> bytes(size_t(size) + kCacheHeaderSize);
     EncodeHeader(output, uint32_t(size), bytes.data());

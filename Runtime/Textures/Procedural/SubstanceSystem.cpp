@@ -8,6 +8,11 @@
 // queue is applied after the pack-queue lock is released: applying a fixed
 // input re-links, which takes the packing lock, and the worker takes the
 // packing lock before the pack-queue lock.
+//
+// The waits poll at least every millisecond, as a sleep between polls
+// would, but wait on a signal the worker gives after each pass, so that a
+// wait for many materials is not paced by the sleeps: with the worker's 40
+// jobs a wake, a thousand materials would otherwise take 25 sleeps.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
@@ -29,16 +34,46 @@ using namespace ProceduralKit;
 namespace
 {
 SubstanceSystem* s_System = nullptr;
+} // namespace
 
-template <class List>
-SubstanceJob* FindJob(List& list, ProceduralMaterialCore* material)
+int& SubstanceJobList::Count(const SubstanceJob* job) const
 {
-    for (SubstanceJob* job : list)
+    return job->material->m_SystemJobCounts[m_Slot];
+}
+
+void SubstanceJobList::push_back(SubstanceJob* job)
+{
+    job->previous = m_Tail;
+    job->next = nullptr;
+    (m_Tail ? m_Tail->next : m_Head) = job;
+    m_Tail = job;
+    ++Count(job);
+}
+
+void SubstanceJobList::remove(SubstanceJob* job)
+{
+    (job->previous ? job->previous->next : m_Head) = job->next;
+    (job->next ? job->next->previous : m_Tail) = job->previous;
+    job->previous = job->next = nullptr;
+    --Count(job);
+}
+
+SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
+{
+    SubstanceJob* next = (*at)->next;
+    remove(*at);
+    return iterator(next);
+}
+
+SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
+{
+    if (material->m_SystemJobCounts[m_Slot] == 0)
+        return nullptr;
+    for (SubstanceJob* job = m_Head; job; job = job->next)
         if (job->material == material)
             return job;
     return nullptr;
 }
-} // namespace
 
 uint32_t SubstanceBudgetBytes(int value)
 {
@@ -139,6 +174,9 @@ SubstanceSystem::SubstanceSystem()
     SetCallback(m_Context, kSlotOutputComputed, reinterpret_cast<AnyRoutine>(&OnOutputComputed));
     m_Thread.SetName("KavioSubstanceThread");
     m_ProcessorUsage = 1;
+    // Asked once: the system reads a file for it, and every computation
+    // applies the budget again.
+    m_ProcessorCount = GetProcessorCount();
 }
 
 // The worker starts at the first wake, so that an engine that never makes a
@@ -167,11 +205,9 @@ SubstanceSystem::~SubstanceSystem()
     }
     if (m_Context)
         ReleaseContext(m_Context);
-    for (std::list<SubstanceJob*>* list : {&m_PendingChanges, &m_GenerationQueue, &m_IntegrationList})
+    for (SubstanceJobList* list : {&m_PendingChanges, &m_GenerationQueue, &m_IntegrationList})
     {
-        for (SubstanceJob* job : *list)
-            DestroyJob(job);
-        list->clear();
+        list->DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
 }
 
@@ -207,6 +243,11 @@ void* SubstanceSystem::ThreadMain(void* user)
             break;
         for (int i = 0; i < 40; ++i)
             system->ProcessNextJob();
+        // Given whether or not someone waits just now: a wait for many
+        // materials waits for one at a time, and a signal given between two
+        // of them would be missed. At most 256 are kept; each only makes a
+        // wait poll once more.
+        system->m_Progress.Signal();
     }
     return nullptr;
 }
@@ -293,16 +334,16 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
     }
     {
         Mutex::AutoLock lock(m_QueueLock);
-        if (FindJob(m_GenerationQueue, material))
+        if (m_GenerationQueue.Find(material))
             return;
     }
     {
         Mutex::AutoLock pending(m_PendingLock);
-        if (SubstanceJob* job = FindJob(m_PendingChanges, material))
+        if (SubstanceJob* job = m_PendingChanges.Find(material))
         {
             Mutex::AutoLock lock(m_QueueLock);
-            m_GenerationQueue.push_back(job);
             m_PendingChanges.remove(job);
+            m_GenerationQueue.push_back(job);
             return;
         }
     }
@@ -323,7 +364,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
     }
     {
         Mutex::AutoLock lock(m_QueueLock);
-        if (SubstanceJob* job = FindJob(m_GenerationQueue, material))
+        if (SubstanceJob* job = m_GenerationQueue.Find(material))
         {
             job->inputValues[name] = value;
             return;
@@ -331,7 +372,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
     }
     {
         Mutex::AutoLock pending(m_PendingLock);
-        if (SubstanceJob* job = FindJob(m_PendingChanges, material))
+        if (SubstanceJob* job = m_PendingChanges.Find(material))
         {
             job->inputValues[name] = value;
             return;
@@ -361,7 +402,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterialCore* material)
     SubstanceJob* consumed = nullptr;
     {
         Mutex::AutoLock pending(m_PendingLock);
-        if ((consumed = FindJob(m_PendingChanges, material)))
+        if ((consumed = m_PendingChanges.Find(material)))
             m_PendingChanges.remove(consumed);
     }
     if (consumed)
@@ -390,7 +431,7 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
     }
     {
         Mutex::AutoLock lock(m_QueueLock);
-        if (FindJob(m_GenerationQueue, material))
+        if (m_GenerationQueue.Find(material))
             return true;
     }
     {
@@ -399,13 +440,13 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
             return true;
     }
     Mutex::AutoLock lock(m_IntegrationLock);
-    return FindJob(m_IntegrationList, material) != nullptr;
+    return m_IntegrationList.Find(material) != nullptr;
 }
 
 bool SubstanceSystem::IsLoadingGenerationDone()
 {
     int generation = m_LoadingGeneration.load();
-    auto ofGeneration = [generation](const std::list<SubstanceJob*>& list) {
+    auto ofGeneration = [generation](const SubstanceJobList& list) {
         for (const SubstanceJob* job : list)
             if (job->material->m_LoadingGeneration == generation)
                 return true;
@@ -468,9 +509,7 @@ void SubstanceSystem::Update(bool cancelQueued)
         WakeWorker();
     {
         Mutex::AutoLock pending(m_PendingLock);
-        for (SubstanceJob* job : m_PendingChanges)
-            DestroyJob(job);
-        m_PendingChanges.clear();
+        m_PendingChanges.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
     if (!m_Waiting.load() && !cancelQueued)
     {
@@ -496,9 +535,7 @@ void SubstanceSystem::Update(bool cancelQueued)
     if (cancelQueued)
     {
         Mutex::AutoLock lock(m_QueueLock);
-        for (SubstanceJob* job : m_GenerationQueue)
-            DestroyJob(job);
-        m_GenerationQueue.clear();
+        m_GenerationQueue.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
 }
 
@@ -529,7 +566,7 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
             if (progress->target)
                 *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
         }
-        Thread::Sleep(0.001);
+        m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return true;
@@ -542,7 +579,7 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
     {
         if (CurrentThreadIsMainThread())
             Update(false);
-        Thread::Sleep(0.001);
+        m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return false;
@@ -551,9 +588,7 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
 void SubstanceSystem::ClearProcessingQueue()
 {
     Mutex::AutoLock lock(m_QueueLock);
-    for (SubstanceJob* job : m_GenerationQueue)
-        DestroyJob(job);
-    m_GenerationQueue.clear();
+    m_GenerationQueue.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
 }
 
 void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
@@ -604,7 +639,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
     }
     {
         Mutex::AutoLock lock(m_IntegrationLock);
-        if (SubstanceJob* job = FindJob(m_IntegrationList, material))
+        if (SubstanceJob* job = m_IntegrationList.Find(material))
         {
             m_IntegrationList.remove(job);
             DestroyJob(job);
@@ -705,7 +740,7 @@ void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterialCore* material, bool 
                                                                               : SubstanceBudgetBytes(0);
     else
         budget = SubstanceBudgetBytes(material->m_CacheSize);
-    int count = m_ProcessorCount > 0 ? m_ProcessorCount : GetProcessorCount();
+    int count = m_ProcessorCount;
     SubstanceHardResources resources = MakeSubstanceHardResources(m_ProcessorUsage.load(), count, budget);
     Handle* handle = material->m_HandleRecord->handle;
     if (SetHardResources(handle, 0, &resources, nullptr, 0) != 0)

@@ -24,7 +24,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +45,72 @@ struct SubstanceJob
     ProceduralMaterialCore* material = nullptr;
     std::map<std::string, SubstanceValue> inputValues;
     SubstanceOutputs outputs;
+    // Its place in the one list that holds it (SubstanceJobList).
+    SubstanceJob* previous = nullptr;
+    SubstanceJob* next = nullptr;
+};
+
+// A list of jobs in queue order, linked through the jobs themselves (a job
+// is in at most one list: pending, queued or computed), that also counts
+// each material's jobs in it (in the material's m_SystemJobCounts slot of
+// the list). Moving a job costs no allocation, and asking whether a material
+// has a job costs no walk while it has none (a walk over a thousand queued
+// materials for each of a thousand requests was most of a frame's queueing
+// cost). Guarded by its owner's lock.
+class SubstanceJobList
+{
+public:
+    class iterator
+    {
+    public:
+        explicit iterator(SubstanceJob* job) : m_Job(job) {}
+        SubstanceJob* operator*() const { return m_Job; }
+        iterator& operator++()
+        {
+            m_Job = m_Job->next;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_Job == other.m_Job; }
+        bool operator!=(const iterator& other) const { return m_Job != other.m_Job; }
+
+    private:
+        SubstanceJob* m_Job;
+    };
+
+    explicit SubstanceJobList(int slot) : m_Slot(slot) {}
+    SubstanceJobList(const SubstanceJobList&) = delete;
+    SubstanceJobList& operator=(const SubstanceJobList&) = delete;
+
+    bool empty() const { return m_Head == nullptr; }
+    SubstanceJob* front() const { return m_Head; }
+    iterator begin() const { return iterator(m_Head); }
+    iterator end() const { return iterator(nullptr); }
+
+    void push_back(SubstanceJob* job);
+    void pop_front() { remove(m_Head); }
+    // Unlinks the job at `at`; the position after it.
+    iterator erase(iterator at);
+    // Unlinks a job of this list.
+    void remove(SubstanceJob* job);
+    // Empties the list, handing each job to destroy once it is unlinked.
+    template <class Destroy>
+    void DestroyAll(Destroy destroy)
+    {
+        while (SubstanceJob* job = m_Head)
+        {
+            remove(job);
+            destroy(job);
+        }
+    }
+    // The material's first job, null when it has none.
+    SubstanceJob* Find(const ProceduralMaterialCore* material) const;
+
+private:
+    int& Count(const SubstanceJob* job) const;
+
+    SubstanceJob* m_Head = nullptr;
+    SubstanceJob* m_Tail = nullptr;
+    int m_Slot;
 };
 
 // The hardware resources handed to the kit (88 bytes).
@@ -126,9 +191,9 @@ private:
     ProceduralKit::Context* m_Context = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_OutputMap;
     std::atomic<int> m_LoadingGeneration{0};
-    std::list<SubstanceJob*> m_PendingChanges;
-    std::list<SubstanceJob*> m_GenerationQueue;
-    std::list<SubstanceJob*> m_IntegrationList;
+    SubstanceJobList m_PendingChanges{0};
+    SubstanceJobList m_GenerationQueue{1};
+    SubstanceJobList m_IntegrationList{2};
     std::vector<ProceduralMaterialCore*> m_PackQueue;
     Thread m_Thread;
     Mutex m_QueueLock;
@@ -144,6 +209,10 @@ private:
     Mutex m_AnimationLock;
     std::atomic<bool> m_Waiting{false};
     Semaphore m_Wake;
+    // Signalled by the worker after each pass, so that a wait polls again
+    // as soon as there is something to integrate (it still polls at least
+    // every millisecond).
+    Semaphore m_Progress;
     Mutex m_WorkerStartLock;
     bool m_WorkerStarted = false; // under m_WorkerStartLock, read alone by the destructor
     TimeSource m_TimeSource = nullptr;

@@ -66,7 +66,7 @@ skybox Sky
 object Sun rotation 90 0 0
   light directional color 1 0.5 0.25 1 intensity 2
 object Bulb position 1 2 3
-  light point range 4 intensity 0.5 rendermode important
+  light point range 4 intensity 0.5 rendermode important shadows soft
 object Lamp
   component Light
 )");
@@ -84,6 +84,8 @@ object Lamp
     EXPECT_EQ(bulb.GetRange(), 4.0f);
     EXPECT_EQ(bulb.GetIntensity(), 0.5f);
     EXPECT_EQ(bulb.GetRenderMode(), kLightRenderModeImportant);
+    EXPECT_EQ(bulb.GetShadowType(), 2);
+    EXPECT_EQ(sun.GetShadowType(), 0);
     EXPECT_EQ(bulb.GetGameObject().QueryTransform()->GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(lights[2]->GetRange(), 10.0f); // a plain component keeps the defaults
 
@@ -151,6 +153,7 @@ TEST(WrittenLightsDescription, StatementsThatCannotBeUsedNameTheirLine)
         {"scene mainData\nobject A\n  light torch\n", "line 3: a light's type is spot, directional, point or area"},
         {"scene mainData\nobject A\n  light spot range far\n", "line 3: a light's range is a number"},
         {"scene mainData\nobject A\n  light spot glow 2\n", "line 3: unknown light option 'glow'"},
+        {"scene mainData\nobject A\n  light spot shadows dark\n", "line 3: a light's shadows are none, hard or soft"},
         {"scene mainData\nfog maybe\n", "line 2: fog is 'fog on|off' with its options"},
         {"scene mainData\nfog on mode 4\n",
          "line 2: the fog's mode is 0 (none), 1 (linear), 2 (exponential) or 3 (exponential squared)"},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,27 @@ TEST_F(WrittenProceduralTest, AWrittenMaterialGeneratesAfterLoadingAndTheSecondL
             EXPECT_EQ(ProceduralKit::ComputedOutputCount(), 0) << "the second run reads the cache";
         StopEngine();
     }
+}
+
+// Each material names its own cache folder: two materials of one package
+// with the writer's zero hash would share one, and their outputs' files.
+TEST_F(WrittenProceduralTest, TwoMaterialsOfOnePackageGetTheirOwnCacheHashes)
+{
+    Write("scene mainData shared sharedassets0.assets\n"
+          "asset SubstanceArchive Pkg file package.txt\n"
+          "asset ProceduralMaterial Sub archive Pkg behaviour 4 outputs 1\n"
+          "asset ProceduralMaterial Other archive Pkg behaviour 5 outputs 1\n"
+          "object Holder\n");
+    StartEngine();
+    ProceduralMaterial* first = Loaded<ProceduralMaterial>("sharedassets0.assets", 3);
+    ProceduralMaterial* second = Loaded<ProceduralMaterial>("sharedassets0.assets", 4);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const uint8_t zero[16] = {};
+    EXPECT_NE(std::memcmp(first->m_Hash, zero, 16), 0);
+    EXPECT_NE(std::memcmp(first->m_Hash, second->m_Hash, 16), 0);
+    EXPECT_NE(first->GetSubstanceCacheFolder(), second->GetSubstanceCacheFolder());
+    StopEngine();
 }
 
 TEST_F(WrittenProceduralTest, AMaterialWithoutItsArchiveIsRefused)

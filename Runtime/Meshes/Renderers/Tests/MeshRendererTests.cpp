@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Meshes/Renderers/Tests/RendererTestFixture.h"
 
@@ -325,6 +326,31 @@ TEST_F(RendererTest, ScaledCopiesAreRebuiltOnlyForRealScaleChanges)
     transform.SetLocalScale(Vector3f(3, 3, 3));
     EXPECT_EQ(renderer.GetMeshUsedForRendering(), cube);
     EXPECT_EQ(renderer.GetScaledMeshForTests(), nullptr);
+}
+
+// The hidden copy is an object of its own: whatever destroys it first (an
+// unload of unused assets, a teardown destroying every object) leaves the
+// renderer to build a new one, and its own destruction touches nothing freed.
+TEST_F(RendererTest, AScaledCopyDestroyedElsewhereIsNotTouchedAgain)
+{
+    Mesh* cube = NewCube();
+    MeshRenderer& renderer = NewMeshObject("R", cube);
+    renderer.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(1, 2, 1));
+    Mesh* scaled = renderer.GetMeshUsedForRendering();
+    ASSERT_NE(scaled, cube);
+    ASSERT_NE(scaled, nullptr);
+    const int scaledID = scaled->GetInstanceID();
+    Object::DestroyByInstanceID(scaledID);
+    EXPECT_EQ(Object::FindByInstanceID(scaledID), nullptr);
+    EXPECT_EQ(renderer.GetScaledMeshForTests(), nullptr);
+
+    renderer.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(1, 3, 1));
+    Mesh* rebuilt = renderer.GetMeshUsedForRendering();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, cube);
+    EXPECT_EQ(rebuilt->GetHideFlags(), 13);
+    Object::DestroyByInstanceID(rebuilt->GetInstanceID());
+    DestroyGameObjectHierarchy(renderer.GetGameObject());
 }
 
 TEST_F(RendererTest, SubsetIndicesAreClampedToTheSubMeshes)

@@ -161,15 +161,6 @@ void AssignLightmappedQuad(Object& object, const std::vector<Object*>& assets)
     renderer.SetLightmapST(kLightmapST);
 }
 
-// The point of the plane z = depth seen through the centre of pixel (x, y).
-void PlanePointAtPixel(int x, int y, float depth, float& px, float& py)
-{
-    const float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
-    const float aspect = float(kWidth) / float(kHeight);
-    px = ((float(x) + 0.5f) / float(kWidth) * 2.0f - 1.0f) * aspect / f * depth;
-    py = ((float(y) + 0.5f) / float(kHeight) * 2.0f - 1.0f) / f * depth;
-}
-
 TEST(BakedLightFrame, LightmappedQuadShowsTheTexelsOfItsScaledAndOffsetUVs)
 {
     playedframe::GameFolder folder("player_lightmap_frame");
@@ -185,7 +176,7 @@ TEST(BakedLightFrame, LightmappedQuadShowsTheTexelsOfItsScaledAndOffsetUVs)
         for (int x = 0; x < kWidth; x += 5)
         {
             float px, py;
-            PlanePointAtPixel(x, y, kQuadZ, px, py);
+            playedframe::PlanePointAtPixel(x, y, kWidth, kHeight, kFov, kQuadZ, px, py);
             const float u = px + 0.5f, v = py + 0.5f;
             if (u < 0.01f || u > 0.99f || v < 0.01f || v > 0.99f)
                 continue;

@@ -18,3 +18,52 @@ public class LitFrameShooter : MonoBehaviour
             Application.Quit();
     }
 }
+
+// Puts its camera on the deferred lighting path and logs the path the
+// camera takes (as a number: 2 is deferred lighting).
+public class DeferredLightingCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().renderingPath = RenderingPath.DeferredLighting;
+    }
+
+    void Start()
+    {
+        Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
+    }
+}
+
+// Asks its camera for a depth texture.
+public class DepthTextureCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().depthTextureMode = DepthTextureMode.Depth;
+    }
+}
+
+// Puts its camera on the vertex-lit path and logs the path the camera
+// takes (0 is vertex-lit).
+public class VertexLitCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().renderingPath = RenderingPath.VertexLit;
+    }
+
+    void Start()
+    {
+        Debug.Log("Actual rendering path: " + (int)GetComponent<Camera>().actualRenderingPath);
+    }
+}
+
+// Draws its camera with the scene's "Tests/Replace" shader by tag
+// "RenderType".
+public class ReplacementCamera : MonoBehaviour
+{
+    void Start()
+    {
+        GetComponent<Camera>().SetReplacementShader(Shader.Find("Tests/Replace"), "RenderType");
+    }
+}

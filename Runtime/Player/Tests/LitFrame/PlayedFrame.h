@@ -10,6 +10,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,17 @@ struct Picture
     // Pixel at x from the left and y from the bottom, as the window counts.
     const uint8_t* At(int x, int y) const { return &rgb[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3]; }
 };
+
+// The point (px, py) of the plane z = depth that the centre of pixel (x, y)
+// of a width x height window shows, seen from the origin down +z with a
+// vertical field of view of fov degrees (the scenes' default camera).
+inline void PlanePointAtPixel(int x, int y, int width, int height, float fov, float depth, float& px, float& py)
+{
+    const float f = 1.0f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
+    const float aspect = float(width) / float(height);
+    px = ((float(x) + 0.5f) / float(width) * 2.0f - 1.0f) * aspect / f * depth;
+    py = ((float(y) + 0.5f) / float(height) * 2.0f - 1.0f) / f * depth;
+}
 
 inline bool DecodePng(const fs::path& path, Picture& picture)
 {
@@ -142,4 +154,23 @@ public:
 private:
     fs::path m_Root;
 };
+
+#ifdef KAVIO_TEST_LIT_FRAME_SCRIPTS
+// Writes the game with the engine assembly and the lit-frame scripts (each
+// renderer gets the materials its object lists), plays it with no arguments
+// and decodes the screenshot "LitFrame.png" the shooter script takes, which
+// must be width x height.
+inline void PlayLitFrameGame(GameFolder& folder, const std::string& game, int width, int height, Picture& picture)
+{
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [](DataFolderDescription& description) {
+                                                 description.assignMaterials = AssignRendererMaterials;
+                                             }));
+    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
+    ASSERT_TRUE(DecodePng(folder.Root() / "LitFrame.png", picture)) << folder.Logs();
+    ASSERT_EQ(picture.width, width);
+    ASSERT_EQ(picture.height, height);
+}
+#endif
 } // namespace playedframe

@@ -318,6 +318,8 @@ TEST_F(ProceduralMaterialTest, ScriptPropertiesReadAndQueueInputs)
     EXPECT_TRUE(material->IsProceduralPropertyCached("color"));
     material->ClearCache();
     EXPECT_FALSE(material->IsProceduralPropertyCached("color"));
+    // The clearing job has the flags next; the test's own writes wait for it.
+    GetSubstanceSystem()->WaitForMaterial(material);
 
     material->m_LoadingBehavior = kProceduralDoNothingAndCache;
     EXPECT_FALSE(material->IsLoadTimeGenerated());

@@ -1,7 +1,8 @@
 // The system with a kit that counts calls: inputs and rebuilds in one frame,
 // inputs dropped without a rebuild, one job for two rebuilds, processor use,
-// the budget and its owner, a material destroyed mid-job, a scene load's
-// shared handle, animation pacing, input clamping, and texture inputs.
+// the budget and its owner, a material destroyed mid-job, flags changed
+// during a job, a scene load's shared handle, animation pacing, input
+// clamping, and texture inputs.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,30 @@ TEST_F(SubstanceSystemTest, DestroyingAMaterialMidJobWaitsForTheJob)
     EXPECT_FALSE(System().IsProcessing(material));
     EXPECT_TRUE(material->m_Flags & kProceduralRemovedFromSystem);
     ProceduralKit::SetCallObserver(nullptr);
+}
+
+// A script's flag change while the worker computes the same material: the
+// worker reads and clears flags during its job, the main thread sets them,
+// and neither may lose the other's bits (TSan checks the accesses).
+TEST_F(SubstanceSystemTest, FlagsChangedDuringAJobKeepBothThreadsBits)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    Generate(material);
+    std::latch entered(1), release(1);
+    s_Entered = &entered;
+    s_Release = &release;
+    ProceduralKit::SetCallObserver(&HoldInOutputData);
+    material->SetProceduralFloat("$randomseed", 5);
+    material->RebuildTextures();
+    System().Update(false);
+    entered.wait();
+    release.count_down();
+    System().QueueClearCache(material);
+    material->m_Flags |= kProceduralReadable;
+    System().WaitForMaterial(material);
+    ProceduralKit::SetCallObserver(nullptr);
+    EXPECT_FALSE(material->m_Flags & kProceduralClearCache) << "the clearing was done by a job";
+    EXPECT_TRUE(material->m_Flags & kProceduralReadable);
 }
 
 TEST_F(SubstanceSystemTest, ASceneLoadsMaterialsShareOneHandle)

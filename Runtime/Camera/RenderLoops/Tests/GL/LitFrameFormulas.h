@@ -119,6 +119,20 @@ inline const std::string kForwardShader = "Shader \"Tests/ForwardLit\" {\n"
                                           "Fallback Off\n"
                                           "}\n";
 
+// A shader text with its first sub-shader tagged with that "RenderType",
+// under another name when one is given.
+inline std::string WithRenderType(std::string text, const char* renderType, const char* name = nullptr)
+{
+    if (name)
+    {
+        const size_t open = text.find('"') + 1;
+        text.replace(open, text.find('"', open) - open, name);
+    }
+    const std::string at = "SubShader {\n";
+    text.insert(text.find(at) + at.size(), std::string("    Tags { \"RenderType\" = \"") + renderType + "\" }\n");
+    return text;
+}
+
 // Window pixel (x to the right, y up from the bottom row) of a point given
 // in the camera's space (the camera at the origin looking down +z, x to the
 // right, y up) through a perspective of `fovDegrees` vertically over a

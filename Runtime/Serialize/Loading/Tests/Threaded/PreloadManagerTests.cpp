@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/Interfaces/ProceduralMaterialInterface.h"
 #include "Runtime/Interfaces/SceneIntegrationInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
@@ -350,6 +351,27 @@ TEST_F(PreloadManagerTest, StoppingForcesTheWaitingOperationAndDropsTheQueuedOne
     GetPreloadQueue().WaitForAllOperations();
     EXPECT_TRUE(again->IsDone());
     again->Release();
+}
+
+// The procedural step follows the update's force: a plain step that
+// cancelled would drop the generations a scene load or a script queued
+// before the worker took them.
+TEST_F(PreloadManagerTest, TheProceduralStepCancelsQueuedGenerationsOnlyWhenForced)
+{
+    struct Procedural : ProceduralMaterialInterface
+    {
+        bool pending = true;
+        std::vector<int> updates;
+        bool HasPendingWork() override { return pending; }
+        void Update(bool cancel) override { updates.push_back(int(cancel)); }
+    } procedural;
+    SetProceduralMaterialInterface(&procedural);
+    GetPreloadQueue().UpdatePreloading(false);
+    GetPreloadQueue().UpdatePreloading(true);
+    procedural.pending = false;
+    GetPreloadQueue().UpdatePreloading(false);
+    SetProceduralMaterialInterface(nullptr);
+    EXPECT_EQ(procedural.updates, (std::vector<int> {0, 1}));
 }
 
 std::vector<float> s_Budgets;
