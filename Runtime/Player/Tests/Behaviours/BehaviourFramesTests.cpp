@@ -153,6 +153,7 @@ const MonoScriptDescription kScripts[] = {
     {"LDRImageEffect", "Game", "BehaviourScripts.dll", 0}, {"AudioHook", "Game", "BehaviourScripts.dll", 0},
     {"AudioThrows", "Game", "BehaviourScripts.dll", 0},
     {"GameObjectDestroyer", "Game", "BehaviourScripts.dll", 0}, {"ThrowingMover", "Game", "BehaviourScripts.dll", 0},
+    {"Deactivator", "Game", "BehaviourScripts.dll", 0}, {"StartDeactivator", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -406,6 +407,23 @@ TEST_F(BehaviourFramesTest, AScriptDestroyingItsGameObjectInUpdateEndsItsWalkSte
                                                          "After:Update"}));
     EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"Before:Update", "After:Update"}));
     EXPECT_EQ(Object::FindByInstanceID(doomed), nullptr);
+}
+
+// The walk calls only behaviours whose game object is active: one switched
+// off by an earlier script of the same walk is skipped, and one whose Start
+// (run before the frame's first walk) switches its own game object off gets
+// no Update.
+TEST_F(BehaviourFramesTest, AGameObjectSwitchedOffDuringTheWalkOrByItsStartGetsNoUpdate)
+{
+    Make("Before", "Plain");
+    Make("Switcher", "Deactivator");
+    Make("Target", "Plain");
+    Make("Quitter", "StartDeactivator");
+    Make("After", "Plain");
+    RunFrames(2);
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"Quitter:Start", "Quitter:OnDisable", "Before:Update",
+                                                         "Switcher:Update", "After:Update"}));
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"Before:Update", "Switcher:Update", "After:Update"}));
 }
 
 namespace
