@@ -34,7 +34,10 @@ enum TransformKind : uint8_t
     kOddNegativeScaleTransform = 4
 };
 
-class Transform : public Kavio::Component
+// Aligned to a cache line: what a value's get and set touch (the local
+// values, flags, parent and child count, after the Component part) then
+// lies in the object's second line, never across two.
+class alignas(64) Transform : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::Transform;
