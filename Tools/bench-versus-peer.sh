@@ -9,7 +9,9 @@
 # cap would hide it otherwise), and each program's peak resident memory.
 #
 # Usage: Tools/bench-versus-peer.sh [--install-peer] [BUILD_DIR [COUNT [FRAMES [REPEAT]]]]
-#   --install-peer: install godot3-server with apt-get first (asks for sudo).
+#   COUNT: one count or several in one quoted word ("10000 100000").
+#   --install-peer: install godot3-server with apt-get first (through sudo
+#   unless run as root).
 #   Without the peer installed, only our own figures are printed.
 #   CORES (environment): the cores both programs are pinned to (default 0,1).
 set -euo pipefail
@@ -33,7 +35,11 @@ if ((install_peer)); then
     exit 1
   fi
   if ! command -v godot3-server >/dev/null; then
-    sudo apt-get install -y --no-install-recommends godot3-server
+    if ((EUID == 0)); then
+      apt-get install -y --no-install-recommends godot3-server
+    else
+      sudo apt-get install -y --no-install-recommends godot3-server
+    fi
   fi
 fi
 peer="$(command -v godot3-server || true)"

@@ -22,6 +22,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/metadata.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
@@ -103,6 +104,18 @@ SHIM_EXPORT void g_free(void* memory) { mono_free(memory); }
 __attribute__((constructor)) static void PromoteRuntimeToGlobalScope(void)
 {
     dlopen("libmonosgen-2.0.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
+// ---- file and line of managed frames ---------------------------------------
+
+// The runtime reads the symbol file beside an assembly (the compiler's
+// ".mdb") as it loads the assembly, so that stack traces name the source
+// file and line of each frame. It must know before the first assembly
+// loads, which is why this runs when the library is loaded. An assembly
+// without a symbol file is run as before; frames of it name no file.
+__attribute__((constructor)) static void ReadSymbolFilesOfAssemblies(void)
+{
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 }
 
 // ---- native plug-in search -------------------------------------------------

@@ -18,5 +18,21 @@ void ForEachAddedInternalCall(InternalCallVisitor visit, void* userData);
 
 // Registers the binding units installed as the core binding groups and the
 // modules' bindings (RegisterAllScriptingBindings), then every added call,
-// with the runtime (mono_add_internal_call).
+// with the runtime (AddInternalCallToRuntime).
 void RegisterAllInternalCalls();
+
+// Registers one call with the started runtime. While the runtime stops
+// threads by signal for a collection (its preemptive and hybrid suspend
+// modes; the loader asks for preemptive unless the user chose a mode), the
+// call is registered raw (mono_dangerous_add_raw_internal_call): the
+// runtime's wrapper then calls it without moving the thread into and out of
+// the collector's safe state, which costs more than most calls themselves.
+// A call that blocks is still stopped by the signal, and a managed exception
+// it sets pending is raised on return as before. Under cooperative
+// suspension a blocking call must let the collector run, so calls are then
+// registered plainly (mono_add_internal_call).
+void AddInternalCallToRuntime(const char* name, const void* function);
+// Set by the loader before the calls are registered: whether the runtime's
+// suspend mode stops threads by signal.
+void SetInternalCallsRegisteredRaw(bool raw);
+bool InternalCallsRegisteredRaw();

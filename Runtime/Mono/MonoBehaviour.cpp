@@ -646,7 +646,7 @@ bool MonoBehaviour::CallMethodInactive(ScriptingMethod* method)
     return exception == nullptr;
 }
 
-void MonoBehaviour::CallUpdateMethod(int slot)
+void MonoBehaviour::CallUpdateMethod(int slot, bool listed)
 {
     MonoObject* instance = GetInstance();
     if (!instance)
@@ -657,11 +657,17 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         CallStartIfNeeded();
         if (!StillAlive(id, this) || !(instance = GetInstance()))
             return;
+        listed = false;
     }
     ScriptingMethod* method = m_ScriptCache->GetMethod(slot);
-    GameObject* gameObject = GetGameObjectPtr();
-    if (!method || !gameObject || !gameObject->IsActive())
+    if (!method)
         return;
+    if (!listed)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (!gameObject || !gameObject->IsActive())
+            return;
+    }
     // Read before the call: the script may destroy this behaviour.
     const int id = GetInstanceID();
     MonoObject* exception = nullptr;
@@ -698,10 +704,10 @@ ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
     s_MonoBehaviourState.attachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
 }
 
-void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }
-void MonoBehaviour::CallOnRenderObject() { CallUpdateMethod(kScriptOnRenderObject); }
-void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptFixedUpdate); }
-void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptLateUpdate); }
+void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate, true); }
+void MonoBehaviour::CallOnRenderObject() { CallUpdateMethod(kScriptOnRenderObject, false); }
+void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptFixedUpdate, true); }
+void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptLateUpdate, true); }
 
 void MonoBehaviour::CallStartIfNeeded()
 {

@@ -191,7 +191,11 @@ private:
     void AddExternalDependencies();
     void RemoveImageFilter();
     bool InstanceAlive() const { return GetInstance() != nullptr; }
-    void CallUpdateMethod(int slot);
+    // `listed`: called from an update list's walk, which holds a behaviour
+    // only while its game object is active, so that check is left to the
+    // list (it would read the game object for every call) unless Start ran
+    // first and may have changed the activation.
+    void CallUpdateMethod(int slot, bool listed);
 
     // What every update call reads comes first, right after the Behaviour
     // part, so that a call touches the object's first two cache lines only

@@ -246,13 +246,17 @@ typedef void (*KavioLivenessCallback)(void** objects, int count, void* userData)
 // C++ destructors of its frames run; the runtime throws it on return.
 // mono_method_get_unmanaged_thunk: a native-callable entry of a managed
 // method (its arguments, then a MonoException** slot).
+// mono_dangerous_add_raw_internal_call: registers an internal call that the
+// runtime calls without a change of the thread's collection state
+// (InternalCalls.h says when the engine uses it).
 // The write barriers: the runtime's collector is generational, so a reference
 // stored into managed memory by native code goes through them.
 #define KAVIO_SCRIPTING_RUNTIME_EXTRA_ENTRIES(X) \
     X(void, mono_runtime_set_pending_exception, (MonoException* exception, mono_bool overwrite)) \
     X(void, mono_gc_wbarrier_set_arrayref, (MonoArray* array, void* slot, MonoObject* value)) \
     X(void, mono_gc_wbarrier_generic_store, (void* slot, MonoObject* value)) \
-    X(void*, mono_method_get_unmanaged_thunk, (MonoMethod* method))
+    X(void*, mono_method_get_unmanaged_thunk, (MonoMethod* method)) \
+    X(void, mono_dangerous_add_raw_internal_call, (const char* name, const void* method))
 
 struct ScriptingRuntimeAPI
 {

@@ -176,6 +176,8 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     const bool setSuspendMode = std::getenv("MONO_THREADS_SUSPEND") == nullptr;
     if (setSuspendMode)
         setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    const std::string suspendMode = std::getenv("MONO_THREADS_SUSPEND");
+    SetInternalCallsRegisteredRaw(suspendMode == "preemptive" || suspendMode == "hybrid");
     api.mono_config_parse(nullptr);
     InstallAbortSignalHandler(OnAbortSignal);
     api.mono_set_signal_chaining(1);

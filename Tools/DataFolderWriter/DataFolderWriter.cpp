@@ -1317,8 +1317,13 @@ bool WriteScriptingRuntimeFiles(const std::string& folder, const ScriptingRuntim
         return false;
     }
     for (const std::string& assembly : description.managedAssemblies)
+    {
         if (!CopyFileInto(assembly, managed))
             return false;
+        const std::string symbols = assembly + ".mdb";
+        if (FileExists(symbols) && !CopyFileInto(symbols, managed))
+            return false;
+    }
     if (!LinkIfMissing(description.systemClassLibraries, managed + "/mono") ||
         !LinkIfMissing(description.systemConfiguration, mono + "/etc/mono"))
         return false;

@@ -190,7 +190,8 @@ typedef void (*PrepareSceneObjectFunction)(Object& object, const std::vector<Obj
 
 // The scripting runtime's files of a data folder: the runtime library as
 // "Mono/libmono.so", managed assemblies (the engine's "KavioEngine.dll", game
-// scripts) in "Managed", and the system Mono's class libraries and
+// scripts) in "Managed", each with its symbol file (the same name with
+// ".mdb" appended) when one lies beside it, and the system Mono's class libraries and
 // configuration reached through links: "Managed/mono" (where the runtime
 // looks for its core library and assembly cache under the assembly root) and
 // "Mono/etc/mono" (the configuration root's "mono" folder), and the native

@@ -3,13 +3,13 @@
 
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Mono/ScriptingRuntimeAPI.h"
+#include "Runtime/Mono/InternalCalls.h"
 
 namespace
 {
 void AddToRuntime(const char* name, const void* function, void*)
 {
-    KAVIO_RUNTIME.mono_add_internal_call(name, function);
+    AddInternalCallToRuntime(name, function);
 }
 
 // Everything this file keeps for the process, as it is at process start:

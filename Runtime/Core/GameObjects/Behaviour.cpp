@@ -39,36 +39,17 @@ void BehaviourManager::Update()
         // The walk takes its nodes from the temporary list one at a time and
         // puts each back before calling it, so a removal during a call (of
         // any node) unlinks it from wherever it is, and nothing is visited
-        // twice.
+        // twice. Nothing is fetched ahead: the behaviours, their game objects
+        // and their managed objects lie in memory in the order they were
+        // made, which the processor's own prefetching follows, and explicit
+        // fetches measured no faster.
+        BehaviourList& active = entry.second.active;
         BehaviourList walking;
-        walking.SpliceBack(entry.second.active);
-        while (BehaviourListNode* node = walking.Front())
+        walking.SpliceBack(active);
+        while (!walking.Empty())
         {
-            entry.second.active.PushBack(*node);
-            // Memory is fetched ahead in five steps, so that no call waits
-            // for it, each step from what the step before brought in: the
-            // node five ahead, the behaviour four ahead, its managed object
-            // and game object three ahead, the game object's component list
-            // two ahead and its first component (the transform, which a
-            // script's first engine call most often wants) for the next call.
-            BehaviourListNode* ahead[5] = {};
-            ahead[0] = walking.Front();
-            for (int i = 1; i < 5 && ahead[i - 1]; ++i)
-                ahead[i] = walking.After(*ahead[i - 1]);
-            if (ahead[0])
-                if (GameObject* gameObject = ahead[0]->GetOwner()->GetGameObjectPtrIfResolved())
-                    if (gameObject->GetComponentCount() > 0)
-                        __builtin_prefetch(gameObject->GetComponentPairAtIndex(0).component.GetIfResolved());
-            if (ahead[1])
-                if (GameObject* gameObject = ahead[1]->GetOwner()->GetGameObjectPtrIfResolved())
-                    if (gameObject->GetComponentCount() > 0)
-                        __builtin_prefetch(&gameObject->GetComponentPairAtIndex(0));
-            if (ahead[2])
-                ahead[2]->GetOwner()->PrefetchUpdateData();
-            if (ahead[3])
-                __builtin_prefetch(ahead[3]->GetOwner());
-            if (ahead[4])
-                __builtin_prefetch(ahead[4]);
+            BehaviourListNode* node = walking.Front();
+            walking.MoveFrontTo(active);
             (node->GetOwner()->*m_Method)();
         }
     }

@@ -67,6 +67,18 @@ public:
         m_Head.m_Previous->m_Next = &node;
         m_Head.m_Previous = &node;
     }
+    // Moves the first node (the list must not be empty) to the end of
+    // `other`.
+    void MoveFrontTo(BehaviourList& other)
+    {
+        BehaviourListNode* node = m_Head.m_Next;
+        m_Head.m_Next = node->m_Next;
+        node->m_Next->m_Previous = &m_Head;
+        node->m_Previous = other.m_Head.m_Previous;
+        node->m_Next = &other.m_Head;
+        other.m_Head.m_Previous->m_Next = node;
+        other.m_Head.m_Previous = node;
+    }
     // Moves every node of `other`, in order, to the end of this list.
     void SpliceBack(BehaviourList& other);
     void Clear();
@@ -145,14 +157,6 @@ public:
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
-
-    // What an update call reads first besides the behaviour itself (its
-    // managed object and its game object), fetched ahead by the walks.
-    void PrefetchUpdateData() const
-    {
-        __builtin_prefetch(GetScriptingWrapper());
-        __builtin_prefetch(GetGameObjectPtrIfResolved());
-    }
 
     bool GetEnabled() const { return m_Enabled != 0; }
     bool IsAddedToManager() const { return m_IsAdded != 0; }

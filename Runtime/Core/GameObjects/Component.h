@@ -58,8 +58,6 @@ public:
 
     GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
     GameObject& GetGameObject() const { return *m_GameObject.Get(); }
-    // The owning game object when resolved, else null, without resolving.
-    GameObject* GetGameObjectPtrIfResolved() const { return m_GameObject.GetIfResolved(); }
     // The owning game object's id without resolving it.
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     // Set by the game object when the component is attached or detached.

@@ -44,24 +44,24 @@ public:
 
     T* Get() const
     {
-        if (m_Value & 1)
-        {
-            const int instanceID = int(m_Value & ~intptr_t(1));
-            m_Value = reinterpret_cast<intptr_t>(PPtr<T>(instanceID).Resolve());
-        }
+        if (m_Value & 1) [[unlikely]]
+            ResolveStored();
         return reinterpret_cast<T*>(m_Value);
     }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
 
-    // The object when already resolved, else null; never resolves (for
-    // prefetching ahead of use).
-    T* GetIfResolved() const { return (m_Value & 1) ? nullptr : reinterpret_cast<T*>(m_Value); }
-
     // Raw stored word (tests).
     intptr_t GetRawValue() const { return m_Value; }
 
 private:
+    // Out of line, so that Get stays a test and a load wherever it is used.
+    __attribute__((noinline)) void ResolveStored() const
+    {
+        const int instanceID = int(m_Value & ~intptr_t(1));
+        m_Value = reinterpret_cast<intptr_t>(PPtr<T>(instanceID).Resolve());
+    }
+
     mutable intptr_t m_Value;
 };
 

@@ -640,7 +640,7 @@ uint32_t NextHierarchyWalk()
 }
 } // namespace
 
-void Transform::SendTransformChanged(int mask)
+void Transform::SendTransformChangedToHierarchy(int mask)
 {
     // Depth first in child order, each child with the position bit added.
     // A child without children and without receivers only has its flags

@@ -34,7 +34,10 @@ enum TransformKind : uint8_t
     kOddNegativeScaleTransform = 4
 };
 
-class Transform : public Kavio::Component
+// Aligned to a cache line: what a value's get and set touch (the local
+// values, flags, parent and child count, after the Component part) then
+// lies in the object's second line, never across two.
+class alignas(64) Transform : public Kavio::Component
 {
 public:
     static constexpr ClassID kClassID = ClassID::Transform;
@@ -149,8 +152,19 @@ public:
     void SetParentInstanceIDInternal(int instanceID) { m_Father.SetInstanceID(instanceID); }
     int GetParentInstanceIDInternal() const { return m_Father.GetInstanceID(); }
 
-    // Notification.
-    void SendTransformChanged(int mask);
+    // Notification. A transform without children whose components do not
+    // listen, told of anything but a re-parenting (a script moving its own
+    // object, most often), only has its flags rewritten, here.
+    void SendTransformChanged(int mask)
+    {
+        if (m_Children.empty() && !m_HasTransformChangedReceivers && !(mask & kParentingChanged)) [[likely]]
+        {
+            m_HasCachedTransformMatrix = false;
+            m_HasChanged = true;
+            return;
+        }
+        SendTransformChangedToHierarchy(mask);
+    }
     void InvalidateHierarchy();
     void UpdateTransformKind();
 
@@ -162,27 +176,31 @@ private:
     // True when components were told or the activation refreshed: code of
     // other owners ran and may have destroyed or moved transforms.
     bool SendTransformChangedOne(int mask);
+    void SendTransformChangedToHierarchy(int mask);
     TransformKind ComputeWorldMatrixDeep(Matrix4x4f& matrix) const;
     static int CombineTransformKinds(const Transform* transform, int kind);
     void BreakParentCycle();
 
+    // What reading and setting a local or world value touches comes first,
+    // in 80 bytes after the Component part (the local values, the flags, the
+    // parent and the child count); the world-matrix cache follows.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_CachedTransformMatrix;
     mutable uint8_t m_CachedTransformType;
     mutable bool m_HasCachedTransformMatrix;
     bool m_HasChanged;
     uint8_t m_InternalTransformType;
     bool m_HasTransformChangedReceivers;
+    LazyPtr<Transform> m_Father;
+    TransformComList m_Children;
     // The last invalidation walk, and the last change-notification or message
     // walk, that reached this transform: a walk visits each transform once,
     // even through a parent cycle of a damaged file that the hierarchy's
     // repair has not broken yet.
     uint32_t m_InvalidationWalk = 0;
     uint32_t m_NotificationWalk = 0;
-    TransformComList m_Children;
-    LazyPtr<Transform> m_Father;
+    mutable Matrix4x4f m_CachedTransformMatrix;
 };
 
 void RegisterClass_Transform();

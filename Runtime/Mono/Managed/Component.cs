@@ -32,7 +32,32 @@ namespace KavioEngine
 
     public partial class Component
     {
-        public Transform transform { get { return InternalGetTransform(); } }
+        // A component's transform is the one of its game object, which keeps
+        // it for life: the first answer is handed out again while both this
+        // component and that transform still reach their engine objects.
+        // Otherwise the engine is asked, and raises as it does for a missing
+        // component.
+        Transform m_TransformCache;
+        public unsafe Transform transform
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                // Plain branches on the two pointers, and the engine's answer
+                // in a call of its own, keep the code inlined into scripts
+                // short.
+                Transform cached = m_TransformCache;
+                if ((object)cached != null && m_CachedPtr != null && cached.m_CachedPtr != null)
+                    return cached;
+                return AskTransform();
+            }
+        }
+        Transform AskTransform()
+        {
+            Transform answer = InternalGetTransform();
+            m_TransformCache = answer;
+            return answer;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern Transform InternalGetTransform();
         public GameObject gameObject { get { return InternalGetGameObject(); } }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern GameObject InternalGetGameObject();

@@ -197,7 +197,31 @@ namespace KavioEngine
 
         static void SetProjectFolder(string folder) { s_ProjectFolder = folder ?? ""; }
 
-        public static string ExtractStackTrace() { return PostprocessStacktrace(Environment.StackTrace, false); }
+        public static string ExtractStackTrace() { return PostprocessStacktrace(WithFileAndLine(Environment.StackTrace), false); }
+
+        // The runtime ends a frame whose assembly has a symbol file with
+        // " [0x<offset>] in <file>:<line>"; the log and the host read the
+        // file and line from an "(at <file>:<line>)" group instead, which
+        // replaces it. Frames without a file (" in <id>:0") stay as they are.
+        static string WithFileAndLine(string trace)
+        {
+            if (trace == null || trace.IndexOf("] in ", StringComparison.Ordinal) < 0)
+                return trace;
+            string[] lines = trace.Split('\n');
+            for (int i = 0; i < lines.Length; ++i)
+            {
+                string line = lines[i];
+                int offset = line.LastIndexOf(" [0x", StringComparison.Ordinal);
+                int at = offset < 0 ? -1 : line.IndexOf("] in ", offset, StringComparison.Ordinal);
+                if (at < 0)
+                    continue;
+                string location = line.Substring(at + 5).TrimEnd();
+                if (location.Length == 0 || location[0] == '<' || location.LastIndexOf(':') <= 0)
+                    continue;
+                lines[i] = line.Substring(0, offset) + " (at " + location + ")";
+            }
+            return string.Join("\n", lines);
+        }
 
         // The text the host logs for a managed exception: "Type: message" (inner
         // exceptions follow, each on its own line) and the stack trace.
@@ -219,7 +243,7 @@ namespace KavioEngine
                 trace = (inner.StackTrace ?? "") + "\nRethrow as " + exception.GetType().Name + "\n" + trace;
             }
             message = text;
-            return PostprocessStacktrace(trace, false);
+            return PostprocessStacktrace(WithFileAndLine(trace), false);
         }
 
         static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)

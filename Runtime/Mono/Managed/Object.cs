@@ -16,7 +16,12 @@ namespace KavioEngine
     public partial class Object
     {
         private int m_InstanceID;
-        private IntPtr m_CachedPtr;
+        // Set while the wrapper reaches its engine object directly: the
+        // engine clears it whenever that stops (the object went, or a script
+        // instance was detached, which also clears the id). A plain pointer
+        // rather than an IntPtr: the runtime compiles a test of it to a load
+        // and a compare, where IntPtr's operators stay calls.
+        internal unsafe void* m_CachedPtr;
 
         public int GetInstanceID() { return m_InstanceID; }
 

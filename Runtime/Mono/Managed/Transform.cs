@@ -17,9 +17,14 @@ namespace KavioEngine
 
     public partial class Transform : IEnumerable
     {
+        // The plain accessors of the local and world values are inlined into
+        // the calling script (they only pass the value to the engine), which
+        // the runtime would not do on its own for accessors of this size.
         public Vector3 position
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_position(ref value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_position(out Vector3 value);
@@ -27,7 +32,9 @@ namespace KavioEngine
 
         public Vector3 localPosition
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localPosition(ref value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localPosition(out Vector3 value);
@@ -65,7 +72,9 @@ namespace KavioEngine
 
         public Quaternion rotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_rotation(ref value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rotation(out Quaternion value);
@@ -74,7 +83,9 @@ namespace KavioEngine
         // Read as stored (not normalised); stored normalised.
         public Quaternion localRotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localRotation(ref value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localRotation(out Quaternion value);
@@ -82,7 +93,9 @@ namespace KavioEngine
 
         public Vector3 localScale
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localScale(ref value); }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localScale(out Vector3 value);

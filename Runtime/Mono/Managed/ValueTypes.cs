@@ -1,12 +1,17 @@
 // The engine's value types as the native side stores them: field order and
 // sizes match the native structures.
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KavioEngine
 {
     [StructLayout(LayoutKind.Sequential)] public partial struct Vector2 { public float x, y; public Vector2(float x, float y) { this.x = x; this.y = y; } }
-    [StructLayout(LayoutKind.Sequential)] public partial struct Vector3 { public float x, y, z; public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; } }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Vector3
+    {
+        public float x, y, z;
+        [MethodImpl(MethodImplOptions.AggressiveInlining)] public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
+    }
     [StructLayout(LayoutKind.Sequential)] public partial struct Vector4 { public float x, y, z, w; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Quaternion { public float x, y, z, w; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Matrix4x4

@@ -166,6 +166,9 @@ TEST(ScriptingRuntimeStartUp, TheSuspensionModeStaysOutOfTheEnvironment)
     ASSERT_TRUE(s_Loaded);
     EXPECT_EQ(std::getenv("MONO_THREADS_SUSPEND"), nullptr);
     EXPECT_EQ(std::system("exit $(printenv MONO_THREADS_SUSPEND | wc -c)"), 0);
+    // The runtime stops threads by signal in that mode, so the internal calls
+    // were registered raw (the raising calls of this suite go through them).
+    EXPECT_TRUE(InternalCallsRegisteredRaw());
 }
 
 TEST(ScriptingRuntimeStartUp, LogsTheFoldersAndTheRuntimeVersionFallback)

@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -152,6 +153,7 @@ const MonoScriptDescription kScripts[] = {
     {"LDRImageEffect", "Game", "BehaviourScripts.dll", 0}, {"AudioHook", "Game", "BehaviourScripts.dll", 0},
     {"AudioThrows", "Game", "BehaviourScripts.dll", 0},
     {"GameObjectDestroyer", "Game", "BehaviourScripts.dll", 0}, {"ThrowingMover", "Game", "BehaviourScripts.dll", 0},
+    {"Deactivator", "Game", "BehaviourScripts.dll", 0}, {"StartDeactivator", "Game", "BehaviourScripts.dll", 0},
 };
 
 class BehaviourFramesEnvironment : public ::testing::Environment
@@ -407,6 +409,23 @@ TEST_F(BehaviourFramesTest, AScriptDestroyingItsGameObjectInUpdateEndsItsWalkSte
     EXPECT_EQ(Object::FindByInstanceID(doomed), nullptr);
 }
 
+// The walk calls only behaviours whose game object is active: one switched
+// off by an earlier script of the same walk is skipped, and one whose Start
+// (run before the frame's first walk) switches its own game object off gets
+// no Update.
+TEST_F(BehaviourFramesTest, AGameObjectSwitchedOffDuringTheWalkOrByItsStartGetsNoUpdate)
+{
+    Make("Before", "Plain");
+    Make("Switcher", "Deactivator");
+    Make("Target", "Plain");
+    Make("Quitter", "StartDeactivator");
+    Make("After", "Plain");
+    RunFrames(2);
+    EXPECT_EQ(TextsOfFrame(1), (std::vector<std::string>{"Quitter:Start", "Quitter:OnDisable", "Before:Update",
+                                                         "Switcher:Update", "After:Update"}));
+    EXPECT_EQ(TextsOfFrame(2), (std::vector<std::string>{"Before:Update", "Switcher:Update", "After:Update"}));
+}
+
 namespace
 {
 struct ExceptionReport
@@ -420,7 +439,8 @@ std::vector<ExceptionReport> s_ExceptionReports;
 
 // A thousand movers, every fifth of which throws in each Update: the others
 // still move every frame, and each throw is reported once, in its frame, as
-// an exception of its behaviour with the trace of the script's Update.
+// an exception of its behaviour with the trace of the script's Update and
+// the file and line of the throw.
 TEST_F(BehaviourFramesTest, ThrowingUpdatesAreReportedOnceEachAndTheOthersStillMove)
 {
     constexpr int kMovers = 1000;
@@ -465,6 +485,16 @@ TEST_F(BehaviourFramesTest, ThrowingUpdatesAreReportedOnceEachAndTheOthersStillM
             ++reports;
             EXPECT_EQ(report.message, "InvalidOperationException: thrown on purpose");
             EXPECT_NE(report.stackTrace.find("Game.ThrowingMover.Update"), std::string::npos) << report.stackTrace;
+            // The script assembly comes with its symbol file: the frame names
+            // the throw's source file and line, which the report takes.
+            const std::string source = KAVIO_TEST_BEHAVIOUR_SCRIPTS_SOURCE;
+            EXPECT_NE(report.stackTrace.find("Game.ThrowingMover.Update () (at " + source + ":83)"), std::string::npos)
+                << report.stackTrace;
+            std::string file;
+            int line = 0;
+            EXPECT_TRUE(Scripting::FindFileAndLineInStackTrace(report.stackTrace, GetBasePath(), file, line));
+            EXPECT_EQ(file, source);
+            EXPECT_EQ(line, 83);
         }
         EXPECT_EQ(reports, kMovers / 5);
     }

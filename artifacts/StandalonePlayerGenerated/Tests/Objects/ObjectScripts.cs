@@ -158,6 +158,30 @@ namespace ObjectTests
             return 0;
         }
 
+        // A component hands out its transform again without asking the
+        // engine, but only while both still exist: a destroyed component
+        // raises as before, and so does one whose game object went.
+        public static int TransformsOfComponentsThatGo()
+        {
+            GameObject made = new GameObject("Cached", typeof(Receiver));
+            Receiver first = made.GetComponent<Receiver>();
+            Holder second = made.AddComponent<Holder>();
+            Transform transform = first.transform;
+            if ((object)transform == null || (object)first.transform != (object)transform) return 1;
+            if ((object)made.transform != (object)transform || (object)second.transform != (object)transform) return 2;
+            Object.DestroyImmediate(first);
+            try { Transform t = first.transform; return 3; }
+            catch (NullReferenceException) {}
+            try { Transform t = first.transform; return 4; }
+            catch (NullReferenceException) {}
+            if ((object)second.transform != (object)transform) return 5;
+            Object.DestroyImmediate(made);
+            try { Transform t = second.transform; return 6; }
+            catch (NullReferenceException) {}
+            if (transform != null) return 7;
+            return 0;
+        }
+
         public static GameObject Find(string path) { return GameObject.Find(path); }
 
         public static string FindWithTag(string tag)

@@ -176,6 +176,13 @@ TEST(ObjectBindings, ComponentWithoutGameObjectRaisesNotAttached)
     DestroyObjectChecked(detached);
 }
 
+TEST(ObjectBindings, AComponentsTransformIsKeptOnlyWhileBothExist)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult result = CallStatic(kChecks, "TransformsOfComponentsThatGo");
+    EXPECT_EQ(result.Int(), 0) << result.exceptionType << " " << result.exceptionMessage;
+}
+
 TEST(ObjectBindings, MessagesReachScriptsOfActiveGameObjectsDownUpAndAtOnce)
 {
     ASSERT_TRUE(IsStarted()) << StartError();

@@ -261,4 +261,30 @@ namespace Game
     {
         void OnAudioFilterRead(float[] data, int channels) { data[0] = 99.0f; throw new System.InvalidOperationException("audio fault"); }
     }
+
+    // Deactivates the game object "Target" in its first Update.
+    public class Deactivator : MonoBehaviour
+    {
+        bool done;
+        void Update()
+        {
+            Native.Trace(this, "Update");
+            if (done) return;
+            done = true;
+            GameObject.Find("Target").SetActive(false);
+        }
+    }
+
+    // Deactivates its own game object in Start, which the walk runs just
+    // before the first Update.
+    public class StartDeactivator : MonoBehaviour
+    {
+        void Start()
+        {
+            Native.Trace(this, "Start");
+            gameObject.SetActive(false);
+        }
+        void Update() { Native.Trace(this, "Update"); }
+        void OnDisable() { Native.Trace(this, "OnDisable"); }
+    }
 }
