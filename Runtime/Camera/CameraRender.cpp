@@ -257,9 +257,15 @@ void Camera::RenderDepthTextures(const CullingOutput& output)
     if (flags & kDepthTextureModeDepthNormals)
         RenderDepthTexture(output, m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
                            "Camera-DepthNormalTexture.shader", ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+    // The OpenGL ES devices bind the camera's target again; a cube face
+    // being rendered stays the bound face.
     const int kind = int(GetGfxDevice().GetRenderer());
     if (kind == 8 || kind == 10 || kind == 11)
-        RenderTexture::SetActive(AsRenderTexture(m_CurrentTarget), 0, -1, 0);
+    {
+        RenderTexture* target = AsRenderTexture(m_CurrentTarget);
+        const int face = target && target->GetDimension() == kTexDimCube ? m_CubeFace : -1;
+        RenderTexture::SetActive(target, 0, face, 0);
+    }
 }
 
 void Camera::RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
@@ -690,6 +696,9 @@ bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readB
     const bool savedImplicitAspect = m_ImplicitAspect;
     const int savedFace = m_CubeFace;
     m_TargetTexture = PPtr<RenderTexture>(target->GetInstanceID());
+    // Current before the first face's render too: what binds the target
+    // again ahead of the set-up (after the depth textures) finds the cube.
+    m_CurrentTarget = target;
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
     m_ImplicitAspect = false;

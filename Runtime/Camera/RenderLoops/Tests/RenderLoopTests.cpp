@@ -342,3 +342,38 @@ TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
     expectRestored();
 }
 } // namespace renderlooptest
+
+namespace renderlooptest
+{
+// On an OpenGL ES device a camera with a depth texture binds its target
+// again after the depth texture: in a cube render the face being rendered
+// stays the bound one.
+TEST_F(RenderLoopTest, OnESTheTargetBoundAgainAfterTheDepthTextureKeepsTheCubeFace)
+{
+    DestroyGfxDevice();
+    m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGLES20);
+    SetGfxDevice(m_Device);
+    gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+    RenderTexture* cube =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    cube->Reset();
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCube);
+    cube->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    Camera& camera = NewCamera();
+    camera.SetDepthTextureMode(kDepthTextureModeDepth);
+
+    m_Device->ClearLog();
+    ASSERT_TRUE(camera.RenderToCubemapTarget(cube, 0x21));
+    std::vector<std::string> binds;
+    for (const std::string& line : m_Device->GetLog())
+        if (line.rfind("SetRenderTargets", 0) == 0)
+            binds.push_back(line.substr(line.find("face=")));
+    // Each face bound, then bound again after the depth texture; then the
+    // saved target (the screen) comes back.
+    EXPECT_EQ(binds, (std::vector<std::string> {"face=0", "face=0", "face=5", "face=5", "face=-1"}));
+}
+} // namespace renderlooptest
