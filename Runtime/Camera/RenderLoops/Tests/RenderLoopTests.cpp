@@ -292,11 +292,10 @@ TEST_F(RenderLoopTest, RenderablesAreCalledOnceBeforeTheirQueueInAddingOrder)
 
 namespace renderlooptest
 {
-// A cube render on the logging device: each face the mask names (0x21:
-// faces 0 and 5) binds its own face of the cube with the winding reversed,
-// and the reversal is off again at the end. On a device that is not in a
-// valid state nothing is bound or drawn; both leave the camera as it was.
-TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
+namespace
+{
+// A 16 x 16 cube render texture on a device whose caps allow cube targets.
+RenderTexture* NewCubeTarget()
 {
     gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = true;
     gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
@@ -307,6 +306,17 @@ TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
     cube->SetHeight(16);
     cube->SetDimension(kTexDimCube);
     cube->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    return cube;
+}
+} // namespace
+
+// A cube render on the logging device: each face the mask names (0x21:
+// faces 0 and 5) binds its own face of the cube with the winding reversed,
+// and the reversal is off again at the end. On a device that is not in a
+// valid state nothing is bound or drawn; both leave the camera as it was.
+TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
+{
+    RenderTexture* cube = NewCubeTarget();
     Camera& camera = NewCamera();
     camera.SetFov(50.0f);
     const auto expectRestored = [&camera] {
@@ -341,10 +351,7 @@ TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
     EXPECT_EQ(steps(), std::vector<std::string> {"SetRevertBackfacing 0"});
     expectRestored();
 }
-} // namespace renderlooptest
 
-namespace renderlooptest
-{
 // On an OpenGL ES device a camera with a depth texture binds its target
 // again after the depth texture: in a cube render the face being rendered
 // stays the bound one.
@@ -353,16 +360,8 @@ TEST_F(RenderLoopTest, OnESTheTargetBoundAgainAfterTheDepthTextureKeepsTheCubeFa
     DestroyGfxDevice();
     m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGLES20);
     SetGfxDevice(m_Device);
-    gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = true;
-    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
     gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-    RenderTexture* cube =
-        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    cube->Reset();
-    cube->SetWidth(16);
-    cube->SetHeight(16);
-    cube->SetDimension(kTexDimCube);
-    cube->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    RenderTexture* cube = NewCubeTarget();
     Camera& camera = NewCamera();
     camera.SetDepthTextureMode(kDepthTextureModeDepth);
 
