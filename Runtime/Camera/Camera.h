@@ -31,6 +31,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Cubemap;
 class Material;
 class RenderTexture;
 class Shader;
@@ -264,6 +265,16 @@ public:
     // restoring the device's view state unless kRenderFlagDontRestoreRenderState.
     void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
     void SetupAsCurrent();
+    // The faces of a cube map seen from the camera's position, those whose
+    // bit is set in faceMask (bit 0 +X, then -X, +Y, -Y, +Z, -Z), each with
+    // a 90-degree square view: into a cube render texture, or through a
+    // temporary render texture read back into a Cubemap's faces. The
+    // camera's target, path, field of view, aspect and view come back as
+    // they were. A texture of the wrong kind or format is reported and
+    // answers false; a device that cannot render them answers false
+    // silently.
+    bool RenderToCubemapTarget(RenderTexture* target, int faceMask);
+    bool RenderToCubemap(Cubemap* cubemap, int faceMask);
     void SetupRender(int renderFlags);
     // The render messages around the loop (or `custom` with the loop).
     typedef void (*CustomRenderFunction)(Camera& camera, CameraRenderLoop* loop, CullingOutput& output);
@@ -299,6 +310,9 @@ private:
     }
     void ReaddToRegistry();
     void BindTargets();
+    // The masked faces into `target` (its faces, or the whole texture read
+    // back into `readBack`'s faces after each render).
+    bool RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readBack);
     int ClearFlagsToDeviceFlags(bool withSkybox) const;
     void ClearRect(int deviceFlags);
     void WarnAboutHDR() const;

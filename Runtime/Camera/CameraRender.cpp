@@ -1,7 +1,7 @@
 // Driving one camera through a frame: culling into a CullingOutput, the
 // render target and viewport, the camera's built-in shader values, the
 // render loop between "OnPreRender" and "OnPostRender", the clears, and the
-// renders a script asks for.
+// renders a script asks for, among them the six faces of a cube map.
 //
 // A camera guards both steps against re-entry (a script that culls or
 // renders the camera from its own callbacks): culling answers false with an
@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -256,9 +257,15 @@ void Camera::RenderDepthTextures(const CullingOutput& output)
     if (flags & kDepthTextureModeDepthNormals)
         RenderDepthTexture(output, m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
                            "Camera-DepthNormalTexture.shader", ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+    // The OpenGL ES devices bind the camera's target again; a cube face
+    // being rendered stays the bound face.
     const int kind = int(GetGfxDevice().GetRenderer());
     if (kind == 8 || kind == 10 || kind == 11)
-        RenderTexture::SetActive(AsRenderTexture(m_CurrentTarget), 0, -1, 0);
+    {
+        RenderTexture* target = AsRenderTexture(m_CurrentTarget);
+        const int face = target && target->GetDimension() == kTexDimCube ? m_CubeFace : -1;
+        RenderTexture::SetActive(target, 0, face, 0);
+    }
 }
 
 void Camera::RenderDepthTexture(const CullingOutput& output, Texture*& slot, int format, const char* shaderName,
@@ -597,4 +604,153 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
         RestoreCameraRenderState(saved);
     if (begunHere)
         GetGfxDevice().EndFrame();
+}
+
+// --- Cube-map renders ---------------------------------------------------------------------------
+
+namespace
+{
+// The view rotation of each face, +X, -X, +Y, -Y, +Z, -Z, row by row: the
+// face's right, up and backward directions. Each is a proper rotation where
+// the camera's own view mirrors z, so the faces are drawn with the winding
+// reversed.
+const float kCubeFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+// The face's rotation after the translation to the camera's position.
+Matrix4x4f CubeFaceWorldToCamera(int face, const Vector3f& position)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    for (int row = 0; row < 3; ++row)
+    {
+        const float* r = kCubeFaceRows[face][row];
+        for (int column = 0; column < 3; ++column)
+            m.Get(row, column) = r[column];
+        m.Get(row, 3) = -(r[0] * position.x + r[1] * position.y + r[2] * position.z);
+    }
+    return m;
+}
+} // namespace
+
+bool Camera::RenderToCubemapTarget(RenderTexture* target, int faceMask)
+{
+    if (!target || target->GetDimension() != kTexDimCube)
+    {
+        ErrorStringObject("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    if (!IsGfxDevice() || !RenderTexture::IsEnabled() || !GetGraphicsCaps().hasRenderToCubemap)
+        return false;
+    return RenderCubeFaces(target, faceMask, nullptr);
+}
+
+bool Camera::RenderToCubemap(Cubemap* cubemap, int faceMask)
+{
+    if (!cubemap)
+    {
+        ErrorStringObject("Cubemap is null", GetInstanceID());
+        return false;
+    }
+    const TextureFormat format = cubemap->GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        ErrorStringObject("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    if (!IsGfxDevice() || !RenderTexture::IsEnabled())
+        return false;
+    GetRenderersInterface().UpdateAllRenderers();
+    const int size = cubemap->GetDataWidth();
+    RenderTextureInterface& pool = GetRenderTextureInterface();
+    Texture* temporary = pool.GetTempBuffer(size, size, kDepthFormat16, kRTFormatARGB32, 0, 0, 1);
+    RenderTexture* target = AsRenderTexture(temporary);
+    if (!target)
+    {
+        ErrorStringObject("Error while rendering to cubemap - failed to get temporary render texture",
+                          GetInstanceID());
+        return false;
+    }
+    const bool rendered = RenderCubeFaces(target, faceMask, cubemap);
+    pool.ReleaseTempBuffer(temporary);
+    if (rendered)
+        cubemap->RebuildMipMapsAndUpload();
+    return rendered;
+}
+
+bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readBack)
+{
+    CameraRenderState saved;
+    SaveCameraRenderState(saved);
+    GetCameraRegistryInterface().SetCurrentCamera(this);
+
+    // The cube is the target only for these renders: the registry keeps
+    // the camera where its own target lists it.
+    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    const int savedPath = m_RenderingPath;
+    const float savedFov = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const bool savedImplicitAspect = m_ImplicitAspect;
+    const int savedFace = m_CubeFace;
+    m_TargetTexture = PPtr<RenderTexture>(target->GetInstanceID());
+    // Current before the first face's render too: what binds the target
+    // again ahead of the set-up (after the depth textures) finds the cube.
+    m_CurrentTarget = target;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    SetProjectionDirty();
+    if (GetRenderingPath() == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+
+    GfxDevice& device = GetGfxDevice();
+    bool begunHere = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        begunHere = true;
+    }
+    const bool valid = device.IsValidState();
+    if (valid)
+    {
+        const Vector3f position = GetPosition();
+        const int size = target->GetDataWidth();
+        if (readBack)
+            RenderTexture::SetActive(target, 0, -1, 0);
+        for (int face = 0; face < 6; ++face)
+        {
+            if ((faceMask & (1 << face)) == 0)
+                continue;
+            m_CubeFace = face;
+            if (!readBack)
+                RenderTexture::SetActive(target, 0, face, 0);
+            device.SetRevertBackfacing(true);
+            SetWorldToCameraMatrix(CubeFaceWorldToCamera(face, position));
+            CullingOutput output;
+            Cull(nullptr, std::string(), output);
+            Render(output, kRenderFlagStandalone);
+            if (readBack)
+                readBack->ReadPixels(face, 0, 0, size, size, 0, 0, device.IsProjectionFlipped(), false);
+        }
+    }
+
+    // Restored also when the device could not render: a camera left with
+    // the cube's view and target would draw the next frames wrongly.
+    m_FieldOfView = savedFov;
+    m_RenderingPath = savedPath;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    m_CubeFace = savedFace;
+    ResetWorldToCameraMatrix();
+    SetProjectionDirty();
+    m_TargetTexture = savedTarget;
+    m_CurrentTarget = GetTargetTexture();
+    RestoreCameraRenderState(saved);
+    device.SetRevertBackfacing(false);
+    if (begunHere)
+        device.EndFrame();
+    return valid;
 }

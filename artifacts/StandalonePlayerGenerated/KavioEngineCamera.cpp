@@ -348,28 +348,28 @@ void SetupCurrent(MonoObject* current)
     RenderTexture::SetActive(nullptr, 0, -1, 0);
 }
 
-// Cube-map rendering of cameras is not built: after the target checks the
-// call renders nothing and answers false.
-bool Internal_RenderToCubemapRT(MonoObject* self, MonoObject* target, int)
+bool Internal_RenderToCubemapRT(MonoObject* self, MonoObject* target, int faceMask)
 {
-    if (!Scripting::GetObjectArgument<RenderTexture>(target))
+    RenderTexture* texture = Scripting::GetObjectArgument<RenderTexture>(target);
+    if (!texture)
     {
         ErrorString("Cubemap must not be null");
         return false;
     }
-    GetReceiver<Camera>(self);
-    return false;
+    Camera* camera = GetReceiver<Camera>(self);
+    return camera && camera->RenderToCubemapTarget(texture, faceMask);
 }
 
-bool Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* target, int)
+bool Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* target, int faceMask)
 {
-    if (!Scripting::GetObjectArgument<Cubemap>(target))
+    Cubemap* cubemap = Scripting::GetObjectArgument<Cubemap>(target);
+    if (!cubemap)
     {
         ErrorString("Cubemap must not be null");
         return false;
     }
-    GetReceiver<Camera>(self);
-    return false;
+    Camera* camera = GetReceiver<Camera>(self);
+    return camera && camera->RenderToCubemap(cubemap, faceMask);
 }
 
 MonoArray* get_layerCullDistances(MonoObject* self)

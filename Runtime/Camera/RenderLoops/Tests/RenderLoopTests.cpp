@@ -289,3 +289,90 @@ TEST_F(RenderLoopTest, RenderablesAreCalledOnceBeforeTheirQueueInAddingOrder)
     EXPECT_TRUE(registry.GetRenderables().empty());
 }
 } // namespace renderlooptest
+
+namespace renderlooptest
+{
+namespace
+{
+// A 16 x 16 cube render texture on a device whose caps allow cube targets.
+RenderTexture* NewCubeTarget()
+{
+    gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    RenderTexture* cube =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    cube->Reset();
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCube);
+    cube->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    return cube;
+}
+} // namespace
+
+// A cube render on the logging device: each face the mask names (0x21:
+// faces 0 and 5) binds its own face of the cube with the winding reversed,
+// and the reversal is off again at the end. On a device that is not in a
+// valid state nothing is bound or drawn; both leave the camera as it was.
+TEST_F(RenderLoopTest, ACubeRenderBindsEachMaskedFaceWithTheWindingReversed)
+{
+    RenderTexture* cube = NewCubeTarget();
+    Camera& camera = NewCamera();
+    camera.SetFov(50.0f);
+    const auto expectRestored = [&camera] {
+        EXPECT_EQ(camera.GetFov(), 50.0f);
+        EXPECT_TRUE(camera.IsImplicitAspect());
+        EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+        EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    };
+    // The face binds and the reversal switches, in order.
+    const auto steps = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : m_Device->GetLog())
+        {
+            const size_t face = line.find("face=");
+            if (line.rfind("SetRevertBackfacing", 0) == 0)
+                out.push_back(line);
+            else if (line.rfind("SetRenderTargets", 0) == 0 && line.compare(face, 7, "face=-1") != 0)
+                out.push_back(line.substr(face));
+        }
+        return out;
+    };
+
+    m_Device->ClearLog();
+    ASSERT_TRUE(camera.RenderToCubemapTarget(cube, 0x21));
+    EXPECT_EQ(steps(), (std::vector<std::string> {"face=0", "SetRevertBackfacing 1", "face=5", "SetRevertBackfacing 1",
+                                                  "SetRevertBackfacing 0"}));
+    expectRestored();
+
+    m_Device->ClearLog();
+    m_Device->SetValidState(false);
+    EXPECT_FALSE(camera.RenderToCubemapTarget(cube, 63));
+    EXPECT_EQ(steps(), std::vector<std::string> {"SetRevertBackfacing 0"});
+    expectRestored();
+}
+
+// On an OpenGL ES device a camera with a depth texture binds its target
+// again after the depth texture: in a cube render the face being rendered
+// stays the bound one.
+TEST_F(RenderLoopTest, OnESTheTargetBoundAgainAfterTheDepthTextureKeepsTheCubeFace)
+{
+    DestroyGfxDevice();
+    m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, kGfxRendererOpenGLES20);
+    SetGfxDevice(m_Device);
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+    RenderTexture* cube = NewCubeTarget();
+    Camera& camera = NewCamera();
+    camera.SetDepthTextureMode(kDepthTextureModeDepth);
+
+    m_Device->ClearLog();
+    ASSERT_TRUE(camera.RenderToCubemapTarget(cube, 0x21));
+    std::vector<std::string> binds;
+    for (const std::string& line : m_Device->GetLog())
+        if (line.rfind("SetRenderTargets", 0) == 0)
+            binds.push_back(line.substr(line.find("face=")));
+    // Each face bound, then bound again after the depth texture; then the
+    // saved target (the screen) comes back.
+    EXPECT_EQ(binds, (std::vector<std::string> {"face=0", "face=0", "face=5", "face=5", "face=-1"}));
+}
+} // namespace renderlooptest

@@ -172,6 +172,37 @@ namespace RenderGLTests
             return check.Failures;
         }
 
+        // A camera clearing to (0.2, 0.4, 0.6) renders the cube faces its
+        // mask names: into a Cubemap (faces 0 and 5 here; the others keep
+        // their black) and into a cube render texture, and is itself again
+        // afterwards.
+        public static string CubemapRenders()
+        {
+            Checks check = new Checks();
+            Camera camera = MakeEye();
+            Color clear = new Color(0.2f, 0.4f, 0.6f, 1);
+            Color black = new Color(0, 0, 0, 1);
+            camera.backgroundColor = clear;
+            camera.fieldOfView = 60;
+            Cubemap cube = new Cubemap(16, TextureFormat.ARGB32, false);
+            Color[] blacks = new Color[16 * 16];
+            for (int i = 0; i < blacks.Length; ++i)
+                blacks[i] = black;
+            for (int face = 0; face < 6; ++face)
+                cube.SetPixels(blacks, (CubemapFace)face);
+            check.That(camera.RenderToCubemap(cube, 0x21), "rendered into the cubemap");
+            for (int face = 0; face < 6; ++face)
+                check.Near(cube.GetPixel((CubemapFace)face, 8, 8), face == 0 || face == 5 ? clear : black, 0.01f,
+                           "face " + face);
+            check.That(camera.fieldOfView == 60 && camera.targetTexture == s_Target, "the camera restored");
+            RenderTexture target = new RenderTexture(16, 16, 16);
+            target.isCubemap = true;
+            check.That(camera.RenderToCubemap(target), "rendered into the cube render texture");
+            target.Release();
+            Object.DestroyImmediate(cube);
+            return check.Failures;
+        }
+
         public static bool SupportsCompute() { return SystemInfo.supportsComputeShaders; }
         public static int Dispatch(ComputeShader shader)
         {

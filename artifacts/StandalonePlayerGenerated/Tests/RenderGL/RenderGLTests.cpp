@@ -17,9 +17,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
@@ -125,6 +127,18 @@ TEST_F(RenderGLBindings, RenderTexturesAreMadeBoundAndReleasedAndTheMatricesCome
 {
     EXPECT_EQ(Checked(kFrames, "RenderTextureFacts"), "");
     EXPECT_EQ(Checked("RenderTests.DrawChecks", "MatricesRestored"), "");
+}
+
+// The script's cube renders answer true and fill the faces its mask names
+// (the faces' pixels and orientation are the camera's own tests'). The
+// Cubemap's faces come through a temporary render texture: the pool the
+// player's start-up installs is installed for this test only.
+TEST_F(RenderGLBindings, CameraRenderToCubemapRendersTheMaskedFaces)
+{
+    InstallRenderBufferManagerInterface();
+    EXPECT_EQ(Checked(kFrames, "CubemapRenders"), "");
+    GetRenderBufferManager().Cleanup();
+    SetRenderTextureInterface(nullptr);
 }
 
 // This device has no compute: the flag says so and a dispatch only logs.
