@@ -1,4 +1,4 @@
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 #include "Runtime/Camera/Visibility/ScreenProjection.h"
@@ -42,14 +42,39 @@ bool VisitRectTiles(const float* samples, int32_t x0, int32_t y0, int32_t x1, in
     return false;
 }
 
-// The mask of the tile's samples that are at least d, four at a time.
-uint16_t ReachingMask(const float* tile, float d)
+// Lanes set for the pixels of a tile row whose bits (four, from bit 4 row)
+// are set in m.
+__m128 RowLanes(uint32_t m, int row)
 {
-    __m128 depth = _mm_set1_ps(d);
-    uint32_t m = 0;
+    const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int32_t(m >> (4 * row))), bit), bit));
+}
+
+// Whether some pixel of m in the tile has a sample of at least d: one
+// comparison per tile row, the rows' answers or-ed, one mask read.
+bool TileReaches(const float* tile, uint16_t m, __m128 d)
+{
+    __m128 any;
+    if (m == 0xFFFF)
+        any = _mm_or_ps(_mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(tile), d), _mm_cmpge_ps(_mm_loadu_ps(tile + 4), d)),
+                        _mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(tile + 8), d), _mm_cmpge_ps(_mm_loadu_ps(tile + 12), d)));
+    else
+    {
+        any = _mm_setzero_ps();
+        for (int row = 0; row < 4; ++row)
+            any = _mm_or_ps(any, _mm_and_ps(RowLanes(m, row), _mm_cmpge_ps(_mm_loadu_ps(tile + 4 * row), d)));
+    }
+    return _mm_movemask_ps(any) != 0;
+}
+
+// Whether some pixel of m in the tile has a sample below d (or one that is
+// not a number: it reaches nothing).
+bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
+{
+    __m128 any = _mm_setzero_ps();
     for (int row = 0; row < 4; ++row)
-        m |= uint32_t(_mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(tile + 4 * row), depth))) << (4 * row);
-    return uint16_t(m);
+        any = _mm_or_ps(any, _mm_and_ps(RowLanes(m, row), _mm_cmpnge_ps(_mm_loadu_ps(tile + 4 * row), d)));
+    return _mm_movemask_ps(any) != 0;
 }
 } // namespace
 
@@ -58,8 +83,9 @@ bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, i
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
+    const __m128 depth = _mm_set1_ps(d);
     return VisitRectTiles(m_Samples, x0, y0, x1, y1,
-                          [d](const float* tile, uint16_t m) { return (ReachingMask(tile, d) & m) != 0; });
+                          [depth](const float* tile, uint16_t m) { return TileReaches(tile, m, depth); });
 }
 
 bool OcclusionDepthBuffer::AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
@@ -67,8 +93,9 @@ bool OcclusionDepthBuffer::AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, in
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
+    const __m128 depth = _mm_set1_ps(d);
     return !VisitRectTiles(m_Samples, x0, y0, x1, y1,
-                           [d](const float* tile, uint16_t m) { return (ReachingMask(tile, d) & m) != m; });
+                           [depth](const float* tile, uint16_t m) { return TileFallsShort(tile, m, depth); });
 }
 
 bool OcclusionDepthBuffer::TestBounds(const float boxMin[3], const float boxMax[3]) const
