@@ -10,7 +10,8 @@
 //   against a plain per-pixel scan of each box's rectangle (the test's own
 //   steps up to its rectangle, then one sample at a time); argument 0 spreads the boxes
 //   over the grid's quarter before the camera, 1 puts them near it, 2 makes
-//   them large and near.
+//   them large and near; the test's steps without any scan show the floor
+//   that every way of reading the rectangle shares.
 
 #include <benchmark/benchmark.h>
 
@@ -396,7 +397,10 @@ BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicr
 // margin, the frustum test, the projection of the eight corners and the
 // nearest depth), with the rectangle read one sample at a time until one
 // reaches the box's nearest depth in place of the tile scan.
-int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b, int64_t& pixelsRead)
+// Without reading (readSamples false) it answers visible for every box that
+// reaches its rectangle: the cost that any way of reading the rectangle adds
+// to, so the baseline over it bounds the speed-up a faster scan can give.
+int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b, int64_t& pixelsRead, bool readSamples)
 {
     ScopedExceptionMask masked;
     const QueryFrustum& f = depth.m_Frustum;
@@ -410,7 +414,7 @@ int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b, int64_
     }
     float nearest;
     PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, nearest);
-    if (nearest == 0.0f)
+    if (nearest == 0.0f || !readSamples)
         return 1;
     for (int32_t y = r.y0 < 0 ? 0 : r.y0; y < r.y1 && y < 128; ++y)
         for (int32_t x = r.x0 < 0 ? 0 : r.x0; x < r.x1 && x < 128; ++x)
@@ -422,7 +426,7 @@ int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b, int64_
     return 0;
 }
 
-void BM_PerPixelBoundsScan10000(benchmark::State& state)
+void BoundsScan(benchmark::State& state, bool readSamples)
 {
     auto query = std::make_unique<GridQuery>();
     query->Run();
@@ -435,13 +439,18 @@ void BM_PerPixelBoundsScan10000(benchmark::State& state)
         visible = 0;
         pixelsRead = 0;
         for (const OcclusionBox& b : boxes)
-            visible += ScanBox(depth, b, pixelsRead);
+            visible += ScanBox(depth, b, pixelsRead, readSamples);
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = double(visible);
     state.counters["pixels_read"] = double(pixelsRead);
 }
+
+void BM_PerPixelBoundsScan10000(benchmark::State& state) { BoundsScan(state, true); }
 BENCHMARK(BM_PerPixelBoundsScan10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_BoundsStepsWithoutScan10000(benchmark::State& state) { BoundsScan(state, false); }
+BENCHMARK(BM_BoundsStepsWithoutScan10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
