@@ -7,10 +7,11 @@
 // - a portal query over a built world of 4,096 rooms, against the tests' ray
 //   oracle (16,384 rays walking the same world's boxes) from the same camera;
 // - TestBoundsVisibility of 10,000 seeded boxes against that query's depth,
-//   against a plain per-pixel scan of each box's rectangle (the same frustum
-//   test and projection, one sample at a time); argument 0 spreads the boxes
+//   against a plain per-pixel scan of each box's rectangle (the test's own
+//   steps up to its rectangle, then one sample at a time); argument 0 spreads the boxes
 //   over the grid's quarter before the camera, 1 puts them near it, 2 makes
-//   them large and near.
+//   them large and near; the test's steps without any scan show the floor
+//   that every way of reading the rectangle shares.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,9 @@
 #include "Runtime/Camera/Visibility/Tests/RayOracle.h"
 #include "Runtime/Camera/Visibility/Tests/SeededQuads.h"
 #include "Runtime/Camera/Visibility/Tests/TestCamera.h"
+#include "Runtime/Camera/Visibility/ScreenProjection.h"
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
+#include "Runtime/Camera/Visibility/VisibilityMath.h"
 #include "Runtime/Camera/Visibility/VisibilityQuery.h"
 #include "Tools/OcclusionDataBuilder/OcclusionDataBuilder.h"
 
@@ -390,62 +393,64 @@ void BM_TestBoundsVisibility10000(benchmark::State& state)
 }
 BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same frustum test, the box's eight corners projected
-// (any at or behind the near plane: visible), and its rectangle read one
-// sample at a time until one reaches the box's nearest depth.
-int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b)
+// The baseline: TestBoundsVisibility's own steps (exception masks, the
+// margin, the frustum test, the projection of the eight corners and the
+// nearest depth), with the rectangle read one sample at a time until one
+// reaches the box's nearest depth in place of the tile scan.
+// Without reading (readSamples false) it answers visible for every box that
+// reaches its rectangle: the cost that any way of reading the rectangle adds
+// to, so the baseline over it bounds the speed-up a faster scan can give.
+int32_t ScanBox(const OcclusionDepthBuffer& depth, const OcclusionBox& b, int64_t& pixelsRead, bool readSamples)
 {
+    ScopedExceptionMask masked;
     const QueryFrustum& f = depth.m_Frustum;
-    if (!BoxTouchesPlaneList(f, LoadPoint(b.m_Min), LoadPoint(b.m_Max)))
+    if (f.m_PlaneCount != 0 && !BoxTouchesPlaneList(f, LoadPoint(b.m_Min), LoadPoint(b.m_Max)))
         return 0;
-    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f}, nearest = 1.0f;
-    for (int k = 0; k < 8; ++k)
+    float lo[3], hi[3];
+    for (int a = 0; a < 3; ++a)
     {
-        const float p[3] = {(k & 1) ? b.m_Max[0] : b.m_Min[0], (k & 2) ? b.m_Max[1] : b.m_Min[1],
-                            (k & 4) ? b.m_Max[2] : b.m_Min[2]};
-        float c[4];
-        for (int r = 0; r < 4; ++r)
-            c[r] = f.m_Rows[r][0] * p[0] + f.m_Rows[r][1] * p[1] + f.m_Rows[r][2] * p[2] + f.m_Rows[r][3];
-        if (c[2] <= 0.0f)
-            return 1;
-        for (int i = 0; i < 2; ++i)
-        {
-            float v = c[i] / c[3];
-            lo[i] = v < lo[i] ? v : lo[i];
-            hi[i] = v > hi[i] ? v : hi[i];
-        }
-        float d = c[2] / c[3];
-        nearest = d < nearest ? d : nearest;
+        lo[a] = b.m_Min[a] - f.m_Margin[a];
+        hi[a] = b.m_Max[a] + f.m_Margin[a];
     }
-    auto pixel = [](float v, int32_t limit) {
-        return v < 0.0f ? 0 : (v > float(limit) ? limit : int32_t(v));
-    };
-    int32_t x0 = pixel(64.0f + 64.0f * lo[0], 128), x1 = pixel(65.0f + 64.0f * hi[0], 128);
-    int32_t y0 = pixel(64.0f + 64.0f * lo[1], 128), y1 = pixel(65.0f + 64.0f * hi[1], 128);
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x)
+    float nearest;
+    PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, nearest);
+    if (nearest == 0.0f || !readSamples)
+        return 1;
+    for (int32_t y = r.y0 < 0 ? 0 : r.y0; y < r.y1 && y < 128; ++y)
+        for (int32_t x = r.x0 < 0 ? 0 : r.x0; x < r.x1 && x < 128; ++x)
+        {
+            ++pixelsRead;
             if (depth.m_Samples[DepthSampleIndex(uint32_t(x), uint32_t(y))] >= nearest)
                 return 1;
+        }
     return 0;
 }
 
-void BM_PerPixelBoundsScan10000(benchmark::State& state)
+void BoundsScan(benchmark::State& state, bool readSamples)
 {
     auto query = std::make_unique<GridQuery>();
     query->Run();
     const OcclusionDepthBuffer& depth = *GetOcclusionDepthBuffer(query->m_Depth);
     const std::vector<OcclusionBox>& boxes = SeededBoxes(state.range(0));
     int32_t visible = 0;
+    int64_t pixelsRead = 0;
     for (auto _ : state)
     {
         visible = 0;
+        pixelsRead = 0;
         for (const OcclusionBox& b : boxes)
-            visible += ScanBox(depth, b);
+            visible += ScanBox(depth, b, pixelsRead, readSamples);
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = double(visible);
+    state.counters["pixels_read"] = double(pixelsRead);
 }
+
+void BM_PerPixelBoundsScan10000(benchmark::State& state) { BoundsScan(state, true); }
 BENCHMARK(BM_PerPixelBoundsScan10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_BoundsStepsWithoutScan10000(benchmark::State& state) { BoundsScan(state, false); }
+BENCHMARK(BM_BoundsStepsWithoutScan10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

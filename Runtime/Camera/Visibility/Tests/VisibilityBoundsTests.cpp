@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/Visibility/QueryFrustum.h"
@@ -114,4 +116,49 @@ TEST(VisibilityBounds, HugeBoxIsClampedToTheScreen)
     depth.Set(0, 0, 0.0f);
     depth.Set(127, 127, 1.0f);
     EXPECT_EQ(depth.Test(hugeLo, hugeHi), kBoundsVisible);
+}
+
+// The rectangle reads against the same question asked pixel by pixel: seeded
+// rectangles (off screen, inside one tile, across tiles) over seeded samples
+// with a few equal to d and a few that are not numbers, which reach nothing.
+TEST(VisibilityBounds, RectangleReadsAgreeWithAPixelByPixelReading)
+{
+    DepthFixture depth(0.0f);
+    OcclusionDepthBuffer& buffer = depth.Buffer();
+    std::mt19937 random(166);
+    std::uniform_int_distribution<int32_t> coordinate(-6, 134), size(0, 9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float d = 0.5f;
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 128; ++x)
+            {
+                float u = unit(random);
+                // Mostly short of d, so that the reads walk several tiles.
+                float s = u < 0.9f ? 0.4f * u : (u < 0.95f ? d : (u < 0.97f ? std::nanf("") : 1.0f));
+                if (trial % 4 == 3)
+                    s = u < 0.99f ? 1.0f : (u < 0.995f ? 0.25f : std::nanf("")); // for the all-pixels read
+                depth.Set(x, y, s);
+            }
+        for (int r = 0; r < 50; ++r)
+        {
+            int32_t x0 = coordinate(random), y0 = coordinate(random);
+            int32_t x1 = x0 + (r % 5 == 0 ? 8 * size(random) : size(random));
+            int32_t y1 = y0 + (r % 5 == 0 ? 8 * size(random) : size(random));
+            bool any = false, all = true, empty = true;
+            for (int32_t y = std::max(y0, 0); y < std::min(y1, 128); ++y)
+                for (int32_t x = std::max(x0, 0); x < std::min(x1, 128); ++x)
+                {
+                    bool reaches = buffer.m_Samples[DepthSampleIndex(uint32_t(x), uint32_t(y))] >= d;
+                    any = any || reaches;
+                    all = all && reaches;
+                    empty = false;
+                }
+            ASSERT_EQ(buffer.AnyPixelReaches(x0, y0, x1, y1, d), any)
+                << "trial " << trial << ": " << x0 << "," << y0 << " .. " << x1 << "," << y1;
+            ASSERT_EQ(buffer.AllPixelsReach(x0, y0, x1, y1, d), all && !empty)
+                << "trial " << trial << ": " << x0 << "," << y0 << " .. " << x1 << "," << y1;
+        }
+    }
 }
