@@ -4,8 +4,8 @@
 // "Hidden/Camera-DepthTexture" draws by tag "RenderType": a unit cube at
 // (0, 0, 4) whose shader is tagged "Opaque". A quad at z = 1 in the
 // transparent queue covers the view and shows the depth texture's value at
-// each pixel as grey. Played on the desktop OpenGL device and on OpenGL ES
-// 3.0 behind the render thread.
+// each pixel as grey. Played on the desktop OpenGL device, on OpenGL ES 3.0
+// behind the render thread and on OpenGL ES 2.0.
 //
 // Expected from the camera's numbers (60 degrees, near 0.3, far 1000): the
 // window depth of the cube's front face at view depth 3.5 is
@@ -136,5 +136,6 @@ TEST_P(DepthTextureFrame, PlayedByThePlayerTheDepthTextureHoldsTheCubesDepth)
 
 INSTANTIATE_TEST_SUITE_P(Devices, DepthTextureFrame,
                          ::testing::Values(DeviceCase{"OpenGL", {}},
-                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}},
+                                           DeviceCase{"GLES20", {"-force-gles20"}}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
