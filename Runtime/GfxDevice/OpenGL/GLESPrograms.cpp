@@ -205,7 +205,11 @@ std::string AddFragmentPrecisionGLES(const std::string& fragmentText)
     while (pos < fragmentText.size())
     {
         size_t first = pos;
-        while (first < fragmentText.size() && (fragmentText[first] == ' ' || fragmentText[first] == '\t'))
+        // Blank lines belong to the head: program texts begin with the line
+        // break after their prefix, and an "#extension" line must stay
+        // before the precision statement.
+        while (first < fragmentText.size() && (fragmentText[first] == ' ' || fragmentText[first] == '\t' ||
+                                               fragmentText[first] == '\n' || fragmentText[first] == '\r'))
             ++first;
         if (first >= fragmentText.size() || fragmentText[first] != '#')
             break;

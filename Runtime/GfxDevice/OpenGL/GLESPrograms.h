@@ -42,7 +42,8 @@ void ExtractShaderSectionGLES(const std::string& text, const char* section, std:
                               std::string& outRemainder);
 // vertex = common + vertex body, fragment = common + fragment body.
 void SplitShaderStagesGLES(const std::string& text, std::string& outVertex, std::string& outFragment);
-// The head (leading lines that begin with '#' after white space), the
+// The head (leading blank lines and lines that begin with '#' after white
+// space), the
 // precision line ("precision highp float;\n" with hasHighpFragment, else
 // mediump), then the rest.
 std::string AddFragmentPrecisionGLES(const std::string& fragmentText);

@@ -192,16 +192,23 @@ void GfxDeviceGLES20::CreateDepthStorage(RenderSurfaceGLES& surface)
     else if (surface.format == 2 && gGraphicsCaps.gles.hasDepth24)
     {
         internalFormat = GL_DEPTH_COMPONENT24_OES;
-        type = GL_UNSIGNED_BYTE;
+        type = GL_UNSIGNED_INT;
     }
     else if (gGraphicsCaps.gles.hasNVDepthNonlinear)
         internalFormat = GL_DEPTH_COMPONENT16_NONLINEAR_NV;
 
-    if (surface.textureID.m_ID != 0 && TextureIdMap::Query(surface.textureID) != 0)
+    // A depth render texture's storage is its texture, made now when it has
+    // no GL name yet (as the colour storage does): left to a render buffer,
+    // the depth drawn would never reach the texture the shaders sample.
+    if (surface.textureID.m_ID != 0)
     {
+        EnsureGLTexture(surface.textureID);
+        // OpenGL ES 2.0 takes no sized formats for textures: the internal
+        // format must be the format itself (a sized one leaves the texture
+        // without storage, so the framebuffer is incomplete and the texture
+        // samples as 0). The sized formats are the render buffers'.
         SetTexture(kShaderFragment, 0, 0, surface.textureID, kTexDim2D, INFINITY);
-        gGLES.TexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), surface.width, surface.height, 0, format, type,
-                         nullptr);
+        gGLES.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), surface.width, surface.height, 0, format, type, nullptr);
         gGLES.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gGLES.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gGLES.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -25,6 +25,12 @@
 // is cleared to 1 and each light multiplies exp2(-L) in. For HDR cameras (passes 2 and 3) the buffer, cleared to 0, adds
 // L itself. Passes 0 and 2 draw a volume's back faces where the surface
 // lies in front of them; passes 1 and 3 a screen quad everywhere.
+// Programs for the desktop and both OpenGL ES devices (the same formulas;
+// the ES ones read the devices' attributes and matrices; native shadow
+// maps are sampled through the shadow-sampler extension on ES 2.0 and in
+// GLSL ES 3.00 on ES 3.0, whose contexts offer them only there); the ES
+// 3.0 device's come first, as that device does not choose among them by
+// name.
 Shader "Hidden/Internal-PrePassLighting" {
 SubShader {
     Pass {
@@ -34,6 +40,228 @@ SubShader {
         Blend DstColor Zero
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define POINT 1
 uniform sampler2D _CameraDepthTexture;
@@ -107,6 +335,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -217,6 +670,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPOT 1
 uniform sampler2D _CameraDepthTexture;
@@ -290,6 +965,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -382,6 +1282,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -493,6 +1621,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define DIRECTIONAL 1
 uniform sampler2D _CameraDepthTexture;
@@ -566,6 +1916,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -676,6 +2251,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
 #define POINT_COOKIE 1
@@ -750,6 +2550,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -861,6 +2889,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
 #define DIRECTIONAL_COOKIE 1
@@ -935,6 +3188,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1048,6 +3529,228 @@ void main() {
 " }
         }
         Program "fp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define POINT 1
 uniform sampler2D _CameraDepthTexture;
@@ -1121,6 +3824,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1231,6 +4159,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPOT 1
 uniform sampler2D _CameraDepthTexture;
@@ -1304,6 +4454,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1396,6 +4771,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1507,6 +5110,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define DIRECTIONAL 1
 uniform sampler2D _CameraDepthTexture;
@@ -1580,6 +5405,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1690,6 +5740,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
 #define POINT_COOKIE 1
@@ -1764,6 +6039,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -1875,6 +6378,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
 #define DIRECTIONAL_COOKIE 1
@@ -1949,6 +6677,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2069,6 +7025,228 @@ void main() {
         Blend DstColor Zero
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define POINT 1
 uniform sampler2D _CameraDepthTexture;
@@ -2142,6 +7320,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2252,6 +7655,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPOT 1
 uniform sampler2D _CameraDepthTexture;
@@ -2325,6 +7950,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2417,6 +8267,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2528,6 +8606,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define DIRECTIONAL 1
 uniform sampler2D _CameraDepthTexture;
@@ -2601,6 +8901,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2711,6 +9236,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
 #define POINT_COOKIE 1
@@ -2785,6 +9535,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -2896,6 +9874,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
 #define DIRECTIONAL_COOKIE 1
@@ -2970,6 +10173,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3083,6 +10514,228 @@ void main() {
 " }
         }
         Program "fp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define POINT 1
 uniform sampler2D _CameraDepthTexture;
@@ -3156,6 +10809,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3266,6 +11144,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPOT 1
 uniform sampler2D _CameraDepthTexture;
@@ -3339,6 +11439,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3431,6 +11756,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3542,6 +12095,228 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define DIRECTIONAL 1
 uniform sampler2D _CameraDepthTexture;
@@ -3615,6 +12390,231 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3725,6 +12725,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT 1
 #define POINT_COOKIE 1
@@ -3799,6 +13024,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -3910,6 +13363,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL 1
 #define DIRECTIONAL_COOKIE 1
@@ -3984,6 +13662,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4104,6 +14010,231 @@ void main() {
         Blend One One
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -4178,6 +14309,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4289,6 +14648,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define SPOT 1
@@ -4363,6 +14947,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4456,6 +15268,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4568,6 +15611,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -4642,6 +15910,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4753,6 +16249,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -4828,6 +16552,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -4940,6 +16895,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -5015,6 +17198,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5129,6 +17543,231 @@ void main() {
 " }
         }
         Program "fp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -5203,6 +17842,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5314,6 +18181,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define SPOT 1
@@ -5388,6 +18480,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5481,6 +18801,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5593,6 +19144,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -5667,6 +19443,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5778,6 +19782,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -5853,6 +20085,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -5965,6 +20428,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -6040,6 +20731,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6161,6 +21083,231 @@ void main() {
         Blend One One
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -6235,6 +21382,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6346,6 +21721,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define SPOT 1
@@ -6420,6 +22020,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6513,6 +22341,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6625,6 +22684,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -6699,6 +22983,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6810,6 +23322,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -6885,6 +23625,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -6997,6 +23968,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -7072,6 +24271,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -7186,6 +24616,231 @@ void main() {
 " }
         }
         Program "fp" {
+            SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -7260,6 +24915,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -7371,6 +25254,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define SPOT 1
@@ -7445,6 +25553,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -7538,6 +25874,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -7650,6 +26217,231 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -7724,6 +26516,234 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -7835,6 +26855,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define POINT 1
@@ -7910,6 +27158,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define POINT 1
+#define POINT_COOKIE 1
+#define SHADOWS_CUBE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif
@@ -8022,6 +27501,234 @@ void main() {
 }
 #endif
 " }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
             SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define LIGHT_BUFFER_HDR 1
 #define DIRECTIONAL 1
@@ -8097,6 +27804,237 @@ void main() {
     if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
 #if defined(SHADOWS_NATIVE)
         shadow = mix(_LightShadowData.x, 1.0, shadow2D(_ShadowMapTexture, sc).r);
+#else
+        shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    gl_FragColor = vec4(light, 1.0);
+#else
+    gl_FragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+out vec3 ray;
+
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+in vec3 ray;
+
+out vec4 _glesFragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc));
+#else
+        shadow = sc.z > texture(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
+#endif
+    }
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    shadow = length(fromLight) * _LightPositionRange.w - 0.01 > stored ? _LightShadowData.x : 1.0;
+#endif
+    vec3 light = 0.5 * _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten * shadow;
+#if defined(LIGHT_BUFFER_HDR)
+    _glesFragColor = vec4(light, 1.0);
+#else
+    _glesFragColor = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
+" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } "!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#define LIGHT_BUFFER_HDR 1
+#define DIRECTIONAL 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform float _LightAsQuad;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif defined(SPOT) || defined(DIRECTIONAL_COOKIE)
+uniform sampler2D _LightTexture0;
+#endif
+uniform vec4 _ProjectionParams;
+uniform vec4 _ScreenParams;
+uniform mat4 _CameraToWorld;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _LightPositionRange;
+#if defined(SHADOWS_NATIVE)
+uniform lowp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+uniform sampler2D _ShadowMapTexture;
+#endif
+varying vec3 ray;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    ray = _LightAsQuad > 0.5 ? _glesNormal : (glstate_matrix_modelview0 * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    float d = texture2D(_CameraDepthTexture, uv).r;
+    float n = _ProjectionParams.y, f = _ProjectionParams.z;
+    float eyeDepth = n * f / (f - d * (f - n));
+    vec3 viewPosition = ray * (eyeDepth / -ray.z);
+    vec3 world = (_CameraToWorld * vec4(viewPosition.xy, -viewPosition.z, 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#if defined(DIRECTIONAL)
+    vec3 toLight = -_LightDir.xyz;
+    float atten = 1.0;
+#if defined(DIRECTIONAL_COOKIE)
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#else
+    vec3 toLight = _LightPos.xyz - world;
+    float q = dot(toLight, toLight) * _LightPos.w;
+    float atten = q > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * q);
+    if (q >= 0.64 && q <= 1.0) atten *= 1.0 - (q - 0.64) / 0.36;
+#if defined(SPOT)
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    vec2 c = cone.xy / cone.w;
+    if (cone.w >= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) atten = 0.0;
+    else atten *= texture2D(_LightTexture0, c).a;
+#endif
+#if defined(POINT_COOKIE)
+    atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
+#endif
+#endif
+    float shadow = 1.0;
+#if defined(SHADOWS_SCREEN)
+    shadow = texture2D(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 coord = _World2Shadow * vec4(world, 1.0);
+    vec3 sc = coord.xyz / coord.w;
+    if (coord.w > 0.0 && sc.x >= 0.0 && sc.x <= 1.0 && sc.y >= 0.0 && sc.y <= 1.0) {
+#if defined(SHADOWS_NATIVE)
+        shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, sc));
 #else
         shadow = sc.z > texture2D(_ShadowMapTexture, sc.xy).r ? _LightShadowData.x : 1.0;
 #endif

@@ -98,6 +98,30 @@ TEST(GLESCapsSteps, RendererFamiliesSetTheirWorkarounds)
 // The three splitting cases, typed from the steps: no fragment section,
 // nested conditionals inside a section, and the common text around one
 // section.
+// The precision statement goes after the leading directives, blank lines
+// among them included, so an "#extension" line stays before any statement.
+TEST(GLESProgramSteps, FragmentPrecisionFollowsTheLeadingDirectives)
+{
+    gGraphicsCaps.gles.hasHighpFragment = true;
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"uniform vec4 a;\n", "precision highp float;\nuniform vec4 a;\n"},
+        {"#define A 1\n  #define B 1\nvoid main() {}\n",
+         "#define A 1\n  #define B 1\nprecision highp float;\nvoid main() {}\n"},
+        {"\n#extension GL_EXT_shadow_samplers : enable\n\n#define A 1\nuniform vec4 a;\n",
+         "\n#extension GL_EXT_shadow_samplers : enable\n\n#define A 1\nprecision highp float;\nuniform vec4 a;\n"},
+        {"\n\nvoid main() {}\n", "precision highp float;\n\n\nvoid main() {}\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddFragmentPrecisionGLES(c.text), c.expected) << c.text;
+    gGraphicsCaps.gles.hasHighpFragment = false;
+    EXPECT_EQ(AddFragmentPrecisionGLES("\n#define A 1\nvoid main() {}\n"),
+              "\n#define A 1\nprecision mediump float;\nvoid main() {}\n");
+}
+
 TEST(GLESProgramSteps, StageSplittingKeepsTheCommonTextAroundTheSections)
 {
     std::string vertex, fragment;

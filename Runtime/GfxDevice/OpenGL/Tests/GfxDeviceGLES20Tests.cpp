@@ -375,6 +375,43 @@ TEST_F(GLES20DeviceTest, SettingTheSameTargetsTwiceDoesNothingTheSecondTime)
     Device().DestroySurface(depth);
 }
 
+// A depth render texture (16 bits, and 24 with stencil) whose texture has no
+// GL name yet keeps its depth in that texture, with storage the driver
+// accepts: no error, the framebuffer complete, and the texture its depth
+// attachment, so what is drawn into it can be sampled.
+TEST_F(GLES20DeviceTest, ADepthRenderTextureKeepsItsDepthInItsTexture)
+{
+    typedef void (*GetAttachmentFunction)(GLenum, GLenum, GLenum, GLint*);
+    const GetAttachmentFunction getAttachment =
+        reinterpret_cast<GetAttachmentFunction>(GetGLESLibraryFunction("glGetFramebufferAttachmentParameteriv"));
+    ASSERT_NE(getAttachment, nullptr);
+    for (int format : {1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "depth format " << format);
+        while (gGLES.GetError() != GL_NO_ERROR)
+        {
+        }
+        RenderSurfaceHandle color = Device().CreateColorSurface(TextureID(0), 16, 16, 1, 0, kTexDim2D, 0, 0);
+        RenderSurfaceHandle depth =
+            Device().CreateDepthSurface(TextureID(90 + format), 16, 16, 1, kTexDim2D, format, 0);
+        ASSERT_TRUE(depth.IsValid());
+        EXPECT_EQ(gGLES.GetError(), GLenum(GL_NO_ERROR));
+        Device().SetRenderTargets(1, &color, depth, 0, -1);
+        Device().ApplyRenderTarget();
+        EXPECT_EQ(gGLES.CheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        GLint type = 0, name = 0;
+        getAttachment(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        getAttachment(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        EXPECT_EQ(type, GL_TEXTURE);
+        EXPECT_NE(name, 0);
+        EXPECT_EQ(GLuint(name), GLuint(TextureIdMap::Query(TextureID(90 + format))));
+        RenderSurfaceHandle screen = Device().GetScreenColorSurface();
+        Device().SetRenderTargets(1, &screen, Device().GetScreenDepthSurface(), 0, -1);
+        Device().DestroySurface(color);
+        Device().DestroySurface(depth);
+    }
+}
+
 TEST_F(GLES20DeviceTest, DestroyingTheBoundSurfaceWarnsAndBindsTheWindow)
 {
     RenderSurfaceHandle color = Device().CreateColorSurface(TextureID(78), 16, 16, 1, 0, kTexDim2D, 0, 0);

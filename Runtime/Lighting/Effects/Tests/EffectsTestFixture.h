@@ -158,6 +158,10 @@ protected:
         gGraphicsCaps.maxTexCoords = 8;
         m_Device = KAVIO_NEW(LoggingGfxDevice, kMemGfxDevice, Renderer());
         SetGfxDevice(m_Device);
+        // The built-in shaders' programs (the blit copy's among them) are
+        // made as the logging device's own, not by the factories a GL
+        // fixture of the same process left installed.
+        LoggingGfxDevice::InstallProgramFactory(true);
         m_Settings = &renderlooptest::InstallRenderLoopOwners();
         InstallEffectManagers();
         SetTimeInterface(&m_Clock);
@@ -166,6 +170,7 @@ protected:
     {
         SetTimeInterface(nullptr);
         renderlooptest::RemoveRenderLoopOwners();
+        LoggingGfxDevice::InstallProgramFactory(false);
     }
     // The logging device's kind (OpenGL: render textures are not flipped).
     virtual GfxDeviceRenderer Renderer() const { return kGfxRendererOpenGL; }

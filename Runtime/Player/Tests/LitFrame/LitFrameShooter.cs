@@ -43,6 +43,15 @@ public class DepthTextureCamera : MonoBehaviour
     }
 }
 
+// Asks its camera for a depth-normals texture.
+public class DepthNormalsTextureCamera : MonoBehaviour
+{
+    void Awake()
+    {
+        GetComponent<Camera>().depthTextureMode = DepthTextureMode.DepthNormals;
+    }
+}
+
 // Puts its camera on the vertex-lit path and logs the path the camera
 // takes (0 is vertex-lit).
 public class VertexLitCamera : MonoBehaviour

@@ -17,9 +17,14 @@
 // sets it; the wall's shader also has the pre-pass passes) shows the same
 // pixels, within 4 (the light buffer keeps 8 bits): the built-in resources'
 // hidden lighting, shadow-collecting and depth shaders draw it.
+//
+// Both are played again on the OpenGL ES 3.0 device ("-force-gles30"), whose
+// native shadow maps are sampled directly and whose deferred path draws with
+// the hidden shaders' ES programs: the same expected pixels.
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,9 +127,9 @@ int Classify(float x, float y)
     return RayMeetsCube(p, towardsSun) ? 1 : 0;
 }
 
-// Plays the game (deferred: its camera on the deferred lighting path) and
-// checks the wall's pixels.
-void CheckShadowedFrame(const char* folderName, bool deferred)
+// Plays the game with the player arguments (deferred: its camera on the
+// deferred lighting path) and checks the wall's pixels.
+void CheckShadowedFrame(const char* folderName, bool deferred, const std::vector<std::string>& arguments = {})
 {
     playedframe::GameFolder folder(folderName);
     std::string game = kGame;
@@ -133,7 +138,7 @@ void CheckShadowedFrame(const char* folderName, bool deferred)
     std::ofstream(folder.Root() / "ShadowLit.shader")
         << (deferred ? WithPrePassPasses(ShadowLitShader()) : ShadowLitShader());
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, game, kWidth, kHeight, picture));
+    ASSERT_NO_FATAL_FAILURE(playedframe::PlayLitFrameGame(folder, game, kWidth, kHeight, picture, arguments));
     if (deferred)
         ASSERT_NE(folder.Logs().find("Actual rendering path: 2"), std::string::npos) << folder.Logs();
     const int tolerance = deferred ? 4 : 3;
@@ -173,4 +178,14 @@ TEST(ShadowedFrame, TheCubesShadowOnTheWallAsThePlayerShowsIt)
 TEST(ShadowedFrame, TheSameShadowOnTheDeferredLightingPath)
 {
     CheckShadowedFrame("player_shadowed_frame_deferred", true);
+}
+
+TEST(ShadowedFrame, TheCubesShadowOnTheWallOnOpenGLES30)
+{
+    CheckShadowedFrame("player_shadowed_frame_gles30", false, {"-force-gles30"});
+}
+
+TEST(ShadowedFrame, TheSameShadowOnTheDeferredLightingPathOnOpenGLES30)
+{
+    CheckShadowedFrame("player_shadowed_frame_deferred_gles30", true, {"-force-gles30"});
 }

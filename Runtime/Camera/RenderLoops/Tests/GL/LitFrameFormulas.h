@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace renderlooptest
 {
@@ -76,31 +77,95 @@ void main() {
 #endif
 )";
 
-// One pass's programs for the three OpenGL devices. The ES 3.0 device skips
-// no sub-program by its name, so its own comes first; the other devices'
-// names leave it out.
-inline std::string LitPassPrograms(const char* program)
+// Native shadow-map sampling, written once for all devices: the desktop
+// programs sample with shadow2D, the ES ones through the shadow-sampler
+// extension (whose lookup answers the comparison itself, and whose sampler
+// has no default precision).
+inline const char* const kLitDesktopShadowSampling = "#define LIT_SHADOW_SAMPLER sampler2DShadow\n"
+                                                     "#define LIT_SHADOW2D(s, c) shadow2D(s, c).r\n";
+inline const char* const kLitESShadowSampling = "#extension GL_EXT_shadow_samplers : enable\n"
+                                                "#define LIT_SHADOW_SAMPLER lowp sampler2DShadow\n"
+                                                "#define LIT_SHADOW2D(s, c) shadow2DEXT(s, c)\n";
+// The ES 3.0 device's contexts offer shadow samplers only in GLSL ES 3.00:
+// there the programs are rewritten (GLSLES300) and sample through texture().
+inline const char* const kLitES300ShadowSampling = "#version 300 es\n"
+                                                   "#define LIT_SHADOW_SAMPLER lowp sampler2DShadow\n"
+                                                   "#define LIT_SHADOW2D(s, c) texture(s, c)\n"
+                                                   "#define texture2D texture\n"
+                                                   "#define textureCube texture\n";
+inline const char* const kLitES300Inputs = "in vec4 _glesVertex;\n"
+                                           "in vec3 _glesNormal;\n"
+                                           "uniform mat4 glstate_matrix_mvp;\n"
+                                           "#define LIT_POSITION _glesVertex\n"
+                                           "#define LIT_NORMAL _glesNormal\n"
+                                           "#define LIT_MVP glstate_matrix_mvp\n";
+
+inline void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A program (vertex body, "#ifdef FRAGMENT", fragment body) in GLSL ES 3.00:
+// varyings as each stage's outputs and inputs, the colour as a named output.
+inline std::string GLSLES300(const std::string& program)
+{
+    const std::string split = "#ifdef FRAGMENT\n";
+    const size_t at = program.find(split);
+    std::string vertex = program.substr(0, at), fragment = program.substr(at + split.size());
+    ReplaceAll(vertex, "varying ", "out ");
+    ReplaceAll(fragment, "varying ", "in ");
+    ReplaceAll(fragment, "gl_FragColor", "_glesFragColor");
+    return vertex + split + "out vec4 _glesFragColor;\n" + fragment;
+}
+
+// One pass's programs for the three OpenGL devices, one sub-program for each
+// keyword variant (its keywords defined first), each the given common text
+// (before the stages; with `shadowSampling` it may use LIT_SHADOW_SAMPLER and
+// LIT_SHADOW2D; the ES 3.0 device's programs are then GLSL ES 3.00) and the
+// program. The ES 3.0 device skips no sub-program by its name, so its own
+// comes first; the other devices' names leave it out.
+inline std::string LitPassPrograms(const char* program, const std::vector<std::vector<std::string>>& variants,
+                                   const char* common = "", bool shadowSampling = false)
 {
     struct Form
     {
         const char* name;
         const char* prefix;
         const char* inputs;
+        const char* sampling;
     };
-    const Form forms[] = {{"gles3 ", "!!GLES3", kLitESInputs}, {"gles ", "!!GLES", kLitESInputs},
-                          {"opengl ", "!!GLSL", kLitDesktopInputs}};
+    const Form forms[] = {
+        {"gles3 ", "!!GLES3", shadowSampling ? kLitES300Inputs : kLitESInputs, kLitES300ShadowSampling},
+        {"gles ", "!!GLES", kLitESInputs, kLitESShadowSampling},
+        {"opengl ", "!!GLSL", kLitDesktopInputs, kLitDesktopShadowSampling}};
     std::string vertex = "        Program \"vp\" {\n", fragment = "        Program \"fp\" {\n";
-    for (const Form& form : forms)
+    for (const std::vector<std::string>& keywords : variants)
     {
-        vertex += std::string("            SubProgram \"") + form.name + "\" { \"" + form.prefix + "\n#ifdef VERTEX\n" +
-                  form.inputs + program + "\" }\n";
-        // The ES devices keep a pass only with a fragment program of its
-        // own: theirs is the whole text again.
-        fragment += std::string("            SubProgram \"") + form.name + "\" { \"" + form.prefix +
-                    (form.inputs == kLitESInputs ? std::string("\n#ifdef VERTEX\n") + form.inputs + program : "") +
-                    "\" }\n";
+        std::string list, defines;
+        for (const std::string& k : keywords)
+        {
+            list += (list.empty() ? "\"" : " \"") + k + "\"";
+            defines += "#define " + k + " 1\n";
+        }
+        for (const Form& form : forms)
+        {
+            // The ES devices keep a pass only with a fragment program of its
+            // own: every device's is the whole text again.
+            const std::string text =
+                std::string("            SubProgram \"") + form.name + "\" { " +
+                (list.empty() ? std::string() : "Keywords { " + list + " } ") + "\"" + form.prefix + "\n" +
+                (shadowSampling ? form.sampling : "") + defines + common + "#ifdef VERTEX\n" + form.inputs +
+                (form.inputs == kLitES300Inputs ? GLSLES300(program) : std::string(program)) + "\" }\n";
+            vertex += text;
+            fragment += text;
+        }
     }
     return vertex + "        }\n" + fragment + "        }\n";
+}
+inline std::string LitPassPrograms(const char* program)
+{
+    return LitPassPrograms(program, {{}});
 }
 
 inline const std::string kForwardShader = "Shader \"Tests/ForwardLit\" {\n"

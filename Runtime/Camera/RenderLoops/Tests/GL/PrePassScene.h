@@ -8,13 +8,15 @@
 
 #include <string>
 
+#include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
+
 namespace renderlooptest
 {
 inline const char* const kPrePassBaseProgram = R"(uniform mat4 _Object2World;
 varying vec3 worldNormal;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -25,8 +27,8 @@ void main() { gl_FragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0); }
 inline const char* const kPrePassFinalProgram = R"(uniform mat4 _Object2World;
 varying vec3 worldNormal;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -63,13 +65,20 @@ inline std::string DesktopPrograms(const char* program, bool hdr = false)
     return "        Program \"vp\" { " + variants + "}\n" + "        Program \"fp\" { " + variants + "}\n";
 }
 
+// One pre-pass pass's programs for the three OpenGL devices; with `hdr` a
+// second variant for "HDR_LIGHT_PREPASS_ON".
+inline std::string PrePassPrograms(const char* program, bool hdr = false)
+{
+    return hdr ? LitPassPrograms(program, {{}, {"HDR_LIGHT_PREPASS_ON"}}) : LitPassPrograms(program);
+}
+
 // A shader text with the two pre-pass passes added to its first sub-shader.
 inline std::string WithPrePassPasses(std::string text)
 {
     const std::string passes = "    Pass {\n        Tags { \"LightMode\" = \"PrePassBase\" }\n" +
-                               DesktopPrograms(kPrePassBaseProgram) +
+                               PrePassPrograms(kPrePassBaseProgram) +
                                "    }\n    Pass {\n        Tags { \"LightMode\" = \"PrePassFinal\" }\n" +
-                               DesktopPrograms(kPrePassFinalProgram, true) + "    }\n";
+                               PrePassPrograms(kPrePassFinalProgram, true) + "    }\n";
     const std::string at = "SubShader {\n";
     text.insert(text.find(at) + at.size(), passes);
     return text;

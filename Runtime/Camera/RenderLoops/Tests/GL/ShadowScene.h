@@ -3,7 +3,7 @@
 // The shadowed frame's shader and the formulas its expected pixels come
 // from, shared by the shadow frame tests and the shadow benchmark.
 //
-// "Tests/ShadowLit" (desktop GLSL):
+// "Tests/ShadowLit" (GLSL for the desktop and both OpenGL ES devices):
 // - ForwardBase: ambient through the spherical-harmonics constants plus the
 //   main light's N.L x "_LightColor0" x S, where S is the shadow term:
 //   1 without shadow keywords; with "SHADOWS_DEPTH" the map is sampled at
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Meshes/Mesh.h"
 
@@ -48,7 +49,7 @@ uniform vec4 _LightShadowData;
 uniform vec4 _LightPositionRange;
 uniform vec4 _ScreenParams;
 #if defined(SHADOWS_NATIVE)
-uniform sampler2DShadow _ShadowMapTexture;
+uniform LIT_SHADOW_SAMPLER _ShadowMapTexture;
 #elif defined(SHADOWS_CUBE)
 uniform samplerCube _ShadowMapTexture;
 #elif defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
@@ -59,7 +60,7 @@ float SampleShadowMap(vec4 coord) {
     vec3 c = coord.xyz / coord.w;
     if (coord.w <= 0.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) return 1.0;
 #if defined(SHADOWS_NATIVE)
-    float lit = shadow2D(_ShadowMapTexture, c).r;
+    float lit = LIT_SHADOW2D(_ShadowMapTexture, c);
 #else
     float lit = c.z > texture2D(_ShadowMapTexture, c.xy).r ? 0.0 : 1.0;
 #endif
@@ -100,9 +101,9 @@ float CubeShadow(vec3 p) {
 inline const char* const kShadowBaseProgram = R"(varying vec3 worldNormal;
 varying vec3 worldPosition;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
+    worldPosition = (_Object2World * LIT_POSITION).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -130,9 +131,9 @@ void main() {
 inline const char* const kShadowAddProgram = R"(varying vec3 worldNormal;
 varying vec3 worldPosition;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldNormal = (_Object2World * vec4(LIT_NORMAL, 0.0)).xyz;
+    worldPosition = (_Object2World * LIT_POSITION).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -156,9 +157,9 @@ void main() {
 inline const char* const kShadowCasterProgram = R"(uniform vec4 kavio_LightShadowBias;
 varying vec3 worldPosition;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_Position = LIT_MVP * LIT_POSITION;
     if (kavio_LightShadowBias.y > 0.5) gl_Position.z += kavio_LightShadowBias.x * gl_Position.w;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
+    worldPosition = (_Object2World * LIT_POSITION).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -177,8 +178,8 @@ void main() {
 
 inline const char* const kShadowCollectorProgram = R"(varying vec3 worldPosition;
 void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    worldPosition = (_Object2World * gl_Vertex).xyz;
+    gl_Position = LIT_MVP * LIT_POSITION;
+    worldPosition = (_Object2World * LIT_POSITION).xyz;
 }
 #endif
 #ifdef FRAGMENT
@@ -202,25 +203,11 @@ inline Mesh* NewPlaneMesh(float half)
     return mesh;
 }
 
-// One pass's desktop programs, one sub-program per keyword variant.
+// One pass's programs for the three OpenGL devices, one sub-program per
+// keyword variant.
 inline std::string ShadowPassPrograms(const char* program, const std::vector<std::vector<std::string>>& variants)
 {
-    std::string vertex = "        Program \"vp\" {\n", fragment = "        Program \"fp\" {\n";
-    for (const std::vector<std::string>& keywords : variants)
-    {
-        std::string list, defines;
-        for (const std::string& k : keywords)
-        {
-            list += (list.empty() ? "\"" : " \"") + k + "\"";
-            defines += "#define " + k + " 1\n";
-        }
-        const std::string head = "            SubProgram \"opengl \" { " +
-                                 (list.empty() ? std::string() : "Keywords { " + list + " } ") + "\"!!GLSL\n";
-        const std::string text = head + defines + kShadowCommon + "#ifdef VERTEX\n" + program + "\" }\n";
-        vertex += text;
-        fragment += text;
-    }
-    return vertex + "        }\n" + fragment + "        }\n";
+    return LitPassPrograms(program, variants, kShadowCommon, true);
 }
 
 inline std::string ShadowLitShader()
