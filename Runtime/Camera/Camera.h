@@ -37,8 +37,8 @@ class RenderTexture;
 class Shader;
 class Texture;
 
-// The render texture class is not built yet: references to it are typed by
-// name and resolved as textures.
+// This header sees the render texture class only by declaration: references
+// to it are typed by name and resolved as textures.
 template <class T>
 struct PPtrClassName;
 template <>
@@ -222,8 +222,8 @@ public:
     // --- Targets --------------------------------------------------------------
     Texture* GetTargetTexture() const;
     // The texture's size drives the target rectangle (the render texture's
-    // surfaces are made by the render-texture class, not built yet); null
-    // returns to the back buffer.
+    // surfaces are made by the render-texture class); null returns to the
+    // back buffer.
     void SetTargetTexture(Texture* texture);
     // Colour buffers 1-4 and the depth buffer (an invalid handle stands for
     // the back buffer), all of one kind and one size, each with its texture
