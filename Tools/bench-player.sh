@@ -15,7 +15,12 @@
 #    OpenGL program of its own; built with KAVIO_BUILD_BENCH=ON, as
 #    build/release is; skipped with a note when BUILD_DIR has none), the goal
 #    being within 1.5x of it (with Mesa's rasteriser on its threads, and on
-#    one thread); and a scene of 1000 cube renderers with the same material,
+#    one thread). As the frame cap hides the player's render work when a
+#    frame costs less than its millisecond, each is also measured above its
+#    own empty frame: the player's on a scene with nothing to render (only
+#    the clock, no camera), the floor's a frame of the buffer swap alone;
+#    the processor time a frame above it is the render path's cost, which
+#    the cap does not hide (the wall time above it is shown too). And a scene of 1000 cube renderers with the same material,
 #    whose frames give the draws per second through the whole path.
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
@@ -87,6 +92,16 @@ describe_demo() { # describe_demo FILE
   } >"$1"
 }
 
+# The player's empty frame on the OpenGL device: the same game with nothing
+# to render (no camera), which still presents every frame.
+describe_empty_gl() { # describe_empty_gl FILE
+  {
+    header
+    echo 'scene mainData'
+    clock $((frames + 10))
+  } >"$1"
+}
+
 # 1000 unit cubes of the demo's material in a 40 x 25 grid 40 units in front
 # of the camera, every one in view.
 describe_renderers() { # describe_renderers FILE FRAMES
@@ -127,7 +142,7 @@ play() {
   mkdir -p "$game"
   # Words after the description's own argument are the player's variables.
   local extra=()
-  if [ "$describe" = describe_demo ]; then
+  if [ "$describe" = describe_demo ] || [ "$describe" = describe_empty_gl ]; then
     extra=("$@")
     set --
   elif [ $# -gt 1 ]; then
@@ -184,18 +199,36 @@ demo_against_floor() { # demo_against_floor NAME [VARIABLE=VALUE...]
     return
   fi
   # Its real time per frame (microseconds) as frames per second, and its
-  # processor time per frame (every thread's, microseconds).
+  # processor time per frame (every thread's, microseconds); the same of its
+  # empty frame.
   env GALLIUM_DRIVER=llvmpipe "$@" "$floor" --benchmark_format=json >"$work/$name-floor.json" 2>/dev/null
-  local floor_fps floor_cpu
-  floor_fps=$(sed -n 's/.*"real_time": \([0-9.e+]*\).*/\1/p' "$work/$name-floor.json" | head -n 1 |
-    awk '{ f = $1 > 0 ? 1000000.0 / $1 : 0; printf "%.1f", f }')
-  floor_cpu=$(sed -n 's/.*"processor_us_per_frame": \([0-9.e+]*\).*/\1/p' "$work/$name-floor.json" | head -n 1)
+  local floor_us floor_cpu floor_empty_us floor_empty_cpu floor_fps
+  read -r floor_us floor_cpu floor_empty_us floor_empty_cpu < <(python3 -c '
+import json, sys
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+print(" ".join("%g %g" % (runs[n].get("real_time", 0), runs[n].get("processor_us_per_frame", 0))
+               for n in ("BM_DemoScene_Floor", "BM_EmptyFrame_Floor")))' "$work/$name-floor.json" ||
+    echo 0 0 0 0)
+  floor_fps=$(awk -v us="$floor_us" 'BEGIN { f = us > 0 ? 1000000.0 / us : 0; printf "%.1f", f }')
   awk -v name="$name floor" -v p="$player_fps" -v f="$floor_fps" -v pc="$player_cpu" -v fc="$floor_cpu" 'BEGIN {
     ratio = p > 0 ? f / p : 0
     cpuRatio = fc > 0 ? pc / fc : 0
     printf "%-28s %6s %23s %9.1f frames/s, processor %.1f us a frame\n", name, "", "", f, fc
     printf "%-28s the player takes %.2fx the floor'"'"'s time a frame (goal: within 1.5x), %.2fx its processor time\n",
       "", ratio, cpuRatio }'
+  # Above the empty frames: the player's scene with nothing to render, in
+  # the same variables.
+  play "$name-empty" describe_empty_gl gl "$@"
+  awk -v name="$name" -v p="$player_fps" -v pc="$player_cpu" -v pe="$fps" -v pec="$cpu" \
+    -v fu="$floor_us" -v fc="$floor_cpu" -v feu="$floor_empty_us" -v fec="$floor_empty_cpu" 'BEGIN {
+    playerReal = (p > 0 ? 1000000.0 / p : 0) - (pe > 0 ? 1000000.0 / pe : 0)
+    playerCpu = pc - pec
+    floorReal = fu - feu
+    floorCpu = fc - fec
+    printf "%-28s above the empty frame: the player %.1f us of processor a frame (%.1f us real), the floor %.1f us (%.1f us real)\n",
+      name, playerCpu, playerReal, floorCpu, floorReal
+    printf "%-28s the player'"'"'s render path costs %.2fx the floor'"'"'s processor time a frame above the empty frame (goal: within 1.5x)\n",
+      "", (floorCpu > 0 ? playerCpu / floorCpu : 0) }'
 }
 
 # Mesa's rasteriser on its threads (its default): a frame of the floor takes

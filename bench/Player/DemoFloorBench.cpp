@@ -14,7 +14,8 @@
 // its time, it reports the process's processor time per frame (every
 // thread's), which bench-player.sh sets against the player's: the player's
 // frame routine caps an unpaced game at 1000 frames a second, the floor has
-// no cap.
+// no cap. Its empty frame (the buffer swap alone) gives the part of a frame
+// that is not render work, as the player's empty scene gives the player's.
 //
 // The scene (bench-player.sh describes the same): a camera at (0, 1, -5)
 // looking along +z with the Camera's defaults (60 degrees, near 0.3, far
@@ -270,7 +271,18 @@ struct Floor
     }
 };
 
-void BM_DemoScene_Floor(benchmark::State& state)
+double ProcessorMicroseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto micros = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Frames of the floor, each drawn by FRAME, with the process's processor
+// time per frame, every thread's (the rasteriser's among them), as the
+// player's clock script measures its own.
+template <class Frame> void RunFloorFrames(benchmark::State& state, Frame frame)
 {
     static Floor s_Floor;
     if (!s_Floor.ok)
@@ -278,21 +290,28 @@ void BM_DemoScene_Floor(benchmark::State& state)
         state.SkipWithError(s_Floor.problem.c_str());
         return;
     }
-    rusage before {};
-    getrusage(RUSAGE_SELF, &before);
+    const double before = ProcessorMicroseconds();
     for (auto _ : state)
-        s_Floor.DrawFrame();
+        frame(s_Floor);
     s_Floor.gl.Finish();
-    rusage after {};
-    getrusage(RUSAGE_SELF, &after);
-    // The process's processor time, every thread's (the rasteriser's among
-    // them), as the player's clock script measures its own.
-    auto micros = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
-    const double used = micros(after.ru_utime) + micros(after.ru_stime) - micros(before.ru_utime) -
-                        micros(before.ru_stime);
-    state.counters["processor_us_per_frame"] = used / double(state.iterations());
+    state.counters["processor_us_per_frame"] = (ProcessorMicroseconds() - before) / double(state.iterations());
+}
+
+void BM_DemoScene_Floor(benchmark::State& state)
+{
+    RunFloorFrames(state, [](Floor& floor) { floor.DrawFrame(); });
 }
 BENCHMARK(BM_DemoScene_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The floor's empty frame: only the buffer swap, as the player presents a
+// scene with nothing to render. The demo frame's cost above it is the
+// render work (the clear and the sphere), which bench-player.sh sets
+// against the player's frame above its own empty scene.
+void BM_EmptyFrame_Floor(benchmark::State& state)
+{
+    RunFloorFrames(state, [](Floor& floor) { eglSwapBuffers(floor.display, floor.surface); });
+}
+BENCHMARK(BM_EmptyFrame_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
