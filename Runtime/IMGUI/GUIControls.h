@@ -18,3 +18,8 @@ bool DoButton(ImmediateGUIState& state, const Rectf& rect, const GUIContent& con
 bool DoToggle(ImmediateGUIState& state, const Rectf& rect, int controlID, bool value, const GUIContent& content,
               const GUIStyle& style);
 void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+
+// Whether the three controls read their content for the current event: they
+// draw it on a repaint and look only at their rect on every other event, so a
+// caller that must convert its content first can leave it for those.
+bool ControlsReadContent(const ImmediateGUIState& state);

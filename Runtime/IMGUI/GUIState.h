@@ -127,6 +127,7 @@ public:
     // The record the GUI reads from now on; not owned.
     void SetCurrentEvent(Event* event) { m_CurrentEvent = event ? event : &m_OwnEvent; }
     Event& GetCurrentEvent() { return *m_CurrentEvent; }
+    const Event& GetCurrentEvent() const { return *m_CurrentEvent; }
 
     // Around one behaviour's or window's OnGUI.
     void BeginOnGUI(GUIControlIDList& idList);
