@@ -63,11 +63,6 @@ bool DoToggle(ImmediateGUIState& state, const Rectf& rect, int controlID, bool v
     return DoClickable(state, rect, controlID, value, content, style) ? !value : value;
 }
 
-bool ControlsReadContent(const ImmediateGUIState& state)
-{
-    return state.GetCurrentEvent().type == kGUIRepaint;
-}
-
 void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
     const Event& event = state.GetCurrentEvent();

@@ -6,9 +6,9 @@
 // keyboard; a label only draws. Main thread only.
 
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/IMGUI/GUIState.h"
 
 struct GUIStyle;
-class ImmediateGUIState;
 struct GUIContent;
 
 // The button's control-id hint.
@@ -22,4 +22,7 @@ void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& cont
 // Whether the three controls read their content for the current event: they
 // draw it on a repaint and look only at their rect on every other event, so a
 // caller that must convert its content first can leave it for those.
-bool ControlsReadContent(const ImmediateGUIState& state);
+inline bool ControlsReadContent(const ImmediateGUIState& state)
+{
+    return state.GetCurrentEvent().type == kGUIRepaint;
+}

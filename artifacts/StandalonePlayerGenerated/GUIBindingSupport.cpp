@@ -137,11 +137,6 @@ const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* 
     return s_UnreadContent;
 }
 
-ImmediateGUIState& GetGUIState()
-{
-    return GetImmediateGUIState();
-}
-
 void InstallGUIHooks()
 {
     SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);

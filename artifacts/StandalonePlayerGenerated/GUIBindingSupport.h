@@ -10,11 +10,10 @@
 // finalizer thread).
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
-
-class ImmediateGUIState;
 
 namespace GUIBindings
 {
@@ -78,7 +77,10 @@ inline GUIStyle* GetStyleArgument(MonoObject* style)
 }
 
 // The GUI state every GUI call works on (made on first use).
-ImmediateGUIState& GetGUIState();
+inline ImmediateGUIState& GetGUIState()
+{
+    return GetImmediateGUIState();
+}
 
 // ---- shared bodies ------------------------------------------------------------------
 
