@@ -6,9 +6,9 @@
 // keyboard; a label only draws. Main thread only.
 
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/IMGUI/GUIState.h"
 
 struct GUIStyle;
-class ImmediateGUIState;
 struct GUIContent;
 
 // The button's control-id hint.
@@ -18,3 +18,11 @@ bool DoButton(ImmediateGUIState& state, const Rectf& rect, const GUIContent& con
 bool DoToggle(ImmediateGUIState& state, const Rectf& rect, int controlID, bool value, const GUIContent& content,
               const GUIStyle& style);
 void DoLabel(ImmediateGUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+
+// Whether the three controls read their content for the current event: they
+// draw it on a repaint and look only at their rect on every other event, so a
+// caller that must convert its content first can leave it for those.
+inline bool ControlsReadContent(const ImmediateGUIState& state)
+{
+    return state.GetCurrentEvent().type == kGUIRepaint;
+}

@@ -2,9 +2,14 @@
 
 #include "Runtime/IMGUI/GUIWindows.h"
 
-namespace
+namespace GUIStateStorage
 {
 ImmediateGUIState* s_State = nullptr;
+}
+using GUIStateStorage::s_State;
+
+namespace
+{
 GUIGlobalControlState s_ControlState;
 GUIMakeMasterEventCurrentFunction s_MakeMasterEventCurrent = nullptr;
 
@@ -283,18 +288,6 @@ bool ImmediateGUIState::HasModalWindow() const
 }
 
 // ---- Singletons --------------------------------------------------------------------------------
-
-ImmediateGUIState& GetImmediateGUIState()
-{
-    if (!s_State)
-        CreateImmediateGUIState();
-    return *s_State;
-}
-
-bool HasImmediateGUIState()
-{
-    return s_State != nullptr;
-}
 
 void CreateImmediateGUIState()
 {

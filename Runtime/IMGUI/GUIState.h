@@ -127,6 +127,7 @@ public:
     // The record the GUI reads from now on; not owned.
     void SetCurrentEvent(Event* event) { m_CurrentEvent = event ? event : &m_OwnEvent; }
     Event& GetCurrentEvent() { return *m_CurrentEvent; }
+    const Event& GetCurrentEvent() const { return *m_CurrentEvent; }
 
     // Around one behaviour's or window's OnGUI.
     void BeginOnGUI(GUIControlIDList& idList);
@@ -182,10 +183,23 @@ private:
 };
 
 // The two singletons' state; null outside engine initialisation and
-// clean-up (tests make their own with CreateGUIState).
-ImmediateGUIState& GetImmediateGUIState();
-bool HasImmediateGUIState();
+// clean-up (tests make their own with CreateGUIState). Reached inline: every
+// control a script calls asks for it.
 void CreateImmediateGUIState();
+namespace GUIStateStorage
+{
+extern ImmediateGUIState* s_State;
+}
+inline bool HasImmediateGUIState()
+{
+    return GUIStateStorage::s_State != nullptr;
+}
+inline ImmediateGUIState& GetImmediateGUIState()
+{
+    if (!GUIStateStorage::s_State)
+        CreateImmediateGUIState();
+    return *GUIStateStorage::s_State;
+}
 void DestroyImmediateGUIState();
 GUIGlobalControlState& GetGUIGlobalControlState();
 

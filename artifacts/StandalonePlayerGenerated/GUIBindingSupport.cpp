@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -67,12 +68,17 @@ void ToNativeText(MonoObject* string, UTF16String& out)
     out.CopyFrom(chars, length);
 }
 
+void WarnNullContent()
+{
+    WarningString("GUIContent is null. Use GUIContent.none.");
+}
+
 void FillContent(MonoObject* content, GUIContent& out)
 {
     static ContentFields s_Fields;
     if (!content)
     {
-        WarningString("GUIContent is null. Use GUIContent.none.");
+        WarnNullContent();
         out.m_Text.CopyFrom(nullptr, 0);
         out.m_Tooltip.CopyFrom(nullptr, 0);
         out.m_Image = 0;
@@ -91,6 +97,9 @@ void FillContent(MonoObject* content, GUIContent& out)
     MonoObject* image = ReferenceField(content, s_Fields.image);
     out.m_Image = image ? Scripting::GetInstanceIDFromWrapper(image) : 0;
 }
+
+// What a control is handed on an event that leaves its content unread.
+const GUIContent s_UnreadContent;
 
 void MakeMasterEventCurrent()
 {
@@ -119,9 +128,13 @@ const GUIContent& GetSecondTempGUIContent(MonoObject* content)
     return s_Content;
 }
 
-ImmediateGUIState& GetGUIState()
+const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* content)
 {
-    return GetImmediateGUIState();
+    if (ControlsReadContent(state))
+        return GetTempGUIContent(content);
+    if (!content)
+        WarnNullContent();
+    return s_UnreadContent;
 }
 
 void InstallGUIHooks()

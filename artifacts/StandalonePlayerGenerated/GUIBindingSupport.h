@@ -10,11 +10,10 @@
 // finalizer thread).
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/GUIStyleValue.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
-
-class ImmediateGUIState;
 
 namespace GUIBindings
 {
@@ -64,6 +63,11 @@ Event* GetEventArgument(void* event);
 // one). The second is the prefix label's, for the calls that need two.
 const GUIContent& GetTempGUIContent(MonoObject* content);
 const GUIContent& GetSecondTempGUIContent(MonoObject* content);
+// The content of a button, toggle or label: filled as GetTempGUIContent's
+// when the control reads it (ControlsReadContent); on any other event only a
+// null content is warned about and the shared content is handed over unread,
+// so a mouse move over many controls converts nothing.
+const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* content);
 
 // The native style behind a managed GUIStyle argument ("GetRef" for a null
 // or dead one).
@@ -73,7 +77,10 @@ inline GUIStyle* GetStyleArgument(MonoObject* style)
 }
 
 // The GUI state every GUI call works on (made on first use).
-ImmediateGUIState& GetGUIState();
+inline ImmediateGUIState& GetGUIState()
+{
+    return GetImmediateGUIState();
+}
 
 // ---- shared bodies ------------------------------------------------------------------
 

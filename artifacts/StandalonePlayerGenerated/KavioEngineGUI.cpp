@@ -2,7 +2,8 @@
 //
 // No receivers: every call reads or writes the one immediate GUI state and
 // calls the GUI's operations. Contents cross as managed GUIContent objects
-// (copied into the shared native content), styles and skins as managed
+// (copied into the shared native content; a button's, toggle's or label's
+// only on the repaint that draws it), styles and skins as managed
 // references (a style's native value must be one the runtime holds, else
 // NullReferenceException "GetRef"). A window's function, skin and style are
 // pinned for the event and released with the window's script objects; the
@@ -31,6 +32,7 @@
 namespace KavioEngineGUIBindings
 {
 using GUIBindings::GetGUIState;
+using GUIBindings::GetControlContent;
 using GUIBindings::GetStyleArgument;
 using GUIBindings::GetTempGUIContent;
 
@@ -83,23 +85,26 @@ void Internal_SetTooltip(MonoString* tooltip)
 
 void INTERNAL_CALL_DoLabel(const Rectf* rect, MonoObject* content, MonoObject* style)
 {
-    const GUIContent& native = GetTempGUIContent(content);
+    ImmediateGUIState& gui = GetGUIState();
+    const GUIContent& native = GetControlContent(gui, content);
     if (GUIStyle* value = GetStyleArgument(style))
-        DoLabel(GetGUIState(), *rect, native, *value);
+        DoLabel(gui, *rect, native, *value);
 }
 
 bool INTERNAL_CALL_DoButton(const Rectf* rect, MonoObject* content, MonoObject* style)
 {
-    const GUIContent& native = GetTempGUIContent(content);
+    ImmediateGUIState& gui = GetGUIState();
+    const GUIContent& native = GetControlContent(gui, content);
     GUIStyle* value = GetStyleArgument(style);
-    return value && DoButton(GetGUIState(), *rect, native, *value);
+    return value && DoButton(gui, *rect, native, *value);
 }
 
 bool INTERNAL_CALL_DoToggle(const Rectf* rect, int controlID, bool on, MonoObject* content, MonoObject* style)
 {
-    const GUIContent& native = GetTempGUIContent(content);
+    ImmediateGUIState& gui = GetGUIState();
+    const GUIContent& native = GetControlContent(gui, content);
     GUIStyle* value = GetStyleArgument(style);
-    return value ? DoToggle(GetGUIState(), *rect, controlID, on, native, *value) : on;
+    return value ? DoToggle(gui, *rect, controlID, on, native, *value) : on;
 }
 
 void CallInitializeGUIClipTexture()

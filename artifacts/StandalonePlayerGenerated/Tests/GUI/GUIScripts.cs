@@ -147,6 +147,14 @@ namespace GUITests
             return check.Failures;
         }
 
+        // A content held for the native checks of its conversion.
+        static GUIContent s_Held;
+        public static GUIContent HeldContent()
+        {
+            s_Held = new GUIContent("drawn", "tip");
+            return s_Held;
+        }
+
         // A null content is drawn as an empty one.
         public static string NullContent()
         {

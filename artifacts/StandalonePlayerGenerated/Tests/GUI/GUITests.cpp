@@ -12,6 +12,8 @@
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Platform/Windows/Input/InputEvents.h"
+#include "Runtime/Text/UTF16String.h"
+#include "artifacts/StandalonePlayerGenerated/GUIBindingSupport.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
@@ -136,6 +138,36 @@ TEST(GUIBindings, ANullContentWarnsAndIsEmpty)
     ScopedLogRecorder log;
     EXPECT_EQ(Checked(kGUI, "NullContent"), "");
     EXPECT_EQ(RenderTestSupport::CountLogged(log, "GUIContent is null. Use GUIContent.none."), 1);
+}
+
+// A control converts its content only on the repaint that draws it: on a
+// mouse move the content's fields stay unread, though a null one still warns.
+TEST(GUIBindings, AControlsContentIsConvertedOnlyForTheRepaint)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    MonoObject* content = CallStatic(kGUI, "HeldContent").object;
+    ASSERT_NE(content, nullptr);
+    ImmediateGUIState& gui = GetImmediateGUIState();
+    Event* const saved = &gui.GetCurrentEvent();
+    auto text = [](const UTF16String& value) {
+        return std::u16string(reinterpret_cast<const char16_t*>(value.GetText()), size_t(value.GetLength()));
+    };
+    Event move;
+    move.type = kGUIMouseMove;
+    gui.SetCurrentEvent(&move);
+    EXPECT_EQ(text(GUIBindings::GetControlContent(gui, content).m_Text), u"");
+    {
+        ScopedLogRecorder log;
+        GUIBindings::GetControlContent(gui, nullptr);
+        EXPECT_EQ(RenderTestSupport::CountLogged(log, "GUIContent is null. Use GUIContent.none."), 1);
+    }
+    Event repaint;
+    repaint.type = kGUIRepaint;
+    gui.SetCurrentEvent(&repaint);
+    const GUIContent& drawn = GUIBindings::GetControlContent(gui, content);
+    EXPECT_EQ(text(drawn.m_Text), u"drawn");
+    EXPECT_EQ(text(drawn.m_Tooltip), u"tip");
+    gui.SetCurrentEvent(saved);
 }
 
 // Mended: only a style the runtime holds is drawn or measured.
