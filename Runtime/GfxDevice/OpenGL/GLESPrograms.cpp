@@ -439,18 +439,8 @@ void UniformValueCacheGLES::Allocate(int slots)
         std::memset(m_Slots.data(), 0xFF, m_Slots.size() * sizeof(Slot));
 }
 
-void UniformValueCacheGLES::SetVector(GLint location, const float value[4], int components, bool isInt)
+void UniformValueCacheGLES::SendVector(GLint location, const float value[4], int components, bool isInt)
 {
-    if (location < 0 || components < 1 || components > 4)
-        return;
-    if (size_t(location) < m_Slots.size())
-    {
-        float* slot = m_Slots[size_t(location)].v;
-        const size_t bytes = size_t(components) * sizeof(float);
-        if (std::memcmp(slot, value, bytes) == 0)
-            return;
-        std::memcpy(slot, value, bytes);
-    }
     if (isInt)
     {
         GLint ints[4];
@@ -497,7 +487,7 @@ void UniformValueCacheGLES::SetMatrix(GLint location, int rows, const float matr
         std::memset(static_cast<void*>(m_Matrices.data() + old), 0xFF, (m_Matrices.size() - old) * sizeof(MatrixSlot));
     }
     float* slot = m_Matrices[size_t(location)].m;
-    if (std::memcmp(slot, matrix, sizeof(MatrixSlot)) == 0)
+    if (SameBytesGLES(slot, matrix, sizeof(MatrixSlot)))
         return;
     std::memcpy(slot, matrix, sizeof(MatrixSlot));
     SetUniformMatrixGLES(location, rows, matrix);

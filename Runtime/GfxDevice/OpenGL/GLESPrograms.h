@@ -20,7 +20,9 @@
 // by a digest of both stage texts, the variant, the renderer and the driver
 // version, so a file only ever holds the binary of the program it names.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -101,6 +103,24 @@ std::vector<std::pair<int, int>> ReflectUniformsGLES(GLuint program, GpuProgramP
 
 // Four floats per uniform location, 16-byte aligned, every byte 0xFF at
 // first so the first value of any location is sent.
+// Whether two blocks of a multiple of 4 bytes hold the same bytes: the
+// per-draw compares of the value caches and the fixed-function key, inlined
+// where a library call would cost more than the compare.
+inline bool SameBytesGLES(const void* a, const void* b, size_t bytes)
+{
+    const uint8_t* x = static_cast<const uint8_t*>(a);
+    const uint8_t* y = static_cast<const uint8_t*>(b);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < bytes; i += 4)
+    {
+        uint32_t u, v;
+        std::memcpy(&u, x + i, 4);
+        std::memcpy(&v, y + i, 4);
+        differ |= u ^ v;
+    }
+    return differ == 0;
+}
+
 class UniformValueCacheGLES
 {
 public:
@@ -110,7 +130,21 @@ public:
     int GetSlotCount() const { return int(m_Slots.size()); }
     // The vector when it differs from the slot (the compared bytes are
     // 4 x components); integer parameters truncate each float.
-    void SetVector(GLint location, const float value[4], int components, bool isInt);
+    // (Inline: the compare runs for every vector of every draw.)
+    void SetVector(GLint location, const float value[4], int components, bool isInt)
+    {
+        if (location < 0 || components < 1 || components > 4)
+            return;
+        if (size_t(location) < m_Slots.size())
+        {
+            float* slot = m_Slots[size_t(location)].v;
+            const size_t bytes = size_t(components) * sizeof(float);
+            if (SameBytesGLES(slot, value, bytes))
+                return;
+            std::memcpy(slot, value, bytes);
+        }
+        SendVector(location, value, components, isInt);
+    }
     // A built-in matrix of the device's per-draw values (SetUniformMatrixGLES)
     // when it differs from the one last sent to the location: the program
     // keeps a uniform's value, so a repeated draw sends nothing.
@@ -122,6 +156,7 @@ public:
     }
 
 private:
+    void SendVector(GLint location, const float value[4], int components, bool isInt);
     struct alignas(16) Slot
     {
         float v[4];

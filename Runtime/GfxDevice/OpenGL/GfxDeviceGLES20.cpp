@@ -128,6 +128,8 @@ void GfxDeviceGLES20::InvalidateState()
     m_Projection.SetIdentity();
     m_WorldView.SetIdentity();
     m_ModelViewProjectionDirty = true;
+    ++m_MatrixStamp;
+    m_MatricesSent.cache = nullptr;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
@@ -151,6 +153,7 @@ void GfxDeviceGLES20::InvalidateState()
 void GfxDeviceGLES20::ResetFixedFunctionState()
 {
     m_FF.Reset();
+    ++m_FFRecordStamp;
     m_DepthFunc = m_DepthWrite = -1;
     m_Blending = -1;
     m_SrcBlend = m_DstBlend = m_SrcBlendAlpha = m_DstBlendAlpha = -1;
@@ -300,6 +303,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     if (gGraphicsCaps.gles.skipNearZeroAlphaTest && function == kFuncGreater && alphaRef <= 0.01f)
         function = kFuncDisabled;
     m_FF.alphaFunction = function;
+    ++m_FFRecordStamp;
     m_FF.alphaReference = alphaRef;
 }
 
@@ -443,6 +447,8 @@ void GfxDeviceGLES20::SetRevertBackfacing(bool enable)
 
 void GfxDeviceGLES20::SetNormalizationAndFlip(int normalization, bool flip)
 {
+    if (normalization != m_Normalization)
+        ++m_MatrixStamp;
     m_Normalization = normalization;
     m_Flipped = flip;
     ApplyFrontFace();
@@ -454,6 +460,7 @@ void GfxDeviceGLES20::SetWorldMatrix(const float matrix[16])
 {
     m_World = Matrix4x4f(matrix);
     m_TransformDirty |= 3;
+    ++m_MatrixStamp;
 }
 
 void GfxDeviceGLES20::SetViewMatrix(const float matrix[16])
@@ -463,6 +470,7 @@ void GfxDeviceGLES20::SetViewMatrix(const float matrix[16])
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, m_Projection * view);
     m_World.SetIdentity();
     m_TransformDirty |= 3;
+    ++m_MatrixStamp;
 }
 
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -471,6 +479,7 @@ void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
     m_TransformDirty |= 4;
     m_ModelViewProjectionDirty = true;
+    ++m_MatrixStamp;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::GetWorldView() const
@@ -501,6 +510,7 @@ void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, int colorMat
     m_FF.lighting = on;
     m_FF.separateSpecular = separateSpecular;
     m_FF.colorMaterial = colorMaterial;
+    ++m_FFRecordStamp;
 }
 
 void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
@@ -526,6 +536,7 @@ void GfxDeviceGLES20::DisableLights(int firstLight)
 {
     const int first = std::clamp(firstLight, 0, std::max(gGraphicsCaps.maxLights, 0));
     m_FF.lightCount = first;
+    ++m_FFRecordStamp;
     for (int light = first; light < kGLESMaxLights; ++light)
     {
         m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0, 0, 0, 0));
@@ -538,6 +549,7 @@ void GfxDeviceGLES20::SetLight(int index, const GfxVertexLight& light)
     if (index < 0 || index >= kGLESMaxLights)
         return;
     m_FF.lightTypes[index] = light.type;
+    ++m_FFRecordStamp;
     SetVertexLightParams(index, light);
 }
 
@@ -552,6 +564,7 @@ void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
     m_FogMode = int(fog.mode);
+    ++m_FFRecordStamp;
 }
 
 void GfxDeviceGLES20::DisableFog()
@@ -560,6 +573,7 @@ void GfxDeviceGLES20::DisableFog()
     {
         m_FogMode = 0;
         m_FogParams.density = 0.0f;
+        ++m_FFRecordStamp;
     }
     m_FogParams.mode = FogMode::kFogDisabled;
 }
@@ -657,6 +671,7 @@ void GfxDeviceGLES20::SetTextureCombinersOnRenderThread(void* apiCombiner, const
     }
     m_FF.activeStageCount = stages;
     m_FF.UpdateStageMasks();
+    ++m_FFRecordStamp;
     m_UserProgram = nullptr;
     m_UserParams = nullptr;
     if (m_ActiveUnit != 0)
@@ -688,6 +703,7 @@ void GfxDeviceGLES20::SetTexture(int shaderType, int unit, int samplerSlot, Text
     if (stage.texGen == -1)
         m_FF.SetStageTexGen(unit, 0);
     m_FF.UpdateStageMasks();
+    ++m_FFRecordStamp;
 }
 
 void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, bool identity,
@@ -706,6 +722,7 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
     stage.projected =
         !identity && dimension == kTexDim2D && (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f);
     m_FF.UpdateStageMasks();
+    ++m_FFRecordStamp;
 }
 
 void GfxDeviceGLES20::ResetStageRecordsOfTexture(GLuint texture)
@@ -714,6 +731,7 @@ void GfxDeviceGLES20::ResetStageRecordsOfTexture(GLuint texture)
     for (int unit = 0; unit < units; ++unit)
         if (m_FF.stages[unit].texture == int(texture))
             m_FF.stages[unit].Reset();
+    ++m_FFRecordStamp;
 }
 
 Matrix4x4f GfxDeviceGLES20::ComputeTextureMatrix(int stageIndex) const
@@ -766,16 +784,6 @@ Matrix4x4f GfxDeviceGLES20::ComputeTextureMatrix(int stageIndex) const
         return Matrix4x4f::identity;
     }
     }
-}
-
-bool GfxDeviceGLES20::IsTexCoordSet0Routed() const
-{
-    return m_FF.objectCoordStages != 0 && !m_UserProgram;
-}
-
-bool GfxDeviceGLES20::IsTexCoordSet1Routed() const
-{
-    return m_FF.normalStages != 0 && !m_UserProgram;
 }
 
 bool GfxDeviceGLES20::IsUnitOnTexCoordSet0(int unit) const
@@ -837,7 +845,8 @@ void GfxDeviceGLES20::ForgetGpuProgram(GpuProgram* program)
 
 void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
 {
-    ApplyRenderTarget();
+    if (!m_RT.isApplied)
+        ApplyRenderTarget();
     GetWorldView();
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
 
@@ -888,13 +897,19 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
         m_EnvColorsWritten = active;
         // Most draws repeat the previous draw's key: the cache lookup is
         // skipped while the key and the cache are unchanged.
-        const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, m_FogMode);
+        // The key is built again only after a change of the record or the
+        // fog mode.
         const int generation = GetFixedFunctionCacheGenerationGLES();
-        if (!m_FFProgram || generation != m_FFGeneration || std::memcmp(&key, &m_FFKey, sizeof(key)) != 0)
+        if (!m_FFProgram || generation != m_FFGeneration || m_FFKeyStamp != m_FFRecordStamp)
         {
-            m_FFProgram = GetFixedFunctionProgramGLES(key);
-            m_FFKey = key;
-            m_FFGeneration = generation;
+            const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, m_FogMode);
+            if (!m_FFProgram || generation != m_FFGeneration || !SameBytesGLES(&key, &m_FFKey, sizeof(key)))
+            {
+                m_FFProgram = GetFixedFunctionProgramGLES(key);
+                m_FFKey = key;
+                m_FFGeneration = generation;
+            }
+            m_FFKeyStamp = m_FFRecordStamp;
         }
         if (m_FFProgram)
         {
@@ -906,8 +921,25 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     }
     if (params && program)
     {
-        SendBuiltinMatrices(params->GetBuiltinParams(), *cache);
-        ApplyPendingProperties(params, *cache);
+        const BuiltinShaderParamIndices& indices = params->GetBuiltinParams();
+        // A repeated fixed-function draw: its program's cache already holds
+        // (and the program already has) every matrix it reads.
+        const bool sent = !m_UserProgram && m_MatricesSent.cache == cache && m_MatricesSent.indices == &indices &&
+                          m_MatricesSent.generation == m_FFGeneration && m_MatricesSent.stamp == m_MatrixStamp;
+        if (!sent)
+        {
+            SendBuiltinMatrices(indices, *cache);
+            bool repeatable = !m_UserProgram && m_Normalization != kNormalizationScale &&
+                              !indices.mat[kShaderInstanceMatrixCount].IsUsed();
+            for (int i = 0; i < 8; ++i)
+                repeatable = repeatable && !indices.mat[kShaderMatTexture0 + i].IsUsed();
+            m_MatricesSent.cache = repeatable ? cache : nullptr;
+            m_MatricesSent.indices = &indices;
+            m_MatricesSent.generation = m_FFGeneration;
+            m_MatricesSent.stamp = m_MatrixStamp;
+        }
+        if (!m_PendingPropertyEntries.empty() || !m_PendingPropertyValues.empty())
+            ApplyPendingProperties(params, *cache);
     }
     else
     {
@@ -1020,11 +1052,6 @@ void GfxDeviceGLES20::ApplyPendingProperties(const GpuProgramParameters* params,
     }
     m_PendingPropertyValues.clear();
     m_PendingPropertyEntries.clear();
-}
-
-void GfxDeviceGLES20::AddDrawStats(int primitives, int vertices)
-{
-    m_Stats.AddDrawCall(primitives, vertices);
 }
 
 // --- vertex buffers -----------------------------------------------------------------------
@@ -1159,6 +1186,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     m_FF.topology = mode == kPrimitiveLines ? 3 : 0;
     m_FF.hasVertexColor = true;
+    ++m_FFRecordStamp;
     PrepareForDraw(true);
     int primitives = 0;
     switch (mode)

@@ -234,9 +234,10 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x, int y,
                                int width, int height) override;
     void PrepareForDraw(bool immediateMode) override;
-    bool IsTexCoordSet0Routed() const override;
+    // Asked at every mesh draw: inline.
+    bool IsTexCoordSet0Routed() const override { return m_FF.objectCoordStages != 0 && !m_UserProgram; }
     bool IsUnitOnTexCoordSet0(int unit) const override;
-    bool IsTexCoordSet1Routed() const override;
+    bool IsTexCoordSet1Routed() const override { return m_FF.normalStages != 0 && !m_UserProgram; }
     bool IsUnitOnTexCoordSet1(int unit) const override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
@@ -254,7 +255,12 @@ public:
     void RestoreAfterContextLoss();
 
     // --- what the device's parts share --------------------------------------
-    FixedFunctionRecordGLES& GetFixedFunction() { return m_FF; }
+    // Whoever takes the record to write may change the key.
+    FixedFunctionRecordGLES& GetFixedFunction()
+    {
+        ++m_FFRecordStamp;
+        return m_FF;
+    }
     const FixedFunctionRecordGLES& GetFixedFunction() const { return m_FF; }
     RenderTargetStateGLES& GetRenderTargets() { return m_RT; }
     bool HasUserProgram() const { return m_UserProgram != nullptr; }
@@ -264,12 +270,26 @@ public:
     void ApplyRenderTarget();
     // The GL texture of a TextureID, made and registered on first request.
     GLuint EnsureGLTexture(TextureID texture);
-    void SetTopology(int topology) { m_FF.topology = topology; }
-    void SetHasVertexColor(bool has) { m_FF.hasVertexColor = has; }
+    void SetTopology(int topology)
+    {
+        if (topology != m_FF.topology)
+        {
+            m_FF.topology = topology;
+            ++m_FFRecordStamp;
+        }
+    }
+    void SetHasVertexColor(bool has)
+    {
+        if (has != m_FF.hasVertexColor)
+        {
+            m_FF.hasVertexColor = has;
+            ++m_FFRecordStamp;
+        }
+    }
     // The element buffer of the immediate quads (made on first use).
     GLuint GetImmediateQuadIndexBuffer();
     // Counts a draw while statistics are on.
-    void AddDrawStats(int primitives, int vertices);
+    void AddDrawStats(int primitives, int vertices) { m_Stats.AddDrawCall(primitives, vertices); }
     // The world-view product (refreshed when dirty).
     const Matrix4x4f& GetWorldView() const;
 
@@ -303,12 +323,29 @@ private:
     // repeat the last one's).
     Matrix4x4f m_ModelViewProjection;
     mutable bool m_ModelViewProjectionDirty = true;
+    // Counts the changes of what the built-in matrices are made of (world,
+    // view, projection, normalization). A fixed-function program that read
+    // no texture matrix and no instance scale gets its matrices again only
+    // when the count moved since they went to its value cache, which holds
+    // them.
+    uint32_t m_MatrixStamp = 0;
+    struct
+    {
+        const UniformValueCacheGLES* cache = nullptr;
+        const BuiltinShaderParamIndices* indices = nullptr;
+        int generation = -1;
+        uint32_t stamp = 0;
+    } m_MatricesSent;
     // "_glesTextureEnvColor0" and the next ones the last fixed-function draw
     // set (those beyond are zero).
     int m_EnvColorsWritten = 8;
     int m_FogMode = -1;
 
     FixedFunctionRecordGLES m_FF;
+    // Counts the writes of m_FF and m_FogMode: the fixed-function key of
+    // the last draw holds while it has not moved.
+    uint32_t m_FFRecordStamp = 0;
+    uint32_t m_FFKeyStamp = ~0u;
     UniformBufferSetGLES m_UniformBuffers;
     int m_ActiveUnit = -1;
 

@@ -5,6 +5,7 @@
 // the scene's numbers.
 
 #include <cstring>
+#include <functional>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESCaps.h"
@@ -805,6 +806,57 @@ TEST_F(GLES20DeviceTest, ARepeatedDrawSendsOnlyTheDraw)
     ResetGLESCallCounts();
     first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(GLESCallNames(), "glUniformMatrix4fv glDrawElements");
+
+    // Each change of what the matrices are made of reaches the program; the
+    // same projection set again is caught by the program's values.
+    Matrix4x4f half;
+    half.SetIdentity();
+    half.Get(0, 0) = half.Get(1, 1) = 0.5f;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* calls;
+    } changes[] = {
+        {"new projection", [&] { Device().SetProjectionMatrix(half); }, "glUniformMatrix4fv glDrawElements"},
+        {"same projection", [&] { Device().SetProjectionMatrix(half); }, "glDrawElements"},
+        {"view (world reset)", [&] { Device().SetViewMatrix(Matrix4x4f::identity.GetPtr()); },
+         "glUniformMatrix4fv glDrawElements"},
+        {"identity projection", [&] { Device().SetProjectionMatrix(Matrix4x4f::identity); },
+         "glUniformMatrix4fv glDrawElements"},
+    };
+    for (const auto& c : changes)
+    {
+        c.change();
+        ResetGLESCallCounts();
+        first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(GLESCallNames(), c.calls) << c.what;
+    }
+
+    // A new key after repeated draws: alpha "never" draws nothing, the
+    // opaque state draws again; after the program cache is emptied the new
+    // program gets its matrix (without it nothing would be drawn).
+    GfxBlendState never;
+    never.alphaTest = kFuncNever;
+    const DeviceBlendState* opaque = Device().CreateBlendState(GfxBlendState());
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    } keys[] = {
+        {"alpha never", [&] { Device().SetBlendState(Device().CreateBlendState(never), 0); }, false},
+        {"opaque", [&] { Device().SetBlendState(opaque, 0); }, true},
+        {"cache emptied", [] { ClearFixedFunctionCachesGLES(); }, true},
+    };
+    for (const auto& k : keys)
+    {
+        k.change();
+        ClearTo(0, 0, 0, 1);
+        first->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        const uint8_t on = k.drawn ? 255 : 0;
+        EXPECT_TRUE(RGBNear(ReadGLESPixels(kSize, kSize), kSize, 32, 32, on, 0, on, 0)) << k.what;
+    }
 
     Device().DeleteVBO(first);
     VBO* second = makeQuad(0);
