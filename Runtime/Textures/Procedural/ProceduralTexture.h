@@ -18,6 +18,7 @@
 // that the worker reads the identifiers, Type, AlphaSource and the last
 // upload's width.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -179,7 +180,9 @@ private:
     int m_UploadState = kNothingUploaded;
     int m_Format = kProceduralCompressed;
     TextureFormat m_DeviceFormat = kTexFormatDXT5;
-    int m_LastWidth = 0;
+    // Set by the main thread's upload; the worker reads it during a job to
+    // request every output of a texture that was never uploaded.
+    std::atomic<int> m_LastWidth{0};
     int m_LastHeight = 0;
     int m_LastMipCount = 0;
     TextureFormat m_LastFormat = TextureFormat(60);
