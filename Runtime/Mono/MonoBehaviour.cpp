@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -692,7 +693,14 @@ void MonoBehaviour::CallUpdateMethod(int slot, bool listed)
             // it directly.
             if (listed)
                 if (BehaviourUpdateNode* node = UpdateNodeOf(slot))
+                {
                     node->SetDirectCall(instance, reinterpret_cast<void*>(thunk));
+                    // What a script most often reads through its instance:
+                    // its transform's wrapper and the transform.
+                    GameObject* gameObject = GetGameObjectPtr();
+                    if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
+                        node->SetFetchAhead(transform->GetScriptingWrapper(), transform);
+                }
             MonoException* thrown = nullptr;
             thunk(instance, &thrown);
             exception = reinterpret_cast<MonoObject*>(thrown);

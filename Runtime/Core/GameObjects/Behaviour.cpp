@@ -29,7 +29,7 @@ void BehaviourUpdateNode::RemoveFromList()
 {
     if (!m_List)
         return;
-    m_List->entries[m_Index] = BehaviourUpdateEntry{nullptr, nullptr, nullptr, 0};
+    m_List->entries[m_Index] = BehaviourUpdateEntry{nullptr, nullptr, nullptr, {nullptr, nullptr}, 0};
     ++m_List->holes;
     m_List = nullptr;
 }
@@ -47,6 +47,15 @@ void BehaviourUpdateNode::ClearDirectCall()
 {
     if (m_List)
         m_List->entries[m_Index].call = nullptr;
+}
+
+void BehaviourUpdateNode::SetFetchAhead(const void* first, const void* second)
+{
+    if (!m_List)
+        return;
+    BehaviourUpdateEntry& entry = m_List->entries[m_Index];
+    entry.ahead[0] = first;
+    entry.ahead[1] = second;
 }
 
 BehaviourDirectCallReport BehaviourManager::s_DirectCallReport = nullptr;
@@ -90,7 +99,7 @@ void BehaviourManager::AddBehaviour(BehaviourUpdateNode& node, int executionOrde
         Compact(list);
     node.m_List = &list;
     node.m_Index = list.entries.size();
-    list.entries.push_back(BehaviourUpdateEntry{&node, instance, nullptr, node.m_Owner->GetInstanceID()});
+    list.entries.push_back(BehaviourUpdateEntry{&node, instance, nullptr, {nullptr, nullptr}, node.m_Owner->GetInstanceID()});
 }
 
 void BehaviourManager::Update()
@@ -126,6 +135,12 @@ void BehaviourManager::Update()
             {
                 const BehaviourUpdateEntry& ahead = list.entries[i + kAhead];
                 __builtin_prefetch(ahead.instance);
+                for (const void* also : ahead.ahead)
+                    if (also)
+                    {
+                        __builtin_prefetch(also);
+                        __builtin_prefetch(static_cast<const char*>(also) + 64);
+                    }
                 // A call through the virtual reads the behaviour, around its
                 // node.
                 if (!ahead.call)

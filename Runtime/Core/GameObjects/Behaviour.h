@@ -113,6 +113,9 @@ public:
     // owner clears it before that stops being true. Nothing when unlisted.
     void SetDirectCall(void* instance, void* call);
     void ClearDirectCall();
+    // Two more addresses the owner's calls read (the objects a script touches
+    // through its instance, say), fetched ahead by the walk, never read.
+    void SetFetchAhead(const void* first, const void* second);
 
 private:
     friend class BehaviourManager;
@@ -131,6 +134,7 @@ struct BehaviourUpdateEntry
     BehaviourUpdateNode* node;
     const void* instance;
     void* call;
+    const void* ahead[2];
     int instanceID;
 };
 
