@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -218,6 +219,10 @@ std::string MonoBehaviour::GetScriptFullClassName() const
 
 void MonoBehaviour::DetachInstance()
 {
+    // The walks' direct calls pass the instance: none goes on past it.
+    m_UpdateNode.ClearDirectCall();
+    m_FixedUpdateNode.ClearDirectCall();
+    m_LateUpdateNode.ClearDirectCall();
     if (MonoObject* instance = static_cast<MonoObject*>(GetScriptingWrapper()))
     {
         Scripting::SetInstanceIDOfWrapper(instance, 0);
@@ -447,12 +452,15 @@ void MonoBehaviour::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 void MonoBehaviour::AddToUpdateLists()
 {
     const int order = GetExecutionOrder();
+    // What the walk fetches ahead of the call: the managed instance, which
+    // the thunk reads first.
+    const MonoObject* instance = GetInstance();
     if (GetMethod(kScriptUpdate))
-        GetUpdateBehaviourManager().AddBehaviour(m_UpdateNode, order);
+        GetUpdateBehaviourManager().AddBehaviour(m_UpdateNode, order, instance);
     if (GetMethod(kScriptFixedUpdate))
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order, instance);
     if (GetMethod(kScriptLateUpdate))
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order, instance);
     // The camera registry's OnRenderObject list and the GUI dispatcher's list
     // belong to their subsystems, which take the nodes.
     if (GetMethod(kScriptOnRenderObject))
@@ -678,6 +686,21 @@ void MonoBehaviour::CallUpdateMethod(int slot, bool listed)
         // script throws into the slot just as the runtime's invoke does.
         if (ScriptingWalkThunk thunk = GetScriptingWalkThunk(*method)) [[likely]]
         {
+            // Every later call from this list would take this same path with
+            // this same instance (Start has run, which stays so; the method
+            // and thunk are the script class's; the instance changes only
+            // through DetachInstance, which clears this), so the list may make
+            // it directly.
+            if (listed)
+                if (BehaviourUpdateNode* node = UpdateNodeOf(slot))
+                {
+                    node->SetDirectCall(instance, reinterpret_cast<void*>(thunk));
+                    // What a script most often reads through its instance:
+                    // its transform's wrapper and the transform.
+                    GameObject* gameObject = GetGameObjectPtr();
+                    if (Transform* transform = gameObject ? gameObject->QueryTransform() : nullptr)
+                        node->SetFetchAhead(transform->GetScriptingWrapper(), transform);
+                }
             MonoException* thrown = nullptr;
             thunk(instance, &thrown);
             exception = reinterpret_cast<MonoObject*>(thrown);
@@ -691,17 +714,44 @@ void MonoBehaviour::CallUpdateMethod(int slot, bool listed)
         Scripting::LogException(exception, id);
 }
 
+BehaviourUpdateNode* MonoBehaviour::UpdateNodeOf(int slot)
+{
+    switch (slot)
+    {
+    case kScriptUpdate:
+        return &m_UpdateNode;
+    case kScriptFixedUpdate:
+        return &m_FixedUpdateNode;
+    case kScriptLateUpdate:
+        return &m_LateUpdateNode;
+    default:
+        return nullptr;
+    }
+}
+
+namespace
+{
+// The update lists' report of an exception a direct call (a thunk) left.
+void ReportWalkException(void* exception, int instanceID)
+{
+    Scripting::LogException(static_cast<MonoObject*>(exception), instanceID);
+}
+} // namespace
+
 ScriptUpdateWalkScope::ScriptUpdateWalkScope()
     : m_Attached(Scripting::IsThreadAttached()), m_Outer(s_MonoBehaviourState.attachedWalkInvoke != nullptr)
 {
     if (!m_Attached)
         LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kModeErrorFromThread);
     s_MonoBehaviourState.attachedWalkInvoke = m_Attached ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
+    // The thunks run only on an attached thread.
+    BehaviourManager::SetDirectCallReport(m_Attached ? ReportWalkException : nullptr);
 }
 
 ScriptUpdateWalkScope::~ScriptUpdateWalkScope()
 {
     s_MonoBehaviourState.attachedWalkInvoke = m_Outer ? KAVIO_RUNTIME.mono_runtime_invoke : nullptr;
+    BehaviourManager::SetDirectCallReport(m_Outer ? ReportWalkException : nullptr);
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate, true); }

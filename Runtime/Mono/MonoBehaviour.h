@@ -196,6 +196,8 @@ private:
     // list (it would read the game object for every call) unless Start ran
     // first and may have changed the activation.
     void CallUpdateMethod(int slot, bool listed);
+    // The update list node of an update slot (null for another slot).
+    BehaviourUpdateNode* UpdateNodeOf(int slot);
 
     // What every update call reads comes first, right after the Behaviour
     // part, so that a call touches the object's first two cache lines only
@@ -211,9 +213,9 @@ private:
     // may have released since.
     bool m_HasImageFilter = false;
     MonoScriptCache* m_ScriptCache = nullptr;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
+    BehaviourUpdateNode m_UpdateNode;
+    BehaviourUpdateNode m_FixedUpdateNode;
+    BehaviourUpdateNode m_LateUpdateNode;
     PPtr<MonoScript> m_Script;
     std::string m_Name;
     CoroutineListLinks m_Coroutines;

@@ -25,32 +25,139 @@ void BehaviourList::Clear()
         node->RemoveFromList();
 }
 
-void BehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
+void BehaviourUpdateNode::RemoveFromList()
 {
-    m_Lists[executionOrder].pending.PushBack(node);
+    if (!m_List)
+        return;
+    m_List->entries[m_Index] = BehaviourUpdateEntry{nullptr, nullptr, nullptr, {nullptr, nullptr}, 0};
+    ++m_List->holes;
+    m_List = nullptr;
+}
+
+void BehaviourUpdateNode::SetDirectCall(void* instance, void* call)
+{
+    if (!m_List)
+        return;
+    BehaviourUpdateEntry& entry = m_List->entries[m_Index];
+    entry.instance = instance;
+    entry.call = call;
+}
+
+void BehaviourUpdateNode::ClearDirectCall()
+{
+    if (m_List)
+        m_List->entries[m_Index].call = nullptr;
+}
+
+void BehaviourUpdateNode::SetFetchAhead(const void* first, const void* second)
+{
+    if (!m_List)
+        return;
+    BehaviourUpdateEntry& entry = m_List->entries[m_Index];
+    entry.ahead[0] = first;
+    entry.ahead[1] = second;
+}
+
+BehaviourDirectCallReport BehaviourManager::s_DirectCallReport = nullptr;
+
+BehaviourDirectCallReport BehaviourManager::SetDirectCallReport(BehaviourDirectCallReport report)
+{
+    BehaviourDirectCallReport previous = s_DirectCallReport;
+    s_DirectCallReport = report;
+    return previous;
+}
+
+BehaviourManager::~BehaviourManager()
+{
+    for (auto& entry : m_Lists)
+        for (const BehaviourUpdateEntry& listed : entry.second.entries)
+            if (listed.node)
+                listed.node->m_List = nullptr;
+}
+
+void BehaviourManager::Compact(BehaviourUpdateList& list)
+{
+    size_t kept = 0;
+    for (const BehaviourUpdateEntry& listed : list.entries)
+    {
+        if (!listed.node)
+            continue;
+        listed.node->m_Index = kept;
+        list.entries[kept++] = listed;
+    }
+    list.entries.resize(kept);
+    list.holes = 0;
+}
+
+void BehaviourManager::AddBehaviour(BehaviourUpdateNode& node, int executionOrder, const void* instance)
+{
+    node.RemoveFromList();
+    BehaviourUpdateList& list = m_Lists[executionOrder];
+    // A list that never walks (no fixed steps, say) while its behaviours are
+    // switched on and off must not grow without end.
+    if (m_Walking == 0 && list.holes > 16 && list.holes > list.entries.size() / 2)
+        Compact(list);
+    node.m_List = &list;
+    node.m_Index = list.entries.size();
+    list.entries.push_back(BehaviourUpdateEntry{&node, instance, nullptr, {nullptr, nullptr}, node.m_Owner->GetInstanceID()});
 }
 
 void BehaviourManager::Update()
 {
-    for (auto& entry : m_Lists)
-        entry.second.active.SpliceBack(entry.second.pending);
+    // A walk started by a call of another leaves the outer walk's entries
+    // where they are and its lengths as they were.
+    const bool outermost = m_Walking == 0;
+    if (outermost)
+        for (auto& entry : m_Lists)
+        {
+            if (entry.second.holes != 0)
+                Compact(entry.second);
+            entry.second.walkEnd = entry.second.entries.size();
+        }
+    struct WalkScope
+    {
+        int& walking;
+        explicit WalkScope(int& counter) : walking(counter) { ++walking; }
+        ~WalkScope() { --walking; }
+    } scope(m_Walking);
     for (auto& entry : m_Lists)
     {
-        // The walk takes its nodes from the temporary list one at a time and
-        // puts each back before calling it, so a removal during a call (of
-        // any node) unlinks it from wherever it is, and nothing is visited
-        // twice. Nothing is fetched ahead: the behaviours, their game objects
-        // and their managed objects lie in memory in the order they were
-        // made, which the processor's own prefetching follows, and explicit
-        // fetches measured no faster.
-        BehaviourList& active = entry.second.active;
-        BehaviourList walking;
-        walking.SpliceBack(active);
-        while (!walking.Empty())
+        // Read afresh at every step: a call may append (and so move the
+        // entries) or null any entry, this one included. What the calls read
+        // lies in memory wherever it was made, so it is fetched a few steps
+        // ahead while the calls run.
+        BehaviourUpdateList& list = entry.second;
+        const size_t end = outermost ? list.walkEnd : list.entries.size();
+        constexpr size_t kAhead = 6;
+        for (size_t i = 0; i < end; ++i)
         {
-            BehaviourListNode* node = walking.Front();
-            walking.MoveFrontTo(active);
-            (node->GetOwner()->*m_Method)();
+            if (i + kAhead < end)
+            {
+                const BehaviourUpdateEntry& ahead = list.entries[i + kAhead];
+                __builtin_prefetch(ahead.instance);
+                for (const void* also : ahead.ahead)
+                    if (also)
+                    {
+                        __builtin_prefetch(also);
+                        __builtin_prefetch(static_cast<const char*>(also) + 64);
+                    }
+                // A call through the virtual reads the behaviour, around its
+                // node.
+                if (!ahead.call)
+                    __builtin_prefetch(ahead.node);
+            }
+            const BehaviourUpdateEntry entry = list.entries[i];
+            if (!entry.node)
+                continue;
+            if (entry.call && s_DirectCallReport) [[likely]]
+            {
+                void* exception = nullptr;
+                reinterpret_cast<BehaviourDirectCall>(entry.call)(entry.instance, &exception);
+                if (exception) [[unlikely]]
+                    s_DirectCallReport(exception, entry.instanceID);
+            }
+            else
+                (entry.node->m_Owner->*m_Method)();
         }
     }
 }
@@ -67,7 +174,7 @@ int BehaviourManager::CountListed() const
 {
     int count = 0;
     for (const auto& entry : m_Lists)
-        count += entry.second.active.Count() + entry.second.pending.Count();
+        count += int(entry.second.entries.size() - entry.second.holes);
     return count;
 }
 

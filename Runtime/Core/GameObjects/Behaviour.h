@@ -6,7 +6,9 @@
 // hierarchy and m_Enabled is set; each concrete behaviour says which lists it
 // joins (AddToManager / RemoveFromManager). Main thread only.
 
+#include <cstddef>
 #include <map>
+#include <vector>
 
 #include "Runtime/Core/GameObjects/Component.h"
 
@@ -88,36 +90,111 @@ private:
     BehaviourListNode m_Head;
 };
 
-// One update point (Update, FixedUpdate or LateUpdate): by execution order,
-// the active list and the pending list. Registration appends to the pending
-// list; a walk first moves every pending list onto the end of its active
-// list, then visits each key in ascending order through a temporary list, so
-// that a behaviour removed during the walk (by itself or another) is skipped
-// when it has not run yet, and one added during the walk runs from the next
-// walk on. Keys, once made, stay until the manager goes. Main thread only.
+struct BehaviourUpdateList;
+
+// A behaviour's place in one update manager: embedded in the behaviour, one
+// per manager it can join, in at most one list at a time. It knows its entry
+// by index, so leaving is one write. Unlinking a node that is in no list does
+// nothing.
+class BehaviourUpdateNode
+{
+public:
+    explicit BehaviourUpdateNode(Behaviour* owner) : m_Owner(owner) {}
+    ~BehaviourUpdateNode() { RemoveFromList(); }
+    BehaviourUpdateNode(const BehaviourUpdateNode&) = delete;
+    BehaviourUpdateNode& operator=(const BehaviourUpdateNode&) = delete;
+
+    bool IsInList() const { return m_List != nullptr; }
+    void RemoveFromList();
+    Behaviour* GetOwner() const { return m_Owner; }
+    // From now on the walk may call `call(instance, &exception)` for this
+    // behaviour instead of its virtual (see BehaviourManager). Only for a
+    // behaviour whose virtual would do exactly that on every later call; the
+    // owner clears it before that stops being true. Nothing when unlisted.
+    void SetDirectCall(void* instance, void* call);
+    void ClearDirectCall();
+    // Two more addresses the owner's calls read (the objects a script touches
+    // through its instance, say), fetched ahead by the walk, never read.
+    void SetFetchAhead(const void* first, const void* second);
+
+private:
+    friend class BehaviourManager;
+    Behaviour* m_Owner;
+    BehaviourUpdateList* m_List = nullptr;
+    size_t m_Index = 0;
+};
+
+// One listed behaviour (a null node marks a hole). `instance` is an address
+// its call is about to read (the managed instance, say), fetched ahead by the
+// walk and otherwise only passed to `call`, so while `call` is null a stale
+// one costs a wasted fetch and nothing else. A direct call reads nothing of
+// the behaviour: its id is kept here for the report of an exception.
+struct BehaviourUpdateEntry
+{
+    BehaviourUpdateNode* node;
+    const void* instance;
+    void* call;
+    const void* ahead[2];
+    int instanceID;
+};
+
+// A direct call's signature, and the report of an exception it left in its
+// slot (with the behaviour's instance id, read before the call).
+typedef void (*BehaviourDirectCall)(const void* instance, void** exception);
+typedef void (*BehaviourDirectCallReport)(void* exception, int instanceID);
+
+// The behaviours of one execution order, in the order they joined. A node
+// leaving nulls its entry; the holes are closed while no walk runs.
+struct BehaviourUpdateList
+{
+    std::vector<BehaviourUpdateEntry> entries;
+    size_t holes = 0;
+    // The entries the running walk visits: those listed when it began.
+    size_t walkEnd = 0;
+};
+
+// One update point (Update, FixedUpdate or LateUpdate): a dense list per
+// execution order. Registration appends; a walk first closes the holes that
+// removals left and notes each list's length, then visits each key in
+// ascending order up to that length, reading the entries in memory order
+// (the linked list it replaces made each step wait on the behaviour before).
+// A behaviour removed during the walk (by itself or another) is skipped when
+// it has not run yet, and one added during the walk runs from the next walk
+// on; a removal only nulls an entry and an addition only appends, so the walk's indices stay valid. A walk
+// started from a call visits what is listed at that moment, and the outer walk then goes on where it was.
+// Keys, once made, stay until the manager goes. Main thread only.
 class BehaviourManager
 {
 public:
     typedef void (Behaviour::*UpdateMethod)();
     explicit BehaviourManager(UpdateMethod method) : m_Method(method) {}
-    virtual ~BehaviourManager() = default;
+    virtual ~BehaviourManager();
+    BehaviourManager(const BehaviourManager&) = delete;
+    BehaviourManager& operator=(const BehaviourManager&) = delete;
 
-    void AddBehaviour(BehaviourListNode& node, int executionOrder);
-    static void RemoveBehaviour(BehaviourListNode& node) { node.RemoveFromList(); }
+    // Lists the node's owner at the end of its order's list (leaving the list
+    // that held it first), with the address the walk fetches before calling.
+    void AddBehaviour(BehaviourUpdateNode& node, int executionOrder, const void* instance = nullptr);
+    static void RemoveBehaviour(BehaviourUpdateNode& node) { node.RemoveFromList(); }
     // The walker: calls the manager's virtual of every listed behaviour.
     virtual void Update();
 
-    // Listed behaviours (active and pending), for tests and checks.
+    // Listed behaviours, for tests and checks.
     int CountListed() const;
 
+    // Direct calls run only while a report is installed (by whoever makes
+    // them safe to run, for the span of its walks); without one every call
+    // goes through the behaviour's virtual. Returns the previous report.
+    static BehaviourDirectCallReport SetDirectCallReport(BehaviourDirectCallReport report);
+
 private:
-    struct Lists
-    {
-        BehaviourList active;
-        BehaviourList pending;
-    };
+    static void Compact(BehaviourUpdateList& list);
+    static BehaviourDirectCallReport s_DirectCallReport;
     UpdateMethod m_Method;
-    std::map<int, Lists> m_Lists;
+    std::map<int, BehaviourUpdateList> m_Lists;
+    // Walks under way (a call may start another): holes are closed only
+    // outside every walk.
+    int m_Walking = 0;
 };
 
 // The three managers, made when class 8 registers and freed at its clean-up

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
 #include "PlatformLayers/Linux/TerminationSignals.h"
@@ -469,5 +470,117 @@ TEST_F(GameObjectTest, EngineStateResetForgetsStateTheResetsUsedToKeep)
         setenv("TMPDIR", restoreTemporary.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+} // namespace gotest
+
+namespace gotest
+{
+// A behaviour known only to the update list under test: its Update records
+// its name and runs its hook.
+struct UpdateProbe : Behaviour
+{
+    explicit UpdateProbe(std::string label) : Behaviour(kMemBaseObject, kCreateObjectDefault), name(std::move(label)), node(this) {}
+    void Update() override
+    {
+        Events().push_back(name);
+        if (onUpdate)
+            onUpdate();
+    }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    std::string name;
+    BehaviourUpdateNode node;
+    std::function<void()> onUpdate;
+};
+
+std::vector<std::string> Walk(BehaviourManager& manager)
+{
+    Events().clear();
+    manager.Update();
+    return Events();
+}
+
+TEST(BehaviourManagerTest, AWalkGoesByOrderThenJoiningAndSeesChangesMadeDuringItOnlyAsRemovals)
+{
+    BehaviourManager manager(&Behaviour::Update);
+    std::vector<std::unique_ptr<UpdateProbe>> probes;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+        probes.push_back(std::make_unique<UpdateProbe>(name));
+    UpdateProbe &a = *probes[0], &b = *probes[1], &c = *probes[2], &d = *probes[3], &e = *probes[4], &f = *probes[5],
+                &g = *probes[6];
+    for (UpdateProbe* probe : {&a, &b, &d, &e})
+        manager.AddBehaviour(probe->node, 0);
+    manager.AddBehaviour(c.node, -1);
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"c", "a", "b", "d", "e"}));
+
+    // During the walk: a later behaviour leaves, one yet to run and the
+    // running one rejoin, a new one joins, one of an earlier order leaves.
+    a.onUpdate = [&] {
+        manager.RemoveBehaviour(d.node);
+        manager.AddBehaviour(b.node, 0);
+        manager.AddBehaviour(f.node, 0);
+        manager.AddBehaviour(a.node, 0);
+        manager.RemoveBehaviour(c.node);
+    };
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"c", "a", "e"}));
+    a.onUpdate = nullptr;
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"e", "b", "f", "a"}));
+    EXPECT_EQ(manager.CountListed(), 4);
+
+    // A behaviour that goes away leaves its list; a walk started by a call
+    // runs what is listed and the outer walk goes on where it was.
+    probes[4].reset();
+    manager.AddBehaviour(g.node, 1);
+    bool nested = false;
+    b.onUpdate = [&] {
+        if (!nested)
+        {
+            nested = true;
+            manager.Update();
+        }
+    };
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"b", "b", "f", "a", "g", "f", "a", "g"}));
+    EXPECT_EQ(manager.CountListed(), 4);
+}
+
+// The direct call's stand-in: counts its calls and throws (leaves an
+// exception) on every second one.
+int s_DirectCalls = 0;
+void CountingDirectCall(const void* instance, void** exception)
+{
+    EXPECT_EQ(instance, &s_DirectCalls);
+    if (++s_DirectCalls % 2 == 0)
+        *exception = &s_DirectCalls;
+}
+int s_ReportedExceptions = 0;
+void CountReport(void* exception, int)
+{
+    EXPECT_EQ(exception, &s_DirectCalls);
+    ++s_ReportedExceptions;
+}
+
+TEST(BehaviourManagerTest, ADirectCallReplacesTheVirtualOnlyWhileAReportIsInstalledAndUntilCleared)
+{
+    BehaviourManager manager(&Behaviour::Update);
+    UpdateProbe a("a"), b("b");
+    manager.AddBehaviour(a.node, 0);
+    manager.AddBehaviour(b.node, 0);
+    a.node.SetDirectCall(&s_DirectCalls, reinterpret_cast<void*>(&CountingDirectCall));
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(s_DirectCalls, 0);
+
+    BehaviourManager::SetDirectCallReport(CountReport);
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(s_DirectCalls, 2);
+    EXPECT_EQ(s_ReportedExceptions, 1);
+    a.node.ClearDirectCall();
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"a", "b"}));
+    // Rejoining starts without a direct call.
+    a.node.SetDirectCall(&s_DirectCalls, reinterpret_cast<void*>(&CountingDirectCall));
+    manager.AddBehaviour(a.node, 0);
+    EXPECT_EQ(Walk(manager), (std::vector<std::string>{"b", "a"}));
+    BehaviourManager::SetDirectCallReport(nullptr);
+    EXPECT_EQ(s_DirectCalls, 2);
 }
 } // namespace gotest
