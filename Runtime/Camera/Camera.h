@@ -272,6 +272,14 @@ public:
     // camera's target, path, field of view, aspect and view come back as
     // they were. A texture of the wrong kind or format is reported and
     // answers false; a device that cannot render them answers false
+    // Both eyes of a stereo device, each from the camera shifted by half
+    // the separation along its x axis with the projection skewed to meet at
+    // the convergence distance, into an eye texture of the pool that the
+    // device composes at the end of the frame. Stereo modes: 2 side by
+    // side, 4 top-bottom, 8 frame packing. The camera's matrices, aspect
+    // and target come back as they were.
+    void RenderStereo(int renderFlags, int stereoMode);
+    void RenderStereoDefault(int renderFlags);
     // silently.
     bool RenderToCubemapTarget(RenderTexture* target, int faceMask);
     bool RenderToCubemap(Cubemap* cubemap, int faceMask);

@@ -1,7 +1,8 @@
 // Driving one camera through a frame: culling into a CullingOutput, the
 // render target and viewport, the camera's built-in shader values, the
 // render loop between "OnPreRender" and "OnPostRender", the clears, and the
-// renders a script asks for, among them the six faces of a cube map.
+// renders a script asks for, among them the six faces of a cube map, and
+// both eyes of a stereo device.
 //
 // A camera guards both steps against re-entry (a script that culls or
 // renders the camera from its own callbacks): culling answers false with an
@@ -753,4 +754,122 @@ bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readB
     if (begunHere)
         device.EndFrame();
     return valid;
+}
+
+// --- Stereo renders -----------------------------------------------------------------------------
+
+namespace
+{
+// What each eye's view is made from, taken before either eye changes the
+// camera.
+struct StereoParams
+{
+    Vector3f position;
+    Vector3f viewRow0;
+    float separation;
+    float convergence;
+    float nearClip;
+    float farClip;
+    float fieldOfView;
+    float aspect;
+};
+
+// A temporary eye texture from the pool: the part of the composed frame
+// one eye fills (half the width side by side, half the height top-bottom),
+// in half floats for HDR and with sRGB writes in linear colour space.
+Texture* GetStereoEyeTexture(int width, int height, bool hdr, bool linear, bool sideBySide, bool topBottom)
+{
+    if (sideBySide)
+        width /= 2;
+    if (topBottom)
+        height /= 2;
+    return GetRenderTextureInterface().GetTempBuffer(std::max(width, 1), std::max(height, 1), kDepthFormat24,
+                                                     hdr ? kRTFormatARGBHalf : kRTFormatARGB32, 0, linear ? 2 : 0, 1);
+}
+
+RenderSurfaceHandle EyeSurface(Texture* eye)
+{
+    RenderTexture* target = AsRenderTexture(eye);
+    return target ? target->GetColorSurfaceHandle() : RenderSurfaceHandle();
+}
+} // namespace
+
+void Camera::RenderStereoDefault(int renderFlags)
+{
+    RenderStereo(renderFlags, GetGfxDevice().GetStereoMode());
+}
+
+void Camera::RenderStereo(int renderFlags, int stereoMode)
+{
+    const Matrix4x4f& view = GetWorldToCameraMatrix();
+    const StereoParams params = {GetPosition(),      Vector3f(view.Get(0, 0), view.Get(0, 1), view.Get(0, 2)),
+                                 m_StereoSeparation, m_StereoConvergence,
+                                 m_NearClip,         m_FarClip,
+                                 m_FieldOfView,      m_Aspect};
+    const float savedAspect = m_Aspect;
+    if (stereoMode == 8 && GetPixelHeight() != 0)
+    {
+        m_Aspect = float(GetPixelWidth()) / (float(GetPixelHeight()) * 0.5f);
+        SetProjectionDirty();
+    }
+    const float aspect = m_Aspect;
+
+    const Matrix4x4f savedView = GetWorldToCameraMatrix();
+    const Matrix4x4f savedProjection = GetProjectionMatrix();
+    const bool implicitView = m_ImplicitWorldToCameraMatrix;
+    const bool implicitProjection = m_ImplicitProjectionMatrix;
+    const bool implicitCulling = m_ImplicitCullingMatrix;
+    const Matrix4x4f savedCulling = m_CullingProjection;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    Texture* eyes[2];
+    for (Texture*& eye : eyes)
+        eye = GetStereoEyeTexture(GetPixelWidth(), GetPixelHeight(), UsesHDR(), linear, stereoMode == 2,
+                                  stereoMode == 4 || stereoMode == 8);
+
+    GfxDevice& device = GetGfxDevice();
+    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    const float halfSeparation = params.separation / 2.0f;
+    const float halfHeight = std::tan(params.fieldOfView * 0.5f * 3.1415927f / 180.0f) * params.nearClip;
+    for (int i = 0; i < 2; ++i)
+    {
+        const float eye = i == 0 ? -1.0f : 1.0f;
+        Matrix4x4f eyeView = savedView;
+        eyeView.Get(0, 3) += eye * halfSeparation;
+        Matrix4x4f eyeProjection = savedProjection;
+        eyeProjection.Get(0, 2) +=
+            eye * -(halfSeparation * params.nearClip / params.convergence) / (halfHeight * aspect);
+        SetWorldToCameraMatrix(eyeView);
+        SetProjectionMatrix(eyeProjection);
+        CullingOutput output;
+        CullForFrame(output);
+        if (!GetEnabled())
+            continue;
+        RenderTexture* target = AsRenderTexture(eyes[i]);
+        m_TargetTexture = PPtr<RenderTexture>(target ? target->GetInstanceID() : 0);
+        m_CurrentTarget = target;
+        if (linear)
+            device.SetSRGBWrite(true);
+        Render(output, renderFlags | (i == 0 ? kRenderFlagStereoLeft : kRenderFlagStereoRight));
+        GetGUIStateInterface().Repaint();
+    }
+
+    m_TargetTexture = savedTarget;
+    m_CurrentTarget = GetTargetTexture();
+    BindTargets();
+    m_Aspect = savedAspect;
+    if (implicitView)
+        ResetWorldToCameraMatrix();
+    else
+        SetWorldToCameraMatrix(savedView);
+    if (implicitProjection)
+        ResetProjectionMatrix();
+    else
+        SetProjectionMatrix(savedProjection);
+    m_ImplicitCullingMatrix = implicitCulling;
+    m_CullingProjection = savedCulling;
+    SetProjectionDirty();
+    device.SetStereoEyeSurfaces(EyeSurface(eyes[0]), EyeSurface(eyes[1]));
+    for (Texture* eye : eyes)
+        if (eye)
+            GetRenderTextureInterface().ReleaseTempBuffer(eye);
 }

@@ -134,9 +134,11 @@ void CameraRegistry::RenderCameras()
     {
         Camera* camera = ResolveCamera(m_OnscreenCameras[i]);
         m_CurrentCamera = camera ? camera->GetInstanceID() : 0;
-        // Stereo eyes need the eye textures of the image-effect stage, which
-        // this runtime does not have: a stereo camera draws as a plain one.
-        if (camera)
+        // A stereo device takes both eyes of a screen camera; the stereo
+        // render culls each eye itself.
+        if (camera && camera->GetEnabled() && camera->GetStereoEnabled() && !camera->GetTargetTexture())
+            camera->RenderStereoDefault(kRenderFlagSetRenderTarget);
+        else if (camera)
             CullAndRender(*camera);
         nodes.ProcessDeferredRemovals();
     }

@@ -2,9 +2,13 @@
 // logging device; the camera registry's order of cameras.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestFixture.h"
+#include "Runtime/Interfaces/GUIStateInterface.h"
+#include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -374,5 +378,154 @@ TEST_F(RenderLoopTest, OnESTheTargetBoundAgainAfterTheDepthTextureKeepsTheCubeFa
     // Each face bound, then bound again after the depth texture; then the
     // saved target (the screen) comes back.
     EXPECT_EQ(binds, (std::vector<std::string> {"face=0", "face=0", "face=5", "face=5", "face=-1"}));
+}
+} // namespace renderlooptest
+
+namespace renderlooptest
+{
+namespace
+{
+// A device that renders side by side (stereo mode 2).
+class SideBySideDevice : public LoggingGfxDevice
+{
+public:
+    SideBySideDevice() : LoggingGfxDevice(kGfxRendererOpenGL) {}
+    int GetStereoMode() const override { return 2; }
+};
+
+// A pool that makes each texture asked for and notes what comes back.
+class EyeTexturePool : public RenderTextureInterface
+{
+public:
+    bool IsEnabled() override { return true; }
+    Texture* GetTempBuffer(int width, int height, int, int, int, int, int) override
+    {
+        RenderTexture* rt = static_cast<RenderTexture*>(
+            Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        rt->Reset();
+        rt->SetWidth(width);
+        rt->SetHeight(height);
+        rt->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+        rt->Create();
+        made.push_back(rt);
+        return rt;
+    }
+    void ReleaseTempBuffer(Texture* texture) override { released.push_back(texture); }
+    std::vector<RenderTexture*> made;
+    std::vector<Texture*> released;
+};
+
+// Counts the GUI's repaint passes.
+class RepaintCounter : public GUIStateInterface
+{
+public:
+    void Repaint() override { ++repaints; }
+    int repaints = 0;
+};
+
+// The 16 floats (column by column) of the logged calls named so.
+std::vector<std::vector<float>> LoggedMatrices(const LoggingGfxDevice& device, const std::string& call)
+{
+    std::vector<std::vector<float>> out;
+    for (const std::string& line : device.GetLog())
+    {
+        if (line.rfind(call + " ", 0) != 0)
+            continue;
+        std::vector<float> m(16);
+        const char* at = line.c_str() + call.size() + 1;
+        for (float& v : m)
+        {
+            char* end = nullptr;
+            v = std::strtof(at, &end);
+            at = end;
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+} // namespace
+
+// A screen camera on a side-by-side device draws through the stereo path:
+// each eye into its own eye texture, the view shifted by half the
+// separation along x and the projection skewed towards the convergence
+// distance, the GUI repainted over each eye; both eye textures go to the device and back to the pool, and
+// the camera keeps its own matrices, aspect and target.
+TEST_F(RenderLoopTest, AStereoDeviceDrawsEachEyeShiftedIntoItsOwnEyeTexture)
+{
+    DestroyGfxDevice();
+    m_Device = KAVIO_NEW(SideBySideDevice, kMemGfxDevice);
+    SetGfxDevice(m_Device);
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    EyeTexturePool pool;
+    SetRenderTextureInterface(&pool);
+    RepaintCounter gui;
+    SetGUIStateInterface(&gui);
+
+    Camera& camera = NewCamera(Vector3f(1.0f, 2.0f, 3.0f));
+    camera.SetStereoSeparation(0.5f);
+    camera.SetStereoConvergence(4.0f);
+    camera.SetFov(60.0f);
+    ASSERT_TRUE(camera.GetStereoEnabled());
+    const Matrix4x4f view = camera.GetWorldToCameraMatrix();
+    const Matrix4x4f projection = camera.GetProjectionMatrix();
+    const float aspect = camera.GetAspect();
+    const float halfHeight = std::tan(30.0f * 3.1415927f / 180.0f) * camera.GetNear();
+    // -(separation / 2 x near / convergence) / (tan(fov / 2) x near x aspect)
+    const float skew = -(0.25f * camera.GetNear() / 4.0f) / (halfHeight * aspect);
+
+    m_Device->ClearLog();
+    GetCameraRegistry().RenderCameras();
+    SetRenderTextureInterface(nullptr);
+    SetGUIStateInterface(nullptr);
+    // The GUI repaints once over each eye.
+    EXPECT_EQ(gui.repaints, 2);
+
+    ASSERT_EQ(pool.made.size(), 2u);
+    const std::vector<std::vector<float>> views = LoggedMatrices(*m_Device, "SetViewMatrix");
+    const std::vector<std::vector<float>> projections = LoggedMatrices(*m_Device, "SetProjectionMatrix");
+    ASSERT_GE(views.size(), 2u);
+    ASSERT_GE(projections.size(), 2u);
+    std::vector<float> eyeXs;
+    for (const std::vector<float>& m : views)
+        if (eyeXs.empty() || eyeXs.back() != m[12])
+            eyeXs.push_back(m[12]);
+    std::vector<float> skews;
+    for (const std::vector<float>& m : projections)
+        if (skews.empty() || skews.back() != m[8])
+            skews.push_back(m[8]);
+    ASSERT_EQ(eyeXs.size(), 2u);
+    EXPECT_NEAR(eyeXs[0], view.Get(0, 3) - 0.25f, 1e-5f);
+    EXPECT_NEAR(eyeXs[1], view.Get(0, 3) + 0.25f, 1e-5f);
+    ASSERT_EQ(skews.size(), 2u);
+    EXPECT_NEAR(skews[0], projection.Get(0, 2) - skew, 1e-5f);
+    EXPECT_NEAR(skews[1], projection.Get(0, 2) + skew, 1e-5f);
+
+    // Each eye is bound in turn, left first; both end on the device.
+    std::vector<std::string> binds;
+    for (const std::string& line : m_Device->GetLog())
+        if (line.rfind("SetRenderTargets", 0) == 0)
+            binds.push_back(line.substr(0, line.find(']') + 1));
+    const std::string left = m_Device->SurfaceName(pool.made[0]->GetColorSurfaceHandle());
+    const std::string right = m_Device->SurfaceName(pool.made[1]->GetColorSurfaceHandle());
+    ASSERT_NE(left, right);
+    EXPECT_NE(std::find(binds.begin(), binds.end(), "SetRenderTargets 1 [" + left + "]"), binds.end());
+    EXPECT_NE(std::find(binds.begin(), binds.end(), "SetRenderTargets 1 [" + right + "]"), binds.end());
+    EXPECT_EQ(m_Device->GetStereoEyeSurface(0), pool.made[0]->GetColorSurfaceHandle());
+    EXPECT_EQ(m_Device->GetStereoEyeSurface(1), pool.made[1]->GetColorSurfaceHandle());
+    EXPECT_EQ(pool.released, (std::vector<Texture*> {pool.made[0], pool.made[1]}));
+    EXPECT_EQ(m_Device->GetLog().back().rfind("SetStereoEyeSurfaces", 0), 0u) << m_Device->GetLog().back();
+
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    EXPECT_EQ(camera.GetAspect(), aspect);
+    EXPECT_TRUE(camera.IsImplicitAspect());
+    EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+    EXPECT_TRUE(camera.IsImplicitProjectionMatrix());
+    EXPECT_TRUE(camera.IsImplicitCullingMatrix());
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(camera.GetWorldToCameraMatrix().m_Data[i], view.m_Data[i]) << i;
+        EXPECT_EQ(camera.GetProjectionMatrix().m_Data[i], projection.m_Data[i]) << i;
+    }
 }
 } // namespace renderlooptest
