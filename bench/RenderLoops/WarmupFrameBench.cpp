@@ -7,9 +7,17 @@
 // outside the timing, as a level load makes them); warm-up also runs
 // outside it. The goal: the first frame after warm-up within 1.2x of the
 // steady frame.
+//
+// The steady frame runs with the frame's code and data hot in the caches;
+// the first frame after warm-up runs after eighty program compiles that
+// have evicted them. The steady frame from cold caches (a buffer larger than
+// the last-level cache touched before each frame, outside the timing) is
+// the reference that tells first-use work in the frame apart from the cost
+// of cold caches alone.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -110,7 +118,17 @@ WarmupScene& Scene()
     return *s_Scene;
 }
 
-void BM_WarmupScene_SteadyFrame(benchmark::State& state)
+// Reads and writes every cache line of a buffer twice the size of the
+// measuring machine's 32 MB last-level cache.
+void EvictCaches()
+{
+    static std::vector<unsigned char> buffer(size_t(64) << 20);
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        ++buffer[i];
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+void SteadyFrame(benchmark::State& state, bool coldCaches)
 {
     WarmupScene& scene = Scene();
     if (!scene.ok)
@@ -120,7 +138,25 @@ void BM_WarmupScene_SteadyFrame(benchmark::State& state)
     }
     scene.RenderFrame();
     for (auto _ : state)
+    {
+        if (coldCaches)
+        {
+            state.PauseTiming();
+            EvictCaches();
+            state.ResumeTiming();
+        }
         scene.RenderFrame();
+    }
+}
+
+void BM_WarmupScene_SteadyFrame(benchmark::State& state)
+{
+    SteadyFrame(state, false);
+}
+
+void BM_WarmupScene_SteadyFrameFromColdCaches(benchmark::State& state)
+{
+    SteadyFrame(state, true);
 }
 
 void FirstFrame(benchmark::State& state, bool warmup)
@@ -156,6 +192,7 @@ void BM_WarmupScene_FirstFrameWithoutWarmup(benchmark::State& state)
 }
 
 BENCHMARK(BM_WarmupScene_SteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmupScene_SteadyFrameFromColdCaches)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_WarmupScene_FirstFrameAfterWarmup)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_WarmupScene_FirstFrameWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(30);
 } // namespace
