@@ -42,38 +42,6 @@ bool VisitRectTiles(const float* samples, int32_t x0, int32_t y0, int32_t x1, in
     return false;
 }
 
-// The tile's samples, row by row, masked to m's pixels: each row's lanes
-// come from its four bits of m, with no loop and no branch.
-struct MaskedTile
-{
-    __m128 lanes[4];
-    explicit MaskedTile(uint16_t m)
-    {
-        const __m128i bits = _mm_set1_epi32(m);
-        const __m128i row0 = _mm_setr_epi32(1, 2, 4, 8), row1 = _mm_slli_epi32(row0, 4), row2 = _mm_slli_epi32(row0, 8),
-                      row3 = _mm_slli_epi32(row0, 12);
-        lanes[0] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row0), row0));
-        lanes[1] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row1), row1));
-        lanes[2] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row2), row2));
-        lanes[3] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row3), row3));
-    }
-};
-
-// Whether some pixel of m in the tile has a sample of at least d: one
-// comparison per tile row, the rows' answers or-ed, one mask read.
-bool TileReaches(const float* tile, uint16_t m, __m128 d)
-{
-    __m128 r0 = _mm_cmpge_ps(_mm_loadu_ps(tile), d), r1 = _mm_cmpge_ps(_mm_loadu_ps(tile + 4), d);
-    __m128 r2 = _mm_cmpge_ps(_mm_loadu_ps(tile + 8), d), r3 = _mm_cmpge_ps(_mm_loadu_ps(tile + 12), d);
-    if (m != 0xFFFF)
-    {
-        MaskedTile t(m);
-        r0 = _mm_and_ps(r0, t.lanes[0]), r1 = _mm_and_ps(r1, t.lanes[1]);
-        r2 = _mm_and_ps(r2, t.lanes[2]), r3 = _mm_and_ps(r3, t.lanes[3]);
-    }
-    return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
-}
-
 // Whether some pixel of m in the tile has a sample below d (or one that is
 // not a number: it reaches nothing).
 bool TileFallsShort(const float* tile, uint16_t m, __m128 d)

@@ -260,6 +260,8 @@ struct EdgeFunctions
     __m128 a, b, c;
     // Per-lane pixel offsets of the smallest and largest E over a 4 x 4 block.
     __m128 minX, minY, maxX, maxY;
+    // Each edge's a, b and c in every lane, made once per quad for BlockMask.
+    __m128 ak[4], bk[4], ck[4];
 
     // E at pixel (x, y), one lane per edge.
     __m128 At(__m128 x, __m128 y) const { return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), c); }
@@ -269,31 +271,29 @@ struct EdgeFunctions
     uint16_t BlockMask(int32_t bx, int32_t by) const
     {
         const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        // The rows' y in every lane; whole numbers, so the sums are exact.
+        const __m128 y0 = _mm_set1_ps(float(4 * by));
+        const __m128 ys[4] = {y0, _mm_add_ps(y0, _mm_set1_ps(1.0f)), _mm_add_ps(y0, _mm_set1_ps(2.0f)),
+                              _mm_add_ps(y0, _mm_set1_ps(3.0f))};
         const __m128 zero = _mm_setzero_ps();
-        __m128 inside[4];
-        for (__m128& row : inside)
-            row = _mm_cmpeq_ps(zero, zero);
-        EdgeRows<0>(xs, by, inside);
-        EdgeRows<1>(xs, by, inside);
-        EdgeRows<2>(xs, by, inside);
-        EdgeRows<3>(xs, by, inside);
-        uint32_t mask = 0;
-        for (int32_t r = 0; r < 4; ++r)
-            mask |= uint32_t(_mm_movemask_ps(inside[r])) << (4 * r);
-        return uint16_t(mask);
-    }
-    template <int K>
-    void EdgeRows(__m128 xs, int32_t by, __m128 inside[4]) const
-    {
-        const __m128 ak = _mm_shuffle_ps(a, a, _MM_SHUFFLE(K, K, K, K));
-        const __m128 bk = _mm_shuffle_ps(b, b, _MM_SHUFFLE(K, K, K, K));
-        const __m128 ck = _mm_shuffle_ps(c, c, _MM_SHUFFLE(K, K, K, K));
-        const __m128 ax = _mm_mul_ps(ak, xs);
-        for (int32_t r = 0; r < 4; ++r)
-        {
-            __m128 e = _mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk, _mm_set1_ps(float(4 * by + r)))), ck);
-            inside[r] = _mm_and_ps(inside[r], _mm_cmplt_ps(e, _mm_setzero_ps()));
-        }
+        // Written out edge by edge and row by row: the compiler keeps all
+        // sixteen rows' answers in registers only when no loop is left.
+        auto below = [&](int k, __m128 ax, int r) {
+            return _mm_cmplt_ps(_mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk[k], ys[r])), ck[k]), zero);
+        };
+        __m128 ax = _mm_mul_ps(ak[0], xs);
+        __m128 inside[4] = {below(0, ax, 0), below(0, ax, 1), below(0, ax, 2), below(0, ax, 3)};
+        ax = _mm_mul_ps(ak[1], xs);
+        inside[0] = _mm_and_ps(inside[0], below(1, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(1, ax, 1));
+        inside[2] = _mm_and_ps(inside[2], below(1, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(1, ax, 3));
+        ax = _mm_mul_ps(ak[2], xs);
+        inside[0] = _mm_and_ps(inside[0], below(2, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(2, ax, 1));
+        inside[2] = _mm_and_ps(inside[2], below(2, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(2, ax, 3));
+        ax = _mm_mul_ps(ak[3], xs);
+        inside[0] = _mm_and_ps(inside[0], below(3, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(3, ax, 1));
+        inside[2] = _mm_and_ps(inside[2], below(3, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(3, ax, 3));
+        return uint16_t(uint32_t(_mm_movemask_ps(inside[0])) | (uint32_t(_mm_movemask_ps(inside[1])) << 4) |
+                        (uint32_t(_mm_movemask_ps(inside[2])) << 8) | (uint32_t(_mm_movemask_ps(inside[3])) << 12));
     }
 };
 
@@ -322,6 +322,18 @@ EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
     e.maxX = _mm_and_ps(aPositive, three);
     e.minY = _mm_andnot_ps(bPositive, three);
     e.maxY = _mm_and_ps(bPositive, three);
+    e.ak[0] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(0, 0, 0, 0));
+    e.ak[1] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(1, 1, 1, 1));
+    e.ak[2] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(2, 2, 2, 2));
+    e.ak[3] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(3, 3, 3, 3));
+    e.bk[0] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(0, 0, 0, 0));
+    e.bk[1] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(1, 1, 1, 1));
+    e.bk[2] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(2, 2, 2, 2));
+    e.bk[3] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(3, 3, 3, 3));
+    e.ck[0] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(0, 0, 0, 0));
+    e.ck[1] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(1, 1, 1, 1));
+    e.ck[2] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(2, 2, 2, 2));
+    e.ck[3] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(3, 3, 3, 3));
     return e;
 }
 
@@ -355,44 +367,54 @@ BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float
     return kCoverPartial;
 }
 
+// A region's masks addressed by block (bx in 4-pixel columns, by in rows).
+struct MaskGrid
+{
+    uint16_t* m_Masks;
+    int32_t m_Stride, m_X0, m_Y0;
+    MaskGrid(const CoveragePool& pool, const CoverageRegion& region)
+        : m_Masks(region.Masks(pool)), m_Stride(2 * (region.x1 - region.x0)), m_X0(2 * region.x0), m_Y0(region.y0)
+    {
+    }
+    // Row by's masks, indexed by bx - m_X0.
+    uint16_t* Row(int32_t by) const { return m_Masks + m_Stride * (by - m_Y0); }
+};
+
 struct QuadRaster
 {
-    const CoveragePool& pool;
-    const CoverageRegion& target;
-    const CoverageRegion& source;
     const EdgeFunctions& edges;
     bool changed = false;
 
-    void Whole(int32_t bx, int32_t by)
+    // A block of the full mask never takes a new bit, so it is never written.
+    void Add(uint16_t& target, uint16_t bits)
     {
-        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), source.Mask(pool, uint32_t(bx), uint32_t(by)));
-    }
-    // Whether the source holds pixels of the block that the target lacks:
-    // without any, no edge needs evaluating.
-    bool CanAdd(int32_t bx, int32_t by) const
-    {
-        return (source.Mask(pool, uint32_t(bx), uint32_t(by)) & ~target.Mask(pool, uint32_t(bx), uint32_t(by))) != 0;
-    }
-    void Exact(int32_t bx, int32_t by)
-    {
-        if (!CanAdd(bx, by))
+        uint16_t added = uint16_t(bits & ~target);
+        if (added == 0)
             return;
-        uint16_t bits = uint16_t(edges.BlockMask(bx, by) & source.Mask(pool, uint32_t(bx), uint32_t(by)));
-        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), bits);
+        target = uint16_t(target | added);
+        changed = true;
     }
-    void Tested(int32_t bx, int32_t by)
+    void Whole(uint16_t& target, uint16_t source) { Add(target, source); }
+    // Without source pixels that the target lacks, no edge needs evaluating.
+    void Exact(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
     {
-        if (!CanAdd(bx, by))
+        if ((source & ~target) == 0)
+            return;
+        Add(target, uint16_t(edges.BlockMask(bx, by) & source));
+    }
+    void Tested(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
+    {
+        if ((source & ~target) == 0)
             return;
         switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false))
         {
         case kCoverNone:
             break;
         case kCoverAll:
-            Whole(bx, by);
+            Add(target, source);
             break;
         case kCoverPartial:
-            Exact(bx, by);
+            Add(target, uint16_t(edges.BlockMask(bx, by) & source));
             break;
         }
     }
@@ -415,19 +437,28 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     if (bx1 <= bx0 || by1 <= by0)
         return false;
     EdgeFunctions edges = MakeEdgeFunctions(quad, winding);
-    QuadRaster raster{pool, *this, source, edges};
+    QuadRaster raster{edges};
+    const MaskGrid targetGrid(pool, *this), sourceGrid(pool, source);
     int32_t n = (bx1 - bx0) * (by1 - by0);
     if (n <= 10)
     {
         for (int32_t by = by0; by < by1; ++by)
+        {
+            uint16_t* target = targetGrid.Row(by);
+            const uint16_t* from = sourceGrid.Row(by);
             for (int32_t bx = bx0; bx < bx1; ++bx)
-                raster.Exact(bx, by);
+                raster.Exact(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
+        }
     }
     else if (n <= 40)
     {
         for (int32_t by = by0; by < by1; ++by)
+        {
+            uint16_t* target = targetGrid.Row(by);
+            const uint16_t* from = sourceGrid.Row(by);
             for (int32_t bx = bx0; bx < bx1; ++bx)
-                raster.Tested(bx, by);
+                raster.Tested(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
+        }
     }
     else
     {
@@ -437,14 +468,19 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
                 BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true);
                 if (tile == kCoverNone)
                     continue;
+                const int32_t cx0 = maxOf(4 * tx, bx0), cx1 = minOf(4 * tx + 4, bx1);
                 for (int32_t by = maxOf(4 * ty, by0); by < minOf(4 * ty + 4, by1); ++by)
-                    for (int32_t bx = maxOf(4 * tx, bx0); bx < minOf(4 * tx + 4, bx1); ++bx)
+                {
+                    uint16_t* target = targetGrid.Row(by);
+                    const uint16_t* from = sourceGrid.Row(by);
+                    for (int32_t bx = cx0; bx < cx1; ++bx)
                     {
                         if (tile == kCoverAll)
-                            raster.Whole(bx, by);
+                            raster.Whole(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0]);
                         else
-                            raster.Tested(bx, by);
+                            raster.Tested(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
                     }
+                }
             }
     }
     return raster.changed;
@@ -480,10 +516,8 @@ bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, c
                 continue;
             if (samples == nullptr)
                 return true;
-            const float* tile = samples + 16 * tx + 512 * ty;
-            for (uint32_t bits = m; bits != 0; bits &= bits - 1)
-                if (tile[__builtin_ctz(bits)] >= d)
-                    return true;
+            if (TileReaches(samples + 16 * tx + 512 * ty, m, _mm_set1_ps(d)))
+                return true;
         }
     }
     return false;
@@ -495,42 +529,41 @@ void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, f
         return;
     bool deepest = d >= writer.m_Largest;
     writer.m_Largest = deepest ? d : writer.m_Largest;
-    // Lane masks of the four pixels of a tile row, by the row's four bits.
-    static const uint32_t kRowLanes[16][4] = {
-        {0, 0, 0, 0}, {~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {~0u, ~0u, 0, 0},
-        {0, 0, ~0u, 0}, {~0u, 0, ~0u, 0}, {0, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, 0},
-        {0, 0, 0, ~0u}, {~0u, 0, 0, ~0u}, {0, ~0u, 0, ~0u}, {~0u, ~0u, 0, ~0u},
-        {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
     const __m128 depth = _mm_set1_ps(d);
+    const int32_t columns = 2 * (x1 - x0);
+    const uint16_t* masks = Masks(pool);
     for (int32_t by = y0; by < y1; ++by)
-        for (int32_t tx = 2 * x0; tx < 2 * x1; ++tx)
+    {
+        const uint16_t* row = masks + columns * (by - y0);
+        float* tiles = writer.m_Samples + 512 * by + 32 * x0;
+        for (int32_t i = 0; i < columns; ++i)
         {
-            uint16_t m = Mask(pool, uint32_t(tx), uint32_t(by));
+            const uint16_t m = row[i];
             if (m == 0)
                 continue;
-            float* tile = writer.m_Samples + 16 * tx + 512 * by;
+            float* tile = tiles + 16 * i;
             if (m == 0xFFFF && deepest)
             {
                 // No sample can be deeper than the deepest depth written.
-                for (int row = 0; row < 4; ++row)
-                    _mm_storeu_ps(tile + 4 * row, depth);
+                _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
+                _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
                 continue;
             }
+            // max(d, sample) in the lanes of m, the sample elsewhere.
             if (m == 0xFFFF)
             {
-                for (int row = 0; row < 4; ++row)
-                    _mm_storeu_ps(tile + 4 * row, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * row)));
+                for (int r = 0; r < 4; ++r)
+                    _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
                 continue;
             }
-            for (int row = 0; row < 4; ++row)
+            const MaskedTile t(m);
+            for (int r = 0; r < 4; ++r)
             {
-                uint32_t bits = (m >> (4 * row)) & 0xF;
-                if (bits == 0)
-                    continue;
-                __m128 lanes = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kRowLanes[bits])));
-                __m128 sample = _mm_loadu_ps(tile + 4 * row);
-                __m128 deeper = _mm_max_ps(depth, sample);
-                _mm_storeu_ps(tile + 4 * row, _mm_or_ps(_mm_and_ps(lanes, deeper), _mm_andnot_ps(lanes, sample)));
+                const __m128 sample = _mm_loadu_ps(tile + 4 * r);
+                const __m128 deeper = _mm_max_ps(depth, sample);
+                _mm_storeu_ps(tile + 4 * r,
+                              _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
             }
         }
+    }
 }
