@@ -23,6 +23,7 @@ void CoveragePool::Init(const uint16_t* fullMask)
 {
     memset(m_Bitmap, 0, sizeof(m_Bitmap));
     m_Bitmap[kCoverageBitmapWords - 1] = 0xFFFFFFFFu;
+    m_FirstFree = 0;
     m_FullMask = fullMask;
     // Regions name the full mask by its offset from the pool: both lie in one arena.
     assert(int64_t(reinterpret_cast<const uint8_t*>(fullMask) - reinterpret_cast<const uint8_t*>(this)) ==
@@ -35,7 +36,8 @@ int32_t CoveragePool::FindRun(uint32_t n) const
         return 0;
     uint32_t run = 0;
     uint32_t start = 0;
-    for (uint32_t word = 0; word < kCoverageBitmapWords; ++word)
+    // No run starts below m_FirstFree, so the search may begin there.
+    for (uint32_t word = m_FirstFree >> 5, first = m_FirstFree & 31; word < kCoverageBitmapWords; ++word, first = 0)
     {
         uint32_t bits = m_Bitmap[word];
         if (bits == 0xFFFFFFFFu)
@@ -43,7 +45,7 @@ int32_t CoveragePool::FindRun(uint32_t n) const
             run = 0;
             continue;
         }
-        for (uint32_t bit = 0; bit < 32; ++bit)
+        for (uint32_t bit = first; bit < 32; ++bit)
         {
             if ((bits >> bit) & 1)
             {
@@ -66,6 +68,8 @@ uint16_t* CoveragePool::AllocUnits(uint32_t n)
         return nullptr;
     for (uint32_t i = uint32_t(first); i < uint32_t(first) + n; ++i)
         m_Bitmap[i >> 5] |= 1u << (i & 31);
+    if (uint32_t(first) == m_FirstFree)
+        m_FirstFree = uint32_t(first) + n;
     return reinterpret_cast<uint16_t*>(m_Units[first]);
 }
 
@@ -74,6 +78,8 @@ void CoveragePool::FreeUnits(const void* address, uint32_t n)
     uint32_t first = uint32_t((static_cast<const uint8_t*>(address) - &m_Units[0][0]) / kCoverageUnitBytes);
     for (uint32_t i = first; i < first + n && i < kCoverageUnits; ++i)
         m_Bitmap[i >> 5] &= ~(1u << (i & 31));
+    if (n != 0 && first < m_FirstFree)
+        m_FirstFree = first;
 }
 
 namespace
@@ -268,7 +274,9 @@ struct EdgeFunctions
 
     // Bit (c + 4 r) set when every edge is below zero at pixel (4 bx + c, 4 by + r):
     // each edge over a row's four pixels at once, E computed as At does.
-    uint16_t BlockMask(int32_t bx, int32_t by) const
+    // Only the edges in crossing (bit k for edge k) are evaluated: the caller
+    // knows every pixel of the block to lie inside the others.
+    uint16_t BlockMask(int32_t bx, int32_t by, uint32_t crossing = 15) const
     {
         const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
         // The rows' y in every lane; whole numbers, so the sums are exact.
@@ -276,22 +284,21 @@ struct EdgeFunctions
         const __m128 ys[4] = {y0, _mm_add_ps(y0, _mm_set1_ps(1.0f)), _mm_add_ps(y0, _mm_set1_ps(2.0f)),
                               _mm_add_ps(y0, _mm_set1_ps(3.0f))};
         const __m128 zero = _mm_setzero_ps();
-        // Written out edge by edge and row by row: the compiler keeps all
-        // sixteen rows' answers in registers only when no loop is left.
+        // Written out row by row: the compiler keeps the four rows' answers
+        // in registers.
         auto below = [&](int k, __m128 ax, int r) {
             return _mm_cmplt_ps(_mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk[k], ys[r])), ck[k]), zero);
         };
-        __m128 ax = _mm_mul_ps(ak[0], xs);
-        __m128 inside[4] = {below(0, ax, 0), below(0, ax, 1), below(0, ax, 2), below(0, ax, 3)};
-        ax = _mm_mul_ps(ak[1], xs);
-        inside[0] = _mm_and_ps(inside[0], below(1, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(1, ax, 1));
-        inside[2] = _mm_and_ps(inside[2], below(1, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(1, ax, 3));
-        ax = _mm_mul_ps(ak[2], xs);
-        inside[0] = _mm_and_ps(inside[0], below(2, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(2, ax, 1));
-        inside[2] = _mm_and_ps(inside[2], below(2, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(2, ax, 3));
-        ax = _mm_mul_ps(ak[3], xs);
-        inside[0] = _mm_and_ps(inside[0], below(3, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(3, ax, 1));
-        inside[2] = _mm_and_ps(inside[2], below(3, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(3, ax, 3));
+        __m128 inside[4];
+        inside[0] = inside[1] = inside[2] = inside[3] = _mm_cmpeq_ps(zero, zero);
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((crossing & (1u << k)) == 0)
+                continue;
+            const __m128 ax = _mm_mul_ps(ak[k], xs);
+            inside[0] = _mm_and_ps(inside[0], below(k, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(k, ax, 1));
+            inside[2] = _mm_and_ps(inside[2], below(k, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(k, ax, 3));
+        }
         return uint16_t(uint32_t(_mm_movemask_ps(inside[0])) | (uint32_t(_mm_movemask_ps(inside[1])) << 4) |
                         (uint32_t(_mm_movemask_ps(inside[2])) << 8) | (uint32_t(_mm_movemask_ps(inside[3])) << 12));
     }
@@ -345,8 +352,12 @@ enum BlockCoverage
 };
 
 // The extremes of E over a square of pixels from (x, y) with side 4 (scale
-// 1) or 16 (scale 5: offsets 0 or 15).
-BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float scale, bool tile)
+// 1) or 16 (scale 5: offsets 0 or 15). Each rounding step of E is monotonic
+// in x and y, so the corners give the extremes of the computed E too. For a
+// partial square, crossing gets the edges (bit k for edge k) that some pixel
+// may lie outside of; every pixel lies inside the others.
+inline BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float scale, bool tile,
+                                    uint32_t& crossing)
 {
     __m128 fx = _mm_set1_ps(float(x)), fy = _mm_set1_ps(float(y)), s = _mm_set1_ps(scale);
     __m128 lo = e.At(_mm_add_ps(fx, _mm_mul_ps(e.minX, s)), _mm_add_ps(fy, _mm_mul_ps(e.minY, s)));
@@ -362,8 +373,10 @@ BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float
     }
     if (_mm_movemask_ps(_mm_cmpge_ps(lo, zero)) != 0)
         return kCoverNone;
-    if (_mm_movemask_ps(_mm_cmplt_ps(hi, zero)) == 15)
+    const uint32_t inside = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(hi, zero)));
+    if (inside == 15)
         return kCoverAll;
+    crossing = ~inside & 15u;
     return kCoverPartial;
 }
 
@@ -406,7 +419,8 @@ struct QuadRaster
     {
         if ((source & ~target) == 0)
             return;
-        switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false))
+        uint32_t crossing = 15;
+        switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false, crossing))
         {
         case kCoverNone:
             break;
@@ -414,7 +428,7 @@ struct QuadRaster
             Add(target, source);
             break;
         case kCoverPartial:
-            Add(target, uint16_t(edges.BlockMask(bx, by) & source));
+            Add(target, uint16_t(edges.BlockMask(bx, by, crossing) & source));
             break;
         }
     }
@@ -465,7 +479,8 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
         for (int32_t ty = by0 >> 2; ty <= (by1 - 1) >> 2; ++ty)
             for (int32_t tx = bx0 >> 2; tx <= (bx1 - 1) >> 2; ++tx)
             {
-                BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true);
+                uint32_t crossing = 15;
+                BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true, crossing);
                 if (tile == kCoverNone)
                     continue;
                 const int32_t cx0 = maxOf(4 * tx, bx0), cx1 = minOf(4 * tx + 4, bx1);

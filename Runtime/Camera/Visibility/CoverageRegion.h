@@ -38,6 +38,8 @@ struct CoveragePool
     // Bits 0-1023 for the units, set = in use; word 32 all ones so that no run
     // passes the end.
     uint32_t m_Bitmap[kCoverageBitmapWords];
+    // Every unit below this one is in use: first-fit searches start here.
+    uint32_t m_FirstFree;
     alignas(16) uint8_t m_Units[kCoverageUnits][kCoverageUnitBytes];
     const uint16_t* m_FullMask;
 
