@@ -15,6 +15,9 @@ namespace
 {
 int32_t ClampToScreen(int32_t v) { return v < 0 ? 0 : (v > int32_t(kScreenSize) ? int32_t(kScreenSize) : v); }
 
+// Rectangles of at most this many pixels are read pixel by pixel.
+const int32_t kSmallRectPixels = 6;
+
 // Calls visit(tile samples, pixel mask) for each 4 x 4 tile the rect touches,
 // with the mask of its pixels inside the rect; stops when visit answers true.
 template <typename Visit>
@@ -60,6 +63,18 @@ bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, i
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
+    // A few pixels are read one by one: fewer steps than masking their tiles.
+    if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
+    {
+        for (int32_t y = y0; y < y1; ++y)
+        {
+            const float* row = m_Samples + 512 * (y >> 2) + 4 * (y & 3);
+            for (int32_t x = x0; x < x1; ++x)
+                if (row[16 * (x >> 2) + (x & 3)] >= d)
+                    return true;
+        }
+        return false;
+    }
     const __m128 depth = _mm_set1_ps(d);
     return VisitRectTiles(m_Samples, x0, y0, x1, y1,
                           [depth](const float* tile, uint16_t m) { return TileReaches(tile, m, depth); });
@@ -78,16 +93,15 @@ bool OcclusionDepthBuffer::AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, in
 bool OcclusionDepthBuffer::TestBounds(const float boxMin[3], const float boxMax[3]) const
 {
     const QueryFrustum& f = m_Frustum;
-    if (f.m_PlaneCount != 0 && !BoxTouchesPlaneList(f, LoadPoint(boxMin), LoadPoint(boxMax)))
+    const __m128 a = LoadPoint(boxMin), b = LoadPoint(boxMax);
+    if (f.m_PlaneCount != 0 && !BoxTouchesFrustum(f, a, b))
         return false;
     if (m_Samples == nullptr)
         return true;
-    float lo[3], hi[3];
-    for (int a = 0; a < 3; ++a)
-    {
-        lo[a] = boxMin[a] - f.m_Margin[a];
-        hi[a] = boxMax[a] + f.m_Margin[a];
-    }
+    // The box grown by the margin (lane 3 of the margin is 0).
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, _mm_sub_ps(a, _mm_load_ps(f.m_Margin)));
+    _mm_store_ps(hi, _mm_add_ps(b, _mm_load_ps(f.m_Margin)));
     // d is 0 when the box reaches the near plane (or its depth is not a number).
     float d;
     PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, d);
