@@ -16,7 +16,7 @@ namespace
 int32_t ClampToScreen(int32_t v) { return v < 0 ? 0 : (v > int32_t(kScreenSize) ? int32_t(kScreenSize) : v); }
 
 // Rectangles of at most this many pixels are read pixel by pixel.
-const int32_t kSmallRectPixels = 6;
+const int32_t kSmallRectPixels = 12;
 
 // Calls visit(tile samples, pixel mask) for each 4 x 4 tile the rect touches,
 // with the mask of its pixels inside the rect; stops when visit answers true.
@@ -104,7 +104,7 @@ bool OcclusionDepthBuffer::TestBounds(const float boxMin[3], const float boxMax[
     _mm_store_ps(hi, _mm_add_ps(b, _mm_load_ps(f.m_Margin)));
     // d is 0 when the box reaches the near plane (or its depth is not a number).
     float d;
-    PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, d);
+    PixelRect r = BoxPixelRectBeyondNear(f, lo, hi, kObjectRectBias, d);
     if (d == 0.0f)
         return true;
     return AnyPixelReaches(r.x0, r.y0, r.x1, r.y1, d);

@@ -34,9 +34,30 @@ int32_t CoveragePool::FindRun(uint32_t n) const
 {
     if (n == 0)
         return 0;
+    // No run starts below m_FirstFree, so the search may begin there.
+    if (n <= 32)
+    {
+        // A word and the next one (word 32 is all ones) hold every run of up
+        // to 32 units that starts in the word: bit i of runs is set when the
+        // n units from i are free. The lowest start of the lowest word is
+        // the first fit.
+        for (uint32_t word = m_FirstFree >> 5; word + 1 < kCoverageBitmapWords; ++word)
+        {
+            uint64_t runs = ~(uint64_t(m_Bitmap[word]) | (uint64_t(m_Bitmap[word + 1]) << 32));
+            for (uint32_t length = 1; length < n;)
+            {
+                uint32_t step = length < n - length ? length : n - length;
+                runs &= runs >> step;
+                length += step;
+            }
+            runs &= 0xFFFFFFFFu;
+            if (runs != 0)
+                return int32_t(word * 32 + uint32_t(__builtin_ctzll(runs)));
+        }
+        return -1;
+    }
     uint32_t run = 0;
     uint32_t start = 0;
-    // No run starts below m_FirstFree, so the search may begin there.
     for (uint32_t word = m_FirstFree >> 5, first = m_FirstFree & 31; word < kCoverageBitmapWords; ++word, first = 0)
     {
         uint32_t bits = m_Bitmap[word];
@@ -306,6 +327,15 @@ struct EdgeFunctions
 
 __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
+// Lane k of v in every lane of out[k].
+void SpreadLanes(__m128 v, __m128 out[4])
+{
+    out[0] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    out[1] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    out[2] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    out[3] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
 EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
 {
     // Lanes of vertex i + 1 (vertex 0 after vertex 3).
@@ -317,8 +347,9 @@ EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
     __m128 C = _mm_sub_ps(_mm_mul_ps(quad.x, y1), _mm_mul_ps(x1, quad.y));
     __m128 s = _mm_set1_ps(winding ? -1.0f : 1.0f);
     EdgeFunctions e;
-    e.a = _mm_div_ps(_mm_mul_ps(s, A), _mm_set1_ps(64.0f));
-    e.b = _mm_div_ps(_mm_mul_ps(s, B), _mm_set1_ps(64.0f));
+    // Dividing by 64 and multiplying by 1 / 64 round the same exact value.
+    e.a = _mm_mul_ps(_mm_mul_ps(s, A), _mm_set1_ps(1.0f / 64.0f));
+    e.b = _mm_mul_ps(_mm_mul_ps(s, B), _mm_set1_ps(1.0f / 64.0f));
     __m128 centre = _mm_mul_ps(_mm_set1_ps(63.5f), _mm_add_ps(e.a, e.b));
     __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(Abs(e.a), Abs(e.b)));
     e.c = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(s, C), centre), half), _mm_set1_ps(0.01f));
@@ -329,18 +360,9 @@ EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
     e.maxX = _mm_and_ps(aPositive, three);
     e.minY = _mm_andnot_ps(bPositive, three);
     e.maxY = _mm_and_ps(bPositive, three);
-    e.ak[0] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(0, 0, 0, 0));
-    e.ak[1] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(1, 1, 1, 1));
-    e.ak[2] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(2, 2, 2, 2));
-    e.ak[3] = _mm_shuffle_ps(e.a, e.a, _MM_SHUFFLE(3, 3, 3, 3));
-    e.bk[0] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(0, 0, 0, 0));
-    e.bk[1] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(1, 1, 1, 1));
-    e.bk[2] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(2, 2, 2, 2));
-    e.bk[3] = _mm_shuffle_ps(e.b, e.b, _MM_SHUFFLE(3, 3, 3, 3));
-    e.ck[0] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(0, 0, 0, 0));
-    e.ck[1] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(1, 1, 1, 1));
-    e.ck[2] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(2, 2, 2, 2));
-    e.ck[3] = _mm_shuffle_ps(e.c, e.c, _MM_SHUFFLE(3, 3, 3, 3));
+    SpreadLanes(e.a, e.ak);
+    SpreadLanes(e.b, e.bk);
+    SpreadLanes(e.c, e.ck);
     return e;
 }
 

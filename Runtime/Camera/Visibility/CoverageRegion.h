@@ -139,19 +139,18 @@ struct MaskedTile
 };
 
 // Whether some pixel of m in the tile's 16 samples (4 x 4, row after row)
-// has a sample of at least d: one comparison per tile row, the rows' answers
-// or-ed, one mask read.
+// has a sample of at least d: one comparison per tile row; a whole tile ors
+// the rows' answers, a part of one keeps m's bits of them.
 inline bool TileReaches(const float* tile, uint16_t m, __m128 d)
 {
     __m128 r0 = _mm_cmpge_ps(_mm_loadu_ps(tile), d), r1 = _mm_cmpge_ps(_mm_loadu_ps(tile + 4), d);
     __m128 r2 = _mm_cmpge_ps(_mm_loadu_ps(tile + 8), d), r3 = _mm_cmpge_ps(_mm_loadu_ps(tile + 12), d);
-    if (m != 0xFFFF)
-    {
-        MaskedTile t(m);
-        r0 = _mm_and_ps(r0, t.lanes[0]), r1 = _mm_and_ps(r1, t.lanes[1]);
-        r2 = _mm_and_ps(r2, t.lanes[2]), r3 = _mm_and_ps(r3, t.lanes[3]);
-    }
-    return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
+    if (m == 0xFFFF)
+        return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
+    // The rows' answers as the tile's 16 pixel bits, kept where m is set.
+    const uint32_t reach = uint32_t(_mm_movemask_ps(r0)) | (uint32_t(_mm_movemask_ps(r1)) << 4) |
+                           (uint32_t(_mm_movemask_ps(r2)) << 8) | (uint32_t(_mm_movemask_ps(r3)) << 12);
+    return (reach & m) != 0;
 }
 
 // Edge masks of partial 4 x 4 blocks, indexed by the pixel coordinate & 3.

@@ -186,8 +186,11 @@ PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY
 // with the pixel rectangle (PixelRectFromNdc's rule, clamped in floats) and
 // the nearest corner's depth when every corner lies in front of the near
 // plane with a usable w and a number for each coordinate.
-bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias,
-                       PixelRect& rect, float& nearestDepth)
+// Inlined into both callers: the query's object test and the bounds test
+// run it for every box.
+__attribute__((always_inline)) inline bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3],
+                                                             const float boxMax[3], uint32_t bias, PixelRect& rect,
+                                                             float& nearestDepth)
 {
     const __m128 xs = _mm_setr_ps(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
     const __m128 ys = _mm_setr_ps(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
@@ -253,14 +256,34 @@ bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const
 }
 } // namespace
 
-PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
-                                      uint32_t bias, float& nearestDepth)
+namespace
+{
+// The rectangle and nearest depth; with rectWhenNear false no rectangle is
+// made for a box reaching the near plane.
+__attribute__((always_inline)) inline PixelRect BoxRectAndDepth(const QueryFrustum& frustum, const float boxMin[3],
+                                                                const float boxMax[3], uint32_t bias,
+                                                                float& nearestDepth, bool rectWhenNear)
 {
     PixelRect rect;
     if (ProjectBoxInFront(frustum, boxMin, boxMax, bias, rect, nearestDepth))
         return rect;
     nearestDepth = NearestBoxDepth(frustum, boxMin, boxMax);
+    if (nearestDepth == 0.0f && !rectWhenNear)
+        return PixelRect{0, 0, 0, 0};
     return BoxPixelRect(frustum, boxMin, boxMax, bias);
+}
+} // namespace
+
+PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                      uint32_t bias, float& nearestDepth)
+{
+    return BoxRectAndDepth(frustum, boxMin, boxMax, bias, nearestDepth, true);
+}
+
+PixelRect BoxPixelRectBeyondNear(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                  uint32_t bias, float& nearestDepth)
+{
+    return BoxRectAndDepth(frustum, boxMin, boxMax, bias, nearestDepth, false);
 }
 
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear)

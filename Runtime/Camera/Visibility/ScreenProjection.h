@@ -61,6 +61,10 @@ PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const
 // corners gives both; otherwise the general cut answers.
 PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
                                       uint32_t bias, float& nearestDepth);
+// The same, but with no rectangle (an empty one) when the nearest depth is 0:
+// a box reaching the near plane is seen wherever it lands.
+PixelRect BoxPixelRectBeyondNear(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                  uint32_t bias, float& nearestDepth);
 // The same for a flat quad given by its corners in order around it.
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear);
 // The same from the corners already in clip space.

@@ -341,14 +341,26 @@ bool BoxInsidePlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const P
     return !minimum.BelowZero();
 }
 
-bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list)
+namespace
+{
+// The box grown by the frustum's expansion vector, and whether it reaches the
+// frustum's bounds on every axis.
+__attribute__((always_inline)) inline bool GrownBoxInBounds(const QueryFrustum& frustum, __m128 a, __m128 b, __m128& low,
+                                                            __m128& high)
 {
     __m128 e = _mm_load_ps(frustum.m_Margin);
-    __m128 low = _mm_sub_ps(a, e);
-    __m128 high = _mm_add_ps(b, e);
+    low = _mm_sub_ps(a, e);
+    high = _mm_add_ps(b, e);
     int outside = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(frustum.m_BoundsMin)),
                                             _mm_cmpgt_ps(low, _mm_load_ps(frustum.m_BoundsMax))));
-    if ((outside & 7) != 0)
+    return (outside & 7) == 0;
+}
+} // namespace
+
+bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list)
+{
+    __m128 low, high;
+    if (!GrownBoxInBounds(frustum, a, b, low, high))
         return false;
     RunningMinimum minimum;
     const PlaneIndexList& planes = list != nullptr ? *list : frustum.m_PlaneList;
@@ -365,12 +377,8 @@ bool BoxTouchesFrustum(const QueryFrustum& frustum, __m128 a, __m128 b)
     const PlaneIndexList& planes = frustum.m_PlaneList;
     if (frustum.m_GroupedPlanes != 6 || planes.m_Count < 6)
         return BoxTouchesPlaneList(frustum, a, b, nullptr);
-    __m128 e = _mm_load_ps(frustum.m_Margin);
-    __m128 low = _mm_sub_ps(a, e);
-    __m128 high = _mm_add_ps(b, e);
-    int outside = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(frustum.m_BoundsMin)),
-                                            _mm_cmpgt_ps(low, _mm_load_ps(frustum.m_BoundsMax))));
-    if ((outside & 7) != 0)
+    __m128 low, high;
+    if (!GrownBoxInBounds(frustum, a, b, low, high))
         return false;
     // Lane k of a group is MaskedDot of its plane k: (x + y) + (z + w), where
     // the w term is the plane's w (the points' w is 1, the margin's 0).
