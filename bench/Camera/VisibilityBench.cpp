@@ -7,11 +7,12 @@
 // - a portal query over a built world of 4,096 rooms, against the tests' ray
 //   oracle (16,384 rays walking the same world's boxes) from the same camera;
 // - TestBoundsVisibility of 10,000 seeded boxes against that query's depth,
-//   against a plain per-pixel scan of each box's rectangle (the test's own
-//   steps up to its rectangle, then one sample at a time); argument 0 spreads the boxes
-//   over the grid's quarter before the camera, 1 puts them near it, 2 makes
-//   them large and near; the test's steps without any scan show the floor
-//   that every way of reading the rectangle shares.
+//   against a plain per-pixel scan of each box's rectangle (the test's
+//   steps up to its rectangle in their general forms, then one sample at a
+//   time); argument 0 spreads the boxes over the grid's quarter before the
+//   camera, 1 puts them near it, 2 makes them large and near; the baseline's
+//   steps without any scan show the floor that every way of reading the
+//   rectangle after those general steps shares.
 
 #include <benchmark/benchmark.h>
 
@@ -393,10 +394,13 @@ void BM_TestBoundsVisibility10000(benchmark::State& state)
 }
 BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// The baseline: TestBoundsVisibility's own steps (exception masks, the
-// margin, the frustum test, the projection of the eight corners and the
-// nearest depth), with the rectangle read one sample at a time until one
-// reaches the box's nearest depth in place of the tile scan.
+// The baseline: TestBoundsVisibility's steps in their general forms
+// (exception masks, the margin, the frustum test plane by plane, the
+// projection of the eight corners and the nearest depth, the rectangle made
+// also for a box reaching the near plane), with the rectangle read one
+// sample at a time until one reaches the box's nearest depth in place of the
+// tile scan. (The test itself tries the six main planes four at a time and
+// makes no rectangle for a box reaching the near plane: the same answers.)
 // Without reading (readSamples false) it answers visible for every box that
 // reaches its rectangle: the cost that any way of reading the rectangle adds
 // to, so the baseline over it bounds the speed-up a faster scan can give.

@@ -15,6 +15,9 @@ namespace
 {
 int32_t ClampToScreen(int32_t v) { return v < 0 ? 0 : (v > int32_t(kScreenSize) ? int32_t(kScreenSize) : v); }
 
+// Rectangles of at most this many pixels are read pixel by pixel.
+const int32_t kSmallRectPixels = 12;
+
 // Calls visit(tile samples, pixel mask) for each 4 x 4 tile the rect touches,
 // with the mask of its pixels inside the rect; stops when visit answers true.
 template <typename Visit>
@@ -42,38 +45,6 @@ bool VisitRectTiles(const float* samples, int32_t x0, int32_t y0, int32_t x1, in
     return false;
 }
 
-// The tile's samples, row by row, masked to m's pixels: each row's lanes
-// come from its four bits of m, with no loop and no branch.
-struct MaskedTile
-{
-    __m128 lanes[4];
-    explicit MaskedTile(uint16_t m)
-    {
-        const __m128i bits = _mm_set1_epi32(m);
-        const __m128i row0 = _mm_setr_epi32(1, 2, 4, 8), row1 = _mm_slli_epi32(row0, 4), row2 = _mm_slli_epi32(row0, 8),
-                      row3 = _mm_slli_epi32(row0, 12);
-        lanes[0] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row0), row0));
-        lanes[1] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row1), row1));
-        lanes[2] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row2), row2));
-        lanes[3] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row3), row3));
-    }
-};
-
-// Whether some pixel of m in the tile has a sample of at least d: one
-// comparison per tile row, the rows' answers or-ed, one mask read.
-bool TileReaches(const float* tile, uint16_t m, __m128 d)
-{
-    __m128 r0 = _mm_cmpge_ps(_mm_loadu_ps(tile), d), r1 = _mm_cmpge_ps(_mm_loadu_ps(tile + 4), d);
-    __m128 r2 = _mm_cmpge_ps(_mm_loadu_ps(tile + 8), d), r3 = _mm_cmpge_ps(_mm_loadu_ps(tile + 12), d);
-    if (m != 0xFFFF)
-    {
-        MaskedTile t(m);
-        r0 = _mm_and_ps(r0, t.lanes[0]), r1 = _mm_and_ps(r1, t.lanes[1]);
-        r2 = _mm_and_ps(r2, t.lanes[2]), r3 = _mm_and_ps(r3, t.lanes[3]);
-    }
-    return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
-}
-
 // Whether some pixel of m in the tile has a sample below d (or one that is
 // not a number: it reaches nothing).
 bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
@@ -92,6 +63,18 @@ bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, i
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
+    // A few pixels are read one by one: fewer steps than masking their tiles.
+    if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
+    {
+        for (int32_t y = y0; y < y1; ++y)
+        {
+            const float* row = m_Samples + 512 * (y >> 2) + 4 * (y & 3);
+            for (int32_t x = x0; x < x1; ++x)
+                if (row[16 * (x >> 2) + (x & 3)] >= d)
+                    return true;
+        }
+        return false;
+    }
     const __m128 depth = _mm_set1_ps(d);
     return VisitRectTiles(m_Samples, x0, y0, x1, y1,
                           [depth](const float* tile, uint16_t m) { return TileReaches(tile, m, depth); });
@@ -110,19 +93,18 @@ bool OcclusionDepthBuffer::AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, in
 bool OcclusionDepthBuffer::TestBounds(const float boxMin[3], const float boxMax[3]) const
 {
     const QueryFrustum& f = m_Frustum;
-    if (f.m_PlaneCount != 0 && !BoxTouchesPlaneList(f, LoadPoint(boxMin), LoadPoint(boxMax)))
+    const __m128 a = LoadPoint(boxMin), b = LoadPoint(boxMax);
+    if (f.m_PlaneCount != 0 && !BoxTouchesFrustum(f, a, b))
         return false;
     if (m_Samples == nullptr)
         return true;
-    float lo[3], hi[3];
-    for (int a = 0; a < 3; ++a)
-    {
-        lo[a] = boxMin[a] - f.m_Margin[a];
-        hi[a] = boxMax[a] + f.m_Margin[a];
-    }
+    // The box grown by the margin (lane 3 of the margin is 0).
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, _mm_sub_ps(a, _mm_load_ps(f.m_Margin)));
+    _mm_store_ps(hi, _mm_add_ps(b, _mm_load_ps(f.m_Margin)));
     // d is 0 when the box reaches the near plane (or its depth is not a number).
     float d;
-    PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, d);
+    PixelRect r = BoxPixelRectBeyondNear(f, lo, hi, kObjectRectBias, d);
     if (d == 0.0f)
         return true;
     return AnyPixelReaches(r.x0, r.y0, r.x1, r.y1, d);

@@ -23,6 +23,7 @@ void CoveragePool::Init(const uint16_t* fullMask)
 {
     memset(m_Bitmap, 0, sizeof(m_Bitmap));
     m_Bitmap[kCoverageBitmapWords - 1] = 0xFFFFFFFFu;
+    m_FirstFree = 0;
     m_FullMask = fullMask;
     // Regions name the full mask by its offset from the pool: both lie in one arena.
     assert(int64_t(reinterpret_cast<const uint8_t*>(fullMask) - reinterpret_cast<const uint8_t*>(this)) ==
@@ -33,9 +34,31 @@ int32_t CoveragePool::FindRun(uint32_t n) const
 {
     if (n == 0)
         return 0;
+    // No run starts below m_FirstFree, so the search may begin there.
+    if (n <= 32)
+    {
+        // A word and the next one (word 32 is all ones) hold every run of up
+        // to 32 units that starts in the word: bit i of runs is set when the
+        // n units from i are free. The lowest start of the lowest word is
+        // the first fit.
+        for (uint32_t word = m_FirstFree >> 5; word + 1 < kCoverageBitmapWords; ++word)
+        {
+            uint64_t runs = ~(uint64_t(m_Bitmap[word]) | (uint64_t(m_Bitmap[word + 1]) << 32));
+            for (uint32_t length = 1; length < n;)
+            {
+                uint32_t step = length < n - length ? length : n - length;
+                runs &= runs >> step;
+                length += step;
+            }
+            runs &= 0xFFFFFFFFu;
+            if (runs != 0)
+                return int32_t(word * 32 + uint32_t(__builtin_ctzll(runs)));
+        }
+        return -1;
+    }
     uint32_t run = 0;
     uint32_t start = 0;
-    for (uint32_t word = 0; word < kCoverageBitmapWords; ++word)
+    for (uint32_t word = m_FirstFree >> 5, first = m_FirstFree & 31; word < kCoverageBitmapWords; ++word, first = 0)
     {
         uint32_t bits = m_Bitmap[word];
         if (bits == 0xFFFFFFFFu)
@@ -43,7 +66,7 @@ int32_t CoveragePool::FindRun(uint32_t n) const
             run = 0;
             continue;
         }
-        for (uint32_t bit = 0; bit < 32; ++bit)
+        for (uint32_t bit = first; bit < 32; ++bit)
         {
             if ((bits >> bit) & 1)
             {
@@ -66,6 +89,8 @@ uint16_t* CoveragePool::AllocUnits(uint32_t n)
         return nullptr;
     for (uint32_t i = uint32_t(first); i < uint32_t(first) + n; ++i)
         m_Bitmap[i >> 5] |= 1u << (i & 31);
+    if (uint32_t(first) == m_FirstFree)
+        m_FirstFree = uint32_t(first) + n;
     return reinterpret_cast<uint16_t*>(m_Units[first]);
 }
 
@@ -74,6 +99,8 @@ void CoveragePool::FreeUnits(const void* address, uint32_t n)
     uint32_t first = uint32_t((static_cast<const uint8_t*>(address) - &m_Units[0][0]) / kCoverageUnitBytes);
     for (uint32_t i = first; i < first + n && i < kCoverageUnits; ++i)
         m_Bitmap[i >> 5] &= ~(1u << (i & 31));
+    if (n != 0 && first < m_FirstFree)
+        m_FirstFree = first;
 }
 
 namespace
@@ -260,44 +287,54 @@ struct EdgeFunctions
     __m128 a, b, c;
     // Per-lane pixel offsets of the smallest and largest E over a 4 x 4 block.
     __m128 minX, minY, maxX, maxY;
+    // Each edge's a, b and c in every lane, made once per quad for BlockMask.
+    __m128 ak[4], bk[4], ck[4];
 
     // E at pixel (x, y), one lane per edge.
     __m128 At(__m128 x, __m128 y) const { return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), c); }
 
     // Bit (c + 4 r) set when every edge is below zero at pixel (4 bx + c, 4 by + r):
     // each edge over a row's four pixels at once, E computed as At does.
-    uint16_t BlockMask(int32_t bx, int32_t by) const
+    // Only the edges in crossing (bit k for edge k) are evaluated: the caller
+    // knows every pixel of the block to lie inside the others.
+    uint16_t BlockMask(int32_t bx, int32_t by, uint32_t crossing = 15) const
     {
         const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        // The rows' y in every lane; whole numbers, so the sums are exact.
+        const __m128 y0 = _mm_set1_ps(float(4 * by));
+        const __m128 ys[4] = {y0, _mm_add_ps(y0, _mm_set1_ps(1.0f)), _mm_add_ps(y0, _mm_set1_ps(2.0f)),
+                              _mm_add_ps(y0, _mm_set1_ps(3.0f))};
         const __m128 zero = _mm_setzero_ps();
+        // Written out row by row: the compiler keeps the four rows' answers
+        // in registers.
+        auto below = [&](int k, __m128 ax, int r) {
+            return _mm_cmplt_ps(_mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk[k], ys[r])), ck[k]), zero);
+        };
         __m128 inside[4];
-        for (__m128& row : inside)
-            row = _mm_cmpeq_ps(zero, zero);
-        EdgeRows<0>(xs, by, inside);
-        EdgeRows<1>(xs, by, inside);
-        EdgeRows<2>(xs, by, inside);
-        EdgeRows<3>(xs, by, inside);
-        uint32_t mask = 0;
-        for (int32_t r = 0; r < 4; ++r)
-            mask |= uint32_t(_mm_movemask_ps(inside[r])) << (4 * r);
-        return uint16_t(mask);
-    }
-    template <int K>
-    void EdgeRows(__m128 xs, int32_t by, __m128 inside[4]) const
-    {
-        const __m128 ak = _mm_shuffle_ps(a, a, _MM_SHUFFLE(K, K, K, K));
-        const __m128 bk = _mm_shuffle_ps(b, b, _MM_SHUFFLE(K, K, K, K));
-        const __m128 ck = _mm_shuffle_ps(c, c, _MM_SHUFFLE(K, K, K, K));
-        const __m128 ax = _mm_mul_ps(ak, xs);
-        for (int32_t r = 0; r < 4; ++r)
+        inside[0] = inside[1] = inside[2] = inside[3] = _mm_cmpeq_ps(zero, zero);
+        for (int k = 0; k < 4; ++k)
         {
-            __m128 e = _mm_add_ps(_mm_add_ps(ax, _mm_mul_ps(bk, _mm_set1_ps(float(4 * by + r)))), ck);
-            inside[r] = _mm_and_ps(inside[r], _mm_cmplt_ps(e, _mm_setzero_ps()));
+            if ((crossing & (1u << k)) == 0)
+                continue;
+            const __m128 ax = _mm_mul_ps(ak[k], xs);
+            inside[0] = _mm_and_ps(inside[0], below(k, ax, 0)), inside[1] = _mm_and_ps(inside[1], below(k, ax, 1));
+            inside[2] = _mm_and_ps(inside[2], below(k, ax, 2)), inside[3] = _mm_and_ps(inside[3], below(k, ax, 3));
         }
+        return uint16_t(uint32_t(_mm_movemask_ps(inside[0])) | (uint32_t(_mm_movemask_ps(inside[1])) << 4) |
+                        (uint32_t(_mm_movemask_ps(inside[2])) << 8) | (uint32_t(_mm_movemask_ps(inside[3])) << 12));
     }
 };
 
 __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+
+// Lane k of v in every lane of out[k].
+void SpreadLanes(__m128 v, __m128 out[4])
+{
+    out[0] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    out[1] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    out[2] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    out[3] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+}
 
 EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
 {
@@ -310,8 +347,9 @@ EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
     __m128 C = _mm_sub_ps(_mm_mul_ps(quad.x, y1), _mm_mul_ps(x1, quad.y));
     __m128 s = _mm_set1_ps(winding ? -1.0f : 1.0f);
     EdgeFunctions e;
-    e.a = _mm_div_ps(_mm_mul_ps(s, A), _mm_set1_ps(64.0f));
-    e.b = _mm_div_ps(_mm_mul_ps(s, B), _mm_set1_ps(64.0f));
+    // Dividing by 64 and multiplying by 1 / 64 round the same exact value.
+    e.a = _mm_mul_ps(_mm_mul_ps(s, A), _mm_set1_ps(1.0f / 64.0f));
+    e.b = _mm_mul_ps(_mm_mul_ps(s, B), _mm_set1_ps(1.0f / 64.0f));
     __m128 centre = _mm_mul_ps(_mm_set1_ps(63.5f), _mm_add_ps(e.a, e.b));
     __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(Abs(e.a), Abs(e.b)));
     e.c = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(s, C), centre), half), _mm_set1_ps(0.01f));
@@ -322,6 +360,9 @@ EdgeFunctions MakeEdgeFunctions(const ClipQuad& quad, bool winding)
     e.maxX = _mm_and_ps(aPositive, three);
     e.minY = _mm_andnot_ps(bPositive, three);
     e.maxY = _mm_and_ps(bPositive, three);
+    SpreadLanes(e.a, e.ak);
+    SpreadLanes(e.b, e.bk);
+    SpreadLanes(e.c, e.ck);
     return e;
 }
 
@@ -333,8 +374,12 @@ enum BlockCoverage
 };
 
 // The extremes of E over a square of pixels from (x, y) with side 4 (scale
-// 1) or 16 (scale 5: offsets 0 or 15).
-BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float scale, bool tile)
+// 1) or 16 (scale 5: offsets 0 or 15). Each rounding step of E is monotonic
+// in x and y, so the corners give the extremes of the computed E too. For a
+// partial square, crossing gets the edges (bit k for edge k) that some pixel
+// may lie outside of; every pixel lies inside the others.
+inline BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float scale, bool tile,
+                                    uint32_t& crossing)
 {
     __m128 fx = _mm_set1_ps(float(x)), fy = _mm_set1_ps(float(y)), s = _mm_set1_ps(scale);
     __m128 lo = e.At(_mm_add_ps(fx, _mm_mul_ps(e.minX, s)), _mm_add_ps(fy, _mm_mul_ps(e.minY, s)));
@@ -350,49 +395,62 @@ BlockCoverage ClassifySquare(const EdgeFunctions& e, int32_t x, int32_t y, float
     }
     if (_mm_movemask_ps(_mm_cmpge_ps(lo, zero)) != 0)
         return kCoverNone;
-    if (_mm_movemask_ps(_mm_cmplt_ps(hi, zero)) == 15)
+    const uint32_t inside = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(hi, zero)));
+    if (inside == 15)
         return kCoverAll;
+    crossing = ~inside & 15u;
     return kCoverPartial;
 }
 
+// A region's masks addressed by block (bx in 4-pixel columns, by in rows).
+struct MaskGrid
+{
+    uint16_t* m_Masks;
+    int32_t m_Stride, m_X0, m_Y0;
+    MaskGrid(const CoveragePool& pool, const CoverageRegion& region)
+        : m_Masks(region.Masks(pool)), m_Stride(2 * (region.x1 - region.x0)), m_X0(2 * region.x0), m_Y0(region.y0)
+    {
+    }
+    // Row by's masks, indexed by bx - m_X0.
+    uint16_t* Row(int32_t by) const { return m_Masks + m_Stride * (by - m_Y0); }
+};
+
 struct QuadRaster
 {
-    const CoveragePool& pool;
-    const CoverageRegion& target;
-    const CoverageRegion& source;
     const EdgeFunctions& edges;
     bool changed = false;
 
-    void Whole(int32_t bx, int32_t by)
+    // A block of the full mask never takes a new bit, so it is never written.
+    void Add(uint16_t& target, uint16_t bits)
     {
-        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), source.Mask(pool, uint32_t(bx), uint32_t(by)));
-    }
-    // Whether the source holds pixels of the block that the target lacks:
-    // without any, no edge needs evaluating.
-    bool CanAdd(int32_t bx, int32_t by) const
-    {
-        return (source.Mask(pool, uint32_t(bx), uint32_t(by)) & ~target.Mask(pool, uint32_t(bx), uint32_t(by))) != 0;
-    }
-    void Exact(int32_t bx, int32_t by)
-    {
-        if (!CanAdd(bx, by))
+        uint16_t added = uint16_t(bits & ~target);
+        if (added == 0)
             return;
-        uint16_t bits = uint16_t(edges.BlockMask(bx, by) & source.Mask(pool, uint32_t(bx), uint32_t(by)));
-        changed |= OrBlock(pool, target, uint32_t(bx), uint32_t(by), bits);
+        target = uint16_t(target | added);
+        changed = true;
     }
-    void Tested(int32_t bx, int32_t by)
+    void Whole(uint16_t& target, uint16_t source) { Add(target, source); }
+    // Without source pixels that the target lacks, no edge needs evaluating.
+    void Exact(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
     {
-        if (!CanAdd(bx, by))
+        if ((source & ~target) == 0)
             return;
-        switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false))
+        Add(target, uint16_t(edges.BlockMask(bx, by) & source));
+    }
+    void Tested(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
+    {
+        if ((source & ~target) == 0)
+            return;
+        uint32_t crossing = 15;
+        switch (ClassifySquare(edges, 4 * bx, 4 * by, 1.0f, false, crossing))
         {
         case kCoverNone:
             break;
         case kCoverAll:
-            Whole(bx, by);
+            Add(target, source);
             break;
         case kCoverPartial:
-            Exact(bx, by);
+            Add(target, uint16_t(edges.BlockMask(bx, by, crossing) & source));
             break;
         }
     }
@@ -415,36 +473,51 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     if (bx1 <= bx0 || by1 <= by0)
         return false;
     EdgeFunctions edges = MakeEdgeFunctions(quad, winding);
-    QuadRaster raster{pool, *this, source, edges};
+    QuadRaster raster{edges};
+    const MaskGrid targetGrid(pool, *this), sourceGrid(pool, source);
     int32_t n = (bx1 - bx0) * (by1 - by0);
     if (n <= 10)
     {
         for (int32_t by = by0; by < by1; ++by)
+        {
+            uint16_t* target = targetGrid.Row(by);
+            const uint16_t* from = sourceGrid.Row(by);
             for (int32_t bx = bx0; bx < bx1; ++bx)
-                raster.Exact(bx, by);
+                raster.Exact(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
+        }
     }
     else if (n <= 40)
     {
         for (int32_t by = by0; by < by1; ++by)
+        {
+            uint16_t* target = targetGrid.Row(by);
+            const uint16_t* from = sourceGrid.Row(by);
             for (int32_t bx = bx0; bx < bx1; ++bx)
-                raster.Tested(bx, by);
+                raster.Tested(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
+        }
     }
     else
     {
         for (int32_t ty = by0 >> 2; ty <= (by1 - 1) >> 2; ++ty)
             for (int32_t tx = bx0 >> 2; tx <= (bx1 - 1) >> 2; ++tx)
             {
-                BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true);
+                uint32_t crossing = 15;
+                BlockCoverage tile = ClassifySquare(edges, 16 * tx, 16 * ty, 5.0f, true, crossing);
                 if (tile == kCoverNone)
                     continue;
+                const int32_t cx0 = maxOf(4 * tx, bx0), cx1 = minOf(4 * tx + 4, bx1);
                 for (int32_t by = maxOf(4 * ty, by0); by < minOf(4 * ty + 4, by1); ++by)
-                    for (int32_t bx = maxOf(4 * tx, bx0); bx < minOf(4 * tx + 4, bx1); ++bx)
+                {
+                    uint16_t* target = targetGrid.Row(by);
+                    const uint16_t* from = sourceGrid.Row(by);
+                    for (int32_t bx = cx0; bx < cx1; ++bx)
                     {
                         if (tile == kCoverAll)
-                            raster.Whole(bx, by);
+                            raster.Whole(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0]);
                         else
-                            raster.Tested(bx, by);
+                            raster.Tested(target[bx - targetGrid.m_X0], from[bx - sourceGrid.m_X0], bx, by);
                     }
+                }
             }
     }
     return raster.changed;
@@ -480,10 +553,8 @@ bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, c
                 continue;
             if (samples == nullptr)
                 return true;
-            const float* tile = samples + 16 * tx + 512 * ty;
-            for (uint32_t bits = m; bits != 0; bits &= bits - 1)
-                if (tile[__builtin_ctz(bits)] >= d)
-                    return true;
+            if (TileReaches(samples + 16 * tx + 512 * ty, m, _mm_set1_ps(d)))
+                return true;
         }
     }
     return false;
@@ -495,42 +566,41 @@ void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, f
         return;
     bool deepest = d >= writer.m_Largest;
     writer.m_Largest = deepest ? d : writer.m_Largest;
-    // Lane masks of the four pixels of a tile row, by the row's four bits.
-    static const uint32_t kRowLanes[16][4] = {
-        {0, 0, 0, 0}, {~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {~0u, ~0u, 0, 0},
-        {0, 0, ~0u, 0}, {~0u, 0, ~0u, 0}, {0, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, 0},
-        {0, 0, 0, ~0u}, {~0u, 0, 0, ~0u}, {0, ~0u, 0, ~0u}, {~0u, ~0u, 0, ~0u},
-        {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
     const __m128 depth = _mm_set1_ps(d);
+    const int32_t columns = 2 * (x1 - x0);
+    const uint16_t* masks = Masks(pool);
     for (int32_t by = y0; by < y1; ++by)
-        for (int32_t tx = 2 * x0; tx < 2 * x1; ++tx)
+    {
+        const uint16_t* row = masks + columns * (by - y0);
+        float* tiles = writer.m_Samples + 512 * by + 32 * x0;
+        for (int32_t i = 0; i < columns; ++i)
         {
-            uint16_t m = Mask(pool, uint32_t(tx), uint32_t(by));
+            const uint16_t m = row[i];
             if (m == 0)
                 continue;
-            float* tile = writer.m_Samples + 16 * tx + 512 * by;
+            float* tile = tiles + 16 * i;
             if (m == 0xFFFF && deepest)
             {
                 // No sample can be deeper than the deepest depth written.
-                for (int row = 0; row < 4; ++row)
-                    _mm_storeu_ps(tile + 4 * row, depth);
+                _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
+                _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
                 continue;
             }
+            // max(d, sample) in the lanes of m, the sample elsewhere.
             if (m == 0xFFFF)
             {
-                for (int row = 0; row < 4; ++row)
-                    _mm_storeu_ps(tile + 4 * row, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * row)));
+                for (int r = 0; r < 4; ++r)
+                    _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
                 continue;
             }
-            for (int row = 0; row < 4; ++row)
+            const MaskedTile t(m);
+            for (int r = 0; r < 4; ++r)
             {
-                uint32_t bits = (m >> (4 * row)) & 0xF;
-                if (bits == 0)
-                    continue;
-                __m128 lanes = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kRowLanes[bits])));
-                __m128 sample = _mm_loadu_ps(tile + 4 * row);
-                __m128 deeper = _mm_max_ps(depth, sample);
-                _mm_storeu_ps(tile + 4 * row, _mm_or_ps(_mm_and_ps(lanes, deeper), _mm_andnot_ps(lanes, sample)));
+                const __m128 sample = _mm_loadu_ps(tile + 4 * r);
+                const __m128 deeper = _mm_max_ps(depth, sample);
+                _mm_storeu_ps(tile + 4 * r,
+                              _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
             }
         }
+    }
 }

@@ -38,6 +38,8 @@ struct CoveragePool
     // Bits 0-1023 for the units, set = in use; word 32 all ones so that no run
     // passes the end.
     uint32_t m_Bitmap[kCoverageBitmapWords];
+    // Every unit below this one is in use: first-fit searches start here.
+    uint32_t m_FirstFree;
     alignas(16) uint8_t m_Units[kCoverageUnits][kCoverageUnitBytes];
     const uint16_t* m_FullMask;
 
@@ -118,6 +120,38 @@ struct CoverageRegion
     void WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const;
 };
 static_assert(sizeof(CoverageRegion) == 8, "a region is 8 bytes: its masks are an offset, not a pointer");
+
+// The lanes of a 4 x 4 tile's rows whose bits are set in m (bit c + 4 r for
+// row r's pixel c), all bits set in each such lane; no loop, no branch.
+struct MaskedTile
+{
+    __m128 lanes[4];
+    explicit MaskedTile(uint16_t m)
+    {
+        const __m128i bits = _mm_set1_epi32(m);
+        const __m128i row0 = _mm_setr_epi32(1, 2, 4, 8), row1 = _mm_slli_epi32(row0, 4), row2 = _mm_slli_epi32(row0, 8),
+                      row3 = _mm_slli_epi32(row0, 12);
+        lanes[0] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row0), row0));
+        lanes[1] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row1), row1));
+        lanes[2] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row2), row2));
+        lanes[3] = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, row3), row3));
+    }
+};
+
+// Whether some pixel of m in the tile's 16 samples (4 x 4, row after row)
+// has a sample of at least d: one comparison per tile row; a whole tile ors
+// the rows' answers, a part of one keeps m's bits of them.
+inline bool TileReaches(const float* tile, uint16_t m, __m128 d)
+{
+    __m128 r0 = _mm_cmpge_ps(_mm_loadu_ps(tile), d), r1 = _mm_cmpge_ps(_mm_loadu_ps(tile + 4), d);
+    __m128 r2 = _mm_cmpge_ps(_mm_loadu_ps(tile + 8), d), r3 = _mm_cmpge_ps(_mm_loadu_ps(tile + 12), d);
+    if (m == 0xFFFF)
+        return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
+    // The rows' answers as the tile's 16 pixel bits, kept where m is set.
+    const uint32_t reach = uint32_t(_mm_movemask_ps(r0)) | (uint32_t(_mm_movemask_ps(r1)) << 4) |
+                           (uint32_t(_mm_movemask_ps(r2)) << 8) | (uint32_t(_mm_movemask_ps(r3)) << 12);
+    return (reach & m) != 0;
+}
 
 // Edge masks of partial 4 x 4 blocks, indexed by the pixel coordinate & 3.
 extern const uint16_t kLeftEdgeMasks[4];

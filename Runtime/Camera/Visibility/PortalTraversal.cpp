@@ -428,26 +428,26 @@ void PortalTraversal::ProcessPortals(CellEntry* entry, uint16_t& waiting)
         {
             PortalQuad quad;
             DequantisePortal(m_TileMin, m_TileMax, 0.0f, p.m_Words, quad);
-            // Corners in order around the rectangle.
-            const float* ring[4] = {quad.m_Corners[0], quad.m_Corners[3], quad.m_Corners[1], quad.m_Corners[2]};
-            ClipVertex vertices[4];
-            alignas(16) float x[4], y[4], w[4];
-            bool behindCamera = false;
-            for (int k = 0; k < 4; ++k)
+            // Corners in order around the rectangle, one lane each, through
+            // the clip rows as ToClip takes them, term after term.
+            const float(*c)[3] = quad.m_Corners;
+            const __m128 px = _mm_setr_ps(c[0][0], c[3][0], c[1][0], c[2][0]);
+            const __m128 py = _mm_setr_ps(c[0][1], c[3][1], c[1][1], c[2][1]);
+            const __m128 pz = _mm_setr_ps(c[0][2], c[3][2], c[1][2], c[2][2]);
+            __m128 v[4];
+            for (int r = 0; r < 4; ++r)
             {
-                ClipVertex v = ToClip(frustum, ring[k]);
-                vertices[k] = v;
-                x[k] = v.x;
-                y[k] = v.y;
-                w[k] = v.w;
-                behindCamera = behindCamera || !(v.w > 0.0f);
+                const float* row = frustum.m_Rows[r];
+                v[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(row[0]), px), _mm_mul_ps(_mm_set1_ps(row[1]), py)),
+                                             _mm_mul_ps(_mm_set1_ps(row[2]), pz)),
+                                  _mm_set1_ps(row[3]));
             }
             bool behindNear;
-            rect = QuadPixelRect(frustum, vertices, behindNear);
+            rect = QuadPixelRect(frustum, v[0], v[1], v[2], v[3], behindNear);
             // A quad with a corner at or behind the camera has no projected
             // edges: its whole rectangle counts.
-            useQuad = !behindCamera;
-            clip = ClipQuad{_mm_load_ps(x), _mm_load_ps(y), _mm_load_ps(w)};
+            useQuad = _mm_movemask_ps(_mm_cmpgt_ps(v[3], _mm_setzero_ps())) == 0xF;
+            clip = ClipQuad{v[0], v[1], v[3]};
         }
         else
         {

@@ -168,6 +168,14 @@ void QueryFrustum::Setup(OcclusionCamera& camera, float margin, int32_t splitInd
         m_PlaneList.m_Indices[p] = int32_t(p);
     }
     m_PlaneList.m_Count = m_PlaneCount;
+    for (uint32_t p = 0; p < 6; ++p)
+        for (int i = 0; i < 4; ++i)
+        {
+            m_GroupPlanes[p >> 2][i][p & 3] = m_MaskedPlanes[p].m_Plane[i];
+            if (i < 3)
+                m_GroupMasks[p >> 2][i][p & 3] = m_MaskedPlanes[p].m_Mask[i];
+        }
+    m_GroupedPlanes = 6;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
         {

@@ -64,6 +64,14 @@ struct alignas(16) QueryFrustum
     int32_t m_SplitRect[4]; // x0, y0, x1, y1 in screen units
     alignas(16) float m_SplitMin[4]; // (x0, y0, x0, y0)
     float m_SplitMax[4];             // (x1, y1, x1, y1)
+    // The six main planes' masked forms turned for tests of the whole list,
+    // four planes to a group, one plane per lane: each plane's x, y, z and w,
+    // then its masks for x, y and z. The second group's last two lanes hold
+    // no plane (all zero). m_GroupedPlanes is 6 once Setup made them, 0 in a
+    // frustum typed by hand.
+    alignas(16) float m_GroupPlanes[2][4][4];
+    uint32_t m_GroupMasks[2][3][4];
+    uint32_t m_GroupedPlanes;
 
     // An identity clip matrix and everything else zero, as a fresh depth
     // buffer holds it.

@@ -186,8 +186,11 @@ PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY
 // with the pixel rectangle (PixelRectFromNdc's rule, clamped in floats) and
 // the nearest corner's depth when every corner lies in front of the near
 // plane with a usable w and a number for each coordinate.
-bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3], uint32_t bias,
-                       PixelRect& rect, float& nearestDepth)
+// Inlined into both callers: the query's object test and the bounds test
+// run it for every box.
+__attribute__((always_inline)) inline bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3],
+                                                             const float boxMax[3], uint32_t bias, PixelRect& rect,
+                                                             float& nearestDepth)
 {
     const __m128 xs = _mm_setr_ps(boxMin[0], boxMax[0], boxMin[0], boxMax[0]);
     const __m128 ys = _mm_setr_ps(boxMin[1], boxMin[1], boxMax[1], boxMax[1]);
@@ -197,34 +200,53 @@ bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const
     const float* n = frustum.m_Planes[kQueryPlaneNear];
     const int nearestLane = (n[0] > 0.0f ? 0 : 1) | (n[1] > 0.0f ? 0 : 2);
     const int nearestFace = n[2] > 0.0f ? 0 : 1;
-    __m128 lowX = _mm_set1_ps(kVisibilityFloatMax), lowY = lowX;
-    __m128 highX = _mm_set1_ps(-kVisibilityFloatMax), highY = highX;
-    __m128 ok = _mm_cmpeq_ps(zero, zero);
+    // Each row's four entries spread over the lanes once for both faces; the
+    // x and y terms, summed first, are the same for both. Written out with
+    // no loop, so that the compiler keeps the rows in registers.
+    const __m128 row0 = _mm_load_ps(frustum.m_Rows[0]), row1 = _mm_load_ps(frustum.m_Rows[1]);
+    const __m128 row2 = _mm_load_ps(frustum.m_Rows[2]), row3 = _mm_load_ps(frustum.m_Rows[3]);
+    auto lane = [](__m128 v, int i) {
+        switch (i)
+        {
+        case 0:
+            return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        case 1:
+            return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        case 2:
+            return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        default:
+            return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        }
+    };
+    const __m128 xy0 = _mm_add_ps(_mm_mul_ps(lane(row0, 0), xs), _mm_mul_ps(lane(row0, 1), ys));
+    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(lane(row1, 0), xs), _mm_mul_ps(lane(row1, 1), ys));
+    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(lane(row2, 0), xs), _mm_mul_ps(lane(row2, 1), ys));
+    const __m128 xy3 = _mm_add_ps(_mm_mul_ps(lane(row3, 0), xs), _mm_mul_ps(lane(row3, 1), ys));
+    const __m128 z0 = lane(row0, 2), z1 = lane(row1, 2), z2 = lane(row2, 2), z3 = lane(row3, 2);
+    const __m128 w0 = lane(row0, 3), w1 = lane(row1, 3), w2 = lane(row2, 3), w3 = lane(row3, 3);
+    const __m128 minimumZ = _mm_set1_ps(boxMin[2]), maximumZ = _mm_set1_ps(boxMax[2]);
+    // Clip x, y, z, w of the minimum z face's corners (a) and the maximum's (b).
+    const __m128 ax = _mm_add_ps(_mm_add_ps(xy0, _mm_mul_ps(z0, minimumZ)), w0);
+    const __m128 ay = _mm_add_ps(_mm_add_ps(xy1, _mm_mul_ps(z1, minimumZ)), w1);
+    const __m128 az = _mm_add_ps(_mm_add_ps(xy2, _mm_mul_ps(z2, minimumZ)), w2);
+    const __m128 aw = _mm_add_ps(_mm_add_ps(xy3, _mm_mul_ps(z3, minimumZ)), w3);
+    const __m128 bx = _mm_add_ps(_mm_add_ps(xy0, _mm_mul_ps(z0, maximumZ)), w0);
+    const __m128 by = _mm_add_ps(_mm_add_ps(xy1, _mm_mul_ps(z1, maximumZ)), w1);
+    const __m128 bz = _mm_add_ps(_mm_add_ps(xy2, _mm_mul_ps(z2, maximumZ)), w2);
+    const __m128 bw = _mm_add_ps(_mm_add_ps(xy3, _mm_mul_ps(z3, maximumZ)), w3);
+    __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(az, zero), _mm_cmpgt_ps(aw, minimumW)),
+                           _mm_and_ps(_mm_cmpge_ps(bz, zero), _mm_cmpgt_ps(bw, minimumW)));
+    const __m128 anx = _mm_div_ps(ax, aw), any = _mm_div_ps(ay, aw);
+    const __m128 bnx = _mm_div_ps(bx, bw), bny = _mm_div_ps(by, bw);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_and_ps(_mm_cmpord_ps(anx, anx), _mm_cmpord_ps(any, any)),
+                                   _mm_and_ps(_mm_cmpord_ps(bnx, bnx), _mm_cmpord_ps(bny, bny))));
+    // Folded from the largest float as the bounds of the general form are.
+    const __m128 largest = _mm_set1_ps(kVisibilityFloatMax), smallest = _mm_set1_ps(-kVisibilityFloatMax);
+    const __m128 lowX = _mm_min_ps(_mm_min_ps(largest, anx), bnx), lowY = _mm_min_ps(_mm_min_ps(largest, any), bny);
+    const __m128 highX = _mm_max_ps(_mm_max_ps(smallest, anx), bnx), highY = _mm_max_ps(_mm_max_ps(smallest, any), bny);
     alignas(16) float nearestZ[4], nearestW[4];
-    for (int face = 0; face < 2; ++face)
-    {
-        const __m128 zs = _mm_set1_ps(face == 0 ? boxMin[2] : boxMax[2]);
-        __m128 c[4];
-        for (int r = 0; r < 4; ++r)
-        {
-            const float* row = frustum.m_Rows[r];
-            c[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(row[0]), xs), _mm_mul_ps(_mm_set1_ps(row[1]), ys)),
-                                         _mm_mul_ps(_mm_set1_ps(row[2]), zs)),
-                              _mm_set1_ps(row[3]));
-        }
-        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(c[2], zero), _mm_cmpgt_ps(c[3], minimumW)));
-        const __m128 x = _mm_div_ps(c[0], c[3]), y = _mm_div_ps(c[1], c[3]);
-        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(x, x), _mm_cmpord_ps(y, y)));
-        lowX = _mm_min_ps(lowX, x);
-        lowY = _mm_min_ps(lowY, y);
-        highX = _mm_max_ps(highX, x);
-        highY = _mm_max_ps(highY, y);
-        if (face == nearestFace)
-        {
-            _mm_store_ps(nearestZ, c[2]);
-            _mm_store_ps(nearestW, c[3]);
-        }
-    }
+    _mm_store_ps(nearestZ, nearestFace == 0 ? az : bz);
+    _mm_store_ps(nearestW, nearestFace == 0 ? aw : bw);
     if (_mm_movemask_ps(ok) != 0xF)
         return false;
     rect = LaneBoundsToRect(frustum, lowX, lowY, highX, highY, bias);
@@ -234,14 +256,34 @@ bool ProjectBoxInFront(const QueryFrustum& frustum, const float boxMin[3], const
 }
 } // namespace
 
-PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
-                                      uint32_t bias, float& nearestDepth)
+namespace
+{
+// The rectangle and nearest depth; with rectWhenNear false no rectangle is
+// made for a box reaching the near plane.
+__attribute__((always_inline)) inline PixelRect BoxRectAndDepth(const QueryFrustum& frustum, const float boxMin[3],
+                                                                const float boxMax[3], uint32_t bias,
+                                                                float& nearestDepth, bool rectWhenNear)
 {
     PixelRect rect;
     if (ProjectBoxInFront(frustum, boxMin, boxMax, bias, rect, nearestDepth))
         return rect;
     nearestDepth = NearestBoxDepth(frustum, boxMin, boxMax);
+    if (nearestDepth == 0.0f && !rectWhenNear)
+        return PixelRect{0, 0, 0, 0};
     return BoxPixelRect(frustum, boxMin, boxMax, bias);
+}
+} // namespace
+
+PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                      uint32_t bias, float& nearestDepth)
+{
+    return BoxRectAndDepth(frustum, boxMin, boxMax, bias, nearestDepth, true);
+}
+
+PixelRect BoxPixelRectBeyondNear(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                  uint32_t bias, float& nearestDepth)
+{
+    return BoxRectAndDepth(frustum, boxMin, boxMax, bias, nearestDepth, false);
 }
 
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear)
@@ -254,12 +296,17 @@ PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], 
 
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear)
 {
-    // All four corners in front of the near plane: their projections bound
-    // it. Divided as the general form divides, so both give the same pixels.
     const __m128 x = _mm_setr_ps(vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x);
     const __m128 y = _mm_setr_ps(vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y);
     const __m128 z = _mm_setr_ps(vertices[0].z, vertices[1].z, vertices[2].z, vertices[3].z);
     const __m128 w = _mm_setr_ps(vertices[0].w, vertices[1].w, vertices[2].w, vertices[3].w);
+    return QuadPixelRect(frustum, x, y, z, w, behindNear);
+}
+
+PixelRect QuadPixelRect(const QueryFrustum& frustum, __m128 x, __m128 y, __m128 z, __m128 w, bool& behindNear)
+{
+    // All four corners in front of the near plane: their projections bound
+    // it. Divided as the general form divides, so both give the same pixels.
     const __m128 nx = _mm_div_ps(x, w), ny = _mm_div_ps(y, w);
     __m128 ok = _mm_and_ps(_mm_cmpge_ps(z, _mm_setzero_ps()), _mm_cmpgt_ps(w, _mm_set1_ps(kMinimumW)));
     ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(nx, nx), _mm_cmpord_ps(ny, ny)));
@@ -268,6 +315,10 @@ PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4
         behindNear = false;
         return LaneBoundsToRect(frustum, nx, ny, nx, ny, kPortalRectBias);
     }
+    alignas(16) float xs[4], ys[4], zs[4], ws[4];
+    _mm_store_ps(xs, x), _mm_store_ps(ys, y), _mm_store_ps(zs, z), _mm_store_ps(ws, w);
+    const ClipVertex vertices[4] = {
+        {xs[0], ys[0], zs[0], ws[0]}, {xs[1], ys[1], zs[1], ws[1]}, {xs[2], ys[2], zs[2], ws[2]}, {xs[3], ys[3], zs[3], ws[3]}};
     float lo[2], hi[2];
     if (!VisibleNdcBounds(vertices, 4, kQuadEdges, 4, lo, hi, behindNear))
         return PixelRect{0, 0, 0, 0};

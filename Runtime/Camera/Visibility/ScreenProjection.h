@@ -14,6 +14,8 @@
 //
 // Stateless; any thread.
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
@@ -59,10 +61,16 @@ PixelRect BoxPixelRect(const QueryFrustum& frustum, const float boxMin[3], const
 // corners gives both; otherwise the general cut answers.
 PixelRect BoxPixelRectAndNearestDepth(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
                                       uint32_t bias, float& nearestDepth);
+// The same, but with no rectangle (an empty one) when the nearest depth is 0:
+// a box reaching the near plane is seen wherever it lands.
+PixelRect BoxPixelRectBeyondNear(const QueryFrustum& frustum, const float boxMin[3], const float boxMax[3],
+                                  uint32_t bias, float& nearestDepth);
 // The same for a flat quad given by its corners in order around it.
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const float corners[4][3], bool& behindNear);
 // The same from the corners already in clip space.
 PixelRect QuadPixelRect(const QueryFrustum& frustum, const ClipVertex vertices[4], bool& behindNear);
+// The same from the corners' clip x, y, z and w, one lane per corner.
+PixelRect QuadPixelRect(const QueryFrustum& frustum, __m128 x, __m128 y, __m128 z, __m128 w, bool& behindNear);
 
 // Depth z / w of the box corner nearest along the view direction: 0 when it
 // lies at or behind the near plane (or is not a number).

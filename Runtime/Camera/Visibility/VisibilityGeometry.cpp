@@ -341,18 +341,68 @@ bool BoxInsidePlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const P
     return !minimum.BelowZero();
 }
 
-bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list)
+namespace
+{
+// The box grown by the frustum's expansion vector, and whether it reaches the
+// frustum's bounds on every axis.
+__attribute__((always_inline)) inline bool GrownBoxInBounds(const QueryFrustum& frustum, __m128 a, __m128 b, __m128& low,
+                                                            __m128& high)
 {
     __m128 e = _mm_load_ps(frustum.m_Margin);
-    __m128 low = _mm_sub_ps(a, e);
-    __m128 high = _mm_add_ps(b, e);
+    low = _mm_sub_ps(a, e);
+    high = _mm_add_ps(b, e);
     int outside = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(frustum.m_BoundsMin)),
                                             _mm_cmpgt_ps(low, _mm_load_ps(frustum.m_BoundsMax))));
-    if ((outside & 7) != 0)
+    return (outside & 7) == 0;
+}
+} // namespace
+
+bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list)
+{
+    __m128 low, high;
+    if (!GrownBoxInBounds(frustum, a, b, low, high))
         return false;
     RunningMinimum minimum;
     const PlaneIndexList& planes = list != nullptr ? *list : frustum.m_PlaneList;
     for (uint32_t i = 0; i < planes.m_Count; ++i)
+    {
+        const MaskedPlane& plane = frustum.m_MaskedPlanes[planes.m_Indices[i]];
+        minimum.Add(MaskedDot(_mm_load_ps(plane.m_Plane), LoadMask(plane.m_Mask), high, low));
+    }
+    return !minimum.BelowZero();
+}
+
+bool BoxTouchesFrustum(const QueryFrustum& frustum, __m128 a, __m128 b)
+{
+    const PlaneIndexList& planes = frustum.m_PlaneList;
+    if (frustum.m_GroupedPlanes != 6 || planes.m_Count < 6)
+        return BoxTouchesPlaneList(frustum, a, b, nullptr);
+    __m128 low, high;
+    if (!GrownBoxInBounds(frustum, a, b, low, high))
+        return false;
+    // Lane k of a group is MaskedDot of its plane k: (x + y) + (z + w), where
+    // the w term is the plane's w (the points' w is 1, the margin's 0).
+    const __m128 hx = _mm_shuffle_ps(high, high, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 hy = _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 hz = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 lx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 ly = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 lz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
+    auto select = [](__m128 mask, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(mask, x), _mm_andnot_ps(mask, y)); };
+    auto sums = [&](int g) {
+        const float(*p)[4] = frustum.m_GroupPlanes[g];
+        const uint32_t(*m)[4] = frustum.m_GroupMasks[g];
+        const __m128 x = _mm_mul_ps(select(LoadMask(m[0]), hx, lx), _mm_load_ps(p[0]));
+        const __m128 y = _mm_mul_ps(select(LoadMask(m[1]), hy, ly), _mm_load_ps(p[1]));
+        const __m128 z = _mm_mul_ps(select(LoadMask(m[2]), hz, lz), _mm_load_ps(p[2]));
+        return _mm_add_ps(_mm_add_ps(x, y), _mm_add_ps(z, _mm_load_ps(p[3])));
+    };
+    // Below 0 on some plane rejects; a NaN never does (nor do the empty lanes).
+    const __m128 zero = _mm_setzero_ps();
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(sums(0), zero), _mm_cmplt_ps(sums(1), zero))) != 0)
+        return false;
+    RunningMinimum minimum;
+    for (uint32_t i = 6; i < planes.m_Count; ++i)
     {
         const MaskedPlane& plane = frustum.m_MaskedPlanes[planes.m_Indices[i]];
         minimum.Add(MaskedDot(_mm_load_ps(plane.m_Plane), LoadMask(plane.m_Mask), high, low));

@@ -69,6 +69,10 @@ bool BoxInsidePlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const P
 // The box grown by the expansion vector must touch the frustum's bounds and
 // every listed plane (the frustum's own list when none is given).
 bool BoxTouchesPlaneList(const QueryFrustum& frustum, __m128 a, __m128 b, const PlaneIndexList* list = nullptr);
+// BoxTouchesPlaneList over the frustum's whole list, the six main planes
+// tested four at a time through the grouped planes when Setup made them:
+// the same sums in the same order, so the same answer.
+bool BoxTouchesFrustum(const QueryFrustum& frustum, __m128 a, __m128 b);
 bool PlanesCrossingBox(const QueryFrustum& frustum, __m128 a, __m128 b, __m128 c, PlaneIndexList& out);
 
 // Overlap and distance.
