@@ -33,6 +33,10 @@ struct Failure
 };
 std::mutex s_FailureLock;
 Failure s_Failures[kOperationCount];
+// Set (under the lock, then published) once a failure is injected, cleared
+// with the failures: calls made while none is armed skip the lock, which
+// every call of a computation would otherwise take.
+std::atomic<bool> s_FailuresArmed{false};
 
 std::atomic<CallObserver> s_Observer{nullptr};
 
@@ -42,6 +46,8 @@ int Enter(Operation operation)
     s_CallCounts[operation].fetch_add(1, std::memory_order_relaxed);
     if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
         observer(operation);
+    if (!s_FailuresArmed.load(std::memory_order_acquire))
+        return 0;
     std::lock_guard<std::mutex> lock(s_FailureLock);
     Failure& failure = s_Failures[operation];
     if (failure.times == 0)
@@ -121,6 +127,8 @@ void InjectFailure(Operation operation, int code, int skip, int times)
 {
     std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Failures[operation] = Failure{code, skip, times};
+    if (times != 0)
+        s_FailuresArmed.store(true, std::memory_order_release);
 }
 
 void SetCallObserver(CallObserver observer)
@@ -133,6 +141,7 @@ void ClearFailures()
     std::lock_guard<std::mutex> lock(s_FailureLock);
     for (Failure& failure : s_Failures)
         failure = Failure();
+    s_FailuresArmed.store(false, std::memory_order_release);
 }
 
 // ---- engine ----
@@ -426,6 +435,13 @@ int Compute(Handle* handle, uint32_t reserved)
         s_ComputedOutputs.fetch_add(1, std::memory_order_relaxed);
         if (context->outputComputed)
             context->outputComputed(handle, unsigned(outputIndex), context->owner);
+    }
+    // The request list's storage goes back to the handle for the next
+    // computation's requests, unless a callback pushed new ones meanwhile.
+    if (handle->requests.empty())
+    {
+        requests.clear();
+        handle->requests.swap(requests);
     }
     return kOk;
 }

@@ -13,6 +13,13 @@
 // would, but wait on a signal the worker gives after each pass, so that a
 // wait for many materials is not paced by the sleeps: with the worker's 40
 // jobs a wake, a thousand materials would otherwise take 25 sleeps.
+//
+// While a wait runs, the worker and the waiting thread hand work to each
+// other at every pass (the worker's progress, the wait's next Update): each
+// looks for the other's signal for a moment before it sleeps. A pass is a
+// few tens of microseconds, and waking a sleeping thread costs both sides a
+// system call and the scheduler's latency, on a loaded machine more than the
+// pass itself. The worker only looks when jobs are left for its next pass.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
@@ -34,6 +41,30 @@ using namespace ProceduralKit;
 namespace
 {
 SubstanceSystem* s_System = nullptr;
+
+// About a pass of the worker's, on current processors.
+const int kSpinsBeforeSleeping = 2000;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Takes a count of the semaphore when one comes within the spins.
+bool SpinForSignal(Semaphore& semaphore)
+{
+    for (int spin = 1; spin <= kSpinsBeforeSleeping; ++spin)
+    {
+        if (semaphore.TryWaitForSignal())
+            return true;
+        CpuRelax();
+        if ((spin & 255) == 0)
+            PlatformYieldThread();
+    }
+    return false;
+}
 } // namespace
 
 int& SubstanceJobList::Count(const SubstanceJob* job) const
@@ -209,6 +240,11 @@ SubstanceSystem::~SubstanceSystem()
     {
         list->DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
+    while (SubstanceJob* job = m_KeptJobs)
+    {
+        m_KeptJobs = job->next;
+        delete job;
+    }
 }
 
 Mutex& SubstanceSystem::GetPackingLock()
@@ -216,10 +252,44 @@ Mutex& SubstanceSystem::GetPackingLock()
     return SubstancePackingLock();
 }
 
+SubstanceJob* SubstanceSystem::NewJob(ProceduralMaterialCore* material)
+{
+    SubstanceJob* job = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if ((job = m_KeptJobs))
+        {
+            m_KeptJobs = job->next;
+            --m_KeptJobCount;
+        }
+    }
+    if (!job)
+        job = new SubstanceJob();
+    job->material = material;
+    job->previous = job->next = nullptr;
+    return job;
+}
+
+// A thousand materials queued at once (a scene's worth) cycle through kept
+// records without a trip to the heap; the records beyond that are deleted.
 void SubstanceSystem::DestroyJob(SubstanceJob* job)
 {
     for (auto& entry : job->outputs)
         FreeSubstanceBlock(entry.second.data);
+    job->outputs.clear();
+    job->inputValues.clear();
+    job->material = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if (m_KeptJobCount < kKeptJobs)
+        {
+            job->previous = nullptr;
+            job->next = m_KeptJobs;
+            m_KeptJobs = job;
+            ++m_KeptJobCount;
+            return;
+        }
+    }
     delete job;
 }
 
@@ -231,9 +301,11 @@ bool SubstanceSystem::InPackQueue(const std::vector<ProceduralMaterialCore*>& qu
 void* SubstanceSystem::ThreadMain(void* user)
 {
     SubstanceSystem* system = static_cast<SubstanceSystem*>(user);
+    bool jobsLeft = false;
     while (!system->m_Thread.IsQuitSignaled())
     {
-        system->m_Wake.WaitForSignal();
+        if (!(jobsLeft && SpinForSignal(system->m_Wake)))
+            system->m_Wake.WaitForSignal();
         // Signals given before this wake make this one pass: a signal given
         // after the drain makes the next one, so none is lost.
         while (system->m_Wake.TryWaitForSignal())
@@ -248,6 +320,8 @@ void* SubstanceSystem::ThreadMain(void* user)
         // of them would be missed. At most 256 are kept; each only makes a
         // wait poll once more.
         system->m_Progress.Signal();
+        Mutex::AutoLock lock(system->m_QueueLock);
+        jobsLeft = !system->m_GenerationQueue.empty();
     }
     return nullptr;
 }
@@ -347,8 +421,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
             return;
         }
     }
-    SubstanceJob* job = new SubstanceJob();
-    job->material = material;
+    SubstanceJob* job = NewJob(material);
     Mutex::AutoLock lock(m_QueueLock);
     m_GenerationQueue.push_back(job);
 }
@@ -388,8 +461,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         material->ApplyInput(name, value);
         return;
     }
-    SubstanceJob* job = new SubstanceJob();
-    job->material = material;
+    SubstanceJob* job = NewJob(material);
     job->inputValues[name] = value;
     Mutex::AutoLock pending(m_PendingLock);
     m_PendingChanges.push_back(job);
@@ -566,7 +638,8 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
             if (progress->target)
                 *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
         }
-        m_Progress.WaitForSignal(1);
+        if (!SpinForSignal(m_Progress))
+            m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return true;
@@ -579,7 +652,8 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
     {
         if (CurrentThreadIsMainThread())
             Update(false);
-        m_Progress.WaitForSignal(1);
+        if (!SpinForSignal(m_Progress))
+            m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return false;
@@ -723,8 +797,11 @@ void SubstanceSystem::SetCurrentJobOutputs(const SubstanceOutputs& outputs)
         return;
     }
     for (auto& entry : m_CurrentJob->outputs)
-        if (!outputs.count(entry.first) || outputs.at(entry.first).data != entry.second.data)
+    {
+        auto kept = outputs.find(entry.first);
+        if (kept == outputs.end() || kept->second.data != entry.second.data)
             FreeSubstanceBlock(entry.second.data);
+    }
     m_CurrentJob->outputs = outputs;
 }
 
