@@ -67,7 +67,7 @@ bool SpinForSignal(Semaphore& semaphore)
 }
 } // namespace
 
-int& SubstanceJobList::Count(const SubstanceJob* job) const
+std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
 {
     return job->material->m_SystemJobCounts[m_Slot];
 }
@@ -96,9 +96,14 @@ SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
     return iterator(next);
 }
 
+bool SubstanceJobList::Holds(const ProceduralMaterialCore* material) const
+{
+    return material->m_SystemJobCounts[m_Slot].load() != 0;
+}
+
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
 {
-    if (material->m_SystemJobCounts[m_Slot] == 0)
+    if (!Holds(material))
         return nullptr;
     for (SubstanceJob* job = m_Head; job; job = job->next)
         if (job->material == material)
@@ -328,11 +333,8 @@ void* SubstanceSystem::ThreadMain(void* user)
 
 void SubstanceSystem::ProcessLoadingQueue()
 {
-    {
-        Mutex::AutoLock lock(m_PackQueueLock);
-        if (m_PackQueue.empty())
-            return;
-    }
+    if (m_PackQueueLength.load() == 0)
+        return;
     Mutex::AutoLock packing(SubstancePackingLock());
     std::vector<ProceduralMaterialCore*> copy;
     {
@@ -350,6 +352,7 @@ void SubstanceSystem::ProcessLoadingQueue()
         }
         Mutex::AutoLock lock(m_PackQueueLock);
         m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+        m_PackQueueLength = m_PackQueue.size();
     }
 }
 
@@ -364,6 +367,7 @@ void SubstanceSystem::ProcessNextJob()
         job = m_GenerationQueue.front();
         Mutex::AutoLock current(m_CurrentJobLock);
         m_CurrentJob = job;
+        m_CurrentMaterial = job->material;
         m_GenerationQueue.pop_front();
     }
     ProceduralMaterialCore* material = job->material;
@@ -386,6 +390,7 @@ void SubstanceSystem::ProcessNextJob()
     if (!integrate)
         DestroyJob(job);
     m_CurrentJob = nullptr;
+    m_CurrentMaterial = nullptr;
 }
 
 ProceduralMaterialCore* SubstanceSystem::GetCurrentJobMaterial()
@@ -406,11 +411,15 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
         QueueLoading(material);
         return;
     }
+    // Each list is searched under its lock only when the material has a job
+    // there: a list it has none in answers so without the lock.
+    if (m_GenerationQueue.Holds(material))
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (m_GenerationQueue.Find(material))
             return;
     }
+    if (m_PendingChanges.Holds(material))
     {
         Mutex::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -435,6 +444,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         material->ApplyInput(name, value);
         return;
     }
+    if (m_GenerationQueue.Holds(material))
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (SubstanceJob* job = m_GenerationQueue.Find(material))
@@ -443,6 +453,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
             return;
         }
     }
+    if (m_PendingChanges.Holds(material))
     {
         Mutex::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -452,6 +463,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         }
     }
     bool packing = false;
+    if (m_PackQueueLength.load() != 0)
     {
         Mutex::AutoLock lock(m_PackQueueLock);
         packing = InPackQueue(m_PackQueue, material);
@@ -486,6 +498,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterialCore* material)
     Mutex::AutoLock lock(m_PackQueueLock);
     if (!InPackQueue(m_PackQueue, material))
         m_PackQueue.push_back(material);
+    m_PackQueueLength = m_PackQueue.size();
 }
 
 void SubstanceSystem::QueueClearCache(ProceduralMaterialCore* material)
@@ -494,25 +507,23 @@ void SubstanceSystem::QueueClearCache(ProceduralMaterialCore* material)
     QueueSubstance(material);
 }
 
+// Without the lists' locks. A job only moves forward (pack queue, queue,
+// current job, integration list), and each move puts it in the next place
+// before it leaves the last; looked for in that order, a job on its way is
+// always seen in one place or a later one.
 bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
 {
+    if (m_PackQueueLength.load() != 0)
     {
         Mutex::AutoLock lock(m_PackQueueLock);
         if (InPackQueue(m_PackQueue, material))
             return true;
     }
-    {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (m_GenerationQueue.Find(material))
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_CurrentJobLock);
-        if (m_CurrentJob && m_CurrentJob->material == material)
-            return true;
-    }
-    Mutex::AutoLock lock(m_IntegrationLock);
-    return m_IntegrationList.Find(material) != nullptr;
+    if (m_GenerationQueue.Holds(material))
+        return true;
+    if (m_CurrentMaterial.load() == material)
+        return true;
+    return m_IntegrationList.Holds(material);
 }
 
 bool SubstanceSystem::IsLoadingGenerationDone()
@@ -679,6 +690,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
         Mutex::AutoLock packing(SubstancePackingLock());
         Mutex::AutoLock lock(m_PackQueueLock);
         m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+        m_PackQueueLength = m_PackQueue.size();
     }
     {
         Mutex::AutoLock lock(m_QueueLock);

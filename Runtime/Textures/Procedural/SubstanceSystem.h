@@ -107,9 +107,12 @@ public:
     }
     // The material's first job, null when it has none.
     SubstanceJob* Find(const ProceduralMaterialCore* material) const;
+    // Without the lock: whether the material has a job in the list at this
+    // moment (as the locked search would answer at the same moment).
+    bool Holds(const ProceduralMaterialCore* material) const;
 
 private:
-    int& Count(const SubstanceJob* job) const;
+    std::atomic<int>& Count(const SubstanceJob* job) const;
 
     SubstanceJob* m_Head = nullptr;
     SubstanceJob* m_Tail = nullptr;
@@ -220,6 +223,9 @@ private:
     SubstanceJobList m_GenerationQueue{1};
     SubstanceJobList m_IntegrationList{2};
     std::vector<ProceduralMaterialCore*> m_PackQueue;
+    // The pack queue's length, changed with it under its lock and read
+    // without: an empty queue is known without the lock.
+    std::atomic<size_t> m_PackQueueLength{0};
     Thread m_Thread;
     Mutex m_QueueLock;
     Mutex m_IntegrationLock;
@@ -227,6 +233,9 @@ private:
     Mutex m_PackQueueLock;
     Mutex m_PendingLock;
     SubstanceJob* m_CurrentJob = nullptr;
+    // The current job's material, set with m_CurrentJob under its lock and
+    // read without by IsProcessing.
+    std::atomic<ProceduralMaterialCore*> m_CurrentMaterial{nullptr};
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
     Mutex m_BudgetLock;
     std::vector<ProceduralMaterialCore*> m_Animated;
