@@ -79,6 +79,7 @@ void SubstanceJobList::push_back(SubstanceJob* job)
     (m_Tail ? m_Tail->next : m_Head) = job;
     m_Tail = job;
     ++Count(job);
+    ++m_Length;
 }
 
 void SubstanceJobList::remove(SubstanceJob* job)
@@ -87,6 +88,7 @@ void SubstanceJobList::remove(SubstanceJob* job)
     (job->next ? job->next->previous : m_Tail) = job->previous;
     job->previous = job->next = nullptr;
     --Count(job);
+    --m_Length;
 }
 
 SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
@@ -325,8 +327,7 @@ void* SubstanceSystem::ThreadMain(void* user)
         // of them would be missed. At most 256 are kept; each only makes a
         // wait poll once more.
         system->m_Progress.Signal();
-        Mutex::AutoLock lock(system->m_QueueLock);
-        jobsLeft = !system->m_GenerationQueue.empty();
+        jobsLeft = system->m_GenerationQueue.Length() != 0;
     }
     return nullptr;
 }
@@ -560,30 +561,12 @@ bool SubstanceSystem::IsLoadingGenerationDone()
     return !ofGeneration(m_IntegrationList);
 }
 
+// Without the locks, as IsProcessing: the lengths and the current material
+// are changed under them and read as they stand.
 bool SubstanceSystem::HasPendingWork()
 {
-    {
-        Mutex::AutoLock lock(m_PackQueueLock);
-        if (!m_PackQueue.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_PendingLock);
-        if (!m_PendingChanges.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (!m_GenerationQueue.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_CurrentJobLock);
-        if (m_CurrentJob)
-            return true;
-    }
-    Mutex::AutoLock lock(m_IntegrationLock);
-    return !m_IntegrationList.empty();
+    return m_PackQueueLength.load() != 0 || m_PendingChanges.Length() != 0 || m_GenerationQueue.Length() != 0 ||
+           m_CurrentMaterial.load() != nullptr || m_IntegrationList.Length() != 0;
 }
 
 void SubstanceSystem::Update(bool cancelQueued)
@@ -622,6 +605,17 @@ void SubstanceSystem::Update(bool cancelQueued)
     }
 }
 
+// A waiting main thread's Update has woken the worker for the pass after the
+// one it integrated; this second signal asks now for the pass after that, so
+// that the worker, at the end of its pass, need not wait for the wait's next
+// look (which comes only once the pass's outputs are integrated). Signals
+// given during a pass make one more pass, and only when jobs are queued.
+void SubstanceSystem::AskForNextPass()
+{
+    if (m_GenerationQueue.Length() != 0 || m_PackQueueLength.load() != 0)
+        WakeWorker();
+}
+
 bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
 {
     m_Waiting = true;
@@ -635,7 +629,10 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
     while (!IsLoadingGenerationDone())
     {
         if (CurrentThreadIsMainThread())
+        {
             Update(false);
+            AskForNextPass();
+        }
         if (progress)
         {
             size_t now = 0;
@@ -662,7 +659,10 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
     while (IsProcessing(material))
     {
         if (CurrentThreadIsMainThread())
+        {
             Update(false);
+            AskForNextPass();
+        }
         if (!SpinForSignal(m_Progress))
             m_Progress.WaitForSignal(1);
     }

@@ -110,12 +110,15 @@ public:
     // Without the lock: whether the material has a job in the list at this
     // moment (as the locked search would answer at the same moment).
     bool Holds(const ProceduralMaterialCore* material) const;
+    // Without the lock: the number of jobs in the list at this moment.
+    int Length() const { return m_Length.load(); }
 
 private:
     std::atomic<int>& Count(const SubstanceJob* job) const;
 
     SubstanceJob* m_Head = nullptr;
     SubstanceJob* m_Tail = nullptr;
+    std::atomic<int> m_Length{0};
     int m_Slot;
 };
 
@@ -198,6 +201,7 @@ private:
     // Frees the job's output data and keeps the record for reuse (up to
     // kKeptJobs records; the rest are deleted). Any thread, under any lock.
     void DestroyJob(SubstanceJob* job);
+    void AskForNextPass();
     static bool InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material);
 
     // Kit callbacks.

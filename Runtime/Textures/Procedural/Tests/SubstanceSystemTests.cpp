@@ -404,4 +404,24 @@ TEST_F(SubstanceSystemTest, PlaceholderAndGetPixels32StayInsideTheDestination)
     EXPECT_FALSE(texture->GetPixels32(0, 0, 2, 2, destination, 4));
     EXPECT_EQ(m_Log.Count("Substance TestSubstance should be set to RAW in order to use GetPixels32"), 1);
 }
+
+// A job's inputs are applied in name order and a name set twice keeps its
+// last value, as with an ordered map; clearing a reused record leaves none.
+TEST(SubstanceFlatMapTest, KeepsKeyOrderOverwritesAndClears)
+{
+    SubstanceFlatMap<std::string, SubstanceValue> values;
+    const char* names[] = {"$time", "$randomseed", "Color", "$outputsize", "$randomseed"};
+    for (int i = 0; i < 5; ++i)
+        values[names[i]].scalar[0] = float(i);
+    std::vector<std::string> order;
+    for (const auto& entry : values)
+        order.push_back(entry.first);
+    EXPECT_EQ(order, (std::vector<std::string>{"$outputsize", "$randomseed", "$time", "Color"}));
+    EXPECT_EQ(values.find("$randomseed")->second.scalar[0], 4.0f);
+    EXPECT_EQ(values.count("$seed"), 0u);
+    EXPECT_TRUE(values.find("Colour") == values.end());
+    values.clear();
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(values.count("Color"), 0u);
+}
 } // namespace
