@@ -405,6 +405,24 @@ TEST_F(SubstanceSystemTest, PlaceholderAndGetPixels32StayInsideTheDestination)
     EXPECT_EQ(m_Log.Count("Substance TestSubstance should be set to RAW in order to use GetPixels32"), 1);
 }
 
+// A texture enters the texture map at its first upload and is found there
+// by its id after every regeneration.
+TEST_F(SubstanceSystemTest, ARegeneratedTextureIsFoundByItsID)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    ProceduralTexture* texture = material->m_Textures[0];
+    Generate(material);
+    EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture);
+    for (float seed : {5.0f, 6.0f})
+    {
+        material->SetProceduralFloat("$randomseed", seed);
+        material->RebuildTextures();
+        System().WaitForMaterial(material);
+        EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, seed, 0, 0, 0, 4, 4).g);
+        EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture);
+    }
+}
+
 // A job's inputs are applied in name order and a name set twice keeps its
 // last value, as with an ordered map; clearing a reused record leaves none.
 TEST(SubstanceFlatMapTest, KeepsKeyOrderOverwritesAndClears)
