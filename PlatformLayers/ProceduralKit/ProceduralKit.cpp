@@ -33,6 +33,10 @@ struct Failure
 };
 std::mutex s_FailureLock;
 Failure s_Failures[kOperationCount];
+// Set (under the lock, then published) once a failure is injected, cleared
+// with the failures: calls made while none is armed skip the lock, which
+// every call of a computation would otherwise take.
+std::atomic<bool> s_FailuresArmed{false};
 
 std::atomic<CallObserver> s_Observer{nullptr};
 
@@ -42,6 +46,8 @@ int Enter(Operation operation)
     s_CallCounts[operation].fetch_add(1, std::memory_order_relaxed);
     if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
         observer(operation);
+    if (!s_FailuresArmed.load(std::memory_order_acquire))
+        return 0;
     std::lock_guard<std::mutex> lock(s_FailureLock);
     Failure& failure = s_Failures[operation];
     if (failure.times == 0)
@@ -76,11 +82,18 @@ struct Handle
     std::map<uint32_t, ImageRequest*> imageRequests; // by input index
     struct Result
     {
+        uint32_t identifier = 0;
+        bool available = false; // not yet handed over
         std::vector<uint8_t> data;
-        uint32_t width, height, formatCode, levels;
-        int mipSetting;
+        uint32_t width = 0, height = 0, formatCode = 0, levels = 0;
+        int mipSetting = 0;
     };
-    std::map<uint32_t, Result> results;
+    // The last computation's results, the first resultCount of them; the
+    // records and their pixel storage are kept for the next computations,
+    // so that computing a handle's outputs again allocates nothing.
+    std::vector<Result> results;
+    size_t resultCount = 0;
+    std::vector<uint8_t> scratch; // a level's pixels while computing
     HardResources resources{};
 };
 
@@ -121,6 +134,8 @@ void InjectFailure(Operation operation, int code, int skip, int times)
 {
     std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Failures[operation] = Failure{code, skip, times};
+    if (times != 0)
+        s_FailuresArmed.store(true, std::memory_order_release);
 }
 
 void SetCallObserver(CallObserver observer)
@@ -133,6 +148,7 @@ void ClearFailures()
     std::lock_guard<std::mutex> lock(s_FailureLock);
     for (Failure& failure : s_Failures)
         failure = Failure();
+    s_FailuresArmed.store(false, std::memory_order_release);
 }
 
 // ---- engine ----
@@ -353,7 +369,7 @@ int Compute(Handle* handle, uint32_t reserved)
     Context* context = handle->context;
     std::vector<uint32_t> requests;
     requests.swap(handle->requests);
-    handle->results.clear();
+    handle->resultCount = 0;
 
     uint64_t needed = 0;
     for (uint32_t identifier : requests)
@@ -415,17 +431,35 @@ int Compute(Handle* handle, uint32_t reserved)
             }
             return 0;
         };
-        Handle::Result result;
+        Handle::Result* slot = nullptr;
+        for (size_t i = 0; i < handle->resultCount && !slot; ++i)
+            if (handle->results[i].identifier == identifier)
+                slot = &handle->results[i];
+        if (!slot)
+        {
+            if (handle->resultCount == handle->results.size())
+                handle->results.emplace_back();
+            slot = &handle->results[handle->resultCount++];
+        }
+        Handle::Result& result = *slot;
+        result.identifier = identifier;
+        result.available = true;
         result.width = width;
         result.height = height;
         result.formatCode = output.formatCode;
         result.levels = LevelCount(output, width, height);
         result.mipSetting = output.mipSetting;
-        result.data = ComputeOutput(output, width, height, result.levels, inputs, images);
-        handle->results[identifier] = std::move(result);
+        ComputeOutput(output, width, height, result.levels, inputs, images, result.data, handle->scratch);
         s_ComputedOutputs.fetch_add(1, std::memory_order_relaxed);
         if (context->outputComputed)
             context->outputComputed(handle, unsigned(outputIndex), context->owner);
+    }
+    // The request list's storage goes back to the handle for the next
+    // computation's requests, unless a callback pushed new ones meanwhile.
+    if (handle->requests.empty())
+    {
+        requests.clear();
+        handle->requests.swap(requests);
     }
     return kOk;
 }
@@ -446,12 +480,15 @@ int GetOutputData(Handle* handle, unsigned mode, uint32_t identifier, unsigned c
         return code;
     if (!handle || !record || mode != 2 || count != 1)
         return kErrorArgument;
-    auto found = handle->results.find(identifier);
-    if (found == handle->results.end())
+    Handle::Result* found = nullptr;
+    for (size_t i = 0; i < handle->resultCount && !found; ++i)
+        if (handle->results[i].identifier == identifier && handle->results[i].available)
+            found = &handle->results[i];
+    if (!found)
         return kErrorUnknownIdentifier;
     if (!handle->context->allocate)
         return kErrorMemory;
-    const Handle::Result& result = found->second;
+    Handle::Result& result = *found;
     void* data = handle->context->allocate(result.data.size(), 16);
     if (!data)
         return kErrorMemory;
@@ -463,7 +500,7 @@ int GetOutputData(Handle* handle, unsigned mode, uint32_t identifier, unsigned c
     record->channelOrder = 0;
     record->mipCount = result.mipSetting <= 0 ? 0 : uint8_t(result.levels);
     record->reserved = 0;
-    handle->results.erase(found);
+    result.available = false;
     return kOk;
 }
 

@@ -606,11 +606,11 @@ uint8_t ChannelByte(float v)
 }
 } // namespace
 
-std::vector<uint8_t> ComputeOutput(const GraphOutput& output, uint32_t width, uint32_t height, uint32_t levels,
-                                   const InputSource& inputs, const ImageSource& images)
+void ComputeOutput(const GraphOutput& output, uint32_t width, uint32_t height, uint32_t levels,
+                   const InputSource& inputs, const ImageSource& images, std::vector<uint8_t>& data,
+                   std::vector<uint8_t>& rgba)
 {
-    std::vector<uint8_t> data;
-    std::vector<uint8_t> rgba;
+    data.clear();
     for (uint32_t level = 0; level < levels; ++level)
     {
         uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
@@ -651,6 +651,5 @@ std::vector<uint8_t> ComputeOutput(const GraphOutput& output, uint32_t width, ui
         else
             std::memcpy(data.data() + offset, rgba.data(), rgba.size());
     }
-    return data;
 }
 } // namespace ProceduralKit

@@ -85,7 +85,9 @@ typedef std::function<uint8_t(uint32_t input, int channel, uint32_t px, uint32_t
 uint32_t LevelCount(const GraphOutput& output, uint32_t width, uint32_t height);
 // Byte size of one level in a format code.
 size_t LevelByteSize(uint32_t formatCode, uint32_t width, uint32_t height);
-// Every level of the output, level 0 first, in its format.
-std::vector<uint8_t> ComputeOutput(const GraphOutput& output, uint32_t width, uint32_t height, uint32_t levels,
-                                   const InputSource& inputs, const ImageSource& images);
+// Every level of the output, level 0 first, in its format, into data (its
+// storage reused); scratch holds a level's pixels meanwhile.
+void ComputeOutput(const GraphOutput& output, uint32_t width, uint32_t height, uint32_t levels,
+                   const InputSource& inputs, const ImageSource& images, std::vector<uint8_t>& data,
+                   std::vector<uint8_t>& scratch);
 } // namespace ProceduralKit

@@ -336,6 +336,19 @@ bool SkipsFixed(const ProceduralMaterialCore& material, const SubstanceInput& in
     return (material.m_Flags & kProceduralFixedOutputSizeAndSeed) &&
            (input.name == "$outputsize" || input.name == "$randomseed");
 }
+
+// The job's set of package identifiers: a sorted array, each once.
+void InsertIdentifier(std::vector<uint32_t>& set, uint32_t identifier)
+{
+    auto at = std::lower_bound(set.begin(), set.end(), identifier);
+    if (at == set.end() || *at != identifier)
+        set.insert(at, identifier);
+}
+
+bool HasIdentifier(const std::vector<uint32_t>& set, uint32_t identifier)
+{
+    return std::binary_search(set.begin(), set.end(), identifier);
+}
 } // namespace
 
 bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
@@ -348,7 +361,11 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
     Handle* handle = m_HandleRecord->handle;
     system->SetBudgetOwner(this);
 
-    std::set<uint32_t> altered, cached;
+    // The worker's sets, reused job after job (only the worker computes).
+    std::vector<uint32_t>& altered = system->GetJobScratch().altered;
+    std::vector<uint32_t>& requests = system->GetJobScratch().requests;
+    altered.clear();
+    std::set<uint32_t> cached;
     if (LoadCachedOutputs(cached))
     {
         Mutex::AutoLock lock(SubstanceInputLock());
@@ -398,27 +415,29 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
             }
             if (supported && PushInput(handle, kPushValue, input.internalIndex, unsigned(input.internalType), value, 0) != 0)
                 ReportJob("Failed to apply substance input", *this);
-            altered.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
+            for (uint32_t identifier : input.alteredTexturesUID)
+                InsertIdentifier(altered, identifier);
         }
     }
     if (IsReadable())
         for (ProceduralTexture* texture : m_Textures)
             if (texture)
-                altered.insert(texture->GetPackageIdentifier());
+                InsertIdentifier(altered, texture->GetPackageIdentifier());
 
     auto outputPass = [&](int pass) {
         if (pass == 0)
             for (ProceduralTexture* texture : m_Textures)
                 if (texture && texture->GetLastUploadWidth() == 0)
                 {
-                    altered.insert(texture->GetPackageIdentifier());
+                    InsertIdentifier(altered, texture->GetPackageIdentifier());
                     changed = true;
                 }
-        std::map<uint32_t, ProceduralTexture*>& map = system->GetOutputMap();
+        SubstanceSystem::OutputMap& map = system->GetOutputMap();
         map.clear();
-        std::vector<uint32_t> requests;
+        requests.clear();
         for (ProceduralTexture* texture : m_Textures)
-            if (texture && altered.count(texture->GetPackageIdentifier()) && !cached.count(texture->GetPackageIdentifier()))
+            if (texture && HasIdentifier(altered, texture->GetPackageIdentifier()) &&
+                !cached.count(texture->GetPackageIdentifier()))
             {
                 map[texture->GetWorkingIdentifier()] = texture;
                 requests.push_back(texture->GetWorkingIdentifier());

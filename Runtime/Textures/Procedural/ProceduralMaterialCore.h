@@ -144,9 +144,10 @@ public:
     int m_LoadingGeneration = 0;
     std::string m_NameForTests;
     // The system's count of this material's jobs in its pending-change list,
-    // generation queue and integration list, each under that list's lock
-    // (SubstanceJobList): whether a material has a job costs no search.
-    int m_SystemJobCounts[3] = {};
+    // generation queue and integration list, each changed under that list's
+    // lock (SubstanceJobList): whether a material has a job costs no search,
+    // and "none" is read without the lock.
+    std::atomic<int> m_SystemJobCounts[3]{};
 
     bool IsBroken() const { return (m_Flags & kProceduralBroken) != 0; }
     bool IsReadable() const { return (m_Flags & kProceduralReadable) != 0; }

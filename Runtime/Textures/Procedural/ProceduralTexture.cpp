@@ -105,7 +105,12 @@ void ProceduralTexture::Upload(const uint8_t* data, int size, int width, int hei
 {
     GetGfxDevice().UploadTexture2D(m_TexID, GetDimension(), data, size, width, height, format, mipCount, uploadFlags,
                                    skippedLevels, m_LightmapFormat, colorSpace);
-    Texture::AddToTextureMap(m_TexID, this);
+    if (!m_TexIDMapped || m_MappedTexID != m_TexID)
+    {
+        Texture::AddToTextureMap(m_TexID, this);
+        m_MappedTexID = m_TexID;
+        m_TexIDMapped = true;
+    }
     m_UploadFlags |= kHasDeviceTexture;
     m_TexelSizeX = width > 0 ? 1.0f / float(width) : 1.0f;
     m_TexelSizeY = height > 0 ? 1.0f / float(height) : 1.0f;

@@ -189,4 +189,10 @@ private:
     std::vector<uint8_t> m_BakedData;
     TextureParameters m_BakedParameters;
     TextureID m_PreviousTextureID;
+    // The id this texture entered into the texture map, once it has: an id
+    // stays mapped to its texture until the texture's resources are released,
+    // which also drops the id, so a regenerated texture is not looked up in
+    // the map at every upload.
+    TextureID m_MappedTexID;
+    bool m_TexIDMapped = false;
 };

@@ -13,6 +13,13 @@
 // would, but wait on a signal the worker gives after each pass, so that a
 // wait for many materials is not paced by the sleeps: with the worker's 40
 // jobs a wake, a thousand materials would otherwise take 25 sleeps.
+//
+// While a wait runs, the worker and the waiting thread hand work to each
+// other at every pass (the worker's progress, the wait's next Update): each
+// looks for the other's signal for a moment before it sleeps. A pass is a
+// few tens of microseconds, and waking a sleeping thread costs both sides a
+// system call and the scheduler's latency, on a loaded machine more than the
+// pass itself. The worker only looks when jobs are left for its next pass.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
@@ -34,9 +41,33 @@ using namespace ProceduralKit;
 namespace
 {
 SubstanceSystem* s_System = nullptr;
+
+// About a pass of the worker's, on current processors.
+const int kSpinsBeforeSleeping = 2000;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Takes a count of the semaphore when one comes within the spins.
+bool SpinForSignal(Semaphore& semaphore)
+{
+    for (int spin = 1; spin <= kSpinsBeforeSleeping; ++spin)
+    {
+        if (semaphore.TryWaitForSignal())
+            return true;
+        CpuRelax();
+        if ((spin & 255) == 0)
+            PlatformYieldThread();
+    }
+    return false;
+}
 } // namespace
 
-int& SubstanceJobList::Count(const SubstanceJob* job) const
+std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
 {
     return job->material->m_SystemJobCounts[m_Slot];
 }
@@ -48,6 +79,7 @@ void SubstanceJobList::push_back(SubstanceJob* job)
     (m_Tail ? m_Tail->next : m_Head) = job;
     m_Tail = job;
     ++Count(job);
+    ++m_Length;
 }
 
 void SubstanceJobList::remove(SubstanceJob* job)
@@ -56,6 +88,7 @@ void SubstanceJobList::remove(SubstanceJob* job)
     (job->next ? job->next->previous : m_Tail) = job->previous;
     job->previous = job->next = nullptr;
     --Count(job);
+    --m_Length;
 }
 
 SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
@@ -65,9 +98,14 @@ SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
     return iterator(next);
 }
 
+bool SubstanceJobList::Holds(const ProceduralMaterialCore* material) const
+{
+    return material->m_SystemJobCounts[m_Slot].load() != 0;
+}
+
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
 {
-    if (material->m_SystemJobCounts[m_Slot] == 0)
+    if (!Holds(material))
         return nullptr;
     for (SubstanceJob* job = m_Head; job; job = job->next)
         if (job->material == material)
@@ -209,6 +247,11 @@ SubstanceSystem::~SubstanceSystem()
     {
         list->DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
+    while (SubstanceJob* job = m_KeptJobs)
+    {
+        m_KeptJobs = job->next;
+        delete job;
+    }
 }
 
 Mutex& SubstanceSystem::GetPackingLock()
@@ -216,10 +259,44 @@ Mutex& SubstanceSystem::GetPackingLock()
     return SubstancePackingLock();
 }
 
+SubstanceJob* SubstanceSystem::NewJob(ProceduralMaterialCore* material)
+{
+    SubstanceJob* job = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if ((job = m_KeptJobs))
+        {
+            m_KeptJobs = job->next;
+            --m_KeptJobCount;
+        }
+    }
+    if (!job)
+        job = new SubstanceJob();
+    job->material = material;
+    job->previous = job->next = nullptr;
+    return job;
+}
+
+// A thousand materials queued at once (a scene's worth) cycle through kept
+// records without a trip to the heap; the records beyond that are deleted.
 void SubstanceSystem::DestroyJob(SubstanceJob* job)
 {
     for (auto& entry : job->outputs)
         FreeSubstanceBlock(entry.second.data);
+    job->outputs.clear();
+    job->inputValues.clear();
+    job->material = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if (m_KeptJobCount < kKeptJobs)
+        {
+            job->previous = nullptr;
+            job->next = m_KeptJobs;
+            m_KeptJobs = job;
+            ++m_KeptJobCount;
+            return;
+        }
+    }
     delete job;
 }
 
@@ -231,9 +308,11 @@ bool SubstanceSystem::InPackQueue(const std::vector<ProceduralMaterialCore*>& qu
 void* SubstanceSystem::ThreadMain(void* user)
 {
     SubstanceSystem* system = static_cast<SubstanceSystem*>(user);
+    bool jobsLeft = false;
     while (!system->m_Thread.IsQuitSignaled())
     {
-        system->m_Wake.WaitForSignal();
+        if (!(jobsLeft && SpinForSignal(system->m_Wake)))
+            system->m_Wake.WaitForSignal();
         // Signals given before this wake make this one pass: a signal given
         // after the drain makes the next one, so none is lost.
         while (system->m_Wake.TryWaitForSignal())
@@ -248,17 +327,15 @@ void* SubstanceSystem::ThreadMain(void* user)
         // of them would be missed. At most 256 are kept; each only makes a
         // wait poll once more.
         system->m_Progress.Signal();
+        jobsLeft = system->m_GenerationQueue.Length() != 0;
     }
     return nullptr;
 }
 
 void SubstanceSystem::ProcessLoadingQueue()
 {
-    {
-        Mutex::AutoLock lock(m_PackQueueLock);
-        if (m_PackQueue.empty())
-            return;
-    }
+    if (m_PackQueueLength.load() == 0)
+        return;
     Mutex::AutoLock packing(SubstancePackingLock());
     std::vector<ProceduralMaterialCore*> copy;
     {
@@ -276,6 +353,7 @@ void SubstanceSystem::ProcessLoadingQueue()
         }
         Mutex::AutoLock lock(m_PackQueueLock);
         m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+        m_PackQueueLength = m_PackQueue.size();
     }
 }
 
@@ -290,6 +368,7 @@ void SubstanceSystem::ProcessNextJob()
         job = m_GenerationQueue.front();
         Mutex::AutoLock current(m_CurrentJobLock);
         m_CurrentJob = job;
+        m_CurrentMaterial = job->material;
         m_GenerationQueue.pop_front();
     }
     ProceduralMaterialCore* material = job->material;
@@ -312,6 +391,7 @@ void SubstanceSystem::ProcessNextJob()
     if (!integrate)
         DestroyJob(job);
     m_CurrentJob = nullptr;
+    m_CurrentMaterial = nullptr;
 }
 
 ProceduralMaterialCore* SubstanceSystem::GetCurrentJobMaterial()
@@ -332,11 +412,15 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
         QueueLoading(material);
         return;
     }
+    // Each list is searched under its lock only when the material has a job
+    // there: a list it has none in answers so without the lock.
+    if (m_GenerationQueue.Holds(material))
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (m_GenerationQueue.Find(material))
             return;
     }
+    if (m_PendingChanges.Holds(material))
     {
         Mutex::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -347,8 +431,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
             return;
         }
     }
-    SubstanceJob* job = new SubstanceJob();
-    job->material = material;
+    SubstanceJob* job = NewJob(material);
     Mutex::AutoLock lock(m_QueueLock);
     m_GenerationQueue.push_back(job);
 }
@@ -362,6 +445,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         material->ApplyInput(name, value);
         return;
     }
+    if (m_GenerationQueue.Holds(material))
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (SubstanceJob* job = m_GenerationQueue.Find(material))
@@ -370,6 +454,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
             return;
         }
     }
+    if (m_PendingChanges.Holds(material))
     {
         Mutex::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -379,6 +464,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         }
     }
     bool packing = false;
+    if (m_PackQueueLength.load() != 0)
     {
         Mutex::AutoLock lock(m_PackQueueLock);
         packing = InPackQueue(m_PackQueue, material);
@@ -388,8 +474,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         material->ApplyInput(name, value);
         return;
     }
-    SubstanceJob* job = new SubstanceJob();
-    job->material = material;
+    SubstanceJob* job = NewJob(material);
     job->inputValues[name] = value;
     Mutex::AutoLock pending(m_PendingLock);
     m_PendingChanges.push_back(job);
@@ -414,6 +499,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterialCore* material)
     Mutex::AutoLock lock(m_PackQueueLock);
     if (!InPackQueue(m_PackQueue, material))
         m_PackQueue.push_back(material);
+    m_PackQueueLength = m_PackQueue.size();
 }
 
 void SubstanceSystem::QueueClearCache(ProceduralMaterialCore* material)
@@ -422,25 +508,23 @@ void SubstanceSystem::QueueClearCache(ProceduralMaterialCore* material)
     QueueSubstance(material);
 }
 
+// Without the lists' locks. A job only moves forward (pack queue, queue,
+// current job, integration list), and each move puts it in the next place
+// before it leaves the last; looked for in that order, a job on its way is
+// always seen in one place or a later one.
 bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
 {
+    if (m_PackQueueLength.load() != 0)
     {
         Mutex::AutoLock lock(m_PackQueueLock);
         if (InPackQueue(m_PackQueue, material))
             return true;
     }
-    {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (m_GenerationQueue.Find(material))
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_CurrentJobLock);
-        if (m_CurrentJob && m_CurrentJob->material == material)
-            return true;
-    }
-    Mutex::AutoLock lock(m_IntegrationLock);
-    return m_IntegrationList.Find(material) != nullptr;
+    if (m_GenerationQueue.Holds(material))
+        return true;
+    if (m_CurrentMaterial.load() == material)
+        return true;
+    return m_IntegrationList.Holds(material);
 }
 
 bool SubstanceSystem::IsLoadingGenerationDone()
@@ -477,30 +561,12 @@ bool SubstanceSystem::IsLoadingGenerationDone()
     return !ofGeneration(m_IntegrationList);
 }
 
+// Without the locks, as IsProcessing: the lengths and the current material
+// are changed under them and read as they stand.
 bool SubstanceSystem::HasPendingWork()
 {
-    {
-        Mutex::AutoLock lock(m_PackQueueLock);
-        if (!m_PackQueue.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_PendingLock);
-        if (!m_PendingChanges.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (!m_GenerationQueue.empty())
-            return true;
-    }
-    {
-        Mutex::AutoLock lock(m_CurrentJobLock);
-        if (m_CurrentJob)
-            return true;
-    }
-    Mutex::AutoLock lock(m_IntegrationLock);
-    return !m_IntegrationList.empty();
+    return m_PackQueueLength.load() != 0 || m_PendingChanges.Length() != 0 || m_GenerationQueue.Length() != 0 ||
+           m_CurrentMaterial.load() != nullptr || m_IntegrationList.Length() != 0;
 }
 
 void SubstanceSystem::Update(bool cancelQueued)
@@ -539,6 +605,17 @@ void SubstanceSystem::Update(bool cancelQueued)
     }
 }
 
+// A waiting main thread's Update has woken the worker for the pass after the
+// one it integrated; this second signal asks now for the pass after that, so
+// that the worker, at the end of its pass, need not wait for the wait's next
+// look (which comes only once the pass's outputs are integrated). Signals
+// given during a pass make one more pass, and only when jobs are queued.
+void SubstanceSystem::AskForNextPass()
+{
+    if (m_GenerationQueue.Length() != 0 || m_PackQueueLength.load() != 0)
+        WakeWorker();
+}
+
 bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
 {
     m_Waiting = true;
@@ -552,7 +629,10 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
     while (!IsLoadingGenerationDone())
     {
         if (CurrentThreadIsMainThread())
+        {
             Update(false);
+            AskForNextPass();
+        }
         if (progress)
         {
             size_t now = 0;
@@ -566,7 +646,8 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
             if (progress->target)
                 *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
         }
-        m_Progress.WaitForSignal(1);
+        if (!SpinForSignal(m_Progress))
+            m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return true;
@@ -578,8 +659,12 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
     while (IsProcessing(material))
     {
         if (CurrentThreadIsMainThread())
+        {
             Update(false);
-        m_Progress.WaitForSignal(1);
+            AskForNextPass();
+        }
+        if (!SpinForSignal(m_Progress))
+            m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
     return false;
@@ -605,6 +690,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
         Mutex::AutoLock packing(SubstancePackingLock());
         Mutex::AutoLock lock(m_PackQueueLock);
         m_PackQueue.erase(std::remove(m_PackQueue.begin(), m_PackQueue.end(), material), m_PackQueue.end());
+        m_PackQueueLength = m_PackQueue.size();
     }
     {
         Mutex::AutoLock lock(m_QueueLock);
@@ -723,8 +809,11 @@ void SubstanceSystem::SetCurrentJobOutputs(const SubstanceOutputs& outputs)
         return;
     }
     for (auto& entry : m_CurrentJob->outputs)
-        if (!outputs.count(entry.first) || outputs.at(entry.first).data != entry.second.data)
+    {
+        auto kept = outputs.find(entry.first);
+        if (kept == outputs.end() || kept->second.data != entry.second.data)
             FreeSubstanceBlock(entry.second.data);
+    }
     m_CurrentJob->outputs = outputs;
 }
 

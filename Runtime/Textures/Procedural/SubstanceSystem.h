@@ -16,7 +16,8 @@
 // input lock before queue, pending and pack-queue; animation before the input
 // lock. Pending records are unlinked under the pending lock and applied
 // after it is released, so the pending lock is never held while the input
-// lock is taken.
+// lock is taken. The kept-job lock is innermost: taken under any of these,
+// it takes none.
 //
 // Threads: Update, integration and the waits on the main thread; the queue
 // operations from any thread; packing, computation and the kit callbacks on
@@ -39,11 +40,13 @@ class ProceduralMaterialCore;
 class SubstanceArchive;
 struct LoadProgress;
 
-// One request to compute one material.
+// One request to compute one material. Records are reused (the system keeps
+// destroyed ones for its next requests), so their maps keep their storage.
 struct SubstanceJob
 {
     ProceduralMaterialCore* material = nullptr;
-    std::map<std::string, SubstanceValue> inputValues;
+    // By input name; setting a name that is present overwrites its value.
+    SubstanceFlatMap<std::string, SubstanceValue> inputValues;
     SubstanceOutputs outputs;
     // Its place in the one list that holds it (SubstanceJobList).
     SubstanceJob* previous = nullptr;
@@ -104,12 +107,18 @@ public:
     }
     // The material's first job, null when it has none.
     SubstanceJob* Find(const ProceduralMaterialCore* material) const;
+    // Without the lock: whether the material has a job in the list at this
+    // moment (as the locked search would answer at the same moment).
+    bool Holds(const ProceduralMaterialCore* material) const;
+    // Without the lock: the number of jobs in the list at this moment.
+    int Length() const { return m_Length.load(); }
 
 private:
-    int& Count(const SubstanceJob* job) const;
+    std::atomic<int>& Count(const SubstanceJob* job) const;
 
     SubstanceJob* m_Head = nullptr;
     SubstanceJob* m_Tail = nullptr;
+    std::atomic<int> m_Length{0};
     int m_Slot;
 };
 
@@ -159,7 +168,18 @@ public:
     void SetBudgetOwner(ProceduralMaterialCore* material);
 
     // The working output map of the job being computed (worker thread).
-    std::map<uint32_t, ProceduralTexture*>& GetOutputMap() { return m_OutputMap; }
+    typedef SubstanceFlatMap<uint32_t, ProceduralTexture*> OutputMap;
+    OutputMap& GetOutputMap() { return m_OutputMap; }
+    // The job's working sets beside it (worker thread), kept from job to job
+    // so that a computation allocates nothing for them: the package
+    // identifiers of the outputs to ask for (sorted, each once) and the
+    // working identifiers handed to the kit.
+    struct JobScratch
+    {
+        std::vector<uint32_t> altered;
+        std::vector<uint32_t> requests;
+    };
+    JobScratch& GetJobScratch() { return m_JobScratch; }
     ProceduralMaterialCore* GetCurrentJobMaterial();
 
     // The packing lock (held for the whole of one packing pass, by the worker
@@ -176,7 +196,12 @@ private:
     void WakeWorker();
     void ProcessNextJob();
     void ProcessLoadingQueue();
+    // A job record for the material: a kept one when there is one.
+    SubstanceJob* NewJob(ProceduralMaterialCore* material);
+    // Frees the job's output data and keeps the record for reuse (up to
+    // kKeptJobs records; the rest are deleted). Any thread, under any lock.
     void DestroyJob(SubstanceJob* job);
+    void AskForNextPass();
     static bool InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material);
 
     // Kit callbacks.
@@ -189,12 +214,22 @@ private:
     static void OnOutputComputed(ProceduralKit::Handle* handle, unsigned outputIndex, void* user);
 
     ProceduralKit::Context* m_Context = nullptr;
-    std::map<uint32_t, ProceduralTexture*> m_OutputMap;
+    OutputMap m_OutputMap;
+    JobScratch m_JobScratch;
+    // Destroyed job records kept for reuse, linked through `next`; the lock
+    // is taken last, inside any other, and nothing is taken under it.
+    static const int kKeptJobs = 1024;
+    SubstanceJob* m_KeptJobs = nullptr;
+    int m_KeptJobCount = 0;
+    Mutex m_KeptJobLock;
     std::atomic<int> m_LoadingGeneration{0};
     SubstanceJobList m_PendingChanges{0};
     SubstanceJobList m_GenerationQueue{1};
     SubstanceJobList m_IntegrationList{2};
     std::vector<ProceduralMaterialCore*> m_PackQueue;
+    // The pack queue's length, changed with it under its lock and read
+    // without: an empty queue is known without the lock.
+    std::atomic<size_t> m_PackQueueLength{0};
     Thread m_Thread;
     Mutex m_QueueLock;
     Mutex m_IntegrationLock;
@@ -202,6 +237,9 @@ private:
     Mutex m_PackQueueLock;
     Mutex m_PendingLock;
     SubstanceJob* m_CurrentJob = nullptr;
+    // The current job's material, set with m_CurrentJob under its lock and
+    // read without by IsProcessing.
+    std::atomic<ProceduralMaterialCore*> m_CurrentMaterial{nullptr};
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
     Mutex m_BudgetLock;
     std::vector<ProceduralMaterialCore*> m_Animated;

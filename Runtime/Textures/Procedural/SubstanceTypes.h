@@ -3,10 +3,12 @@
 // The plain records shared by procedural materials, their textures, the
 // archive's linking, the output cache and the generation system.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlatformLayers/ProceduralKit/ProceduralKit.h"
@@ -147,4 +149,52 @@ struct SubstanceTextureInput
     uint16_t* wideBuffer = nullptr;
 };
 
-typedef std::map<ProceduralTexture*, SubstanceOutputRecord> SubstanceOutputs;
+// An ordered map kept as a sorted array: the few entries of a job's inputs
+// and outputs, or of the worker's output selection, are found by a short
+// search, iterate in key order as a map does, and clearing keeps the storage,
+// so a record reused job after job allocates nothing once it has grown.
+template <class Key, class Value>
+class SubstanceFlatMap
+{
+public:
+    typedef std::pair<Key, Value> value_type;
+    typedef typename std::vector<value_type>::iterator iterator;
+    typedef typename std::vector<value_type>::const_iterator const_iterator;
+
+    iterator begin() { return m_Entries.begin(); }
+    iterator end() { return m_Entries.end(); }
+    const_iterator begin() const { return m_Entries.begin(); }
+    const_iterator end() const { return m_Entries.end(); }
+    bool empty() const { return m_Entries.empty(); }
+    size_t size() const { return m_Entries.size(); }
+    void clear() { m_Entries.clear(); }
+
+    // The entry of key, inserted with a value-initialised value when absent.
+    Value& operator[](const Key& key)
+    {
+        iterator at = LowerBound(key);
+        if (at == m_Entries.end() || key < at->first)
+            at = m_Entries.insert(at, value_type(key, Value()));
+        return at->second;
+    }
+    iterator find(const Key& key)
+    {
+        iterator at = LowerBound(key);
+        return at != m_Entries.end() && !(key < at->first) ? at : m_Entries.end();
+    }
+    const_iterator find(const Key& key) const
+    {
+        const_iterator at = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, KeyLess);
+        return at != m_Entries.end() && !(key < at->first) ? at : m_Entries.end();
+    }
+    size_t count(const Key& key) const { return find(key) != end() ? 1 : 0; }
+
+private:
+    static bool KeyLess(const value_type& entry, const Key& key) { return entry.first < key; }
+    iterator LowerBound(const Key& key) { return std::lower_bound(m_Entries.begin(), m_Entries.end(), key, KeyLess); }
+
+    std::vector<value_type> m_Entries;
+};
+
+// A job's outputs by texture, in pointer order.
+typedef SubstanceFlatMap<ProceduralTexture*, SubstanceOutputRecord> SubstanceOutputs;

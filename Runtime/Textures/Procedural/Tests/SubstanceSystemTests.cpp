@@ -404,4 +404,42 @@ TEST_F(SubstanceSystemTest, PlaceholderAndGetPixels32StayInsideTheDestination)
     EXPECT_FALSE(texture->GetPixels32(0, 0, 2, 2, destination, 4));
     EXPECT_EQ(m_Log.Count("Substance TestSubstance should be set to RAW in order to use GetPixels32"), 1);
 }
+
+// A texture enters the texture map at its first upload and is found there
+// by its id after every regeneration.
+TEST_F(SubstanceSystemTest, ARegeneratedTextureIsFoundByItsID)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    ProceduralTexture* texture = material->m_Textures[0];
+    Generate(material);
+    EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture);
+    for (float seed : {5.0f, 6.0f})
+    {
+        material->SetProceduralFloat("$randomseed", seed);
+        material->RebuildTextures();
+        System().WaitForMaterial(material);
+        EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, seed, 0, 0, 0, 4, 4).g);
+        EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture);
+    }
+}
+
+// A job's inputs are applied in name order and a name set twice keeps its
+// last value, as with an ordered map; clearing a reused record leaves none.
+TEST(SubstanceFlatMapTest, KeepsKeyOrderOverwritesAndClears)
+{
+    SubstanceFlatMap<std::string, SubstanceValue> values;
+    const char* names[] = {"$time", "$randomseed", "Color", "$outputsize", "$randomseed"};
+    for (int i = 0; i < 5; ++i)
+        values[names[i]].scalar[0] = float(i);
+    std::vector<std::string> order;
+    for (const auto& entry : values)
+        order.push_back(entry.first);
+    EXPECT_EQ(order, (std::vector<std::string>{"$outputsize", "$randomseed", "$time", "Color"}));
+    EXPECT_EQ(values.find("$randomseed")->second.scalar[0], 4.0f);
+    EXPECT_EQ(values.count("$seed"), 0u);
+    EXPECT_TRUE(values.find("Colour") == values.end());
+    values.clear();
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(values.count("Color"), 0u);
+}
 } // namespace
