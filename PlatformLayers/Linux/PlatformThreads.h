@@ -141,3 +141,11 @@ void PlatformSleepMilliseconds(long long milliseconds);
 void PlatformSleepMicroseconds(long long microseconds);
 // Gives the processor to another ready thread.
 void PlatformYieldThread();
+// Tells the processor that this thread is spinning on a value another
+// thread will change (a pause: less power, no penalty when the spin ends).
+inline void PlatformCpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,12 +186,22 @@ struct CachedOutput
     std::string path;
 };
 
+// The cache folder the large output is written to, removed when the run ends.
+std::string s_CacheRoot;
+
 CachedOutput& LargeCachedOutput()
 {
     static CachedOutput s_Cached = [] {
         StartEngine();
         char pattern[] = "/tmp/procedural-benchXXXXXX";
-        mkdtemp(pattern);
+        if (mkdtemp(pattern))
+        {
+            s_CacheRoot = pattern;
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(s_CacheRoot, ignored);
+            });
+        }
         SetCachingRootForTests(pattern);
         SetCachingPlayerNamesSource(Names);
         GetCachingManager().GetCurrentCache()->WaitForScan();

@@ -26,6 +26,7 @@
 
 #include <new>
 
+#include "PlatformLayers/Linux/PlatformThreads.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -36,13 +37,6 @@ namespace
 // A side that finds the ring full or empty keeps looking this many times
 // before it sleeps: the other side is usually only a moment away.
 const int kSpinsBeforeWaiting = 256;
-
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 bool TakeFlag(std::atomic<int>& flag)
 {
@@ -300,7 +294,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         {
             if (RefreshWriteLimit(end))
                 return true;
-            CpuRelax();
+            PlatformCpuRelax();
         }
     }
     LockForStateChange();
@@ -367,7 +361,7 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         {
             if (RefreshReadLimit(end))
                 return true;
-            CpuRelax();
+            PlatformCpuRelax();
         }
     }
     LockForStateChange();

@@ -56,13 +56,6 @@ const int64_t kReserving = -2;
 // this many times before sleeping.
 const int kSpinsBeforeSleeping = 2000;
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 inline uint64_t PackRange(uint32_t next, uint32_t end)
 {
     return (uint64_t(end) << 32) | next;
@@ -343,7 +336,7 @@ bool JobScheduler::ClaimJob(JobGroup& group, int slot, bool ownOnly, bool thorou
             return true;
         if (NoMoveSince(group, slot, moves))
             return false;
-        CpuRelax();
+        PlatformCpuRelax();
         if ((spin & 255) == 0)
             PlatformYieldThread();
     }
@@ -467,7 +460,7 @@ void JobScheduler::WaitForGroup(int groupID)
         // The last jobs run on workers and end soon, usually.
         for (int spin = 0; spin < kSpinsBeforeSleeping && group.pending.load(std::memory_order_relaxed) != 0; ++spin)
         {
-            CpuRelax();
+            PlatformCpuRelax();
             if ((spin & 255) == 255)
                 PlatformYieldThread();
         }
@@ -538,7 +531,7 @@ void JobScheduler::Sleep(uint32_t seenEpoch)
     {
         for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin)
         {
-            CpuRelax();
+            PlatformCpuRelax();
             // Looking only every few pauses keeps the idle workers from
             // crowding the line the submitting thread writes.
             if ((spin & 7) == 7 &&

@@ -45,13 +45,6 @@ SubstanceSystem* s_System = nullptr;
 // About a pass of the worker's, on current processors.
 const int kSpinsBeforeSleeping = 2000;
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Takes a count of the semaphore when one comes within the spins.
 bool SpinForSignal(Semaphore& semaphore)
 {
@@ -59,7 +52,7 @@ bool SpinForSignal(Semaphore& semaphore)
     {
         if (semaphore.TryWaitForSignal())
             return true;
-        CpuRelax();
+        PlatformCpuRelax();
         if ((spin & 255) == 0)
             PlatformYieldThread();
     }
