@@ -120,6 +120,24 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Columns& b, const uint8_t* 
     Store(destination + 24, tangent);
 }
 
+// Two consecutive PN vertices, both normals' lengths taken at once (the same
+// bits as one at a time).
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const __m128 p0 = TransformPoint(first, source);
+    const __m128 n0 = TransformNormal(first, source);
+    const __m128 p1 = TransformPoint(second, source + sourceStride);
+    const __m128 n1 = TransformNormal(second, source + sourceStride);
+    const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(n0, n1));
+    // In order: a normal's store may reach the next position, written after.
+    Store(destination, p0);
+    StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(n0, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + destinationStride, p1);
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(n1, KAVIO_SPLAT(inverse, 1)));
+}
+
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
 #undef KAVIO_SPLAT
 #undef KAVIO_SKIN_STEP

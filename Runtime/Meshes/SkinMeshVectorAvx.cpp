@@ -6,7 +6,9 @@
 // - a bone matrix is two 8-lane halves (columns 0-1 and 2-3), so blending a
 //   weighted bone takes two multiplies and two additions instead of four;
 // - a PNT kernel transforms normal and tangent side by side in one register
-//   and takes both lengths there (each lane pair summed as (x² + z²) + y²).
+//   and takes both lengths there (each half summed as (x² + z²) + y²);
+// - a PN kernel skins two vertices side by side, each blended matrix's
+//   columns regrouped so that one register holds a column of both.
 // Every function here carries the AVX target; nothing outside this file is
 // compiled for it.
 
@@ -121,6 +123,55 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Blended& b, const uint8_t* 
     Store(destination, p);
     Store(destination + 12, _mm256_castps256_ps128(unit));
     Store(destination + 24, _mm_blend_ps(_mm256_extractf128_ps(unit, 1), tangentIn, 8));
+}
+
+// Two vertices side by side: the first in the low half of every register,
+// the second in the high one.
+struct Pair
+{
+    __m256 c0, c1, c2, c3;
+};
+
+// Column j of both blended matrices in one register.
+KAVIO_SKIN_STEP Pair PairOf(const Blended& first, const Blended& second)
+{
+    return {_mm256_permute2f128_ps(first.lo, second.lo, 0x20), _mm256_permute2f128_ps(first.lo, second.lo, 0x31),
+            _mm256_permute2f128_ps(first.hi, second.hi, 0x20), _mm256_permute2f128_ps(first.hi, second.hi, 0x31)};
+}
+
+KAVIO_SKIN_STEP __m256 LoadPair(const uint8_t* first, const uint8_t* second)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(Load(first)), Load(second), 1);
+}
+
+// Each half's lane `Lane` in all four of its lanes.
+template <int Lane> KAVIO_SKIN_STEP __m256 SplatHalves(__m256 v)
+{
+    return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// Two consecutive PN vertices as a pair: the point, the normal and the
+// normal's length take one instruction for both where the 4-lane steps take
+// two. The arithmetic is the SSE2 pair's: (c0 x + c2 z) + (c1 y + c3),
+// (c0 x + c1 y) + c2 z, (x² + z²) + y².
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const Pair b = PairOf(first, second);
+    const __m256 p = LoadPair(source, source + sourceStride);
+    const __m256 n = LoadPair(source + 12, source + sourceStride + 12);
+    const __m256 points =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                      _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
+    const __m256 normals = NormalizeHalves(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
+                      _mm256_mul_ps(b.c2, SplatHalves<2>(n))));
+    // In order: a normal's store may reach the next position, written after.
+    Store(destination, _mm256_castps256_ps128(points));
+    StoreLastThreeLanes<Packed>(destination + 12, _mm256_castps256_ps128(normals));
+    Store(destination + destinationStride, _mm256_extractf128_ps(points, 1));
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm256_extractf128_ps(normals, 1));
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
