@@ -20,7 +20,8 @@
 // reciprocal square root is the hardware estimate (about 12 bits, no
 // refinement) — one instruction where a square root and a reciprocal
 // estimate took two, the square root among the slowest the processor has.
-// Normal and tangent lengths are taken together.
+// Normal and tangent lengths are taken together, and PN kernels take those
+// of two or four consecutive vertices' normals at once.
 //
 // Time: a kernel is bound by the latency of one vertex's chain (influence,
 // matrix loads, blend, transform, length) more than by its instruction
@@ -136,6 +137,16 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Columns& first, const Columns&
     StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(n0, KAVIO_SPLAT(inverse, 0)));
     Store(destination + destinationStride, p1);
     StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(n1, KAVIO_SPLAT(inverse, 1)));
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Columns& first, const Columns& second, const Columns& third,
+                                            const Columns& fourth, const uint8_t* source, size_t sourceStride,
+                                            uint8_t* destination, size_t destinationStride)
+{
+    SkinPositionNormalPair<Packed>(first, second, source, sourceStride, destination, destinationStride);
+    SkinPositionNormalPair<Packed>(third, fourth, source + 2 * sourceStride, sourceStride,
+                                   destination + 2 * destinationStride, destinationStride);
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

@@ -150,28 +150,67 @@ template <int Lane> KAVIO_SKIN_STEP __m256 SplatHalves(__m256 v)
     return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
-// Two consecutive PN vertices as a pair: the point, the normal and the
-// normal's length take one instruction for both where the 4-lane steps take
-// two. The arithmetic is the SSE2 pair's: (c0 x + c2 z) + (c1 y + c3),
-// (c0 x + c1 y) + c2 z, (x² + z²) + y².
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended& second, const uint8_t* source,
-                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+// A pair's points, (c0 x + c2 z) + (c1 y + c3), and its normals before they
+// are scaled, (c0 x + c1 y) + c2 z: the SSE2 steps' arithmetic.
+struct PairPointsNormals
+{
+    __m256 points, normals;
+};
+
+KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                size_t sourceStride)
 {
     const Pair b = PairOf(first, second);
     const __m256 p = LoadPair(source, source + sourceStride);
     const __m256 n = LoadPair(source + 12, source + sourceStride + 12);
-    const __m256 points =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
-                      _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
-    const __m256 normals = NormalizeHalves(
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
-                      _mm256_mul_ps(b.c2, SplatHalves<2>(n))));
-    // In order: a normal's store may reach the next position, written after.
+    return {_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                          _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3)),
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
+                          _mm256_mul_ps(b.c2, SplatHalves<2>(n)))};
+}
+
+// In order: a normal's store may reach the next position, written after.
+template <bool Packed>
+KAVIO_SKIN_STEP void StorePair(__m256 points, __m256 normals, uint8_t* destination, size_t destinationStride)
+{
     Store(destination, _mm256_castps256_ps128(points));
     StoreLastThreeLanes<Packed>(destination + 12, _mm256_castps256_ps128(normals));
     Store(destination + destinationStride, _mm256_extractf128_ps(points, 1));
     StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm256_extractf128_ps(normals, 1));
+}
+
+// Two consecutive PN vertices as a pair: the point, the normal and the
+// normal's length take one instruction for both where the 4-lane steps take
+// two.
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const PairPointsNormals v = TransformPair(first, second, source, sourceStride);
+    StorePair<Packed>(v.points, NormalizeHalves(v.normals), destination, destinationStride);
+}
+
+// Four consecutive PN vertices as two pairs whose four normal lengths take
+// one reciprocal square root: the squares regrouped as (x², z²) and (y², y²)
+// of vertices 0 and 2 in the low halves, 1 and 3 in the high ones, then each
+// summed as (x² + z²) + y², as one vertex's would be.
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended& second, const Blended& third,
+                                            const Blended& fourth, const uint8_t* source, size_t sourceStride,
+                                            uint8_t* destination, size_t destinationStride)
+{
+    const PairPointsNormals front = TransformPair(first, second, source, sourceStride);
+    const PairPointsNormals back = TransformPair(third, fourth, source + 2 * sourceStride, sourceStride);
+    const __m256 frontSquares = _mm256_mul_ps(front.normals, front.normals);
+    const __m256 backSquares = _mm256_mul_ps(back.normals, back.normals);
+    const __m256 xz = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yy = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 lengths = _mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy);
+    const __m256 inverse = _mm256_rsqrt_ps(lengths);
+    StorePair<Packed>(front.points, _mm256_mul_ps(front.normals, SplatHalves<0>(inverse)), destination,
+                      destinationStride);
+    StorePair<Packed>(back.points, _mm256_mul_ps(back.normals, SplatHalves<2>(inverse)),
+                      destination + 2 * destinationStride, destinationStride);
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
