@@ -139,6 +139,13 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Columns& first, const Columns&
     StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(n1, KAVIO_SPLAT(inverse, 1)));
 }
 
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    SkinPositionNormalTangent(first, source, destination);
+    SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
+}
+
 template <bool Packed>
 KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Columns& first, const Columns& second, const Columns& third,
                                             const Columns& fourth, const uint8_t* source, size_t sourceStride,

@@ -213,6 +213,45 @@ KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended&
                       destination + 2 * destinationStride, destinationStride);
 }
 
+// Two consecutive PNT vertices as a pair, normals and tangents each
+// transformed for both at once and their four lengths taken by one
+// reciprocal square root as in SkinPositionNormalQuad; the SSE2 steps'
+// arithmetic. Each vertex's stores in order, the tangent's carrying the
+// source w: bytes 0-40 exactly.
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const Pair b = PairOf(first, second);
+    const uint8_t* next = source + sourceStride;
+    const __m256 p = LoadPair(source, next);
+    const __m256 n = LoadPair(source + 12, next + 12);
+    const __m256 tangentsIn = LoadPair(source + 24, next + 24);
+    const __m256 points =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                      _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
+    const __m256 normals =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
+                      _mm256_mul_ps(b.c2, SplatHalves<2>(n)));
+    const __m256 tangents = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(tangentsIn)), _mm256_mul_ps(b.c1, SplatHalves<1>(tangentsIn))),
+        _mm256_mul_ps(b.c2, SplatHalves<2>(tangentsIn)));
+    const __m256 normalSquares = _mm256_mul_ps(normals, normals);
+    const __m256 tangentSquares = _mm256_mul_ps(tangents, tangents);
+    const __m256 xz = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yy = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 inverse =
+        _mm256_rsqrt_ps(_mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy));
+    const __m256 unitNormals = _mm256_mul_ps(normals, SplatHalves<0>(inverse));
+    const __m256 unitTangents = _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88);
+    Store(destination, _mm256_castps256_ps128(points));
+    Store(destination + 12, _mm256_castps256_ps128(unitNormals));
+    Store(destination + 24, _mm256_castps256_ps128(unitTangents));
+    uint8_t* to = destination + destinationStride;
+    Store(to, _mm256_extractf128_ps(points, 1));
+    Store(to + 12, _mm256_extractf128_ps(unitNormals, 1));
+    Store(to + 24, _mm256_extractf128_ps(unitTangents, 1));
+}
+
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
 #undef KAVIO_SPLAT
 #undef KAVIO_SKIN_STEP
