@@ -5,6 +5,7 @@
 // here from the bind poses, the bone transforms, the weights and the deltas.
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -181,6 +182,20 @@ protected:
             r->SetBones(bones);
         }
         return {r, b0.QueryTransform(), b1.QueryTransform()};
+    }
+
+    // A blend-shape-only arm and a bone-weighted one, each at (1, 2, 3)
+    // scaled by (2, 3, 4).
+    std::pair<Arm, Arm> NewScaledArms()
+    {
+        const std::pair<Arm, Arm> arms(NewArm(NewArmMesh(false, true)), NewArm(NewArmMesh(true, false)));
+        for (const Arm* arm : {&arms.first, &arms.second})
+        {
+            Transform* t = arm->renderer->GetGameObject().QueryTransform();
+            t->SetPosition(Vector3f(1, 2, 3));
+            t->SetLocalScale(Vector3f(2, 3, 4));
+        }
+        return arms;
     }
 
     // Bends the elbow: bone 0 turns 90 degrees about z.
@@ -504,14 +519,7 @@ TEST_F(SkinnedTest, BlendShapesThenBonesAndBaking)
 
 TEST_F(SkinnedTest, WorldMatrixOfBlendShapeOnlyAndBoneWeightedMeshes)
 {
-    const Arm shapeOnly = NewArm(NewArmMesh(false, true));
-    const Arm weighted = NewArm(NewArmMesh(true, false));
-    for (const Arm* arm : {&shapeOnly, &weighted})
-    {
-        Transform* t = arm->renderer->GetGameObject().QueryTransform();
-        t->SetPosition(Vector3f(1, 2, 3));
-        t->SetLocalScale(Vector3f(2, 3, 4));
-    }
+    const auto [shapeOnly, weighted] = NewScaledArms();
     const Matrix4x4f& full = shapeOnly.renderer->GetTransformInfo().worldMatrix;
     EXPECT_FLOAT_EQ(full.Get(0, 0), 2.0f);
     EXPECT_FLOAT_EQ(full.Get(1, 1), 3.0f);
@@ -533,14 +541,7 @@ TEST_F(SkinnedTest, WorldMatrixOfBlendShapeOnlyAndBoneWeightedMeshes)
 // here from the transform: position (1, 2, 3), scale (2, 3, 4).
 TEST_F(SkinnedTest, TheDrawOfABlendShapeOnlyMeshIsGivenTheFullWorldMatrix)
 {
-    const Arm shapeOnly = NewArm(NewArmMesh(false, true));
-    const Arm weighted = NewArm(NewArmMesh(true, false));
-    for (const Arm* arm : {&shapeOnly, &weighted})
-    {
-        Transform* t = arm->renderer->GetGameObject().QueryTransform();
-        t->SetPosition(Vector3f(1, 2, 3));
-        t->SetLocalScale(Vector3f(2, 3, 4));
-    }
+    const auto [shapeOnly, weighted] = NewScaledArms();
     shapeOnly.renderer->SetBlendShapeWeight(0, 50.0f);
     Camera& camera = NewCamera(Vector3f(0, 0, -20));
     UpdateAllRenderers();
