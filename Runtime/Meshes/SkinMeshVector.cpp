@@ -20,7 +20,8 @@
 // reciprocal square root is the hardware estimate (about 12 bits, no
 // refinement) — one instruction where a square root and a reciprocal
 // estimate took two, the square root among the slowest the processor has.
-// Normal and tangent lengths are taken together.
+// Normal and tangent lengths are taken together, and PN kernels take those
+// of two or four consecutive vertices' normals at once.
 //
 // Time: a kernel is bound by the latency of one vertex's chain (influence,
 // matrix loads, blend, transform, length) more than by its instruction
@@ -118,6 +119,41 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Columns& b, const uint8_t* 
     Store(destination, p);
     Store(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
     Store(destination + 24, tangent);
+}
+
+// Two consecutive PN vertices, both normals' lengths taken at once (the same
+// bits as one at a time).
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const __m128 p0 = TransformPoint(first, source);
+    const __m128 n0 = TransformNormal(first, source);
+    const __m128 p1 = TransformPoint(second, source + sourceStride);
+    const __m128 n1 = TransformNormal(second, source + sourceStride);
+    const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(n0, n1));
+    // In order: a normal's store may reach the next position, written after.
+    Store(destination, p0);
+    StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(n0, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + destinationStride, p1);
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(n1, KAVIO_SPLAT(inverse, 1)));
+}
+
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    SkinPositionNormalTangent(first, source, destination);
+    SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Columns& first, const Columns& second, const Columns& third,
+                                            const Columns& fourth, const uint8_t* source, size_t sourceStride,
+                                            uint8_t* destination, size_t destinationStride)
+{
+    SkinPositionNormalPair<Packed>(first, second, source, sourceStride, destination, destinationStride);
+    SkinPositionNormalPair<Packed>(third, fourth, source + 2 * sourceStride, sourceStride,
+                                   destination + 2 * destinationStride, destinationStride);
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

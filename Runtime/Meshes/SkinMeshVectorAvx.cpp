@@ -6,7 +6,9 @@
 // - a bone matrix is two 8-lane halves (columns 0-1 and 2-3), so blending a
 //   weighted bone takes two multiplies and two additions instead of four;
 // - a PNT kernel transforms normal and tangent side by side in one register
-//   and takes both lengths there (each lane pair summed as (x² + z²) + y²).
+//   and takes both lengths there (each half summed as (x² + z²) + y²);
+// - a PN kernel skins two vertices side by side, each blended matrix's
+//   columns regrouped so that one register holds a column of both.
 // Every function here carries the AVX target; nothing outside this file is
 // compiled for it.
 
@@ -121,6 +123,133 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Blended& b, const uint8_t* 
     Store(destination, p);
     Store(destination + 12, _mm256_castps256_ps128(unit));
     Store(destination + 24, _mm_blend_ps(_mm256_extractf128_ps(unit, 1), tangentIn, 8));
+}
+
+// Two vertices side by side: the first in the low half of every register,
+// the second in the high one.
+struct Pair
+{
+    __m256 c0, c1, c2, c3;
+};
+
+// Column j of both blended matrices in one register.
+KAVIO_SKIN_STEP Pair PairOf(const Blended& first, const Blended& second)
+{
+    return {_mm256_permute2f128_ps(first.lo, second.lo, 0x20), _mm256_permute2f128_ps(first.lo, second.lo, 0x31),
+            _mm256_permute2f128_ps(first.hi, second.hi, 0x20), _mm256_permute2f128_ps(first.hi, second.hi, 0x31)};
+}
+
+KAVIO_SKIN_STEP __m256 LoadPair(const uint8_t* first, const uint8_t* second)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(Load(first)), Load(second), 1);
+}
+
+// Each half's lane `Lane` in all four of its lanes.
+template <int Lane> KAVIO_SKIN_STEP __m256 SplatHalves(__m256 v)
+{
+    return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// A pair's points, (c0 x + c2 z) + (c1 y + c3), and its normals before they
+// are scaled, (c0 x + c1 y) + c2 z: the SSE2 steps' arithmetic.
+struct PairPointsNormals
+{
+    __m256 points, normals;
+};
+
+KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                size_t sourceStride)
+{
+    const Pair b = PairOf(first, second);
+    const __m256 p = LoadPair(source, source + sourceStride);
+    const __m256 n = LoadPair(source + 12, source + sourceStride + 12);
+    return {_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                          _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3)),
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
+                          _mm256_mul_ps(b.c2, SplatHalves<2>(n)))};
+}
+
+// In order: a normal's store may reach the next position, written after.
+template <bool Packed>
+KAVIO_SKIN_STEP void StorePair(__m256 points, __m256 normals, uint8_t* destination, size_t destinationStride)
+{
+    Store(destination, _mm256_castps256_ps128(points));
+    StoreLastThreeLanes<Packed>(destination + 12, _mm256_castps256_ps128(normals));
+    Store(destination + destinationStride, _mm256_extractf128_ps(points, 1));
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm256_extractf128_ps(normals, 1));
+}
+
+// Two consecutive PN vertices as a pair: the point, the normal and the
+// normal's length take one instruction for both where the 4-lane steps take
+// two.
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                            size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const PairPointsNormals v = TransformPair(first, second, source, sourceStride);
+    StorePair<Packed>(v.points, NormalizeHalves(v.normals), destination, destinationStride);
+}
+
+// Four consecutive PN vertices as two pairs whose four normal lengths take
+// one reciprocal square root: the squares regrouped as (x², z²) and (y², y²)
+// of vertices 0 and 2 in the low halves, 1 and 3 in the high ones, then each
+// summed as (x² + z²) + y², as one vertex's would be.
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended& second, const Blended& third,
+                                            const Blended& fourth, const uint8_t* source, size_t sourceStride,
+                                            uint8_t* destination, size_t destinationStride)
+{
+    const PairPointsNormals front = TransformPair(first, second, source, sourceStride);
+    const PairPointsNormals back = TransformPair(third, fourth, source + 2 * sourceStride, sourceStride);
+    const __m256 frontSquares = _mm256_mul_ps(front.normals, front.normals);
+    const __m256 backSquares = _mm256_mul_ps(back.normals, back.normals);
+    const __m256 xz = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yy = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 lengths = _mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy);
+    const __m256 inverse = _mm256_rsqrt_ps(lengths);
+    StorePair<Packed>(front.points, _mm256_mul_ps(front.normals, SplatHalves<0>(inverse)), destination,
+                      destinationStride);
+    StorePair<Packed>(back.points, _mm256_mul_ps(back.normals, SplatHalves<2>(inverse)),
+                      destination + 2 * destinationStride, destinationStride);
+}
+
+// Two consecutive PNT vertices as a pair, normals and tangents each
+// transformed for both at once and their four lengths taken by one
+// reciprocal square root as in SkinPositionNormalQuad; the SSE2 steps'
+// arithmetic. Each vertex's stores in order, the tangent's carrying the
+// source w: bytes 0-40 exactly.
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const Pair b = PairOf(first, second);
+    const uint8_t* next = source + sourceStride;
+    const __m256 p = LoadPair(source, next);
+    const __m256 n = LoadPair(source + 12, next + 12);
+    const __m256 tangentsIn = LoadPair(source + 24, next + 24);
+    const __m256 points =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                      _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
+    const __m256 normals =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
+                      _mm256_mul_ps(b.c2, SplatHalves<2>(n)));
+    const __m256 tangents = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(tangentsIn)), _mm256_mul_ps(b.c1, SplatHalves<1>(tangentsIn))),
+        _mm256_mul_ps(b.c2, SplatHalves<2>(tangentsIn)));
+    const __m256 normalSquares = _mm256_mul_ps(normals, normals);
+    const __m256 tangentSquares = _mm256_mul_ps(tangents, tangents);
+    const __m256 xz = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yy = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 inverse =
+        _mm256_rsqrt_ps(_mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy));
+    const __m256 unitNormals = _mm256_mul_ps(normals, SplatHalves<0>(inverse));
+    const __m256 unitTangents = _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88);
+    Store(destination, _mm256_castps256_ps128(points));
+    Store(destination + 12, _mm256_castps256_ps128(unitNormals));
+    Store(destination + 24, _mm256_castps256_ps128(unitTangents));
+    uint8_t* to = destination + destinationStride;
+    Store(to, _mm256_extractf128_ps(points, 1));
+    Store(to + 12, _mm256_extractf128_ps(unitNormals, 1));
+    Store(to + 24, _mm256_extractf128_ps(unitTangents, 1));
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

@@ -104,7 +104,8 @@ TEST_P(KernelFamilies, OneVertexStaysInsideItsArrays)
 // Each kernel writes its 12, 24 or 40 bytes a vertex; the rest of a 48-byte
 // destination vertex keeps its bytes. Two vertices go through the single
 // steps; five and six through the vector kernels' two-vertex steps too, and
-// each of their endings.
+// each of their endings; nine and ten through their four-vertex steps as
+// well.
 TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
 {
     struct Case
@@ -116,7 +117,7 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
                          Case{kSkinPositionsNormalsTangents, 40}})
     {
         for (int bones : {1, 2, 4})
-            for (const int count : {2, 5, 6})
+            for (const int count : {2, 5, 6, 9, 10})
             {
                 SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones << " vertices "
                                                 << count);

@@ -5,11 +5,13 @@
 // here from the bind poses, the bone transforms, the weights and the deltas.
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/AnimatorBindingInterface.h"
 #include "Runtime/Interfaces/PlayerSettingsInterface.h"
+#include "Runtime/Meshes/Renderers/BatchRenderer.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Renderers/Tests/RendererTestFixture.h"
 #include "Runtime/Meshes/SkinningRecord.h"
@@ -180,6 +182,20 @@ protected:
             r->SetBones(bones);
         }
         return {r, b0.QueryTransform(), b1.QueryTransform()};
+    }
+
+    // A blend-shape-only arm and a bone-weighted one, each at (1, 2, 3)
+    // scaled by (2, 3, 4).
+    std::pair<Arm, Arm> NewScaledArms()
+    {
+        const std::pair<Arm, Arm> arms(NewArm(NewArmMesh(false, true)), NewArm(NewArmMesh(true, false)));
+        for (const Arm* arm : {&arms.first, &arms.second})
+        {
+            Transform* t = arm->renderer->GetGameObject().QueryTransform();
+            t->SetPosition(Vector3f(1, 2, 3));
+            t->SetLocalScale(Vector3f(2, 3, 4));
+        }
+        return arms;
     }
 
     // Bends the elbow: bone 0 turns 90 degrees about z.
@@ -503,14 +519,7 @@ TEST_F(SkinnedTest, BlendShapesThenBonesAndBaking)
 
 TEST_F(SkinnedTest, WorldMatrixOfBlendShapeOnlyAndBoneWeightedMeshes)
 {
-    const Arm shapeOnly = NewArm(NewArmMesh(false, true));
-    const Arm weighted = NewArm(NewArmMesh(true, false));
-    for (const Arm* arm : {&shapeOnly, &weighted})
-    {
-        Transform* t = arm->renderer->GetGameObject().QueryTransform();
-        t->SetPosition(Vector3f(1, 2, 3));
-        t->SetLocalScale(Vector3f(2, 3, 4));
-    }
+    const auto [shapeOnly, weighted] = NewScaledArms();
     const Matrix4x4f& full = shapeOnly.renderer->GetTransformInfo().worldMatrix;
     EXPECT_FLOAT_EQ(full.Get(0, 0), 2.0f);
     EXPECT_FLOAT_EQ(full.Get(1, 1), 3.0f);
@@ -521,6 +530,81 @@ TEST_F(SkinnedTest, WorldMatrixOfBlendShapeOnlyAndBoneWeightedMeshes)
     EXPECT_FLOAT_EQ(rigid.Get(2, 2), 1.0f);
     EXPECT_FLOAT_EQ(rigid.Get(1, 3), 2.0f);
     EXPECT_EQ(weighted.renderer->GetTransformInfo().transformType, 0);
+}
+
+// The draw a render loop makes of each culled renderer: the culled node's
+// world matrix handed to the device, then the renderer's own draw. The
+// blend-shape-only arm is drawn with the whole scaled matrix (its vertex
+// buffer holds the shaped vertices unscaled); the bone-weighted arm with
+// position and rotation only (its bones carry the scale). Either way the
+// device's world matrix times the buffer's vertex is the vertex worked out
+// here from the transform: position (1, 2, 3), scale (2, 3, 4).
+TEST_F(SkinnedTest, TheDrawOfABlendShapeOnlyMeshIsGivenTheFullWorldMatrix)
+{
+    const auto [shapeOnly, weighted] = NewScaledArms();
+    shapeOnly.renderer->SetBlendShapeWeight(0, 50.0f);
+    Camera& camera = NewCamera(Vector3f(0, 0, -20));
+    UpdateAllRenderers();
+    CullingOutput output;
+    CameraCullingParameters request;
+    request.camera = &camera;
+    PrepareCullingOutput(request, kRenderPathForward, output);
+    CullScene(output.parameters, output);
+
+    struct Case
+    {
+        const Arm* arm;
+        const char* worldMatrix;
+        int normalization;
+        int vertex;
+        Vector3f world;
+    };
+    // Vertex 5 of the shaped arm: (2, 1, 0) moved by half of (0, 0, 2).
+    // Vertex 4 of the weighted arm: (2, 0, 0), on bone 1 alone.
+    const Case cases[] = {
+        {&shapeOnly, "SetWorldMatrix 2 0 0 0 0 3 0 0 0 0 4 0 1 2 3 1", kNonUniformScaleTransform, 5,
+         Vector3f(1 + 2 * 2, 2 + 3 * 1, 3 + 4 * 1)},
+        {&weighted, "SetWorldMatrix 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1", 0, 4, Vector3f(1 + 2 * 2, 2, 3)},
+    };
+    const VertexChannelBindings channels = PositionsAndNormals();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.worldMatrix);
+        const VisibleRendererNode* node = nullptr;
+        for (const VisibleRendererNode& candidate : output.nodes)
+            if (candidate.renderer == c.arm->renderer)
+                node = &candidate;
+        ASSERT_NE(node, nullptr);
+        m_Device->ClearLog();
+        BatchRenderer batch;
+        batch.Add(*node->renderer, 0, &channels, node->transform.worldMatrix, node->transform.transformType);
+        batch.Flush();
+
+        // The last world matrix and normalization set before the draw.
+        std::string world, normalization;
+        int draws = 0;
+        for (const std::string& line : m_Device->GetLog())
+        {
+            if (line.find("DrawVBO") != std::string::npos)
+            {
+                ++draws;
+                break;
+            }
+            if (line.compare(0, 15, "SetWorldMatrix ") == 0)
+                world = line;
+            if (line.compare(0, 24, "SetNormalizationAndFlip ") == 0)
+                normalization = line;
+        }
+        EXPECT_EQ(draws, 1);
+        EXPECT_EQ(world, c.worldMatrix);
+        EXPECT_EQ(normalization, "SetNormalizationAndFlip " + std::to_string(c.normalization) + " 0");
+
+        const std::vector<Vector3f> skinned = SkinnedPositions(*c.arm->renderer);
+        ASSERT_EQ(skinned.size(), 6u);
+        Matrix4x4f drawn;
+        std::memcpy(drawn.m_Data, m_Device->GetWorldMatrix(), sizeof(drawn.m_Data));
+        ExpectNear(drawn.MultiplyPoint3(skinned[size_t(c.vertex)]), c.world);
+    }
 }
 
 // With updateWhenOffscreen the bounds follow the bones: each bone's box of
