@@ -119,22 +119,43 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
       -DKAVIO_BUILD_TOOLS=OFF -DKAVIO_SANITIZE=address,undefined
     stage "build fuzz" ninja -C build/fuzz -j "$jobs" kavio_fuzzers
   fi
+  # One target, run briefly from its corpus; its log and its result line stay
+  # next to the corpus so that targets can run side by side.
+  run_fuzz_target() { # run_fuzz_target BINARY
+    local f="$1" corpus
+    corpus="$fuzz_dir/corpus/$(basename "$f")"
+    mkdir -p "$corpus"
+    rm -f "$corpus.failed"
+    # The seeds typed from the formats (fuzz/corpus/<target>) are read, never written.
+    # A target that starts the scripting runtime sees what the runtime
+    # keeps for the process's life: suppressed by the runtime's own
+    # suppression file, which names only frames inside the runtime.
+    LSAN_OPTIONS="suppressions=$top/Runtime/Mono/Tests/lsan-mono.supp:print_suppressions=0" \
+    "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
+      >"$corpus.log" 2>&1 || touch "$corpus.failed"
+  }
+  # The targets are independent, one thread each: as many run at once as the
+  # machine has cores (one after another they took most of the stage on two
+  # cores). Results are printed in name order once all have finished.
   run_fuzzers() {
-    local found=0
-    for f in $(find "$fuzz_dir/fuzz" -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
-      found=1
-      local corpus="$fuzz_dir/corpus/$(basename "$f")"
-      mkdir -p "$corpus"
-      # The seeds typed from the formats (fuzz/corpus/<target>) are read, never written.
-      # A target that starts the scripting runtime sees what the runtime
-      # keeps for the process's life: suppressed by the runtime's own
-      # suppression file, which names only frames inside the runtime.
-      LSAN_OPTIONS="suppressions=$top/Runtime/Mono/Tests/lsan-mono.supp:print_suppressions=0" \
-      "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
-        >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; return 1; }
-      echo "$(basename "$f"): $(grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
+    local targets f corpus failed=0
+    targets=$(find "$fuzz_dir/fuzz" -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort)
+    [ -n "$targets" ] || { echo "no fuzz targets"; return 0; }
+    export -f run_fuzz_target
+    export fuzz_dir top fuzz_seconds
+    for f in $targets; do rm -f "$fuzz_dir/corpus/$(basename "$f").log"; done
+    echo "$targets" | xargs -r -P "$jobs" -I{} bash -c 'run_fuzz_target "$1"' _ {} || true
+    for f in $targets; do
+      corpus="$fuzz_dir/corpus/$(basename "$f")"
+      if [ -e "$corpus.failed" ] || [ ! -e "$corpus.log" ]; then
+        failed=1
+        echo "$(basename "$f") FAILED:"
+        tail -50 "$corpus.log" 2>/dev/null || true
+      else
+        echo "$(basename "$f"): $(grep -o 'Done [0-9]* runs' "$corpus.log" | tail -1)"
+      fi
     done
-    [ "$found" = 1 ] || echo "no fuzz targets"
+    return "$failed"
   }
   stage "run fuzz targets ${fuzz_seconds}s each" run_fuzzers
 fi

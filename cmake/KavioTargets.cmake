@@ -40,6 +40,10 @@ option(KAVIO_USE_LLD "Link with lld when the compiler can use it" ON)
 option(KAVIO_TEST_PCH "Precompile the test framework's and standard headers once for all test binaries" ON)
 option(KAVIO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 set(KAVIO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# A test binary's sources share most of their headers and every template
+# instantiation of the test framework; compiled as one batch they cost well
+# under half the CPU time of separate translation units.
+option(KAVIO_TEST_UNITY_BUILD "Compile each test binary's own sources in batches (unity build)" ON)
 # Extra compile options for the test binaries' own sources, after the
 # configuration's: the code under test, the libraries, keeps the
 # configuration's optimisation. The optimised configurations compile the
@@ -82,6 +86,9 @@ function(kavio_test name)
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
   target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS} ${KAVIO_TEST_COMPILE_OPTIONS})
+  if(KAVIO_TEST_UNITY_BUILD)
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIO_UNITY_BATCH_SIZE})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KAVIO_TEST_TARGETS test_${name})
   if(KAVIO_TEST_PCH)
     # The first test binary made hosts the precompiled header; the others

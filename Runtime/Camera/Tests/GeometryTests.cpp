@@ -6,6 +6,11 @@
 #include "Runtime/Camera/Clipping.h"
 #include "Runtime/Camera/Intersection.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace geometry_tests
+{
+
 // The stateless geometry: the box, sphere and frustum tests at their
 // boundaries, the identity's planes, rays and segments at their ends,
 // polygon clipping, spheres of frusta, the screen bounds clamp.
@@ -202,3 +207,5 @@ TEST(Geometry, SpheresAndScreenBounds)
     ExpectNear(bounds.GetMin(), Vector3f(-1, -1, 0));
     ExpectNear(bounds.GetMax(), Vector3f(1, 1, 0));
 }
+
+} // namespace geometry_tests

@@ -4,6 +4,11 @@
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace remap_and_blob_tests
+{
+
 namespace
 {
 struct Recorder : ReferenceFunctor
@@ -193,3 +198,5 @@ TEST(BlobWriter, FoldsIdenticalBlocks)
     memcpy(&second, out.data() + 12, 4);
     EXPECT_EQ(12, second);
 }
+
+} // namespace remap_and_blob_tests

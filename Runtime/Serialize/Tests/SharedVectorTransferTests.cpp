@@ -11,6 +11,11 @@
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace shared_vector_transfer_tests
+{
+
 namespace
 {
 using namespace HandTypedBytes;
@@ -215,3 +220,5 @@ TEST_F(SharedVectorTolerantReads, ConvertedElementsComputedPositionsAndEmptyCoun
     SafeReadFromBytes(Join({U32(1, false), U32(5, false)}), renamed, absent);
     EXPECT_EQ(absent.m_Values, (std::vector<SInt32> {9}));
 }
+
+} // namespace shared_vector_transfer_tests

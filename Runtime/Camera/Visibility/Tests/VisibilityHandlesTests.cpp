@@ -13,6 +13,11 @@
 #include "Runtime/Camera/Visibility/VisibilityDebug.h"
 #include "Runtime/Camera/Visibility/VisibilityHandles.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace visibility_handles_tests
+{
+
 using namespace visibility_test;
 
 namespace
@@ -211,3 +216,5 @@ TEST(QueryContext, TakesTheArenaMasksExceptionsAndReportsNamedCountersOnlyWhenAs
     EXPECT_STREQ(GetQueryStatisticName(6), "CELL_REVISITS");
     EXPECT_EQ(GetQueryStatisticName(4), nullptr);
 }
+
+} // namespace visibility_handles_tests

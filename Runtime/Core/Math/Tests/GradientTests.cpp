@@ -9,6 +9,11 @@
 
 #include "Runtime/Core/Math/Gradient.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace gradient_tests
+{
+
 namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -191,3 +196,5 @@ TEST(Gradient, OptimizedRampMatchesTheGradient)
     EXPECT_EQ(og.Evaluate(0), g.Evaluate(0));
     EXPECT_EQ(og.Evaluate(1), g.Evaluate(1));
 }
+
+} // namespace gradient_tests

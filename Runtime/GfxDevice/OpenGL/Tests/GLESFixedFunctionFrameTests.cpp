@@ -22,6 +22,11 @@
 #include "Runtime/GfxDevice/OpenGL/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace gles_fixed_function_frame_tests
+{
+
 namespace
 {
 const int kSize = 64;
@@ -240,3 +245,5 @@ TEST_P(GLESFrameTest, AlphaTestDiscardsWhatFailsTheReference)
 
 INSTANTIATE_TEST_SUITE_P(Versions, GLESFrameTest, ::testing::Values(200, 300));
 } // namespace
+
+} // namespace gles_fixed_function_frame_tests

@@ -14,6 +14,11 @@
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace gfx_device_gles20_tests
+{
+
 namespace
 {
 // modulate(texture, previous) as a combiner word.
@@ -1079,3 +1084,5 @@ TEST_F(GLES20DeviceTest, AfterAContextLossMeshesAreLostAndTheNextDrawWorks)
     EXPECT_TRUE(RGBNear(pixels, kSize, 32, 32, 0, 0, 255, 0));
     Device().DeleteVBO(vbo);
 }
+
+} // namespace gfx_device_gles20_tests

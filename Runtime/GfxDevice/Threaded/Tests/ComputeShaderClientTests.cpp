@@ -16,6 +16,11 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Tests/ShaderObjectsTestSupport.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace compute_shader_client_tests
+{
+
 namespace
 {
 GfxDevice* MakeApiDevice(int renderer, bool)
@@ -248,3 +253,5 @@ INSTANTIATE_TEST_SUITE_P(Client, ComputeShaderClientTest, ::testing::Values(fals
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Threaded") : std::string("Direct");
                          });
+
+} // namespace compute_shader_client_tests

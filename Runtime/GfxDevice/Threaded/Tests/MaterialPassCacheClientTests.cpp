@@ -13,6 +13,11 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Tests/ShaderObjectsTestSupport.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace material_pass_cache_client_tests
+{
+
 namespace
 {
 const char kCachedShader[] = R"(Shader "Tests/Cached" {
@@ -144,3 +149,5 @@ INSTANTIATE_TEST_SUITE_P(Client, MaterialPassCacheClientTest, ::testing::Values(
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Threaded") : std::string("Direct");
                          });
+
+} // namespace material_pass_cache_client_tests

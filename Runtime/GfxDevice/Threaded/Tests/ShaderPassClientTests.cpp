@@ -19,6 +19,11 @@
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tests/EndToEndShader.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace shader_pass_client_tests
+{
+
 namespace
 {
 const char kClientShader[] = R"(Shader "Client/Passes" {
@@ -344,3 +349,5 @@ TEST_F(ShaderPassClientTest, CombinersRefuseWhatTheDeviceCannotDoAndRouteTexture
         DestroyClient();
     }
 }
+
+} // namespace shader_pass_client_tests

@@ -12,6 +12,11 @@
 #include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace line_trail_renderer_tests
+{
+
 using namespace renderertest;
 using namespace HandTypedBytes;
 
@@ -358,3 +363,5 @@ TEST_F(TrailTest, TheColourTableIsStoredAsFiveWordsInBothByteOrders)
         EXPECT_TRUE(loaded.GetAutodestruct());
     }
 }
+
+} // namespace line_trail_renderer_tests

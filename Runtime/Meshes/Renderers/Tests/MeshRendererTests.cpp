@@ -9,6 +9,11 @@
 #include "Runtime/Interfaces/BuildSettingsInterface.h"
 #include "Runtime/Meshes/Renderers/Tests/RendererTestFixture.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace mesh_renderer_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -414,3 +419,5 @@ TEST_F(RendererTest, GameObjectLocalBounds)
     EXPECT_FALSE(GetGameObjectLocalAABB(NewObject("Empty"), bounds));
     EXPECT_EQ(bounds.GetExtent(), Vector3f::zero);
 }
+
+} // namespace mesh_renderer_tests

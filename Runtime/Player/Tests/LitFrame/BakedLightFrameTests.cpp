@@ -25,6 +25,11 @@
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 #include "Runtime/Textures/Texture2D.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace baked_light_frame_tests
+{
+
 namespace
 {
 using namespace renderlooptest;
@@ -309,3 +314,5 @@ TEST(BakedLightFrame, ProbeLitSphereShowsTheProbesBlendedAtItsCentre)
         ADD_FAILURE() << "the player's output and log:\n" << folder.Logs();
 }
 } // namespace
+
+} // namespace baked_light_frame_tests

@@ -22,6 +22,11 @@
 #include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace effects_frame_tests
+{
+
 namespace
 {
 using playedframe::Picture;
@@ -119,3 +124,5 @@ TEST(EffectsFrame, PlayedByThePlayerTheHaloAndTheFlareShowTheirColours)
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << game.Logs();
 }
+
+} // namespace effects_frame_tests

@@ -24,6 +24,11 @@
 #include "Runtime/Text/Tests/FreeTypeLayout.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace gui_frame_tests
+{
+
 namespace
 {
 using playedframe::Picture;
@@ -145,3 +150,5 @@ TEST(GUIFrame, PlayedByThePlayerTheGUILayerShowsTheNineSliceTexelsAndTheGlyphs)
         ADD_FAILURE() << "the player's output and log:\n" << game.Logs();
 }
 } // namespace
+
+} // namespace gui_frame_tests

@@ -30,6 +30,11 @@
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 #include "Tools/OcclusionDataBuilder/OcclusionDataBuilder.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace occlusion_frame_tests
+{
+
 namespace
 {
 using playedframe::Picture;
@@ -239,3 +244,5 @@ TEST(OcclusionFrame, PlayedByThePlayerTheWallHidesAndTheClosedPortalHidesWhatThe
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << game.Logs();
 }
+
+} // namespace occlusion_frame_tests

@@ -37,6 +37,11 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace procedural_frame_tests
+{
+
 namespace
 {
 using playedframe::Picture;
@@ -378,3 +383,5 @@ TEST(ProceduralFrame, GeneratedPixelsShowFromTheFirstFrameAndTheSecondRunShowsTh
         ADD_FAILURE() << "the player's output and log:\n" << folder.Logs();
 }
 } // namespace
+
+} // namespace procedural_frame_tests

@@ -13,6 +13,11 @@
 #include "Runtime/Camera/RenderLoops/Tests/GL/PrePassScene.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace replacement_frame_tests
+{
+
 namespace
 {
 using namespace renderlooptest;
@@ -92,3 +97,5 @@ TEST(ReplacementFrame, PlayedByThePlayerOnlyTheTaggedCubeIsDrawnByTheReplacement
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(int(untagged[c]), int(background[c])) << "channel " << c << "\n" << folder.Logs();
 }
+
+} // namespace replacement_frame_tests

@@ -33,6 +33,11 @@
 #include "Runtime/Camera/RenderLoops/Tests/GL/ShadowScene.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace shadowed_frame_tests
+{
+
 namespace
 {
 using namespace renderlooptest;
@@ -189,3 +194,5 @@ TEST(ShadowedFrame, TheSameShadowOnTheDeferredLightingPathOnOpenGLES30)
 {
     CheckShadowedFrame("player_shadowed_frame_deferred_gles30", true, {"-force-gles30"});
 }
+
+} // namespace shadowed_frame_tests

@@ -24,6 +24,11 @@
 #include "Runtime/Meshes/Renderers/Tests/SkinnedArmScene.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace skinned_arm_frame_tests
+{
+
 namespace
 {
 using namespace playedframe;
@@ -172,3 +177,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, SkinnedArmFrame,
                                            DeviceCase{"GLES30GpuSkinned", {"-force-gles30", "-force-gfx-mt"}, 0}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+} // namespace skinned_arm_frame_tests

@@ -39,6 +39,11 @@
 #include "Runtime/Textures/Texture.h"
 #include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace text_frame_tests
+{
+
 namespace
 {
 using playedframe::Picture;
@@ -169,3 +174,5 @@ TEST(TextFrame, PlayedByThePlayerHelloShowsFreeTypesGlyphsAtTheLayoutsPositions)
         ADD_FAILURE() << "the player's output and log:\n" << game.Logs();
 }
 } // namespace
+
+} // namespace text_frame_tests

@@ -14,6 +14,11 @@
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Player/Tests/LitFrame/PlayedFrame.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace vertex_lit_frame_tests
+{
+
 namespace
 {
 using namespace renderlooptest;
@@ -78,3 +83,5 @@ TEST(VertexLitFrame, PlayedByThePlayerTheWallShowsTheFixedFunctionLighting)
                 ASSERT_NEAR(pixel[c], ToByte(kAmbient[c] + lit), 3) << "channel " << c << "\n" << folder.Logs();
         }
 }
+
+} // namespace vertex_lit_frame_tests

@@ -21,6 +21,11 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace world_canvas_gl_tests
+{
+
 using namespace uitest;
 
 namespace
@@ -122,3 +127,5 @@ TEST_F(WorldCanvasGLTest, ACanvasInTheWorldIsDrawnByTheCameraDepthTestedAndInBat
     frame = RenderFrame();
     EXPECT_TRUE(PixelAt(frame, -0.5f, 0.0f, 5.0f, 0, 255, 0)) << "the next frame";
 }
+
+} // namespace world_canvas_gl_tests

@@ -20,6 +20,11 @@
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/Render/RenderTestSupport.h"
 
+// Everything here is this file's own: named apart from the other test files
+// of the binary, which may be compiled with it in one batch.
+namespace effects_bindings_tests
+{
+
 using namespace BindingTestHost;
 using RenderTestSupport::Checked;
 using RenderTestSupport::CountLogged;
@@ -111,3 +116,5 @@ TEST_F(EffectsBindings, NullMaterialsAreRefusedWithTheirMessages)
     EXPECT_EQ(CountLogged(log, "Graphics.BlitMultiTap: material is null"), 1);
     EXPECT_EQ(GetSceneNodeRegistry().GetIntermediateRenderers().Size(), 1u) << "the null mesh is queued";
 }
+
+} // namespace effects_bindings_tests

@@ -42,6 +42,10 @@
 
 namespace renderlooptest
 {
+// This file's own part, named apart from the other test files of the binary,
+// which may be compiled with it in one batch.
+namespace pre_pass_frame_gl_tests
+{
 namespace
 {
 const float kFov = 60.0f;
@@ -410,4 +414,5 @@ TEST_F(PrePassFrameGLTest, AViewportCameraLightsItsOwnRectangle)
         check(frame, Vector3f(0.9f, 0.0f, 3.5f), lit);
     }
 }
+} // namespace pre_pass_frame_gl_tests
 } // namespace renderlooptest

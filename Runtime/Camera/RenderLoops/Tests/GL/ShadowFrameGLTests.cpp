@@ -33,6 +33,10 @@
 
 namespace renderlooptest
 {
+// This file's own part, named apart from the other test files of the binary,
+// which may be compiled with it in one batch.
+namespace shadow_frame_gl_tests
+{
 namespace
 {
 const float kFov = 60.0f;
@@ -532,4 +536,5 @@ TEST_F(ShadowFrameGLTest, PointShadowOfTheCubeOnThePlaneThroughTheCubeMap)
     NewLight(kLightTypePoint, position, Quaternionf::identity(), color, 1.0f);
     CheckLocalLight(Render(), position, color);
 }
+} // namespace shadow_frame_gl_tests
 } // namespace renderlooptest
