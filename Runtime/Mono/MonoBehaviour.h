@@ -201,8 +201,9 @@ private:
 
     // What every update call reads comes first, right after the Behaviour
     // part, so that a call touches the object's first two cache lines only
-    // (the walks fetch both ahead): the flags, the cache and the three update
-    // nodes; the rest follows.
+    // (a walk calling through the virtual fetches the line of the node
+    // ahead): the flags, the cache and the three update nodes; the rest
+    // follows.
     bool m_HasInstance = false;
     bool m_DidStart = false;
     bool m_DidAwake = false;

@@ -15,7 +15,13 @@ struct ScriptingLayout
     int arrayDataOffset = 0;    // element 0
 };
 
-const ScriptingLayout& GetScriptingLayout();
+// Inline so that a binding reading a pointer wrapper or a string pays no
+// call for it.
+extern ScriptingLayout g_ScriptingLayout;
+inline const ScriptingLayout& GetScriptingLayout()
+{
+    return g_ScriptingLayout;
+}
 
 // Asks the started runtime (called by the start-up).
 void MeasureScriptingLayout();

@@ -64,15 +64,6 @@ Object* CreateObjectForWrapper(MonoObject* wrapper, int classID, AwakeFromLoadMo
     return object;
 }
 
-void* GetWrapperPointer(MonoObject* wrapper)
-{
-    if (!wrapper)
-        return nullptr;
-    void* pointer = nullptr;
-    std::memcpy(&pointer, PointerField(wrapper), sizeof(pointer));
-    return pointer;
-}
-
 void SetWrapperPointer(MonoObject* wrapper, void* pointer)
 {
     if (wrapper)

@@ -9,6 +9,7 @@
 // Main thread (the thread that runs the scripts).
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Core/Objects/EngineNumbers.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingRuntimeAPI.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -93,8 +95,15 @@ T* CreateObjectForWrapper(MonoObject* wrapper, AwakeFromLoadMode awakeMode = Awa
 
 // The native pointer a pointer wrapper (MaterialPropertyBlock, Gradient,
 // Coroutine, ...) holds right after its object header; null for a null
-// wrapper.
-void* GetWrapperPointer(MonoObject* wrapper);
+// wrapper. Inline: it is on the path of every call through such a wrapper.
+inline void* GetWrapperPointer(MonoObject* wrapper)
+{
+    if (!wrapper)
+        return nullptr;
+    void* pointer = nullptr;
+    std::memcpy(&pointer, reinterpret_cast<const char*>(wrapper) + GetScriptingLayout().objectHeaderSize, sizeof(pointer));
+    return pointer;
+}
 void SetWrapperPointer(MonoObject* wrapper, void* pointer);
 // The structure behind a pointer wrapper: a null wrapper or null pointer
 // raises NullReferenceException with `text` ("GetRef" unless the family says

@@ -98,9 +98,6 @@ void FillContent(MonoObject* content, GUIContent& out)
     out.m_Image = image ? Scripting::GetInstanceIDFromWrapper(image) : 0;
 }
 
-// What a control is handed on an event that leaves its content unread.
-const GUIContent s_UnreadContent;
-
 void MakeMasterEventCurrent()
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -128,13 +125,21 @@ const GUIContent& GetSecondTempGUIContent(MonoObject* content)
     return s_Content;
 }
 
-const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* content)
+// What a control is handed on an event that leaves its content unread.
+const GUIContent g_UnreadControlContent;
+
+const GUIContent& GetControlContentSlow(const ImmediateGUIState& state, MonoObject* content)
 {
     if (ControlsReadContent(state))
         return GetTempGUIContent(content);
     if (!content)
         WarnNullContent();
-    return s_UnreadContent;
+    return g_UnreadControlContent;
+}
+
+void RaiseGetRef()
+{
+    Scripting::RaiseNullExceptionFormatted("GetRef");
 }
 
 void InstallGUIHooks()

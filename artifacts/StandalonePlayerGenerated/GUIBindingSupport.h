@@ -10,6 +10,7 @@
 // finalizer thread).
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/GUIStyleValue.h"
@@ -17,16 +18,20 @@
 
 namespace GUIBindings
 {
+// Raises NullReferenceException "GetRef" (kept out of line, so that the
+// checks below inline into every control call with only the test).
+[[gnu::cold]] void RaiseGetRef();
+
 // A value of kind V behind a pointer wrapper: a null wrapper, a null pointer
 // or an address the runtime does not hold as a V raises
 // NullReferenceException "GetRef" and answers null.
 template <class V>
-V* GetValueReceiver(MonoObject* wrapper)
+__attribute__((always_inline)) inline V* GetValueReceiver(MonoObject* wrapper)
 {
     void* value = Scripting::GetWrapperPointer(wrapper);
-    if (!IsLiveScriptValueOf<V>(value))
+    if (!IsLiveScriptValueOf<V>(value)) [[unlikely]]
     {
-        Scripting::RaiseNullExceptionFormatted("GetRef");
+        RaiseGetRef();
         return nullptr;
     }
     return static_cast<V*>(value);
@@ -67,7 +72,16 @@ const GUIContent& GetSecondTempGUIContent(MonoObject* content);
 // when the control reads it (ControlsReadContent); on any other event only a
 // null content is warned about and the shared content is handed over unread,
 // so a mouse move over many controls converts nothing.
-const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* content);
+// Inline for the common case (a content on an event that leaves it unread);
+// the rest, warning included, in GetControlContentSlow.
+extern const GUIContent g_UnreadControlContent;
+const GUIContent& GetControlContentSlow(const ImmediateGUIState& state, MonoObject* content);
+inline const GUIContent& GetControlContent(const ImmediateGUIState& state, MonoObject* content)
+{
+    if (content && !ControlsReadContent(state)) [[likely]]
+        return g_UnreadControlContent;
+    return GetControlContentSlow(state, content);
+}
 
 // The native style behind a managed GUIStyle argument ("GetRef" for a null
 // or dead one).

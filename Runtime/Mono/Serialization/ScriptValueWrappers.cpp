@@ -46,25 +46,12 @@ struct LiveValue
     const void* owner;
 };
 
-// Bumped by every free (under the table's lock): a thread's last accepted
-// value stays accepted without the lock while no value was freed since.
-// Constant-initialised, so the check reads it without reaching the table.
-std::atomic<uint64_t> s_LiveGeneration {0};
-
 struct LiveValues
 {
     std::mutex lock;
     std::unordered_map<const void*, LiveValue> values;
     std::unordered_multimap<const void*, const void*> lent; // owner -> lent addresses
 };
-
-struct LastAccepted
-{
-    const void* value = nullptr;
-    const void* kind = nullptr;
-    uint64_t generation = ~uint64_t(0);
-};
-thread_local LastAccepted t_LastAccepted;
 
 LiveValues& GetLiveValues()
 {
@@ -92,32 +79,23 @@ void NoteLentScriptValue(void* value, const void* kind, const void* owner)
         live.lent.emplace(owner, value);
 }
 
-namespace
-{
-// The table's answer, remembered as the thread's last accepted value. Kept
-// out of IsLiveScriptValue so that the check that hits saves no registers.
-__attribute__((noinline)) bool IsLiveScriptValueInTable(const void* value, const void* kind)
+constinit thread_local LastAcceptedScriptValue t_LastAcceptedScriptValue;
+constinit std::atomic<uint64_t> g_LiveScriptValueGeneration {0};
+
+// The table's answer, remembered as the thread's last accepted value. Out of
+// line, so that the inline check that hits saves no registers.
+bool IsLiveScriptValueInTable(const void* value, const void* kind)
 {
     LiveValues& live = GetLiveValues();
     std::lock_guard<std::mutex> guard(live.lock);
     auto found = live.values.find(value);
     if (found == live.values.end() || (kind && found->second.kind != kind))
         return false;
-    LastAccepted& last = t_LastAccepted;
+    LastAcceptedScriptValue& last = t_LastAcceptedScriptValue;
     last.value = value;
     last.kind = found->second.kind;
-    last.generation = s_LiveGeneration.load(std::memory_order_relaxed); // frees bump it under the lock held
+    last.generation = g_LiveScriptValueGeneration.load(std::memory_order_relaxed); // frees bump it under the lock held
     return true;
-}
-} // namespace
-
-bool IsLiveScriptValue(const void* value, const void* kind)
-{
-    const LastAccepted& last = t_LastAccepted;
-    if (value && last.value == value && last.generation == s_LiveGeneration.load(std::memory_order_acquire) &&
-        (!kind || last.kind == kind))
-        return true;
-    return IsLiveScriptValueInTable(value, kind);
 }
 
 bool DestroyLiveScriptValue(void* value)
@@ -130,7 +108,7 @@ bool DestroyLiveScriptValue(void* value)
         if (found == live.values.end() || !found->second.destroy)
             return false;
         destroy = found->second.destroy;
-        s_LiveGeneration.fetch_add(1, std::memory_order_acq_rel);
+        g_LiveScriptValueGeneration.fetch_add(1, std::memory_order_acq_rel);
         live.values.erase(found);
         auto [first, last] = live.lent.equal_range(value);
         for (auto it = first; it != last; ++it)
