@@ -150,8 +150,34 @@ template <int Lane> KAVIO_SKIN_STEP __m256 SplatHalves(__m256 v)
     return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
-// A pair's points, (c0 x + c2 z) + (c1 y + c3), and its normals before they
-// are scaled, (c0 x + c1 y) + c2 z: the SSE2 steps' arithmetic.
+// A pair's points, (c0 x + c2 z) + (c1 y + c3), and its directions before
+// they are scaled, (c0 x + c1 y) + c2 z: the SSE2 steps' arithmetic.
+KAVIO_SKIN_STEP __m256 PairPoints(const Pair& b, __m256 p)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
+                         _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
+}
+
+KAVIO_SKIN_STEP __m256 PairDirections(const Pair& b, __m256 d)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(d)), _mm256_mul_ps(b.c1, SplatHalves<1>(d))),
+                         _mm256_mul_ps(b.c2, SplatHalves<2>(d)));
+}
+
+// One reciprocal square root for the four directions of two pairs: the
+// squares regrouped as (x², z²) and (y², y²), a's in lanes 0 and 1 of each
+// half and b's in lanes 2 and 3, then each summed as (x² + z²) + y², as one
+// direction's would be. A's inverse lengths are in lane 0 of each half, b's
+// in lane 2.
+KAVIO_SKIN_STEP __m256 InverseLengthsOfPairs(__m256 a, __m256 b)
+{
+    const __m256 aSquares = _mm256_mul_ps(a, a);
+    const __m256 bSquares = _mm256_mul_ps(b, b);
+    const __m256 xz = _mm256_shuffle_ps(aSquares, bSquares, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yy = _mm256_shuffle_ps(aSquares, bSquares, _MM_SHUFFLE(1, 1, 1, 1));
+    return _mm256_rsqrt_ps(_mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy));
+}
+
 struct PairPointsNormals
 {
     __m256 points, normals;
@@ -161,12 +187,8 @@ KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Blended& first, const Blen
                                                 size_t sourceStride)
 {
     const Pair b = PairOf(first, second);
-    const __m256 p = LoadPair(source, source + sourceStride);
-    const __m256 n = LoadPair(source + 12, source + sourceStride + 12);
-    return {_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
-                          _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3)),
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
-                          _mm256_mul_ps(b.c2, SplatHalves<2>(n)))};
+    return {PairPoints(b, LoadPair(source, source + sourceStride)),
+            PairDirections(b, LoadPair(source + 12, source + sourceStride + 12))};
 }
 
 // In order: a normal's store may reach the next position, written after.
@@ -191,9 +213,7 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended&
 }
 
 // Four consecutive PN vertices as two pairs whose four normal lengths take
-// one reciprocal square root: the squares regrouped as (x², z²) and (y², y²)
-// of vertices 0 and 2 in the low halves, 1 and 3 in the high ones, then each
-// summed as (x² + z²) + y², as one vertex's would be.
+// one reciprocal square root.
 template <bool Packed>
 KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended& second, const Blended& third,
                                             const Blended& fourth, const uint8_t* source, size_t sourceStride,
@@ -201,12 +221,7 @@ KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended&
 {
     const PairPointsNormals front = TransformPair(first, second, source, sourceStride);
     const PairPointsNormals back = TransformPair(third, fourth, source + 2 * sourceStride, sourceStride);
-    const __m256 frontSquares = _mm256_mul_ps(front.normals, front.normals);
-    const __m256 backSquares = _mm256_mul_ps(back.normals, back.normals);
-    const __m256 xz = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 yy = _mm256_shuffle_ps(frontSquares, backSquares, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m256 lengths = _mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy);
-    const __m256 inverse = _mm256_rsqrt_ps(lengths);
+    const __m256 inverse = InverseLengthsOfPairs(front.normals, back.normals);
     StorePair<Packed>(front.points, _mm256_mul_ps(front.normals, SplatHalves<0>(inverse)), destination,
                       destinationStride);
     StorePair<Packed>(back.points, _mm256_mul_ps(back.normals, SplatHalves<2>(inverse)),
@@ -215,9 +230,8 @@ KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended&
 
 // Two consecutive PNT vertices as a pair, normals and tangents each
 // transformed for both at once and their four lengths taken by one
-// reciprocal square root as in SkinPositionNormalQuad; the SSE2 steps'
-// arithmetic. Each vertex's stores in order, the tangent's carrying the
-// source w: bytes 0-40 exactly.
+// reciprocal square root; the SSE2 steps' arithmetic. Each vertex's stores
+// in order, the tangent's carrying the source w: bytes 0-40 exactly.
 KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
                                                    size_t sourceStride, uint8_t* destination, size_t destinationStride)
 {
@@ -226,21 +240,10 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const B
     const __m256 p = LoadPair(source, next);
     const __m256 n = LoadPair(source + 12, next + 12);
     const __m256 tangentsIn = LoadPair(source + 24, next + 24);
-    const __m256 points =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(p)), _mm256_mul_ps(b.c2, SplatHalves<2>(p))),
-                      _mm256_add_ps(_mm256_mul_ps(b.c1, SplatHalves<1>(p)), b.c3));
-    const __m256 normals =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(n)), _mm256_mul_ps(b.c1, SplatHalves<1>(n))),
-                      _mm256_mul_ps(b.c2, SplatHalves<2>(n)));
-    const __m256 tangents = _mm256_add_ps(
-        _mm256_add_ps(_mm256_mul_ps(b.c0, SplatHalves<0>(tangentsIn)), _mm256_mul_ps(b.c1, SplatHalves<1>(tangentsIn))),
-        _mm256_mul_ps(b.c2, SplatHalves<2>(tangentsIn)));
-    const __m256 normalSquares = _mm256_mul_ps(normals, normals);
-    const __m256 tangentSquares = _mm256_mul_ps(tangents, tangents);
-    const __m256 xz = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 yy = _mm256_shuffle_ps(normalSquares, tangentSquares, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m256 inverse =
-        _mm256_rsqrt_ps(_mm256_add_ps(_mm256_add_ps(xz, _mm256_permute_ps(xz, _MM_SHUFFLE(2, 3, 0, 1))), yy));
+    const __m256 points = PairPoints(b, p);
+    const __m256 normals = PairDirections(b, n);
+    const __m256 tangents = PairDirections(b, tangentsIn);
+    const __m256 inverse = InverseLengthsOfPairs(normals, tangents);
     const __m256 unitNormals = _mm256_mul_ps(normals, SplatHalves<0>(inverse));
     const __m256 unitTangents = _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88);
     Store(destination, _mm256_castps256_ps128(points));
