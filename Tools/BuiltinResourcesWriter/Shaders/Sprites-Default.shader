@@ -3,9 +3,9 @@
 // renderer's tint), blended over what is behind it. Both faces are drawn
 // (sprite meshes may be mirrored), nothing is lit and no depth is written,
 // in the transparent queue so that sprites sort back to front.
-// The OpenGL ES devices draw it through programs (the ES 3.0 device has no
+// Every device draws it through programs (the ES 3.0 device has no
 // fixed-function pipeline and takes the first program it is given, so its
-// own come first); the desktop skips them and keeps the texture combiner.
+// own come first); the texture combiner is kept for where no program runs.
 Shader "Sprites/Default" {
 Properties {
     _MainTex ("Sprite Texture", 2D) = "white" {}
@@ -57,6 +57,21 @@ void main() {
 void main() { gl_FragColor = texture2D(_MainTex, uv) * color; }
 #endif
 " }
+            SubProgram "opengl " { "!!GLSL
+uniform sampler2D _MainTex;
+varying vec4 color;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    color = gl_Color;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = texture2D(_MainTex, uv) * color; }
+#endif
+" }
         }
         Program "fp" {
             SubProgram "gles3 " { "!!GLES3
@@ -91,6 +106,21 @@ void main() {
     gl_Position = glstate_matrix_mvp * _glesVertex;
     color = _glesColor;
     uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = texture2D(_MainTex, uv) * color; }
+#endif
+" }
+            SubProgram "opengl " { "!!GLSL
+uniform sampler2D _MainTex;
+varying vec4 color;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    color = gl_Color;
+    uv = gl_MultiTexCoord0.xy;
 }
 #endif
 #ifdef FRAGMENT

@@ -1,12 +1,13 @@
-// Sprites and the error shader as a shipped game shows them on the OpenGL
-// ES 2.0 and 3.0 devices, which draw both through their programs: a scene made by the data-folder writer (a camera at
-// the origin looking down +z) with two sprites of one plain texture drawn
-// with the built-in "Sprites/Default" material, one tinted opaque and one
-// half transparent over the background, and a cube whose material uses the
+// Sprites and the error shader as a shipped game shows them on the desktop
+// OpenGL and the OpenGL ES 2.0 and 3.0 devices, which draw both through
+// their programs: a scene made by the data-folder writer (a camera at the
+// origin looking down +z) with two sprites of one plain texture drawn with
+// the built-in "Sprites/Default" material, one tinted opaque and one half
+// transparent over the background, and a cube whose material uses the
 // built-in error shader, played by the player executable on llvmpipe. The
 // sprites' pixels are the texel times the tint, blended by the tint's alpha
 // over the camera's background, within 1 of 255; the cube's face is the
-// error shader's magenta. Neither device has a fixed-function pipeline:
+// error shader's magenta. Neither ES device has a fixed-function pipeline:
 // neither shader may fall back to the default form there.
 
 #include <cmath>
@@ -80,6 +81,11 @@ struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
+    // The desktop's resolution switch at start-up reparses every shader
+    // while the thread that builds programs has no current context, so that
+    // one reparse finds the sprites' programs unbuildable and says so; the
+    // sprites still draw through the programs of the first parse.
+    bool startupReparseBuildsPrograms;
 };
 
 class SpriteFrame : public ::testing::TestWithParam<DeviceCase>
@@ -106,12 +112,15 @@ TEST_P(SpriteFrame, SpritesShowTheTexelTimesTheTintAndTheErrorShaderItsMagenta)
     ASSERT_EQ(picture.height, kHeight);
     const std::string logs = game.Logs();
     // Every sub-shader is checked, so the fixed-function fallbacks are still
-    // reported unsupported on these devices; neither shader may be found
-    // unable to run.
+    // reported unsupported on the ES devices; neither shader may be found
+    // unable to run, and the sprites' program sub-shader has a form for
+    // every device, so its state is not found unsupported (but see
+    // `startupReparseBuildsPrograms`).
     for (const char* name : {"Sprites/Default", "Hidden/InternalErrorShader"})
-        EXPECT_EQ(logs.find("Unsupported: '" + std::string(name) + "' - Setting to default shader"),
-                  std::string::npos)
+        EXPECT_EQ(logs.find("Unsupported: '" + std::string(name) + "' - Setting to default shader"), std::string::npos)
             << name;
+    if (GetParam().startupReparseBuildsPrograms)
+        EXPECT_EQ(logs.find("Unsupported: 'Sprites/Default' - Pass '' shader state not supported"), std::string::npos);
 
     // Every pixel whose centre shows a point of a sprite 0.05 units or more
     // inside its edges.
@@ -166,8 +175,9 @@ TEST_P(SpriteFrame, SpritesShowTheTexelTimesTheTintAndTheErrorShaderItsMagenta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SpriteFrame,
-                         ::testing::Values(DeviceCase{"GLES20", {"-force-gles20"}},
-                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
+                         ::testing::Values(DeviceCase{"OpenGL", {}, false},
+                                           DeviceCase{"GLES20", {"-force-gles20"}, true},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}, true}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 } // namespace
 
