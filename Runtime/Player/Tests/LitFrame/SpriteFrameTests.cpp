@@ -81,10 +81,10 @@ struct DeviceCase
 {
     const char* name;
     std::vector<std::string> arguments;
-    // The desktop's resolution switch at start-up reparses every shader
-    // while the thread that builds programs has no current context, so that
-    // one reparse finds the sprites' programs unbuildable and says so; the
-    // sprites still draw through the programs of the first parse.
+    // Every parse builds the sprites' programs, the one of the start-up's
+    // resolution switch included (on the desktop it runs once the render
+    // thread, which builds them, holds the context again): the log is
+    // checked for their pass being found unsupported.
     bool startupReparseBuildsPrograms;
 };
 
@@ -175,7 +175,7 @@ TEST_P(SpriteFrame, SpritesShowTheTexelTimesTheTintAndTheErrorShaderItsMagenta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SpriteFrame,
-                         ::testing::Values(DeviceCase{"OpenGL", {}, false},
+                         ::testing::Values(DeviceCase{"OpenGL", {}, true},
                                            DeviceCase{"GLES20", {"-force-gles20"}, true},
                                            DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}, true}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
