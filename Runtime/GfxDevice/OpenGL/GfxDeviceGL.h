@@ -152,6 +152,12 @@ struct DeviceStateGL
     int separateSpecular;
     int colorWriteMask;
     TextureUnitStateGL textures[kGLMaxTextureUnits];
+    // The texture property each unit of the bound texture combiner samples
+    // (-1 none), for the units below the count: a per-renderer property
+    // block's texture of that name replaces the unit's texture for one draw,
+    // as it replaces a program's texture parameter of that name.
+    int combinerUnits = 0;
+    int combinerTextureNames[kGLMaxTextureUnits] = {};
     VertexLightStateGL vertexLights[kGLMaxLights];
 
     DynamicVBOGL* dynamicVBO = nullptr;

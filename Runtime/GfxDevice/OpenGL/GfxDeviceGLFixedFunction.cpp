@@ -231,6 +231,9 @@ void GfxDeviceGL::SetTextureCombinersOnRenderThread(void* apiCombiner, const voi
     const TextureBinding* bindings = static_cast<const TextureBinding*>(textureBindings);
     const int stageCount = combiners ? combiners->stageCount : 0;
     const int units = gGraphicsCaps.maxTexUnits < kGLMaxTextureUnits ? gGraphicsCaps.maxTexUnits : kGLMaxTextureUnits;
+    m_State.combinerUnits = std::min(stageCount, units);
+    for (int unit = 0; unit < m_State.combinerUnits; ++unit)
+        m_State.combinerTextureNames[unit] = combiners->stages[unit].textureName;
     for (int unit = 0; unit < units; ++unit)
     {
         TextureUnitStateGL& state = m_State.textures[unit];
