@@ -285,24 +285,15 @@ void GfxDeviceGL::PrepareForDraw(bool immediateMode)
 void GfxDeviceGL::ApplyPendingProperties()
 {
     // The per-renderer property block: each property goes to every bound
-    // stage whose parameter set lists it by name with its shape, then the
-    // block is emptied (it serves one draw). Without a fragment program the
-    // texture combiner's units take the block's textures by the names their
-    // stages sample; the pass bound the material's before the block came.
+    // stage whose parameter set lists it by name with its shape, and without
+    // a fragment program to the texture combiner's stages, then the block is
+    // emptied (it serves one draw).
     const bool combinerBound = !IsFragmentProgramBound();
     for (const MaterialPropertyEntry& entry : m_PendingPropertyEntries)
     {
         const Vector4f* values = &m_PendingPropertyValues[size_t(entry.offset)];
-        if (entry.texDim != 0 && combinerBound)
-        {
-            TextureID texture;
-            std::memcpy(&texture.m_ID, &values->x, sizeof(texture.m_ID));
-            for (int unit = 0; unit < m_State.combinerUnits; ++unit)
-                if (m_State.combinerTextureNames[unit] == entry.nameID)
-                    SetTexture(kShaderFragment, unit, unit, texture, entry.texDim, INFINITY);
-            // Unit 0 stays the active one, as the combiner left it.
-            ActivateTextureUnit(0);
-        }
+        if (combinerBound)
+            ApplyPendingCombinerProperty(entry, *values);
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         {
             const GpuProgramParameters* params = m_State.activeParams[stage];

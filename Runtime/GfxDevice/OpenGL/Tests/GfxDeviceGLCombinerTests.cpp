@@ -102,6 +102,22 @@ protected:
         return ReadGLFrame(kSize, kSize);
     }
 
+    // Each quadrant's centre shows its texel times the colour, the texel's
+    // alpha (nearest sampling), within 1 of 255.
+    static void ExpectTexelsTimes(const GLFrame& frame, const uint8_t (*texels)[4], const float color[3],
+                                  const char* what)
+    {
+        for (int texel = 0; texel < 4; ++texel)
+        {
+            int want[4];
+            for (int ch = 0; ch < 3; ++ch)
+                want[ch] = int(std::lround(texels[texel][ch] * color[ch]));
+            want[3] = texels[texel][3];
+            const int x = (texel % 2) * kSize / 2 + kSize / 4, y = (texel / 2) * kSize / 2 + kSize / 4;
+            EXPECT_TRUE(PixelNear(frame, x, y, want[0], want[1], want[2], want[3], 1)) << what << ", texel " << texel;
+        }
+    }
+
     TextureID m_Texture{7100};
     PropertySheet m_Sheet;
     GraphicsCaps m_Caps;
@@ -194,30 +210,51 @@ TEST_F(GLCombinerTest, ABlockTextureReplacesTheSheetsTextureForOneDraw)
     TextureCombinersHandle combiners = Device().CreateTextureCombiners(1, &modulate, &m_Sheet, true, false);
     ASSERT_TRUE(combiners.IsValid());
 
-    // The texels a quadrant's centre shows: texture x primary, the texture's alpha.
-    const auto expectTexels = [&](const GLFrame& frame, const uint8_t (*texels)[4], const char* what) {
-        for (int texel = 0; texel < 4; ++texel)
-        {
-            int want[4];
-            for (int ch = 0; ch < 3; ++ch)
-                want[ch] = int(std::lround(texels[texel][ch] * kPrimary[ch]));
-            want[3] = texels[texel][3];
-            const int x = (texel % 2) * kSize / 2 + kSize / 4, y = (texel / 2) * kSize / 2 + kSize / 4;
-            EXPECT_TRUE(PixelNear(frame, x, y, want[0], want[1], want[2], want[3], 1)) << what << ", texel " << texel;
-        }
-    };
     MaterialPropertyBlock block;
     block.SetTexture(ShaderPropertyName("_MainTex"), kTexDim2D, blockTexture);
-    expectTexels(DrawQuad(combiners, &block), blockTexels, "with the block");
-    expectTexels(DrawQuad(combiners), kTexels, "the next draw without it");
+    ExpectTexelsTimes(DrawQuad(combiners, &block), blockTexels, kPrimary, "with the block");
+    ExpectTexelsTimes(DrawQuad(combiners), kTexels, kPrimary, "the next draw without it");
     EXPECT_EQ(m_Sheet.GetTexEnv(ShaderPropertyName("_MainTex"))->m_TextureID, m_Texture);
 
     MaterialPropertyBlock elsewhere;
     elsewhere.SetTexture(ShaderPropertyName("_DetailTex"), kTexDim2D, blockTexture);
-    expectTexels(DrawQuad(combiners, &elsewhere), kTexels, "with a block of another name");
+    ExpectTexelsTimes(DrawQuad(combiners, &elsewhere), kTexels, kPrimary, "with a block of another name");
 
     Device().DeleteTextureCombiners(combiners);
     Device().DeleteTexture(blockTexture);
+}
+
+// A stage's constant colour comes from the block for one draw too: the
+// whole colour by its name, or one channel by a float of that channel's
+// name; the next draw without the block takes the sheet's again.
+TEST_F(GLCombinerTest, ABlockColourReplacesAStagesConstantColourForOneDraw)
+{
+    ShaderLabTexEnv byColor = Stage(CombinerWord(1, 1, 0, 2, 0, 1), CombinerWord(0, 1, 1, 0, 0, 1), true);
+    ShaderLabTexEnv byChannels = byColor;
+    byChannels.constantColor.name = -1;
+    const float fixed[4] = {0.25f, 0.5f, 1.0f, 1.0f};
+    for (int c = 0; c < 4; ++c)
+        byChannels.constantColor.channels[c].val = fixed[c];
+    byChannels.constantColor.channels[1].name = ShaderPropertyName("_Green").m_ID;
+    m_Sheet.SetFloat(ShaderPropertyName("_Green"), 0.5f);
+    const float blockTint[4] = {0.8f, 0.4f, 0.6f, 1.0f};
+
+    for (const ShaderLabTexEnv& stage : {byColor, byChannels})
+    {
+        const bool whole = stage.constantColor.name != -1;
+        TextureCombinersHandle combiners = Device().CreateTextureCombiners(1, &stage, &m_Sheet, true, false);
+        ASSERT_TRUE(combiners.IsValid());
+        MaterialPropertyBlock block;
+        if (whole)
+            block.SetVector(ShaderPropertyName("_Tint"), Vector4f(blockTint[0], blockTint[1], blockTint[2], blockTint[3]));
+        else
+            block.SetFloat(ShaderPropertyName("_Green"), blockTint[1]);
+        const float withBlock[3] = {whole ? blockTint[0] : fixed[0], blockTint[1], whole ? blockTint[2] : fixed[2]};
+        const float* without = whole ? kTint : fixed;
+        ExpectTexelsTimes(DrawQuad(combiners, &block), kTexels, withBlock, whole ? "the colour's block" : "the channel's block");
+        ExpectTexelsTimes(DrawQuad(combiners), kTexels, without, whole ? "the colour's sheet" : "the channel's sheet");
+        Device().DeleteTextureCombiners(combiners);
+    }
 }
 
 // A combiner binds each unit only when something changed: the same
