@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/OpenGL/GLEntryPoints.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -152,6 +153,13 @@ struct DeviceStateGL
     int separateSpecular;
     int colorWriteMask;
     TextureUnitStateGL textures[kGLMaxTextureUnits];
+    // The stages of the bound texture combiner, for the units below the
+    // count: a per-renderer property block's texture or colour of the name
+    // a stage samples or takes its constant colour from replaces the
+    // sheet's for one draw, as it replaces a program's parameter of that
+    // name.
+    int combinerUnits = 0;
+    ShaderLabTexEnv combinerStages[kGLMaxTextureUnits];
     VertexLightStateGL vertexLights[kGLMaxLights];
 
     DynamicVBOGL* dynamicVBO = nullptr;
@@ -376,6 +384,10 @@ public:
     // Sends the pending per-renderer property block to the bound stages and
     // empties it (PrepareForDraw).
     void ApplyPendingProperties();
+    // One property of the pending block on the bound combiner's stages: a
+    // texture of the name a stage samples, a vector or float of the name of
+    // its constant colour (a float also of one of its channels' names).
+    void ApplyPendingCombinerProperty(const MaterialPropertyEntry& entry, const Vector4f& value);
     // Binds a stage's program (or none) in its fog variant for the mode.
     void BindProgramStage(int fogMode, int stage, GpuProgram* program, const GpuProgramParameters* parameters);
 

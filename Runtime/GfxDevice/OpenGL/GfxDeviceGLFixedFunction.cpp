@@ -231,6 +231,9 @@ void GfxDeviceGL::SetTextureCombinersOnRenderThread(void* apiCombiner, const voi
     const TextureBinding* bindings = static_cast<const TextureBinding*>(textureBindings);
     const int stageCount = combiners ? combiners->stageCount : 0;
     const int units = gGraphicsCaps.maxTexUnits < kGLMaxTextureUnits ? gGraphicsCaps.maxTexUnits : kGLMaxTextureUnits;
+    m_State.combinerUnits = std::min(stageCount, units);
+    for (int unit = 0; unit < m_State.combinerUnits; ++unit)
+        m_State.combinerStages[unit] = combiners->stages[unit];
     for (int unit = 0; unit < units; ++unit)
     {
         TextureUnitStateGL& state = m_State.textures[unit];
@@ -247,6 +250,51 @@ void GfxDeviceGL::SetTextureCombinersOnRenderThread(void* apiCombiner, const voi
             DisableTextureUnit(unit);
     }
     ActivateTextureUnit(0);
+}
+
+void GfxDeviceGL::ApplyPendingCombinerProperty(const MaterialPropertyEntry& entry, const Vector4f& value)
+{
+    // The pass bound the sheet's textures and colours before the renderer
+    // gave its block; the block's replace them for this draw, and the next
+    // binding of the combiner takes the sheet's again.
+    if (entry.kind == 4)
+        return;
+    TextureID texture;
+    std::memcpy(&texture.m_ID, &value.x, sizeof(texture.m_ID));
+    bool touched = false;
+    for (int unit = 0; unit < m_State.combinerUnits; ++unit)
+    {
+        const ShaderLabTexEnv& stage = m_State.combinerStages[unit];
+        if (entry.texDim != 0)
+        {
+            if (stage.textureName == entry.nameID)
+            {
+                SetTexture(kShaderFragment, unit, unit, texture, entry.texDim, INFINITY);
+                touched = true;
+            }
+            continue;
+        }
+        TextureUnitStateGL& state = m_State.textures[unit];
+        float color[4];
+        std::memcpy(color, state.color, sizeof(color));
+        const GfxColorParam& constant = stage.constantColor;
+        // A value's components beyond its count are zero.
+        if (constant.name == entry.nameID)
+            std::memcpy(color, &value.x, sizeof(color));
+        else if (constant.name == -1 && entry.components == 1)
+            for (int c = 0; c < 4; ++c)
+                if (constant.channels[c].name == entry.nameID)
+                    color[c] = value.x;
+        if (std::memcmp(color, state.color, sizeof(color)) == 0)
+            continue;
+        ActivateTextureUnit(unit);
+        std::memcpy(state.color, color, sizeof(color));
+        gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, state.color);
+        touched = true;
+    }
+    // Unit 0 stays the active one, as the combiner left it.
+    if (touched)
+        ActivateTextureUnit(0);
 }
 
 void GfxDeviceGL::ApplyCombinerWords(int unit, uint32_t colorWord, uint32_t alphaWord)

@@ -285,11 +285,15 @@ void GfxDeviceGL::PrepareForDraw(bool immediateMode)
 void GfxDeviceGL::ApplyPendingProperties()
 {
     // The per-renderer property block: each property goes to every bound
-    // stage whose parameter set lists it by name with its shape, then the
-    // block is emptied (it serves one draw).
+    // stage whose parameter set lists it by name with its shape, and without
+    // a fragment program to the texture combiner's stages, then the block is
+    // emptied (it serves one draw).
+    const bool combinerBound = !IsFragmentProgramBound();
     for (const MaterialPropertyEntry& entry : m_PendingPropertyEntries)
     {
         const Vector4f* values = &m_PendingPropertyValues[size_t(entry.offset)];
+        if (combinerBound)
+            ApplyPendingCombinerProperty(entry, *values);
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         {
             const GpuProgramParameters* params = m_State.activeParams[stage];

@@ -1,13 +1,15 @@
 // The fixed-function texture combiners on Mesa: stages made from a pass's
 // texture-stage records, their textures and constant colours taken from a
 // property sheet, and the frame they give computed from the combiner
-// formulas; and the stages the device refuses to make.
+// formulas; a per-renderer property block's texture in place of the
+// sheet's for one draw; and the stages the device refuses to make.
 
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/OpenGL/Tests/GLSceneSupport.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -75,8 +77,9 @@ protected:
     }
 
     // A quad over the window, texture coordinates 0..1, the vertex colour
-    // kPrimary, with the combiners bound.
-    GLFrame DrawQuad(TextureCombinersHandle combiners)
+    // kPrimary, with the combiners bound and then, as a renderer gives it
+    // after its pass, the property block when there is one.
+    GLFrame DrawQuad(TextureCombinersHandle combiners, const MaterialPropertyBlock* block = nullptr)
     {
         ClearTo(0, 0, 0, 0);
         Device().SetProjectionMatrix(Matrix4x4f::identity);
@@ -85,6 +88,8 @@ protected:
         SetOpaqueState(Device());
         Device().SetFFLighting(false, false, kColorMatDisabled);
         Device().SetTextureCombiners(combiners, &m_Sheet);
+        if (block)
+            Device().SetMaterialProperties(*block);
         Device().ImmediateBegin(kPrimitiveQuads);
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (const auto& corner : corners)
@@ -95,6 +100,22 @@ protected:
         }
         Device().ImmediateEnd();
         return ReadGLFrame(kSize, kSize);
+    }
+
+    // Each quadrant's centre shows its texel times the colour, the texel's
+    // alpha (nearest sampling), within 1 of 255.
+    static void ExpectTexelsTimes(const GLFrame& frame, const uint8_t (*texels)[4], const float color[3],
+                                  const char* what)
+    {
+        for (int texel = 0; texel < 4; ++texel)
+        {
+            int want[4];
+            for (int ch = 0; ch < 3; ++ch)
+                want[ch] = int(std::lround(texels[texel][ch] * color[ch]));
+            want[3] = texels[texel][3];
+            const int x = (texel % 2) * kSize / 2 + kSize / 4, y = (texel / 2) * kSize / 2 + kSize / 4;
+            EXPECT_TRUE(PixelNear(frame, x, y, want[0], want[1], want[2], want[3], 1)) << what << ", texel " << texel;
+        }
     }
 
     TextureID m_Texture{7100};
@@ -169,6 +190,72 @@ TEST_P(GLCombinerFrameTest, TwoStagesGiveTheCombinerFormulas)
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondStages, GLCombinerFrameTest, ::testing::ValuesIn(kSecondStages));
+
+// A renderer's property block gives the stage's texture by the name the
+// stage samples (the way a sprite gives its sheet): that draw shows the
+// block's texels times the vertex colour, within 1 of 255, and the next
+// draw without the block shows the sheet's texture again; the sheet keeps
+// its own. A block texture of a name no stage samples changes nothing.
+TEST_F(GLCombinerTest, ABlockTextureReplacesTheSheetsTextureForOneDraw)
+{
+    const uint8_t blockTexels[4][4] = {{30, 220, 90, 255}, {250, 10, 120, 200}, {60, 60, 250, 100}, {180, 140, 20, 30}};
+    const TextureID blockTexture(7102);
+    std::vector<uint8_t> data;
+    for (const auto& texel : blockTexels)
+        data.insert(data.end(), texel, texel + 4);
+    Device().UploadTexture2D(blockTexture, kTexDim2D, data.data(), int(data.size()), 2, 2, kTexFormatRGBA32, 1, 1, 0,
+                             0, 0);
+    Device().SetTextureParams(blockTexture, kTexDim2D, 0, 1, 1, false, 0);
+    const ShaderLabTexEnv modulate = Stage(CombinerWord(1, 1, 0, 3, 0, 1), CombinerWord(0, 1, 1, 0, 0, 1), false);
+    TextureCombinersHandle combiners = Device().CreateTextureCombiners(1, &modulate, &m_Sheet, true, false);
+    ASSERT_TRUE(combiners.IsValid());
+
+    MaterialPropertyBlock block;
+    block.SetTexture(ShaderPropertyName("_MainTex"), kTexDim2D, blockTexture);
+    ExpectTexelsTimes(DrawQuad(combiners, &block), blockTexels, kPrimary, "with the block");
+    ExpectTexelsTimes(DrawQuad(combiners), kTexels, kPrimary, "the next draw without it");
+    EXPECT_EQ(m_Sheet.GetTexEnv(ShaderPropertyName("_MainTex"))->m_TextureID, m_Texture);
+
+    MaterialPropertyBlock elsewhere;
+    elsewhere.SetTexture(ShaderPropertyName("_DetailTex"), kTexDim2D, blockTexture);
+    ExpectTexelsTimes(DrawQuad(combiners, &elsewhere), kTexels, kPrimary, "with a block of another name");
+
+    Device().DeleteTextureCombiners(combiners);
+    Device().DeleteTexture(blockTexture);
+}
+
+// A stage's constant colour comes from the block for one draw too: the
+// whole colour by its name, or one channel by a float of that channel's
+// name; the next draw without the block takes the sheet's again.
+TEST_F(GLCombinerTest, ABlockColourReplacesAStagesConstantColourForOneDraw)
+{
+    ShaderLabTexEnv byColor = Stage(CombinerWord(1, 1, 0, 2, 0, 1), CombinerWord(0, 1, 1, 0, 0, 1), true);
+    ShaderLabTexEnv byChannels = byColor;
+    byChannels.constantColor.name = -1;
+    const float fixed[4] = {0.25f, 0.5f, 1.0f, 1.0f};
+    for (int c = 0; c < 4; ++c)
+        byChannels.constantColor.channels[c].val = fixed[c];
+    byChannels.constantColor.channels[1].name = ShaderPropertyName("_Green").m_ID;
+    m_Sheet.SetFloat(ShaderPropertyName("_Green"), 0.5f);
+    const float blockTint[4] = {0.8f, 0.4f, 0.6f, 1.0f};
+
+    for (const ShaderLabTexEnv& stage : {byColor, byChannels})
+    {
+        const bool whole = stage.constantColor.name != -1;
+        TextureCombinersHandle combiners = Device().CreateTextureCombiners(1, &stage, &m_Sheet, true, false);
+        ASSERT_TRUE(combiners.IsValid());
+        MaterialPropertyBlock block;
+        if (whole)
+            block.SetVector(ShaderPropertyName("_Tint"), Vector4f(blockTint[0], blockTint[1], blockTint[2], blockTint[3]));
+        else
+            block.SetFloat(ShaderPropertyName("_Green"), blockTint[1]);
+        const float withBlock[3] = {whole ? blockTint[0] : fixed[0], blockTint[1], whole ? blockTint[2] : fixed[2]};
+        const float* without = whole ? kTint : fixed;
+        ExpectTexelsTimes(DrawQuad(combiners, &block), kTexels, withBlock, whole ? "the colour's block" : "the channel's block");
+        ExpectTexelsTimes(DrawQuad(combiners), kTexels, without, whole ? "the colour's sheet" : "the channel's sheet");
+        Device().DeleteTextureCombiners(combiners);
+    }
+}
 
 // A combiner binds each unit only when something changed: the same
 // combiners with the same sheet again send no combiner words.
