@@ -79,6 +79,15 @@ bool ScreenManagerWin::UpdatePendingResolution()
 
 bool ScreenManagerWin::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
 {
+    const bool wasSwitching = m_Switching;
+    m_Switching = true;
+    const bool switched = SwitchResolution(width, height, fullscreen, refreshRate);
+    m_Switching = wasSwitching;
+    return switched;
+}
+
+bool ScreenManagerWin::SwitchResolution(int width, int height, bool fullscreen, int refreshRate)
+{
     const bool wasFullscreen = IsFullScreen();
     // The Direct3D switches fill these; the other kinds keep them.
     int bytesA = 4, bytesB = 4, bytesC = 4, samples = 0;
@@ -204,6 +213,14 @@ void ScreenManagerWin::SetLockCursor(bool lock)
 
 void ScreenManagerWin::OnWindowResized(int width, int height)
 {
+    // A switch places the window itself, and the resize message of that
+    // placement arrives inside it: the switch already makes that size the
+    // current one, recreates the window's context and reloads the textures
+    // and shaders once, after it has given the context back. Switching again
+    // in there would reload them while the main thread still holds the
+    // context away from the render thread, which builds the programs.
+    if (m_Switching)
+        return;
     // Direct3D 11's swap-chain resize has no device here; every kind present
     // goes through the immediate switch.
     SetResolutionImmediate(width, height, IsFullScreen(), m_DisplayModes.GetDesktopRefreshRate());

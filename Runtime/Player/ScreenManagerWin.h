@@ -42,13 +42,20 @@ public:
     // Attaches the window (null: the desktop mode is put back). Always true.
     bool SetWindow(HWND window);
     HWND GetWindow() const override { return m_DisplayModes.GetWindow(); }
-    // The window procedure's resize of the client area.
+    // The window procedure's resize of the client area (a user's resize, or
+    // the system's); the resize a switch in progress makes by placing the
+    // window is that switch's own and changes nothing more.
     void OnWindowResized(int width, int height) override;
 
     DisplayModes& GetDisplayModes() { return m_DisplayModes; }
 
 private:
+    // SetResolutionImmediate's work, while m_Switching is set.
+    bool SwitchResolution(int width, int height, bool fullscreen, int refreshRate);
+
     DisplayModes m_DisplayModes;
+    // Set while SetResolutionImmediate runs.
+    bool m_Switching = false;
     bool m_RequestedCursorVisible = true;
     bool m_AppliedCursorVisible = true;
     bool m_CursorLocked = false;

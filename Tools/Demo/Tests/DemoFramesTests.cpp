@@ -399,6 +399,11 @@ void ExpectPlayedOnLlvmpipe(const PlayedRun& run)
     EXPECT_EQ(block[1].rfind("    Version:  OpenGL ", 0), 0u) << block[1];
     EXPECT_EQ(block[2].rfind("    Renderer: llvmpipe", 0), 0u) << block[2];
     EXPECT_EQ(ScriptLines(run.log), ExpectedScriptLines(1));
+    // Every shader the start-up's resolution switch reloads builds its
+    // programs again (the desktop device builds them behind its render
+    // thread, which holds the context again by then).
+    for (const std::string& line : run.log)
+        EXPECT_EQ(line.find("Shader Unsupported"), std::string::npos) << line;
 }
 
 void ExpectTheDescribedFrames(const PlayedRun& run)

@@ -84,11 +84,11 @@ protected:
 
     static std::string ReadLog() { return GfxLog::Plain(); }
 
-    // A device of the kind; the OpenGL kind gets its master context first,
-    // as the OpenGL device makes it.
-    void UseDevice(GfxDeviceRenderer renderer)
+    // A device of the kind (or `device`, of that kind); the OpenGL kind gets
+    // its master context first, as the OpenGL device makes it.
+    void UseDevice(GfxDeviceRenderer renderer, DeviceOfKind* device = nullptr)
     {
-        SetGfxDevice(KAVIO_NEW(DeviceOfKind, kMemGfxDevice, renderer));
+        SetGfxDevice(device ? device : KAVIO_NEW(DeviceOfKind, kMemGfxDevice, renderer));
         if (renderer == kGfxRendererOpenGL)
         {
             SetMasterContextClassName(L"WindowGLClassName");

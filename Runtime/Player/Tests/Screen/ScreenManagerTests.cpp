@@ -3,9 +3,14 @@
 // down when the display refuses, full screen, the screen preferences, the
 // start-up resolution, the cursor and the batch-mode window.
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "Runtime/Interfaces/MaterialInterface.h"
 #include "Runtime/Player/BatchModeWindow.h"
+#include "Runtime/Player/MessageLoop.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/Player/Tests/Screen/ScreenFixture.h"
 
@@ -255,6 +260,91 @@ TEST_F(ScreenManagerTest, TheStartupResolutionWithoutNativeUsesTheDefaults)
     EXPECT_TRUE(screen.IsFullScreen());
     EXPECT_EQ(screen.GetWidth(), 1280);
     EXPECT_EQ(CurrentMode().dmPelsHeight, 720u);
+}
+
+// The OpenGL kind that counts how deep the main thread holds the context
+// (behind a render thread the programs are built there only while it does
+// not), and the shader reloads with the depth each ran at.
+class OwnershipDevice : public DeviceOfKind
+{
+public:
+    OwnershipDevice() : DeviceOfKind(kGfxRendererOpenGL) {}
+    void AcquireContextOwnership() override { ++depth; }
+    void ReleaseContextOwnership() override { --depth; }
+    int depth = 0;
+};
+
+struct ShaderReloads : MaterialInterface
+{
+    explicit ShaderReloads(const OwnershipDevice& device) : device(device) {}
+    void ReloadAllShaders() override { depths.push_back(device.depth); }
+    const OwnershipDevice& device;
+    std::vector<int> depths;
+};
+
+// The player window's procedure as far as sizes go: its WM_SIZE reaches the
+// screen manager through the message loop's resize handling.
+LRESULT ResizingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED)
+        HandleWindowResize(window, LOWORD(DWORD_PTR(lParam)), HIWORD(DWORD_PTR(lParam)));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A switch places the window, whose resize message arrives inside the switch;
+// that resize must not switch again, or the shaders would be reloaded while
+// the main thread still holds the context (their programs then fail to build
+// behind the render thread). A user's resize still switches and reloads.
+TEST_F(ScreenManagerTest, ASwitchReloadsTheShadersOnceAfterGivingTheContextBackAndAUserResizeToo)
+{
+    UseModes(kDesktop);
+    OwnershipDevice* device = KAVIO_NEW(OwnershipDevice, kMemGfxDevice);
+    UseDevice(kGfxRendererOpenGL, device);
+    ShaderReloads reloads(*device);
+    SetMaterialInterface(&reloads);
+    m_Settings->defaultIsFullScreen = false;
+    ScreenManagerWin& screen = MakeScreen();
+    SetWindowLongPtrW(m_Window, GWLP_WNDPROC, LONG_PTR(ResizingWindowProc));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        int width, height;
+        bool fullscreen;
+    };
+    const Step steps[] = {
+        {"the start-up resolution, windowed", [] { ASSERT_TRUE(ApplyStartupResolution()); }, 1024, 768, false},
+        {"full screen at the window's size", [&] { screen.SetFullscreen(true); }, 1024, 768, true},
+        {"a requested windowed size", [&] { screen.RequestResolution(1280, 720, false, 0); screen.UpdatePendingResolution(); },
+         1280, 720, false},
+        {"the user's resize of the window",
+         [&]
+         {
+             InjectResize(m_Window, 800, 600);
+             MSG message;
+             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                 DispatchMessageW(&message);
+         },
+         800, 600, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        reloads.depths.clear();
+        step.run();
+        EXPECT_EQ(reloads.depths, std::vector<int>{0});
+        EXPECT_EQ(device->depth, 0);
+        EXPECT_EQ(screen.GetWidth(), step.width);
+        EXPECT_EQ(screen.GetHeight(), step.height);
+        EXPECT_EQ(screen.IsFullScreen(), step.fullscreen);
+        RECT client = {};
+        GetClientRect(m_Window, &client);
+        EXPECT_EQ(int(client.right), step.width);
+        EXPECT_EQ(int(client.bottom), step.height);
+        EXPECT_EQ(GetPlayerPrefsInt("Screenmanager Resolution Width"), step.width);
+    }
+    SetMaterialInterface(nullptr);
 }
 
 TEST_F(ScreenManagerTest, TheCursorShowsOutsideAWindowedPlayerAndLocksOnlyWhenAllowed)
