@@ -122,22 +122,9 @@ TEST_P(CombinerFrame, APropertyBlockTextureReachesTheCombinerAndTheMaterialKeeps
         float expected[3];
         for (int c = 0; c < 3; ++c)
             expected[c] = float(shape.texel[c]) * kTint[c];
-        int judged = 0, wrong = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-            {
-                float px, py;
-                playedframe::PlanePointAtPixel(x, y, kWidth, kHeight, kFov, kDepth, px, py);
-                if (std::fabs(px - shape.x) > shape.halfWidth - 0.05f || std::fabs(py - shape.y) > shape.halfHeight - 0.05f)
-                    continue;
-                ++judged;
-                const uint8_t* pixel = picture.At(x, y);
-                for (int c = 0; c < 3; ++c)
-                    if (std::fabs(float(pixel[c]) - expected[c]) > 1.0f && ++wrong <= 5)
-                        ADD_FAILURE() << shape.what << " at " << x << ", " << y << " channel " << c << ": "
-                                      << int(pixel[c]) << " against " << expected[c];
-            }
-        EXPECT_EQ(wrong, 0) << shape.what;
+        const int judged = playedframe::ExpectPlaneRectangle(picture, kFov, kDepth, shape.x, shape.y,
+                                                             shape.halfWidth - 0.05f, shape.halfHeight - 0.05f,
+                                                             expected, shape.what);
         EXPECT_GT(judged, 4000) << shape.what;
     }
     if (HasFailure())

@@ -58,6 +58,32 @@ inline void PlanePointAtPixel(int x, int y, int width, int height, float fov, fl
     py = ((float(y) + 0.5f) / float(height) * 2.0f - 1.0f) / f * depth;
 }
 
+// Judges every pixel whose centre shows a point of the plane z = depth within
+// halfWidth and halfHeight of (x, y): each channel within tolerance of the
+// expected value (the first five misses are reported, named by what). The
+// count of pixels judged, for the caller to check it saw the shape at all.
+inline int ExpectPlaneRectangle(const Picture& picture, float fov, float depth, float x, float y, float halfWidth,
+                                float halfHeight, const float expected[3], const char* what, float tolerance = 1.0f)
+{
+    int judged = 0, wrong = 0;
+    for (int row = 0; row < picture.height; ++row)
+        for (int column = 0; column < picture.width; ++column)
+        {
+            float px, py;
+            PlanePointAtPixel(column, row, picture.width, picture.height, fov, depth, px, py);
+            if (std::fabs(px - x) > halfWidth || std::fabs(py - y) > halfHeight)
+                continue;
+            ++judged;
+            const uint8_t* pixel = picture.At(column, row);
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(float(pixel[c]) - expected[c]) > tolerance && ++wrong <= 5)
+                    ADD_FAILURE() << what << " at " << column << ", " << row << " channel " << c << ": " << int(pixel[c])
+                                  << " against " << expected[c];
+        }
+    EXPECT_EQ(wrong, 0) << what;
+    return judged;
+}
+
 inline bool DecodePng(const fs::path& path, Picture& picture)
 {
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -130,42 +130,16 @@ TEST_P(SpriteFrame, SpritesShowTheTexelTimesTheTintAndTheErrorShaderItsMagenta)
         float expected[3];
         for (int c = 0; c < 3; ++c)
             expected[c] = float(kTexel[c]) * ColorByte(sprite.tint[c]) * alpha + float(kBackground[c]) * (1 - alpha);
-        int judged = 0, wrong = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-            {
-                float px, py;
-                playedframe::PlanePointAtPixel(x, y, kWidth, kHeight, kFov, kSpriteZ, px, py);
-                if (std::fabs(px - sprite.x) > 0.95f || std::fabs(py - sprite.y) > 0.45f)
-                    continue;
-                ++judged;
-                const uint8_t* pixel = picture.At(x, y);
-                for (int c = 0; c < 3; ++c)
-                    if (std::fabs(float(pixel[c]) - expected[c]) > 1.0f && ++wrong <= 5)
-                        ADD_FAILURE() << sprite.what << " at " << x << ", " << y << " channel " << c << ": "
-                                      << int(pixel[c]) << " against " << expected[c];
-            }
-        EXPECT_EQ(wrong, 0) << sprite.what;
+        const int judged = playedframe::ExpectPlaneRectangle(picture, kFov, kSpriteZ, sprite.x, sprite.y, 0.95f, 0.45f,
+                                                             expected, sprite.what);
         EXPECT_GT(judged, 3000) << sprite.what;
     }
 
-    // The error shader's face: magenta, whatever the lights.
-    int judged = 0, wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            float px, py;
-            playedframe::PlanePointAtPixel(x, y, kWidth, kHeight, kFov, kCubeFaceZ, px, py);
-            if (std::fabs(px - kCubeX) > 0.45f || std::fabs(py - kCubeY) > 0.45f)
-                continue;
-            ++judged;
-            const uint8_t* pixel = picture.At(x, y);
-            if ((pixel[0] != 255 || pixel[1] != 0 || pixel[2] != 255) && ++wrong <= 5)
-                ADD_FAILURE() << "the error shader's face at " << x << ", " << y << ": " << int(pixel[0]) << " "
-                              << int(pixel[1]) << " " << int(pixel[2]);
-        }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(judged, 3000);
+    // The error shader's face: exactly magenta, whatever the lights.
+    const float magenta[3] = {255, 0, 255};
+    EXPECT_GT(playedframe::ExpectPlaneRectangle(picture, kFov, kCubeFaceZ, kCubeX, kCubeY, 0.45f, 0.45f, magenta,
+                                                "the error shader's face", 0.0f),
+              3000);
     // Between the sprites: the background.
     const uint8_t* gap = picture.At(kWidth / 2, kHeight * 3 / 4);
     for (int c = 0; c < 3; ++c)
