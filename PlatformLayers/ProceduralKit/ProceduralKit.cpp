@@ -366,10 +366,14 @@ int Compute(Handle* handle, uint32_t reserved)
         return code;
     if (!handle)
         return kErrorArgument;
+    handle->resultCount = 0;
+    // Nothing requested (the budget's computation after new resources):
+    // nothing to size, ask for or compute.
+    if (handle->requests.empty())
+        return kOk;
     Context* context = handle->context;
     std::vector<uint32_t> requests;
     requests.swap(handle->requests);
-    handle->resultCount = 0;
 
     uint64_t needed = 0;
     for (uint32_t identifier : requests)
