@@ -24,6 +24,7 @@
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
@@ -44,20 +45,59 @@ SubstanceSystem* s_System = nullptr;
 
 // About a pass of the worker's, on current processors.
 const int kSpinsBeforeSleeping = 2000;
+// While a wait hands passes to and fro, the longest a side looks for the
+// other's signal: a pass a loaded machine made outlast the spins put the
+// other side to sleep, and its wake (a system call and the scheduler's
+// latency) came late for the next pass too, so that every pass of the wait
+// then paid for one.
+const std::chrono::microseconds kHandOffSpin(250);
 
-// Takes a count of the semaphore when one comes within the spins.
-bool SpinForSignal(Semaphore& semaphore)
+// Takes a count of the semaphore when one comes within the spins (for a
+// hand-off, within kHandOffSpin).
+bool SpinForSignal(Semaphore& semaphore, bool handOff)
 {
-    for (int spin = 1; spin <= kSpinsBeforeSleeping; ++spin)
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (int spin = 1;; ++spin)
     {
         if (semaphore.TryWaitForSignal())
             return true;
         PlatformCpuRelax();
+        if (!handOff && spin >= kSpinsBeforeSleeping)
+            return false;
         if ((spin & 255) == 0)
+        {
             PlatformYieldThread();
+            if (handOff && std::chrono::steady_clock::now() - start > kHandOffSpin)
+                return false;
+        }
     }
-    return false;
 }
+
+// Holds the integration lock, which each side keeps for a few list moves
+// only: it is tried for a moment before the thread sleeps on it. A worker
+// put to sleep on it at every job the main thread's integration overlapped
+// waited for the holder's wake-up call and the scheduler, many times the
+// hold itself.
+class HandOffLock
+{
+public:
+    explicit HandOffLock(Mutex& mutex) : m_Mutex(mutex)
+    {
+        for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin)
+        {
+            if (m_Mutex.TryLock())
+                return;
+            PlatformCpuRelax();
+        }
+        m_Mutex.Lock();
+    }
+    ~HandOffLock() { m_Mutex.Unlock(); }
+    HandOffLock(const HandOffLock&) = delete;
+    HandOffLock& operator=(const HandOffLock&) = delete;
+
+private:
+    Mutex& m_Mutex;
+};
 } // namespace
 
 std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
@@ -274,23 +314,34 @@ SubstanceJob* SubstanceSystem::NewJob(ProceduralMaterialCore* material)
 // records without a trip to the heap; the records beyond that are deleted.
 void SubstanceSystem::DestroyJob(SubstanceJob* job)
 {
-    for (auto& entry : job->outputs)
-        FreeSubstanceBlock(entry.second.data);
-    job->outputs.clear();
-    job->inputValues.clear();
-    job->material = nullptr;
+    DestroyJobs(&job, 1);
+}
+
+void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        SubstanceJob* job = jobs[i];
+        for (auto& entry : job->outputs)
+            FreeSubstanceBlock(entry.second.data);
+        job->outputs.clear();
+        job->inputValues.clear();
+        job->material = nullptr;
+    }
+    int kept = 0;
     {
         Mutex::AutoLock lock(m_KeptJobLock);
-        if (m_KeptJobCount < kKeptJobs)
+        for (; kept < count && m_KeptJobCount < kKeptJobs; ++kept)
         {
+            SubstanceJob* job = jobs[kept];
             job->previous = nullptr;
             job->next = m_KeptJobs;
             m_KeptJobs = job;
             ++m_KeptJobCount;
-            return;
         }
     }
-    delete job;
+    for (int i = kept; i < count; ++i)
+        delete jobs[i];
 }
 
 bool SubstanceSystem::InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material)
@@ -304,7 +355,7 @@ void* SubstanceSystem::ThreadMain(void* user)
     bool jobsLeft = false;
     while (!system->m_Thread.IsQuitSignaled())
     {
-        if (!(jobsLeft && SpinForSignal(system->m_Wake)))
+        if (!(jobsLeft && SpinForSignal(system->m_Wake, system->m_Waiting.load())))
             system->m_Wake.WaitForSignal();
         // Signals given before this wake make this one pass: a signal given
         // after the drain makes the next one, so none is lost.
@@ -377,7 +428,7 @@ void SubstanceSystem::ProcessNextJob()
     }
     if (integrate)
     {
-        Mutex::AutoLock lock(m_IntegrationLock);
+        HandOffLock lock(m_IntegrationLock);
         m_IntegrationList.push_back(job);
     }
     Mutex::AutoLock current(m_CurrentJobLock);
@@ -577,20 +628,23 @@ void SubstanceSystem::Update(bool cancelQueued)
         for (ProceduralMaterialCore* material : m_Animated)
             material->UpdateAnimation(time);
     }
-    for (int i = 0; i < 40; ++i)
+    // Up to 40 computed jobs a frame, taken under one hold of the lock: the
+    // worker pushes under it after every job, and taken one at a time they
+    // made it wait for the main thread up to 40 times a frame.
+    SubstanceJob* integrated[kIntegratedPerUpdate];
+    int count = 0;
     {
-        SubstanceJob* job = nullptr;
+        HandOffLock lock(m_IntegrationLock);
+        while (count < kIntegratedPerUpdate && !m_IntegrationList.empty())
         {
-            Mutex::AutoLock lock(m_IntegrationLock);
-            if (m_IntegrationList.empty())
-                break;
-            job = m_IntegrationList.front();
+            integrated[count++] = m_IntegrationList.front();
             m_IntegrationList.pop_front();
         }
-        for (auto& entry : job->outputs)
-            entry.first->UploadSubstanceTexture(entry.second);
-        DestroyJob(job);
     }
+    for (int i = 0; i < count; ++i)
+        for (auto& entry : integrated[i]->outputs)
+            entry.first->UploadSubstanceTexture(entry.second);
+    DestroyJobs(integrated, count);
     if (cancelQueued)
     {
         Mutex::AutoLock lock(m_QueueLock);
@@ -639,7 +693,7 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
             if (progress->target)
                 *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
         }
-        if (!SpinForSignal(m_Progress))
+        if (!SpinForSignal(m_Progress, true))
             m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
@@ -656,7 +710,7 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
             Update(false);
             AskForNextPass();
         }
-        if (!SpinForSignal(m_Progress))
+        if (!SpinForSignal(m_Progress, true))
             m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;

@@ -201,6 +201,10 @@ private:
     // Frees the job's output data and keeps the record for reuse (up to
     // kKeptJobs records; the rest are deleted). Any thread, under any lock.
     void DestroyJob(SubstanceJob* job);
+    // The same for several jobs, the kept records' lock taken once.
+    void DestroyJobs(SubstanceJob* const* jobs, int count);
+    // The computed jobs one Update integrates at most.
+    static const int kIntegratedPerUpdate = 40;
     void AskForNextPass();
     static bool InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material);
 
