@@ -248,6 +248,11 @@ SubstanceSystem::SubstanceSystem()
     // Asked once: the system reads a file for it, and every computation
     // applies the budget again.
     m_ProcessorCount = GetProcessorCount();
+    // The three lists of uploaded blocks trade places (each empty when it
+    // comes in), so their storage is made once.
+    m_UploadedBlocks.reserve(kUploadedBlocks);
+    m_BlocksToFree.reserve(kUploadedBlocks);
+    m_MainBlocksToFree.reserve(kUploadedBlocks);
 }
 
 // The worker starts at the first wake, so that an engine that never makes a
@@ -285,6 +290,42 @@ SubstanceSystem::~SubstanceSystem()
         m_KeptJobs = job->next;
         delete job;
     }
+    FreeBlocks(m_UploadedBlocks);
+    FreeBlocks(m_BlocksToFree);
+    FreeBlocks(m_MainBlocksToFree);
+}
+
+void SubstanceSystem::FreeBlocks(std::vector<void*>& blocks)
+{
+    for (void* block : blocks)
+        FreeSubstanceBlock(block);
+    blocks.clear();
+}
+
+// Worker: the blocks the main thread has uploaded since the last pass, to be
+// freed during this one.
+void SubstanceSystem::TakeUploadedBlocks()
+{
+    m_NextBlockToFree = 0;
+    Mutex::AutoLock lock(m_KeptJobLock);
+    m_BlocksToFree.swap(m_UploadedBlocks);
+}
+
+// Worker, before a job: one uploaded block freed for the block the job's
+// output will take.
+void SubstanceSystem::FreeOneUploadedBlock()
+{
+    if (m_NextBlockToFree < m_BlocksToFree.size())
+        FreeSubstanceBlock(m_BlocksToFree[m_NextBlockToFree++]);
+}
+
+// Worker, after its pass: the blocks its jobs did not free.
+void SubstanceSystem::FreeUploadedBlocksLeft()
+{
+    for (size_t i = m_NextBlockToFree; i < m_BlocksToFree.size(); ++i)
+        FreeSubstanceBlock(m_BlocksToFree[i]);
+    m_BlocksToFree.clear();
+    m_NextBlockToFree = 0;
 }
 
 Mutex& SubstanceSystem::GetPackingLock()
@@ -317,8 +358,20 @@ void SubstanceSystem::DestroyJob(SubstanceJob* job)
     DestroyJobs(&job, 1);
 }
 
-void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count)
+void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count, bool handOverBlocks)
 {
+    if (handOverBlocks)
+    {
+        // Within the list's storage only: nothing is allocated under the lock.
+        Mutex::AutoLock lock(m_KeptJobLock);
+        for (int i = 0; i < count; ++i)
+            for (auto& entry : jobs[i]->outputs)
+                if (entry.second.data && m_UploadedBlocks.size() < m_UploadedBlocks.capacity())
+                {
+                    m_UploadedBlocks.push_back(entry.second.data);
+                    entry.second.data = nullptr;
+                }
+    }
     for (int i = 0; i < count; ++i)
     {
         SubstanceJob* job = jobs[i];
@@ -364,8 +417,10 @@ void* SubstanceSystem::ThreadMain(void* user)
         }
         if (system->m_Thread.IsQuitSignaled())
             break;
+        system->TakeUploadedBlocks();
         for (int i = 0; i < 40; ++i)
             system->ProcessNextJob();
+        system->FreeUploadedBlocksLeft();
         // Given whether or not someone waits just now: a wait for many
         // materials waits for one at a time, and a signal given between two
         // of them would be missed. At most 256 are kept; each only makes a
@@ -415,6 +470,7 @@ void SubstanceSystem::ProcessNextJob()
         m_CurrentMaterial = job->material;
         m_GenerationQueue.pop_front();
     }
+    FreeOneUploadedBlock();
     ProceduralMaterialCore* material = job->material;
     for (const auto& value : job->inputValues)
         material->ApplyInput(value.first, value.second);
@@ -644,7 +700,20 @@ void SubstanceSystem::Update(bool cancelQueued)
     for (int i = 0; i < count; ++i)
         for (auto& entry : integrated[i]->outputs)
             entry.first->UploadSubstanceTexture(entry.second);
-    DestroyJobs(integrated, count);
+    // The uploaded blocks go back to the worker, which frees one before each
+    // job it computes: the worker's own frees and requests of a size meet in
+    // its thread cache, where the main thread's frees and the worker's
+    // requests each took the other-thread heap's lock (and slept on it when
+    // they met there). With no pass to come, they are freed here.
+    DestroyJobs(integrated, count, true);
+    if (m_GenerationQueue.Length() == 0 && m_PackQueueLength.load() == 0)
+    {
+        {
+            Mutex::AutoLock lock(m_KeptJobLock);
+            m_UploadedBlocks.swap(m_MainBlocksToFree);
+        }
+        FreeBlocks(m_MainBlocksToFree);
+    }
     if (cancelQueued)
     {
         Mutex::AutoLock lock(m_QueueLock);

@@ -201,8 +201,14 @@ private:
     // Frees the job's output data and keeps the record for reuse (up to
     // kKeptJobs records; the rest are deleted). Any thread, under any lock.
     void DestroyJob(SubstanceJob* job);
-    // The same for several jobs, the kept records' lock taken once.
-    void DestroyJobs(SubstanceJob* const* jobs, int count);
+    // The same for several jobs, the kept records' lock taken once; with
+    // handOverBlocks (the main thread's integration) the output data goes to
+    // the worker to free (m_UploadedBlocks).
+    void DestroyJobs(SubstanceJob* const* jobs, int count, bool handOverBlocks = false);
+    static void FreeBlocks(std::vector<void*>& blocks);
+    void TakeUploadedBlocks();
+    void FreeOneUploadedBlock();
+    void FreeUploadedBlocksLeft();
     // The computed jobs one Update integrates at most.
     static const int kIntegratedPerUpdate = 40;
     void AskForNextPass();
@@ -233,6 +239,9 @@ private:
     std::atomic<ProceduralMaterialCore*> m_CurrentMaterial{nullptr};
     OutputMap m_OutputMap;
     JobScratch m_JobScratch;
+    // The uploaded blocks the worker frees during its pass.
+    std::vector<void*> m_BlocksToFree;
+    size_t m_NextBlockToFree = 0;
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
     Mutex m_BudgetLock;
     // Both: computed jobs handed from the worker to the main thread.
@@ -245,6 +254,12 @@ private:
     alignas(64) Mutex m_KeptJobLock;
     SubstanceJob* m_KeptJobs = nullptr;
     int m_KeptJobCount = 0;
+    // Uploaded output data for the worker to free (under m_KeptJobLock), at
+    // most kUploadedBlocks; the rest is freed at once. The main thread's own
+    // list frees them when no pass is to come.
+    static const size_t kUploadedBlocks = 256;
+    std::vector<void*> m_UploadedBlocks;
+    std::vector<void*> m_MainBlocksToFree;
     Mutex m_PendingLock;
     SubstanceJobList m_PendingChanges{0};
     // Rarely written.
