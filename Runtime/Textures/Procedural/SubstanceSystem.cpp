@@ -248,10 +248,9 @@ SubstanceSystem::SubstanceSystem()
     // Asked once: the system reads a file for it, and every computation
     // applies the budget again.
     m_ProcessorCount = GetProcessorCount();
-    // The three lists of uploaded blocks trade places (each empty when it
-    // comes in), so their storage is made once.
+    // The two lists of uploaded blocks trade places (the main thread's empty
+    // when it comes in), so their storage is made once.
     m_UploadedBlocks.reserve(kUploadedBlocks);
-    m_BlocksToFree.reserve(kUploadedBlocks);
     m_MainBlocksToFree.reserve(kUploadedBlocks);
 }
 
@@ -291,8 +290,6 @@ SubstanceSystem::~SubstanceSystem()
         delete job;
     }
     FreeBlocks(m_UploadedBlocks);
-    FreeBlocks(m_BlocksToFree);
-    FreeBlocks(m_MainBlocksToFree);
 }
 
 void SubstanceSystem::FreeBlocks(std::vector<void*>& blocks)
@@ -302,30 +299,24 @@ void SubstanceSystem::FreeBlocks(std::vector<void*>& blocks)
     blocks.clear();
 }
 
-// Worker: the blocks the main thread has uploaded since the last pass, to be
-// freed during this one.
-void SubstanceSystem::TakeUploadedBlocks()
-{
-    m_NextBlockToFree = 0;
-    Mutex::AutoLock lock(m_KeptJobLock);
-    m_BlocksToFree.swap(m_UploadedBlocks);
-}
-
 // Worker, before a job: one uploaded block freed for the block the job's
-// output will take.
+// output will take. A block it takes is freed before the job's material is
+// integrated, so once no material is processing every block taken is freed.
 void SubstanceSystem::FreeOneUploadedBlock()
 {
-    if (m_NextBlockToFree < m_BlocksToFree.size())
-        FreeSubstanceBlock(m_BlocksToFree[m_NextBlockToFree++]);
-}
-
-// Worker, after its pass: the blocks its jobs did not free.
-void SubstanceSystem::FreeUploadedBlocksLeft()
-{
-    for (size_t i = m_NextBlockToFree; i < m_BlocksToFree.size(); ++i)
-        FreeSubstanceBlock(m_BlocksToFree[i]);
-    m_BlocksToFree.clear();
-    m_NextBlockToFree = 0;
+    if (m_UploadedBlockCount.load(std::memory_order_relaxed) == 0)
+        return;
+    void* block = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if (!m_UploadedBlocks.empty())
+        {
+            block = m_UploadedBlocks.back();
+            m_UploadedBlocks.pop_back();
+            m_UploadedBlockCount.store(m_UploadedBlocks.size(), std::memory_order_relaxed);
+        }
+    }
+    FreeSubstanceBlock(block);
 }
 
 Mutex& SubstanceSystem::GetPackingLock()
@@ -371,6 +362,7 @@ void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count, bool han
                     m_UploadedBlocks.push_back(entry.second.data);
                     entry.second.data = nullptr;
                 }
+        m_UploadedBlockCount.store(m_UploadedBlocks.size(), std::memory_order_relaxed);
     }
     for (int i = 0; i < count; ++i)
     {
@@ -417,10 +409,8 @@ void* SubstanceSystem::ThreadMain(void* user)
         }
         if (system->m_Thread.IsQuitSignaled())
             break;
-        system->TakeUploadedBlocks();
         for (int i = 0; i < 40; ++i)
             system->ProcessNextJob();
-        system->FreeUploadedBlocksLeft();
         // Given whether or not someone waits just now: a wait for many
         // materials waits for one at a time, and a signal given between two
         // of them would be missed. At most 256 are kept; each only makes a
@@ -704,13 +694,15 @@ void SubstanceSystem::Update(bool cancelQueued)
     // job it computes: the worker's own frees and requests of a size meet in
     // its thread cache, where the main thread's frees and the worker's
     // requests each took the other-thread heap's lock (and slept on it when
-    // they met there). With no pass to come, they are freed here.
+    // they met there). With no job queued, they are freed here.
     DestroyJobs(integrated, count, true);
-    if (m_GenerationQueue.Length() == 0 && m_PackQueueLength.load() == 0)
+    if (m_UploadedBlockCount.load(std::memory_order_relaxed) != 0 && m_GenerationQueue.Length() == 0 &&
+        m_PackQueueLength.load() == 0)
     {
         {
             Mutex::AutoLock lock(m_KeptJobLock);
             m_UploadedBlocks.swap(m_MainBlocksToFree);
+            m_UploadedBlockCount.store(0, std::memory_order_relaxed);
         }
         FreeBlocks(m_MainBlocksToFree);
     }

@@ -206,9 +206,7 @@ private:
     // the worker to free (m_UploadedBlocks).
     void DestroyJobs(SubstanceJob* const* jobs, int count, bool handOverBlocks = false);
     static void FreeBlocks(std::vector<void*>& blocks);
-    void TakeUploadedBlocks();
     void FreeOneUploadedBlock();
-    void FreeUploadedBlocksLeft();
     // The computed jobs one Update integrates at most.
     static const int kIntegratedPerUpdate = 40;
     void AskForNextPass();
@@ -239,9 +237,6 @@ private:
     std::atomic<ProceduralMaterialCore*> m_CurrentMaterial{nullptr};
     OutputMap m_OutputMap;
     JobScratch m_JobScratch;
-    // The uploaded blocks the worker frees during its pass.
-    std::vector<void*> m_BlocksToFree;
-    size_t m_NextBlockToFree = 0;
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
     Mutex m_BudgetLock;
     // Both: computed jobs handed from the worker to the main thread.
@@ -259,6 +254,9 @@ private:
     // list frees them when no pass is to come.
     static const size_t kUploadedBlocks = 256;
     std::vector<void*> m_UploadedBlocks;
+    // Its length, written under the lock and read without: none to take is
+    // known without the lock.
+    std::atomic<size_t> m_UploadedBlockCount{0};
     std::vector<void*> m_MainBlocksToFree;
     Mutex m_PendingLock;
     SubstanceJobList m_PendingChanges{0};
