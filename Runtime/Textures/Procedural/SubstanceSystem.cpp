@@ -105,14 +105,26 @@ std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
     return job->material->m_SystemJobCounts[m_Slot];
 }
 
+namespace
+{
+// A count only the holder of its list's lock changes: a load and a store, not
+// a locked add. The store is a release, so that a thread reading a job's next
+// place without the lock after it read the count of the place the job left
+// sees the job there (IsProcessing).
+void AddToCount(std::atomic<int>& count, int change)
+{
+    count.store(count.load(std::memory_order_relaxed) + change, std::memory_order_release);
+}
+} // namespace
+
 void SubstanceJobList::push_back(SubstanceJob* job)
 {
     job->previous = m_Tail;
     job->next = nullptr;
     (m_Tail ? m_Tail->next : m_Head) = job;
     m_Tail = job;
-    ++Count(job);
-    ++m_Length;
+    AddToCount(Count(job), 1);
+    AddToCount(m_Length, 1);
 }
 
 void SubstanceJobList::remove(SubstanceJob* job)
@@ -120,8 +132,8 @@ void SubstanceJobList::remove(SubstanceJob* job)
     (job->previous ? job->previous->next : m_Head) = job->next;
     (job->next ? job->next->previous : m_Tail) = job->previous;
     job->previous = job->next = nullptr;
-    --Count(job);
-    --m_Length;
+    AddToCount(Count(job), -1);
+    AddToCount(m_Length, -1);
 }
 
 SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
@@ -133,7 +145,7 @@ SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
 
 bool SubstanceJobList::Holds(const ProceduralMaterialCore* material) const
 {
-    return material->m_SystemJobCounts[m_Slot].load() != 0;
+    return material->m_SystemJobCounts[m_Slot].load(std::memory_order_acquire) != 0;
 }
 
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
@@ -937,8 +949,26 @@ void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterialCore* material, bool 
                                                                               : SubstanceBudgetBytes(0);
     else
         budget = SubstanceBudgetBytes(material->m_CacheSize);
-    int count = m_ProcessorCount;
-    SubstanceHardResources resources = MakeSubstanceHardResources(m_ProcessorUsage.load(), count, budget);
+    // Every job sets the budget again, nearly always with the same usage,
+    // processor count and budget: the bytes are made again only when one of
+    // them changes (per calling thread, the worker's nearly always).
+    struct LastResources
+    {
+        int usage = -1;
+        int count = -1;
+        uint32_t budget = 0;
+        SubstanceHardResources resources{};
+    };
+    thread_local LastResources t_Last;
+    const int usage = m_ProcessorUsage.load(), count = m_ProcessorCount;
+    if (t_Last.usage != usage || t_Last.count != count || t_Last.budget != budget)
+    {
+        t_Last.resources = MakeSubstanceHardResources(usage, count, budget);
+        t_Last.usage = usage;
+        t_Last.count = count;
+        t_Last.budget = budget;
+    }
+    const SubstanceHardResources& resources = t_Last.resources;
     Handle* handle = material->m_HandleRecord->handle;
     if (SetHardResources(handle, 0, &resources, nullptr, 0) != 0)
         ErrorStringObject("Failed to set substance memory budget", material->GetMaterialInstanceID());
