@@ -16,10 +16,12 @@
 //
 // While a wait runs, the worker and the waiting thread hand work to each
 // other at every pass (the worker's progress, the wait's next Update): each
-// looks for the other's signal for a moment before it sleeps. A pass is a
-// few tens of microseconds, and waking a sleeping thread costs both sides a
-// system call and the scheduler's latency, on a loaded machine more than the
-// pass itself. The worker only looks when jobs are left for its next pass.
+// looks for the other's signal for up to a quarter of a millisecond before
+// it sleeps, and each tries the integration lock for a moment before it
+// sleeps on it. A pass is a few tens of microseconds, and waking a sleeping
+// thread costs both sides a system call and the scheduler's latency, on a
+// loaded machine more than the pass itself. The worker only looks when jobs
+// are left for its next pass, and looks only briefly when no wait runs.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
@@ -486,12 +488,21 @@ void SubstanceSystem::ProcessNextJob()
     }
     if (integrate)
     {
+        // The job stops being current before the integration lock is let
+        // go: from then on the main thread may integrate and destroy the
+        // record, and a reader of the current job (IsLoadingGenerationDone,
+        // NotifyMaterialDestroyed) would follow a destroyed record. It is in
+        // the list before it stops being current, so a destroyed material's
+        // wait finds it in one place or the other.
         HandOffLock lock(m_IntegrationLock);
         m_IntegrationList.push_back(job);
+        Mutex::AutoLock current(m_CurrentJobLock);
+        m_CurrentJob = nullptr;
+        m_CurrentMaterial = nullptr;
+        return;
     }
     Mutex::AutoLock current(m_CurrentJobLock);
-    if (!integrate)
-        DestroyJob(job);
+    DestroyJob(job);
     m_CurrentJob = nullptr;
     m_CurrentMaterial = nullptr;
 }

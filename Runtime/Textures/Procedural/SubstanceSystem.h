@@ -11,10 +11,10 @@
 // Queues: pending changes (inputs of linked materials not yet submitted) ->
 // generation queue -> current job -> integration list; unlinked materials
 // wait in the pack queue. Locks and their nesting (never the other way):
-// pending then queue; animation, packing, pack-queue; packing then
-// pack-queue (and QueueSubstance's pending then queue inside packing); the
-// input lock before queue, pending and pack-queue; animation before the input
-// lock. Pending records are unlinked under the pending lock and applied
+// pending then queue; queue then current job; integration then current job;
+// animation, packing, pack-queue; packing then pack-queue (and
+// QueueSubstance's pending then queue inside packing); the input lock before
+// queue, pending and pack-queue; animation before the input lock. Pending records are unlinked under the pending lock and applied
 // after it is released, so the pending lock is never held while the input
 // lock is taken. The kept-job lock is innermost: taken under any of these,
 // it takes none.
