@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,8 +24,56 @@ namespace ProceduralKit
 {
 namespace
 {
-std::atomic<int> s_CallCounts[kOperationCount];
-std::atomic<int> s_ComputedOutputs{0};
+// The counts, kept per calling thread: a thread adds to its own block with
+// a plain load and store, where one shared array took a locked add for every
+// call of every thread (about ten a computed material on the worker). The
+// blocks stay for the process (a few hundred bytes a thread that ever called
+// the kit), so that a count outlives its thread; a count is the sum over the
+// blocks less the sum when the counters were last reset.
+struct ThreadCounts
+{
+    std::atomic<int> calls[kOperationCount];
+    std::atomic<int> computed;
+    ThreadCounts* next;
+};
+std::atomic<ThreadCounts*> s_ThreadCounts{nullptr};
+thread_local ThreadCounts* t_Counts = nullptr;
+std::mutex s_ResetLock;
+int s_ResetCalls[kOperationCount];
+int s_ResetComputed = 0;
+
+ThreadCounts& OwnCounts()
+{
+    if (ThreadCounts* counts = t_Counts)
+        return *counts;
+    // Not the engine's heap: a thread's first call must not show as an
+    // allocation of whatever the caller is measuring.
+    void* block = std::malloc(sizeof(ThreadCounts));
+    if (!block)
+        std::abort();
+    ThreadCounts* counts = new (block) ThreadCounts(); // zeroed
+    counts->next = s_ThreadCounts.load(std::memory_order_relaxed);
+    while (!s_ThreadCounts.compare_exchange_weak(counts->next, counts, std::memory_order_release,
+                                                 std::memory_order_relaxed))
+    {
+    }
+    t_Counts = counts;
+    return *counts;
+}
+
+void Add(std::atomic<int>& count)
+{
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+template <class Read>
+int SumOfThreads(Read read)
+{
+    int sum = 0;
+    for (ThreadCounts* counts = s_ThreadCounts.load(std::memory_order_acquire); counts; counts = counts->next)
+        sum += read(*counts).load(std::memory_order_relaxed);
+    return sum;
+}
 
 struct Failure
 {
@@ -43,7 +93,7 @@ std::atomic<CallObserver> s_Observer{nullptr};
 // Counts the call; the injected code when this call must fail, else 0.
 int Enter(Operation operation)
 {
-    s_CallCounts[operation].fetch_add(1, std::memory_order_relaxed);
+    Add(OwnCounts().calls[operation]);
     if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
         observer(operation);
     if (!s_FailuresArmed.load(std::memory_order_acquire))
@@ -115,19 +165,24 @@ struct LinkerHandle
 
 int CallCount(Operation operation)
 {
-    return s_CallCounts[operation].load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_ResetLock);
+    return SumOfThreads([operation](ThreadCounts& counts) -> std::atomic<int>& { return counts.calls[operation]; }) -
+           s_ResetCalls[operation];
 }
 
 int ComputedOutputCount()
 {
-    return s_ComputedOutputs.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_ResetLock);
+    return SumOfThreads([](ThreadCounts& counts) -> std::atomic<int>& { return counts.computed; }) - s_ResetComputed;
 }
 
 void ResetCounters()
 {
-    for (std::atomic<int>& count : s_CallCounts)
-        count.store(0, std::memory_order_relaxed);
-    s_ComputedOutputs.store(0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_ResetLock);
+    for (int operation = 0; operation < kOperationCount; ++operation)
+        s_ResetCalls[operation] =
+            SumOfThreads([operation](ThreadCounts& counts) -> std::atomic<int>& { return counts.calls[operation]; });
+    s_ResetComputed = SumOfThreads([](ThreadCounts& counts) -> std::atomic<int>& { return counts.computed; });
 }
 
 void InjectFailure(Operation operation, int code, int skip, int times)
@@ -366,10 +421,14 @@ int Compute(Handle* handle, uint32_t reserved)
         return code;
     if (!handle)
         return kErrorArgument;
+    handle->resultCount = 0;
+    // Nothing requested (the budget's computation after new resources):
+    // nothing to size, ask for or compute.
+    if (handle->requests.empty())
+        return kOk;
     Context* context = handle->context;
     std::vector<uint32_t> requests;
     requests.swap(handle->requests);
-    handle->resultCount = 0;
 
     uint64_t needed = 0;
     for (uint32_t identifier : requests)
@@ -450,7 +509,7 @@ int Compute(Handle* handle, uint32_t reserved)
         result.levels = LevelCount(output, width, height);
         result.mipSetting = output.mipSetting;
         ComputeOutput(output, width, height, result.levels, inputs, images, result.data, handle->scratch);
-        s_ComputedOutputs.fetch_add(1, std::memory_order_relaxed);
+        Add(OwnCounts().computed);
         if (context->outputComputed)
             context->outputComputed(handle, unsigned(outputIndex), context->owner);
     }

@@ -16,14 +16,17 @@
 //
 // While a wait runs, the worker and the waiting thread hand work to each
 // other at every pass (the worker's progress, the wait's next Update): each
-// looks for the other's signal for a moment before it sleeps. A pass is a
-// few tens of microseconds, and waking a sleeping thread costs both sides a
-// system call and the scheduler's latency, on a loaded machine more than the
-// pass itself. The worker only looks when jobs are left for its next pass.
+// looks for the other's signal for up to a quarter of a millisecond before
+// it sleeps, and each tries the integration lock for a moment before it
+// sleeps on it. A pass is a few tens of microseconds, and waking a sleeping
+// thread costs both sides a system call and the scheduler's latency, on a
+// loaded machine more than the pass itself. The worker only looks when jobs
+// are left for its next pass, and looks only briefly when no wait runs.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
@@ -44,20 +47,59 @@ SubstanceSystem* s_System = nullptr;
 
 // About a pass of the worker's, on current processors.
 const int kSpinsBeforeSleeping = 2000;
+// While a wait hands passes to and fro, the longest a side looks for the
+// other's signal: a pass a loaded machine made outlast the spins put the
+// other side to sleep, and its wake (a system call and the scheduler's
+// latency) came late for the next pass too, so that every pass of the wait
+// then paid for one.
+const std::chrono::microseconds kHandOffSpin(250);
 
-// Takes a count of the semaphore when one comes within the spins.
-bool SpinForSignal(Semaphore& semaphore)
+// Takes a count of the semaphore when one comes within the spins (for a
+// hand-off, within kHandOffSpin).
+bool SpinForSignal(Semaphore& semaphore, bool handOff)
 {
-    for (int spin = 1; spin <= kSpinsBeforeSleeping; ++spin)
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (int spin = 1;; ++spin)
     {
         if (semaphore.TryWaitForSignal())
             return true;
         PlatformCpuRelax();
+        if (!handOff && spin >= kSpinsBeforeSleeping)
+            return false;
         if ((spin & 255) == 0)
+        {
             PlatformYieldThread();
+            if (handOff && std::chrono::steady_clock::now() - start > kHandOffSpin)
+                return false;
+        }
     }
-    return false;
 }
+
+// Holds the integration lock, which each side keeps for a few list moves
+// only: it is tried for a moment before the thread sleeps on it. A worker
+// put to sleep on it at every job the main thread's integration overlapped
+// waited for the holder's wake-up call and the scheduler, many times the
+// hold itself.
+class HandOffLock
+{
+public:
+    explicit HandOffLock(Mutex& mutex) : m_Mutex(mutex)
+    {
+        for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin)
+        {
+            if (m_Mutex.TryLock())
+                return;
+            PlatformCpuRelax();
+        }
+        m_Mutex.Lock();
+    }
+    ~HandOffLock() { m_Mutex.Unlock(); }
+    HandOffLock(const HandOffLock&) = delete;
+    HandOffLock& operator=(const HandOffLock&) = delete;
+
+private:
+    Mutex& m_Mutex;
+};
 } // namespace
 
 std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
@@ -65,14 +107,26 @@ std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
     return job->material->m_SystemJobCounts[m_Slot];
 }
 
+namespace
+{
+// A count only the holder of its list's lock changes: a load and a store, not
+// a locked add. The store is a release, so that a thread reading a job's next
+// place without the lock after it read the count of the place the job left
+// sees the job there (IsProcessing).
+void AddToCount(std::atomic<int>& count, int change)
+{
+    count.store(count.load(std::memory_order_relaxed) + change, std::memory_order_release);
+}
+} // namespace
+
 void SubstanceJobList::push_back(SubstanceJob* job)
 {
     job->previous = m_Tail;
     job->next = nullptr;
     (m_Tail ? m_Tail->next : m_Head) = job;
     m_Tail = job;
-    ++Count(job);
-    ++m_Length;
+    AddToCount(Count(job), 1);
+    AddToCount(m_Length, 1);
 }
 
 void SubstanceJobList::remove(SubstanceJob* job)
@@ -80,8 +134,8 @@ void SubstanceJobList::remove(SubstanceJob* job)
     (job->previous ? job->previous->next : m_Head) = job->next;
     (job->next ? job->next->previous : m_Tail) = job->previous;
     job->previous = job->next = nullptr;
-    --Count(job);
-    --m_Length;
+    AddToCount(Count(job), -1);
+    AddToCount(m_Length, -1);
 }
 
 SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
@@ -93,7 +147,7 @@ SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
 
 bool SubstanceJobList::Holds(const ProceduralMaterialCore* material) const
 {
-    return material->m_SystemJobCounts[m_Slot].load() != 0;
+    return material->m_SystemJobCounts[m_Slot].load(std::memory_order_acquire) != 0;
 }
 
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
@@ -208,6 +262,10 @@ SubstanceSystem::SubstanceSystem()
     // Asked once: the system reads a file for it, and every computation
     // applies the budget again.
     m_ProcessorCount = GetProcessorCount();
+    // The two lists of uploaded blocks trade places (the main thread's empty
+    // when it comes in), so their storage is made once.
+    m_UploadedBlocks.reserve(kUploadedBlocks);
+    m_MainBlocksToFree.reserve(kUploadedBlocks);
 }
 
 // The worker starts at the first wake, so that an engine that never makes a
@@ -245,6 +303,34 @@ SubstanceSystem::~SubstanceSystem()
         m_KeptJobs = job->next;
         delete job;
     }
+    FreeBlocks(m_UploadedBlocks);
+}
+
+void SubstanceSystem::FreeBlocks(std::vector<void*>& blocks)
+{
+    for (void* block : blocks)
+        FreeSubstanceBlock(block);
+    blocks.clear();
+}
+
+// Worker, before a job: one uploaded block freed for the block the job's
+// output will take. A block it takes is freed before the job's material is
+// integrated, so once no material is processing every block taken is freed.
+void SubstanceSystem::FreeOneUploadedBlock()
+{
+    if (m_UploadedBlockCount.load(std::memory_order_relaxed) == 0)
+        return;
+    void* block = nullptr;
+    {
+        Mutex::AutoLock lock(m_KeptJobLock);
+        if (!m_UploadedBlocks.empty())
+        {
+            block = m_UploadedBlocks.back();
+            m_UploadedBlocks.pop_back();
+            m_UploadedBlockCount.store(m_UploadedBlocks.size(), std::memory_order_relaxed);
+        }
+    }
+    FreeSubstanceBlock(block);
 }
 
 Mutex& SubstanceSystem::GetPackingLock()
@@ -274,23 +360,47 @@ SubstanceJob* SubstanceSystem::NewJob(ProceduralMaterialCore* material)
 // records without a trip to the heap; the records beyond that are deleted.
 void SubstanceSystem::DestroyJob(SubstanceJob* job)
 {
-    for (auto& entry : job->outputs)
-        FreeSubstanceBlock(entry.second.data);
-    job->outputs.clear();
-    job->inputValues.clear();
-    job->material = nullptr;
+    DestroyJobs(&job, 1);
+}
+
+void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count, bool handOverBlocks)
+{
+    if (handOverBlocks)
+    {
+        // Within the list's storage only: nothing is allocated under the lock.
+        Mutex::AutoLock lock(m_KeptJobLock);
+        for (int i = 0; i < count; ++i)
+            for (auto& entry : jobs[i]->outputs)
+                if (entry.second.data && m_UploadedBlocks.size() < m_UploadedBlocks.capacity())
+                {
+                    m_UploadedBlocks.push_back(entry.second.data);
+                    entry.second.data = nullptr;
+                }
+        m_UploadedBlockCount.store(m_UploadedBlocks.size(), std::memory_order_relaxed);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        SubstanceJob* job = jobs[i];
+        for (auto& entry : job->outputs)
+            FreeSubstanceBlock(entry.second.data);
+        job->outputs.clear();
+        job->inputValues.clear();
+        job->material = nullptr;
+    }
+    int kept = 0;
     {
         Mutex::AutoLock lock(m_KeptJobLock);
-        if (m_KeptJobCount < kKeptJobs)
+        for (; kept < count && m_KeptJobCount < kKeptJobs; ++kept)
         {
+            SubstanceJob* job = jobs[kept];
             job->previous = nullptr;
             job->next = m_KeptJobs;
             m_KeptJobs = job;
             ++m_KeptJobCount;
-            return;
         }
     }
-    delete job;
+    for (int i = kept; i < count; ++i)
+        delete jobs[i];
 }
 
 bool SubstanceSystem::InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material)
@@ -304,7 +414,7 @@ void* SubstanceSystem::ThreadMain(void* user)
     bool jobsLeft = false;
     while (!system->m_Thread.IsQuitSignaled())
     {
-        if (!(jobsLeft && SpinForSignal(system->m_Wake)))
+        if (!(jobsLeft && SpinForSignal(system->m_Wake, system->m_Waiting.load())))
             system->m_Wake.WaitForSignal();
         // Signals given before this wake make this one pass: a signal given
         // after the drain makes the next one, so none is lost.
@@ -364,6 +474,7 @@ void SubstanceSystem::ProcessNextJob()
         m_CurrentMaterial = job->material;
         m_GenerationQueue.pop_front();
     }
+    FreeOneUploadedBlock();
     ProceduralMaterialCore* material = job->material;
     for (const auto& value : job->inputValues)
         material->ApplyInput(value.first, value.second);
@@ -377,12 +488,21 @@ void SubstanceSystem::ProcessNextJob()
     }
     if (integrate)
     {
-        Mutex::AutoLock lock(m_IntegrationLock);
+        // The job stops being current before the integration lock is let
+        // go: from then on the main thread may integrate and destroy the
+        // record, and a reader of the current job (IsLoadingGenerationDone,
+        // NotifyMaterialDestroyed) would follow a destroyed record. It is in
+        // the list before it stops being current, so a destroyed material's
+        // wait finds it in one place or the other.
+        HandOffLock lock(m_IntegrationLock);
         m_IntegrationList.push_back(job);
+        Mutex::AutoLock current(m_CurrentJobLock);
+        m_CurrentJob = nullptr;
+        m_CurrentMaterial = nullptr;
+        return;
     }
     Mutex::AutoLock current(m_CurrentJobLock);
-    if (!integrate)
-        DestroyJob(job);
+    DestroyJob(job);
     m_CurrentJob = nullptr;
     m_CurrentMaterial = nullptr;
 }
@@ -577,19 +697,37 @@ void SubstanceSystem::Update(bool cancelQueued)
         for (ProceduralMaterialCore* material : m_Animated)
             material->UpdateAnimation(time);
     }
-    for (int i = 0; i < 40; ++i)
+    // Up to 40 computed jobs a frame, taken under one hold of the lock: the
+    // worker pushes under it after every job, and taken one at a time they
+    // made it wait for the main thread up to 40 times a frame.
+    SubstanceJob* integrated[kIntegratedPerUpdate];
+    int count = 0;
     {
-        SubstanceJob* job = nullptr;
+        HandOffLock lock(m_IntegrationLock);
+        while (count < kIntegratedPerUpdate && !m_IntegrationList.empty())
         {
-            Mutex::AutoLock lock(m_IntegrationLock);
-            if (m_IntegrationList.empty())
-                break;
-            job = m_IntegrationList.front();
+            integrated[count++] = m_IntegrationList.front();
             m_IntegrationList.pop_front();
         }
-        for (auto& entry : job->outputs)
+    }
+    for (int i = 0; i < count; ++i)
+        for (auto& entry : integrated[i]->outputs)
             entry.first->UploadSubstanceTexture(entry.second);
-        DestroyJob(job);
+    // The uploaded blocks go back to the worker, which frees one before each
+    // job it computes: the worker's own frees and requests of a size meet in
+    // its thread cache, where the main thread's frees and the worker's
+    // requests each took the other-thread heap's lock (and slept on it when
+    // they met there). With no job queued, they are freed here.
+    DestroyJobs(integrated, count, true);
+    if (m_UploadedBlockCount.load(std::memory_order_relaxed) != 0 && m_GenerationQueue.Length() == 0 &&
+        m_PackQueueLength.load() == 0)
+    {
+        {
+            Mutex::AutoLock lock(m_KeptJobLock);
+            m_UploadedBlocks.swap(m_MainBlocksToFree);
+            m_UploadedBlockCount.store(0, std::memory_order_relaxed);
+        }
+        FreeBlocks(m_MainBlocksToFree);
     }
     if (cancelQueued)
     {
@@ -639,7 +777,7 @@ bool SubstanceSystem::WaitForLoadingGeneration(LoadProgress* progress)
             if (progress->target)
                 *progress->target = progress->total == 0 ? 1.0f : progress->done * progress->share / progress->total;
         }
-        if (!SpinForSignal(m_Progress))
+        if (!SpinForSignal(m_Progress, true))
             m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
@@ -656,7 +794,7 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
             Update(false);
             AskForNextPass();
         }
-        if (!SpinForSignal(m_Progress))
+        if (!SpinForSignal(m_Progress, true))
             m_Progress.WaitForSignal(1);
     }
     m_Waiting = false;
@@ -822,8 +960,26 @@ void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterialCore* material, bool 
                                                                               : SubstanceBudgetBytes(0);
     else
         budget = SubstanceBudgetBytes(material->m_CacheSize);
-    int count = m_ProcessorCount;
-    SubstanceHardResources resources = MakeSubstanceHardResources(m_ProcessorUsage.load(), count, budget);
+    // Every job sets the budget again, nearly always with the same usage,
+    // processor count and budget: the bytes are made again only when one of
+    // them changes (per calling thread, the worker's nearly always).
+    struct LastResources
+    {
+        int usage = -1;
+        int count = -1;
+        uint32_t budget = 0;
+        SubstanceHardResources resources{};
+    };
+    thread_local LastResources t_Last;
+    const int usage = m_ProcessorUsage.load(), count = m_ProcessorCount;
+    if (t_Last.usage != usage || t_Last.count != count || t_Last.budget != budget)
+    {
+        t_Last.resources = MakeSubstanceHardResources(usage, count, budget);
+        t_Last.usage = usage;
+        t_Last.count = count;
+        t_Last.budget = budget;
+    }
+    const SubstanceHardResources& resources = t_Last.resources;
     Handle* handle = material->m_HandleRecord->handle;
     if (SetHardResources(handle, 0, &resources, nullptr, 0) != 0)
         ErrorStringObject("Failed to set substance memory budget", material->GetMaterialInstanceID());

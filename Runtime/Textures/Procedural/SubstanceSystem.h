@@ -11,10 +11,10 @@
 // Queues: pending changes (inputs of linked materials not yet submitted) ->
 // generation queue -> current job -> integration list; unlinked materials
 // wait in the pack queue. Locks and their nesting (never the other way):
-// pending then queue; animation, packing, pack-queue; packing then
-// pack-queue (and QueueSubstance's pending then queue inside packing); the
-// input lock before queue, pending and pack-queue; animation before the input
-// lock. Pending records are unlinked under the pending lock and applied
+// pending then queue; queue then current job; integration then current job;
+// animation, packing, pack-queue; packing then pack-queue (and
+// QueueSubstance's pending then queue inside packing); the input lock before
+// queue, pending and pack-queue; animation before the input lock. Pending records are unlinked under the pending lock and applied
 // after it is released, so the pending lock is never held while the input
 // lock is taken. The kept-job lock is innermost: taken under any of these,
 // it takes none.
@@ -201,6 +201,14 @@ private:
     // Frees the job's output data and keeps the record for reuse (up to
     // kKeptJobs records; the rest are deleted). Any thread, under any lock.
     void DestroyJob(SubstanceJob* job);
+    // The same for several jobs, the kept records' lock taken once; with
+    // handOverBlocks (the main thread's integration) the output data goes to
+    // the worker to free (m_UploadedBlocks).
+    void DestroyJobs(SubstanceJob* const* jobs, int count, bool handOverBlocks = false);
+    static void FreeBlocks(std::vector<void*>& blocks);
+    void FreeOneUploadedBlock();
+    // The computed jobs one Update integrates at most.
+    static const int kIntegratedPerUpdate = 40;
     void AskForNextPass();
     static bool InPackQueue(const std::vector<ProceduralMaterialCore*>& queue, ProceduralMaterialCore* material);
 
@@ -213,35 +221,53 @@ private:
     static void OnBudgetExceeded(ProceduralKit::Handle*, unsigned);
     static void OnOutputComputed(ProceduralKit::Handle* handle, unsigned outputIndex, void* user);
 
+    // The members are grouped by the thread that writes them job after job,
+    // each group on cache lines of its own: the worker's current job and
+    // queue, the main thread's kept records and pending list, and the
+    // integration list both hand over. Side by side, every job's writes on
+    // one side took the other side's lines away (false sharing).
     ProceduralKit::Context* m_Context = nullptr;
-    OutputMap m_OutputMap;
-    JobScratch m_JobScratch;
-    // Destroyed job records kept for reuse, linked through `next`; the lock
-    // is taken last, inside any other, and nothing is taken under it.
-    static const int kKeptJobs = 1024;
-    SubstanceJob* m_KeptJobs = nullptr;
-    int m_KeptJobCount = 0;
-    Mutex m_KeptJobLock;
-    std::atomic<int> m_LoadingGeneration{0};
-    SubstanceJobList m_PendingChanges{0};
+    // Worker: the job being computed and the queue it came from.
+    alignas(64) Mutex m_QueueLock;
     SubstanceJobList m_GenerationQueue{1};
-    SubstanceJobList m_IntegrationList{2};
-    std::vector<ProceduralMaterialCore*> m_PackQueue;
-    // The pack queue's length, changed with it under its lock and read
-    // without: an empty queue is known without the lock.
-    std::atomic<size_t> m_PackQueueLength{0};
-    Thread m_Thread;
-    Mutex m_QueueLock;
-    Mutex m_IntegrationLock;
     Mutex m_CurrentJobLock;
-    Mutex m_PackQueueLock;
-    Mutex m_PendingLock;
     SubstanceJob* m_CurrentJob = nullptr;
     // The current job's material, set with m_CurrentJob under its lock and
     // read without by IsProcessing.
     std::atomic<ProceduralMaterialCore*> m_CurrentMaterial{nullptr};
+    OutputMap m_OutputMap;
+    JobScratch m_JobScratch;
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
     Mutex m_BudgetLock;
+    // Both: computed jobs handed from the worker to the main thread.
+    alignas(64) Mutex m_IntegrationLock;
+    SubstanceJobList m_IntegrationList{2};
+    // Main thread (and scripts): kept records and pending changes.
+    // Destroyed job records kept for reuse, linked through `next`; the lock
+    // is taken last, inside any other, and nothing is taken under it.
+    static const int kKeptJobs = 1024;
+    alignas(64) Mutex m_KeptJobLock;
+    SubstanceJob* m_KeptJobs = nullptr;
+    int m_KeptJobCount = 0;
+    // Uploaded output data for the worker to free (under m_KeptJobLock), at
+    // most kUploadedBlocks; the rest is freed at once. The main thread's own
+    // list frees them when no pass is to come.
+    static const size_t kUploadedBlocks = 256;
+    std::vector<void*> m_UploadedBlocks;
+    // Its length, written under the lock and read without: none to take is
+    // known without the lock.
+    std::atomic<size_t> m_UploadedBlockCount{0};
+    std::vector<void*> m_MainBlocksToFree;
+    Mutex m_PendingLock;
+    SubstanceJobList m_PendingChanges{0};
+    // Rarely written.
+    alignas(64) std::atomic<int> m_LoadingGeneration{0};
+    std::vector<ProceduralMaterialCore*> m_PackQueue;
+    // The pack queue's length, changed with it under its lock and read
+    // without: an empty queue is known without the lock.
+    std::atomic<size_t> m_PackQueueLength{0};
+    Mutex m_PackQueueLock;
+    Thread m_Thread;
     std::vector<ProceduralMaterialCore*> m_Animated;
     std::atomic<int> m_ProcessorUsage{1};
     Mutex m_AnimationLock;

@@ -2,16 +2,18 @@
 // inputs dropped without a rebuild, one job for two rebuilds, processor use,
 // the budget and its owner, a material destroyed mid-job, flags changed
 // during a job, a scene load's shared handle, animation pacing, input
-// clamping, and texture inputs.
+// clamping, texture inputs, and uploaded output data given back.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -62,6 +64,71 @@ TEST_F(SubstanceSystemTest, TwoRebuildsMakeOneJobWithTheValuesSetBetween)
     System().WaitForMaterial(material);
     EXPECT_EQ(ProceduralKit::ComputedOutputCount(), computed + 1);
     EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, 100, 0, 0, 0, 4, 4).g);
+}
+
+// Holds the worker in the GetOutputData call after s_OutputsBeforeHold more.
+std::atomic<int> s_OutputsBeforeHold{-1};
+std::latch* s_HeldOutput = nullptr;
+std::latch* s_ReleaseOutput = nullptr;
+void HoldInALaterOutput(ProceduralKit::Operation operation)
+{
+    if (operation != ProceduralKit::kOpGetOutputData || s_OutputsBeforeHold.fetch_sub(1) != 0)
+        return;
+    s_HeldOutput->count_down();
+    s_ReleaseOutput->wait();
+}
+
+// The worker computes the output data and the main thread uploads it; the
+// uploaded blocks are freed by the worker (one before each job) while jobs
+// are queued, and by the main thread once none is. The worker is held in its
+// 41st job so that the first 40 are integrated with four jobs still queued:
+// both ways are taken every round, and a block freed by neither or by both
+// changes the worker's heap's count.
+TEST_F(SubstanceSystemTest, UploadedOutputDataIsFreedOnceByTheWorkerOrTheMainThread)
+{
+    SubstanceArchive* archive = MakeArchive();
+    std::vector<TestProceduralMaterial*> materials;
+    for (int i = 0; i < 45; ++i)
+    {
+        materials.push_back(MakeMaterial(archive));
+        Generate(materials.back());
+    }
+    size_t uploads = Device().Calls("upload2d").size();
+    float seed = 1;
+    auto regenerate = [&] {
+        std::latch held(1), release(1);
+        s_HeldOutput = &held;
+        s_ReleaseOutput = &release;
+        s_OutputsBeforeHold = 40;
+        ProceduralKit::SetCallObserver(&HoldInALaterOutput);
+        for (TestProceduralMaterial* material : materials)
+        {
+            material->SetProceduralFloat("$randomseed", seed);
+            material->RebuildTextures();
+        }
+        while (!held.try_wait())
+        {
+            System().Update(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        System().Update(false); // the first 40 are integrated
+        EXPECT_EQ(Device().Calls("upload2d").size(), uploads + 40);
+        release.count_down();
+        for (TestProceduralMaterial* material : materials)
+            System().WaitForMaterial(material);
+        ProceduralKit::SetCallObserver(nullptr);
+        uploads += materials.size();
+        seed += 1;
+    };
+    regenerate(); // the job records and caches of the 45 jobs are made
+    DynamicHeapAllocator* heap = GetMemoryManager().GetOtherThreadAllocator(0);
+    const int allocations = heap->GetNumberOfAllocations();
+    for (int round = 0; round < 3; ++round)
+    {
+        regenerate();
+        EXPECT_EQ(heap->GetNumberOfAllocations(), allocations) << "round " << round;
+    }
+    EXPECT_EQ(Device().Calls("upload2d").size(), uploads);
 }
 
 TEST_F(SubstanceSystemTest, ProcessorBytesByUsage)
