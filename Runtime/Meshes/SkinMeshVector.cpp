@@ -146,14 +146,36 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const C
     SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
 }
 
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Columns& first, const Columns& second, const Columns& third,
-                                            const Columns& fourth, const uint8_t* source, size_t sourceStride,
-                                            uint8_t* destination, size_t destinationStride)
+// Four consecutive PN vertices transformed, their normals not yet scaled;
+// StoreQuad finishes them as two pairs.
+struct Quad
 {
-    SkinPositionNormalPair<Packed>(first, second, source, sourceStride, destination, destinationStride);
-    SkinPositionNormalPair<Packed>(third, fourth, source + 2 * sourceStride, sourceStride,
-                                   destination + 2 * destinationStride, destinationStride);
+    __m128 points[4], normals[4];
+};
+
+KAVIO_SKIN_STEP Quad TransformQuad(const Columns& first, const Columns& second, const Columns& third,
+                                   const Columns& fourth, const uint8_t* source, size_t sourceStride)
+{
+    const uint8_t* s1 = source + sourceStride;
+    const uint8_t* s2 = s1 + sourceStride;
+    const uint8_t* s3 = s2 + sourceStride;
+    return {{TransformPoint(first, source), TransformPoint(second, s1), TransformPoint(third, s2),
+             TransformPoint(fourth, s3)},
+            {TransformNormal(first, source), TransformNormal(second, s1), TransformNormal(third, s2),
+             TransformNormal(fourth, s3)}};
+}
+
+template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+{
+    for (int k = 0; k < 4; k += 2)
+    {
+        uint8_t* to = destination + size_t(k) * destinationStride;
+        const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(q.normals[k], q.normals[k + 1]));
+        Store(to, q.points[k]);
+        StoreLastThreeLanes<Packed>(to + 12, _mm_mul_ps(q.normals[k], KAVIO_SPLAT(inverse, 0)));
+        Store(to + destinationStride, q.points[k + 1]);
+        StoreLastThreeLanes<Packed>(to + destinationStride + 12, _mm_mul_ps(q.normals[k + 1], KAVIO_SPLAT(inverse, 1)));
+    }
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

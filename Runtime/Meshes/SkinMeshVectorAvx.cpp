@@ -212,19 +212,28 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended&
     StorePair<Packed>(v.points, NormalizeHalves(v.normals), destination, destinationStride);
 }
 
-// Four consecutive PN vertices as two pairs whose four normal lengths take
-// one reciprocal square root.
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended& second, const Blended& third,
-                                            const Blended& fourth, const uint8_t* source, size_t sourceStride,
-                                            uint8_t* destination, size_t destinationStride)
+// Four consecutive PN vertices transformed as two pairs, their normals not
+// yet scaled; StoreQuad finishes them, so that the loop can overlap one
+// quad's lengths and stores with the next quad's blends and transforms.
+struct Quad
 {
-    const PairPointsNormals front = TransformPair(first, second, source, sourceStride);
-    const PairPointsNormals back = TransformPair(third, fourth, source + 2 * sourceStride, sourceStride);
-    const __m256 inverse = InverseLengthsOfPairs(front.normals, back.normals);
-    StorePair<Packed>(front.points, _mm256_mul_ps(front.normals, SplatHalves<0>(inverse)), destination,
+    PairPointsNormals front, back;
+};
+
+KAVIO_SKIN_STEP Quad TransformQuad(const Blended& first, const Blended& second, const Blended& third,
+                                   const Blended& fourth, const uint8_t* source, size_t sourceStride)
+{
+    return {TransformPair(first, second, source, sourceStride),
+            TransformPair(third, fourth, source + 2 * sourceStride, sourceStride)};
+}
+
+// The four normal lengths take one reciprocal square root.
+template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+{
+    const __m256 inverse = InverseLengthsOfPairs(q.front.normals, q.back.normals);
+    StorePair<Packed>(q.front.points, _mm256_mul_ps(q.front.normals, SplatHalves<0>(inverse)), destination,
                       destinationStride);
-    StorePair<Packed>(back.points, _mm256_mul_ps(back.normals, SplatHalves<2>(inverse)),
+    StorePair<Packed>(q.back.points, _mm256_mul_ps(q.back.normals, SplatHalves<2>(inverse)),
                       destination + 2 * destinationStride, destinationStride);
 }
 
