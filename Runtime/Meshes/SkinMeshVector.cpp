@@ -99,6 +99,19 @@ KAVIO_SKIN_STEP __m128 TransformPoint(const Columns& b, const uint8_t* source)
                       _mm_add_ps(_mm_mul_ps(b.c1, KAVIO_SPLAT(p, 1)), b.c3));
 }
 
+KAVIO_SKIN_STEP __m128 TransformBonePoint(const float* m, const uint8_t* source)
+{
+    return TransformPoint(Columns{_mm_load_ps(m), _mm_load_ps(m + 4), _mm_load_ps(m + 8), _mm_load_ps(m + 12)}, source);
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinBonePointPair(const float* first, const float* second, const uint8_t* source,
+                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    StoreLastThreeLanes<Packed>(destination, TransformBonePoint(first, source));
+    StoreLastThreeLanes<Packed>(destination + destinationStride, TransformBonePoint(second, source + sourceStride));
+}
+
 KAVIO_SKIN_STEP __m128 TransformNormal(const Columns& b, const uint8_t* source)
 {
     return TransformDirection(b, Load(source + 12));
