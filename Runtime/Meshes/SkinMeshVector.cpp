@@ -26,7 +26,10 @@
 // Time: a kernel is bound by the latency of one vertex's chain (influence,
 // matrix loads, blend, transform, length) more than by its instruction
 // count, so the loop blends the next vertex's matrix before it transforms
-// the current one, giving the processor two independent chains to overlap.
+// the current one, giving the processor two independent chains to overlap,
+// and PN kernels take a four-vertex step's lengths and stores only after
+// the next step is transformed. One-bone positions have no blend to issue
+// ahead: their matrices are read by the multiplies themselves.
 // The AVX kernels (SkinMeshVectorAvx.cpp) do the same arithmetic in the same
 // order, with the blend on 8-lane registers; both sets write the same bytes.
 // The steps and the loop they share are written once, in
