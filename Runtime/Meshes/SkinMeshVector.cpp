@@ -26,7 +26,10 @@
 // Time: a kernel is bound by the latency of one vertex's chain (influence,
 // matrix loads, blend, transform, length) more than by its instruction
 // count, so the loop blends the next vertex's matrix before it transforms
-// the current one, giving the processor two independent chains to overlap.
+// the current one, giving the processor two independent chains to overlap,
+// and PN kernels take a four-vertex step's lengths and stores only after
+// the next step is transformed. One-bone positions have no blend to issue
+// ahead: their matrices are read by the multiplies themselves.
 // The AVX kernels (SkinMeshVectorAvx.cpp) do the same arithmetic in the same
 // order, with the blend on 8-lane registers; both sets write the same bytes.
 // The steps and the loop they share are written once, in
@@ -99,6 +102,19 @@ KAVIO_SKIN_STEP __m128 TransformPoint(const Columns& b, const uint8_t* source)
                       _mm_add_ps(_mm_mul_ps(b.c1, KAVIO_SPLAT(p, 1)), b.c3));
 }
 
+KAVIO_SKIN_STEP __m128 TransformBonePoint(const float* m, const uint8_t* source)
+{
+    return TransformPoint(Columns{_mm_load_ps(m), _mm_load_ps(m + 4), _mm_load_ps(m + 8), _mm_load_ps(m + 12)}, source);
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinBonePointPair(const float* first, const float* second, const uint8_t* source,
+                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    StoreLastThreeLanes<Packed>(destination, TransformBonePoint(first, source));
+    StoreLastThreeLanes<Packed>(destination + destinationStride, TransformBonePoint(second, source + sourceStride));
+}
+
 KAVIO_SKIN_STEP __m128 TransformNormal(const Columns& b, const uint8_t* source)
 {
     return TransformDirection(b, Load(source + 12));
@@ -146,14 +162,36 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const C
     SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
 }
 
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Columns& first, const Columns& second, const Columns& third,
-                                            const Columns& fourth, const uint8_t* source, size_t sourceStride,
-                                            uint8_t* destination, size_t destinationStride)
+// Four consecutive PN vertices transformed, their normals not yet scaled;
+// StoreQuad finishes them as two pairs.
+struct Quad
 {
-    SkinPositionNormalPair<Packed>(first, second, source, sourceStride, destination, destinationStride);
-    SkinPositionNormalPair<Packed>(third, fourth, source + 2 * sourceStride, sourceStride,
-                                   destination + 2 * destinationStride, destinationStride);
+    __m128 points[4], normals[4];
+};
+
+KAVIO_SKIN_STEP Quad TransformQuad(const Columns& first, const Columns& second, const Columns& third,
+                                   const Columns& fourth, const uint8_t* source, size_t sourceStride)
+{
+    const uint8_t* s1 = source + sourceStride;
+    const uint8_t* s2 = s1 + sourceStride;
+    const uint8_t* s3 = s2 + sourceStride;
+    return {{TransformPoint(first, source), TransformPoint(second, s1), TransformPoint(third, s2),
+             TransformPoint(fourth, s3)},
+            {TransformNormal(first, source), TransformNormal(second, s1), TransformNormal(third, s2),
+             TransformNormal(fourth, s3)}};
+}
+
+template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+{
+    for (int k = 0; k < 4; k += 2)
+    {
+        uint8_t* to = destination + size_t(k) * destinationStride;
+        const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(q.normals[k], q.normals[k + 1]));
+        Store(to, q.points[k]);
+        StoreLastThreeLanes<Packed>(to + 12, _mm_mul_ps(q.normals[k], KAVIO_SPLAT(inverse, 0)));
+        Store(to + destinationStride, q.points[k + 1]);
+        StoreLastThreeLanes<Packed>(to + destinationStride + 12, _mm_mul_ps(q.normals[k + 1], KAVIO_SPLAT(inverse, 1)));
+    }
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

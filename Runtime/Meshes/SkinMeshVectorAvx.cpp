@@ -83,6 +83,35 @@ KAVIO_SKIN_STEP __m128 TransformPoint(const Blended& b, const uint8_t* from)
     return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
 }
 
+// One bone's point before its halves are added: (c0 x + c2 z | c1 y + c3),
+// the matrix read by the multiplies and z broadcast from memory.
+KAVIO_SKIN_STEP __m256 BonePointHalves(const float* m, const uint8_t* from)
+{
+    const __m256 p = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(from));
+    const __m256 xy = _mm256_permutevar_ps(p, _mm256_set_epi32(1, 1, 1, 1, 0, 0, 0, 0));
+    const __m256 z1 =
+        _mm256_blend_ps(_mm256_broadcast_ss(reinterpret_cast<const float*>(from) + 2), _mm256_set1_ps(1.0f), 0xF0);
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(m), xy), _mm256_mul_ps(_mm256_load_ps(m + 8), z1));
+}
+
+KAVIO_SKIN_STEP __m128 TransformBonePoint(const float* m, const uint8_t* from)
+{
+    const __m256 sums = BonePointHalves(m, from);
+    return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
+}
+
+// Two one-bone points, both vertices' halves added by one instruction.
+template <bool Packed>
+KAVIO_SKIN_STEP void SkinBonePointPair(const float* first, const float* second, const uint8_t* source,
+                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    const __m256 a = BonePointHalves(first, source);
+    const __m256 b = BonePointHalves(second, source + sourceStride);
+    const __m256 points = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+    StoreLastThreeLanes<Packed>(destination, _mm256_castps256_ps128(points));
+    StoreLastThreeLanes<Packed>(destination + destinationStride, _mm256_extractf128_ps(points, 1));
+}
+
 KAVIO_SKIN_STEP __m128 TransformNormal(const Blended& b, const uint8_t* source)
 {
     return TransformDirection(ColumnsOf(b), Load(source + 12));
@@ -212,19 +241,28 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended&
     StorePair<Packed>(v.points, NormalizeHalves(v.normals), destination, destinationStride);
 }
 
-// Four consecutive PN vertices as two pairs whose four normal lengths take
-// one reciprocal square root.
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinPositionNormalQuad(const Blended& first, const Blended& second, const Blended& third,
-                                            const Blended& fourth, const uint8_t* source, size_t sourceStride,
-                                            uint8_t* destination, size_t destinationStride)
+// Four consecutive PN vertices transformed as two pairs, their normals not
+// yet scaled; StoreQuad finishes them, so that the loop can overlap one
+// quad's lengths and stores with the next quad's blends and transforms.
+struct Quad
 {
-    const PairPointsNormals front = TransformPair(first, second, source, sourceStride);
-    const PairPointsNormals back = TransformPair(third, fourth, source + 2 * sourceStride, sourceStride);
-    const __m256 inverse = InverseLengthsOfPairs(front.normals, back.normals);
-    StorePair<Packed>(front.points, _mm256_mul_ps(front.normals, SplatHalves<0>(inverse)), destination,
+    PairPointsNormals front, back;
+};
+
+KAVIO_SKIN_STEP Quad TransformQuad(const Blended& first, const Blended& second, const Blended& third,
+                                   const Blended& fourth, const uint8_t* source, size_t sourceStride)
+{
+    return {TransformPair(first, second, source, sourceStride),
+            TransformPair(third, fourth, source + 2 * sourceStride, sourceStride)};
+}
+
+// The four normal lengths take one reciprocal square root.
+template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+{
+    const __m256 inverse = InverseLengthsOfPairs(q.front.normals, q.back.normals);
+    StorePair<Packed>(q.front.points, _mm256_mul_ps(q.front.normals, SplatHalves<0>(inverse)), destination,
                       destinationStride);
-    StorePair<Packed>(back.points, _mm256_mul_ps(back.normals, SplatHalves<2>(inverse)),
+    StorePair<Packed>(q.back.points, _mm256_mul_ps(q.back.normals, SplatHalves<2>(inverse)),
                       destination + 2 * destinationStride, destinationStride);
 }
 
