@@ -11,9 +11,8 @@ namespace
 // keeps every conversion to pixels defined without moving any edge that
 // lies on screen.
 const float kNdcLimit = 4.0f;
-// A cut point at the near plane of a camera whose near plane meets its own
-// plane (w <= this) has no projection; it widens the bounds to the screen.
-const float kMinimumW = 1e-20f;
+// A cut point with no projection widens the bounds to the screen.
+const float kMinimumW = kMinimumClipW;
 
 const uint8_t kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
