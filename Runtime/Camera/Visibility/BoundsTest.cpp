@@ -188,7 +188,7 @@ __attribute__((target("avx"), always_inline)) inline bool NarrowRectReaches(cons
 // order in which the lanes' minima and maxima are folded differs, which
 // changes nothing, as no lane is then a NaN (a zero's sign is lost in the
 // pixel offset, and an infinite bound clamps as the largest float did).
-__attribute__((target("avx"))) bool TestBoundsAvx(const OcclusionDepthBuffer& depth, float minX, float minY,
+__attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer& depth, float minX, float minY,
                                                   float minZ, float maxX, float maxY, float maxZ)
 {
     const QueryFrustum& f = depth.m_Frustum;
@@ -216,9 +216,9 @@ __attribute__((target("avx"))) bool TestBoundsAvx(const OcclusionDepthBuffer& de
     // Below 0 on some plane rejects; a NaN never does.
     const int beyond = _mm256_movemask_ps(_mm256_cmp_ps(sums, _mm256_setzero_ps(), _CMP_LT_OQ));
     if (((outside & 7) | beyond) != 0)
-        return false;
+        return kBoundsHidden;
     if (depth.m_Samples == nullptr)
-        return true;
+        return kBoundsVisible;
 
     // Corner k (bit 0 maximum x, bit 1 maximum y, bit 2 maximum z) in lane k.
     const __m128 xy = _mm_unpacklo_ps(low, high); // low x, high x, low y, high y
@@ -248,7 +248,7 @@ __attribute__((target("avx"))) bool TestBoundsAvx(const OcclusionDepthBuffer& de
         const float z = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane));
         d = z > 0.0f ? z / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane)) : 0.0f;
         if (d == 0.0f)
-            return true; // reaching the near plane: seen wherever it lands
+            return kBoundsVisible; // reaching the near plane: seen wherever it lands
         // (min x, min y, max x, max y) over the eight lanes.
         const __m128 nx0 = _mm256_castps256_ps128(nx), nx1 = _mm256_extractf128_ps(nx, 1);
         const __m128 ny0 = _mm256_castps256_ps128(ny), ny1 = _mm256_extractf128_ps(ny, 1);
@@ -273,19 +273,19 @@ __attribute__((target("avx"))) bool TestBoundsAvx(const OcclusionDepthBuffer& de
         _mm_store_ps(hi, high);
         d = NearestBoxDepth(f, lo, hi);
         if (d == 0.0f)
-            return true;
+            return kBoundsVisible;
         r = BoxPixelRect(f, lo, hi, kObjectRectBias);
     }
     const int32_t x0 = ClampToScreen(r.x0), y0 = ClampToScreen(r.y0), x1 = ClampToScreen(r.x1),
                   y1 = ClampToScreen(r.y1);
     if (x0 >= x1 || y0 >= y1)
-        return false;
+        return kBoundsHidden;
     if (x1 - (x0 & ~3) <= 8)
-        return NarrowRectReaches(depth.m_Samples, x0, y0, x1, y1, d);
+        return NarrowRectReaches(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
     // The 8-wide registers are done with: the tile reads run in 4-wide
     // code, which must not find their upper halves in use.
     _mm256_zeroupper();
-    return AnySampleReaches(depth.m_Samples, x0, y0, x1, y1, d);
+    return AnySampleReaches(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
 }
 
 // Whether the AVX path may run: the processor and the system support it.
@@ -298,15 +298,20 @@ const bool g_BoundsAvx = [] {
 int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY,
                              float maxZ, int32_t flags)
 {
-    ScopedExceptionMask masked;
     const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
-    const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
     const QueryFrustum& f = depth.m_Frustum;
     const bool straight = g_BoundsAvx && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
+    // With every exception already masked (as a frame runs) there is no
+    // mask to set and restore: the straight path answers alone.
+    if (straight && (flags & 1) == 0 && (_mm_getcsr() & kFloatExceptionMasks) == kFloatExceptionMasks)
+        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+    ScopedExceptionMask masked;
+    const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
     if (straight && (flags & 1) == 0)
-        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) ? kBoundsVisible : kBoundsHidden;
+        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
     int32_t answer = kBoundsHidden;
-    if (straight ? TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) : depth.TestBounds(boxMin, boxMax))
+    if (straight ? TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) == kBoundsVisible
+                 : depth.TestBounds(boxMin, boxMax))
         answer = (flags & 1) != 0 && depth.TestBoundsUnoccluded(boxMin, boxMax) ? kBoundsUnoccluded : kBoundsVisible;
     return answer;
 }
