@@ -295,16 +295,14 @@ const bool g_BoundsAvx = [] {
 }();
 } // namespace
 
-int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY,
-                             float maxZ, int32_t flags)
+namespace
 {
-    const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
-    const QueryFrustum& f = depth.m_Frustum;
-    const bool straight = g_BoundsAvx && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
-    // With every exception already masked (as a frame runs) there is no
-    // mask to set and restore: the straight path answers alone.
-    if (straight && (flags & 1) == 0 && (_mm_getcsr() & kFloatExceptionMasks) == kFloatExceptionMasks)
-        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+// The test with its exception masks set for it, by the straight path or
+// the general steps.
+__attribute__((noinline)) int32_t TestBoundsMasked(const OcclusionDepthBuffer& depth, bool straight, float minX,
+                                                   float minY, float minZ, float maxX, float maxY, float maxZ,
+                                                   int32_t flags)
+{
     ScopedExceptionMask masked;
     const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
     if (straight && (flags & 1) == 0)
@@ -314,4 +312,18 @@ int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float m
                  : depth.TestBounds(boxMin, boxMax))
         answer = (flags & 1) != 0 && depth.TestBoundsUnoccluded(boxMin, boxMax) ? kBoundsUnoccluded : kBoundsVisible;
     return answer;
+}
+} // namespace
+
+int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY,
+                             float maxZ, int32_t flags)
+{
+    const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
+    const QueryFrustum& f = depth.m_Frustum;
+    const bool straight = g_BoundsAvx && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
+    // With every exception already masked (as a frame runs) there is no
+    // mask to set and restore: the straight path answers alone, called last.
+    if (straight && (flags & 1) == 0 && (_mm_getcsr() & kFloatExceptionMasks) == kFloatExceptionMasks)
+        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+    return TestBoundsMasked(depth, straight, minX, minY, minZ, maxX, maxY, maxZ, flags);
 }
