@@ -262,6 +262,9 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
         // split rectangle in floats.
         __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f));
         pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(f.m_SplitMin)), _mm_load_ps(f.m_SplitMax));
+        // Then to the screen, also in floats: truncating a float in
+        // [0, 128] gives what clamping its truncation would.
+        pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_setzero_ps()), _mm_set1_ps(float(kScreenSize)));
         const __m128i ints = _mm_cvttps_epi32(pixels);
         r = PixelRect{_mm_cvtsi128_si32(ints), _mm_extract_epi32(ints, 1), _mm_extract_epi32(ints, 2),
                       _mm_extract_epi32(ints, 3)};
@@ -275,9 +278,9 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
         if (d == 0.0f)
             return kBoundsVisible;
         r = BoxPixelRect(f, lo, hi, kObjectRectBias);
+        r = PixelRect{ClampToScreen(r.x0), ClampToScreen(r.y0), ClampToScreen(r.x1), ClampToScreen(r.y1)};
     }
-    const int32_t x0 = ClampToScreen(r.x0), y0 = ClampToScreen(r.y0), x1 = ClampToScreen(r.x1),
-                  y1 = ClampToScreen(r.y1);
+    const int32_t x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
     if (x0 >= x1 || y0 >= y1)
         return kBoundsHidden;
     if (x1 - (x0 & ~3) <= 8)
