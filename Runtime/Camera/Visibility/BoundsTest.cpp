@@ -56,13 +56,65 @@ bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
     __m128 r3 = _mm_and_ps(_mm_cmpnge_ps(_mm_loadu_ps(tile + 12), d), t.lanes[3]);
     return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
 }
-// AnyPixelReaches over the samples, inlined into both bounds paths.
+// AnySampleReaches on AVX for a non-empty rect on the screen: pairs of tiles side
+// by side, each row's eight pixels of a pair in one register, four rows at a
+// time (the last row repeated below the rect), the columns outside the rect
+// masked off; rows of pairs from the top, pairs from the left.
+__attribute__((target("avx"), always_inline)) inline bool RectReachesAvx(const float* samples, int32_t x0, int32_t y0,
+                                                                         int32_t x1, int32_t y1, float d)
+{
+    const int32_t firstTile = x0 >> 2, endTile = (x1 + 3) >> 2;
+    const __m256 depth = _mm256_set1_ps(d);
+    for (int32_t y = y0; y < y1; y += 4)
+    {
+        int32_t rows[4];
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const int32_t row = y + i < y1 ? y + i : y1 - 1;
+            rows[i] = 512 * (row >> 2) + 4 * (row & 3);
+        }
+        for (int32_t tile = firstTile; tile < endTile; tile += 2)
+        {
+            const int32_t low = x0 - 4 * tile > 0 ? x0 - 4 * tile : 0, high = x1 - 4 * tile < 8 ? x1 - 4 * tile : 8;
+            const uint32_t columns = ((1u << high) - 1u) & ~((1u << low) - 1u);
+            const float* left = samples + 16 * tile;
+            // The last tile has no right-hand neighbour: its columns are masked.
+            const int32_t next = tile + 1 < int32_t(kScreenSize / 4) ? 16 : 0;
+            uint32_t reach = 0;
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                const float* p = left + rows[i];
+                const __m256 v =
+                    _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + next), 1);
+                reach |= uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(v, depth, _CMP_GE_OQ)));
+            }
+            if ((reach & columns) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32_t x0, int32_t y0, int32_t x1,
+                                                     int32_t y1, float d)
+{
+    return RectReachesAvx(samples, x0, y0, x1, y1, d);
+}
+
+// Whether the AVX path may run: the processor and the system support it.
+const bool g_BoundsAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+// AnyPixelReaches over the samples.
 __attribute__((always_inline)) inline bool AnySampleReaches(const float* samples, int32_t x0, int32_t y0, int32_t x1,
                                                             int32_t y1, float d)
 {
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || samples == nullptr)
         return false;
+    if (g_BoundsAvx)
+        return RectReachesOnAvx(samples, x0, y0, x1, y1, d);
     // A few pixels are read one by one: fewer steps than masking their tiles.
     if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
     {
@@ -148,35 +200,6 @@ __attribute__((target("avx"), always_inline)) inline __m256 ClipRow(const float*
 __attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, __m256 a, __m256 b)
 {
     return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
-}
-
-// AnySampleReaches for a non-empty rect on the screen that spans at most
-// two tiles across: each row's eight pixels of the two tiles in one
-// register, four rows (the last repeated below the rect) at a time, the
-// columns outside the rect masked off.
-__attribute__((target("avx"), always_inline)) inline bool NarrowRectReaches(const float* samples, int32_t x0,
-                                                                            int32_t y0, int32_t x1, int32_t y1,
-                                                                            float d)
-{
-    const int32_t tileX = x0 >> 2;
-    const uint32_t columns = ((1u << (x1 - 4 * tileX)) - 1u) & ~((1u << (x0 & 3)) - 1u);
-    const float* left = samples + 16 * tileX;
-    const int32_t next = tileX + 1 < int32_t(kScreenSize / 4) ? 16 : 0; // the last tile: its columns are masked
-    const __m256 depth = _mm256_set1_ps(d);
-    for (int32_t y = y0; y < y1; y += 4)
-    {
-        uint32_t reach = 0;
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            const int32_t row = y + i < y1 ? y + i : y1 - 1;
-            const float* p = left + 512 * (row >> 2) + 4 * (row & 3);
-            const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + next), 1);
-            reach |= uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(v, depth, _CMP_GE_OQ)));
-        }
-        if ((reach & columns) != 0)
-            return true;
-    }
-    return false;
 }
 
 // TestBounds for a frustum Setup made with no extra planes, in one straight
@@ -283,19 +306,9 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     const int32_t x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
     if (x0 >= x1 || y0 >= y1)
         return kBoundsHidden;
-    if (x1 - (x0 & ~3) <= 8)
-        return NarrowRectReaches(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
-    // The 8-wide registers are done with: the tile reads run in 4-wide
-    // code, which must not find their upper halves in use.
-    _mm256_zeroupper();
-    return AnySampleReaches(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
+    return RectReachesAvx(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
 }
 
-// Whether the AVX path may run: the processor and the system support it.
-const bool g_BoundsAvx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}();
 } // namespace
 
 namespace
