@@ -101,11 +101,7 @@ __attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32
     return RectReachesAvx(samples, x0, y0, x1, y1, d);
 }
 
-// Whether the AVX path may run: the processor and the system support it.
-const bool g_BoundsAvx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}();
+const bool g_BoundsAvx = HasVisibilityAvx();
 // AnyPixelReaches over the samples.
 __attribute__((always_inline)) inline bool AnySampleReaches(const float* samples, int32_t x0, int32_t y0, int32_t x1,
                                                             int32_t y1, float d)

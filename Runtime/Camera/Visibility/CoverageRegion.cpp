@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 
+#include <immintrin.h>
+
 #include <cassert>
 #include <cstring>
 
@@ -560,6 +562,61 @@ bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, c
     return false;
 }
 
+namespace
+{
+// WriteDepth's tile writes on AVX: a tile's 16 samples as two 8-wide
+// registers (rows 0 and 1, rows 2 and 3), with the same maximum and the same
+// choice lane by lane, so the same samples.
+__attribute__((target("avx"))) void WriteDepthAvx(const uint16_t* masks, int32_t columns, int32_t x0, int32_t y0,
+                                                  int32_t y1, float* samples, float d, bool deepest)
+{
+    const __m256 depth = _mm256_set1_ps(d);
+    for (int32_t by = y0; by < y1; ++by)
+    {
+        const uint16_t* row = masks + columns * (by - y0);
+        float* tiles = samples + 512 * by + 32 * x0;
+        for (int32_t i = 0; i < columns; ++i)
+        {
+            const uint16_t m = row[i];
+            if (m == 0)
+                continue;
+            float* tile = tiles + 16 * i;
+            if (m == 0xFFFF && deepest)
+            {
+                // No sample can be deeper than the deepest depth written.
+                _mm256_storeu_ps(tile, depth), _mm256_storeu_ps(tile + 8, depth);
+                continue;
+            }
+            const __m256 top = _mm256_loadu_ps(tile), bottom = _mm256_loadu_ps(tile + 8);
+            if (m == 0xFFFF)
+            {
+                _mm256_storeu_ps(tile, _mm256_max_ps(depth, top));
+                _mm256_storeu_ps(tile + 8, _mm256_max_ps(depth, bottom));
+                continue;
+            }
+            const MaskedTile t(m);
+            const __m256 topLanes = _mm256_set_m128(t.lanes[1], t.lanes[0]);
+            const __m256 bottomLanes = _mm256_set_m128(t.lanes[3], t.lanes[2]);
+            _mm256_storeu_ps(tile, _mm256_or_ps(_mm256_and_ps(topLanes, _mm256_max_ps(depth, top)),
+                                                _mm256_andnot_ps(topLanes, top)));
+            _mm256_storeu_ps(tile + 8, _mm256_or_ps(_mm256_and_ps(bottomLanes, _mm256_max_ps(depth, bottom)),
+                                                    _mm256_andnot_ps(bottomLanes, bottom)));
+        }
+    }
+}
+
+const bool g_WriteDepthAvx = HasVisibilityAvx();
+} // namespace
+
+bool HasVisibilityAvx()
+{
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
+
 void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const
 {
     if (IsEmptyRect() || !HasMasks())
@@ -569,6 +626,11 @@ void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, f
     const __m128 depth = _mm_set1_ps(d);
     const int32_t columns = 2 * (x1 - x0);
     const uint16_t* masks = Masks(pool);
+    if (g_WriteDepthAvx)
+    {
+        WriteDepthAvx(masks, columns, x0, y0, y1, writer.m_Samples, d, deepest);
+        return;
+    }
     for (int32_t by = y0; by < y1; ++by)
     {
         const uint16_t* row = masks + columns * (by - y0);
