@@ -3,6 +3,7 @@
 // pixel.
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -266,4 +267,27 @@ TEST(VisibilityBounds, AnswersShowTheGeneralRectangleAndDepth)
     }
     // Many boxes reach a rectangle to read.
     EXPECT_GT(read, tested / 8);
+}
+
+// A caller that unmasks exceptions gets the same answers without a trap, and
+// its masks back.
+TEST(VisibilityBounds, UnmaskedExceptionsGiveTheSameAnswers)
+{
+    DepthFixture depth(0.0f);
+    depth.Set(64, 64, 1.0f);
+    const float nan = std::nanf("");
+    const float boxes[][6] = {{-0.5f, -0.5f, 5, 0.5f, 0.5f, 6},      {-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 2},
+                              {-0.5f, -0.5f, -6, 0.5f, 0.5f, -5},    {nan, -0.5f, 5, 0.5f, 0.5f, 6},
+                              {-1e30f, -1e30f, 5, 1e30f, 1e30f, 6}, {3, 3, 5, 4, 4, 6}};
+    for (const auto& b : boxes)
+    {
+        const int32_t masked = depth.Test(b, b + 3);
+        const uint32_t saved = _mm_getcsr();
+        _mm_setcsr(saved & ~0x0280u); // unmask divide-by-zero and invalid
+        const int32_t unmasked = depth.Test(b, b + 3);
+        const uint32_t after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(unmasked, masked);
+        EXPECT_EQ(after, saved & ~0x0280u);
+    }
 }
