@@ -564,45 +564,89 @@ bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, c
 
 namespace
 {
-// WriteDepth's tile writes on AVX: a tile's 16 samples as two 8-wide
-// registers (rows 0 and 1, rows 2 and 3), with the same maximum and the same
-// choice lane by lane, so the same samples.
-__attribute__((target("avx"))) void WriteDepthAvx(const uint16_t* masks, int32_t columns, int32_t x0, int32_t y0,
-                                                  int32_t y1, float* samples, float d, bool deepest)
+// Calls write(tile, m) for each tile of the region's rows whose mask m is
+// not 0.
+template <typename Write>
+__attribute__((always_inline)) inline void ForEachMaskedTile(const uint16_t* masks, int32_t columns, int32_t x0,
+                                                             int32_t y0, int32_t y1, float* samples, const Write& write)
 {
-    const __m256 depth = _mm256_set1_ps(d);
     for (int32_t by = y0; by < y1; ++by)
     {
         const uint16_t* row = masks + columns * (by - y0);
         float* tiles = samples + 512 * by + 32 * x0;
         for (int32_t i = 0; i < columns; ++i)
+            if (row[i] != 0)
+                write(tiles + 16 * i, row[i]);
+    }
+}
+
+// max(d, sample) in the lanes of m, the sample elsewhere; every lane set to d
+// where the whole tile takes the deepest depth written, as no sample can be
+// deeper.
+struct TileDepthWrite
+{
+    __m128 depth;
+    bool deepest;
+    void operator()(float* tile, uint16_t m) const
+    {
+        if (m == 0xFFFF && deepest)
         {
-            const uint16_t m = row[i];
-            if (m == 0)
-                continue;
-            float* tile = tiles + 16 * i;
-            if (m == 0xFFFF && deepest)
-            {
-                // No sample can be deeper than the deepest depth written.
-                _mm256_storeu_ps(tile, depth), _mm256_storeu_ps(tile + 8, depth);
-                continue;
-            }
-            const __m256 top = _mm256_loadu_ps(tile), bottom = _mm256_loadu_ps(tile + 8);
-            if (m == 0xFFFF)
-            {
-                _mm256_storeu_ps(tile, _mm256_max_ps(depth, top));
-                _mm256_storeu_ps(tile + 8, _mm256_max_ps(depth, bottom));
-                continue;
-            }
-            const MaskedTile t(m);
-            const __m256 topLanes = _mm256_set_m128(t.lanes[1], t.lanes[0]);
-            const __m256 bottomLanes = _mm256_set_m128(t.lanes[3], t.lanes[2]);
-            _mm256_storeu_ps(tile, _mm256_or_ps(_mm256_and_ps(topLanes, _mm256_max_ps(depth, top)),
-                                                _mm256_andnot_ps(topLanes, top)));
-            _mm256_storeu_ps(tile + 8, _mm256_or_ps(_mm256_and_ps(bottomLanes, _mm256_max_ps(depth, bottom)),
-                                                    _mm256_andnot_ps(bottomLanes, bottom)));
+            _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
+            _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
+            return;
+        }
+        if (m == 0xFFFF)
+        {
+            for (int r = 0; r < 4; ++r)
+                _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
+            return;
+        }
+        const MaskedTile t(m);
+        for (int r = 0; r < 4; ++r)
+        {
+            const __m128 sample = _mm_loadu_ps(tile + 4 * r);
+            const __m128 deeper = _mm_max_ps(depth, sample);
+            _mm_storeu_ps(tile + 4 * r, _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
         }
     }
+};
+
+// The same on AVX: a tile's 16 samples as two 8-wide registers (rows 0 and
+// 1, rows 2 and 3), with the same maximum and the same choice lane by lane,
+// so the same samples.
+struct TileDepthWriteAvx
+{
+    float depth;
+    bool deepest;
+    __attribute__((target("avx"))) void operator()(float* tile, uint16_t m) const
+    {
+        const __m256 d = _mm256_set1_ps(depth);
+        if (m == 0xFFFF && deepest)
+        {
+            _mm256_storeu_ps(tile, d), _mm256_storeu_ps(tile + 8, d);
+            return;
+        }
+        const __m256 top = _mm256_loadu_ps(tile), bottom = _mm256_loadu_ps(tile + 8);
+        if (m == 0xFFFF)
+        {
+            _mm256_storeu_ps(tile, _mm256_max_ps(d, top));
+            _mm256_storeu_ps(tile + 8, _mm256_max_ps(d, bottom));
+            return;
+        }
+        const MaskedTile t(m);
+        const __m256 topLanes = _mm256_set_m128(t.lanes[1], t.lanes[0]);
+        const __m256 bottomLanes = _mm256_set_m128(t.lanes[3], t.lanes[2]);
+        _mm256_storeu_ps(tile, _mm256_or_ps(_mm256_and_ps(topLanes, _mm256_max_ps(d, top)),
+                                            _mm256_andnot_ps(topLanes, top)));
+        _mm256_storeu_ps(tile + 8, _mm256_or_ps(_mm256_and_ps(bottomLanes, _mm256_max_ps(d, bottom)),
+                                                _mm256_andnot_ps(bottomLanes, bottom)));
+    }
+};
+
+__attribute__((target("avx"))) void WriteDepthAvx(const uint16_t* masks, int32_t columns, int32_t x0, int32_t y0,
+                                                  int32_t y1, float* samples, float d, bool deepest)
+{
+    ForEachMaskedTile(masks, columns, x0, y0, y1, samples, TileDepthWriteAvx{d, deepest});
 }
 
 const bool g_WriteDepthAvx = HasVisibilityAvx();
@@ -623,46 +667,10 @@ void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, f
         return;
     bool deepest = d >= writer.m_Largest;
     writer.m_Largest = deepest ? d : writer.m_Largest;
-    const __m128 depth = _mm_set1_ps(d);
     const int32_t columns = 2 * (x1 - x0);
     const uint16_t* masks = Masks(pool);
     if (g_WriteDepthAvx)
-    {
         WriteDepthAvx(masks, columns, x0, y0, y1, writer.m_Samples, d, deepest);
-        return;
-    }
-    for (int32_t by = y0; by < y1; ++by)
-    {
-        const uint16_t* row = masks + columns * (by - y0);
-        float* tiles = writer.m_Samples + 512 * by + 32 * x0;
-        for (int32_t i = 0; i < columns; ++i)
-        {
-            const uint16_t m = row[i];
-            if (m == 0)
-                continue;
-            float* tile = tiles + 16 * i;
-            if (m == 0xFFFF && deepest)
-            {
-                // No sample can be deeper than the deepest depth written.
-                _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
-                _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
-                continue;
-            }
-            // max(d, sample) in the lanes of m, the sample elsewhere.
-            if (m == 0xFFFF)
-            {
-                for (int r = 0; r < 4; ++r)
-                    _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
-                continue;
-            }
-            const MaskedTile t(m);
-            for (int r = 0; r < 4; ++r)
-            {
-                const __m128 sample = _mm_loadu_ps(tile + 4 * r);
-                const __m128 deeper = _mm_max_ps(depth, sample);
-                _mm_storeu_ps(tile + 4 * r,
-                              _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
-            }
-        }
-    }
+    else
+        ForEachMaskedTile(masks, columns, x0, y0, y1, writer.m_Samples, TileDepthWrite{_mm_set1_ps(d), deepest});
 }
