@@ -325,6 +325,31 @@ struct EdgeFunctions
         return uint16_t(uint32_t(_mm_movemask_ps(inside[0])) | (uint32_t(_mm_movemask_ps(inside[1])) << 4) |
                         (uint32_t(_mm_movemask_ps(inside[2])) << 8) | (uint32_t(_mm_movemask_ps(inside[3])) << 12));
     }
+
+    // BlockMask on AVX: rows 0 and 1 in one 8-wide register, rows 2 and 3
+    // in the other, each lane's E computed as BlockMask computes it.
+    __attribute__((target("avx"))) uint16_t BlockMaskAvx(int32_t bx, int32_t by, uint32_t crossing = 15) const
+    {
+        const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        const __m256 y0 = _mm256_set1_ps(float(4 * by));
+        const __m256 upper = _mm256_add_ps(y0, _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f));
+        const __m256 lower = _mm256_add_ps(y0, _mm256_setr_ps(2.0f, 2.0f, 2.0f, 2.0f, 3.0f, 3.0f, 3.0f, 3.0f));
+        const __m256 zero = _mm256_setzero_ps();
+        __m256 insideUpper = _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ), insideLower = insideUpper;
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((crossing & (1u << k)) == 0)
+                continue;
+            const __m128 ax4 = _mm_mul_ps(ak[k], xs);
+            const __m256 ax = _mm256_set_m128(ax4, ax4);
+            const __m256 b = _mm256_set_m128(bk[k], bk[k]), c = _mm256_set_m128(ck[k], ck[k]);
+            insideUpper = _mm256_and_ps(
+                insideUpper, _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(ax, _mm256_mul_ps(b, upper)), c), zero, _CMP_LT_OS));
+            insideLower = _mm256_and_ps(
+                insideLower, _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(ax, _mm256_mul_ps(b, lower)), c), zero, _CMP_LT_OS));
+        }
+        return uint16_t(uint32_t(_mm256_movemask_ps(insideUpper)) | (uint32_t(_mm256_movemask_ps(insideLower)) << 8));
+    }
 };
 
 __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
@@ -417,10 +442,17 @@ struct MaskGrid
     uint16_t* Row(int32_t by) const { return m_Masks + m_Stride * (by - m_Y0); }
 };
 
+// wide: the block masks on AVX.
+template <bool wide>
 struct QuadRaster
 {
     const EdgeFunctions& edges;
     bool changed = false;
+
+    uint16_t BlockMask(int32_t bx, int32_t by, uint32_t crossing = 15) const
+    {
+        return wide ? edges.BlockMaskAvx(bx, by, crossing) : edges.BlockMask(bx, by, crossing);
+    }
 
     // A block of the full mask never takes a new bit, so it is never written.
     void Add(uint16_t& target, uint16_t bits)
@@ -437,7 +469,7 @@ struct QuadRaster
     {
         if ((source & ~target) == 0)
             return;
-        Add(target, uint16_t(edges.BlockMask(bx, by) & source));
+        Add(target, uint16_t(BlockMask(bx, by) & source));
     }
     void Tested(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
     {
@@ -452,18 +484,22 @@ struct QuadRaster
             Add(target, source);
             break;
         case kCoverPartial:
-            Add(target, uint16_t(edges.BlockMask(bx, by, crossing) & source));
+            Add(target, uint16_t(BlockMask(bx, by, crossing) & source));
             break;
         }
     }
 };
 } // namespace
 
-bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
-                                   const CoverageRegion& source)
+namespace
 {
-    if (!HasMasks() || !source.HasMasks())
-        return false;
+// CoverageRegion::RasteriseQuad of region's masks, the block masks on AVX when wide.
+template <bool wide>
+__attribute__((always_inline)) inline bool RasteriseBlocks(const CoverageRegion& region, const CoveragePool& pool,
+                                                           const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                                           const CoverageRegion& source)
+{
+    const int32_t x0 = region.x0, y0 = region.y0, x1 = region.x1, y1 = region.y1;
     auto maxOf = [](int32_t a, int32_t b) { return a > b ? a : b; };
     auto minOf = [](int32_t a, int32_t b) { return a < b ? a : b; };
     // Block columns in 4-pixel units, rows in 4-pixel units; the target's
@@ -475,8 +511,8 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     if (bx1 <= bx0 || by1 <= by0)
         return false;
     EdgeFunctions edges = MakeEdgeFunctions(quad, winding);
-    QuadRaster raster{edges};
-    const MaskGrid targetGrid(pool, *this), sourceGrid(pool, source);
+    QuadRaster<wide> raster{edges};
+    const MaskGrid targetGrid(pool, region), sourceGrid(pool, source);
     int32_t n = (bx1 - bx0) * (by1 - by0);
     if (n <= 10)
     {
@@ -523,6 +559,25 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
             }
     }
     return raster.changed;
+}
+
+__attribute__((target("avx"))) bool RasteriseQuadAvx(const CoverageRegion& region, const CoveragePool& pool,
+                                                     const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                                     const CoverageRegion& source)
+{
+    return RasteriseBlocks<true>(region, pool, rect, quad, winding, source);
+}
+
+const bool g_RasteriseAvx = HasVisibilityAvx();
+} // namespace
+
+bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                   const CoverageRegion& source)
+{
+    if (!HasMasks() || !source.HasMasks())
+        return false;
+    return g_RasteriseAvx ? RasteriseQuadAvx(*this, pool, rect, quad, winding, source)
+                          : RasteriseBlocks<false>(*this, pool, rect, quad, winding, source);
 }
 
 bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, const float* samples, float d) const
