@@ -56,10 +56,11 @@ bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
     __m128 r3 = _mm_and_ps(_mm_cmpnge_ps(_mm_loadu_ps(tile + 12), d), t.lanes[3]);
     return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
 }
-// AnySampleReaches on AVX for a non-empty rect on the screen: pairs of tiles side
-// by side, each row's eight pixels of a pair in one register, four rows at a
-// time (the last row repeated below the rect), the columns outside the rect
-// masked off; rows of pairs from the top, pairs from the left.
+
+// AnyPixelReaches on AVX for a non-empty rect on the screen: pairs of tiles
+// side by side, each row's eight pixels of a pair in one register, four rows
+// at a time (the last row repeated below the rect), the columns outside the
+// rect masked off; rows of pairs from the top, pairs from the left.
 __attribute__((target("avx"), always_inline)) inline bool RectReachesAvx(const float* samples, int32_t x0, int32_t y0,
                                                                          int32_t x1, int32_t y1, float d)
 {
@@ -101,22 +102,23 @@ __attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32
     return RectReachesAvx(samples, x0, y0, x1, y1, d);
 }
 
+// Whether the 8-wide paths may run.
 const bool g_BoundsAvx = HasVisibilityAvx();
-// AnyPixelReaches over the samples.
-__attribute__((always_inline)) inline bool AnySampleReaches(const float* samples, int32_t x0, int32_t y0, int32_t x1,
-                                                            int32_t y1, float d)
+} // namespace
+
+bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
 {
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
-    if (x0 >= x1 || y0 >= y1 || samples == nullptr)
+    if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
     if (g_BoundsAvx)
-        return RectReachesOnAvx(samples, x0, y0, x1, y1, d);
+        return RectReachesOnAvx(m_Samples, x0, y0, x1, y1, d);
     // A few pixels are read one by one: fewer steps than masking their tiles.
     if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
     {
         for (int32_t y = y0; y < y1; ++y)
         {
-            const float* row = samples + 512 * (y >> 2) + 4 * (y & 3);
+            const float* row = m_Samples + 512 * (y >> 2) + 4 * (y & 3);
             for (int32_t x = x0; x < x1; ++x)
                 if (row[16 * (x >> 2) + (x & 3)] >= d)
                     return true;
@@ -124,14 +126,8 @@ __attribute__((always_inline)) inline bool AnySampleReaches(const float* samples
         return false;
     }
     const __m128 depth = _mm_set1_ps(d);
-    return VisitRectTiles(samples, x0, y0, x1, y1,
+    return VisitRectTiles(m_Samples, x0, y0, x1, y1,
                           [depth](const float* tile, uint16_t m) { return TileReaches(tile, m, depth); });
-}
-} // namespace
-
-bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
-{
-    return AnySampleReaches(m_Samples, x0, y0, x1, y1, d);
 }
 
 bool OcclusionDepthBuffer::AllPixelsReach(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
