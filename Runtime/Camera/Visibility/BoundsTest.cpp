@@ -1,4 +1,4 @@
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 #include "Runtime/Camera/Visibility/ScreenProjection.h"
@@ -56,6 +56,54 @@ bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
     __m128 r3 = _mm_and_ps(_mm_cmpnge_ps(_mm_loadu_ps(tile + 12), d), t.lanes[3]);
     return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
 }
+
+// AnyPixelReaches on AVX for a non-empty rect on the screen: pairs of tiles
+// side by side, each row's eight pixels of a pair in one register, four rows
+// at a time (the last row repeated below the rect), the columns outside the
+// rect masked off; rows of pairs from the top, pairs from the left.
+__attribute__((target("avx"), always_inline)) inline bool RectReachesAvx(const float* samples, int32_t x0, int32_t y0,
+                                                                         int32_t x1, int32_t y1, float d)
+{
+    const int32_t firstTile = x0 >> 2, endTile = (x1 + 3) >> 2;
+    const __m256 depth = _mm256_set1_ps(d);
+    for (int32_t y = y0; y < y1; y += 4)
+    {
+        int32_t rows[4];
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const int32_t row = y + i < y1 ? y + i : y1 - 1;
+            rows[i] = 512 * (row >> 2) + 4 * (row & 3);
+        }
+        for (int32_t tile = firstTile; tile < endTile; tile += 2)
+        {
+            const int32_t low = x0 - 4 * tile > 0 ? x0 - 4 * tile : 0, high = x1 - 4 * tile < 8 ? x1 - 4 * tile : 8;
+            const uint32_t columns = ((1u << high) - 1u) & ~((1u << low) - 1u);
+            const float* left = samples + 16 * tile;
+            // The last tile has no right-hand neighbour: its columns are masked.
+            const int32_t next = tile + 1 < int32_t(kScreenSize / 4) ? 16 : 0;
+            uint32_t reach = 0;
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                const float* p = left + rows[i];
+                const __m256 v =
+                    _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + next), 1);
+                reach |= uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(v, depth, _CMP_GE_OQ)));
+            }
+            if ((reach & columns) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32_t x0, int32_t y0, int32_t x1,
+                                                     int32_t y1, float d)
+{
+    return RectReachesAvx(samples, x0, y0, x1, y1, d);
+}
+
+// Whether the 8-wide paths may run.
+const bool g_BoundsAvx = HasVisibilityAvx();
 } // namespace
 
 bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
@@ -63,6 +111,8 @@ bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, i
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
+    if (g_BoundsAvx)
+        return RectReachesOnAvx(m_Samples, x0, y0, x1, y1, d);
     // A few pixels are read one by one: fewer steps than masking their tiles.
     if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
     {
@@ -128,14 +178,160 @@ bool OcclusionDepthBuffer::TestBoundsUnoccluded(const float boxMin[3], const flo
     return AllPixelsReach(r.x0, r.y0, r.x1, r.y1, d);
 }
 
+namespace
+{
+// One clip row over the eight corners: ToClip's ((x + y) + z) + w.
+__attribute__((target("avx"), always_inline)) inline __m256 ClipRow(const float* r, __m256 xs, __m256 ys, __m256 zs)
+{
+    const __m256 terms =
+        _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(r), xs), _mm256_mul_ps(_mm256_broadcast_ss(r + 1), ys));
+    return _mm256_add_ps(_mm256_add_ps(terms, _mm256_mul_ps(_mm256_broadcast_ss(r + 2), zs)), _mm256_broadcast_ss(r + 3));
+}
+
+// mask ? a : b, bit by bit.
+__attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, __m256 a, __m256 b)
+{
+    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+}
+
+// TestBounds for a frustum Setup made with no extra planes, in one straight
+// path on AVX: the six planes in one register, the eight corners projected
+// in one and divided by two divisions, the rectangle and the nearest depth
+// from the same registers, the samples read inline. Each lane takes the
+// general form's operations in its order (no fused multiply-add: the
+// target adds none), so every sum, quotient and pixel is the same; only the
+// order in which the lanes' minima and maxima are folded differs, which
+// changes nothing, as no lane is then a NaN (a zero's sign is lost in the
+// pixel offset, and an infinite bound clamps as the largest float did).
+__attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer& depth, float minX, float minY,
+                                                  float minZ, float maxX, float maxY, float maxZ)
+{
+    const QueryFrustum& f = depth.m_Frustum;
+    // The box grown by the margin (lane 3: 1 and 1, the margin's w being 0),
+    // made from the arguments' registers.
+    const __m128 e = _mm_load_ps(f.m_Margin);
+    const __m128 low = _mm_sub_ps(_mm_setr_ps(minX, minY, minZ, 1.0f), e);
+    const __m128 high = _mm_add_ps(_mm_setr_ps(maxX, maxY, maxZ, 1.0f), e);
+    const int outside = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(f.m_BoundsMin)),
+                                                  _mm_cmpgt_ps(low, _mm_load_ps(f.m_BoundsMax))));
+    // Lane k: plane k's (x + y) + (z + w) at the box's corner farthest along
+    // it (lanes 6 and 7 hold no plane and give 0).
+    const __m256 lows = _mm256_set_m128(low, low), highs = _mm256_set_m128(high, high);
+    const float(*p)[8] = f.m_GroupPlanes;
+    const __m256 mx = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[0]));
+    const __m256 my = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[1]));
+    const __m256 mz = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[2]));
+    const __m256 sx = _mm256_mul_ps(
+        Select(mx, _mm256_permute_ps(highs, 0x00), _mm256_permute_ps(lows, 0x00)), _mm256_loadu_ps(p[0]));
+    const __m256 sy = _mm256_mul_ps(
+        Select(my, _mm256_permute_ps(highs, 0x55), _mm256_permute_ps(lows, 0x55)), _mm256_loadu_ps(p[1]));
+    const __m256 sz = _mm256_mul_ps(
+        Select(mz, _mm256_permute_ps(highs, 0xAA), _mm256_permute_ps(lows, 0xAA)), _mm256_loadu_ps(p[2]));
+    const __m256 sums = _mm256_add_ps(_mm256_add_ps(sx, sy), _mm256_add_ps(sz, _mm256_loadu_ps(p[3])));
+    // Below 0 on some plane rejects; a NaN never does.
+    const int beyond = _mm256_movemask_ps(_mm256_cmp_ps(sums, _mm256_setzero_ps(), _CMP_LT_OQ));
+    if (((outside & 7) | beyond) != 0)
+        return kBoundsHidden;
+    if (depth.m_Samples == nullptr)
+        return kBoundsVisible;
+
+    // Corner k (bit 0 maximum x, bit 1 maximum y, bit 2 maximum z) in lane k.
+    const __m128 xy = _mm_unpacklo_ps(low, high); // low x, high x, low y, high y
+    const __m128 xs4 = _mm_movelh_ps(xy, xy), ys4 = _mm_unpackhi_ps(xy, xy);
+    const __m256 xs = _mm256_set_m128(xs4, xs4), ys = _mm256_set_m128(ys4, ys4);
+    const __m256 zs = _mm256_set_m128(_mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2)),
+                                      _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m256 cx = ClipRow(f.m_Rows[0], xs, ys, zs), cy = ClipRow(f.m_Rows[1], xs, ys, zs);
+    const __m256 cz = ClipRow(f.m_Rows[2], xs, ys, zs), cw = ClipRow(f.m_Rows[3], xs, ys, zs);
+    const __m256 nx = _mm256_div_ps(cx, cw), ny = _mm256_div_ps(cy, cw);
+    // Every corner in front of the near plane with a usable w, and numbers
+    // on both axes; otherwise the general cut answers.
+    const __m256 ok = _mm256_and_ps(
+        _mm256_and_ps(_mm256_cmp_ps(cz, _mm256_setzero_ps(), _CMP_GE_OQ),
+                      _mm256_cmp_ps(cw, _mm256_set1_ps(kMinimumClipW), _CMP_GT_OQ)),
+        _mm256_cmp_ps(nx, ny, _CMP_ORD_Q));
+    float d;
+    PixelRect r;
+    if (_mm256_movemask_ps(ok) == 0xFF)
+    {
+        // The nearest corner's z and w taken from their lanes in registers
+        // (a store and a load of one lane would wait for the whole store).
+        const uint32_t k = f.m_NearestCorner;
+        const __m128i lane = _mm_set1_epi32(int32_t(k & 3));
+        const __m128 faceZ = (k & 4) != 0 ? _mm256_extractf128_ps(cz, 1) : _mm256_castps256_ps128(cz);
+        const __m128 faceW = (k & 4) != 0 ? _mm256_extractf128_ps(cw, 1) : _mm256_castps256_ps128(cw);
+        const float z = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane));
+        d = z > 0.0f ? z / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane)) : 0.0f;
+        if (d == 0.0f)
+            return kBoundsVisible; // reaching the near plane: seen wherever it lands
+        // (min x, min y, max x, max y) over the eight lanes.
+        const __m128 nx0 = _mm256_castps256_ps128(nx), nx1 = _mm256_extractf128_ps(nx, 1);
+        const __m128 ny0 = _mm256_castps256_ps128(ny), ny1 = _mm256_extractf128_ps(ny, 1);
+        const __m128 lowX = _mm_min_ps(nx0, nx1), lowY = _mm_min_ps(ny0, ny1);
+        const __m128 highX = _mm_max_ps(nx0, nx1), highY = _mm_max_ps(ny0, ny1);
+        const __m128 lows2 = _mm_min_ps(_mm_unpacklo_ps(lowX, lowY), _mm_unpackhi_ps(lowX, lowY));
+        const __m128 highs2 = _mm_max_ps(_mm_unpacklo_ps(highX, highY), _mm_unpackhi_ps(highX, highY));
+        const __m128 a = _mm_movelh_ps(lows2, highs2), b = _mm_movehl_ps(highs2, lows2);
+        const __m128 bounds = _mm_blend_ps(_mm_min_ps(a, b), _mm_max_ps(a, b), 0xC);
+        // PixelRectFromNdc's rule with the objects' offsets, clamped to the
+        // split rectangle in floats.
+        __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f));
+        pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(f.m_SplitMin)), _mm_load_ps(f.m_SplitMax));
+        // Then to the screen, also in floats: truncating a float in
+        // [0, 128] gives what clamping its truncation would.
+        pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_setzero_ps()), _mm_set1_ps(float(kScreenSize)));
+        const __m128i ints = _mm_cvttps_epi32(pixels);
+        r = PixelRect{_mm_cvtsi128_si32(ints), _mm_extract_epi32(ints, 1), _mm_extract_epi32(ints, 2),
+                      _mm_extract_epi32(ints, 3)};
+    }
+    else
+    {
+        alignas(16) float lo[4], hi[4];
+        _mm_store_ps(lo, low);
+        _mm_store_ps(hi, high);
+        d = NearestBoxDepth(f, lo, hi);
+        if (d == 0.0f)
+            return kBoundsVisible;
+        r = BoxPixelRect(f, lo, hi, kObjectRectBias);
+        r = PixelRect{ClampToScreen(r.x0), ClampToScreen(r.y0), ClampToScreen(r.x1), ClampToScreen(r.y1)};
+    }
+    const int32_t x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+    if (x0 >= x1 || y0 >= y1)
+        return kBoundsHidden;
+    return RectReachesAvx(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
+}
+
+} // namespace
+
+namespace
+{
+// The test with its exception masks set for it, by the straight path or
+// the general steps.
+__attribute__((noinline)) int32_t TestBoundsMasked(const OcclusionDepthBuffer& depth, bool straight, float minX,
+                                                   float minY, float minZ, float maxX, float maxY, float maxZ,
+                                                   int32_t flags)
+{
+    ScopedExceptionMask masked;
+    const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
+    if (straight && (flags & 1) == 0)
+        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+    int32_t answer = kBoundsHidden;
+    if (straight ? TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) == kBoundsVisible
+                 : depth.TestBounds(boxMin, boxMax))
+        answer = (flags & 1) != 0 && depth.TestBoundsUnoccluded(boxMin, boxMax) ? kBoundsUnoccluded : kBoundsVisible;
+    return answer;
+}
+} // namespace
+
 int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY,
                              float maxZ, int32_t flags)
 {
-    ScopedExceptionMask masked;
     const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
-    const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
-    int32_t answer = kBoundsHidden;
-    if (depth.TestBounds(boxMin, boxMax))
-        answer = (flags & 1) != 0 && depth.TestBoundsUnoccluded(boxMin, boxMax) ? kBoundsUnoccluded : kBoundsVisible;
-    return answer;
+    const QueryFrustum& f = depth.m_Frustum;
+    const bool straight = g_BoundsAvx && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
+    // With every exception already masked (as a frame runs) there is no
+    // mask to set and restore: the straight path answers alone, called last.
+    if (straight && (flags & 1) == 0 && (_mm_getcsr() & kFloatExceptionMasks) == kFloatExceptionMasks)
+        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+    return TestBoundsMasked(depth, straight, minX, minY, minZ, maxX, maxY, maxZ, flags);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 
+#include <immintrin.h>
+
 #include <cassert>
 #include <cstring>
 
@@ -323,6 +325,31 @@ struct EdgeFunctions
         return uint16_t(uint32_t(_mm_movemask_ps(inside[0])) | (uint32_t(_mm_movemask_ps(inside[1])) << 4) |
                         (uint32_t(_mm_movemask_ps(inside[2])) << 8) | (uint32_t(_mm_movemask_ps(inside[3])) << 12));
     }
+
+    // BlockMask on AVX: rows 0 and 1 in one 8-wide register, rows 2 and 3
+    // in the other, each lane's E computed as BlockMask computes it.
+    __attribute__((target("avx"))) uint16_t BlockMaskAvx(int32_t bx, int32_t by, uint32_t crossing = 15) const
+    {
+        const __m128 xs = _mm_add_ps(_mm_set1_ps(float(4 * bx)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        const __m256 y0 = _mm256_set1_ps(float(4 * by));
+        const __m256 upper = _mm256_add_ps(y0, _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f));
+        const __m256 lower = _mm256_add_ps(y0, _mm256_setr_ps(2.0f, 2.0f, 2.0f, 2.0f, 3.0f, 3.0f, 3.0f, 3.0f));
+        const __m256 zero = _mm256_setzero_ps();
+        __m256 insideUpper = _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ), insideLower = insideUpper;
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((crossing & (1u << k)) == 0)
+                continue;
+            const __m128 ax4 = _mm_mul_ps(ak[k], xs);
+            const __m256 ax = _mm256_set_m128(ax4, ax4);
+            const __m256 b = _mm256_set_m128(bk[k], bk[k]), c = _mm256_set_m128(ck[k], ck[k]);
+            insideUpper = _mm256_and_ps(
+                insideUpper, _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(ax, _mm256_mul_ps(b, upper)), c), zero, _CMP_LT_OS));
+            insideLower = _mm256_and_ps(
+                insideLower, _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(ax, _mm256_mul_ps(b, lower)), c), zero, _CMP_LT_OS));
+        }
+        return uint16_t(uint32_t(_mm256_movemask_ps(insideUpper)) | (uint32_t(_mm256_movemask_ps(insideLower)) << 8));
+    }
 };
 
 __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
@@ -415,10 +442,17 @@ struct MaskGrid
     uint16_t* Row(int32_t by) const { return m_Masks + m_Stride * (by - m_Y0); }
 };
 
+// wide: the block masks on AVX.
+template <bool wide>
 struct QuadRaster
 {
     const EdgeFunctions& edges;
     bool changed = false;
+
+    uint16_t BlockMask(int32_t bx, int32_t by, uint32_t crossing = 15) const
+    {
+        return wide ? edges.BlockMaskAvx(bx, by, crossing) : edges.BlockMask(bx, by, crossing);
+    }
 
     // A block of the full mask never takes a new bit, so it is never written.
     void Add(uint16_t& target, uint16_t bits)
@@ -435,7 +469,7 @@ struct QuadRaster
     {
         if ((source & ~target) == 0)
             return;
-        Add(target, uint16_t(edges.BlockMask(bx, by) & source));
+        Add(target, uint16_t(BlockMask(bx, by) & source));
     }
     void Tested(uint16_t& target, uint16_t source, int32_t bx, int32_t by)
     {
@@ -450,18 +484,22 @@ struct QuadRaster
             Add(target, source);
             break;
         case kCoverPartial:
-            Add(target, uint16_t(edges.BlockMask(bx, by, crossing) & source));
+            Add(target, uint16_t(BlockMask(bx, by, crossing) & source));
             break;
         }
     }
 };
 } // namespace
 
-bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
-                                   const CoverageRegion& source)
+namespace
 {
-    if (!HasMasks() || !source.HasMasks())
-        return false;
+// CoverageRegion::RasteriseQuad of region's masks, the block masks on AVX when wide.
+template <bool wide>
+__attribute__((always_inline)) inline bool RasteriseBlocks(const CoverageRegion& region, const CoveragePool& pool,
+                                                           const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                                           const CoverageRegion& source)
+{
+    const int32_t x0 = region.x0, y0 = region.y0, x1 = region.x1, y1 = region.y1;
     auto maxOf = [](int32_t a, int32_t b) { return a > b ? a : b; };
     auto minOf = [](int32_t a, int32_t b) { return a < b ? a : b; };
     // Block columns in 4-pixel units, rows in 4-pixel units; the target's
@@ -473,8 +511,8 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     if (bx1 <= bx0 || by1 <= by0)
         return false;
     EdgeFunctions edges = MakeEdgeFunctions(quad, winding);
-    QuadRaster raster{edges};
-    const MaskGrid targetGrid(pool, *this), sourceGrid(pool, source);
+    QuadRaster<wide> raster{edges};
+    const MaskGrid targetGrid(pool, region), sourceGrid(pool, source);
     int32_t n = (bx1 - bx0) * (by1 - by0);
     if (n <= 10)
     {
@@ -523,6 +561,25 @@ bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& re
     return raster.changed;
 }
 
+__attribute__((target("avx"))) bool RasteriseQuadAvx(const CoverageRegion& region, const CoveragePool& pool,
+                                                     const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                                     const CoverageRegion& source)
+{
+    return RasteriseBlocks<true>(region, pool, rect, quad, winding, source);
+}
+
+const bool g_RasteriseAvx = HasVisibilityAvx();
+} // namespace
+
+bool CoverageRegion::RasteriseQuad(const CoveragePool& pool, const PixelRect& rect, const ClipQuad& quad, bool winding,
+                                   const CoverageRegion& source)
+{
+    if (!HasMasks() || !source.HasMasks())
+        return false;
+    return g_RasteriseAvx ? RasteriseQuadAvx(*this, pool, rect, quad, winding, source)
+                          : RasteriseBlocks<false>(*this, pool, rect, quad, winding, source);
+}
+
 bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, const float* samples, float d) const
 {
     if (!HasMasks())
@@ -560,47 +617,115 @@ bool CoverageRegion::TestRect(const CoveragePool& pool, const PixelRect& rect, c
     return false;
 }
 
+namespace
+{
+// Calls write(tile, m) for each tile of the region's rows whose mask m is
+// not 0.
+template <typename Write>
+__attribute__((always_inline)) inline void ForEachMaskedTile(const uint16_t* masks, int32_t columns, int32_t x0,
+                                                             int32_t y0, int32_t y1, float* samples, const Write& write)
+{
+    for (int32_t by = y0; by < y1; ++by)
+    {
+        const uint16_t* row = masks + columns * (by - y0);
+        float* tiles = samples + 512 * by + 32 * x0;
+        for (int32_t i = 0; i < columns; ++i)
+            if (row[i] != 0)
+                write(tiles + 16 * i, row[i]);
+    }
+}
+
+// max(d, sample) in the lanes of m, the sample elsewhere; every lane set to d
+// where the whole tile takes the deepest depth written, as no sample can be
+// deeper.
+struct TileDepthWrite
+{
+    __m128 depth;
+    bool deepest;
+    void operator()(float* tile, uint16_t m) const
+    {
+        if (m == 0xFFFF && deepest)
+        {
+            _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
+            _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
+            return;
+        }
+        if (m == 0xFFFF)
+        {
+            for (int r = 0; r < 4; ++r)
+                _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
+            return;
+        }
+        const MaskedTile t(m);
+        for (int r = 0; r < 4; ++r)
+        {
+            const __m128 sample = _mm_loadu_ps(tile + 4 * r);
+            const __m128 deeper = _mm_max_ps(depth, sample);
+            _mm_storeu_ps(tile + 4 * r, _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
+        }
+    }
+};
+
+// The same on AVX: a tile's 16 samples as two 8-wide registers (rows 0 and
+// 1, rows 2 and 3), with the same maximum and the same choice lane by lane,
+// so the same samples.
+struct TileDepthWriteAvx
+{
+    float depth;
+    bool deepest;
+    __attribute__((target("avx"))) void operator()(float* tile, uint16_t m) const
+    {
+        const __m256 d = _mm256_set1_ps(depth);
+        if (m == 0xFFFF && deepest)
+        {
+            _mm256_storeu_ps(tile, d), _mm256_storeu_ps(tile + 8, d);
+            return;
+        }
+        const __m256 top = _mm256_loadu_ps(tile), bottom = _mm256_loadu_ps(tile + 8);
+        if (m == 0xFFFF)
+        {
+            _mm256_storeu_ps(tile, _mm256_max_ps(d, top));
+            _mm256_storeu_ps(tile + 8, _mm256_max_ps(d, bottom));
+            return;
+        }
+        const MaskedTile t(m);
+        const __m256 topLanes = _mm256_set_m128(t.lanes[1], t.lanes[0]);
+        const __m256 bottomLanes = _mm256_set_m128(t.lanes[3], t.lanes[2]);
+        _mm256_storeu_ps(tile, _mm256_or_ps(_mm256_and_ps(topLanes, _mm256_max_ps(d, top)),
+                                            _mm256_andnot_ps(topLanes, top)));
+        _mm256_storeu_ps(tile + 8, _mm256_or_ps(_mm256_and_ps(bottomLanes, _mm256_max_ps(d, bottom)),
+                                                _mm256_andnot_ps(bottomLanes, bottom)));
+    }
+};
+
+__attribute__((target("avx"))) void WriteDepthAvx(const uint16_t* masks, int32_t columns, int32_t x0, int32_t y0,
+                                                  int32_t y1, float* samples, float d, bool deepest)
+{
+    ForEachMaskedTile(masks, columns, x0, y0, y1, samples, TileDepthWriteAvx{d, deepest});
+}
+
+const bool g_WriteDepthAvx = HasVisibilityAvx();
+} // namespace
+
+bool HasVisibilityAvx()
+{
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
+
 void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const
 {
     if (IsEmptyRect() || !HasMasks())
         return;
     bool deepest = d >= writer.m_Largest;
     writer.m_Largest = deepest ? d : writer.m_Largest;
-    const __m128 depth = _mm_set1_ps(d);
     const int32_t columns = 2 * (x1 - x0);
     const uint16_t* masks = Masks(pool);
-    for (int32_t by = y0; by < y1; ++by)
-    {
-        const uint16_t* row = masks + columns * (by - y0);
-        float* tiles = writer.m_Samples + 512 * by + 32 * x0;
-        for (int32_t i = 0; i < columns; ++i)
-        {
-            const uint16_t m = row[i];
-            if (m == 0)
-                continue;
-            float* tile = tiles + 16 * i;
-            if (m == 0xFFFF && deepest)
-            {
-                // No sample can be deeper than the deepest depth written.
-                _mm_storeu_ps(tile, depth), _mm_storeu_ps(tile + 4, depth);
-                _mm_storeu_ps(tile + 8, depth), _mm_storeu_ps(tile + 12, depth);
-                continue;
-            }
-            // max(d, sample) in the lanes of m, the sample elsewhere.
-            if (m == 0xFFFF)
-            {
-                for (int r = 0; r < 4; ++r)
-                    _mm_storeu_ps(tile + 4 * r, _mm_max_ps(depth, _mm_loadu_ps(tile + 4 * r)));
-                continue;
-            }
-            const MaskedTile t(m);
-            for (int r = 0; r < 4; ++r)
-            {
-                const __m128 sample = _mm_loadu_ps(tile + 4 * r);
-                const __m128 deeper = _mm_max_ps(depth, sample);
-                _mm_storeu_ps(tile + 4 * r,
-                              _mm_or_ps(_mm_and_ps(t.lanes[r], deeper), _mm_andnot_ps(t.lanes[r], sample)));
-            }
-        }
-    }
+    if (g_WriteDepthAvx)
+        WriteDepthAvx(masks, columns, x0, y0, y1, writer.m_Samples, d, deepest);
+    else
+        ForEachMaskedTile(masks, columns, x0, y0, y1, writer.m_Samples, TileDepthWrite{_mm_set1_ps(d), deepest});
 }

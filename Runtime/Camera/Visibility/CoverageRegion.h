@@ -68,6 +68,10 @@ struct ClipQuad
 
 // The depth samples a query writes (128 x 128 in 4 x 4 tiles, as in
 // OcclusionDepthBuffer) and the largest depth written so far.
+// Whether the processor and the system run AVX: the depth writes and reads
+// then take 8-wide paths, with the same results as the 4-wide ones.
+bool HasVisibilityAvx();
+
 struct DepthWriter
 {
     float* m_Samples;

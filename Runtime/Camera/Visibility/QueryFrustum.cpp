@@ -171,11 +171,14 @@ void QueryFrustum::Setup(OcclusionCamera& camera, float margin, int32_t splitInd
     for (uint32_t p = 0; p < 6; ++p)
         for (int i = 0; i < 4; ++i)
         {
-            m_GroupPlanes[p >> 2][i][p & 3] = m_MaskedPlanes[p].m_Plane[i];
+            m_GroupPlanes[i][p] = m_MaskedPlanes[p].m_Plane[i];
             if (i < 3)
-                m_GroupMasks[p >> 2][i][p & 3] = m_MaskedPlanes[p].m_Mask[i];
+                m_GroupMasks[i][p] = m_MaskedPlanes[p].m_Mask[i];
         }
     m_GroupedPlanes = 6;
+    // The minimum on each axis where the near plane's normal is positive.
+    const float* n = m_Planes[kQueryPlaneNear];
+    m_NearestCorner = (n[0] > 0.0f ? 0u : 1u) | (n[1] > 0.0f ? 0u : 2u) | (n[2] > 0.0f ? 0u : 4u);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
         {

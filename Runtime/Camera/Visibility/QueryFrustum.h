@@ -65,13 +65,17 @@ struct alignas(16) QueryFrustum
     alignas(16) float m_SplitMin[4]; // (x0, y0, x0, y0)
     float m_SplitMax[4];             // (x1, y1, x1, y1)
     // The six main planes' masked forms turned for tests of the whole list,
-    // four planes to a group, one plane per lane: each plane's x, y, z and w,
-    // then its masks for x, y and z. The second group's last two lanes hold
-    // no plane (all zero). m_GroupedPlanes is 6 once Setup made them, 0 in a
-    // frustum typed by hand.
-    alignas(16) float m_GroupPlanes[2][4][4];
-    uint32_t m_GroupMasks[2][3][4];
+    // one plane per lane: each plane's x, y, z and w, then its masks for x,
+    // y and z, over eight lanes (two groups of four for 4-wide tests, one
+    // register for 8-wide ones). Lanes 6 and 7 hold no plane (all zero).
+    // m_GroupedPlanes is 6 once Setup made them, 0 in a frustum typed by hand.
+    alignas(16) float m_GroupPlanes[4][8];
+    uint32_t m_GroupMasks[3][8];
     uint32_t m_GroupedPlanes;
+    // The box corner nearest along the view (bit 0 maximum x, bit 1 maximum
+    // y, bit 2 maximum z), the one whose depth a box is tested at; set with
+    // the groups.
+    uint32_t m_NearestCorner;
 
     // An identity clip matrix and everything else zero, as a fresh depth
     // buffer holds it.

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "Runtime/Camera/Visibility/VisibilityGeometry.h"
 #include "Runtime/Camera/Visibility/VisibilityMath.h"
 
@@ -11,9 +13,8 @@ namespace
 // keeps every conversion to pixels defined without moving any edge that
 // lies on screen.
 const float kNdcLimit = 4.0f;
-// A cut point at the near plane of a camera whose near plane meets its own
-// plane (w <= this) has no projection; it widens the bounds to the screen.
-const float kMinimumW = 1e-20f;
+// A cut point with no projection widens the bounds to the screen.
+const float kMinimumW = kMinimumClipW;
 
 const uint8_t kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -163,8 +164,9 @@ __m128 LaneMaximum(__m128 v)
 
 // The pixel rectangle of normalised bounds held across lanes: PixelRectFromNdc's
 // rule, clamped in floats.
-PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY, __m128 highX, __m128 highY,
-                           uint32_t bias)
+__attribute__((always_inline)) inline PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX,
+                                                                  __m128 lowY, __m128 highX, __m128 highY,
+                                                                  uint32_t bias)
 {
     // (low x, low y, high x, high y) to pixels, clamped to the split rectangle.
     __m128 bounds = _mm_movelh_ps(_mm_unpacklo_ps(LaneMinimum(lowX), LaneMinimum(lowY)),
@@ -174,8 +176,13 @@ PixelRect LaneBoundsToRect(const QueryFrustum& frustum, __m128 lowX, __m128 lowY
     __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), offset);
     // m_SplitMin and m_SplitMax hold each axis's edges twice, in the rect's order.
     pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(frustum.m_SplitMin)), _mm_load_ps(frustum.m_SplitMax));
+    // Taken from the register in two halves: a rect stored whole and read
+    // back in halves waits for the store.
+    const __m128i ints = _mm_cvttps_epi32(pixels);
+    const int64_t low = _mm_cvtsi128_si64(ints), high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(ints, ints));
     PixelRect rect;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rect), _mm_cvttps_epi32(pixels));
+    memcpy(&rect.x0, &low, sizeof(low));
+    memcpy(&rect.x1, &high, sizeof(high));
     return rect;
 }
 
@@ -244,14 +251,13 @@ __attribute__((always_inline)) inline bool ProjectBoxInFront(const QueryFrustum&
     const __m128 largest = _mm_set1_ps(kVisibilityFloatMax), smallest = _mm_set1_ps(-kVisibilityFloatMax);
     const __m128 lowX = _mm_min_ps(_mm_min_ps(largest, anx), bnx), lowY = _mm_min_ps(_mm_min_ps(largest, any), bny);
     const __m128 highX = _mm_max_ps(_mm_max_ps(smallest, anx), bnx), highY = _mm_max_ps(_mm_max_ps(smallest, any), bny);
-    alignas(16) float nearestZ[4], nearestW[4];
-    _mm_store_ps(nearestZ, nearestFace == 0 ? az : bz);
-    _mm_store_ps(nearestW, nearestFace == 0 ? aw : bw);
     if (_mm_movemask_ps(ok) != 0xF)
         return false;
     rect = LaneBoundsToRect(frustum, lowX, lowY, highX, highY, bias);
-    float z = nearestZ[nearestLane];
-    nearestDepth = z > 0.0f ? z / nearestW[nearestLane] : 0.0f;
+    // The nearest corner's z and w from their lanes in registers (a store
+    // of the face and a load of one lane would wait for the store).
+    const float z = _mm_cvtss_f32(lane(nearestFace == 0 ? az : bz, nearestLane));
+    nearestDepth = z > 0.0f ? z / _mm_cvtss_f32(lane(nearestFace == 0 ? aw : bw, nearestLane)) : 0.0f;
     return true;
 }
 } // namespace

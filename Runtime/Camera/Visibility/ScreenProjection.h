@@ -21,6 +21,10 @@
 #include "Runtime/Camera/Visibility/CoverageRegion.h"
 #include "Runtime/Camera/Visibility/QueryFrustum.h"
 
+// A corner whose clip w is at most this has no usable projection (a cut
+// point at the near plane of a camera whose near plane meets its own plane).
+constexpr float kMinimumClipW = 1e-20f;
+
 struct ClipVertex
 {
     float x, y, z, w;

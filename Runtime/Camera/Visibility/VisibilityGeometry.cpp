@@ -390,12 +390,13 @@ bool BoxTouchesFrustum(const QueryFrustum& frustum, __m128 a, __m128 b)
     const __m128 lz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
     auto select = [](__m128 mask, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(mask, x), _mm_andnot_ps(mask, y)); };
     auto sums = [&](int g) {
-        const float(*p)[4] = frustum.m_GroupPlanes[g];
-        const uint32_t(*m)[4] = frustum.m_GroupMasks[g];
-        const __m128 x = _mm_mul_ps(select(LoadMask(m[0]), hx, lx), _mm_load_ps(p[0]));
-        const __m128 y = _mm_mul_ps(select(LoadMask(m[1]), hy, ly), _mm_load_ps(p[1]));
-        const __m128 z = _mm_mul_ps(select(LoadMask(m[2]), hz, lz), _mm_load_ps(p[2]));
-        return _mm_add_ps(_mm_add_ps(x, y), _mm_add_ps(z, _mm_load_ps(p[3])));
+        const float(*p)[8] = frustum.m_GroupPlanes;
+        const uint32_t(*m)[8] = frustum.m_GroupMasks;
+        const int l = 4 * g;
+        const __m128 x = _mm_mul_ps(select(LoadMask(m[0] + l), hx, lx), _mm_load_ps(p[0] + l));
+        const __m128 y = _mm_mul_ps(select(LoadMask(m[1] + l), hy, ly), _mm_load_ps(p[1] + l));
+        const __m128 z = _mm_mul_ps(select(LoadMask(m[2] + l), hz, lz), _mm_load_ps(p[2] + l));
+        return _mm_add_ps(_mm_add_ps(x, y), _mm_add_ps(z, _mm_load_ps(p[3] + l)));
     };
     // Below 0 on some plane rejects; a NaN never does (nor do the empty lanes).
     const __m128 zero = _mm_setzero_ps();

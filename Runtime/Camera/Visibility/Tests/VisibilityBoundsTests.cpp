@@ -3,6 +3,7 @@
 // pixel.
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "Runtime/Camera/Visibility/QueryFrustum.h"
+#include "Runtime/Camera/Visibility/ScreenProjection.h"
 #include "Runtime/Camera/Visibility/Tests/TestCamera.h"
+#include "Runtime/Camera/Visibility/VisibilityGeometry.h"
 #include "Runtime/Camera/Visibility/VisibilityHandles.h"
 #include "Runtime/Camera/Visibility/VisibilityQuery.h"
 
@@ -160,5 +163,131 @@ TEST(VisibilityBounds, RectangleReadsAgreeWithAPixelByPixelReading)
             ASSERT_EQ(buffer.AllPixelsReach(x0, y0, x1, y1, d), all && !empty)
                 << "trial " << trial << ": " << x0 << "," << y0 << " .. " << x1 << "," << y1;
         }
+    }
+}
+
+// The bounds test against its steps in their general forms (the plane list
+// one plane at a time, the general rectangle and nearest depth) over seeded
+// cameras, margins, splits and boxes (far, near, crossing the near plane,
+// behind the camera, huge): each box's samples are set so that the answer
+// shows its rectangle and depth exactly. A ring of far samples just outside
+// the general rectangle must not make it visible; a sample equal to the
+// general depth at either corner of the rectangle must, one just nearer
+// must not.
+TEST(VisibilityBounds, AnswersShowTheGeneralRectangleAndDepth)
+{
+    std::vector<uint8_t> bytes(kOcclusionDepthBufferBytes);
+    void* handle = ConstructOcclusionDepthBuffer(bytes.data());
+    OcclusionDepthBuffer& depth = *GetOcclusionDepthBuffer(handle);
+    alignas(16) uint8_t cameraBytes[kOcclusionCameraBytes];
+    void* camera = ConstructOcclusionCamera(cameraBytes);
+    std::mt19937 random(72);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto sample = [&](int32_t x, int32_t y) -> float& { return depth.m_Samples[DepthSampleIndex(uint32_t(x), uint32_t(y))]; };
+    int32_t tested = 0, read = 0;
+    for (int view = 0; view < 24; ++view)
+    {
+        const float eye[3] = {40.0f * unit(random) - 20.0f, 10.0f * unit(random), 40.0f * unit(random) - 20.0f};
+        const float target[3] = {eye[0] + unit(random) - 0.5f, eye[1] + 0.6f * unit(random) - 0.3f,
+                                 eye[2] + unit(random) - 0.5f};
+        TestCamera lens = TestCamera::LookAt(eye, target, 40.0f + 60.0f * unit(random), 0.3f, 200.0f, view % 5 == 4);
+        SetCameraMatrix(camera, lens.m_ColumnMajor, lens.m_Position, 1, 0);
+        const float margin = view % 3 == 1 ? 0.25f : 0.0f;
+        const int32_t splits = view % 4 == 2 ? 4 : 1;
+        depth.m_Frustum.Setup(*GetOcclusionCamera(camera), margin, view % splits, splits);
+        depth.m_Samples = depth.m_SampleStorage;
+        depth.m_Valid = 1;
+        for (float& s : depth.m_SampleStorage)
+            s = 0.0f;
+        const QueryFrustum& f = depth.m_Frustum;
+        for (int b = 0; b < 400; ++b)
+        {
+            const float reach = b % 4 == 0 ? 4.0f : 60.0f;
+            const float size = b % 50 == 0 ? 1e6f : (b % 3 == 0 ? 8.0f * unit(random) : 0.05f + unit(random));
+            // Every other box ahead of the camera, the rest around it.
+            const float ahead = b % 2 == 0 ? 2.0f + 2.0f * reach * unit(random) : 0.0f;
+            float lo[3], hi[3];
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = eye[a] + ahead * (target[a] - eye[a]) + reach * (2.0f * unit(random) - 1.0f);
+                hi[a] = lo[a] + size * unit(random);
+            }
+            ++tested;
+            int32_t answer = TestBoundsVisibility(handle, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], 0);
+            const bool touches = BoxTouchesPlaneList(f, LoadPoint(lo), LoadPoint(hi));
+            if (!touches)
+            {
+                ASSERT_EQ(answer, kBoundsHidden) << "view " << view << " box " << b;
+                continue;
+            }
+            float grownLo[3], grownHi[3];
+            for (int a = 0; a < 3; ++a)
+            {
+                grownLo[a] = lo[a] - f.m_Margin[a];
+                grownHi[a] = hi[a] + f.m_Margin[a];
+            }
+            float d;
+            const PixelRect r = BoxPixelRectAndNearestDepth(f, grownLo, grownHi, kObjectRectBias, d);
+            if (d == 0.0f)
+            {
+                ASSERT_EQ(answer, kBoundsVisible) << "view " << view << " box " << b << " reaches the near plane";
+                continue;
+            }
+            ASSERT_EQ(answer, kBoundsHidden) << "view " << view << " box " << b << " on empty samples";
+            const int32_t x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+            const int32_t x1 = std::min(r.x1, 128), y1 = std::min(r.y1, 128);
+            // The ring just outside the rectangle.
+            std::vector<std::pair<int32_t, int32_t>> ring;
+            for (int32_t y = y0 - 1; y <= y1; ++y)
+                for (int32_t x = x0 - 1; x <= x1; ++x)
+                    if (x >= 0 && y >= 0 && x < 128 && y < 128 && (x < x0 || x >= x1 || y < y0 || y >= y1))
+                        ring.emplace_back(x, y);
+            for (const auto& p : ring)
+                sample(p.first, p.second) = 1e30f;
+            answer = TestBoundsVisibility(handle, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], 0);
+            for (const auto& p : ring)
+                sample(p.first, p.second) = 0.0f;
+            ASSERT_EQ(answer, kBoundsHidden) << "view " << view << " box " << b << ": a pixel beside "
+                                             << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1;
+            if (x0 >= x1 || y0 >= y1)
+                continue;
+            ++read;
+            const int32_t corners[2][2] = {{x0, y0}, {x1 - 1, y1 - 1}};
+            for (const auto& c : corners)
+            {
+                sample(c[0], c[1]) = d;
+                ASSERT_EQ(TestBoundsVisibility(handle, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], 0), kBoundsVisible)
+                    << "view " << view << " box " << b << " pixel " << c[0] << "," << c[1];
+                sample(c[0], c[1]) = std::nextafter(d, 0.0f);
+                ASSERT_EQ(TestBoundsVisibility(handle, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], 0), kBoundsHidden)
+                    << "view " << view << " box " << b << " pixel " << c[0] << "," << c[1];
+                sample(c[0], c[1]) = 0.0f;
+            }
+        }
+    }
+    // Many boxes reach a rectangle to read.
+    EXPECT_GT(read, tested / 8);
+}
+
+// A caller that unmasks exceptions gets the same answers without a trap, and
+// its masks back.
+TEST(VisibilityBounds, UnmaskedExceptionsGiveTheSameAnswers)
+{
+    DepthFixture depth(0.0f);
+    depth.Set(64, 64, 1.0f);
+    const float nan = std::nanf("");
+    const float boxes[][6] = {{-0.5f, -0.5f, 5, 0.5f, 0.5f, 6},      {-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 2},
+                              {-0.5f, -0.5f, -6, 0.5f, 0.5f, -5},    {nan, -0.5f, 5, 0.5f, 0.5f, 6},
+                              {-1e30f, -1e30f, 5, 1e30f, 1e30f, 6}, {3, 3, 5, 4, 4, 6}};
+    for (const auto& b : boxes)
+    {
+        const int32_t masked = depth.Test(b, b + 3);
+        const uint32_t saved = _mm_getcsr();
+        _mm_setcsr(saved & ~0x0280u); // unmask divide-by-zero and invalid
+        const int32_t unmasked = depth.Test(b, b + 3);
+        const uint32_t after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(unmasked, masked);
+        EXPECT_EQ(after, saved & ~0x0280u);
     }
 }
