@@ -145,6 +145,12 @@ struct QueueHolder
     ~QueueHolder();
 };
 thread_local QueueHolder t_Queue;
+// Set when the thread's queue holder is destroyed at the thread's (or the
+// process's) end. Code that runs later on that thread, another thread-local
+// object's or a static object's destructor, must not touch the destroyed
+// holder: it gets a queue of its own that nothing posts to. A plain flag,
+// which no destructor ends.
+thread_local bool t_QueueEnded = false;
 
 DWORD NowLocked(State& s)
 {
@@ -155,6 +161,13 @@ DWORD NowLocked(State& s)
 
 std::shared_ptr<ThreadQueue> CurrentQueueLocked(State& s)
 {
+    if (t_QueueEnded)
+    {
+        std::shared_ptr<ThreadQueue> ended = std::make_shared<ThreadQueue>();
+        ended->threadId = GetCurrentThreadId();
+        ended->alive = false;
+        return ended;
+    }
     if (!t_Queue.queue)
     {
         t_Queue.queue = std::make_shared<ThreadQueue>();
@@ -333,7 +346,7 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // Runs a message another thread sent to one of this thread's windows.
 void ProcessSent(const std::shared_ptr<SentMessage>& sent)
 {
-    std::shared_ptr<ThreadQueue> self = t_Queue.queue;
+    std::shared_ptr<ThreadQueue> self = t_QueueEnded ? nullptr : t_Queue.queue;
     if (self)
         ++self->inSend;
     LRESULT result = CallProcedure(sent->window, sent->message, sent->wParam, sent->lParam);
@@ -819,6 +832,7 @@ int SideOfModifierKey(int& vk, int& scanCode, bool& extended)
 
 QueueHolder::~QueueHolder()
 {
+    t_QueueEnded = true;
     if (!queue)
         return;
     State& s = S();

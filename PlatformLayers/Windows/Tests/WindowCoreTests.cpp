@@ -513,3 +513,39 @@ TEST_F(WindowCoreTest, DisplayModesAndChanges)
     EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
 }
+
+// Code that runs on a thread after the layer's own thread-local queue is gone
+// (another thread-local object's destructor, or at the process's end a static
+// object's) still calls the layer safely: it sees an empty queue of its own,
+// and what it posts to itself goes nowhere.
+struct LateQueueUser
+{
+    std::atomic<int>* calls = nullptr;
+    ~LateQueueUser()
+    {
+        if (!calls)
+            return;
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ++*calls;
+        PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ++*calls;
+    }
+};
+
+TEST_F(WindowCoreTest, ALaterThreadLocalsDestructorStillCallsTheLayer)
+{
+    std::atomic<int> calls{0};
+    std::thread worker([&] {
+        // Made before the layer's queue, so destroyed after it.
+        thread_local LateQueueUser late;
+        late.calls = &calls;
+        PostThreadMessageW(GetCurrentThreadId(), WM_USER, 1, 0);
+        MSG message;
+        EXPECT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(message.wParam, WPARAM(1));
+    });
+    worker.join();
+    EXPECT_EQ(calls.load(), 2);
+}
