@@ -313,8 +313,6 @@ __attribute__((noinline)) int32_t TestBoundsMasked(const OcclusionDepthBuffer& d
 {
     ScopedExceptionMask masked;
     const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
-    if (straight && (flags & 1) == 0)
-        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
     int32_t answer = kBoundsHidden;
     if (straight ? TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) == kBoundsVisible
                  : depth.TestBounds(boxMin, boxMax))
