@@ -476,7 +476,9 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    if (!m_Threaded)
+    // While this thread borrows the context the render thread holds none: the
+    // program is built here, on the context it would be built on.
+    if (!m_Threaded || m_ContextNesting > 0)
         return m_RealDevice->CreateGpuProgram(source, output);
     // Program creation and fog variants go to the main stream whatever the
     // recording state: their result is needed at once.

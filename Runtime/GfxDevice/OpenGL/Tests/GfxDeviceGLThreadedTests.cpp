@@ -112,3 +112,33 @@ TEST_F(GLThreadedClientTest, TheLitCubeDrawnThroughTheRenderThreadMatchesTheDevi
         EXPECT_LE(WorstChannelDifference(frame, alone), 1) << CubePathName(path);
     }
 }
+
+TEST_F(GLThreadedClientTest, AProgramMadeWhileTheContextIsBorrowedIsBuiltOnTheBorrowingThread)
+{
+    GfxDevice* client = MakeDevice(true);
+    ASSERT_NE(client, nullptr) << GetCollectedErrorDetails();
+    ASSERT_TRUE(m_Client->IsThreaded());
+    const char* const flat = "!!GLSL\n"
+                             "#ifdef VERTEX\n"
+                             "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "void main() { gl_FragColor = vec4(1.0); }\n"
+                             "#endif\n";
+    // The render thread holds no context while this thread borrows it (as a
+    // resolution switch reloads its shaders): a program handed to it then
+    // would compile against no context at all.
+    CreateGpuProgramOutput borrowedOutput;
+    client->AcquireContextOwnership();
+    GpuProgram* borrowed = client->CreateGpuProgram(flat, borrowedOutput);
+    client->ReleaseContextOwnership();
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_TRUE(borrowed->IsSupported()) << GetCollectedErrorDetails();
+
+    CreateGpuProgramOutput renderThreadOutput;
+    GpuProgram* onRenderThread = client->CreateGpuProgram(flat, renderThreadOutput);
+    ASSERT_NE(onRenderThread, nullptr);
+    EXPECT_TRUE(onRenderThread->IsSupported()) << GetCollectedErrorDetails();
+    client->DeleteGpuProgram(borrowed);
+    client->DeleteGpuProgram(onRenderThread);
+}
