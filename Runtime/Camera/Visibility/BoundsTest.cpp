@@ -270,19 +270,18 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     if (depth.m_Samples == nullptr)
         return kBoundsVisible;
 
-    // The corners through the clip rows by terms: each axis's two values
-    // times the matrix column in one register (the four rows at the low
-    // value, then at the high one), the terms summed in ToClip's order,
-    // ((x + y) + z) + w, per corner. Corner k (bit 0 maximum x, bit 1
-    // maximum y, bit 2 maximum z) comes out as clip (x, y, z, w) in half
-    // k & 1 of register k >> 1.
-    const __m256 lh = _mm256_set_m128(high, low);
-    const __m256 termX = _mm256_mul_ps(ColumnPair(f, 0), _mm256_permute_ps(lh, 0x00));
-    const __m256 termY = _mm256_mul_ps(ColumnPair(f, 1), _mm256_permute_ps(lh, 0x55));
-    const __m256 termZ = _mm256_mul_ps(ColumnPair(f, 2), _mm256_permute_ps(lh, 0xAA));
-    const __m256 offset = ColumnPair(f, 3);
-    const __m256 yLow = _mm256_permute2f128_ps(termY, termY, 0x00), yHigh = _mm256_permute2f128_ps(termY, termY, 0x11);
-    const __m256 zLow = _mm256_permute2f128_ps(termZ, termZ, 0x00), zHigh = _mm256_permute2f128_ps(termZ, termZ, 0x11);
+    // The corners through the clip rows by terms: each axis's values times
+    // the matrix column in one register (x: the four rows at the low value,
+    // then at the high one; y and z: one register for each value, in both
+    // halves), the terms summed in ToClip's order, ((x + y) + z) + w, per
+    // corner. Corner k (bit 0 maximum x, bit 1 maximum y, bit 2 maximum z)
+    // comes out as clip (x, y, z, w) in half k & 1 of register k >> 1.
+    const __m256 column1 = ColumnPair(f, 1), column2 = ColumnPair(f, 2), offset = ColumnPair(f, 3);
+    const __m256 termX = _mm256_mul_ps(ColumnPair(f, 0), _mm256_permute_ps(_mm256_set_m128(high, low), 0x00));
+    const __m256 yLow = _mm256_mul_ps(column1, _mm256_permute_ps(lows, 0x55));
+    const __m256 yHigh = _mm256_mul_ps(column1, _mm256_permute_ps(highs, 0x55));
+    const __m256 zLow = _mm256_mul_ps(column2, _mm256_permute_ps(lows, 0xAA));
+    const __m256 zHigh = _mm256_mul_ps(column2, _mm256_permute_ps(highs, 0xAA));
     const __m256 xLowY = _mm256_add_ps(termX, yLow), xHighY = _mm256_add_ps(termX, yHigh);
     const __m256 c01 = _mm256_add_ps(_mm256_add_ps(xLowY, zLow), offset);
     const __m256 c23 = _mm256_add_ps(_mm256_add_ps(xHighY, zLow), offset);
@@ -308,19 +307,20 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     const __m128i lane = _mm_set1_epi32(int32_t(k >> 1));
     const __m128 faceZ = (k & 1) != 0 ? _mm256_extractf128_ps(cz, 1) : _mm256_castps256_ps128(cz);
     const __m128 faceW = (k & 1) != 0 ? _mm256_extractf128_ps(cw, 1) : _mm256_castps256_ps128(cw);
-    const float z = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane));
-    const float d = z > 0.0f ? z / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane)) : 0.0f;
+    // Every corner's z is at least 0 and its w above 0 here, so z / w is
+    // the nearest depth, 0 when z is (of either sign).
+    const float d = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane)) / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane));
     if (d == 0.0f)
         return kBoundsVisible; // reaching the near plane: seen wherever it lands
-    // (min x, min y, max x, max y) over the eight lanes.
-    const __m128 nx0 = _mm256_castps256_ps128(nx), nx1 = _mm256_extractf128_ps(nx, 1);
-    const __m128 ny0 = _mm256_castps256_ps128(ny), ny1 = _mm256_extractf128_ps(ny, 1);
-    const __m128 lowX = _mm_min_ps(nx0, nx1), lowY = _mm_min_ps(ny0, ny1);
-    const __m128 highX = _mm_max_ps(nx0, nx1), highY = _mm_max_ps(ny0, ny1);
-    const __m128 lows2 = _mm_min_ps(_mm_unpacklo_ps(lowX, lowY), _mm_unpackhi_ps(lowX, lowY));
-    const __m128 highs2 = _mm_max_ps(_mm_unpacklo_ps(highX, highY), _mm_unpackhi_ps(highX, highY));
-    const __m128 a = _mm_movelh_ps(lows2, highs2), b = _mm_movehl_ps(highs2, lows2);
-    const __m128 bounds = _mm_blend_ps(_mm_min_ps(a, b), _mm_max_ps(a, b), 0xC);
+    // (min x, min y, max x, max y) over the eight lanes: the lanes' pairs
+    // folded, then the candidates for the minima beside those for the
+    // maxima, folded twice more.
+    const __m256 xy = _mm256_unpacklo_ps(nx, ny), xyFar = _mm256_unpackhi_ps(nx, ny);
+    const __m256 least = _mm256_min_ps(xy, xyFar), most = _mm256_max_ps(xy, xyFar);
+    const __m256 first = _mm256_shuffle_ps(least, most, 0x44), second = _mm256_shuffle_ps(least, most, 0xEE);
+    const __m256 halves = _mm256_blend_ps(_mm256_min_ps(first, second), _mm256_max_ps(first, second), 0xCC);
+    const __m128 low4 = _mm256_castps256_ps128(halves), high4 = _mm256_extractf128_ps(halves, 1);
+    const __m128 bounds = _mm_blend_ps(_mm_min_ps(low4, high4), _mm_max_ps(low4, high4), 0xC);
     // PixelRectFromNdc's rule with the objects' offsets, clamped to the
     // split rectangle in floats.
     __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f));
@@ -331,7 +331,7 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     const __m128i ints = _mm_cvttps_epi32(pixels);
     const int32_t x0 = _mm_cvtsi128_si32(ints), y0 = _mm_extract_epi32(ints, 1), x1 = _mm_extract_epi32(ints, 2),
                   y1 = _mm_extract_epi32(ints, 3);
-    if (x0 >= x1 || y0 >= y1)
+    if (((x1 - x0 - 1) | (y1 - y0 - 1)) < 0) // empty
         return kBoundsHidden;
     return RectReachesAvx(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
 }
