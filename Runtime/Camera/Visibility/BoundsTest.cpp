@@ -212,13 +212,13 @@ __attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, 
 
 // The straight path's answer for a box with a corner behind the near plane
 // (or without a usable projection): the general cut's depth and rectangle.
-__attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDepthBuffer& depth, __m128 low,
-                                                               __m128 high)
+__attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDepthBuffer& depth, __m128 boxMin,
+                                                               __m128 boxMax)
 {
     const QueryFrustum& f = depth.m_Frustum;
     alignas(16) float lo[4], hi[4];
-    _mm_store_ps(lo, low);
-    _mm_store_ps(hi, high);
+    _mm_store_ps(lo, _mm_sub_ps(boxMin, _mm_load_ps(f.m_Margin)));
+    _mm_store_ps(hi, _mm_add_ps(boxMax, _mm_load_ps(f.m_Margin)));
     const float d = NearestBoxDepth(f, lo, hi);
     if (d == 0.0f)
         return kBoundsVisible;
@@ -243,10 +243,17 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
 {
     const QueryFrustum& f = depth.m_Frustum;
     // The box grown by the margin (lane 3: 1 and 1, the margin's w being 0),
-    // made from the arguments' registers.
-    const __m128 e = _mm_load_ps(f.m_Margin);
-    const __m128 low = _mm_sub_ps(_mm_setr_ps(minX, minY, minZ, 1.0f), e);
-    const __m128 high = _mm_add_ps(_mm_setr_ps(maxX, maxY, maxZ, 1.0f), e);
+    // made from the arguments' registers. Without a margin the box is used
+    // as it is: adding 0 changes at most a zero's sign, which no test or
+    // quotient here sees (every divisor is above 0, and the general cut is
+    // given the grown box).
+    const __m128 box0 = _mm_setr_ps(minX, minY, minZ, 1.0f), box1 = _mm_setr_ps(maxX, maxY, maxZ, 1.0f);
+    __m128 low = box0, high = box1;
+    if (f.m_HasMargin != 0)
+    {
+        low = _mm_sub_ps(box0, _mm_load_ps(f.m_Margin));
+        high = _mm_add_ps(box1, _mm_load_ps(f.m_Margin));
+    }
     const int outside = _mm_movemask_ps(
         _mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(f.m_BoundsMin)), _mm_cmpgt_ps(low, _mm_load_ps(f.m_BoundsMax))));
     // Lane k: plane k's (x + y) + (z + w) at the box's corner farthest along
@@ -300,7 +307,7 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
                                                   _mm256_cmp_ps(cw, _mm256_set1_ps(kMinimumClipW), _CMP_GT_OQ)),
                                     _mm256_cmp_ps(nx, ny, _CMP_ORD_Q));
     if (_mm256_movemask_ps(ok) != 0xFF)
-        return TestBoundsCut(depth, low, high);
+        return TestBoundsCut(depth, box0, box1);
     // The nearest corner's z and w taken from their lanes in registers
     // (a store and a load of one lane would wait for the whole store).
     const uint32_t k = f.m_NearestCorner;
