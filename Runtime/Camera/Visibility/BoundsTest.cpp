@@ -74,18 +74,22 @@ __attribute__((target("avx"), noinline)) bool RectReachesLoop(const float* sampl
 {
     const __m256 depth = _mm256_set1_ps(d);
     const int32_t tx0 = x0 >> 2, ty0 = y0 >> 2, tx1 = (x1 - 1) >> 2, ty1 = (y1 - 1) >> 2;
+    const uint32_t right = kRightEdgeMasks[x1 & 3], left = kLeftEdgeMasks[x0 & 3] & (tx1 == tx0 ? right : 0xFFFFu);
+    const uint32_t bottom = kBottomEdgeMasks[y1 & 3];
+    uint32_t rows = kTopEdgeMasks[y0 & 3] & (ty1 == ty0 ? bottom : 0xFFFFu);
     for (int32_t ty = ty0; ty <= ty1; ++ty)
     {
-        const uint32_t rows =
-            (ty == ty0 ? kTopEdgeMasks[y0 & 3] : 0xFFFFu) & (ty == ty1 ? kBottomEdgeMasks[y1 & 3] : 0xFFFFu);
+        if (ty == ty1)
+            rows &= bottom;
         const float* row = samples + 512 * ty;
-        for (int32_t tx = tx0; tx <= tx1; ++tx)
-        {
-            const uint32_t columns =
-                (tx == tx0 ? kLeftEdgeMasks[x0 & 3] : 0xFFFFu) & (tx == tx1 ? kRightEdgeMasks[x1 & 3] : 0xFFFFu);
-            if ((TileReachBits(row + 16 * tx, depth) & rows & columns) != 0)
+        if ((TileReachBits(row + 16 * tx0, depth) & left & rows) != 0)
+            return true;
+        for (int32_t tx = tx0 + 1; tx < tx1; ++tx)
+            if ((TileReachBits(row + 16 * tx, depth) & rows) != 0)
                 return true;
-        }
+        if (tx1 > tx0 && (TileReachBits(row + 16 * tx1, depth) & right & rows) != 0)
+            return true;
+        rows = 0xFFFFu;
     }
     return false;
 }
