@@ -235,8 +235,9 @@ __attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDe
 
 // TestBounds for a frustum Setup made with no extra planes, in one straight
 // path on AVX: the six planes in one register, the eight corners projected
-// in one and divided by two divisions, the rectangle and the nearest depth
-// from the same registers, the samples read inline. Each lane takes the
+// by terms, turned to one register per clip component and divided by two
+// divisions, the rectangle and the nearest depth from the same registers,
+// a small rectangle's samples read inline. Each lane takes the
 // general form's operations in its order (no fused multiply-add: the
 // target adds none), so every sum, quotient and pixel is the same; only the
 // order in which the lanes' minima and maxima are folded differs, which
