@@ -57,43 +57,65 @@ bool TileFallsShort(const float* tile, uint16_t m, __m128 d)
     return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3))) != 0;
 }
 
-// AnyPixelReaches on AVX for a non-empty rect on the screen: pairs of tiles
-// side by side, each row's eight pixels of a pair in one register, four rows
-// at a time (the last row repeated below the rect), the columns outside the
-// rect masked off; rows of pairs from the top, pairs from the left.
+// The bits of a tile's 16 samples (4 x 4, row after row) that reach
+// depth, bit (x & 3) + 4 (y & 3); a sample that is not a number reaches
+// nothing.
+__attribute__((target("avx"), always_inline)) inline uint32_t TileReachBits(const float* tile, __m256 depth)
+{
+    const uint32_t upper = uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(tile), depth, _CMP_GE_OQ)));
+    const uint32_t lower = uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(tile + 8), depth, _CMP_GE_OQ)));
+    return upper | (lower << 8);
+}
+
+// AnyPixelReaches on AVX for a non-empty rect on the screen, tile by tile:
+// rows of tiles from the top, each from the left.
+__attribute__((target("avx"), noinline)) bool RectReachesLoop(const float* samples, int32_t x0, int32_t y0, int32_t x1,
+                                                              int32_t y1, float d)
+{
+    const __m256 depth = _mm256_set1_ps(d);
+    const int32_t tx0 = x0 >> 2, ty0 = y0 >> 2, tx1 = (x1 - 1) >> 2, ty1 = (y1 - 1) >> 2;
+    const uint32_t right = kRightEdgeMasks[x1 & 3], left = kLeftEdgeMasks[x0 & 3] & (tx1 == tx0 ? right : 0xFFFFu);
+    const uint32_t bottom = kBottomEdgeMasks[y1 & 3];
+    uint32_t rows = kTopEdgeMasks[y0 & 3] & (ty1 == ty0 ? bottom : 0xFFFFu);
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+    {
+        if (ty == ty1)
+            rows &= bottom;
+        const float* row = samples + 512 * ty;
+        if ((TileReachBits(row + 16 * tx0, depth) & left & rows) != 0)
+            return true;
+        for (int32_t tx = tx0 + 1; tx < tx1; ++tx)
+            if ((TileReachBits(row + 16 * tx, depth) & rows) != 0)
+                return true;
+        if (tx1 > tx0 && (TileReachBits(row + 16 * tx1, depth) & right & rows) != 0)
+            return true;
+        rows = 0xFFFFu;
+    }
+    return false;
+}
+
+// The same; the usual small rect, within two tiles on each axis, is read
+// as its four tiles (a tile twice where it has fewer) without a loop, and
+// answered without a branch on the samples or on its size.
 __attribute__((target("avx"), always_inline)) inline bool RectReachesAvx(const float* samples, int32_t x0, int32_t y0,
                                                                          int32_t x1, int32_t y1, float d)
 {
-    const int32_t firstTile = x0 >> 2, endTile = (x1 + 3) >> 2;
+    const int32_t tx0 = x0 >> 2, ty0 = y0 >> 2, across = ((x1 - 1) >> 2) - tx0, down = ((y1 - 1) >> 2) - ty0;
+    if ((across | down) > 1)
+        return RectReachesLoop(samples, x0, y0, x1, y1, d);
     const __m256 depth = _mm256_set1_ps(d);
-    for (int32_t y = y0; y < y1; y += 4)
-    {
-        int32_t rows[4];
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            const int32_t row = y + i < y1 ? y + i : y1 - 1;
-            rows[i] = 512 * (row >> 2) + 4 * (row & 3);
-        }
-        for (int32_t tile = firstTile; tile < endTile; tile += 2)
-        {
-            const int32_t low = x0 - 4 * tile > 0 ? x0 - 4 * tile : 0, high = x1 - 4 * tile < 8 ? x1 - 4 * tile : 8;
-            const uint32_t columns = ((1u << high) - 1u) & ~((1u << low) - 1u);
-            const float* left = samples + 16 * tile;
-            // The last tile has no right-hand neighbour: its columns are masked.
-            const int32_t next = tile + 1 < int32_t(kScreenSize / 4) ? 16 : 0;
-            uint32_t reach = 0;
-            for (int32_t i = 0; i < 4; ++i)
-            {
-                const float* p = left + rows[i];
-                const __m256 v =
-                    _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + next), 1);
-                reach |= uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(v, depth, _CMP_GE_OQ)));
-            }
-            if ((reach & columns) != 0)
-                return true;
-        }
-    }
-    return false;
+    // The edge tiles' pixel masks; a rect within one tile on an axis takes
+    // both edges' masks in both of its (equal) tiles.
+    const uint32_t left = kLeftEdgeMasks[x0 & 3], right = kRightEdgeMasks[x1 & 3];
+    const uint32_t top = kTopEdgeMasks[y0 & 3], bottom = kBottomEdgeMasks[y1 & 3];
+    const uint32_t twoColumns = 0u - uint32_t(across), twoRows = 0u - uint32_t(down);
+    const uint32_t c0 = left & (right | twoColumns), c1 = right & (left | twoColumns);
+    const uint32_t r0 = top & (bottom | twoRows), r1 = bottom & (top | twoRows);
+    const float* first = samples + 16 * tx0 + 512 * ty0;
+    const int32_t dx = 16 * across, dy = 512 * down;
+    const uint32_t upper = (TileReachBits(first, depth) & c0) | (TileReachBits(first + dx, depth) & c1);
+    const uint32_t lower = (TileReachBits(first + dy, depth) & c0) | (TileReachBits(first + dy + dx, depth) & c1);
+    return ((upper & r0) | (lower & r1)) != 0;
 }
 
 __attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32_t x0, int32_t y0, int32_t x1,
@@ -180,12 +202,10 @@ bool OcclusionDepthBuffer::TestBoundsUnoccluded(const float boxMin[3], const flo
 
 namespace
 {
-// One clip row over the eight corners: ToClip's ((x + y) + z) + w.
-__attribute__((target("avx"), always_inline)) inline __m256 ClipRow(const float* r, __m256 xs, __m256 ys, __m256 zs)
+// Column c of the clip matrix (its four rows' factors) in both halves.
+__attribute__((target("avx"), always_inline)) inline __m256 ColumnPair(const QueryFrustum& f, int c)
 {
-    const __m256 terms =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(r), xs), _mm256_mul_ps(_mm256_broadcast_ss(r + 1), ys));
-    return _mm256_add_ps(_mm256_add_ps(terms, _mm256_mul_ps(_mm256_broadcast_ss(r + 2), zs)), _mm256_broadcast_ss(r + 3));
+    return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f.m_Columns[c]));
 }
 
 // mask ? a : b, bit by bit.
@@ -194,26 +214,53 @@ __attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, 
     return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
 }
 
+// The straight path's answer for a box with a corner behind the near plane
+// (or without a usable projection): the general cut's depth and rectangle.
+__attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDepthBuffer& depth, __m128 boxMin,
+                                                               __m128 boxMax)
+{
+    const QueryFrustum& f = depth.m_Frustum;
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, _mm_sub_ps(boxMin, _mm_load_ps(f.m_Margin)));
+    _mm_store_ps(hi, _mm_add_ps(boxMax, _mm_load_ps(f.m_Margin)));
+    const float d = NearestBoxDepth(f, lo, hi);
+    if (d == 0.0f)
+        return kBoundsVisible;
+    PixelRect r = BoxPixelRect(f, lo, hi, kObjectRectBias);
+    r = PixelRect{ClampToScreen(r.x0), ClampToScreen(r.y0), ClampToScreen(r.x1), ClampToScreen(r.y1)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+        return kBoundsHidden;
+    return RectReachesAvx(depth.m_Samples, r.x0, r.y0, r.x1, r.y1, d) ? kBoundsVisible : kBoundsHidden;
+}
+
 // TestBounds for a frustum Setup made with no extra planes, in one straight
 // path on AVX: the six planes in one register, the eight corners projected
-// in one and divided by two divisions, the rectangle and the nearest depth
-// from the same registers, the samples read inline. Each lane takes the
+// by terms, turned to one register per clip component and divided by two
+// divisions, the rectangle and the nearest depth from the same registers,
+// a small rectangle's samples read inline. Each lane takes the
 // general form's operations in its order (no fused multiply-add: the
 // target adds none), so every sum, quotient and pixel is the same; only the
 // order in which the lanes' minima and maxima are folded differs, which
 // changes nothing, as no lane is then a NaN (a zero's sign is lost in the
 // pixel offset, and an infinite bound clamps as the largest float did).
 __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer& depth, float minX, float minY,
-                                                  float minZ, float maxX, float maxY, float maxZ)
+                                                     float minZ, float maxX, float maxY, float maxZ)
 {
     const QueryFrustum& f = depth.m_Frustum;
     // The box grown by the margin (lane 3: 1 and 1, the margin's w being 0),
-    // made from the arguments' registers.
-    const __m128 e = _mm_load_ps(f.m_Margin);
-    const __m128 low = _mm_sub_ps(_mm_setr_ps(minX, minY, minZ, 1.0f), e);
-    const __m128 high = _mm_add_ps(_mm_setr_ps(maxX, maxY, maxZ, 1.0f), e);
-    const int outside = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(f.m_BoundsMin)),
-                                                  _mm_cmpgt_ps(low, _mm_load_ps(f.m_BoundsMax))));
+    // made from the arguments' registers. Without a margin the box is used
+    // as it is: adding 0 changes at most a zero's sign, which no test or
+    // quotient here sees (every divisor is above 0, and the general cut is
+    // given the grown box).
+    const __m128 box0 = _mm_setr_ps(minX, minY, minZ, 1.0f), box1 = _mm_setr_ps(maxX, maxY, maxZ, 1.0f);
+    __m128 low = box0, high = box1;
+    if (f.m_HasMargin != 0)
+    {
+        low = _mm_sub_ps(box0, _mm_load_ps(f.m_Margin));
+        high = _mm_add_ps(box1, _mm_load_ps(f.m_Margin));
+    }
+    const int outside = _mm_movemask_ps(
+        _mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(f.m_BoundsMin)), _mm_cmpgt_ps(low, _mm_load_ps(f.m_BoundsMax))));
     // Lane k: plane k's (x + y) + (z + w) at the box's corner farthest along
     // it (lanes 6 and 7 hold no plane and give 0).
     const __m256 lows = _mm256_set_m128(low, low), highs = _mm256_set_m128(high, high);
@@ -221,12 +268,12 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     const __m256 mx = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[0]));
     const __m256 my = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[1]));
     const __m256 mz = _mm256_loadu_ps(reinterpret_cast<const float*>(f.m_GroupMasks[2]));
-    const __m256 sx = _mm256_mul_ps(
-        Select(mx, _mm256_permute_ps(highs, 0x00), _mm256_permute_ps(lows, 0x00)), _mm256_loadu_ps(p[0]));
-    const __m256 sy = _mm256_mul_ps(
-        Select(my, _mm256_permute_ps(highs, 0x55), _mm256_permute_ps(lows, 0x55)), _mm256_loadu_ps(p[1]));
-    const __m256 sz = _mm256_mul_ps(
-        Select(mz, _mm256_permute_ps(highs, 0xAA), _mm256_permute_ps(lows, 0xAA)), _mm256_loadu_ps(p[2]));
+    const __m256 sx =
+        _mm256_mul_ps(Select(mx, _mm256_permute_ps(highs, 0x00), _mm256_permute_ps(lows, 0x00)), _mm256_loadu_ps(p[0]));
+    const __m256 sy =
+        _mm256_mul_ps(Select(my, _mm256_permute_ps(highs, 0x55), _mm256_permute_ps(lows, 0x55)), _mm256_loadu_ps(p[1]));
+    const __m256 sz =
+        _mm256_mul_ps(Select(mz, _mm256_permute_ps(highs, 0xAA), _mm256_permute_ps(lows, 0xAA)), _mm256_loadu_ps(p[2]));
     const __m256 sums = _mm256_add_ps(_mm256_add_ps(sx, sy), _mm256_add_ps(sz, _mm256_loadu_ps(p[3])));
     // Below 0 on some plane rejects; a NaN never does.
     const int beyond = _mm256_movemask_ps(_mm256_cmp_ps(sums, _mm256_setzero_ps(), _CMP_LT_OQ));
@@ -235,68 +282,68 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
     if (depth.m_Samples == nullptr)
         return kBoundsVisible;
 
-    // Corner k (bit 0 maximum x, bit 1 maximum y, bit 2 maximum z) in lane k.
-    const __m128 xy = _mm_unpacklo_ps(low, high); // low x, high x, low y, high y
-    const __m128 xs4 = _mm_movelh_ps(xy, xy), ys4 = _mm_unpackhi_ps(xy, xy);
-    const __m256 xs = _mm256_set_m128(xs4, xs4), ys = _mm256_set_m128(ys4, ys4);
-    const __m256 zs = _mm256_set_m128(_mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2)),
-                                      _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2)));
-    const __m256 cx = ClipRow(f.m_Rows[0], xs, ys, zs), cy = ClipRow(f.m_Rows[1], xs, ys, zs);
-    const __m256 cz = ClipRow(f.m_Rows[2], xs, ys, zs), cw = ClipRow(f.m_Rows[3], xs, ys, zs);
+    // The corners through the clip rows by terms: each axis's values times
+    // the matrix column in one register (x: the four rows at the low value,
+    // then at the high one; y and z: one register for each value, in both
+    // halves), the terms summed in ToClip's order, ((x + y) + z) + w, per
+    // corner. Corner k (bit 0 maximum x, bit 1 maximum y, bit 2 maximum z)
+    // comes out as clip (x, y, z, w) in half k & 1 of register k >> 1.
+    const __m256 column1 = ColumnPair(f, 1), column2 = ColumnPair(f, 2), offset = ColumnPair(f, 3);
+    const __m256 termX = _mm256_mul_ps(ColumnPair(f, 0), _mm256_permute_ps(_mm256_set_m128(high, low), 0x00));
+    const __m256 yLow = _mm256_mul_ps(column1, _mm256_permute_ps(lows, 0x55));
+    const __m256 yHigh = _mm256_mul_ps(column1, _mm256_permute_ps(highs, 0x55));
+    const __m256 zLow = _mm256_mul_ps(column2, _mm256_permute_ps(lows, 0xAA));
+    const __m256 zHigh = _mm256_mul_ps(column2, _mm256_permute_ps(highs, 0xAA));
+    const __m256 xLowY = _mm256_add_ps(termX, yLow), xHighY = _mm256_add_ps(termX, yHigh);
+    const __m256 c01 = _mm256_add_ps(_mm256_add_ps(xLowY, zLow), offset);
+    const __m256 c23 = _mm256_add_ps(_mm256_add_ps(xHighY, zLow), offset);
+    const __m256 c45 = _mm256_add_ps(_mm256_add_ps(xLowY, zHigh), offset);
+    const __m256 c67 = _mm256_add_ps(_mm256_add_ps(xHighY, zHigh), offset);
+    // Turned to one register per clip component: corner k in lane
+    // 4 (k & 1) + (k >> 1).
+    const __m256 xy0 = _mm256_unpacklo_ps(c01, c23), zw0 = _mm256_unpackhi_ps(c01, c23);
+    const __m256 xy1 = _mm256_unpacklo_ps(c45, c67), zw1 = _mm256_unpackhi_ps(c45, c67);
+    const __m256 cx = _mm256_shuffle_ps(xy0, xy1, 0x44), cy = _mm256_shuffle_ps(xy0, xy1, 0xEE);
+    const __m256 cz = _mm256_shuffle_ps(zw0, zw1, 0x44), cw = _mm256_shuffle_ps(zw0, zw1, 0xEE);
     const __m256 nx = _mm256_div_ps(cx, cw), ny = _mm256_div_ps(cy, cw);
     // Every corner in front of the near plane with a usable w, and numbers
     // on both axes; otherwise the general cut answers.
-    const __m256 ok = _mm256_and_ps(
-        _mm256_and_ps(_mm256_cmp_ps(cz, _mm256_setzero_ps(), _CMP_GE_OQ),
-                      _mm256_cmp_ps(cw, _mm256_set1_ps(kMinimumClipW), _CMP_GT_OQ)),
-        _mm256_cmp_ps(nx, ny, _CMP_ORD_Q));
-    float d;
-    PixelRect r;
-    if (_mm256_movemask_ps(ok) == 0xFF)
-    {
-        // The nearest corner's z and w taken from their lanes in registers
-        // (a store and a load of one lane would wait for the whole store).
-        const uint32_t k = f.m_NearestCorner;
-        const __m128i lane = _mm_set1_epi32(int32_t(k & 3));
-        const __m128 faceZ = (k & 4) != 0 ? _mm256_extractf128_ps(cz, 1) : _mm256_castps256_ps128(cz);
-        const __m128 faceW = (k & 4) != 0 ? _mm256_extractf128_ps(cw, 1) : _mm256_castps256_ps128(cw);
-        const float z = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane));
-        d = z > 0.0f ? z / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane)) : 0.0f;
-        if (d == 0.0f)
-            return kBoundsVisible; // reaching the near plane: seen wherever it lands
-        // (min x, min y, max x, max y) over the eight lanes.
-        const __m128 nx0 = _mm256_castps256_ps128(nx), nx1 = _mm256_extractf128_ps(nx, 1);
-        const __m128 ny0 = _mm256_castps256_ps128(ny), ny1 = _mm256_extractf128_ps(ny, 1);
-        const __m128 lowX = _mm_min_ps(nx0, nx1), lowY = _mm_min_ps(ny0, ny1);
-        const __m128 highX = _mm_max_ps(nx0, nx1), highY = _mm_max_ps(ny0, ny1);
-        const __m128 lows2 = _mm_min_ps(_mm_unpacklo_ps(lowX, lowY), _mm_unpackhi_ps(lowX, lowY));
-        const __m128 highs2 = _mm_max_ps(_mm_unpacklo_ps(highX, highY), _mm_unpackhi_ps(highX, highY));
-        const __m128 a = _mm_movelh_ps(lows2, highs2), b = _mm_movehl_ps(highs2, lows2);
-        const __m128 bounds = _mm_blend_ps(_mm_min_ps(a, b), _mm_max_ps(a, b), 0xC);
-        // PixelRectFromNdc's rule with the objects' offsets, clamped to the
-        // split rectangle in floats.
-        __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f));
-        pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(f.m_SplitMin)), _mm_load_ps(f.m_SplitMax));
-        // Then to the screen, also in floats: truncating a float in
-        // [0, 128] gives what clamping its truncation would.
-        pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_setzero_ps()), _mm_set1_ps(float(kScreenSize)));
-        const __m128i ints = _mm_cvttps_epi32(pixels);
-        r = PixelRect{_mm_cvtsi128_si32(ints), _mm_extract_epi32(ints, 1), _mm_extract_epi32(ints, 2),
-                      _mm_extract_epi32(ints, 3)};
-    }
-    else
-    {
-        alignas(16) float lo[4], hi[4];
-        _mm_store_ps(lo, low);
-        _mm_store_ps(hi, high);
-        d = NearestBoxDepth(f, lo, hi);
-        if (d == 0.0f)
-            return kBoundsVisible;
-        r = BoxPixelRect(f, lo, hi, kObjectRectBias);
-        r = PixelRect{ClampToScreen(r.x0), ClampToScreen(r.y0), ClampToScreen(r.x1), ClampToScreen(r.y1)};
-    }
-    const int32_t x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
-    if (x0 >= x1 || y0 >= y1)
+    const __m256 ok = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(cz, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                                  _mm256_cmp_ps(cw, _mm256_set1_ps(kMinimumClipW), _CMP_GT_OQ)),
+                                    _mm256_cmp_ps(nx, ny, _CMP_ORD_Q));
+    if (_mm256_movemask_ps(ok) != 0xFF)
+        return TestBoundsCut(depth, box0, box1);
+    // The nearest corner's z and w taken from their lanes in registers
+    // (a store and a load of one lane would wait for the whole store).
+    const uint32_t k = f.m_NearestCorner;
+    const __m128i lane = _mm_set1_epi32(int32_t(k >> 1));
+    const __m128 faceZ = (k & 1) != 0 ? _mm256_extractf128_ps(cz, 1) : _mm256_castps256_ps128(cz);
+    const __m128 faceW = (k & 1) != 0 ? _mm256_extractf128_ps(cw, 1) : _mm256_castps256_ps128(cw);
+    // Every corner's z is at least 0 and its w above 0 here, so z / w is
+    // the nearest depth, 0 when z is (of either sign).
+    const float d = _mm_cvtss_f32(_mm_permutevar_ps(faceZ, lane)) / _mm_cvtss_f32(_mm_permutevar_ps(faceW, lane));
+    if (d == 0.0f)
+        return kBoundsVisible; // reaching the near plane: seen wherever it lands
+    // (min x, min y, max x, max y) over the eight lanes: the lanes' pairs
+    // folded, then the candidates for the minima beside those for the
+    // maxima, folded twice more.
+    const __m256 xy = _mm256_unpacklo_ps(nx, ny), xyFar = _mm256_unpackhi_ps(nx, ny);
+    const __m256 least = _mm256_min_ps(xy, xyFar), most = _mm256_max_ps(xy, xyFar);
+    const __m256 first = _mm256_shuffle_ps(least, most, 0x44), second = _mm256_shuffle_ps(least, most, 0xEE);
+    const __m256 halves = _mm256_blend_ps(_mm256_min_ps(first, second), _mm256_max_ps(first, second), 0xCC);
+    const __m128 low4 = _mm256_castps256_ps128(halves), high4 = _mm256_extractf128_ps(halves, 1);
+    const __m128 bounds = _mm_blend_ps(_mm_min_ps(low4, high4), _mm_max_ps(low4, high4), 0xC);
+    // PixelRectFromNdc's rule with the objects' offsets, clamped to the
+    // split rectangle in floats.
+    __m128 pixels = _mm_add_ps(_mm_mul_ps(bounds, _mm_set1_ps(64.0f)), _mm_setr_ps(64.0f, 64.0f, 65.0f, 65.0f));
+    // A split Setup made lies on the screen, so this clamps to the screen
+    // as well: truncating a float in [0, 128] gives what clamping its
+    // truncation would.
+    pixels = _mm_min_ps(_mm_max_ps(pixels, _mm_load_ps(f.m_SplitMin)), _mm_load_ps(f.m_SplitMax));
+    const __m128i ints = _mm_cvttps_epi32(pixels);
+    const int32_t x0 = _mm_cvtsi128_si32(ints), y0 = _mm_extract_epi32(ints, 1), x1 = _mm_extract_epi32(ints, 2),
+                  y1 = _mm_extract_epi32(ints, 3);
+    if (((x1 - x0 - 1) | (y1 - y0 - 1)) < 0) // empty
         return kBoundsHidden;
     return RectReachesAvx(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
 }
@@ -321,8 +368,8 @@ __attribute__((noinline)) int32_t TestBoundsMasked(const OcclusionDepthBuffer& d
 }
 } // namespace
 
-int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY,
-                             float maxZ, int32_t flags)
+int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float minZ, float maxX, float maxY, float maxZ,
+                             int32_t flags)
 {
     const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
     const QueryFrustum& f = depth.m_Frustum;
