@@ -112,14 +112,21 @@ KAVIO_SKIN_STEP __m128 TransformBonePoint(const Palette& p, size_t bone, const u
     return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
 }
 
-// Two one-bone points, both vertices' halves added by one instruction.
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
-                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+// Two one-bone points side by side, both vertices' halves added by one
+// instruction.
+using BonePoints = __m256;
+
+KAVIO_SKIN_STEP BonePoints TransformBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
+                                                  size_t sourceStride)
 {
     const __m256 a = BonePointHalves(p, first, source);
     const __m256 b = BonePointHalves(p, second, source + sourceStride);
-    const __m256 points = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+    return _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void StoreBonePointPair(BonePoints points, uint8_t* destination, size_t destinationStride)
+{
     StoreLastThreeLanes<Packed>(destination, _mm256_castps256_ps128(points));
     StoreLastThreeLanes<Packed>(destination + destinationStride, _mm256_extractf128_ps(points, 1));
 }
@@ -272,10 +279,15 @@ KAVIO_SKIN_STEP void StoreScaledPair(const PairPointsNormals& v, QuadInverse inv
 
 // Two consecutive PNT vertices as a pair, normals and tangents each
 // transformed for both at once and their four lengths taken by one
-// reciprocal square root; the SSE2 steps' arithmetic. Each vertex's stores
-// in order, the tangent's carrying the source w: bytes 0-40 exactly.
-KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
-                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+// reciprocal square root; the SSE2 steps' arithmetic. The tangents carry the
+// source w.
+struct PositionNormalTangentPair
+{
+    __m256 points, normals, tangents;
+};
+
+KAVIO_SKIN_STEP PositionNormalTangentPair TransformPositionNormalTangentPair(const Blended& first, const Blended& second,
+                                                                            const uint8_t* source, size_t sourceStride)
 {
     const Pair b = PairOf(first, second);
     const uint8_t* next = source + sourceStride;
@@ -286,15 +298,21 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const B
     const __m256 normals = PairDirections(b, n);
     const __m256 tangents = PairDirections(b, tangentsIn);
     const __m256 inverse = InverseLengthsOfPairs(normals, tangents);
-    const __m256 unitNormals = _mm256_mul_ps(normals, SplatHalves<0>(inverse));
-    const __m256 unitTangents = _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88);
-    Store(destination, _mm256_castps256_ps128(points));
-    Store(destination + 12, _mm256_castps256_ps128(unitNormals));
-    Store(destination + 24, _mm256_castps256_ps128(unitTangents));
+    return {points, _mm256_mul_ps(normals, SplatHalves<0>(inverse)),
+            _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88)};
+}
+
+// Each vertex's stores in order: bytes 0-40 exactly.
+KAVIO_SKIN_STEP void StorePositionNormalTangentPair(const PositionNormalTangentPair& v, uint8_t* destination,
+                                                    size_t destinationStride)
+{
+    Store(destination, _mm256_castps256_ps128(v.points));
+    Store(destination + 12, _mm256_castps256_ps128(v.normals));
+    Store(destination + 24, _mm256_castps256_ps128(v.tangents));
     uint8_t* to = destination + destinationStride;
-    Store(to, _mm256_extractf128_ps(points, 1));
-    Store(to + 12, _mm256_extractf128_ps(unitNormals, 1));
-    Store(to + 24, _mm256_extractf128_ps(unitTangents, 1));
+    Store(to, _mm256_extractf128_ps(v.points, 1));
+    Store(to + 12, _mm256_extractf128_ps(v.normals, 1));
+    Store(to + 24, _mm256_extractf128_ps(v.tangents, 1));
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
