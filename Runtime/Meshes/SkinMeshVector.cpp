@@ -136,13 +136,7 @@ KAVIO_SKIN_STEP __m128 TransformNormal(const Columns& b, const uint8_t* source)
     return TransformDirection(b, Load(source + 12));
 }
 
-// A PNT vertex's results, the tangent's w the source's.
-struct PositionNormalTangent
-{
-    __m128 point, normal, tangent;
-};
-
-KAVIO_SKIN_STEP PositionNormalTangent TransformPositionNormalTangent(const Columns& b, const uint8_t* source)
+KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Columns& b, const uint8_t* source, uint8_t* destination)
 {
     const __m128 p = TransformPoint(b, source);
     const __m128 n = TransformNormal(b, source);
@@ -150,22 +144,13 @@ KAVIO_SKIN_STEP PositionNormalTangent TransformPositionNormalTangent(const Colum
     const __m128 t = TransformDirection(b, tangentIn);
     const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(n, t));
     const __m128 xyz = ThreeLanes();
-    return {p, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)),
-            _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz), _mm_andnot_ps(xyz, tangentIn))};
-}
-
-// In order, each store's fourth lane is overwritten by the next: bytes 0-40
-// exactly.
-KAVIO_SKIN_STEP void StorePositionNormalTangent(const PositionNormalTangent& v, uint8_t* destination)
-{
-    Store(destination, v.point);
-    Store(destination + 12, v.normal);
-    Store(destination + 24, v.tangent);
-}
-
-KAVIO_SKIN_STEP void SkinPositionNormalTangent(const Columns& b, const uint8_t* source, uint8_t* destination)
-{
-    StorePositionNormalTangent(TransformPositionNormalTangent(b, source), destination);
+    const __m128 tangent =
+        _mm_or_ps(_mm_and_ps(_mm_mul_ps(t, KAVIO_SPLAT(inverse, 1)), xyz), _mm_andnot_ps(xyz, tangentIn));
+    // In order, each store's fourth lane is overwritten by the next: bytes
+    // 0-40 exactly.
+    Store(destination, p);
+    Store(destination + 12, _mm_mul_ps(n, KAVIO_SPLAT(inverse, 0)));
+    Store(destination + 24, tangent);
 }
 
 // Two consecutive PN vertices, both normals' lengths taken at once (the same
@@ -186,23 +171,17 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Columns& first, const Columns&
     StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(n1, KAVIO_SPLAT(inverse, 1)));
 }
 
-struct PositionNormalTangentPair
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
 {
-    PositionNormalTangent first, second;
-};
-
-KAVIO_SKIN_STEP PositionNormalTangentPair TransformPositionNormalTangentPair(const Columns& first, const Columns& second,
-                                                                            const uint8_t* source, size_t sourceStride)
-{
-    return {TransformPositionNormalTangent(first, source), TransformPositionNormalTangent(second, source + sourceStride)};
+    SkinPositionNormalTangent(first, source, destination);
+    SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
 }
 
-KAVIO_SKIN_STEP void StorePositionNormalTangentPair(const PositionNormalTangentPair& v, uint8_t* destination,
-                                                    size_t destinationStride)
-{
-    StorePositionNormalTangent(v.first, destination);
-    StorePositionNormalTangent(v.second, destination + destinationStride);
-}
+// A pending PNT pair takes 6 of the 16 registers, which the next pair's
+// blend and transform need: measured 6% slower, so each pair is stored as
+// soon as it is skinned.
+constexpr bool kDeferPositionNormalTangentStores = false;
 
 // Two consecutive PN vertices transformed, their normals not yet scaled.
 struct PairPointsNormals

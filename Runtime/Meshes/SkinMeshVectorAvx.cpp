@@ -315,6 +315,16 @@ KAVIO_SKIN_STEP void StorePositionNormalTangentPair(const PositionNormalTangentP
     Store(to + 24, _mm256_extractf128_ps(v.tangents, 1));
 }
 
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    StorePositionNormalTangentPair(TransformPositionNormalTangentPair(first, second, source, sourceStride), destination,
+                                   destinationStride);
+}
+
+// A pending PNT pair takes 3 registers.
+constexpr bool kDeferPositionNormalTangentStores = true;
+
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
 #undef KAVIO_SPLAT
 #undef KAVIO_SKIN_STEP
