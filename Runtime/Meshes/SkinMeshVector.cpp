@@ -27,9 +27,11 @@
 // matrix loads, blend, transform, length) more than by its instruction
 // count, so the loop blends the next vertex's matrix before it transforms
 // the current one, giving the processor two independent chains to overlap,
-// and PN kernels take a four-vertex step's lengths and stores only after
-// the next step is transformed. One-bone positions have no blend to issue
-// ahead: their matrices are read by the multiplies themselves.
+// and PN kernels take a four-vertex step's lengths and stores in among the
+// next step's blends and transforms. One-bone positions have no blend to
+// issue ahead: their matrices are read by the multiplies themselves. Bone
+// columns are loaded through two palette bases (Palette), so that each load
+// addresses its bone without an added pointer.
 // The AVX kernels (SkinMeshVectorAvx.cpp) do the same arithmetic in the same
 // order, with the blend on 8-lane registers; both sets write the same bytes.
 // The steps and the loop they share are written once, in
@@ -56,22 +58,25 @@ namespace
 // SSE2 blends a bone matrix as its four columns.
 using Blended = Columns;
 
-inline void AddWeighted(Columns& out, const float* m, __m128 w)
+KAVIO_SKIN_STEP Columns LoadColumns(const Palette& p, size_t bone)
 {
-    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(w, _mm_load_ps(m)));
-    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(w, _mm_load_ps(m + 4)));
-    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(w, _mm_load_ps(m + 8)));
-    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(w, _mm_load_ps(m + 12)));
+    return {_mm_load_ps(BoneColumn<0>(p, bone)), _mm_load_ps(BoneColumn<1>(p, bone)), _mm_load_ps(BoneColumn<2>(p, bone)),
+            _mm_load_ps(BoneColumn<3>(p, bone))};
+}
+
+KAVIO_SKIN_STEP void AddWeighted(Columns& out, const Palette& p, size_t bone, __m128 w)
+{
+    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(w, _mm_load_ps(BoneColumn<0>(p, bone))));
+    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(w, _mm_load_ps(BoneColumn<1>(p, bone))));
+    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(w, _mm_load_ps(BoneColumn<2>(p, bone))));
+    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(w, _mm_load_ps(BoneColumn<3>(p, bone))));
 }
 
 // Weights first, then the indices (BoneInfluence2, BoneInfluence).
-template <int Bones> KAVIO_SKIN_STEP Columns Blend(const Matrix4x4f* matrices, const uint8_t* influence)
+template <int Bones> KAVIO_SKIN_STEP Columns Blend(const Palette& p, const uint8_t* influence)
 {
     if constexpr (Bones == 1)
-    {
-        const float* m = BoneMatrix(matrices, influence);
-        return {_mm_load_ps(m), _mm_load_ps(m + 4), _mm_load_ps(m + 8), _mm_load_ps(m + 12)};
-    }
+        return LoadColumns(p, BoneOffset(influence));
     else
     {
         const uint8_t* indices = influence + Bones * sizeof(float);
@@ -81,14 +86,14 @@ template <int Bones> KAVIO_SKIN_STEP Columns Blend(const Matrix4x4f* matrices, c
         else
             weights = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(influence)));
         const __m128 w0 = KAVIO_SPLAT(weights, 0);
-        const float* m0 = BoneMatrix(matrices, indices);
-        Columns b{_mm_mul_ps(w0, _mm_load_ps(m0)), _mm_mul_ps(w0, _mm_load_ps(m0 + 4)),
-                  _mm_mul_ps(w0, _mm_load_ps(m0 + 8)), _mm_mul_ps(w0, _mm_load_ps(m0 + 12))};
-        AddWeighted(b, BoneMatrix(matrices, indices + 4), KAVIO_SPLAT(weights, 1));
+        const size_t bone0 = BoneOffset(indices);
+        Columns b{_mm_mul_ps(w0, _mm_load_ps(BoneColumn<0>(p, bone0))), _mm_mul_ps(w0, _mm_load_ps(BoneColumn<1>(p, bone0))),
+                  _mm_mul_ps(w0, _mm_load_ps(BoneColumn<2>(p, bone0))), _mm_mul_ps(w0, _mm_load_ps(BoneColumn<3>(p, bone0)))};
+        AddWeighted(b, p, BoneOffset(indices + 4), KAVIO_SPLAT(weights, 1));
         if constexpr (Bones == 4)
         {
-            AddWeighted(b, BoneMatrix(matrices, indices + 8), KAVIO_SPLAT(weights, 2));
-            AddWeighted(b, BoneMatrix(matrices, indices + 12), KAVIO_SPLAT(weights, 3));
+            AddWeighted(b, p, BoneOffset(indices + 8), KAVIO_SPLAT(weights, 2));
+            AddWeighted(b, p, BoneOffset(indices + 12), KAVIO_SPLAT(weights, 3));
         }
         return b;
     }
@@ -102,17 +107,28 @@ KAVIO_SKIN_STEP __m128 TransformPoint(const Columns& b, const uint8_t* source)
                       _mm_add_ps(_mm_mul_ps(b.c1, KAVIO_SPLAT(p, 1)), b.c3));
 }
 
-KAVIO_SKIN_STEP __m128 TransformBonePoint(const float* m, const uint8_t* source)
+KAVIO_SKIN_STEP __m128 TransformBonePoint(const Palette& p, size_t bone, const uint8_t* source)
 {
-    return TransformPoint(Columns{_mm_load_ps(m), _mm_load_ps(m + 4), _mm_load_ps(m + 8), _mm_load_ps(m + 12)}, source);
+    return TransformPoint(LoadColumns(p, bone), source);
+}
+
+// Two one-bone points.
+struct BonePoints
+{
+    __m128 first, second;
+};
+
+KAVIO_SKIN_STEP BonePoints TransformBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
+                                                  size_t sourceStride)
+{
+    return {TransformBonePoint(p, first, source), TransformBonePoint(p, second, source + sourceStride)};
 }
 
 template <bool Packed>
-KAVIO_SKIN_STEP void SkinBonePointPair(const float* first, const float* second, const uint8_t* source,
-                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+KAVIO_SKIN_STEP void StoreBonePointPair(const BonePoints& points, uint8_t* destination, size_t destinationStride)
 {
-    StoreLastThreeLanes<Packed>(destination, TransformBonePoint(first, source));
-    StoreLastThreeLanes<Packed>(destination + destinationStride, TransformBonePoint(second, source + sourceStride));
+    StoreLastThreeLanes<Packed>(destination, points.first);
+    StoreLastThreeLanes<Packed>(destination + destinationStride, points.second);
 }
 
 KAVIO_SKIN_STEP __m128 TransformNormal(const Columns& b, const uint8_t* source)
@@ -162,36 +178,46 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Columns& first, const C
     SkinPositionNormalTangent(second, source + sourceStride, destination + destinationStride);
 }
 
-// Four consecutive PN vertices transformed, their normals not yet scaled;
-// StoreQuad finishes them as two pairs.
-struct Quad
+// A pending PNT pair takes 6 of the 16 registers, which the next pair's
+// blend and transform need: measured 6% slower, so each pair is stored as
+// soon as it is skinned.
+constexpr bool kDeferPositionNormalTangentStores = false;
+
+// Two consecutive PN vertices transformed, their normals not yet scaled.
+struct PairPointsNormals
 {
-    __m128 points[4], normals[4];
+    __m128 points[2], normals[2];
 };
 
-KAVIO_SKIN_STEP Quad TransformQuad(const Columns& first, const Columns& second, const Columns& third,
-                                   const Columns& fourth, const uint8_t* source, size_t sourceStride)
+KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Columns& first, const Columns& second, const uint8_t* source,
+                                                size_t sourceStride)
 {
-    const uint8_t* s1 = source + sourceStride;
-    const uint8_t* s2 = s1 + sourceStride;
-    const uint8_t* s3 = s2 + sourceStride;
-    return {{TransformPoint(first, source), TransformPoint(second, s1), TransformPoint(third, s2),
-             TransformPoint(fourth, s3)},
-            {TransformNormal(first, source), TransformNormal(second, s1), TransformNormal(third, s2),
-             TransformNormal(fourth, s3)}};
+    const uint8_t* next = source + sourceStride;
+    return {{TransformPoint(first, source), TransformPoint(second, next)},
+            {TransformNormal(first, source), TransformNormal(second, next)}};
 }
 
-template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+// Two pairs' inverse normal lengths, each pair's in lanes 0 and 1 of its own.
+struct QuadInverse
 {
-    for (int k = 0; k < 4; k += 2)
-    {
-        uint8_t* to = destination + size_t(k) * destinationStride;
-        const __m128 inverse = _mm_rsqrt_ps(SquaredLengths(q.normals[k], q.normals[k + 1]));
-        Store(to, q.points[k]);
-        StoreLastThreeLanes<Packed>(to + 12, _mm_mul_ps(q.normals[k], KAVIO_SPLAT(inverse, 0)));
-        Store(to + destinationStride, q.points[k + 1]);
-        StoreLastThreeLanes<Packed>(to + destinationStride + 12, _mm_mul_ps(q.normals[k + 1], KAVIO_SPLAT(inverse, 1)));
-    }
+    __m128 front, back;
+};
+
+KAVIO_SKIN_STEP QuadInverse InverseLengthsOf(const PairPointsNormals& front, const PairPointsNormals& back)
+{
+    return {_mm_rsqrt_ps(SquaredLengths(front.normals[0], front.normals[1])),
+            _mm_rsqrt_ps(SquaredLengths(back.normals[0], back.normals[1]))};
+}
+
+template <bool Packed, int Half>
+KAVIO_SKIN_STEP void StoreScaledPair(const PairPointsNormals& v, const QuadInverse& inverses, uint8_t* destination,
+                                     size_t destinationStride)
+{
+    const __m128 inverse = Half == 0 ? inverses.front : inverses.back;
+    Store(destination, v.points[0]);
+    StoreLastThreeLanes<Packed>(destination + 12, _mm_mul_ps(v.normals[0], KAVIO_SPLAT(inverse, 0)));
+    Store(destination + destinationStride, v.points[1]);
+    StoreLastThreeLanes<Packed>(destination + destinationStride + 12, _mm_mul_ps(v.normals[1], KAVIO_SPLAT(inverse, 1)));
 }
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"

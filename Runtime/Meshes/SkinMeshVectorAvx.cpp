@@ -34,33 +34,44 @@ struct Blended
     __m256 lo, hi;
 };
 
-KAVIO_SKIN_STEP void AddWeighted(Blended& out, const float* m, const float* weight)
+// A bone's columns 0-1 and 2-3.
+KAVIO_SKIN_STEP __m256 LoadColumns01(const Palette& p, size_t bone)
+{
+    return _mm256_load_ps(BoneColumn<0>(p, bone));
+}
+
+KAVIO_SKIN_STEP __m256 LoadColumns23(const Palette& p, size_t bone)
+{
+    return _mm256_load_ps(BoneColumn<2>(p, bone));
+}
+
+KAVIO_SKIN_STEP void AddWeighted(Blended& out, const Palette& p, size_t bone, const float* weight)
 {
     const __m256 w = _mm256_broadcast_ss(weight);
-    out.lo = _mm256_add_ps(out.lo, _mm256_mul_ps(w, _mm256_load_ps(m)));
-    out.hi = _mm256_add_ps(out.hi, _mm256_mul_ps(w, _mm256_load_ps(m + 8)));
+    out.lo = _mm256_add_ps(out.lo, _mm256_mul_ps(w, LoadColumns01(p, bone)));
+    out.hi = _mm256_add_ps(out.hi, _mm256_mul_ps(w, LoadColumns23(p, bone)));
 }
 
 // Weights first, then the indices (BoneInfluence2, BoneInfluence).
-template <int Bones> KAVIO_SKIN_STEP Blended Blend(const Matrix4x4f* matrices, const uint8_t* influence)
+template <int Bones> KAVIO_SKIN_STEP Blended Blend(const Palette& p, const uint8_t* influence)
 {
     if constexpr (Bones == 1)
     {
-        const float* m = BoneMatrix(matrices, influence);
-        return {_mm256_load_ps(m), _mm256_load_ps(m + 8)};
+        const size_t bone = BoneOffset(influence);
+        return {LoadColumns01(p, bone), LoadColumns23(p, bone)};
     }
     else
     {
         const auto* weights = reinterpret_cast<const float*>(influence);
         const uint8_t* indices = influence + Bones * sizeof(float);
         const __m256 w0 = _mm256_broadcast_ss(weights);
-        const float* m0 = BoneMatrix(matrices, indices);
-        Blended b{_mm256_mul_ps(w0, _mm256_load_ps(m0)), _mm256_mul_ps(w0, _mm256_load_ps(m0 + 8))};
-        AddWeighted(b, BoneMatrix(matrices, indices + 4), weights + 1);
+        const size_t bone0 = BoneOffset(indices);
+        Blended b{_mm256_mul_ps(w0, LoadColumns01(p, bone0)), _mm256_mul_ps(w0, LoadColumns23(p, bone0))};
+        AddWeighted(b, p, BoneOffset(indices + 4), weights + 1);
         if constexpr (Bones == 4)
         {
-            AddWeighted(b, BoneMatrix(matrices, indices + 8), weights + 2);
-            AddWeighted(b, BoneMatrix(matrices, indices + 12), weights + 3);
+            AddWeighted(b, p, BoneOffset(indices + 8), weights + 2);
+            AddWeighted(b, p, BoneOffset(indices + 12), weights + 3);
         }
         return b;
     }
@@ -85,29 +96,37 @@ KAVIO_SKIN_STEP __m128 TransformPoint(const Blended& b, const uint8_t* from)
 
 // One bone's point before its halves are added: (c0 x + c2 z | c1 y + c3),
 // the matrix read by the multiplies and z broadcast from memory.
-KAVIO_SKIN_STEP __m256 BonePointHalves(const float* m, const uint8_t* from)
+KAVIO_SKIN_STEP __m256 BonePointHalves(const Palette& palette, size_t bone, const uint8_t* from)
 {
     const __m256 p = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(from));
     const __m256 xy = _mm256_permutevar_ps(p, _mm256_set_epi32(1, 1, 1, 1, 0, 0, 0, 0));
     const __m256 z1 =
         _mm256_blend_ps(_mm256_broadcast_ss(reinterpret_cast<const float*>(from) + 2), _mm256_set1_ps(1.0f), 0xF0);
-    return _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(m), xy), _mm256_mul_ps(_mm256_load_ps(m + 8), z1));
+    return _mm256_add_ps(_mm256_mul_ps(LoadColumns01(palette, bone), xy),
+                         _mm256_mul_ps(LoadColumns23(palette, bone), z1));
 }
 
-KAVIO_SKIN_STEP __m128 TransformBonePoint(const float* m, const uint8_t* from)
+KAVIO_SKIN_STEP __m128 TransformBonePoint(const Palette& p, size_t bone, const uint8_t* from)
 {
-    const __m256 sums = BonePointHalves(m, from);
+    const __m256 sums = BonePointHalves(p, bone, from);
     return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
 }
 
-// Two one-bone points, both vertices' halves added by one instruction.
-template <bool Packed>
-KAVIO_SKIN_STEP void SkinBonePointPair(const float* first, const float* second, const uint8_t* source,
-                                       size_t sourceStride, uint8_t* destination, size_t destinationStride)
+// Two one-bone points side by side, both vertices' halves added by one
+// instruction.
+using BonePoints = __m256;
+
+KAVIO_SKIN_STEP BonePoints TransformBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
+                                                  size_t sourceStride)
 {
-    const __m256 a = BonePointHalves(first, source);
-    const __m256 b = BonePointHalves(second, source + sourceStride);
-    const __m256 points = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+    const __m256 a = BonePointHalves(p, first, source);
+    const __m256 b = BonePointHalves(p, second, source + sourceStride);
+    return _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+}
+
+template <bool Packed>
+KAVIO_SKIN_STEP void StoreBonePointPair(BonePoints points, uint8_t* destination, size_t destinationStride)
+{
     StoreLastThreeLanes<Packed>(destination, _mm256_castps256_ps128(points));
     StoreLastThreeLanes<Packed>(destination + destinationStride, _mm256_extractf128_ps(points, 1));
 }
@@ -241,37 +260,34 @@ KAVIO_SKIN_STEP void SkinPositionNormalPair(const Blended& first, const Blended&
     StorePair<Packed>(v.points, NormalizeHalves(v.normals), destination, destinationStride);
 }
 
-// Four consecutive PN vertices transformed as two pairs, their normals not
-// yet scaled; StoreQuad finishes them, so that the loop can overlap one
-// quad's lengths and stores with the next quad's blends and transforms.
-struct Quad
-{
-    PairPointsNormals front, back;
-};
+// Two pairs' four normal lengths take one reciprocal square root: the
+// front pair's inverses in lane 0 of each half, the back pair's in lane 2.
+using QuadInverse = __m256;
 
-KAVIO_SKIN_STEP Quad TransformQuad(const Blended& first, const Blended& second, const Blended& third,
-                                   const Blended& fourth, const uint8_t* source, size_t sourceStride)
+KAVIO_SKIN_STEP QuadInverse InverseLengthsOf(const PairPointsNormals& front, const PairPointsNormals& back)
 {
-    return {TransformPair(first, second, source, sourceStride),
-            TransformPair(third, fourth, source + 2 * sourceStride, sourceStride)};
+    return InverseLengthsOfPairs(front.normals, back.normals);
 }
 
-// The four normal lengths take one reciprocal square root.
-template <bool Packed> KAVIO_SKIN_STEP void StoreQuad(const Quad& q, uint8_t* destination, size_t destinationStride)
+template <bool Packed, int Half>
+KAVIO_SKIN_STEP void StoreScaledPair(const PairPointsNormals& v, QuadInverse inverse, uint8_t* destination,
+                                     size_t destinationStride)
 {
-    const __m256 inverse = InverseLengthsOfPairs(q.front.normals, q.back.normals);
-    StorePair<Packed>(q.front.points, _mm256_mul_ps(q.front.normals, SplatHalves<0>(inverse)), destination,
+    StorePair<Packed>(v.points, _mm256_mul_ps(v.normals, SplatHalves<2 * Half>(inverse)), destination,
                       destinationStride);
-    StorePair<Packed>(q.back.points, _mm256_mul_ps(q.back.normals, SplatHalves<2>(inverse)),
-                      destination + 2 * destinationStride, destinationStride);
 }
 
 // Two consecutive PNT vertices as a pair, normals and tangents each
 // transformed for both at once and their four lengths taken by one
-// reciprocal square root; the SSE2 steps' arithmetic. Each vertex's stores
-// in order, the tangent's carrying the source w: bytes 0-40 exactly.
-KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
-                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+// reciprocal square root; the SSE2 steps' arithmetic. The tangents carry the
+// source w.
+struct PositionNormalTangentPair
+{
+    __m256 points, normals, tangents;
+};
+
+KAVIO_SKIN_STEP PositionNormalTangentPair TransformPositionNormalTangentPair(const Blended& first, const Blended& second,
+                                                                            const uint8_t* source, size_t sourceStride)
 {
     const Pair b = PairOf(first, second);
     const uint8_t* next = source + sourceStride;
@@ -282,16 +298,32 @@ KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const B
     const __m256 normals = PairDirections(b, n);
     const __m256 tangents = PairDirections(b, tangentsIn);
     const __m256 inverse = InverseLengthsOfPairs(normals, tangents);
-    const __m256 unitNormals = _mm256_mul_ps(normals, SplatHalves<0>(inverse));
-    const __m256 unitTangents = _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88);
-    Store(destination, _mm256_castps256_ps128(points));
-    Store(destination + 12, _mm256_castps256_ps128(unitNormals));
-    Store(destination + 24, _mm256_castps256_ps128(unitTangents));
-    uint8_t* to = destination + destinationStride;
-    Store(to, _mm256_extractf128_ps(points, 1));
-    Store(to + 12, _mm256_extractf128_ps(unitNormals, 1));
-    Store(to + 24, _mm256_extractf128_ps(unitTangents, 1));
+    return {points, _mm256_mul_ps(normals, SplatHalves<0>(inverse)),
+            _mm256_blend_ps(_mm256_mul_ps(tangents, SplatHalves<2>(inverse)), tangentsIn, 0x88)};
 }
+
+// Each vertex's stores in order: bytes 0-40 exactly.
+KAVIO_SKIN_STEP void StorePositionNormalTangentPair(const PositionNormalTangentPair& v, uint8_t* destination,
+                                                    size_t destinationStride)
+{
+    Store(destination, _mm256_castps256_ps128(v.points));
+    Store(destination + 12, _mm256_castps256_ps128(v.normals));
+    Store(destination + 24, _mm256_castps256_ps128(v.tangents));
+    uint8_t* to = destination + destinationStride;
+    Store(to, _mm256_extractf128_ps(v.points, 1));
+    Store(to + 12, _mm256_extractf128_ps(v.normals, 1));
+    Store(to + 24, _mm256_extractf128_ps(v.tangents, 1));
+}
+
+KAVIO_SKIN_STEP void SkinPositionNormalTangentPair(const Blended& first, const Blended& second, const uint8_t* source,
+                                                   size_t sourceStride, uint8_t* destination, size_t destinationStride)
+{
+    StorePositionNormalTangentPair(TransformPositionNormalTangentPair(first, second, source, sourceStride), destination,
+                                   destinationStride);
+}
+
+// A pending PNT pair takes 3 registers.
+constexpr bool kDeferPositionNormalTangentStores = true;
 
 #include "Runtime/Meshes/SkinMeshVectorLoop.inc"
 #undef KAVIO_SPLAT
