@@ -40,6 +40,45 @@ class ProceduralMaterialCore;
 class SubstanceArchive;
 struct LoadProgress;
 
+// The lock of the system's own lists and records. Every hold is a few list
+// moves or field writes and nothing is locked again under the same lock, so
+// it is a flag taken with one exchange and given back with one store: the
+// engine's re-entrant lock paid an owner mark, a depth and a locked release
+// for each of the ten or so holds a job takes. A thread that finds it taken
+// spins briefly, then yields between looks.
+class SubstanceListLock
+{
+public:
+    SubstanceListLock() = default;
+    SubstanceListLock(const SubstanceListLock&) = delete;
+    SubstanceListLock& operator=(const SubstanceListLock&) = delete;
+
+    void Lock()
+    {
+        if (!m_Held.exchange(true, std::memory_order_acquire))
+            return;
+        LockAfterWaiting();
+    }
+    void Unlock() { m_Held.store(false, std::memory_order_release); }
+
+    class AutoLock
+    {
+    public:
+        explicit AutoLock(SubstanceListLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+        ~AutoLock() { m_Lock.Unlock(); }
+        AutoLock(const AutoLock&) = delete;
+        AutoLock& operator=(const AutoLock&) = delete;
+
+    private:
+        SubstanceListLock& m_Lock;
+    };
+
+private:
+    void LockAfterWaiting();
+
+    std::atomic<bool> m_Held{false};
+};
+
 // One request to compute one material. Records are reused (the system keeps
 // destroyed ones for its next requests), so their maps keep their storage.
 struct SubstanceJob
@@ -228,9 +267,9 @@ private:
     // one side took the other side's lines away (false sharing).
     ProceduralKit::Context* m_Context = nullptr;
     // Worker: the job being computed and the queue it came from.
-    alignas(64) Mutex m_QueueLock;
+    alignas(64) SubstanceListLock m_QueueLock;
     SubstanceJobList m_GenerationQueue{1};
-    Mutex m_CurrentJobLock;
+    SubstanceListLock m_CurrentJobLock;
     SubstanceJob* m_CurrentJob = nullptr;
     // The current job's material, set with m_CurrentJob under its lock and
     // read without by IsProcessing.
@@ -238,15 +277,15 @@ private:
     OutputMap m_OutputMap;
     JobScratch m_JobScratch;
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
-    Mutex m_BudgetLock;
+    SubstanceListLock m_BudgetLock;
     // Both: computed jobs handed from the worker to the main thread.
-    alignas(64) Mutex m_IntegrationLock;
+    alignas(64) SubstanceListLock m_IntegrationLock;
     SubstanceJobList m_IntegrationList{2};
     // Main thread (and scripts): kept records and pending changes.
     // Destroyed job records kept for reuse, linked through `next`; the lock
     // is taken last, inside any other, and nothing is taken under it.
     static const int kKeptJobs = 1024;
-    alignas(64) Mutex m_KeptJobLock;
+    alignas(64) SubstanceListLock m_KeptJobLock;
     SubstanceJob* m_KeptJobs = nullptr;
     int m_KeptJobCount = 0;
     // Uploaded output data for the worker to free (under m_KeptJobLock), at
@@ -258,7 +297,7 @@ private:
     // known without the lock.
     std::atomic<size_t> m_UploadedBlockCount{0};
     std::vector<void*> m_MainBlocksToFree;
-    Mutex m_PendingLock;
+    SubstanceListLock m_PendingLock;
     SubstanceJobList m_PendingChanges{0};
     // Rarely written.
     alignas(64) std::atomic<int> m_LoadingGeneration{0};
