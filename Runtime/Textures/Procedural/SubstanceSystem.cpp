@@ -76,19 +76,6 @@ bool SpinForSignal(Semaphore& semaphore, bool handOff)
 }
 } // namespace
 
-void SubstanceListLock::LockAfterWaiting()
-{
-    for (int spin = 1;; ++spin)
-    {
-        if (!m_Held.load(std::memory_order_relaxed) && !m_Held.exchange(true, std::memory_order_acquire))
-            return;
-        if (spin < 256)
-            PlatformCpuRelax();
-        else
-            PlatformYieldThread();
-    }
-}
-
 std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
 {
     return job->material->m_SystemJobCounts[m_Slot];

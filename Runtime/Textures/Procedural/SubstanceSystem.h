@@ -34,50 +34,12 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
+#include "Runtime/Textures/Procedural/SubstanceLocks.h"
 #include "Runtime/Textures/Procedural/SubstanceTypes.h"
 
 class ProceduralMaterialCore;
 class SubstanceArchive;
 struct LoadProgress;
-
-// The lock of the system's own lists and records. Every hold is a few list
-// moves or field writes and nothing is locked again under the same lock, so
-// it is a flag taken with one exchange and given back with one store: the
-// engine's re-entrant lock paid an owner mark, a depth and a locked release
-// for each of the ten or so holds a job takes. A thread that finds it taken
-// spins briefly, then yields between looks.
-class SubstanceListLock
-{
-public:
-    SubstanceListLock() = default;
-    SubstanceListLock(const SubstanceListLock&) = delete;
-    SubstanceListLock& operator=(const SubstanceListLock&) = delete;
-
-    void Lock()
-    {
-        if (!m_Held.exchange(true, std::memory_order_acquire))
-            return;
-        LockAfterWaiting();
-    }
-    void Unlock() { m_Held.store(false, std::memory_order_release); }
-
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(SubstanceListLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        SubstanceListLock& m_Lock;
-    };
-
-private:
-    void LockAfterWaiting();
-
-    std::atomic<bool> m_Held{false};
-};
 
 // One request to compute one material. Records are reused (the system keeps
 // destroyed ones for its next requests), so their maps keep their storage.
