@@ -16,6 +16,20 @@
 // Waits between two looks at a taken lock; look counts from 1.
 void WaitForSubstanceLock(int look);
 
+// Holds either lock for a scope.
+template <class Lock>
+class SubstanceAutoLock
+{
+public:
+    explicit SubstanceAutoLock(Lock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+    ~SubstanceAutoLock() { m_Lock.Unlock(); }
+    SubstanceAutoLock(const SubstanceAutoLock&) = delete;
+    SubstanceAutoLock& operator=(const SubstanceAutoLock&) = delete;
+
+private:
+    Lock& m_Lock;
+};
+
 // The lock of the system's own lists and records: nothing is locked again
 // under the same lock.
 class SubstanceListLock
@@ -33,17 +47,8 @@ public:
     }
     void Unlock() { m_Held.store(false, std::memory_order_release); }
 
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(SubstanceListLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        SubstanceListLock& m_Lock;
-    };
+    // Holds the lock for a scope.
+    typedef SubstanceAutoLock<SubstanceListLock> AutoLock;
 
 private:
     std::atomic<bool> m_Held{false};
@@ -84,17 +89,8 @@ public:
             m_Owner.store(nullptr, std::memory_order_release);
     }
 
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(SubstanceInputMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        SubstanceInputMutex& m_Lock;
-    };
+    // Holds the lock for a scope.
+    typedef SubstanceAutoLock<SubstanceInputMutex> AutoLock;
 
 private:
     // An address unique to each live thread.
