@@ -82,7 +82,7 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         transfer.Transfer(m_Inputs, "m_Inputs");
     }
     transfer.Transfer(m_PrototypeName, "m_PrototypeName");
@@ -139,7 +139,7 @@ Material* ProceduralMaterial::CloneForInstance()
     clone->m_TextureRefs = m_TextureRefs;
     clone->m_AnimationUpdateRate = m_AnimationUpdateRate;
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         clone->m_Inputs = m_Inputs;
     }
     clone->m_LoadingBehavior = m_LoadingBehavior;
@@ -170,14 +170,14 @@ void ProceduralMaterial::RepointTextureProperties(TextureID previous, Texture* t
 
 bool ProceduralMaterial::GetProceduralBoolean(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     const SubstanceInput* input = FindInput(name);
     return input && input->value.scalar[0] > 0.5f;
 }
 
 void ProceduralMaterial::GetProceduralVector(const std::string& name, float out[4])
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     const SubstanceInput* input = FindInput(name);
     for (int i = 0; i < 4; ++i)
         out[i] = input ? input->value.scalar[i] : 0.0f;
@@ -185,7 +185,7 @@ void ProceduralMaterial::GetProceduralVector(const std::string& name, float out[
 
 int ProceduralMaterial::GetProceduralEnum(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     const SubstanceInput* input = FindInput(name);
     if (!input)
         return -1;
@@ -198,7 +198,7 @@ int ProceduralMaterial::GetProceduralEnum(const std::string& name)
 
 Texture2D* ProceduralMaterial::GetProceduralTexture(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     const SubstanceInput* input = FindInput(name);
     if (!input || input->internalType != 5)
         return nullptr;
@@ -214,7 +214,7 @@ void ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 {
     float value;
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         const SubstanceInput* input = FindInput(name);
         if (!input || index < 0 || size_t(index) >= input->enumValues.size())
             return;
@@ -225,7 +225,7 @@ void ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 
 void ProceduralMaterial::SetProceduralTexture(const std::string& name, Texture2D* texture)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     size_t textureInputsBefore = 0;
     SubstanceInput* found = nullptr;
     for (SubstanceInput& input : m_Inputs)
@@ -251,14 +251,14 @@ void ProceduralMaterial::SetProceduralTexture(const std::string& name, Texture2D
 
 bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     const SubstanceInput* input = FindInput(name);
     return input && (input->flags & kSubstanceInputCached);
 }
 
 void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool cached)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     if (SubstanceInput* input = FindInput(name))
         input->flags = cached ? input->flags | kSubstanceInputCached : input->flags & ~uint32_t(kSubstanceInputCached);
 }
@@ -266,7 +266,7 @@ void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool c
 void ProceduralMaterial::ClearCache()
 {
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         for (SubstanceInput& input : m_Inputs)
             input.flags &= ~uint32_t(kSubstanceInputCached);
     }
@@ -310,7 +310,7 @@ ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& na
 
 std::vector<ProceduralPropertyDescription> ProceduralMaterial::GetProceduralPropertyDescriptions()
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     std::vector<ProceduralPropertyDescription> descriptions;
     descriptions.reserve(m_Inputs.size());
     for (const SubstanceInput& input : m_Inputs)

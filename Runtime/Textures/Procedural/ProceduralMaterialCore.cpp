@@ -21,10 +21,16 @@
 
 using namespace ProceduralKit;
 
-Mutex& SubstanceInputLock()
+namespace
 {
-    static Mutex s_Lock;
-    return s_Lock;
+// Constant-initialised: taken by every queued value and job, it costs no
+// first-use check.
+constinit SubstanceInputMutex s_InputLock;
+} // namespace
+
+SubstanceInputMutex& SubstanceInputLock()
+{
+    return s_InputLock;
 }
 
 int SubstanceComponentCount(int internalType)
@@ -75,7 +81,7 @@ void ProceduralMaterialCore::ApplyInput(const std::string& name, const Substance
 {
     bool relink = false;
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         SubstanceInput* input = FindInput(name);
         if (!input)
             return;
@@ -125,20 +131,20 @@ void ProceduralMaterialCore::ApplyInput(const std::string& name, const Substance
 
 bool ProceduralMaterialCore::HasProceduralProperty(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     return FindInput(name) != nullptr;
 }
 
 float ProceduralMaterialCore::GetProceduralFloat(const std::string& name)
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     SubstanceInput* input = FindInput(name);
     return input ? input->value.scalar[0] : 0.0f;
 }
 
 void ProceduralMaterialCore::SetProceduralVector(const std::string& name, const float v[4])
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     if (!FindInput(name))
         return;
     SubstanceValue value;
@@ -177,7 +183,7 @@ void ProceduralMaterialCore::ResetTextures()
             m_TextureRefs[i] = PPtr<ProceduralTexture>(clone);
         }
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         for (SubstanceInput& input : m_Inputs)
             input.flags |= kSubstanceInputMustPush;
     }
@@ -221,7 +227,7 @@ void ProceduralMaterialCore::ResolveTextures(bool threaded)
     // destruction takes the input lock.
     std::vector<PPtr<Texture2D>> sources;
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         for (const SubstanceInput& input : m_Inputs)
             if (input.internalType == 5)
                 sources.push_back(input.value.texture);
@@ -230,7 +236,7 @@ void ProceduralMaterialCore::ResolveTextures(bool threaded)
     for (PPtr<Texture2D>& source : sources)
         resolved.push_back(ResolveReference(source, threaded));
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         size_t image = 0;
         for (SubstanceInput& input : m_Inputs)
         {
@@ -308,7 +314,7 @@ void ProceduralMaterialCore::ReleaseHandle()
             --record->referenceCount;
     }
     m_HandleRecord = nullptr;
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     for (SubstanceInput& input : m_Inputs)
         input.flags |= kSubstanceInputMustPush;
 }
@@ -368,7 +374,7 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
     std::set<uint32_t> cached;
     if (LoadCachedOutputs(cached))
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         for (SubstanceInput& input : m_Inputs)
             input.flags &= ~uint32_t(kSubstanceInputMustPush);
         return true;
@@ -377,7 +383,7 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
 
     // Input pass 0: values.
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         size_t imageIndex = 0;
         for (SubstanceInput& input : m_Inputs)
         {
@@ -456,7 +462,7 @@ bool ProceduralMaterialCore::GenerateOutputs(SubstanceOutputs& outputs)
 
     // Input pass 1: hints.
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         for (SubstanceInput& input : m_Inputs)
         {
             if (SkipsFixed(*this, input))
@@ -580,7 +586,7 @@ void ProceduralMaterialCore::ApplyTextureInput(unsigned inputIndex, ImageRequest
     }
     Texture2D* source = nullptr;
     {
-        Mutex::AutoLock lock(SubstanceInputLock());
+        SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
         source = record.source;
     }
     if (source)

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Textures/Procedural/SubstanceLocks.h"
 #include "Runtime/Textures/Procedural/SubstanceTypes.h"
 
 class SubstanceArchive;
@@ -29,7 +29,7 @@ class Texture;
 struct TextureID;
 
 // One lock for the inputs of every procedural material.
-Mutex& SubstanceInputLock();
+SubstanceInputMutex& SubstanceInputLock();
 
 enum ProceduralMaterialFlags : uint32_t
 {
@@ -120,34 +120,39 @@ public:
     virtual void ResetTextures();
 
     // ---- fields (public: the system, linking, cache and job share them) ----
-    int m_BudgetLevel = 0;
-    int m_CacheSize = 4;
-    PPtr<SubstanceArchive> m_SubstancePackage;
-    SubstanceArchive* m_Package = nullptr;
-    SubstanceHandleRecord* m_HandleRecord = nullptr;
-    std::string m_PrototypeName;
-    int m_Width = 9;
-    int m_Height = 9;
-    bool m_GenerateMipmaps = true;
-    std::vector<PPtr<ProceduralTexture>> m_TextureRefs;
-    std::vector<ProceduralTexture*> m_Textures;
-    std::vector<SubstanceInput> m_Inputs;
-    uint8_t m_Hash[16] = {};
-    std::vector<SubstanceTextureInput> m_TextureInputs;
-    int m_AnimationUpdateRate = 42;
-    float m_LastAnimationTime = 0;
-    // Set by the main thread (scripts, rebuild requests) while the worker
-    // reads and clears bits during a job: each change is one atomic
-    // read-modify-write, so neither thread loses the other's bits.
-    std::atomic<uint32_t> m_Flags{0};
-    int m_LoadingBehavior = kProceduralGenerate;
-    int m_LoadingGeneration = 0;
-    std::string m_NameForTests;
+    // First, side by side, what every queueing on the main thread and every
+    // job on the worker reads or writes, so that each of the thousand
+    // materials a frame may queue brings two cache lines over, not five.
+    //
     // The system's count of this material's jobs in its pending-change list,
     // generation queue and integration list, each changed under that list's
     // lock (SubstanceJobList): whether a material has a job costs no search,
     // and "none" is read without the lock.
     std::atomic<int> m_SystemJobCounts[3]{};
+    // Set by the main thread (scripts, rebuild requests) while the worker
+    // reads and clears bits during a job: each change is one atomic
+    // read-modify-write, so neither thread loses the other's bits.
+    std::atomic<uint32_t> m_Flags{0};
+    int m_LoadingBehavior = kProceduralGenerate;
+    int m_BudgetLevel = 0;
+    int m_CacheSize = 4;
+    SubstanceHandleRecord* m_HandleRecord = nullptr;
+    std::vector<SubstanceInput> m_Inputs;
+    std::vector<ProceduralTexture*> m_Textures;
+
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    SubstanceArchive* m_Package = nullptr;
+    std::string m_PrototypeName;
+    int m_Width = 9;
+    int m_Height = 9;
+    bool m_GenerateMipmaps = true;
+    std::vector<PPtr<ProceduralTexture>> m_TextureRefs;
+    uint8_t m_Hash[16] = {};
+    std::vector<SubstanceTextureInput> m_TextureInputs;
+    int m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0;
+    int m_LoadingGeneration = 0;
+    std::string m_NameForTests;
 
     bool IsBroken() const { return (m_Flags & kProceduralBroken) != 0; }
     bool IsReadable() const { return (m_Flags & kProceduralReadable) != 0; }

@@ -48,7 +48,7 @@ std::string ReadLine(const std::string& text, size_t& position)
 
 std::string ProceduralMaterialCore::GetPresetText()
 {
-    Mutex::AutoLock lock(SubstanceInputLock());
+    SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
     std::string text = "<sbspresets formatversion=\"1.0\" count=\"1\">\n";
     text += " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n";
     for (const SubstanceInput& input : m_Inputs)
@@ -88,7 +88,7 @@ bool ProceduralMaterialCore::ApplyPresetText(const std::string& text)
             continue;
         int internalType = 0;
         {
-            Mutex::AutoLock lock(SubstanceInputLock());
+            SubstanceInputMutex::AutoLock lock(SubstanceInputLock());
             SubstanceInput* input = FindInput(identifier[0]);
             if (!input || input->name == "$normalformat" || input->name == "$outputsize")
                 continue;

@@ -17,10 +17,10 @@
 // While a wait runs, the worker and the waiting thread hand work to each
 // other at every pass (the worker's progress, the wait's next Update): each
 // looks for the other's signal for up to a quarter of a millisecond before
-// it sleeps, and each tries the integration lock for a moment before it
-// sleeps on it. A pass is a few tens of microseconds, and waking a sleeping
-// thread costs both sides a system call and the scheduler's latency, on a
-// loaded machine more than the pass itself. The worker only looks when jobs
+// it sleeps, and neither sleeps on the lists' locks (SubstanceListLock). A
+// pass is a few tens of microseconds, and waking a sleeping thread costs
+// both sides a system call and the scheduler's latency, on a loaded machine
+// more than the pass itself. The worker only looks when jobs
 // are left for its next pass, and looks only briefly when no wait runs.
 
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -74,32 +74,6 @@ bool SpinForSignal(Semaphore& semaphore, bool handOff)
         }
     }
 }
-
-// Holds the integration lock, which each side keeps for a few list moves
-// only: it is tried for a moment before the thread sleeps on it. A worker
-// put to sleep on it at every job the main thread's integration overlapped
-// waited for the holder's wake-up call and the scheduler, many times the
-// hold itself.
-class HandOffLock
-{
-public:
-    explicit HandOffLock(Mutex& mutex) : m_Mutex(mutex)
-    {
-        for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin)
-        {
-            if (m_Mutex.TryLock())
-                return;
-            PlatformCpuRelax();
-        }
-        m_Mutex.Lock();
-    }
-    ~HandOffLock() { m_Mutex.Unlock(); }
-    HandOffLock(const HandOffLock&) = delete;
-    HandOffLock& operator=(const HandOffLock&) = delete;
-
-private:
-    Mutex& m_Mutex;
-};
 } // namespace
 
 std::atomic<int>& SubstanceJobList::Count(const SubstanceJob* job) const
@@ -322,7 +296,7 @@ void SubstanceSystem::FreeOneUploadedBlock()
         return;
     void* block = nullptr;
     {
-        Mutex::AutoLock lock(m_KeptJobLock);
+        SubstanceListLock::AutoLock lock(m_KeptJobLock);
         if (!m_UploadedBlocks.empty())
         {
             block = m_UploadedBlocks.back();
@@ -342,7 +316,7 @@ SubstanceJob* SubstanceSystem::NewJob(ProceduralMaterialCore* material)
 {
     SubstanceJob* job = nullptr;
     {
-        Mutex::AutoLock lock(m_KeptJobLock);
+        SubstanceListLock::AutoLock lock(m_KeptJobLock);
         if ((job = m_KeptJobs))
         {
             m_KeptJobs = job->next;
@@ -368,7 +342,7 @@ void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count, bool han
     if (handOverBlocks)
     {
         // Within the list's storage only: nothing is allocated under the lock.
-        Mutex::AutoLock lock(m_KeptJobLock);
+        SubstanceListLock::AutoLock lock(m_KeptJobLock);
         for (int i = 0; i < count; ++i)
             for (auto& entry : jobs[i]->outputs)
                 if (entry.second.data && m_UploadedBlocks.size() < m_UploadedBlocks.capacity())
@@ -389,7 +363,7 @@ void SubstanceSystem::DestroyJobs(SubstanceJob* const* jobs, int count, bool han
     }
     int kept = 0;
     {
-        Mutex::AutoLock lock(m_KeptJobLock);
+        SubstanceListLock::AutoLock lock(m_KeptJobLock);
         for (; kept < count && m_KeptJobCount < kKeptJobs; ++kept)
         {
             SubstanceJob* job = jobs[kept];
@@ -465,11 +439,11 @@ void SubstanceSystem::ProcessNextJob()
     ProcessLoadingQueue();
     SubstanceJob* job = nullptr;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         if (m_GenerationQueue.empty())
             return;
         job = m_GenerationQueue.front();
-        Mutex::AutoLock current(m_CurrentJobLock);
+        SubstanceListLock::AutoLock current(m_CurrentJobLock);
         m_CurrentJob = job;
         m_CurrentMaterial = job->material;
         m_GenerationQueue.pop_front();
@@ -494,14 +468,14 @@ void SubstanceSystem::ProcessNextJob()
         // NotifyMaterialDestroyed) would follow a destroyed record. It is in
         // the list before it stops being current, so a destroyed material's
         // wait finds it in one place or the other.
-        HandOffLock lock(m_IntegrationLock);
+        SubstanceListLock::AutoLock lock(m_IntegrationLock);
         m_IntegrationList.push_back(job);
-        Mutex::AutoLock current(m_CurrentJobLock);
+        SubstanceListLock::AutoLock current(m_CurrentJobLock);
         m_CurrentJob = nullptr;
         m_CurrentMaterial = nullptr;
         return;
     }
-    Mutex::AutoLock current(m_CurrentJobLock);
+    SubstanceListLock::AutoLock current(m_CurrentJobLock);
     DestroyJob(job);
     m_CurrentJob = nullptr;
     m_CurrentMaterial = nullptr;
@@ -509,7 +483,7 @@ void SubstanceSystem::ProcessNextJob()
 
 ProceduralMaterialCore* SubstanceSystem::GetCurrentJobMaterial()
 {
-    Mutex::AutoLock lock(m_CurrentJobLock);
+    SubstanceListLock::AutoLock lock(m_CurrentJobLock);
     return m_CurrentJob ? m_CurrentJob->material : nullptr;
 }
 
@@ -529,23 +503,23 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
     // there: a list it has none in answers so without the lock.
     if (m_GenerationQueue.Holds(material))
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         if (m_GenerationQueue.Find(material))
             return;
     }
     if (m_PendingChanges.Holds(material))
     {
-        Mutex::AutoLock pending(m_PendingLock);
+        SubstanceListLock::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
         {
-            Mutex::AutoLock lock(m_QueueLock);
+            SubstanceListLock::AutoLock lock(m_QueueLock);
             m_PendingChanges.remove(job);
             m_GenerationQueue.push_back(job);
             return;
         }
     }
     SubstanceJob* job = NewJob(material);
-    Mutex::AutoLock lock(m_QueueLock);
+    SubstanceListLock::AutoLock lock(m_QueueLock);
     m_GenerationQueue.push_back(job);
 }
 
@@ -560,7 +534,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
     }
     if (m_GenerationQueue.Holds(material))
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         if (SubstanceJob* job = m_GenerationQueue.Find(material))
         {
             job->inputValues[name] = value;
@@ -569,7 +543,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
     }
     if (m_PendingChanges.Holds(material))
     {
-        Mutex::AutoLock pending(m_PendingLock);
+        SubstanceListLock::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
         {
             job->inputValues[name] = value;
@@ -589,7 +563,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
     }
     SubstanceJob* job = NewJob(material);
     job->inputValues[name] = value;
-    Mutex::AutoLock pending(m_PendingLock);
+    SubstanceListLock::AutoLock pending(m_PendingLock);
     m_PendingChanges.push_back(job);
 }
 
@@ -599,7 +573,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterialCore* material)
         return;
     SubstanceJob* consumed = nullptr;
     {
-        Mutex::AutoLock pending(m_PendingLock);
+        SubstanceListLock::AutoLock pending(m_PendingLock);
         if ((consumed = m_PendingChanges.Find(material)))
             m_PendingChanges.remove(consumed);
     }
@@ -656,21 +630,21 @@ bool SubstanceSystem::IsLoadingGenerationDone()
                 return false;
     }
     {
-        Mutex::AutoLock lock(m_PendingLock);
+        SubstanceListLock::AutoLock lock(m_PendingLock);
         if (ofGeneration(m_PendingChanges))
             return false;
     }
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         if (ofGeneration(m_GenerationQueue))
             return false;
     }
     {
-        Mutex::AutoLock lock(m_CurrentJobLock);
+        SubstanceListLock::AutoLock lock(m_CurrentJobLock);
         if (m_CurrentJob && m_CurrentJob->material->m_LoadingGeneration == generation)
             return false;
     }
-    Mutex::AutoLock lock(m_IntegrationLock);
+    SubstanceListLock::AutoLock lock(m_IntegrationLock);
     return !ofGeneration(m_IntegrationList);
 }
 
@@ -687,7 +661,7 @@ void SubstanceSystem::Update(bool cancelQueued)
     if (HasPendingWork())
         WakeWorker();
     {
-        Mutex::AutoLock pending(m_PendingLock);
+        SubstanceListLock::AutoLock pending(m_PendingLock);
         m_PendingChanges.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
     if (!m_Waiting.load() && !cancelQueued)
@@ -703,7 +677,7 @@ void SubstanceSystem::Update(bool cancelQueued)
     SubstanceJob* integrated[kIntegratedPerUpdate];
     int count = 0;
     {
-        HandOffLock lock(m_IntegrationLock);
+        SubstanceListLock::AutoLock lock(m_IntegrationLock);
         while (count < kIntegratedPerUpdate && !m_IntegrationList.empty())
         {
             integrated[count++] = m_IntegrationList.front();
@@ -723,7 +697,7 @@ void SubstanceSystem::Update(bool cancelQueued)
         m_PackQueueLength.load() == 0)
     {
         {
-            Mutex::AutoLock lock(m_KeptJobLock);
+            SubstanceListLock::AutoLock lock(m_KeptJobLock);
             m_UploadedBlocks.swap(m_MainBlocksToFree);
             m_UploadedBlockCount.store(0, std::memory_order_relaxed);
         }
@@ -731,7 +705,7 @@ void SubstanceSystem::Update(bool cancelQueued)
     }
     if (cancelQueued)
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         m_GenerationQueue.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
     }
 }
@@ -803,7 +777,7 @@ bool SubstanceSystem::WaitForMaterial(ProceduralMaterialCore* material)
 
 void SubstanceSystem::ClearProcessingQueue()
 {
-    Mutex::AutoLock lock(m_QueueLock);
+    SubstanceListLock::AutoLock lock(m_QueueLock);
     m_GenerationQueue.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
 }
 
@@ -824,7 +798,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
         m_PackQueueLength = m_PackQueue.size();
     }
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         for (auto it = m_GenerationQueue.begin(); it != m_GenerationQueue.end();)
             if ((*it)->material == material)
             {
@@ -835,7 +809,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
                 ++it;
     }
     {
-        Mutex::AutoLock pending(m_PendingLock);
+        SubstanceListLock::AutoLock pending(m_PendingLock);
         for (auto it = m_PendingChanges.begin(); it != m_PendingChanges.end();)
             if ((*it)->material == material)
             {
@@ -848,14 +822,14 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
     while (true)
     {
         {
-            Mutex::AutoLock lock(m_CurrentJobLock);
+            SubstanceListLock::AutoLock lock(m_CurrentJobLock);
             if (!m_CurrentJob || m_CurrentJob->material->m_HandleRecord != material->m_HandleRecord)
                 break;
         }
         Thread::Sleep(0.001);
     }
     {
-        Mutex::AutoLock lock(m_IntegrationLock);
+        SubstanceListLock::AutoLock lock(m_IntegrationLock);
         if (SubstanceJob* job = m_IntegrationList.Find(material))
         {
             m_IntegrationList.remove(job);
@@ -863,7 +837,7 @@ void SubstanceSystem::NotifyMaterialDestroyed(ProceduralMaterialCore* material)
         }
     }
     {
-        Mutex::AutoLock lock(m_BudgetLock);
+        SubstanceListLock::AutoLock lock(m_BudgetLock);
         if (m_BudgetOwner == material)
             m_BudgetOwner = nullptr;
     }
@@ -889,17 +863,17 @@ void SubstanceSystem::NotifyArchiveDestroyed(SubstanceArchive* archive)
             note(material);
     }
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        SubstanceListLock::AutoLock lock(m_QueueLock);
         for (SubstanceJob* job : m_GenerationQueue)
             note(job->material);
     }
     {
-        Mutex::AutoLock lock(m_CurrentJobLock);
+        SubstanceListLock::AutoLock lock(m_CurrentJobLock);
         if (m_CurrentJob)
             note(m_CurrentJob->material);
     }
     {
-        Mutex::AutoLock lock(m_IntegrationLock);
+        SubstanceListLock::AutoLock lock(m_IntegrationLock);
         for (SubstanceJob* job : m_IntegrationList)
             note(job->material);
     }
@@ -932,7 +906,7 @@ void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterialCore* material)
 
 void SubstanceSystem::SetCurrentJobOutputs(const SubstanceOutputs& outputs)
 {
-    Mutex::AutoLock lock(m_CurrentJobLock);
+    SubstanceListLock::AutoLock lock(m_CurrentJobLock);
     if (!m_CurrentJob)
     {
         for (const auto& entry : outputs)
@@ -989,7 +963,7 @@ void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterialCore* material, bool 
 
 void SubstanceSystem::SetBudgetOwner(ProceduralMaterialCore* material)
 {
-    Mutex::AutoLock lock(m_BudgetLock);
+    SubstanceListLock::AutoLock lock(m_BudgetLock);
     if (m_BudgetOwner && m_BudgetOwner->m_HandleRecord != material->m_HandleRecord)
         UpdateMemoryBudget(m_BudgetOwner, false, false);
     m_BudgetOwner = material;

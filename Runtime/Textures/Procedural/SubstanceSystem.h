@@ -34,6 +34,7 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Interfaces/ProceduralMaterialInterface.h"
+#include "Runtime/Textures/Procedural/SubstanceLocks.h"
 #include "Runtime/Textures/Procedural/SubstanceTypes.h"
 
 class ProceduralMaterialCore;
@@ -228,9 +229,9 @@ private:
     // one side took the other side's lines away (false sharing).
     ProceduralKit::Context* m_Context = nullptr;
     // Worker: the job being computed and the queue it came from.
-    alignas(64) Mutex m_QueueLock;
+    alignas(64) SubstanceListLock m_QueueLock;
     SubstanceJobList m_GenerationQueue{1};
-    Mutex m_CurrentJobLock;
+    SubstanceListLock m_CurrentJobLock;
     SubstanceJob* m_CurrentJob = nullptr;
     // The current job's material, set with m_CurrentJob under its lock and
     // read without by IsProcessing.
@@ -238,15 +239,15 @@ private:
     OutputMap m_OutputMap;
     JobScratch m_JobScratch;
     ProceduralMaterialCore* m_BudgetOwner = nullptr;
-    Mutex m_BudgetLock;
+    SubstanceListLock m_BudgetLock;
     // Both: computed jobs handed from the worker to the main thread.
-    alignas(64) Mutex m_IntegrationLock;
+    alignas(64) SubstanceListLock m_IntegrationLock;
     SubstanceJobList m_IntegrationList{2};
     // Main thread (and scripts): kept records and pending changes.
     // Destroyed job records kept for reuse, linked through `next`; the lock
     // is taken last, inside any other, and nothing is taken under it.
     static const int kKeptJobs = 1024;
-    alignas(64) Mutex m_KeptJobLock;
+    alignas(64) SubstanceListLock m_KeptJobLock;
     SubstanceJob* m_KeptJobs = nullptr;
     int m_KeptJobCount = 0;
     // Uploaded output data for the worker to free (under m_KeptJobLock), at
@@ -258,7 +259,7 @@ private:
     // known without the lock.
     std::atomic<size_t> m_UploadedBlockCount{0};
     std::vector<void*> m_MainBlocksToFree;
-    Mutex m_PendingLock;
+    SubstanceListLock m_PendingLock;
     SubstanceJobList m_PendingChanges{0};
     // Rarely written.
     alignas(64) std::atomic<int> m_LoadingGeneration{0};

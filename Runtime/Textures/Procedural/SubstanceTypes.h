@@ -84,21 +84,23 @@ enum SubstanceInputFlags : uint32_t
 
 struct SubstanceInput
 {
+    // First what a queued value's look-up and a job's input passes read and
+    // write, on two cache lines; the stored order is Transfer's, not this.
     std::string name;
-    std::string label;
-    std::string group;
     int type = 1;
-    SubstanceValue value;
     int internalType = 0;
     uint32_t internalIndex = 0;
+    uint32_t flags = kSubstanceInputMustPush;
+    SubstanceValue value;
+    std::set<uint32_t> alteredTexturesUID;
+    float minimum = -3.4028235e38f;
+    float maximum = 3.4028235e38f;
+    std::string label;
+    std::string group;
     uint32_t internalIdentifier = 0;
     uint32_t workingIdentifier = 0; // not stored
     std::vector<std::string> componentLabels;
-    float minimum = -3.4028235e38f;
-    float maximum = 3.4028235e38f;
     float step = 0;
-    uint32_t flags = kSubstanceInputMustPush;
-    std::set<uint32_t> alteredTexturesUID;
     std::vector<SubstanceEnumItem> enumValues;
 
     static const char* GetTypeString() { return "SubstanceInput"; }
