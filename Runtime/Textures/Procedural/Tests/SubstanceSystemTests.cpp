@@ -490,6 +490,45 @@ TEST_F(SubstanceSystemTest, ARegeneratedTextureIsFoundByItsID)
     }
 }
 
+// A job follows its material's textures as they are now: a texture that
+// stops being uploaded is computed again with nothing else changed, and a
+// texture put in another's place is the one generated, also when the one it
+// replaces is destroyed first (its address may be the new one's).
+TEST_F(SubstanceSystemTest, AJobSeesItsTexturesChangeBetweenJobs)
+{
+    TestProceduralMaterial* material = MakeMaterial(MakeArchive());
+    Generate(material);
+    int computed = ProceduralKit::ComputedOutputCount();
+    material->RebuildTextures();
+    System().WaitForMaterial(material);
+    EXPECT_EQ(ProceduralKit::ComputedOutputCount(), computed); // nothing changed
+
+    material->m_Textures[0]->ForgetLastUpload();
+    material->RebuildTextures();
+    System().WaitForMaterial(material);
+    EXPECT_EQ(ProceduralKit::ComputedOutputCount(), computed + 1);
+    EXPECT_TRUE(material->m_Textures[0]->GetLastUploadWidth() != 0);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ProceduralTexture* previous = material->m_Textures[0];
+        ProceduralTexture* replacement = MakeTexture(previous->GetPackageIdentifier());
+        replacement->SetSubstanceUID(previous->GetWorkingIdentifier());
+        replacement->SetSubstanceMaterial(material);
+        material->m_Textures[0] = replacement;
+        material->m_TextureRefs[0] = PPtr<ProceduralTexture>(replacement);
+        if (round == 1)
+            DestroyObjectChecked(previous);
+        size_t uploads = Device().Calls("upload2d").size();
+        material->SetProceduralFloat("$randomseed", float(30 + round));
+        material->RebuildTextures();
+        System().WaitForMaterial(material);
+        EXPECT_TRUE(replacement->HasBeenGenerated());
+        ASSERT_GT(Device().Calls("upload2d").size(), uploads);
+        EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, float(30 + round), 0, 0, 0, 4, 4).g);
+    }
+}
+
 // A job's inputs are applied in name order and a name set twice keeps its
 // last value, as with an ordered map; clearing a reused record leaves none.
 TEST(SubstanceFlatMapTest, KeepsKeyOrderOverwritesAndClears)
