@@ -22,7 +22,8 @@
 void SkinMeshJob(SkinningRecord& record);
 void SkinMesh(SkinningRecord& record);
 
-// The vector family (SSE2, or AVX where the processor has it): false when it
+// The vector family (SSE2, or the widest of AVX and AVX2 + FMA the processor
+// has): false when it
 // cannot skin the record (no SSE2, tangents without normals, a stream other
 // than position at 0, normal at 12 and tangent at 24, or bones per vertex
 // other than 1, 2 or 4 — nothing is written then).
@@ -82,13 +83,17 @@ inline SkinKernelArguments GetSkinKernelArguments(const SkinningRecord& record)
 void RunScalarSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& arguments);
 bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& arguments);
 
-// The vector family's instruction sets. Both write the same bytes; AVX blends
-// the bone matrices on 8-lane registers, chosen at run time where the
-// processor and the system support it, SSE2 stays the fallback.
+// The vector family's instruction sets, the widest one present chosen at run
+// time where the processor and the system support it, SSE2 the fallback.
+// SSE2 and AVX write the same bytes; AVX blends the bone matrices on 8-lane
+// registers. AVX2 + FMA does AVX's steps with fused multiply-adds: its
+// results differ from theirs by a rounding, within the scalar family's
+// tolerances.
 enum SkinVectorInstructions
 {
     kSkinVectorSSE2,
-    kSkinVectorAVX
+    kSkinVectorAVX,
+    kSkinVectorAVX2FMA
 };
 bool HasSkinVectorInstructions(SkinVectorInstructions set);
 // RunVectorSkinKernel with the given set; false (nothing written) when the

@@ -34,9 +34,10 @@
 // addresses its bone without an added pointer.
 // The AVX kernels (SkinMeshVectorAvx.cpp) do the same arithmetic in the same
 // order, with the blend on 8-lane registers; both sets write the same bytes.
-// The steps and the loop they share are written once, in
-// SkinMeshVectorLanes.inc and SkinMeshVectorLoop.inc, and compiled into
-// each set.
+// The AVX2 + FMA kernels beside them fuse each multiply into the add it
+// feeds, and so differ by a rounding. The steps and the loop they share are
+// written once, in SkinMeshVectorLanes.inc, SkinMeshVectorWide.inc and
+// SkinMeshVectorLoop.inc, and compiled into each set.
 
 #include <cstring>
 
@@ -53,6 +54,7 @@ namespace
 {
 
 #define KAVIO_SKIN_TARGET
+#define KAVIO_SKIN_FUSED 0
 #include "Runtime/Meshes/SkinMeshVectorLanes.inc"
 
 // SSE2 blends a bone matrix as its four columns.
@@ -224,6 +226,7 @@ KAVIO_SKIN_STEP void StoreScaledPair(const PairPointsNormals& v, const QuadInver
 #undef KAVIO_SPLAT
 #undef KAVIO_SKIN_STEP
 #undef KAVIO_SKIN_TARGET
+#undef KAVIO_SKIN_FUSED
 
 } // namespace
 } // namespace SkinSSE2
@@ -241,13 +244,19 @@ constexpr int kMaxStackVertexBytes = 240;
 SkinVectorKernel GetKernel(SkinVectorInstructions set, int row, SkinKernelChannels channels, int destinationStride)
 {
     const bool packed = destinationStride == kSkinComponentBytes[channels];
+    if (!HasSkinVectorInstructions(set))
+        return nullptr;
+    if (set == kSkinVectorAVX2FMA)
+        return GetAvx2FmaSkinKernel(row, channels, packed);
     if (set == kSkinVectorAVX)
-        return HasSkinVectorInstructions(kSkinVectorAVX) ? GetAvxSkinKernel(row, channels, packed) : nullptr;
+        return GetAvxSkinKernel(row, channels, packed);
     return SkinSSE2::kKernels[packed][row][channels];
 }
 
 } // namespace
 
+// The processor's feature bits count only where the system saves the wide
+// registers, which __builtin_cpu_supports checks as well.
 bool HasSkinVectorInstructions(SkinVectorInstructions set)
 {
     if (set == kSkinVectorSSE2)
@@ -257,7 +266,13 @@ bool HasSkinVectorInstructions(SkinVectorInstructions set)
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") != 0 && GetAvxSkinKernel(0, kSkinPositions, false) != nullptr;
     }();
-    return s_HasAvx;
+    static const bool s_HasAvx2Fma = []
+    {
+        __builtin_cpu_init();
+        return s_HasAvx && __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0 &&
+               GetAvx2FmaSkinKernel(0, kSkinPositions, false) != nullptr;
+    }();
+    return set == kSkinVectorAVX2FMA ? s_HasAvx2Fma : set == kSkinVectorAVX && s_HasAvx;
 }
 
 bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, SkinKernelChannels channels,
@@ -299,7 +314,9 @@ bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, Ski
 
 bool RunVectorSkinKernel(int bonesPerVertex, SkinKernelChannels channels, const SkinKernelArguments& a)
 {
-    const SkinVectorInstructions set = HasSkinVectorInstructions(kSkinVectorAVX) ? kSkinVectorAVX : kSkinVectorSSE2;
+    const SkinVectorInstructions set = HasSkinVectorInstructions(kSkinVectorAVX2FMA) ? kSkinVectorAVX2FMA
+                                       : HasSkinVectorInstructions(kSkinVectorAVX)    ? kSkinVectorAVX
+                                                                                      : kSkinVectorSSE2;
     return RunVectorSkinKernelWith(set, bonesPerVertex, channels, a);
 }
 

@@ -7,7 +7,7 @@
 // a position, a normal and a two-bone influence, PNT4 a whole record and a
 // four-bone influence (40 + 32 + 40 = 112 bytes a vertex with the write).
 // P1, PN2 and PNT4 run in the vector family (the widest instruction set the
-// processor has, and SSE2 alone), in the scalar family and as a plain Eigen
+// processor has, AVX alone and SSE2 alone), in the scalar family and as a plain Eigen
 // loop over the same data (Eigen::Matrix4f blends, normalized()); the floor
 // is a memcpy of the bytes a kernel reads, influences included. The other
 // six kernels run in both families. Blend-shape deltas: ApplyBlendShapeDeltas
@@ -116,13 +116,27 @@ void Report(benchmark::State& state, int bones, SkinKernelChannels channels)
                             (2 * ComponentBytes(channels) + InfluenceBytes(bones)));
 }
 
-// The vector family in the widest instruction set present (the SSE2 one
-// when sse2 is set).
-void BM_SkinVector(benchmark::State& state, int bones, SkinKernelChannels channels, bool sse2)
+// The vector family in the widest instruction set present.
+void BM_SkinVector(benchmark::State& state, int bones, SkinKernelChannels channels)
 {
     const SkinKernelArguments a = Arguments(Data(), bones, channels);
-    const SkinVectorInstructions set =
-        sse2 || !HasSkinVectorInstructions(kSkinVectorAVX) ? kSkinVectorSSE2 : kSkinVectorAVX;
+    for (auto _ : state)
+    {
+        RunVectorSkinKernel(bones, channels, a);
+        benchmark::ClobberMemory();
+    }
+    Report(state, bones, channels);
+}
+
+// The vector family in one instruction set (skipped where it is absent).
+void BM_SkinVectorWith(benchmark::State& state, SkinVectorInstructions set, int bones, SkinKernelChannels channels)
+{
+    if (!HasSkinVectorInstructions(set))
+    {
+        state.SkipWithError("the processor lacks this instruction set");
+        return;
+    }
+    const SkinKernelArguments a = Arguments(Data(), bones, channels);
     for (auto _ : state)
     {
         RunVectorSkinKernelWith(set, bones, channels, a);
@@ -208,14 +222,16 @@ void BM_SkinCopy(benchmark::State& state)
 }
 
 #define KAVIO_SKIN_BENCH(Bones, Channels, Label)                                                                       \
-    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, false)->Name("Skin" Label "/vector");                     \
-    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, true)->Name("Skin" Label "/vector-sse2");                 \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels)->Name("Skin" Label "/vector");                            \
+    BENCHMARK_CAPTURE(BM_SkinVectorWith, Label, kSkinVectorAVX, Bones, Channels)->Name("Skin" Label "/vector-avx");    \
+    BENCHMARK_CAPTURE(BM_SkinVectorWith, Label, kSkinVectorSSE2, Bones, Channels)->Name("Skin" Label "/vector-sse2");  \
     BENCHMARK_CAPTURE(BM_SkinScalar, Label, Bones, Channels)->Name("Skin" Label "/scalar");                            \
     BENCHMARK(BM_SkinEigen<Bones, Channels>)->Name("Skin" Label "/eigen");                                             \
     BENCHMARK(BM_SkinCopy<Bones, Channels>)->Name("Skin" Label "/memcpy");
 #define KAVIO_SKIN_BENCH_FAMILIES(Bones, Channels, Label)                                                              \
-    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, false)->Name("Skin" Label "/vector");                     \
-    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels, true)->Name("Skin" Label "/vector-sse2");                 \
+    BENCHMARK_CAPTURE(BM_SkinVector, Label, Bones, Channels)->Name("Skin" Label "/vector");                            \
+    BENCHMARK_CAPTURE(BM_SkinVectorWith, Label, kSkinVectorAVX, Bones, Channels)->Name("Skin" Label "/vector-avx");    \
+    BENCHMARK_CAPTURE(BM_SkinVectorWith, Label, kSkinVectorSSE2, Bones, Channels)->Name("Skin" Label "/vector-sse2");  \
     BENCHMARK_CAPTURE(BM_SkinScalar, Label, Bones, Channels)->Name("Skin" Label "/scalar");
 
 KAVIO_SKIN_BENCH(1, kSkinPositions, "P1")

@@ -21,8 +21,24 @@ enum class Family
 {
     VectorSSE2,
     VectorAVX,
+    VectorAVX2FMA,
     Scalar
 };
+
+SkinVectorInstructions VectorSet(Family family)
+{
+    return family == Family::VectorAVX2FMA ? kSkinVectorAVX2FMA
+           : family == Family::VectorAVX   ? kSkinVectorAVX
+                                           : kSkinVectorSSE2;
+}
+
+const char* FamilyName(Family family)
+{
+    return family == Family::VectorSSE2      ? "VectorSSE2"
+           : family == Family::VectorAVX     ? "VectorAVX"
+           : family == Family::VectorAVX2FMA ? "VectorAVX2FMA"
+                                             : "Scalar";
+}
 
 // Bone matrices in the 64-byte aligned storage the kernels load from.
 struct alignas(64) Bones
@@ -42,8 +58,7 @@ void RunKernel(Family family, int bones, SkinKernelChannels channels, const Skin
     if (family == Family::Scalar)
         RunScalarSkinKernel(bones, channels, a);
     else
-        ASSERT_TRUE(RunVectorSkinKernelWith(family == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2, bones,
-                                            channels, a));
+        ASSERT_TRUE(RunVectorSkinKernelWith(VectorSet(family), bones, channels, a));
 }
 
 Vector3f ReadVector3(const std::vector<uint8_t>& bytes, size_t offset)
@@ -63,8 +78,8 @@ class KernelFamilies : public ::testing::TestWithParam<Family>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Family::VectorAVX && !HasSkinVectorInstructions(kSkinVectorAVX))
-            GTEST_SKIP() << "the processor has no AVX";
+        if (GetParam() != Family::Scalar && !HasSkinVectorInstructions(VectorSet(GetParam())))
+            GTEST_SKIP() << "the processor lacks the instruction set of " << FamilyName(GetParam());
     }
 };
 
@@ -178,19 +193,15 @@ TEST_P(KernelFamilies, ThreeBonesPerVertexWriteNothing)
         if (GetParam() == Family::Scalar)
             RunScalarSkinKernel(3, channels, a);
         else
-            EXPECT_FALSE(RunVectorSkinKernelWith(GetParam() == Family::VectorAVX ? kSkinVectorAVX : kSkinVectorSSE2,
-                                                 3, channels, a));
+            EXPECT_FALSE(RunVectorSkinKernelWith(VectorSet(GetParam()), 3, channels, a));
         EXPECT_EQ(destination, untouched);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skinning, KernelFamilies,
-                         ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::Scalar),
-                         [](const auto& info) {
-                             return info.param == Family::VectorSSE2  ? "VectorSSE2"
-                                    : info.param == Family::VectorAVX ? "VectorAVX"
-                                                                      : "Scalar";
-                         });
+                         ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::VectorAVX2FMA,
+                                           Family::Scalar),
+                         [](const auto& info) { return FamilyName(info.param); });
 
 SkinningRecord MakeRecord(const void* source, void* destination, int count, int stride, Matrix4x4f* matrices,
                           const void* influences, int bones)
@@ -240,12 +251,18 @@ TEST(Skinning, TangentsWithoutNormalsWritePositionsOnly)
     }
 }
 
-// The families agree over many random vertices, bones and weights: within
-// 1e-5 (relative to the magnitude) for positions, 5e-4 for normals and
-// tangents (the vector family's reciprocal square root estimate has about 12
-// bits). The vector family's two instruction sets write the same bytes.
-TEST(Skinning, VectorAndScalarFamiliesAgree)
+// Each vector instruction set against the scalar family over many random
+// vertices, bones and weights: within 1e-5 for positions, 5e-4 for normals
+// and tangents (the vector family's reciprocal square root estimate has
+// about 12 bits). AVX writes the SSE2 set's bytes; AVX2 + FMA, whose fused
+// multiply-adds round once less, is held to the tolerances only.
+class VectorSets : public KernelFamilies
 {
+};
+
+TEST_P(VectorSets, AgreeWithTheScalarFamily)
+{
+    const SkinVectorInstructions set = VectorSet(GetParam());
     constexpr int kVertices = 10000, kBones = 8;
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -299,14 +316,14 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
                     std::memcpy(in.data() + size_t(v) * size_t(stride), source.data() + size_t(v) * 40, size_t(stride));
                 std::vector<uint8_t> vec(in.size()), scalar(in.size());
                 const SkinKernelArguments a{in.data(), vec.data(), kVertices, b.m, influences, stride, stride, 12, 24};
-                ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, a));
-                if (HasSkinVectorInstructions(kSkinVectorAVX))
+                ASSERT_TRUE(RunVectorSkinKernelWith(set, bones, channels, a));
+                if (set == kSkinVectorAVX)
                 {
-                    std::vector<uint8_t> avx(in.size());
+                    std::vector<uint8_t> sse2(in.size());
                     SkinKernelArguments w = a;
-                    w.destination = avx.data();
-                    ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorAVX, bones, channels, w));
-                    ASSERT_EQ(avx, vec) << "the AVX kernel writes the SSE2 kernel's bytes";
+                    w.destination = sse2.data();
+                    ASSERT_TRUE(RunVectorSkinKernelWith(kSkinVectorSSE2, bones, channels, w));
+                    ASSERT_EQ(vec, sse2) << "the AVX kernel writes the SSE2 kernel's bytes";
                 }
                 SkinKernelArguments s = a;
                 s.destination = scalar.data();
@@ -323,6 +340,10 @@ TEST(Skinning, VectorAndScalarFamiliesAgree)
                     }
             }
 }
+
+INSTANTIATE_TEST_SUITE_P(Skinning, VectorSets,
+                         ::testing::Values(Family::VectorSSE2, Family::VectorAVX, Family::VectorAVX2FMA),
+                         [](const auto& info) { return FamilyName(info.param); });
 
 TEST(VertexMath, NormalsOfOneTriangle)
 {
