@@ -251,6 +251,26 @@ TEST(Skinning, TangentsWithoutNormalsWritePositionsOnly)
     }
 }
 
+// Such a record asks the kernels for positions only: each family then writes
+// 12 bytes a vertex and keeps the old tangent bytes.
+TEST_P(KernelFamilies, TangentsWithoutNormalsAskForPositionsOnly)
+{
+    Bones b;
+    b.m[0] = Translation(0, 3, 0);
+    const int32_t influences[3] = {0, 0, 0};
+    std::vector<uint8_t> source(3 * 40, 0), destination(3 * 40, 0x77);
+    SkinningRecord r = MakeRecord(source.data(), destination.data(), 3, 40, b.m, influences, 1);
+    r.hasTangents = true;
+    ASSERT_EQ(GetSkinKernelChannels(r), kSkinPositions);
+    RunKernel(GetParam(), 1, GetSkinKernelChannels(r), GetSkinKernelArguments(r));
+    for (int v = 0; v < 3; ++v)
+    {
+        EXPECT_EQ(ReadVector3(destination, size_t(v) * 40), Vector3f(0, 3, 0)) << "vertex " << v;
+        for (size_t k = 12; k < 40; ++k)
+            ASSERT_EQ(destination[size_t(v) * 40 + k], 0x77) << "vertex " << v << " byte " << k;
+    }
+}
+
 // Each vector instruction set against the scalar family over many random
 // vertices, bones and weights: within 1e-5 for positions, 5e-4 for normals
 // and tangents (the vector family's reciprocal square root estimate has
