@@ -6,9 +6,9 @@
 //   register width differs;
 // - AVX2 with FMA: the same steps with every multiply that feeds an add
 //   fused into it (the blend a multiply then fused adds, transforms and
-//   lengths fused sums), fewer and shorter chains than the AVX set's at the
-//   price of one rounding less, so its bytes differ from the others' within
-//   the scalar family's tolerances.
+//   lengths fused sums): fewer operations than the AVX set's, and one
+//   rounding less, so its bytes differ from the others' within the scalar
+//   family's tolerances.
 // Both compile one copy of the shared steps (SkinMeshVectorLanes.inc,
 // SkinMeshVectorWide.inc, SkinMeshVectorLoop.inc) with their own target.
 // Every function here carries its set's target; nothing outside this file is
