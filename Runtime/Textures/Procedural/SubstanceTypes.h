@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -82,25 +83,162 @@ enum SubstanceInputFlags : uint32_t
     kSubstanceInputHasRange = 0x10,
 };
 
-struct SubstanceInput
+// The output identifiers an input alters: a sorted array, each once, whose
+// first few lie in the set itself. Every job walks the set of each input it
+// pushes, and an input nearly always alters one to four outputs, where a
+// tree took a heap node for each identifier and the job a cache line for
+// each node. Stored as a set of unsigned integers.
+class SubstanceIdentifierSet
 {
-    // First what a queued value's look-up and a job's input passes read and
-    // write, on two cache lines; the stored order is Transfer's, not this.
+public:
+    typedef uint32_t value_type;
+    typedef const uint32_t* const_iterator;
+    typedef const_iterator iterator;
+
+    SubstanceIdentifierSet() = default;
+    SubstanceIdentifierSet(std::initializer_list<uint32_t> identifiers) : SubstanceIdentifierSet()
+    {
+        insert(identifiers.begin(), identifiers.end());
+    }
+    SubstanceIdentifierSet(const SubstanceIdentifierSet& other) : SubstanceIdentifierSet() { *this = other; }
+    SubstanceIdentifierSet(SubstanceIdentifierSet&& other) noexcept : SubstanceIdentifierSet() { swap(other); }
+    ~SubstanceIdentifierSet()
+    {
+        if (OnHeap())
+            delete[] m_Data.heap;
+    }
+    SubstanceIdentifierSet& operator=(const SubstanceIdentifierSet& other)
+    {
+        if (this != &other)
+        {
+            clear();
+            Reserve(other.m_Size);
+            std::copy(other.begin(), other.end(), Data());
+            m_Size = other.m_Size;
+        }
+        return *this;
+    }
+    SubstanceIdentifierSet& operator=(SubstanceIdentifierSet&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+
+    const_iterator begin() const { return Data(); }
+    const_iterator end() const { return Data() + m_Size; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    // Keeps the storage.
+    void clear() { m_Size = 0; }
+
+    const_iterator find(uint32_t identifier) const
+    {
+        const_iterator at = std::lower_bound(begin(), end(), identifier);
+        return at != end() && *at == identifier ? at : end();
+    }
+    size_t count(uint32_t identifier) const { return find(identifier) != end() ? 1 : 0; }
+
+    std::pair<const_iterator, bool> insert(uint32_t identifier)
+    {
+        size_t at = size_t(std::lower_bound(begin(), end(), identifier) - begin());
+        if (at != m_Size && Data()[at] == identifier)
+            return {begin() + at, false};
+        Reserve(m_Size + 1);
+        uint32_t* data = Data();
+        std::copy_backward(data + at, data + m_Size, data + m_Size + 1);
+        data[at] = identifier;
+        ++m_Size;
+        return {begin() + at, true};
+    }
+    // As a set's: the position is only a hint (the readers append).
+    const_iterator insert(const_iterator, uint32_t identifier) { return insert(identifier).first; }
+    template <class Iterator>
+    void insert(Iterator first, Iterator last)
+    {
+        for (; first != last; ++first)
+            insert(uint32_t(*first));
+    }
+
+    void swap(SubstanceIdentifierSet& other) noexcept
+    {
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Capacity, other.m_Capacity);
+        std::swap(m_Data, other.m_Data);
+    }
+    bool operator==(const SubstanceIdentifierSet& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+    bool operator!=(const SubstanceIdentifierSet& other) const { return !(*this == other); }
+
+private:
+    static const uint32_t kInline = 4;
+    bool OnHeap() const { return m_Capacity > kInline; }
+    uint32_t* Data() { return OnHeap() ? m_Data.heap : m_Data.identifiers; }
+    const uint32_t* Data() const { return OnHeap() ? m_Data.heap : m_Data.identifiers; }
+    void Reserve(size_t count)
+    {
+        if (count <= m_Capacity)
+            return;
+        uint32_t capacity = std::max<uint32_t>(uint32_t(count), m_Capacity * 2);
+        uint32_t* grown = new uint32_t[capacity];
+        std::copy(begin(), end(), grown);
+        if (OnHeap())
+            delete[] m_Data.heap;
+        m_Data.heap = grown;
+        m_Capacity = capacity;
+    }
+
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = kInline;
+    // The identifiers themselves up to kInline, beyond that the heap's.
+    union Storage
+    {
+        uint32_t identifiers[kInline];
+        uint32_t* heap;
+    };
+    Storage m_Data{};
+};
+
+template <>
+struct SerializeTraits<SubstanceIdentifierSet>
+{
+    static const bool kIsBasic = false;
+    static const size_t kMinimumStoredSize = 4;
+    static const char* GetTypeString() { return "set"; }
+    template <class TransferFunction>
+    static void Transfer(SubstanceIdentifierSet& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleSet(data);
+    }
+};
+
+// Each input starts a cache line, and what the jobs write lies on a line of
+// its own: the main thread finds a queued value's input by its name (first
+// line) while the worker writes the value and flags a job applies (second
+// line). On one line, each write of the worker's took the line from the main
+// thread and each name look-up of the main thread took it back, two
+// hand-overs per material and frame (costly when the two threads' processors
+// share no cache). The stored order is Transfer's, not this.
+struct alignas(64) SubstanceInput
+{
+    // Read by both threads, written only when the input is made or linked.
     std::string name;
     int type = 1;
     int internalType = 0;
     uint32_t internalIndex = 0;
-    uint32_t flags = kSubstanceInputMustPush;
-    SubstanceValue value;
-    std::set<uint32_t> alteredTexturesUID;
+    uint32_t internalIdentifier = 0;
     float minimum = -3.4028235e38f;
     float maximum = 3.4028235e38f;
+    uint32_t workingIdentifier = 0; // not stored
+    // Written by the jobs (values applied, flags cleared) and read by them.
+    alignas(64) uint32_t flags = kSubstanceInputMustPush;
+    SubstanceValue value;
+    SubstanceIdentifierSet alteredTexturesUID;
+    float step = 0;
     std::string label;
     std::string group;
-    uint32_t internalIdentifier = 0;
-    uint32_t workingIdentifier = 0; // not stored
     std::vector<std::string> componentLabels;
-    float step = 0;
     std::vector<SubstanceEnumItem> enumValues;
 
     static const char* GetTypeString() { return "SubstanceInput"; }

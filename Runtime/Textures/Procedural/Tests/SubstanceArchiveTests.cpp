@@ -104,7 +104,7 @@ TEST_F(SubstanceArchiveTest, SubstanceInputStoredFormInBothByteOrders)
         EXPECT_EQ(input.minimum, -1.0f);
         EXPECT_EQ(input.step, 0.5f);
         EXPECT_EQ(input.flags, 0x18u) << "cached cleared, must-push set";
-        EXPECT_EQ(input.alteredTexturesUID, (std::set<uint32_t> {20, 21}));
+        EXPECT_EQ(input.alteredTexturesUID, (SubstanceIdentifierSet {20, 21}));
         ASSERT_EQ(input.enumValues.size(), 1u);
         EXPECT_EQ(input.enumValues[0].text, "three");
         input.flags = 0x14;
@@ -113,6 +113,63 @@ TEST_F(SubstanceArchiveTest, SubstanceInputStoredFormInBothByteOrders)
         else
             EXPECT_EQ(WriteToBytes(input), bytes);
     }
+}
+
+// The altered outputs are a set: stored out of order and with a repeat, more
+// of them than an input usually has, they read back sorted and once through
+// both readers, in both byte orders, are written back in that order, and
+// survive the copies and moves of the material's input list.
+TEST_F(SubstanceArchiveTest, AlteredOutputsReadAsASetOfAnyLength)
+{
+    SubstanceInput prototype;
+    TypeTree tree;
+    BuildTypeTree(prototype, tree);
+    const TypeTree* stored = nullptr;
+    for (const TypeTree& child : tree.m_Children)
+        if (child.m_Name == "alteredTexturesUID")
+            stored = &child;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_Type, "set");
+    auto storedInput = [](bool big, const std::vector<uint32_t>& altered) {
+        Bytes identifiers = U32(uint32_t(altered.size()), big);
+        for (uint32_t identifier : altered)
+            identifiers = Join({identifiers, U32(identifier, big)});
+        return Join({
+            Text("n", big), Text("", big), Text("", big), I32(1, big),       // name, label, group, type
+            Floats({0, 0, 0, 0}, big), I32(0, big), I32(0, big),             // value, its texture
+            I32(0, big), U32(0, big), U32(0, big), U32(0, big),              // internalType, index, identifier, labels
+            F32(0, big), F32(1, big), F32(0, big), U32(0, big),              // minimum, maximum, step, flags
+            identifiers, U32(0, big),                                        // alteredTexturesUID, enumValues
+        });
+    };
+    const std::vector<uint32_t> sorted = {3, 9, 20, 21, 40, 77};
+    for (bool big : {false, true})
+        for (bool safe : {false, true})
+        {
+            const Bytes bytes = storedInput(big, {40, 3, 21, 77, 9, 21, 20});
+            SubstanceInput input;
+            input.alteredTexturesUID.insert(5);
+            const size_t end = safe ? SafeReadFromBytes(bytes, tree, input, big ? UInt32(kTransferSwapEndian) : 0u)
+                               : big ? ReadFromBytes<true>(bytes, input)
+                                     : ReadFromBytes<false>(bytes, input);
+            EXPECT_EQ(end, bytes.size()) << big << safe;
+            EXPECT_EQ(std::vector<uint32_t>(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end()), sorted)
+                << big << safe;
+            EXPECT_EQ(input.alteredTexturesUID.count(21), 1u);
+            EXPECT_EQ(input.alteredTexturesUID.count(22), 0u);
+            input.flags = 0;
+            EXPECT_EQ(big ? WriteToBytesInOrder<true>(input) : WriteToBytes(input), storedInput(big, sorted)) << big << safe;
+
+            std::vector<SubstanceInput> inputs(1, input);
+            inputs.resize(9); // moved as the list grows
+            inputs.push_back(inputs[0]);
+            for (size_t i : {size_t(0), inputs.size() - 1})
+                EXPECT_EQ(inputs[i].alteredTexturesUID, input.alteredTexturesUID) << i;
+            inputs[1] = inputs[0];
+            inputs[0] = inputs[2];
+            EXPECT_TRUE(inputs[0].alteredTexturesUID.empty());
+            EXPECT_EQ(inputs[1].alteredTexturesUID, input.alteredTexturesUID);
+        }
 }
 
 TEST_F(SubstanceArchiveTest, TwoMaterialsOfOnePrototypeShareOneHandleAndTheSecondIsRenamed)
