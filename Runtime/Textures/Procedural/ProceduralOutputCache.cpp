@@ -28,6 +28,25 @@ namespace
 {
 const int kCacheHeaderSize = 16;
 
+// Where in its page a large cached output is read to. The data starts 16
+// bytes into its file, so the system's copy out of the file's pages reads
+// every page from byte 16 on. A destination a little further into its page
+// than that makes the copy's loads share their low 12 address bits with
+// stores the copy has just made, and the processor holds each such load back
+// as if it might read that store: on the machines measured, a 4 MB output
+// took 1.5 ms to read at 8 to 24 bytes past the source (in place of 0.18 ms)
+// and about a fifth longer at up to 200 bytes past it, depending only on where
+// the heap had put the block. A block at the start of a page lies 16 bytes
+// before the source, which no load waits for. Small outputs keep the data's
+// own alignment of 16: their copies are short.
+const uint32_t kPageAlignedReadBytes = 64 * 1024;
+const size_t kPageSize = 4096;
+
+size_t CachedDataAlignment(uint32_t size)
+{
+    return size >= kPageAlignedReadBytes ? kPageSize : 16;
+}
+
 std::string CacheFileName(const ProceduralTexture* texture)
 {
     return Format("%u.cache", texture->GetPackageIdentifier());
@@ -139,7 +158,7 @@ bool ProceduralMaterialCore::ReadCachedOutput(ProceduralTexture* texture, Substa
         return false;
     if (checkOnly)
         return true;
-    void* data = AllocateSubstanceBlock(size, 16);
+    void* data = AllocateSubstanceBlock(size, CachedDataAlignment(size));
     if (!data)
         return false;
     if (!ReadFileRange(path, data, kCacheHeaderSize, int(size)))
