@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Serialize/Bundles/CacheInfo.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
+#include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
 
 namespace
@@ -128,6 +130,28 @@ TEST_F(ProceduralCacheTest, AMissingFileIsComputedAloneAndWrittenAlone)
     EXPECT_EQ(after, kept);
     EXPECT_TRUE(again->m_Textures[0]->HasBeenGenerated());
     EXPECT_TRUE(again->m_Textures[1]->HasBeenGenerated());
+}
+
+// An output of 256 KB, read into a block of its own (large reads take a
+// block of their own alignment), comes back byte for byte with its record.
+TEST_F(ProceduralCacheTest, ALargeOutputReadsBackAsItWasWritten)
+{
+    TestProceduralMaterial* material = CachedMaterial(MakeArchive());
+    ProceduralTexture* texture = material->m_Textures[0];
+    std::vector<uint8_t> pixels(size_t(256) * 256 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7 + (i >> 12));
+    const SubstanceOutputRecord output{pixels.data(), 256, 256, 0, 0, 1, 0};
+    ASSERT_TRUE(material->WriteCachedOutput(texture, output));
+    SubstanceOutputs outputs;
+    ASSERT_TRUE(material->ReadCachedOutput(texture, outputs, false));
+    const SubstanceOutputRecord& read = outputs[texture];
+    EXPECT_EQ(read.width, 256);
+    EXPECT_EQ(read.height, 256);
+    EXPECT_EQ(read.mipCount, 1);
+    ASSERT_NE(read.data, nullptr);
+    EXPECT_EQ(std::memcmp(read.data, pixels.data(), pixels.size()), 0);
+    FreeSubstanceBlock(read.data);
 }
 
 // A file's size is not trusted: a length that is not size + 16, or a size
