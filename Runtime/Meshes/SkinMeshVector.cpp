@@ -41,6 +41,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Threads/ProcessorFeatures.h"
 #include "Runtime/Meshes/MeshRecords.h"
 #include "Runtime/Meshes/SkinMesh.h"
 #include "Runtime/Meshes/SkinMeshVectorKernels.h"
@@ -255,24 +256,16 @@ SkinVectorKernel GetKernel(SkinVectorInstructions set, int row, SkinKernelChanne
 
 } // namespace
 
-// The processor's feature bits count only where the system saves the wide
-// registers, which __builtin_cpu_supports checks as well.
+// The processor's record counts AVX only where the system also saves the
+// wide registers (ProcessorFeatures); a set also needs its kernels built.
 bool HasSkinVectorInstructions(SkinVectorInstructions set)
 {
     if (set == kSkinVectorSSE2)
         return true;
-    static const bool s_HasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0 && GetAvxSkinKernel(0, kSkinPositions, false) != nullptr;
-    }();
-    static const bool s_HasAvx2Fma = []
-    {
-        __builtin_cpu_init();
-        return s_HasAvx && __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0 &&
-               GetAvx2FmaSkinKernel(0, kSkinPositions, false) != nullptr;
-    }();
-    return set == kSkinVectorAVX2FMA ? s_HasAvx2Fma : set == kSkinVectorAVX && s_HasAvx;
+    const ProcessorFeatures& cpu = GetProcessorFeatures();
+    if (set == kSkinVectorAVX2FMA)
+        return cpu.avx2 && cpu.fma && GetAvx2FmaSkinKernel(0, kSkinPositions, false) != nullptr;
+    return set == kSkinVectorAVX && cpu.avx && GetAvxSkinKernel(0, kSkinPositions, false) != nullptr;
 }
 
 bool RunVectorSkinKernelWith(SkinVectorInstructions set, int bonesPerVertex, SkinKernelChannels channels,
