@@ -68,9 +68,10 @@ __attribute__((target("avx"), always_inline)) inline uint32_t TileReachBits(cons
 }
 
 // AnyPixelReaches on AVX for a non-empty rect on the screen, tile by tile:
-// rows of tiles from the top, each from the left.
-__attribute__((target("avx"), noinline)) bool RectReachesLoop(const float* samples, int32_t x0, int32_t y0, int32_t x1,
-                                                              int32_t y1, float d)
+// rows of tiles from the top, each from the left. Answers as the bounds test
+// does (visible or hidden), so that the straight path can end in a jump here.
+__attribute__((target("avx"), noinline)) int32_t RectReachesLoop(const float* samples, int32_t x0, int32_t y0,
+                                                                 int32_t x1, int32_t y1, float d)
 {
     const __m256 depth = _mm256_set1_ps(d);
     const int32_t tx0 = x0 >> 2, ty0 = y0 >> 2, tx1 = (x1 - 1) >> 2, ty1 = (y1 - 1) >> 2;
@@ -83,49 +84,104 @@ __attribute__((target("avx"), noinline)) bool RectReachesLoop(const float* sampl
             rows &= bottom;
         const float* row = samples + 512 * ty;
         if ((TileReachBits(row + 16 * tx0, depth) & left & rows) != 0)
-            return true;
+            return kBoundsVisible;
         for (int32_t tx = tx0 + 1; tx < tx1; ++tx)
             if ((TileReachBits(row + 16 * tx, depth) & rows) != 0)
-                return true;
+                return kBoundsVisible;
         if (tx1 > tx0 && (TileReachBits(row + 16 * tx1, depth) & right & rows) != 0)
-            return true;
+            return kBoundsVisible;
         rows = 0xFFFFu;
     }
-    return false;
+    return kBoundsHidden;
 }
 
-// The same; the usual small rect, within two tiles on each axis, is read
-// as its four tiles (a tile twice where it has fewer) without a loop, and
-// answered without a branch on the samples or on its size.
-__attribute__((target("avx"), always_inline)) inline bool RectReachesAvx(const float* samples, int32_t x0, int32_t y0,
-                                                                         int32_t x1, int32_t y1, float d)
+// A rect within two tiles on each axis is read as four tiles (its first
+// again where an axis has one), their 64 compare lanes packed to bytes in
+// 256-bit registers and taken as one 64-bit word. Within each 128-bit half
+// the packs keep their operands' order, so the bit of tile t (bit 0 the
+// right tile, bit 1 the lower), pixel row r and column c of that tile is:
+constexpr uint32_t PackedReachBit(uint32_t t, uint32_t r, uint32_t c)
+{
+    return 32 * (t >> 1) + 16 * (r & 1) + 8 * (t & 1) + 4 * (r >> 1) + c;
+}
+
+// The bits of the pixels inside the rect, as columns (by tiles across, x0 & 3
+// and (x1 - 1) & 3) and rows (by tiles down, y0 & 3 and (y1 - 1) & 3), each
+// over every pixel of the other axis; with one tile on an axis only the first
+// tile's bits are kept.
+struct PackedRectMasks
+{
+    uint64_t columns[32];
+    uint64_t rows[32];
+};
+
+constexpr PackedRectMasks MakePackedRectMasks()
+{
+    PackedRectMasks m{};
+    for (uint32_t two = 0; two < 2; ++two)
+        for (uint32_t first = 0; first < 4; ++first)
+            for (uint32_t last = 0; last < 4; ++last)
+            {
+                const auto inside = [&](uint32_t tile, uint32_t v)
+                {
+                    if (two == 0)
+                        return tile == 0 && v >= first && v <= last;
+                    return tile == 0 ? v >= first : v <= last;
+                };
+                uint64_t columns = 0, rows = 0;
+                for (uint32_t t = 0; t < 4; ++t)
+                    for (uint32_t r = 0; r < 4; ++r)
+                        for (uint32_t c = 0; c < 4; ++c)
+                        {
+                            const uint64_t bit = uint64_t(1) << PackedReachBit(t, r, c);
+                            columns |= inside(t & 1, c) ? bit : 0;
+                            rows |= inside(t >> 1, r) ? bit : 0;
+                        }
+                m.columns[16 * two + 4 * first + last] = columns;
+                m.rows[16 * two + 4 * first + last] = rows;
+            }
+    return m;
+}
+
+constexpr PackedRectMasks kPackedRectMasks = MakePackedRectMasks();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i PackedTileLanes(const float* tile, __m256 depth)
+{
+    return _mm256_packs_epi32(_mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(tile), depth, _CMP_GE_OQ)),
+                              _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(tile + 8), depth, _CMP_GE_OQ)));
+}
+
+// AnyPixelReaches on AVX2 for a non-empty rect on the screen, as the bounds
+// test answers: the usual small rect without a branch on its samples or its
+// size, a larger one by the tile loop.
+__attribute__((target("avx2"), always_inline)) inline int32_t
+RectReachesAvx2(const float* samples, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d)
 {
     const int32_t tx0 = x0 >> 2, ty0 = y0 >> 2, across = ((x1 - 1) >> 2) - tx0, down = ((y1 - 1) >> 2) - ty0;
     if ((across | down) > 1)
         return RectReachesLoop(samples, x0, y0, x1, y1, d);
     const __m256 depth = _mm256_set1_ps(d);
-    // The edge tiles' pixel masks; a rect within one tile on an axis takes
-    // both edges' masks in both of its (equal) tiles.
-    const uint32_t left = kLeftEdgeMasks[x0 & 3], right = kRightEdgeMasks[x1 & 3];
-    const uint32_t top = kTopEdgeMasks[y0 & 3], bottom = kBottomEdgeMasks[y1 & 3];
-    const uint32_t twoColumns = 0u - uint32_t(across), twoRows = 0u - uint32_t(down);
-    const uint32_t c0 = left & (right | twoColumns), c1 = right & (left | twoColumns);
-    const uint32_t r0 = top & (bottom | twoRows), r1 = bottom & (top | twoRows);
     const float* first = samples + 16 * tx0 + 512 * ty0;
-    const int32_t dx = 16 * across, dy = 512 * down;
-    const uint32_t upper = (TileReachBits(first, depth) & c0) | (TileReachBits(first + dx, depth) & c1);
-    const uint32_t lower = (TileReachBits(first + dy, depth) & c0) | (TileReachBits(first + dy + dx, depth) & c1);
-    return ((upper & r0) | (lower & r1)) != 0;
+    const float* below = first + 512 * down;
+    const __m256i upper =
+        _mm256_packs_epi16(PackedTileLanes(first, depth), PackedTileLanes(first + 16 * across, depth));
+    const __m256i lower =
+        _mm256_packs_epi16(PackedTileLanes(below, depth), PackedTileLanes(below + 16 * across, depth));
+    const uint64_t bits =
+        uint64_t(uint32_t(_mm256_movemask_epi8(upper))) | (uint64_t(uint32_t(_mm256_movemask_epi8(lower))) << 32);
+    const uint64_t inside = kPackedRectMasks.columns[16 * across + 4 * (x0 & 3) + ((x1 - 1) & 3)] &
+                            kPackedRectMasks.rows[16 * down + 4 * (y0 & 3) + ((y1 - 1) & 3)];
+    return (bits & inside) != 0 ? kBoundsVisible : kBoundsHidden;
 }
 
-__attribute__((target("avx"))) bool RectReachesOnAvx(const float* samples, int32_t x0, int32_t y0, int32_t x1,
-                                                     int32_t y1, float d)
+__attribute__((target("avx2"))) bool RectReachesOnAvx2(const float* samples, int32_t x0, int32_t y0, int32_t x1,
+                                                       int32_t y1, float d)
 {
-    return RectReachesAvx(samples, x0, y0, x1, y1, d);
+    return RectReachesAvx2(samples, x0, y0, x1, y1, d) == kBoundsVisible;
 }
 
-// Whether the 8-wide paths may run.
-const bool g_BoundsAvx = HasVisibilityAvx();
+// Whether the AVX2 read and the straight path may run.
+const bool g_BoundsAvx2 = HasVisibilityAvx2();
 } // namespace
 
 bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d) const
@@ -133,8 +189,8 @@ bool OcclusionDepthBuffer::AnyPixelReaches(int32_t x0, int32_t y0, int32_t x1, i
     x0 = ClampToScreen(x0), y0 = ClampToScreen(y0), x1 = ClampToScreen(x1), y1 = ClampToScreen(y1);
     if (x0 >= x1 || y0 >= y1 || m_Samples == nullptr)
         return false;
-    if (g_BoundsAvx)
-        return RectReachesOnAvx(m_Samples, x0, y0, x1, y1, d);
+    if (g_BoundsAvx2)
+        return RectReachesOnAvx2(m_Samples, x0, y0, x1, y1, d);
     // A few pixels are read one by one: fewer steps than masking their tiles.
     if ((x1 - x0) * (y1 - y0) <= kSmallRectPixels)
     {
@@ -211,13 +267,13 @@ __attribute__((target("avx"), always_inline)) inline __m256 ColumnPair(const Que
 // mask ? a : b, bit by bit.
 __attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, __m256 a, __m256 b)
 {
-    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+    return _mm256_blendv_ps(b, a, mask); // the masks' lanes are all ones or all zeros
 }
 
 // The straight path's answer for a box with a corner behind the near plane
 // (or without a usable projection): the general cut's depth and rectangle.
-__attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDepthBuffer& depth, __m128 boxMin,
-                                                               __m128 boxMax)
+__attribute__((target("avx2"), noinline)) int32_t TestBoundsCut(const OcclusionDepthBuffer& depth, __m128 boxMin,
+                                                                __m128 boxMax)
 {
     const QueryFrustum& f = depth.m_Frustum;
     alignas(16) float lo[4], hi[4];
@@ -230,11 +286,11 @@ __attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDe
     r = PixelRect{ClampToScreen(r.x0), ClampToScreen(r.y0), ClampToScreen(r.x1), ClampToScreen(r.y1)};
     if (r.x0 >= r.x1 || r.y0 >= r.y1)
         return kBoundsHidden;
-    return RectReachesAvx(depth.m_Samples, r.x0, r.y0, r.x1, r.y1, d) ? kBoundsVisible : kBoundsHidden;
+    return RectReachesAvx2(depth.m_Samples, r.x0, r.y0, r.x1, r.y1, d);
 }
 
 // TestBounds for a frustum Setup made with no extra planes, in one straight
-// path on AVX: the six planes in one register, the eight corners projected
+// path on AVX2: the six planes in one register, the eight corners projected
 // by terms, turned to one register per clip component and divided by two
 // divisions, the rectangle and the nearest depth from the same registers,
 // a small rectangle's samples read inline. Each lane takes the
@@ -243,8 +299,8 @@ __attribute__((target("avx"), noinline)) int32_t TestBoundsCut(const OcclusionDe
 // order in which the lanes' minima and maxima are folded differs, which
 // changes nothing, as no lane is then a NaN (a zero's sign is lost in the
 // pixel offset, and an infinite bound clamps as the largest float did).
-__attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer& depth, float minX, float minY,
-                                                     float minZ, float maxX, float maxY, float maxZ)
+__attribute__((target("avx2"))) int32_t TestBoundsAvx2(const OcclusionDepthBuffer& depth, float minX, float minY,
+                                                       float minZ, float maxX, float maxY, float maxZ)
 {
     const QueryFrustum& f = depth.m_Frustum;
     // The box grown by the margin (lane 3: 1 and 1, the margin's w being 0),
@@ -345,7 +401,7 @@ __attribute__((target("avx"))) int32_t TestBoundsAvx(const OcclusionDepthBuffer&
                   y1 = _mm_extract_epi32(ints, 3);
     if (((x1 - x0 - 1) | (y1 - y0 - 1)) < 0) // empty
         return kBoundsHidden;
-    return RectReachesAvx(depth.m_Samples, x0, y0, x1, y1, d) ? kBoundsVisible : kBoundsHidden;
+    return RectReachesAvx2(depth.m_Samples, x0, y0, x1, y1, d);
 }
 
 } // namespace
@@ -361,7 +417,7 @@ __attribute__((noinline)) int32_t TestBoundsMasked(const OcclusionDepthBuffer& d
     ScopedExceptionMask masked;
     const float boxMin[3] = {minX, minY, minZ}, boxMax[3] = {maxX, maxY, maxZ};
     int32_t answer = kBoundsHidden;
-    if (straight ? TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ) == kBoundsVisible
+    if (straight ? TestBoundsAvx2(depth, minX, minY, minZ, maxX, maxY, maxZ) == kBoundsVisible
                  : depth.TestBounds(boxMin, boxMax))
         answer = (flags & 1) != 0 && depth.TestBoundsUnoccluded(boxMin, boxMax) ? kBoundsUnoccluded : kBoundsVisible;
     return answer;
@@ -373,10 +429,10 @@ int32_t TestBoundsVisibility(const void* handle, float minX, float minY, float m
 {
     const OcclusionDepthBuffer& depth = *AlignHandle<OcclusionDepthBuffer>(handle, 16);
     const QueryFrustum& f = depth.m_Frustum;
-    const bool straight = g_BoundsAvx && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
+    const bool straight = g_BoundsAvx2 && f.m_GroupedPlanes == 6 && f.m_PlaneCount == 6 && f.m_PlaneList.m_Count == 6;
     // With every exception already masked (as a frame runs) there is no
     // mask to set and restore: the straight path answers alone, called last.
     if (straight && (flags & 1) == 0 && (_mm_getcsr() & kFloatExceptionMasks) == kFloatExceptionMasks)
-        return TestBoundsAvx(depth, minX, minY, minZ, maxX, maxY, maxZ);
+        return TestBoundsAvx2(depth, minX, minY, minZ, maxX, maxY, maxZ);
     return TestBoundsMasked(depth, straight, minX, minY, minZ, maxX, maxY, maxZ, flags);
 }

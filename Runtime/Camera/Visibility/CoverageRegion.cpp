@@ -716,6 +716,15 @@ bool HasVisibilityAvx()
     return avx;
 }
 
+bool HasVisibilityAvx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return HasVisibilityAvx() && __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
 void CoverageRegion::WriteDepth(const CoveragePool& pool, DepthWriter& writer, float d) const
 {
     if (IsEmptyRect() || !HasMasks())

@@ -72,6 +72,10 @@ struct ClipQuad
 // then take 8-wide paths, with the same results as the 4-wide ones.
 bool HasVisibilityAvx();
 
+// Whether AVX2 runs too: the bounds test then reads small rectangles with
+// 256-bit integer packs.
+bool HasVisibilityAvx2();
+
 struct DepthWriter
 {
     float* m_Samples;

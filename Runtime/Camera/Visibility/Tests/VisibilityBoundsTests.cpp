@@ -166,6 +166,29 @@ TEST(VisibilityBounds, RectangleReadsAgreeWithAPixelByPixelReading)
     }
 }
 
+// One reaching sample, put at every pixel in and around every rectangle of
+// up to 9 x 9 pixels at every offset within a tile: the rectangle's read
+// sees it exactly when it lies inside, whichever tiles the rectangle spans.
+TEST(VisibilityBounds, EachPixelInsideARectangleIsReadAndNoneBesideIt)
+{
+    DepthFixture depth(0.25f);
+    const OcclusionDepthBuffer& buffer = depth.Buffer();
+    const float d = 0.5f;
+    for (int32_t x0 = 60; x0 < 64; ++x0)
+        for (int32_t y0 = 60; y0 < 64; ++y0)
+            for (int32_t w = 1; w <= 9; ++w)
+                for (int32_t h = 1; h <= 9; ++h)
+                    for (int32_t y = y0 - 1; y <= y0 + h; ++y)
+                        for (int32_t x = x0 - 1; x <= x0 + w; ++x)
+                        {
+                            depth.Set(uint32_t(x), uint32_t(y), d);
+                            const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+                            ASSERT_EQ(buffer.AnyPixelReaches(x0, y0, x0 + w, y0 + h, d), inside)
+                                << x0 << "," << y0 << " .. " << x0 + w << "," << y0 + h << ": pixel " << x << "," << y;
+                            depth.Set(uint32_t(x), uint32_t(y), 0.25f);
+                        }
+}
+
 // The bounds test against its steps in their general forms (the plane list
 // one plane at a time, the general rectangle and nearest depth) over seeded
 // cameras, margins, splits and boxes (far, near, crossing the near plane,
