@@ -152,8 +152,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PackedTileLanes(co
 }
 
 // AnyPixelReaches on AVX2 for a non-empty rect on the screen, as the bounds
-// test answers: the usual small rect without a branch on its samples or its
-// size, a larger one by the tile loop.
+// test answers: the usual small rect, within two tiles on each axis, with no
+// branch on its samples or on where it lies in its tiles; a larger one by the
+// tile loop.
 __attribute__((target("avx2"), always_inline)) inline int32_t
 RectReachesAvx2(const float* samples, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float d)
 {
@@ -264,10 +265,11 @@ __attribute__((target("avx"), always_inline)) inline __m256 ColumnPair(const Que
     return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f.m_Columns[c]));
 }
 
-// mask ? a : b, bit by bit.
+// mask ? a : b, lane by lane (by each lane's sign bit: the masks' lanes are
+// all ones or all zeros).
 __attribute__((target("avx"), always_inline)) inline __m256 Select(__m256 mask, __m256 a, __m256 b)
 {
-    return _mm256_blendv_ps(b, a, mask); // the masks' lanes are all ones or all zeros
+    return _mm256_blendv_ps(b, a, mask);
 }
 
 // The straight path's answer for a box with a corner behind the near plane
