@@ -319,6 +319,11 @@ __attribute__((target("avx2"))) int32_t TestBoundsAvx2(const OcclusionDepthBuffe
     }
     const int outside = _mm_movemask_ps(
         _mm_or_ps(_mm_cmplt_ps(high, _mm_load_ps(f.m_BoundsMin)), _mm_cmpgt_ps(low, _mm_load_ps(f.m_BoundsMax))));
+    // A box outside the frustum's bounds is answered here, before the planes:
+    // whether a box is rejected follows no pattern a predictor learns, and this
+    // branch is decided a plane test earlier, so a wrong guess costs less.
+    if ((outside & 7) != 0)
+        return kBoundsHidden;
     // Lane k: plane k's (x + y) + (z + w) at the box's corner farthest along
     // it (lanes 6 and 7 hold no plane and give 0).
     const __m256 lows = _mm256_set_m128(low, low), highs = _mm256_set_m128(high, high);
@@ -335,7 +340,7 @@ __attribute__((target("avx2"))) int32_t TestBoundsAvx2(const OcclusionDepthBuffe
     const __m256 sums = _mm256_add_ps(_mm256_add_ps(sx, sy), _mm256_add_ps(sz, _mm256_loadu_ps(p[3])));
     // Below 0 on some plane rejects; a NaN never does.
     const int beyond = _mm256_movemask_ps(_mm256_cmp_ps(sums, _mm256_setzero_ps(), _CMP_LT_OQ));
-    if (((outside & 7) | beyond) != 0)
+    if (beyond != 0)
         return kBoundsHidden;
     if (depth.m_Samples == nullptr)
         return kBoundsVisible;
