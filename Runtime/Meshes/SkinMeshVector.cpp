@@ -121,6 +121,11 @@ struct BonePoints
     __m128 first, second;
 };
 
+// One form for every source stride (the wide sets read adjacent positions
+// their own way).
+constexpr bool kAdjacentBonePointPairs = false;
+
+template <bool Adjacent>
 KAVIO_SKIN_STEP BonePoints TransformBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
                                                   size_t sourceStride)
 {
