@@ -197,6 +197,8 @@ struct PairPointsNormals
     __m128 points[2], normals[2];
 };
 
+// One form however the sources are read (the wide sets' Broadcasts).
+template <bool Broadcasts = false>
 KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Columns& first, const Columns& second, const uint8_t* source,
                                                 size_t sourceStride)
 {
