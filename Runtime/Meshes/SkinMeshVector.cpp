@@ -121,6 +121,11 @@ struct BonePoints
     __m128 first, second;
 };
 
+// One form for every source stride (the wide sets read adjacent positions
+// their own way).
+constexpr bool kAdjacentBonePointPairs = false;
+
+template <bool Adjacent>
 KAVIO_SKIN_STEP BonePoints TransformBonePointPair(const Palette& p, size_t first, size_t second, const uint8_t* source,
                                                   size_t sourceStride)
 {
@@ -192,6 +197,8 @@ struct PairPointsNormals
     __m128 points[2], normals[2];
 };
 
+// One form however the sources are read (the wide sets' Broadcasts).
+template <bool Broadcasts = false>
 KAVIO_SKIN_STEP PairPointsNormals TransformPair(const Columns& first, const Columns& second, const uint8_t* source,
                                                 size_t sourceStride)
 {

@@ -120,7 +120,8 @@ TEST_P(KernelFamilies, OneVertexStaysInsideItsArrays)
 // destination vertex keeps its bytes. Two vertices go through the single
 // steps; five and six through the vector kernels' two-vertex steps too, and
 // each of their endings; nine and ten through their four-vertex steps as
-// well.
+// well. The source is read from 40-byte records and from a stream of only
+// the skinned components (12-byte positions have their own pair step).
 TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
 {
     struct Case
@@ -133,48 +134,51 @@ TEST_P(KernelFamilies, KernelsWriteOnlyTheSkinnedComponents)
     {
         for (int bones : {1, 2, 4})
             for (const int count : {2, 5, 6, 9, 10})
-            {
-                SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones << " vertices "
-                                                << count);
-                Bones b;
-                b.m[0] = Translation(0, 0, 5);
-                b.m[1] = Translation(0, 0, 5);
-                const size_t n = size_t(count);
-                std::vector<int32_t> one(n);
-                std::vector<BoneInfluence2> two(n, BoneInfluence2{{0.5f, 0.5f}, {0, 1}});
-                std::vector<BoneInfluence> four(n);
-                for (size_t v = 0; v < n; ++v)
+                for (const size_t sourceStride : {size_t(40), c.written})
                 {
-                    one[v] = int32_t(v % 2);
-                    four[v].weight[0] = four[v].weight[1] = 0.5f;
-                    four[v].boneIndex[1] = 1;
-                }
-                const void* influences = bones == 1   ? static_cast<const void*>(one.data())
-                                         : bones == 2 ? static_cast<const void*>(two.data())
-                                                      : static_cast<const void*>(four.data());
-                std::vector<uint8_t> source(n * 40), destination(n * 48, 0xCD);
-                for (size_t v = 0; v < n; ++v)
-                    WriteFloats(source, v * 40, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
-                RunKernel(GetParam(), bones, c.channels,
-                          {source.data(), destination.data(), count, b.m, influences, 40, 48, 12, 24});
-                for (size_t v = 0; v < n; ++v)
-                {
-                    EXPECT_EQ(ReadVector3(destination, v * 48), Vector3f(1, 2, 8)) << "vertex " << v;
-                    if (c.written >= 24)
+                    SCOPED_TRACE(testing::Message() << "bytes " << c.written << " bones " << bones << " vertices "
+                                                    << count << " source stride " << sourceStride);
+                    Bones b;
+                    b.m[0] = Translation(0, 0, 5);
+                    b.m[1] = Translation(0, 0, 5);
+                    const size_t n = size_t(count);
+                    std::vector<int32_t> one(n);
+                    std::vector<BoneInfluence2> two(n, BoneInfluence2{{0.5f, 0.5f}, {0, 1}});
+                    std::vector<BoneInfluence> four(n);
+                    for (size_t v = 0; v < n; ++v)
                     {
-                        const Vector3f normal = ReadVector3(destination, v * 48 + 12);
-                        EXPECT_NEAR(normal.y, 1.0f, 5e-4f) << "vertex " << v;
+                        one[v] = int32_t(v % 2);
+                        four[v].weight[0] = four[v].weight[1] = 0.5f;
+                        four[v].boneIndex[1] = 1;
                     }
-                    if (c.written == 40)
+                    const void* influences = bones == 1   ? static_cast<const void*>(one.data())
+                                             : bones == 2 ? static_cast<const void*>(two.data())
+                                                          : static_cast<const void*>(four.data());
+                    std::vector<uint8_t> record(40), source(n * sourceStride), destination(n * 48, 0xCD);
+                    WriteFloats(record, 0, {1, 2, 3, 0, 1, 0, 1, 0, 0, -1});
+                    for (size_t v = 0; v < n; ++v)
+                        std::memcpy(source.data() + v * sourceStride, record.data(), sourceStride);
+                    const int stride = int(sourceStride);
+                    RunKernel(GetParam(), bones, c.channels,
+                              {source.data(), destination.data(), count, b.m, influences, stride, 48, 12, 24});
+                    for (size_t v = 0; v < n; ++v)
                     {
-                        float w;
-                        std::memcpy(&w, destination.data() + v * 48 + 36, 4);
-                        EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                        EXPECT_EQ(ReadVector3(destination, v * 48), Vector3f(1, 2, 8)) << "vertex " << v;
+                        if (c.written >= 24)
+                        {
+                            const Vector3f normal = ReadVector3(destination, v * 48 + 12);
+                            EXPECT_NEAR(normal.y, 1.0f, 5e-4f) << "vertex " << v;
+                        }
+                        if (c.written == 40)
+                        {
+                            float w;
+                            std::memcpy(&w, destination.data() + v * 48 + 36, 4);
+                            EXPECT_EQ(w, -1.0f) << "the tangent's w is copied";
+                        }
+                        for (size_t k = c.written; k < 48; ++k)
+                            ASSERT_EQ(destination[v * 48 + k], 0xCD) << "vertex " << v << " byte " << k;
                     }
-                    for (size_t k = c.written; k < 48; ++k)
-                        ASSERT_EQ(destination[v * 48 + k], 0xCD) << "vertex " << v << " byte " << k;
                 }
-            }
     }
 }
 
