@@ -221,6 +221,9 @@ void InjectFailure(Operation operation, int code, int skip, int times)
 
 void SetCallObserver(CallObserver observer)
 {
+    // Under the failures' lock, so that two threads setting observers leave
+    // the hook bit as the last observer stored needs it.
+    std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Observer.store(observer, std::memory_order_release);
     if (observer)
         s_Hooks.fetch_or(kHookObserver, std::memory_order_release);
