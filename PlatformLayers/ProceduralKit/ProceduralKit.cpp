@@ -90,10 +90,19 @@ std::atomic<bool> s_FailuresArmed{false};
 
 std::atomic<CallObserver> s_Observer{nullptr};
 
-// Counts the call; the injected code when this call must fail, else 0.
-int Enter(Operation operation)
+// Set while an observer is installed (kHookObserver) or failures are armed
+// (kHookFailures): a call made while neither is finds the word zero and
+// returns after its count, with no further load or branch.
+enum : unsigned
 {
-    Add(OwnCounts().calls[operation]);
+    kHookObserver = 1,
+    kHookFailures = 2,
+};
+std::atomic<unsigned> s_Hooks{0};
+
+// Enter's part past the count: the observer, then an armed failure.
+__attribute__((noinline)) int EnterHooked(Operation operation)
+{
     if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
         observer(operation);
     if (!s_FailuresArmed.load(std::memory_order_acquire))
@@ -110,6 +119,20 @@ int Enter(Operation operation)
     if (failure.times > 0)
         --failure.times;
     return failure.code;
+}
+
+// Counts the call; the injected code when this call must fail, else 0.
+// Inlined into every operation: a job of the engine's makes about ten calls,
+// most of which do little besides being counted.
+inline __attribute__((always_inline)) int Enter(Operation operation)
+{
+    ThreadCounts* counts = t_Counts;
+    if (__builtin_expect(counts == nullptr, 0))
+        counts = &OwnCounts();
+    Add(counts->calls[operation]);
+    if (__builtin_expect(s_Hooks.load(std::memory_order_acquire) == 0, 1))
+        return 0;
+    return EnterHooked(operation);
 }
 } // namespace
 
@@ -190,12 +213,22 @@ void InjectFailure(Operation operation, int code, int skip, int times)
     std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Failures[operation] = Failure{code, skip, times};
     if (times != 0)
+    {
         s_FailuresArmed.store(true, std::memory_order_release);
+        s_Hooks.fetch_or(kHookFailures, std::memory_order_release);
+    }
 }
 
 void SetCallObserver(CallObserver observer)
 {
+    // Under the failures' lock, so that two threads setting observers leave
+    // the hook bit as the last observer stored needs it.
+    std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Observer.store(observer, std::memory_order_release);
+    if (observer)
+        s_Hooks.fetch_or(kHookObserver, std::memory_order_release);
+    else
+        s_Hooks.fetch_and(~unsigned(kHookObserver), std::memory_order_release);
 }
 
 void ClearFailures()
@@ -204,6 +237,7 @@ void ClearFailures()
     for (Failure& failure : s_Failures)
         failure = Failure();
     s_FailuresArmed.store(false, std::memory_order_release);
+    s_Hooks.fetch_and(~unsigned(kHookFailures), std::memory_order_release);
 }
 
 // ---- engine ----
@@ -402,8 +436,12 @@ int PushOutputs(Handle* handle, unsigned options, const uint32_t* identifiers, u
         return code;
     if (!handle || (count && !identifiers))
         return kErrorArgument;
+    // An identifier already requested was found when it was pushed (a
+    // handle's graph does not change after HandleInit): the hints a caller
+    // pushes after its requests, the same identifiers, need no look-up.
     for (unsigned i = 0; i < count; ++i)
-        if (!handle->graph.FindOutput(identifiers[i]))
+        if (std::find(handle->requests.begin(), handle->requests.end(), identifiers[i]) == handle->requests.end() &&
+            !handle->graph.FindOutput(identifiers[i]))
             return kErrorUnknownIdentifier;
     if (options == kPushOutputsHint)
         return kOk;

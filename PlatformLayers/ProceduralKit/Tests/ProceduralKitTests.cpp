@@ -285,6 +285,61 @@ TEST_F(ProceduralKitTest, InjectedFailuresAnswerTheirCodeAndAreCounted)
     EXPECT_EQ(LinkerLink(m_Linker, &data, &size), kErrorState); // nothing selected
 }
 
+TEST_F(ProceduralKitTest, OutputHintsAreCheckedWithOrWithoutRequestsAndRequestNothing)
+{
+    uint32_t id = LinkOne(20, kFormatRGBA8, 1);
+    const uint32_t unknown = id + 1000;
+    // Before any request, after one (the same identifier and others), and
+    // after the computation took the requests.
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, &id, 1, 0), 0);
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, &unknown, 1, 0), kErrorUnknownIdentifier);
+    ASSERT_EQ(PushOutputs(m_Handle, kPushOutputsRequest, &id, 1, 0), 0);
+    const uint32_t both[] = {id, unknown};
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, &id, 1, 0), 0);
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, both, 2, 0), kErrorUnknownIdentifier);
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsRequest, both, 2, 0), kErrorUnknownIdentifier);
+    EXPECT_EQ(PushOutputs(m_Handle, 7, &id, 1, 0), kErrorArgument);
+    ASSERT_EQ(Compute(m_Handle, 0), 0);
+    EXPECT_EQ(s_Computed.size(), 1u); // requested once, whatever was hinted
+    OutputRecord record{};
+    ASSERT_EQ(GetOutputData(m_Handle, 2, id, 1, &record), 0);
+    OnFree(record.data);
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, &unknown, 1, 0), kErrorUnknownIdentifier);
+    EXPECT_EQ(PushOutputs(m_Handle, kPushOutputsHint, &id, 1, 0), 0);
+    ASSERT_EQ(Compute(m_Handle, 0), 0);
+    EXPECT_EQ(s_Computed.size(), 1u); // a hint alone computes nothing
+    EXPECT_EQ(CallCount(kOpPushOutputs), 9);
+}
+
+TEST_F(ProceduralKitTest, TheObserverAndInjectedFailuresSeeEveryCallWhileSetAndNoneAfter)
+{
+    static std::vector<int> s_Observed;
+    s_Observed.clear();
+    uint32_t id = LinkOne(20, kFormatRGBA8, 1);
+    SetCallObserver([](Operation operation) { s_Observed.push_back(int(operation)); });
+    EXPECT_EQ(Flush(m_Handle), 0);
+    InjectFailure(kOpFlush, 41, 1, 1);
+    EXPECT_EQ(Flush(m_Handle), 0);
+    EXPECT_EQ(Flush(m_Handle), 41);
+    EXPECT_EQ(Flush(m_Handle), 0);
+    EXPECT_EQ(s_Observed, std::vector<int>(4, int(kOpFlush)));
+    SetCallObserver(nullptr);
+    // The failure armed with no observer, then cleared before its turn.
+    InjectFailure(kOpCompute, 42, 0, -1);
+    EXPECT_EQ(Compute(m_Handle, 0), 42);
+    EXPECT_EQ(Compute(m_Handle, 0), 42);
+    InjectFailure(kOpFlush, 43, 1, 1);
+    ClearFailures();
+    EXPECT_EQ(Compute(m_Handle, 0), 0);
+    EXPECT_EQ(Flush(m_Handle), 0);
+    EXPECT_EQ(Flush(m_Handle), 0);
+    EXPECT_EQ(s_Observed.size(), 4u);
+    OutputRecord record = ComputeOne(id);
+    OnFree(record.data);
+    EXPECT_EQ(CallCount(kOpFlush), 6);
+    EXPECT_EQ(CallCount(kOpCompute), 4);
+}
+
 TEST(ProceduralKitPackage, RejectsMalformedPackages)
 {
     const char* bad[] = {

@@ -129,6 +129,12 @@ public:
     // lock (SubstanceJobList): whether a material has a job costs no search,
     // and "none" is read without the lock.
     std::atomic<int> m_SystemJobCounts[3]{};
+    // 1 while the worker computes a job of this material (written by the
+    // worker only, under the system's current-job lock): IsProcessing asks
+    // this line, which it reads anyway, and not the worker's own, which the
+    // worker writes several times a job (a read of it by the main thread for
+    // every material waited for cost the worker a hand-over of that line).
+    std::atomic<int> m_SystemJobCurrent{0};
     // Set by the main thread (scripts, rebuild requests) while the worker
     // reads and clears bits during a job: each change is one atomic
     // read-modify-write, so neither thread loses the other's bits.

@@ -446,6 +446,9 @@ void SubstanceSystem::ProcessNextJob()
         SubstanceListLock::AutoLock current(m_CurrentJobLock);
         m_CurrentJob = job;
         m_CurrentMaterial = job->material;
+        // Current before it leaves the queue: IsProcessing, reading the
+        // queue's count first, sees one or the other.
+        job->material->m_SystemJobCurrent.store(1, std::memory_order_release);
         m_GenerationQueue.pop_front();
     }
     FreeOneUploadedBlock();
@@ -471,11 +474,13 @@ void SubstanceSystem::ProcessNextJob()
         SubstanceListLock::AutoLock lock(m_IntegrationLock);
         m_IntegrationList.push_back(job);
         SubstanceListLock::AutoLock current(m_CurrentJobLock);
+        material->m_SystemJobCurrent.store(0, std::memory_order_release);
         m_CurrentJob = nullptr;
         m_CurrentMaterial = nullptr;
         return;
     }
     SubstanceListLock::AutoLock current(m_CurrentJobLock);
+    material->m_SystemJobCurrent.store(0, std::memory_order_release);
     DestroyJob(job);
     m_CurrentJob = nullptr;
     m_CurrentMaterial = nullptr;
@@ -609,7 +614,7 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
     }
     if (m_GenerationQueue.Holds(material))
         return true;
-    if (m_CurrentMaterial.load() == material)
+    if (material->m_SystemJobCurrent.load(std::memory_order_acquire) != 0)
         return true;
     return m_IntegrationList.Holds(material);
 }

@@ -213,6 +213,7 @@ TEST_F(SubstanceSystemTest, DestroyingAMaterialMidJobWaitsForTheJob)
     System().Update(false); // wakes the worker
     entered.wait();
     EXPECT_EQ(System().GetCurrentJobMaterial(), material);
+    EXPECT_TRUE(System().IsProcessing(material)); // current, in no list
     std::atomic<bool> destroyed{false};
     std::thread destroyer([&] {
         System().NotifyMaterialDestroyed(material);
