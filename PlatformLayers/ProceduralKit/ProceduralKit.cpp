@@ -42,10 +42,9 @@ std::mutex s_ResetLock;
 int s_ResetCalls[kOperationCount];
 int s_ResetComputed = 0;
 
-ThreadCounts& OwnCounts()
+// A thread's first call: its block, made and linked in.
+__attribute__((noinline)) ThreadCounts& AddThreadCounts()
 {
-    if (ThreadCounts* counts = t_Counts)
-        return *counts;
     // Not the engine's heap: a thread's first call must not show as an
     // allocation of whatever the caller is measuring.
     void* block = std::malloc(sizeof(ThreadCounts));
@@ -59,6 +58,13 @@ ThreadCounts& OwnCounts()
     }
     t_Counts = counts;
     return *counts;
+}
+
+inline ThreadCounts& OwnCounts()
+{
+    if (ThreadCounts* counts = t_Counts; __builtin_expect(counts != nullptr, 1))
+        return *counts;
+    return AddThreadCounts();
 }
 
 void Add(std::atomic<int>& count)
@@ -83,16 +89,13 @@ struct Failure
 };
 std::mutex s_FailureLock;
 Failure s_Failures[kOperationCount];
-// Set (under the lock, then published) once a failure is injected, cleared
-// with the failures: calls made while none is armed skip the lock, which
-// every call of a computation would otherwise take.
-std::atomic<bool> s_FailuresArmed{false};
-
 std::atomic<CallObserver> s_Observer{nullptr};
 
 // Set while an observer is installed (kHookObserver) or failures are armed
-// (kHookFailures): a call made while neither is finds the word zero and
-// returns after its count, with no further load or branch.
+// (kHookFailures, set under the failures' lock once a failure is injected and
+// cleared with the failures): a call made while neither is finds the word
+// zero and returns after its count, with no further load or branch, and
+// takes no lock.
 enum : unsigned
 {
     kHookObserver = 1,
@@ -105,7 +108,7 @@ __attribute__((noinline)) int EnterHooked(Operation operation)
 {
     if (CallObserver observer = s_Observer.load(std::memory_order_acquire))
         observer(operation);
-    if (!s_FailuresArmed.load(std::memory_order_acquire))
+    if ((s_Hooks.load(std::memory_order_acquire) & kHookFailures) == 0)
         return 0;
     std::lock_guard<std::mutex> lock(s_FailureLock);
     Failure& failure = s_Failures[operation];
@@ -126,10 +129,7 @@ __attribute__((noinline)) int EnterHooked(Operation operation)
 // most of which do little besides being counted.
 inline __attribute__((always_inline)) int Enter(Operation operation)
 {
-    ThreadCounts* counts = t_Counts;
-    if (__builtin_expect(counts == nullptr, 0))
-        counts = &OwnCounts();
-    Add(counts->calls[operation]);
+    Add(OwnCounts().calls[operation]);
     if (__builtin_expect(s_Hooks.load(std::memory_order_acquire) == 0, 1))
         return 0;
     return EnterHooked(operation);
@@ -213,10 +213,7 @@ void InjectFailure(Operation operation, int code, int skip, int times)
     std::lock_guard<std::mutex> lock(s_FailureLock);
     s_Failures[operation] = Failure{code, skip, times};
     if (times != 0)
-    {
-        s_FailuresArmed.store(true, std::memory_order_release);
         s_Hooks.fetch_or(kHookFailures, std::memory_order_release);
-    }
 }
 
 void SetCallObserver(CallObserver observer)
@@ -236,7 +233,6 @@ void ClearFailures()
     std::lock_guard<std::mutex> lock(s_FailureLock);
     for (Failure& failure : s_Failures)
         failure = Failure();
-    s_FailuresArmed.store(false, std::memory_order_release);
     s_Hooks.fetch_and(~unsigned(kHookFailures), std::memory_order_release);
 }
 
