@@ -119,14 +119,14 @@ SubstanceJobList::iterator SubstanceJobList::erase(iterator at)
     return iterator(next);
 }
 
-bool SubstanceJobList::Holds(const ProceduralMaterialCore* material) const
+bool SubstanceJobList::Holds(const ProceduralMaterialCore* material, SubstanceJobListSlot slot)
 {
-    return material->m_SystemJobCounts[m_Slot].load(std::memory_order_acquire) != 0;
+    return material->m_SystemJobCounts[slot].load(std::memory_order_acquire) != 0;
 }
 
 SubstanceJob* SubstanceJobList::Find(const ProceduralMaterialCore* material) const
 {
-    if (!Holds(material))
+    if (!Holds(material, m_Slot))
         return nullptr;
     for (SubstanceJob* job = m_Head; job; job = job->next)
         if (job->material == material)
@@ -506,13 +506,13 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterialCore* material)
     }
     // Each list is searched under its lock only when the material has a job
     // there: a list it has none in answers so without the lock.
-    if (m_GenerationQueue.Holds(material))
+    if (SubstanceJobList::Holds(material, kGenerationQueueSlot))
     {
         SubstanceListLock::AutoLock lock(m_QueueLock);
         if (m_GenerationQueue.Find(material))
             return;
     }
-    if (m_PendingChanges.Holds(material))
+    if (SubstanceJobList::Holds(material, kPendingChangesSlot))
     {
         SubstanceListLock::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -537,7 +537,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         material->ApplyInput(name, value);
         return;
     }
-    if (m_GenerationQueue.Holds(material))
+    if (SubstanceJobList::Holds(material, kGenerationQueueSlot))
     {
         SubstanceListLock::AutoLock lock(m_QueueLock);
         if (SubstanceJob* job = m_GenerationQueue.Find(material))
@@ -546,7 +546,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
             return;
         }
     }
-    if (m_PendingChanges.Holds(material))
+    if (SubstanceJobList::Holds(material, kPendingChangesSlot))
     {
         SubstanceListLock::AutoLock pending(m_PendingLock);
         if (SubstanceJob* job = m_PendingChanges.Find(material))
@@ -612,11 +612,11 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterialCore* material)
         if (InPackQueue(m_PackQueue, material))
             return true;
     }
-    if (m_GenerationQueue.Holds(material))
+    if (SubstanceJobList::Holds(material, kGenerationQueueSlot))
         return true;
     if (material->m_SystemJobCurrent.load(std::memory_order_acquire) != 0)
         return true;
-    return m_IntegrationList.Holds(material);
+    return SubstanceJobList::Holds(material, kIntegrationListSlot);
 }
 
 bool SubstanceSystem::IsLoadingGenerationDone()

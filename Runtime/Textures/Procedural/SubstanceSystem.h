@@ -61,6 +61,15 @@ struct SubstanceJob
 // has a job costs no walk while it has none (a walk over a thousand queued
 // materials for each of a thousand requests was most of a frame's queueing
 // cost). Guarded by its owner's lock.
+//
+// Each list's slot in m_SystemJobCounts.
+enum SubstanceJobListSlot
+{
+    kPendingChangesSlot = 0,
+    kGenerationQueueSlot = 1,
+    kIntegrationListSlot = 2
+};
+
 class SubstanceJobList
 {
 public:
@@ -81,7 +90,7 @@ public:
         SubstanceJob* m_Job;
     };
 
-    explicit SubstanceJobList(int slot) : m_Slot(slot) {}
+    explicit SubstanceJobList(SubstanceJobListSlot slot) : m_Slot(slot) {}
     SubstanceJobList(const SubstanceJobList&) = delete;
     SubstanceJobList& operator=(const SubstanceJobList&) = delete;
 
@@ -108,9 +117,12 @@ public:
     }
     // The material's first job, null when it has none.
     SubstanceJob* Find(const ProceduralMaterialCore* material) const;
-    // Without the lock: whether the material has a job in the list at this
-    // moment (as the locked search would answer at the same moment).
-    bool Holds(const ProceduralMaterialCore* material) const;
+    // Without the lock: whether the material has a job in the list of the
+    // slot at this moment (as the locked search would answer at the same
+    // moment). It reads the material alone: a look from the thread that does
+    // not own the list (a wait asks once a material) would otherwise take the
+    // list's line from its owner, who writes it job after job.
+    static bool Holds(const ProceduralMaterialCore* material, SubstanceJobListSlot slot);
     // Without the lock: the number of jobs in the list at this moment.
     int Length() const { return m_Length.load(); }
 
@@ -120,7 +132,7 @@ private:
     SubstanceJob* m_Head = nullptr;
     SubstanceJob* m_Tail = nullptr;
     std::atomic<int> m_Length{0};
-    int m_Slot;
+    SubstanceJobListSlot m_Slot;
 };
 
 // The hardware resources handed to the kit (88 bytes).
@@ -230,7 +242,7 @@ private:
     ProceduralKit::Context* m_Context = nullptr;
     // Worker: the job being computed and the queue it came from.
     alignas(64) SubstanceListLock m_QueueLock;
-    SubstanceJobList m_GenerationQueue{1};
+    SubstanceJobList m_GenerationQueue{kGenerationQueueSlot};
     SubstanceListLock m_CurrentJobLock;
     SubstanceJob* m_CurrentJob = nullptr;
     // The current job's material, set with m_CurrentJob under its lock and
@@ -242,7 +254,7 @@ private:
     SubstanceListLock m_BudgetLock;
     // Both: computed jobs handed from the worker to the main thread.
     alignas(64) SubstanceListLock m_IntegrationLock;
-    SubstanceJobList m_IntegrationList{2};
+    SubstanceJobList m_IntegrationList{kIntegrationListSlot};
     // Main thread (and scripts): kept records and pending changes.
     // Destroyed job records kept for reuse, linked through `next`; the lock
     // is taken last, inside any other, and nothing is taken under it.
@@ -260,7 +272,7 @@ private:
     std::atomic<size_t> m_UploadedBlockCount{0};
     std::vector<void*> m_MainBlocksToFree;
     SubstanceListLock m_PendingLock;
-    SubstanceJobList m_PendingChanges{0};
+    SubstanceJobList m_PendingChanges{kPendingChangesSlot};
     // Rarely written.
     alignas(64) std::atomic<int> m_LoadingGeneration{0};
     std::vector<ProceduralMaterialCore*> m_PackQueue;
