@@ -54,14 +54,6 @@ struct SubstanceJob
     SubstanceJob* next = nullptr;
 };
 
-// A list of jobs in queue order, linked through the jobs themselves (a job
-// is in at most one list: pending, queued or computed), that also counts
-// each material's jobs in it (in the material's m_SystemJobCounts slot of
-// the list). Moving a job costs no allocation, and asking whether a material
-// has a job costs no walk while it has none (a walk over a thousand queued
-// materials for each of a thousand requests was most of a frame's queueing
-// cost). Guarded by its owner's lock.
-//
 // Each list's slot in m_SystemJobCounts.
 enum SubstanceJobListSlot
 {
@@ -70,6 +62,13 @@ enum SubstanceJobListSlot
     kIntegrationListSlot = 2
 };
 
+// A list of jobs in queue order, linked through the jobs themselves (a job
+// is in at most one list: pending, queued or computed), that also counts
+// each material's jobs in it (in the material's m_SystemJobCounts slot of
+// the list). Moving a job costs no allocation, and asking whether a material
+// has a job costs no walk while it has none (a walk over a thousand queued
+// materials for each of a thousand requests was most of a frame's queueing
+// cost). Guarded by its owner's lock.
 class SubstanceJobList
 {
 public:
