@@ -12,10 +12,12 @@
 //   time); argument 0 spreads the boxes over the grid's quarter before the
 //   camera, 1 puts them near it, 2 makes them large and near; the baseline's
 //   steps without any scan show the floor that every way of reading the
-//   rectangle after those general steps shares.
+//   rectangle after those general steps shares, and the test over the same
+//   boxes ordered by its course what its wrong branch guesses cost.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -393,6 +395,64 @@ void BM_TestBoundsVisibility10000(benchmark::State& state)
     state.counters["visible"] = double(visible);
 }
 BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The same boxes ordered by the course the test takes for each (outside the
+// frustum's bounds, outside one of its planes, a rectangle within two tiles
+// each way, a larger one), then by the answer: the branches that these
+// decide are then guessed right (a larger rectangle's scan still stops where
+// its samples have it stop), so what the seeded order costs beyond this is
+// the processor's wrong guesses on them.
+void BM_TestBoundsVisibilityOrdered10000(benchmark::State& state)
+{
+    auto query = std::make_unique<GridQuery>();
+    query->Run();
+    const QueryFrustum& f = GetOcclusionDepthBuffer(query->m_Depth)->m_Frustum;
+    std::vector<std::pair<int, OcclusionBox>> keyed;
+    for (const OcclusionBox& b : SeededBoxes(state.range(0)))
+    {
+        float lo[3], hi[3];
+        bool outside = false;
+        for (int a = 0; a < 3; ++a)
+        {
+            lo[a] = b.m_Min[a] - f.m_Margin[a];
+            hi[a] = b.m_Max[a] + f.m_Margin[a];
+            outside = outside || hi[a] < f.m_BoundsMin[a] || lo[a] > f.m_BoundsMax[a];
+        }
+        int course = 0;
+        if (!outside)
+        {
+            course = 1;
+            if (BoxTouchesFrustum(f, LoadPoint(b.m_Min), LoadPoint(b.m_Max)))
+            {
+                float nearest;
+                const PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, nearest);
+                const int32_t x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0), x1 = std::min(r.x1, 128),
+                              y1 = std::min(r.y1, 128);
+                const bool small =
+                    x1 <= x0 || y1 <= y0 || (((x1 - 1) >> 2) - (x0 >> 2) <= 1 && ((y1 - 1) >> 2) - (y0 >> 2) <= 1);
+                course = small ? 2 : 3;
+            }
+        }
+        const int answer = TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0],
+                                                b.m_Max[1], b.m_Max[2], 0);
+        keyed.push_back({4 * course + answer, b});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<OcclusionBox> boxes;
+    for (const auto& k : keyed)
+        boxes.push_back(k.second);
+    int32_t visible = 0;
+    for (auto _ : state)
+    {
+        visible = 0;
+        for (const OcclusionBox& b : boxes)
+            visible += TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0], b.m_Max[1],
+                                            b.m_Max[2], 0);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK(BM_TestBoundsVisibilityOrdered10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The baseline: TestBoundsVisibility's steps in their general forms
 // (exception masks, the margin, the frustum test plane by plane, the
