@@ -378,21 +378,31 @@ const std::vector<OcclusionBox>& SeededBoxes(int64_t kind)
     return kind == 0 ? spread : (kind == 1 ? close : large);
 }
 
-void BM_TestBoundsVisibility10000(benchmark::State& state)
+int32_t TestBox(const GridQuery& query, const OcclusionBox& b)
 {
-    auto query = std::make_unique<GridQuery>();
-    query->Run();
-    const std::vector<OcclusionBox>& boxes = SeededBoxes(state.range(0));
+    return TestBoundsVisibility(query.m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0], b.m_Max[1], b.m_Max[2],
+                                0);
+}
+
+// Every pass tests the boxes in their order against the query's depth.
+void TestBoxes(benchmark::State& state, const GridQuery& query, const std::vector<OcclusionBox>& boxes)
+{
     int32_t visible = 0;
     for (auto _ : state)
     {
         visible = 0;
         for (const OcclusionBox& b : boxes)
-            visible += TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0], b.m_Max[1],
-                                            b.m_Max[2], 0);
+            visible += TestBox(query, b);
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = double(visible);
+}
+
+void BM_TestBoundsVisibility10000(benchmark::State& state)
+{
+    auto query = std::make_unique<GridQuery>();
+    query->Run();
+    TestBoxes(state, *query, SeededBoxes(state.range(0)));
 }
 BENCHMARK(BM_TestBoundsVisibility10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
@@ -433,24 +443,13 @@ void BM_TestBoundsVisibilityOrdered10000(benchmark::State& state)
                 course = small ? 2 : 3;
             }
         }
-        const int answer = TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0],
-                                                b.m_Max[1], b.m_Max[2], 0);
-        keyed.push_back({4 * course + answer, b});
+        keyed.push_back({4 * course + TestBox(*query, b), b});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<OcclusionBox> boxes;
     for (const auto& k : keyed)
         boxes.push_back(k.second);
-    int32_t visible = 0;
-    for (auto _ : state)
-    {
-        visible = 0;
-        for (const OcclusionBox& b : boxes)
-            visible += TestBoundsVisibility(query->m_Depth, b.m_Min[0], b.m_Min[1], b.m_Min[2], b.m_Max[0], b.m_Max[1],
-                                            b.m_Max[2], 0);
-        benchmark::DoNotOptimize(visible);
-    }
-    state.counters["visible"] = double(visible);
+    TestBoxes(state, *query, boxes);
 }
 BENCHMARK(BM_TestBoundsVisibilityOrdered10000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
