@@ -436,10 +436,10 @@ void BM_TestBoundsVisibilityOrdered10000(benchmark::State& state)
             {
                 float nearest;
                 const PixelRect r = BoxPixelRectAndNearestDepth(f, lo, hi, kObjectRectBias, nearest);
-                const int32_t x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0), x1 = std::min(r.x1, 128),
-                              y1 = std::min(r.y1, 128);
-                const bool small =
-                    x1 <= x0 || y1 <= y0 || (((x1 - 1) >> 2) - (x0 >> 2) <= 1 && ((y1 - 1) >> 2) - (y0 >> 2) <= 1);
+                const int32_t screen = int32_t(kScreenSize);
+                const PixelRect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, screen), std::min(r.y1, screen)};
+                const bool small = IsEmptyRect(c) || (((c.x1 - 1) >> 2) - (c.x0 >> 2) <= 1 &&
+                                                      ((c.y1 - 1) >> 2) - (c.y0 >> 2) <= 1);
                 course = small ? 2 : 3;
             }
         }
