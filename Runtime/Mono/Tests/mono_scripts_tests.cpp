@@ -216,11 +216,11 @@ TEST_F(ScriptClassesTest, TheGlobalManagersLoadTheAssembliesIntoTheRootDomain)
     EXPECT_NE(log.find("Loading " + s_DataFolder + "/Managed/GameScripts.dll into Kavio Child Domain\n"), std::string::npos);
     EXPECT_NE(log.find("- Completed reload, in "), std::string::npos);
     EXPECT_EQ(log.find("KavioEditor.dll"), std::string::npos) << "the editor assembly is never loaded";
-    EXPECT_EQ(log.find("Absent"), std::string::npos) << "an absent game assembly is skipped silently";
-
-    // The broken one is reported and the others still load.
+    // The absent one and the broken one are reported (both by name), and the
+    // others still load.
+    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly \"Managed/Absent.dll\" failed!"), 1);
     EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly \"Managed/Broken.dll\" failed!"), 1);
-    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly"), 1);
+    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly"), 2);
     EXPECT_EQ(CountEntries(s_LoadEntries, "Unable to find type"), 0);
     EXPECT_EQ(CountEntries(s_LoadEntries, "FindAllDerivedObjects"), 0);
 
