@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -562,7 +563,8 @@ TEST_F(MakeGameCommand, TheTopReadmesCommandsMakeAndPlayTheExample)
 }
 
 // A newcomer's game, typed here: an 8 x 8 picture (a PNG the test encodes)
-// on a quad that fills an orthographic camera's square view, drawn with the
+// on a quad of side 1 in the middle of an orthographic camera's square view
+// 1.25 units high (cleared to its background colour), drawn with the
 // reference example's lit shader under a white ambient light and no other
 // light, so that each texel shows as it is; a director script that prints
 // the value types, throws in its second Update, notes its first OnGUI,
@@ -623,7 +625,7 @@ ambient 1 1 1 1
 object Director
   behaviour Director
 object Camera position 0 0 -1
-  camera orthographic 0.5 near 0.1 far 10 clear color background 0 0 0 1
+  camera orthographic 0.625 near 0.1 far 10 clear color background 0.2 0.4 0.6 1
 object Painting
   component MeshFilter
   component MeshRenderer
@@ -637,6 +639,43 @@ void PictureTexel(int x, int y, uint8_t out[3])
     out[0] = uint8_t(20 + 30 * x);
     out[1] = uint8_t(230 - 28 * y);
     out[2] = uint8_t((x + y) % 2 ? 200 : 40);
+}
+
+// The newcomer's screenshot: the quad over the middle 1 / 1.25 of the
+// 128 x 128 window, from pixel 12.8 to 115.2 across and down, each texel
+// over 12.8 x 12.8 pixels (the file's first row at the top), mixed with
+// white fog to keep `kept` of its colour; the background colour around it.
+// The centre of each texel's block is checked, and a pixel of each border,
+// which no rasterisation rule of the quad's edges reaches. Within 3 / 255.
+void ExpectPicture(const fs::path& path, double kept)
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(DecodeScreenshot(path, width, height, shot)) << path;
+    ASSERT_EQ(width, 128);
+    ASSERT_EQ(height, 128);
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            uint8_t texel[3];
+            PictureTexel(x, y, texel);
+            const int px = int(12.8 + 12.8 * (x + 0.5)), py = int(12.8 + 12.8 * (y + 0.5));
+            const uint8_t* pixel = &shot[(size_t(py) * 128 + size_t(px)) * 3];
+            for (int c = 0; c < 3; ++c)
+            {
+                const double expected = kept * texel[c] + (1.0 - kept) * 255.0;
+                if (std::fabs(pixel[c] - expected) > 3.0 && ++wrong < 10)
+                    ADD_FAILURE() << "texel (" << x << ", " << y << ") channel " << c << ": " << int(pixel[c])
+                                  << " where the picture gives " << expected;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    const uint8_t background[3] = {51, 102, 153};
+    for (const auto& [px, py] : {std::pair{5, 64}, {122, 64}, {64, 5}, {64, 122}, {2, 2}})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(shot[(size_t(py) * 128 + size_t(px)) * 3 + size_t(c)]), int(background[c]), 3)
+                << "pixel (" << px << ", " << py << ") channel " << c;
 }
 
 TEST_F(MakeGameCommand, ANewcomersGameShowsItsPictureAndNamesTheLineThatThrew)
@@ -685,32 +724,32 @@ TEST_F(MakeGameCommand, ANewcomersGameShowsItsPictureAndNamesTheLineThatThrew)
     EXPECT_EQ(batch.out.find("] in <"), std::string::npos) << "a frame without its file: " << batch.out;
 
     // In a window, on a virtual X server the script starts: OnGUI runs, and
-    // the screenshot shows each texel over its 16 x 16 pixels (the file's
-    // first row at the top); the centre of each block is checked, which no
-    // rasterisation rule of the quad's edges reaches.
+    // the screenshot shows the picture (ExpectPicture).
     fs::remove(game / "Shot.png");
     const CommandRun windowed = RunIn(game, "./play-windowed.sh");
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out << windowed.err;
     const std::string log = ReadFile(game / "Data" / "output_log.txt");
     EXPECT_NE(log.find("Director: OnGUI at frame "), std::string::npos) << log;
-    int width = 0, height = 0;
-    std::vector<uint8_t> shot;
-    ASSERT_TRUE(DecodeScreenshot(game / "Shot.png", width, height, shot)) << log;
-    ASSERT_EQ(width, 128);
-    ASSERT_EQ(height, 128);
-    int wrong = 0;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-        {
-            uint8_t texel[3];
-            PictureTexel(x, y, texel);
-            const uint8_t* pixel = &shot[(size_t(y * 16 + 8) * 128 + size_t(x * 16 + 8)) * 3];
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(pixel[c]) - int(texel[c])) > 3 && ++wrong < 10)
-                    ADD_FAILURE() << "texel (" << x << ", " << y << ") channel " << c << ": " << int(pixel[c])
-                                  << " where the picture has " << int(texel[c]);
-        }
-    EXPECT_EQ(wrong, 0);
+    ExpectPicture(game / "Shot.png", 1.0);
+
+    // The same seen by a perspective camera whose view is as high at the
+    // quad (2 tan(fov / 2) = 1.25 at 1 unit), in white linear fog from 0 to 4:
+    // the device fogs by the clip-space depth of the quad, (far + near) /
+    // (far - near) - 2 far near / (far - near) at 1 unit, so that the quad
+    // keeps (4 - depth) / 4 of its colour.
+    std::string fogged = kNewcomersGame;
+    fogged.replace(fogged.find("camera orthographic 0.625"), 25, "camera fov 64.010766");
+    fogged += "fog on mode 1 color 1 1 1 1 start 0 end 4\n";
+    WriteFile(folder / "Game.txt", fogged);
+    const CommandRun remade = RunIn(folder, MakeGameLine(game));
+    ASSERT_EQ(remade.exitCode, 0) << remade.out << remade.err;
+    fs::remove(game / "Shot.png");
+    const CommandRun foggy = RunIn(game, "./play-windowed.sh");
+    ASSERT_EQ(foggy.exitCode, 0) << foggy.out << foggy.err;
+    const double nearClip = 0.1, farClip = 10.0, clipDepth = (farClip + nearClip) / (farClip - nearClip) -
+                                                              2.0 * farClip * nearClip / (farClip - nearClip);
+    ExpectPicture(game / "Shot.png", (4.0 - clipDepth) / 4.0);
+    WriteFile(folder / "Game.txt", kNewcomersGame);
 
     // Damaged pictures stop the command at the texture's line with the
     // decoder's reason, and the game folder made before stays as it was.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -663,6 +664,22 @@ TEST_F(ScriptClassesTest, AThrownExceptionIsCapturedAndLoggedWithItsStackTrace)
     EXPECT_TRUE(log.Contains("InvalidOperationException: thrown on purpose"));
     SetManagedLogCallback(nullptr, false);
     EXPECT_NE(s_Trace.find("at Game.Calls."), std::string::npos) << s_Trace;
+    // The assembly's symbol file lies beside it: the called method's frame
+    // names its source file and line (the line of "Throw" in the script's
+    // text; the runtime may inline the method that throws into it).
+    int throwLine = 0;
+    {
+        std::ifstream source(KAVIO_TEST_GAME_SCRIPTS_SOURCE);
+        int number = 0;
+        for (std::string line; std::getline(source, line) && !throwLine;)
+            if (++number, line.find("public static void Throw() { Nested(); }") != std::string::npos)
+                throwLine = number;
+    }
+    ASSERT_GT(throwLine, 0);
+    EXPECT_NE(s_Trace.find("Game.Calls.Throw () (at " + std::string(KAVIO_TEST_GAME_SCRIPTS_SOURCE) + ":" +
+                           std::to_string(throwLine) + ")"),
+              std::string::npos)
+        << s_Trace;
     // The report is an exception report of the context object.
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries().back().logType, kLogTypeException);
