@@ -18,7 +18,9 @@
 #     then has the engine's assembly alone.
 #  3. Writes the data folder FOLDER/Data with the data-folder writer: the
 #     levels and settings of DESCRIPTION (see Tools/DataFolderWriter/README.md),
-#     the runtime library in "Mono", the two assemblies in "Managed".
+#     the runtime library in "Mono", the two assemblies in "Managed" (with
+#     the scripts' symbol file); the writer compiles the shaders' GLSL
+#     programs as the player's OpenGL device will (glslangValidator).
 #  4. Puts the player executable KavioPlayer beside it, and beside that the
 #     script "play-windowed.sh", which plays the game in a window (on a
 #     virtual X server of its own when there is no display). The closing
@@ -31,10 +33,10 @@
 # messages for the scripts), and FOLDER is left as it was. FOLDER must be
 # new, empty, or a game folder this script made before (whose Data,
 # KavioPlayer and play-windowed.sh are then replaced; the game's own files
-# there stay). The
-# writer's whole output, the scripting runtime's lines among it, is kept in
-# FOLDER/make-game.log (after a failure, in a temporary file it names). Exit
-# code 0 when the folder was made, 1 when not, 2 for a wrong command line.
+# there stay). The writer's whole output, the scripting runtime's lines
+# among it, is kept in FOLDER/make-game.log (after a failure, in a temporary
+# file it names). Exit code 0 when the folder was made, 1 when not, 2 for a
+# wrong command line.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 me="make-game"

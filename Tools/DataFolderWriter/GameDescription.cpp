@@ -414,6 +414,7 @@ private:
         if (!IsConcreteTableClassBelow(asset.classID, ClassID::NamedObject))
             return "'" + w[1] + "' is no asset class (a named object that is not abstract)";
         asset.name = w[2];
+        bool textureColorGiven = false;
         if (const auto earlier = m_AssetLines.find(asset.name); earlier != m_AssetLines.end())
             return Format("the scene already has an asset named '%s', on line %d", asset.name.c_str(),
                           earlier->second);
@@ -518,6 +519,7 @@ private:
                 asset.textureRamp = true;
             else if (w[i] == "color" && i + 4 < w.size())
             {
+                textureColorGiven = true;
                 for (int c = 0; c < 4; ++c)
                 {
                     int value = 0;
@@ -534,7 +536,7 @@ private:
             !m_PendingAssets.empty() && m_PendingAssets.back().asset == scene.sharedAssets.size() &&
             m_PendingAssets.back().kind == PendingAsset::kMaterialShader)
             return "a material has one shader: 'shader ASSET' or 'builtin NAME'";
-        if (!asset.imageFile.empty() && (asset.textureWidth || asset.textureRamp))
+        if (!asset.imageFile.empty() && (asset.textureWidth || asset.textureRamp || textureColorGiven))
             return "a texture read from an image file takes its size and texels from the image: it has no 'size', "
                    "'color' or 'ramp'";
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())

@@ -617,6 +617,7 @@ script Director Assembly-CSharp.dll
 scene mainData shared sharedassets0.assets
 asset Shader Lit file Shaders/Lit.shader
 asset Texture2D Picture file Picture.png filter point wrap clamp
+asset Texture2D Packed file Picture.png format 12 mipmaps filter trilinear linear
 asset Material Painting shader Lit
   texture _MainTex Picture
 asset Mesh Frame quad
@@ -693,6 +694,32 @@ TEST_F(MakeGameCommand, ANewcomersGameShowsItsPictureAndNamesTheLineThatThrew)
     const fs::path game = s_Root / "games" / "picture";
     const CommandRun made = RunIn(folder, MakeGameLine(game));
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+
+    // The textures as stored (read back with the serialized-file dump): the
+    // PNG as decoded, ARGB32 (5), its texels gamma encoded (colour space 1);
+    // and as asked, DXT5 (12) with its mip chain, 8 x 8, 4 x 4, 2 x 2 and
+    // 1 x 1 texels in one block of 16 bytes per 4 x 4 texels (at least one
+    // block a level): 64 + 16 + 16 + 16 bytes, linear (0).
+    const CommandRun dump = RunIn(game, std::string("'") + KAVIO_TEST_BUILD_DIR +
+                                            "/Tools/SerializedFileDump/serialized_file_dump' "
+                                            "Data/sharedassets0.assets --fields");
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"m_Name\": \"Picture\", \"m_Width\": 8, \"m_Height\": 8, \"m_CompleteImageSize\": 256, "
+                            "\"m_TextureFormat\": 5, \"m_MipMap\": false, "),
+              std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("\"m_TextureSettings\": {\"m_FilterMode\": 0, \"m_Aniso\": 1, \"m_MipBias\": 0, "
+                            "\"m_WrapMode\": 1}, \"m_LightmapFormat\": 0, \"m_ColorSpace\": 1"),
+              std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("\"m_Name\": \"Packed\", \"m_Width\": 8, \"m_Height\": 8, \"m_CompleteImageSize\": 112, "
+                            "\"m_TextureFormat\": 12, \"m_MipMap\": true, "),
+              std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("\"m_TextureSettings\": {\"m_FilterMode\": 2, \"m_Aniso\": 1, \"m_MipBias\": 0, "
+                            "\"m_WrapMode\": 0}, \"m_LightmapFormat\": 0, \"m_ColorSpace\": 0"),
+              std::string::npos)
+        << dump.out;
 
     // Batch mode: the value types' text, the exception with its file and
     // line, and no OnGUI.
