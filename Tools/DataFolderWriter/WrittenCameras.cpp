@@ -1,7 +1,6 @@
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "Runtime/Camera/Camera.h"

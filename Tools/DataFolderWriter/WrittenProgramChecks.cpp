@@ -1,6 +1,9 @@
 #include "Tools/DataFolderWriter/WrittenProgramChecks.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -12,6 +15,11 @@ namespace
 {
 const char kGLSLPrefix[] = "!!GLSL";
 const char kCompiler[] = "glslangValidator";
+
+bool AllDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
 
 // The first error of the compiler's output: its line (0: none given) and
 // its message without the compiler's decoration. glslangValidator writes
@@ -33,9 +41,8 @@ bool FirstError(const std::string& output, int& line, std::string& message)
         // "0:LINE: " (the string number, then the line).
         const size_t colon = text.find(':');
         const size_t second = colon == std::string::npos ? colon : text.find(':', colon + 1);
-        if (second != std::string::npos && colon > 0 &&
-            std::all_of(text.begin(), text.begin() + ptrdiff_t(colon), ::isdigit) && second > colon + 1 &&
-            std::all_of(text.begin() + ptrdiff_t(colon) + 1, text.begin() + ptrdiff_t(second), ::isdigit))
+        if (second != std::string::npos && colon > 0 && second > colon + 1 && AllDigits(text.substr(0, colon)) &&
+            AllDigits(text.substr(colon + 1, second - colon - 1)))
         {
             line = std::atoi(text.substr(colon + 1, second - colon - 1).c_str());
             text = text.substr(second + 1);
