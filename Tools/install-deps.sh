@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config python3
   # the shader language's scanner and grammar, generated at build time
   flex bison
+  # the GLSL compiler the data-folder writer checks a game's shader programs with
+  glslang-tools
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies

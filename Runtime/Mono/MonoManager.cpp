@@ -273,9 +273,12 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode mode)
     uint64_t start = 0;
     if (ReloadAssembly(&start) == kReloadFailedEngineAssembly)
         return;
+    // A game assembly the data names but "Managed" lacks is tried as well, so
+    // that its "Loading script assembly" error names it: skipped, the game's
+    // behaviours would only report their scripts missing, with no word of why.
     std::vector<bool> bits(m_AssemblyNames.size(), false);
     for (size_t i = 0; i < bits.size(); ++i)
-        bits[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && FileExists("Managed/" + m_AssemblyNames[i]));
+        bits[i] = i == kEngineAssembly || (i >= kFirstGameAssembly && !m_AssemblyNames[i].empty());
     LoadAssemblies(bits);
     RebuildClassTables();
     InitializeCommonClasses();

@@ -64,6 +64,8 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
+#include "Runtime/Textures/Images/ImageDecoding.h"
+#include "Runtime/Textures/Images/ImageOperations.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
@@ -76,6 +78,7 @@
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/DataFolderWriter/WrittenProgramChecks.h"
 
 namespace
 {
@@ -457,6 +460,85 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
     return true;
 }
 
+// A texture of a PNG or JPEG file: decoded by the engine's own decoder (as a
+// script's LoadImage would), then converted to the format asked for, DXT by
+// the engine's coder, with the mip chain built from the decoded image. A file
+// the decoder refuses, or a JPEG it could only partly read, stops the write
+// at the asset's line with the decoder's reason.
+bool FillImageTexture(const DataFolderDescription& description, Object& asset, const SharedAssetDescription& desc)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&asset);
+    if (desc.imageFile.empty() || !texture)
+        return true;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(desc.imageBytes.data());
+    const size_t size = desc.imageBytes.size();
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0;
+    const bool jpeg = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    std::string problem;
+    uint8_t* noBuffer = nullptr;
+    bool decoded = false;
+    if (png)
+        decoded = DecodePNG(*texture, bytes, size, false, &noBuffer, &problem);
+    else if (jpeg)
+        decoded = DecodeJPEG(*texture, bytes, size, false, &noBuffer, &problem);
+    else
+        problem = "it is neither a PNG nor a JPEG file";
+    if (!decoded || !problem.empty())
+    {
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("the image '%s' cannot be read: %s", desc.imageFile.c_str(),
+                           problem.empty() ? "the decoder failed" : problem.c_str()));
+        return false;
+    }
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    const TextureFormat format = desc.textureFormatGiven ? TextureFormat(desc.textureFormat) : texture->GetTextureFormat();
+    const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT5;
+    ImageReference decodedImage;
+    texture->GetWriteImageReference(&decodedImage, 0, 0);
+    // The whole chain's room in RGBA32, level 0 the decoded image.
+    std::vector<uint8_t> rgba(size_t(CalculateImageMipMapSize(width, height, kTexFormatRGBA32)));
+    ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba.data()).BlitImage(decodedImage);
+    if (!IsValidTextureFormat(format) || (IsCompressedTextureFormat(format) && !dxt) ||
+        !texture->InitTexture(width, height, format, desc.textureMipMaps ? Texture2D::kMipmapMask : 0, 1))
+    {
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("the texture '%s' cannot hold the image's %d x %d texels in format %d", desc.name.c_str(),
+                           width, height, int(format)));
+        return false;
+    }
+    if (desc.textureMipMaps)
+        CreateMipMap(rgba.data(), width, height, 1, kTexFormatRGBA32);
+    for (int level = 0; level < texture->CountDataMipmaps(); ++level)
+    {
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+        uint8_t* source = rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level);
+        ImageReference destination;
+        if (dxt)
+            CompressImageDXT(w, h, source,
+                             texture->GetRawImageData() + CalculateMipMapOffset(width, height, format, level),
+                             format == kTexFormatDXT5, false);
+        else if (texture->GetWriteImageReference(&destination, 0, level))
+            destination.BlitImage(ImageReference(w, h, w * 4, kTexFormatRGBA32, source));
+    }
+    return true;
+}
+
+// Any texture's sampler settings and colour space as the description gives
+// them.
+void ApplyTextureSettings(Object& asset, const SharedAssetDescription& desc)
+{
+    Texture* texture = dynamic_cast<Texture*>(&asset);
+    if (!texture)
+        return;
+    if (desc.textureWrap >= 0)
+        texture->GetSettings().m_WrapMode = desc.textureWrap;
+    if (desc.textureFilter >= 0)
+        texture->GetSettings().m_FilterMode = desc.textureFilter;
+    if (desc.textureColorSpace >= 0)
+        texture->SetStoredColorSpaceNoApply(desc.textureColorSpace);
+}
+
 // The built-in resource file as the data files name it.
 const char* const kBuiltinResourcesPath = "Library/kavio default resources";
 
@@ -521,20 +603,35 @@ bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
 // objects in the scene's order.
 // A shader text the engine's parser refuses would load as the default
 // shader without a word: it stops the write, at the asset's line, with the
-// parser's first error and the line of the text it is on.
+// parser's first error and the line of the text it is on. A text that parses
+// has its GLSL programs compiled (WrittenProgramChecks.h): one the player's
+// device would refuse, drawing magenta, stops the write too.
 bool CheckShaderText(const DataFolderDescription& description, const SharedAssetDescription& desc)
 {
     ShaderErrors errors;
     const std::unique_ptr<ShaderParseResult> tree = ParseShaderText(desc.text, kGfxRendererOpenGL, errors);
     SetLastParsedShaderName("");
     if (tree && !errors.HasErrors())
-        return true;
+    {
+        const std::string problem = CheckGLSLPrograms(*tree, desc.text);
+        if (problem.empty())
+            return true;
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("shader '%s': %s", desc.name.c_str(), problem.c_str()));
+        return false;
+    }
+    // A text cut short is told where it ends, not at the quote of the
+    // string it breaks off in (which the scanner reads as a lone quote).
+    const int lastLine = LastShaderTextLine(desc.text);
+    const int openString = UnclosedShaderStringLine(desc.text);
     std::string reason = "the parser gives no reason";
     for (const ShaderError& error : errors.GetErrors())
         if (!error.warning)
         {
-            reason = error.line > 0 ? Format("%s at line %d of its text", error.message.c_str(), error.line)
-                                    : error.message;
+            const int line = openString > 0 || error.line > lastLine ? lastLine : error.line;
+            reason = line > 0 ? Format("%s at line %d of its text", error.message.c_str(), line) : error.message;
+            if (openString > 0)
+                reason += Format(", where the text ends inside the string that begins on line %d", openString);
             break;
         }
     ErrorString(ProblemPrefix(description, desc.line) +
@@ -567,8 +664,9 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             text->SetScript(desc.text);
         if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
             FillWrittenArchive(*archive, desc.text);
-        if (!FillTexture(*asset, desc))
+        if (!FillImageTexture(description, *asset, desc) || !FillTexture(*asset, desc))
             return false;
+        ApplyTextureSettings(*asset, desc);
         std::string problem;
         if (Mesh* mesh = dynamic_cast<Mesh*>(asset); mesh && !FillWrittenMesh(*mesh, desc.mesh, problem))
         {
@@ -905,6 +1003,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         bool materialsGiven = false;
         bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
+        size_t camerasGiven = 0;
         std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
@@ -913,6 +1012,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
+            if (classID == int(ClassID::Camera) && camerasGiven < desc.cameras.size())
+                ApplyWrittenCamera(*component, desc.cameras[camerasGiven++]);
             if (!meshGiven && classID == int(ClassID::MeshFilter))
             {
                 static_cast<MeshFilter*>(component)->SetSharedMesh(

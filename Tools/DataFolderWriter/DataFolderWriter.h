@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
@@ -88,6 +89,8 @@ struct GameObjectDescription
     // The fields of the game object's Light components, in their order
     // (fewer: the remaining ones keep the class's defaults).
     std::vector<LightComponentDescription> lights;
+    // The fields of its Camera components, likewise.
+    std::vector<CameraComponentDescription> cameras;
     // Script components after the other components: class names of
     // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
     // a MonoBehaviour whose script is that MonoScript of "mainData".
@@ -129,6 +132,22 @@ struct SharedAssetDescription
     // A ramp instead: texel (x, y) of the first level has red x and green y
     // (bytes, so each side at most 256), blue and alpha textureColor's.
     bool textureRamp = false;
+    // A Texture2D read from a PNG or JPEG file instead (imageFile, as the
+    // description names it, for messages; its bytes in imageBytes): decoded
+    // by the engine's own decoder, in its format (ARGB32 for a PNG, RGB24 for
+    // a JPEG) unless textureFormatGiven, then converted to textureFormat
+    // (DXT1 and DXT5 by the engine's DXT coder), with a mip chain when
+    // textureMipMaps.
+    std::string imageFile;
+    std::string imageBytes;
+    bool textureFormatGiven = false;
+    // The sampler settings and colour space of any texture: wrap 0 repeat,
+    // 1 clamp; filter 0 point, 1 bilinear, 2 trilinear; colour space 1 gamma
+    // (sRGB) encoded, 0 linear. -1: as the texture has them (repeat,
+    // bilinear, linear; an image file's colour space is gamma).
+    int textureWrap = -1;
+    int textureFilter = -1;
+    int textureColorSpace = -1;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
