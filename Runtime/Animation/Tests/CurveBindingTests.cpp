@@ -78,6 +78,11 @@ TEST_F(CurveBindingTest, TargetsBelowTheRootBindAndAreWritten)
     // A blend-shape channel: its index in bits 4 and up, the renderer's
     // weight written.
     BoundCurve shape;
+    ASSERT_TRUE(Bind("A/B", int(ClassID::SkinnedMeshRenderer), "blendShape.X", shape));
+    EXPECT_EQ(uint32_t(kBindBlendShape), shape.targetType);
+    EXPECT_EQ(m_Renderer, shape.targetObject);
+    EXPECT_TRUE(SetBoundCurveFloatValue(shape, 15.0f));
+    EXPECT_EQ(15.0f, m_Renderer->GetBlendShapeWeight(0));
     ASSERT_TRUE(Bind("A/B", int(ClassID::SkinnedMeshRenderer), "blendShape.Y", shape));
     EXPECT_EQ(1u * 16 + kBindBlendShape, shape.targetType);
     EXPECT_TRUE(SetBoundCurveFloatValue(shape, 40.0f));

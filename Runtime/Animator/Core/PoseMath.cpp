@@ -72,10 +72,27 @@ float TriangleAngle(float a, float b, float c)
 
 namespace
 {
+// x^y, skipping the call where its value is exact anyway: a scale of 1 (most
+// of a pose's scales, and every w lane) stays 1 whatever the exponent, an
+// exponent of 0 gives 1 and of 1 the base. The same bits as the call.
+inline double Power(double x, double y)
+{
+    if (x == 1.0 || y == 0.0)
+        return 1.0;
+    if (y == 1.0)
+        return x;
+    return std::pow(x, y);
+}
+
 float Magnitude(float a, float b, float t)
 {
     const double magnitudeA = std::fabs(double(a)), magnitudeB = std::fabs(double(b));
-    return float(std::pow(magnitudeA, 1.0 - double(t)) * std::pow(magnitudeB, double(t)));
+    return float(Power(magnitudeA, 1.0 - double(t)) * Power(magnitudeB, double(t)));
+}
+
+float WeightedMagnitude(float s, double w)
+{
+    return float(Power(std::fabs(double(s)), w));
 }
 } // namespace
 
@@ -89,6 +106,6 @@ float4 ScaleBlend(const float4& a, const float4& b, float t)
 float4 ScaleWeight(const float4& s, float weight)
 {
     const double w = double(weight);
-    return Sign(s) * float4(float(std::pow(std::fabs(double(s.x)), w)), float(std::pow(std::fabs(double(s.y)), w)),
-                            float(std::pow(std::fabs(double(s.z)), w)), float(std::pow(std::fabs(double(s.w)), w)));
+    return Sign(s) * float4(WeightedMagnitude(s.x, w), WeightedMagnitude(s.y, w), WeightedMagnitude(s.z, w),
+                            WeightedMagnitude(s.w, w));
 }

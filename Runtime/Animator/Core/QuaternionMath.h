@@ -53,14 +53,19 @@ inline float4 QuatNormalize(const float4& q)
 // result's w is v's.
 inline float4 QuatRotate(const float4& q, const float4& v)
 {
-    const float4 axis(_mm_and_ps(q.m(), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))));
-    const float w = q.w;
-    const float4 vxyz(v.x, v.y, v.z, 0.0f);
-    float4 r = vxyz * (2.0f * w * w - 1.0f);
-    r = r + axis * (2.0f * Dot(axis, vxyz));
-    r = r + Cross(axis, vxyz) * (2.0f * w);
-    r.w = v.w;
-    return r;
+    // All in registers: w broadcast, the dot product replicated.
+    const __m128 xyzMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 vq = q.m(), vv = v.m();
+    const float4 axis(_mm_and_ps(vq, xyzMask));
+    const float4 vxyz(_mm_and_ps(vv, xyzMask));
+    const __m128 w = _mm_shuffle_ps(vq, vq, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 scale = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(two, w), w), _mm_set1_ps(1.0f));
+    __m128 r = _mm_mul_ps(vxyz.m(), scale);
+    r = _mm_add_ps(r, _mm_mul_ps(axis.m(), _mm_mul_ps(two, Dot4(axis, vxyz).m())));
+    r = _mm_add_ps(r, _mm_mul_ps(Cross(axis, vxyz).m(), _mm_mul_ps(two, w)));
+    // The w lane is v's own.
+    return float4(_mm_or_ps(_mm_and_ps(xyzMask, r), _mm_andnot_ps(xyzMask, vv)));
 }
 
 // The rotation taking direction u to direction v: (u x v, |u||v| + u.v),
