@@ -72,7 +72,7 @@ void CheckBlobs(const Owner& owner)
     CheckArray(b.m_Skeleton.m_AxesArray, b.m_Skeleton.m_AxesCount);
     CheckArray(b.m_Pose.m_X, b.m_Pose.m_Count);
     // Every value the constant names gets a neutral slot.
-    LabelledBlobAllocator scratch(kMemTempAlloc);
+    LabelledBlobAllocator scratch(kMemAnimation);
     ValueArray* values = CreateValueArray(b.m_Values, scratch);
     FUZZ_CHECK(values != nullptr);
     DestroyValueArray(values, scratch);

@@ -10,8 +10,8 @@
 // - The size field comes first; before a root is read its value reserves the
 //   first chunk, so a blob rebuilt from its own file lands in one chunk. The
 //   size is the file's word: a reservation never exceeds what the bytes left
-//   in the data could describe (16 bytes of blob a stored byte, plus a 64 KB
-//   allowance), so a damaged size costs no huge allocation.
+//   in the data could describe (16 bytes of blob a stored byte, plus 4 KB),
+//   so a damaged size costs no huge allocation.
 // - Reading into an owner that holds a blob releases the old one first (its
 //   records would otherwise stay unreachable in the chunk): the owner must
 //   have let go of everything pointing into it.
@@ -31,7 +31,7 @@
 namespace BlobOwnerDetail
 {
 constexpr size_t kBlobBytesPerStoredByte = 16;
-constexpr size_t kReservationAllowance = 64 * 1024;
+constexpr size_t kReservationAllowance = 4096;
 
 template <class TransferFunction>
 uint32_t BoundedReservation(TransferFunction& transfer, UInt32 size)

@@ -175,7 +175,7 @@ TEST(BlobMemory, OwnerReadsIntoOneReservedChunkAndReleasesItsOldBlob)
     huge[0] = huge[1] = huge[2] = 0xFF;
     huge[3] = 0x7F;
     ReadFromBytes<false>(huge, damaged);
-    EXPECT_LE(damaged.m_Allocator.GetCurrentChunkUsableSize(), 64u * 1024 + 16 * bytes.size());
+    EXPECT_LE(damaged.m_Allocator.GetCurrentChunkUsableSize(), 4096u + 16 * bytes.size());
     EXPECT_EQ(5u, damaged.m_Pose->m_Count);
     PoseOwner empty;
     std::vector<UInt8> zero = bytes;
