@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -144,6 +146,12 @@ void DestroyGameObjectsChecked(bool skipDontSave)
 // every pool user is gone.
 const bool s_MemoryPoolCallbacksRegistered =
     RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0, kStartupRowMemoryPoolList);
+// So are the animation binder and the binding registry, which must exist
+// before the classes whose set-up registers custom animation bindings.
+const bool s_AnimationBindingCallbacksRegistered =
+    RegisterStartupCallback(CreateAnimationBinder, DestroyAnimationBinder, 0, kStartupRowAnimationBinder) &&
+    RegisterStartupCallback(CreateAnimationBindingRegistry, DestroyAnimationBindingRegistry, 0,
+                            kStartupRowAnimationBindingRegistry);
 // The engine's class start-up: every class owner the engine links, and the
 // services that must exist before the classes' initialise callbacks run.
 class EngineClassStartup : public LoadingClassStartup
@@ -378,6 +386,7 @@ void ResetEngineInitializationForTests()
     DestroyJobScheduler(); // release what it made first
     s_EngineState = EngineInitializationState();
     (void)s_MemoryPoolCallbacksRegistered;
+    (void)s_AnimationBindingCallbacksRegistered;
 }
 
 // This file's process-wide state goes back to its start through the one reset
