@@ -50,6 +50,7 @@
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -127,6 +128,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterUIModule();
+                RegisterPhysicsModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
