@@ -694,7 +694,7 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
 
 void Rigidbody::SetInterpolation(int mode)
 {
-    m_Interpolate = UInt8(mode);
+    m_Interpolate = uint8_t(mode);
     UpdateInterpolationNode();
 }
 

@@ -152,7 +152,7 @@ private:
     float m_AngularDrag;
     bool m_UseGravity;
     bool m_IsKinematic;
-    UInt8 m_Interpolate;
+    uint8_t m_Interpolate;
     int m_Constraints;
     int m_CollisionDetection;
 
