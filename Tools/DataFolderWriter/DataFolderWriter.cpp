@@ -716,6 +716,7 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             made.AddRoot(manager);
         }
         FillSettings(*manager, description);
+        FillWrittenPhysicsManager(*manager, description.physics);
         if (classID == ResourceManager::kClassID)
         {
             ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -924,6 +925,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
+            FillWrittenPhysics(*component, desc.physics);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
