@@ -140,6 +140,10 @@ struct TouchingPair
     uint64_t serial0, serial1;
     Actor* actor0;
     Actor* actor1;
+    // Where the step found it: the dispatcher's manifold, and whether the
+    // manifold's first body is actor1.
+    int manifold = -1;
+    bool swapped = false;
     bool operator<(const TouchingPair& other) const
     {
         return serial0 != other.serial0 ? serial0 < other.serial0 : serial1 < other.serial1;
@@ -193,6 +197,7 @@ struct Scene::Impl
 
     KitVector<TouchingPair> touching;
     KitVector<TouchingPair> found;
+    KitVector<TouchingPair> next;
     KitVector<PendingContactReport> pendingReports;
     KitVector<ContactPoint> pendingPoints;
     KitVector<float> wakeCountersBefore;

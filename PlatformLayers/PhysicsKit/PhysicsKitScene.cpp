@@ -292,6 +292,8 @@ bool Scene::FetchResults()
 // in the same order on every run.
 void Scene::Impl::FindReports(float elapsed)
 {
+    // One entry per touching manifold, sorted by pair (then manifold): a
+    // pair's manifolds (one per touching child pair of two compounds) are one run.
     found.clear();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
@@ -304,18 +306,20 @@ void Scene::Impl::FindReports(float elapsed)
         if (!a || !b)
             continue;
         uint64_t sa = KitAccess::Of(*a).serial, sb = KitAccess::Of(*b).serial;
-        if (sa > sb)
+        const bool swapped = sa > sb;
+        if (swapped)
         {
             std::swap(sa, sb);
             std::swap(a, b);
         }
-        found.push_back(TouchingPair {sa, sb, a, b});
+        found.push_back(TouchingPair {sa, sb, a, b, i, swapped});
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.SameKey(y); }),
-                found.end());
+    std::sort(found.begin(), found.end(), [](const TouchingPair& x, const TouchingPair& y)
+              { return x < y || (x.SameKey(y) && x.manifold < y.manifold); });
 
-    auto report = [this, elapsed, manifolds](const TouchingPair& pair, uint32_t events)
+    // The run [first, last) of `found` holds the pair's manifolds (empty for
+    // a pair that stopped touching).
+    auto report = [this, elapsed](const TouchingPair& pair, uint32_t events, size_t first, size_t last)
     {
         const Actor::Impl& a0 = KitAccess::Of(*pair.actor0);
         const Actor::Impl& a1 = KitAccess::Of(*pair.actor1);
@@ -324,36 +328,28 @@ void Scene::Impl::FindReports(float elapsed)
             return;
         PendingContactReport pending {{pair.actor0, pair.actor1}, events, Vec3(), Vec3(), pendingPoints.size(), 0};
         btVector3 normalForce(0, 0, 0), frictionForce(0, 0, 0);
-        if (events & (kNotifyOnStartTouch | kNotifyOnTouch))
+        for (size_t m = first; m < last; ++m)
         {
-            for (int i = 0; i < manifolds; ++i)
+            const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(found[m].manifold);
+            const bool swapped = found[m].swapped;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
             {
-                const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-                const bool straight = ActorOf(manifold->getBody0()) == pair.actor0 &&
-                                      ActorOf(manifold->getBody1()) == pair.actor1;
-                const bool swapped = ActorOf(manifold->getBody0()) == pair.actor1 &&
-                                     ActorOf(manifold->getBody1()) == pair.actor0;
-                if (!straight && !swapped)
-                    continue;
-                for (int p = 0; p < manifold->getNumContacts(); ++p)
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                // Bullet's normal points from its second body to its first.
+                const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+                ContactPoint contact;
+                contact.shapes[0] = ChildShape(*pair.actor0, swapped ? point.m_index1 : point.m_index0);
+                contact.shapes[1] = ChildShape(*pair.actor1, swapped ? point.m_index0 : point.m_index1);
+                contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+                contact.normal = FromBt(normal);
+                contact.separation = point.getDistance();
+                pendingPoints.push_back(contact);
+                if (elapsed > 0.0f)
                 {
-                    const btManifoldPoint& point = manifold->getContactPoint(p);
-                    // Bullet's normal points from its second body to its first.
-                    const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-                    ContactPoint contact;
-                    contact.shapes[0] = ChildShape(*pair.actor0, swapped ? point.m_index1 : point.m_index0);
-                    contact.shapes[1] = ChildShape(*pair.actor1, swapped ? point.m_index0 : point.m_index1);
-                    contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-                    contact.normal = FromBt(normal);
-                    contact.separation = point.getDistance();
-                    pendingPoints.push_back(contact);
-                    if (elapsed > 0.0f)
-                    {
-                        normalForce += normal * (point.getAppliedImpulse() / elapsed);
-                        btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                             point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                        frictionForce += (swapped ? -friction : friction) / elapsed;
-                    }
+                    normalForce += normal * (point.getAppliedImpulse() / elapsed);
+                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                               point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                    frictionForce += (swapped ? -friction : friction) / elapsed;
                 }
             }
         }
@@ -363,22 +359,36 @@ void Scene::Impl::FindReports(float elapsed)
         pendingReports.push_back(pending);
     };
 
+    // The pairs now, one each, become the touching list for the next step.
+    next.clear();
     size_t before = 0;
-    for (const TouchingPair& pair : found)
+    for (size_t first = 0; first < found.size();)
     {
+        size_t last = first + 1;
+        while (last < found.size() && found[last].SameKey(found[first]))
+            ++last;
+        const TouchingPair& pair = found[first];
         while (before < touching.size() && touching[before] < pair)
-            report(touching[before++], kNotifyOnEndTouch);
+        {
+            report(touching[before], kNotifyOnEndTouch, 0, 0);
+            ++before;
+        }
         const bool continued = before < touching.size() && touching[before].SameKey(pair);
         if (continued)
             ++before;
         if (!continued)
-            report(pair, kNotifyOnStartTouch | kNotifyOnTouch);
+            report(pair, kNotifyOnStartTouch | kNotifyOnTouch, first, last);
         else if (IsAwakeBody(*pair.actor0) || IsAwakeBody(*pair.actor1))
-            report(pair, kNotifyOnTouch);
+            report(pair, kNotifyOnTouch, first, last);
+        next.push_back(pair);
+        first = last;
     }
     while (before < touching.size())
-        report(touching[before++], kNotifyOnEndTouch);
-    touching.swap(found);
+    {
+        report(touching[before], kNotifyOnEndTouch, 0, 0);
+        ++before;
+    }
+    touching.swap(next);
 }
 
 void Scene::Impl::ForgetActor(Actor& actor)
