@@ -361,6 +361,11 @@ void SDK::SetParameter(Parameter parameter, float value)
         return;
     }
     m_Impl->parameters[parameter] = value;
+    // Bodies that take the default sleep velocities follow them.
+    if (parameter == kParamDefaultSleepLinearVelocitySquared || parameter == kParamDefaultSleepAngularVelocitySquared)
+        for (Scene* scene : m_Impl->scenes)
+            for (Actor* actor : KitAccess::Of(*scene).actors)
+                KitAccess::Of(*actor).ApplySleepThresholds();
 }
 
 float SDK::GetParameter(Parameter parameter) const
