@@ -4,11 +4,12 @@
 // numbers, flags and results it relies on, over Bullet (single precision).
 //
 // Objects and their owners:
-// - one SDK per process (CreateSDK / ReleaseSDK), made with the caller's
+// - one SDK at a time (CreateSDK / ReleaseSDK), made with the caller's
 //   allocator and output stream; every allocation of the kit and of Bullet
-//   goes through that allocator while the SDK lives, every error and warning
-//   through the stream (a refused call reports kErrorInvalidParameter and
-//   changes nothing);
+//   goes through that allocator while the SDK lives (the allocator must
+//   outlive the blocks it made), every error and warning through the stream
+//   (a refused call reports kErrorInvalidParameter or kErrorInvalidOperation
+//   and changes nothing);
 // - scenes, made and released by the SDK: a Bullet world each, stepped by
 //   Simulate (the elapsed time in one step, 0 included) and FetchResults
 //   (the report sinks are called there);
@@ -539,7 +540,8 @@ public:
 
 // Null (with the reason reported) for another version or while an SDK lives.
 SDK* CreateSDK(uint32_t version, Allocator& allocator, OutputStream& output);
-// Releases every scene first; Bullet's allocator is the default one again.
+// Releases every scene first; Bullet then allocates with malloc's aligned
+// form (through the kit, which frees each block where it came from).
 void ReleaseSDK(SDK& sdk);
 // The live SDK, or null.
 SDK* GetSDK();

@@ -29,6 +29,14 @@ void BulletFree(void* memory)
     KitFree(memory);
 }
 
+// Bullet allocates through the kit from the program's start, so that every
+// block it frees carries the kit's header, whether an SDK lived when it was
+// made or not.
+const bool s_BulletAllocatorInstalled = [] {
+    btAlignedAllocSetCustomAligned(BulletAllocate, BulletFree);
+    return true;
+}();
+
 // Bullet's compound filters, set for the process while an SDK lives: child
 // pairs of two kit actors pass the kit's group table and ignored pairs.
 bool ChildShapePairCallback(const btCollisionShape* first, const btCollisionShape* second)
@@ -314,7 +322,7 @@ SDK* CreateSDK(uint32_t version, Allocator& allocator, OutputStream& output)
     p[kParamCCDEpsilon] = 0.01f;
     p[kParamImprovedSpringSolver] = 1.0f;
     s_SDK = sdk;
-    btAlignedAllocSetCustomAligned(BulletAllocate, BulletFree);
+    (void)s_BulletAllocatorInstalled;
     gCompoundCompoundChildShapePairCallback = ChildShapePairCallback;
     gCompoundChildShapePairCallback = ChildShapePairCallback;
     gContactAddedCallback = ContactAddedCallback;
@@ -331,8 +339,8 @@ void ReleaseSDK(SDK& sdk)
     Allocator* allocator = sdk.m_Impl->allocator;
     sdk.m_Impl->~Impl();
     sdk.~SDK();
-    // Bullet keeps allocating through the kit's functions, which fall back to
-    // malloc's and still free what the SDK's allocator made.
+    // Bullet goes on allocating through the kit's functions, which fall back
+    // to malloc's and still free what the SDK's allocator made.
     if (s_SDK == &sdk)
         s_SDK = nullptr;
     allocator->Free(&sdk);

@@ -32,7 +32,7 @@ int DepthOf(const Transform& transform)
     return depth;
 }
 
-Transform* TransformOf(const Rigidbody& body)
+Transform* BodyTransform(const Rigidbody& body)
 {
     GameObject* gameObject = body.GetGameObjectPtr();
     return gameObject ? gameObject->QueryTransform() : nullptr;
@@ -185,7 +185,7 @@ void Rigidbody::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
     if (!m_IsKinematic)
         m_KinematicDriven = false;
     if (HasAwakeBits(awakeMode, AwakeFromLoadMode::kActivateFromHierarchy))
-        if (Transform* transform = TransformOf(*this))
+        if (Transform* transform = BodyTransform(*this))
         {
             MessageData data;
             transform->BroadcastMessage(kForceRecreateCollider, data);
@@ -223,7 +223,7 @@ void Rigidbody::UpdateSortingDepth()
 {
     m_DepthNode.RemoveFromList();
     PhysicsManager* manager = GetPhysicsManagerPtr();
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransform(*this);
     if (m_Actor && m_InMainScene && manager && transform)
         manager->SetRigidbodyDepth(DepthOf(*transform), m_DepthNode);
 }
@@ -247,7 +247,7 @@ void Rigidbody::UpdateInterpolationNode()
 
 void Rigidbody::SetActorPoseFromTransform()
 {
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransform(*this);
     if (!m_Actor || !transform)
         return;
     Vector3f position;
@@ -271,7 +271,7 @@ void Rigidbody::TransformChanged(int changeMask)
     // transform (a sleeping child of a moving parent).
     if (manager && !manager->GetTransformMessagesEnabled() && !m_IsKinematic && !m_Actor->IsSleeping())
         return;
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransform(*this);
     if (!transform)
         return;
     Vector3f position;

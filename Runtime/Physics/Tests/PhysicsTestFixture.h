@@ -102,7 +102,7 @@ template <class T>
 void ReadSafe(T& object, const std::vector<UInt8>& bytes, const TypeTree& stored, bool big)
 {
     MemoryStreamReader provider(bytes);
-    SafeBinaryRead reader(big ? kTransferSwapEndian : 0);
+    SafeBinaryRead reader(big ? UInt32(kTransferSwapEndian) : 0u);
     reader.Init(provider, 0, bytes.size(), stored);
     reader.Transfer(object, "Base");
 }
