@@ -124,14 +124,19 @@ void InitializePhysicsModule()
 {
     SafeBinaryRead::RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     SafeBinaryRead::RegisterFieldRename("PhysicMaterial", "bouncyness", "bounciness");
-    s_PhysicsModule.sdk = PhysicsKit::CreateSDK(PhysicsKit::kKitVersion, s_KitAllocator, s_KitOutput);
-    if (!s_PhysicsModule.sdk)
+    // A second start-up before the shutdown finds the module up: it stays
+    // as it is.
+    if (s_PhysicsModule.sdk)
+        return;
+    PhysicsKit::SDK* sdk = PhysicsKit::CreateSDK(PhysicsKit::kKitVersion, s_KitAllocator, s_KitOutput);
+    if (!sdk)
     {
         // 3D physics stays off: no scenes, no hooks; everything that needs
         // the kit finds none.
         LogMessage("Couldn't load physics", 0, "", __LINE__, kModeSevereErrorOutOfMemory);
         return;
     }
+    s_PhysicsModule.sdk = sdk;
     s_PhysicsModule.sdk->SetParameter(PhysicsKit::kParamImprovedSpringSolver, 0.0f);
     CreateScenes();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
