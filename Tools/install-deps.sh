@@ -17,6 +17,8 @@ PACKAGES=(
   zlib1g-dev libssl-dev lzma-dev libcurl4-openssl-dev libsparsehash-dev
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core libogg-dev libvorbis-dev libtheora-dev
   libbox2d-dev libstb-dev libv4l-dev
+  # the physics kit: Bullet, single precision (pkg-config "bullet")
+  libbullet-dev
   # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
   libsdl2-dev libx11-dev libxtst-dev xvfb
   # OpenGL contexts and the OpenGL ES libraries: EGL and Mesa's drivers (software rendering, no display needed)

@@ -73,6 +73,7 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 
 namespace
 {
@@ -179,6 +180,7 @@ public:
         RegisterTextClasses();
         RegisterIMGUIClasses();
         RegisterUIModule();
+        RegisterPhysicsModule();
     }
     void AfterClassRegistry() override
     {

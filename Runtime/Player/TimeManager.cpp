@@ -401,6 +401,21 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetDeltaTime() : 0.0f;
     }
+    float GetFixedDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedDeltaTime() : 0.0f;
+    }
+    double GetFixedTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedClock().currentTime : 0.0;
+    }
+    float GetInverseDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetActiveClock().inverseDeltaTime : 0.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

@@ -50,6 +50,7 @@
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -130,6 +131,7 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterUIModule();
+                RegisterPhysicsModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -812,6 +814,7 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             made.AddRoot(manager);
         }
         FillSettings(*manager, description);
+        FillWrittenPhysicsManager(*manager, description.physics);
         if (classID == ResourceManager::kClassID)
         {
             ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -1023,6 +1026,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
+            FillWrittenPhysics(*component, desc.physics);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

@@ -32,6 +32,7 @@
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
+#include "Tools/DataFolderWriter/WrittenPhysics.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -112,6 +113,8 @@ struct GameObjectDescription
     WrittenOcclusionEntries occlusion;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
+    // The settings of its Rigidbody and ConstantForce (WrittenPhysics.h).
+    WrittenPhysicsSettings physics;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -287,6 +290,8 @@ struct DataFolderDescription
     // given, so that behaviours store their classes' defaults: for a process
     // of its own (the writer tool), as the runtime cannot start again after.
     bool startScriptingRuntime = false;
+    // The PhysicsManager's gravity and ignored layer pairs (WrittenPhysics.h).
+    WrittenPhysicsManagerSettings physics;
     // The text file the game was read from (empty: none): a problem with a
     // script or a field value that has a line is reported as "FILE:LINE:
     // reason" (or "line LINE: reason" without a file).

@@ -212,6 +212,9 @@ public:
             return ShaderOrMaterialLine(w);
         else if (IsUIStatement(keyword))
             return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+        else if (IsPhysicsStatement(keyword))
+            return ReadPhysicsStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                        m_Out.physics, m_Out.scenes.empty());
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

@@ -68,6 +68,9 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
+// 3D physics: "physics [gravity X Y Z] [ignore LAYER LAYER]" before the first
+// scene, "rigidbody [mass X] [drag X] [kinematic]" and "constantforce [force
+// X Y Z] ..." in an object (WrittenPhysics.h).
 // Sprites, lines and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]

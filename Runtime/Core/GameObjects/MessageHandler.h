@@ -65,6 +65,19 @@ public:
         const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Sets or clears the bit of (message, class) once the table is built: the
+    // physics step switches a few classes' transform messages off for the
+    // span of its write-back. Nothing for ids outside the table.
+    void SetMessageCallback(int classID, int messageID, bool supported)
+    {
+        if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
+            return;
+        const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
+        if (supported)
+            m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    }
     bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
     // Calls the class's handler (specific, else general). The caller has tested the bit.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
