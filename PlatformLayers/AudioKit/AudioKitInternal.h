@@ -84,6 +84,11 @@ struct SoundImpl : public Sound
     PCMReadCallback pcmRead = nullptr;
     PCMSetPositionCallback pcmSetPosition = nullptr;
 
+    ~SoundImpl()
+    {
+        KitFree(ring.frames, kMemoryStreamDecode);
+        KitFree(data, kMemorySampleData);
+    }
     static SoundImpl* From(Sound* sound) { return static_cast<SoundImpl*>(sound); }
 };
 
@@ -152,6 +157,7 @@ struct GroupImpl : public ChannelGroup
     // The group's own mix, for its chain (made with the first unit).
     float* buffer = nullptr;
 
+    ~GroupImpl() { KitFree(buffer, kMemoryDSPBuffer); }
     static GroupImpl* From(ChannelGroup* group) { return static_cast<GroupImpl*>(group); }
 };
 

@@ -127,13 +127,14 @@ Result DecodeSample(SoundImpl& sound, Decoder& decoder)
     uint8_t* data = nullptr;
     // A known length sizes the buffer once (held to what the cap allows:
     // the length is the file's word, the frames read are the truth).
+    size_t first = kDecodeChunkFrames * frameBytes;
     if (sound.format.lengthFrames)
-        capacity = size_t(std::min<uint64_t>(sound.format.lengthFrames * frameBytes, 64u << 20));
+        first = size_t(std::min<uint64_t>(sound.format.lengthFrames * frameBytes + first, 64u << 20));
     for (;;)
     {
         if (capacity - used < kDecodeChunkFrames * frameBytes)
         {
-            const size_t grown = std::max(capacity * 2, used + kDecodeChunkFrames * frameBytes);
+            const size_t grown = std::max({capacity * 2, used + kDecodeChunkFrames * frameBytes, first});
             if (grown > kMaxSampleBytes)
             {
                 KitFree(data, kMemorySampleData);
@@ -302,8 +303,6 @@ Result Sound::release()
         system.streams.erase(std::remove(system.streams.begin(), system.streams.end(), self), system.streams.end());
     }
     system.sounds.erase(std::remove(system.sounds.begin(), system.sounds.end(), self), system.sounds.end());
-    KitFree(self->ring.frames, kMemoryStreamDecode);
-    KitFree(self->data, kMemorySampleData);
     self->~SoundImpl();
     KitFree(self, kMemoryNormal);
     return kOK;

@@ -759,6 +759,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
             if (s.touched)
                 self->SeekStream(s, 0);
             s.touched = true;
+            s.loop.store((s.mode & (kModeLoopNormal | kModeLoopBidi)) != 0, std::memory_order_relaxed);
         }
         self->FillStream(s);
     }
@@ -812,8 +813,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     {
         s.voice = index;
         s.loop.store((voice.mode & (kModeLoopNormal | kModeLoopBidi)) != 0, std::memory_order_relaxed);
-        PlatformMutex::AutoLock streamLock(s.streamLock);
-        voice.streamPosition = s.decodePosition - (s.ring.written.load() - s.ring.read.load());
+        voice.streamPosition = 0; // a stream always starts from its beginning
     }
     self->LinkVoice(voice, self->master);
     if (channel)
@@ -944,7 +944,6 @@ Result ChannelGroup::release()
         Detach(*self);
         system->groups.erase(std::remove(system->groups.begin(), system->groups.end(), self), system->groups.end());
     }
-    KitFree(self->buffer, kMemoryDSPBuffer);
     KitDelete(self);
     return kOK;
 }
