@@ -87,7 +87,7 @@ enum Result
 };
 
 // The text of a result, for logs; never null.
-const char* ErrorString(Result result);
+const char* ErrorText(Result result);
 
 enum OutputType
 {

@@ -63,7 +63,7 @@ public:
     virtual Result Seek(uint64_t frame) = 0;
     // True when the last read found no data yet (bytes still arriving):
     // the data has not ended, it is to be read again later.
-    bool SourceNotReady() const { return m_Source && m_Source->NotReady(); }
+    virtual bool SourceNotReady() const { return m_Source && m_Source->NotReady(); }
 
 protected:
     DecodedFormat m_Format;

@@ -81,7 +81,7 @@ Result Debug_SetLevel(unsigned)
     return kOK;
 }
 
-const char* ErrorString(Result result)
+const char* ErrorText(Result result)
 {
     switch (result)
     {

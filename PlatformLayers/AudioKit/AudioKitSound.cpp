@@ -44,8 +44,17 @@ public:
         uint64_t n = frames;
         if (m_Format.lengthFrames)
             n = m_Position < m_Format.lengthFrames ? std::min<uint64_t>(n, m_Format.lengthFrames - m_Position) : 0;
+        m_NotReady = false;
         if (n && m_Read)
-            m_Read(m_Sound, out, unsigned(n * m_FrameBytes));
+        {
+            // Nothing yet (a movie's decoder behind): read again later.
+            if (m_Read(m_Sound, out, unsigned(n * m_FrameBytes)) == kErrNotReady)
+            {
+                m_NotReady = true;
+                *got = 0;
+                return kOK;
+            }
+        }
         else if (n)
             std::memset(out, 0, size_t(n) * m_FrameBytes);
         m_Position += n;
@@ -59,6 +68,7 @@ public:
         ConvertToFloat(m_Format.format, m_Bytes.data(), out, size_t(*got) * m_Format.channels);
         return r;
     }
+    bool SourceNotReady() const override { return m_NotReady; }
     Result Seek(uint64_t frame) override
     {
         if (m_SetPosition)
@@ -73,6 +83,7 @@ private:
     PCMSetPositionCallback m_SetPosition = nullptr;
     size_t m_FrameBytes = 1;
     uint64_t m_Position = 0;
+    bool m_NotReady = false;
     std::vector<uint8_t> m_Bytes;
 };
 
@@ -223,13 +234,12 @@ Result CreateSoundImpl(SystemImpl& system, const char* nameOrData, unsigned mode
         Result r = kOK;
         if (mode & kModeOpenMemory)
             file = MakeMemoryFile(nameOrData, info->length);
+        else if (info && info->fileUserOpen)
+            r = OpenUserFile(nameOrData, *info, &file); // the name is the callbacks' own
         else
         {
             sound->name = (mode & kModeUnicode) ? NameFromUTF16(nameOrData) : std::string(nameOrData);
-            if (info && info->fileUserOpen)
-                r = OpenUserFile(sound->name.c_str(), *info, &file);
-            else
-                r = OpenDiskFile(sound->name.c_str(), info ? info->fileOffset : 0, info ? info->length : 0, &file);
+            r = OpenDiskFile(sound->name.c_str(), info ? info->fileOffset : 0, info ? info->length : 0, &file);
         }
         if (r != kOK)
             return fail(r);
@@ -265,7 +275,11 @@ Result CreateSoundImpl(SystemImpl& system, const char* nameOrData, unsigned mode
         if (r != kOK)
             return fail(r);
     }
-    system.sounds.push_back(sound);
+    {
+        // Clips load on the loading thread too.
+        PlatformMutex::AutoLock lock(system.mixLock);
+        system.sounds.push_back(sound);
+    }
     *out = sound;
     return kOK;
 }
@@ -302,7 +316,10 @@ Result Sound::release()
         PlatformMutex::AutoLock lock(system.streamListLock);
         system.streams.erase(std::remove(system.streams.begin(), system.streams.end(), self), system.streams.end());
     }
-    system.sounds.erase(std::remove(system.sounds.begin(), system.sounds.end(), self), system.sounds.end());
+    {
+        PlatformMutex::AutoLock lock(system.mixLock);
+        system.sounds.erase(std::remove(system.sounds.begin(), system.sounds.end(), self), system.sounds.end());
+    }
     self->~SoundImpl();
     KitFree(self, kMemoryNormal);
     return kOK;

@@ -346,8 +346,8 @@ TEST_F(KitMixer, InjectedFailuresAnswerTheirResultUntilCleared)
     EXPECT_EQ(kErrInternal, channel.setPaused(false));
     ClearInjectedFailures();
     EXPECT_EQ(kOK, channel.setPaused(false));
-    EXPECT_STREQ("The handle is not valid (the channel ended or was taken).", ErrorString(kErrInvalidHandle));
-    EXPECT_STREQ("Unknown error.", ErrorString(Result(37)));
+    EXPECT_STREQ("The handle is not valid (the channel ended or was taken).", ErrorText(kErrInvalidHandle));
+    EXPECT_STREQ("Unknown error.", ErrorText(Result(37)));
 }
 
 // Sample access: one region in the sound's own format; streams refuse.
