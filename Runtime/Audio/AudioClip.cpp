@@ -226,9 +226,15 @@ void AudioClip::Transfer(TransferFunction& transfer)
         // the image's path, in place of the bytes.
         if (m_Stream == kStreamFromResource)
         {
-            ResourceImage* image = transfer.GetResourceImage(kResourceImageStreamed);
+            // (The selection stays: nothing of the clip reads an array after
+            // it, and each object gets a reader of its own.)
+            transfer.SelectResourceImage(kResourceImageStreamed);
+            ResourceImage* image = transfer.GetSelectedResourceImage();
             if (!image)
-                image = transfer.GetResourceImage(kResourceImageResource);
+            {
+                transfer.SelectResourceImage(kResourceImageResource);
+                image = transfer.GetSelectedResourceImage();
+            }
             if (image)
             {
                 SInt32 size = 0, offset = 0;
@@ -817,6 +823,15 @@ bool AudioClip::InitWithSound(Sound* sound)
     if (m_Sound)
         m_Sound->setUserData(this);
     return m_Sound != nullptr;
+}
+
+void AudioClip::SetEncodedData(const UInt8* data, size_t size, int type, int format, bool threeD, int stream)
+{
+    m_AudioData.assign(data, data + size);
+    m_Type = type;
+    m_Format = format;
+    m_3D = threeD;
+    m_Stream = stream;
 }
 
 bool AudioClip::AppendStreamData(const UInt8* data, size_t size)

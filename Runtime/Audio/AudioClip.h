@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Serialize/SerializationTypes.h"
 
 class WWW;
 class AudioClip;
@@ -132,6 +133,8 @@ public:
     bool Init_Internal(const std::string& name, int lengthSamples, int channels, int frequency, bool threeD,
                        bool stream);
     bool InitWithSound(AudioKit::Sound* sound);
+    // The stored form's fields without loading (writers).
+    void SetEncodedData(const UInt8* data, size_t size, int type, int format, bool threeD, int stream);
 
     // Movie clips: the decoder's PCM bytes; refused beyond 65535 queued.
     bool AppendStreamData(const UInt8* data, size_t size);

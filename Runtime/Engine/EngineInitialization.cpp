@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -171,6 +172,7 @@ public:
         RegisterTextClasses();
         RegisterIMGUIClasses();
         RegisterUIModule();
+        RegisterAudioClasses();
     }
     void AfterClassRegistry() override
     {

@@ -62,9 +62,6 @@ public:
     // Selects the image the next array transfer points into.
     void SelectResourceImage(ResourceImageSlot slot) { m_SelectedImage = m_ResourceImages[slot]; }
     ResourceImage* GetSelectedResourceImage() const { return m_SelectedImage; }
-    // An image by slot without selecting it (a reader that records where
-    // its data lies instead of reading it).
-    ResourceImage* GetResourceImage(ResourceImageSlot slot) const { return m_ResourceImages[slot]; }
     StreamingInfo MakeStreamingInfo(UInt32 offset, UInt32 size) const
     {
         StreamingInfo info;

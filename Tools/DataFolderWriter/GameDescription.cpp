@@ -468,6 +468,7 @@ private:
                 const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
                 if (!ReadStringFromFile(asset.text, path))
                     return "the asset's file '" + path + "' cannot be read";
+                asset.filePath = path;
             }
             else if (w[i] == "size" && i + 2 < w.size())
             {
@@ -503,6 +504,8 @@ private:
             !m_PendingAssets.empty() && m_PendingAssets.back().asset == scene.sharedAssets.size() &&
             m_PendingAssets.back().kind == PendingAsset::kMaterialShader)
             return "a material has one shader: 'shader ASSET' or 'builtin NAME'";
+        if (asset.classID == ClassID::AudioClip && asset.filePath.empty())
+            return "an audio clip is 'asset AudioClip NAME file PATH'";
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
