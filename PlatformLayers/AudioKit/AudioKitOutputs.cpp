@@ -211,6 +211,12 @@ public:
             !m_Wav.Open(m_Path, m_System.outputChannels, m_System.sampleRate, m_System.format == kFormatPCMFloat,
                         m_System.bufferLength))
             return kErrOutputInit;
+        // The clock's reading at the start is DSP clock 0.
+        if (NonRealtimeClock* clock = m_System.clock)
+        {
+            m_ClockStarted = true;
+            m_ClockStart = clock->GetSeconds();
+        }
         return kOK;
     }
     void Stop() override

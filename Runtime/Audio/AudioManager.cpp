@@ -236,7 +236,6 @@ bool AudioManager::InitFMOD()
     m_SystemInitialized = false;
     if (!SetupOutputDevice())
         return false;
-    m_SystemInitialized = true;
     if (!CheckFMODResult(m_System->setStreamBufferSize(kStreamBufferSize, kRawBytes), "FMOD failed to initialize ... ") ||
         !CheckFMODResult(m_System->setCallback(DeviceCallback), "FMOD failed to setup system callbacks ... ") ||
         !CheckFMODResult(m_System->set3DRolloffCallback(RolloffThunk), "FMOD failed to setup channel callbacks ... ") ||
@@ -253,6 +252,7 @@ bool AudioManager::InitFMOD()
         !CheckFMODResult(m_NoFXIgnoreVolume->addGroup(m_NoFXUseVolume), kGroups))
         return false;
     m_AppliedSpeakerMode = m_DefaultSpeakerMode;
+    m_SystemInitialized = true;
     return true;
 }
 
@@ -613,7 +613,7 @@ int AudioManager::GetAutomaticUpdateMode(const Kavio::GameObject& gameObject)
 
 Sound* AudioManager::CreateSound(const char* nameOrData, CreateSoundExInfo& info, unsigned mode)
 {
-    if (!m_System || !m_SystemInitialized)
+    if (!IsRunning())
         return nullptr;
     dynamic_array<uint16_t> utf16(kMemTempAlloc);
     if (!(mode & (kModeOpenMemory | kModeOpenUser)) && nameOrData)

@@ -199,6 +199,12 @@ public:
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
+    // The stored fields (m_Volume is applied by AwakeAfterLoad).
+    float GetStoredVolume() const { return m_Volume; }
+    float GetSpeedOfSound() const { return m_SpeedOfSound; }
+    int GetStoredDSPBufferSize() const { return m_DSPBufferSize; }
+    // The kit's system exists and is initialised.
+    bool IsRunning() const { return m_System && m_SystemInitialized; }
 
     // Sound creation for clips; failures store the kit's error as the last
     // error. nameOrData: the UTF-8 path unless the mode opens memory or a
