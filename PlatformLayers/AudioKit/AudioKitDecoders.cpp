@@ -483,8 +483,9 @@ public:
         if (file->Seek(0) != kOK || !ReadAll(*file, bytes.data(), bytes.size()))
             return kErrFileBad;
         int error = 0;
-        openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
-                                                                    nullptr, nullptr, &error, nullptr, nullptr);
+        openmpt_module* module =
+            openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
         if (!module)
             return kErrFormat;
         std::unique_ptr<TrackerDecoder> decoder(new TrackerDecoder(module));
@@ -616,7 +617,8 @@ int ProbeType(KitFile& file)
     file.Read(probe.data(), probe.size(), &probed);
     file.Seek(0);
     if (probed > 0 && openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_MODULES, probe.data(), probed,
-                                                file.Size(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                file.Size(), openmpt_log_func_silent, nullptr,
+                                                openmpt_error_func_ignore, nullptr, nullptr,
                                                 nullptr) == OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS)
         return kTypeMOD;
     if (got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0)

@@ -22,6 +22,7 @@ namespace
 // with kErrMemory instead of taking the machine's memory.
 const size_t kMaxSampleBytes = size_t(1) << 30;
 const uint32_t kDecodeChunkFrames = 16384;
+const int kMaxFrequency = 768000;
 
 // A user sound: the caller's read callback fills its PCM; without one it is
 // silence (a recording's sound, written by the recorder).
@@ -249,7 +250,9 @@ Result CreateSoundImpl(SystemImpl& system, const char* nameOrData, unsigned mode
             return fail(r);
     }
     sound->format = decoder->Format();
-    if (sound->format.channels < 1 || sound->format.channels > kMaxChannelsPerSound || sound->format.frequency <= 0)
+    // A rate no device plays (a file's word for it can be anything).
+    if (sound->format.channels < 1 || sound->format.channels > kMaxChannelsPerSound || sound->format.frequency <= 0 ||
+        sound->format.frequency > kMaxFrequency)
         return fail(kErrFormat);
     sound->defaultFrequency = float(sound->format.frequency);
     sound->mode = MergeMode(kModeLoopOff | kMode2D, mode) | (mode & ~(kModeLoopOff | kModeLoopNormal | kModeLoopBidi |
