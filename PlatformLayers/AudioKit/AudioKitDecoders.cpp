@@ -343,11 +343,33 @@ public:
     }
     Result ReadNative(void* out, uint32_t frames, uint32_t* got) override
     {
-        m_Floats.resize(size_t(frames) * m_Format.channels);
-        ReadFloat(m_Floats.data(), frames, got);
+        // Straight from the decoder's planes to interleaved 16-bit samples.
         int16_t* samples = static_cast<int16_t*>(out);
-        for (size_t i = 0; i < size_t(*got) * m_Format.channels; ++i)
-            samples[i] = FloatToPCM16(m_Floats[i]);
+        const int channels = m_Format.channels;
+        uint32_t done = 0;
+        while (done < frames)
+        {
+            float** pcm = nullptr;
+            int section = 0;
+            const long n = ov_read_float(&m_Vorbis, &pcm, int(std::min<uint32_t>(frames - done, 4096)), &section);
+            if (n == OV_HOLE)
+                continue;
+            if (n <= 0)
+                break;
+            const int have = ov_info(&m_Vorbis, section) ? ov_info(&m_Vorbis, section)->channels : channels;
+            for (int c = 0; c < channels; ++c)
+            {
+                int16_t* o = samples + size_t(done) * channels + c;
+                if (c >= have)
+                    for (long i = 0; i < n; ++i)
+                        o[size_t(i) * channels] = 0;
+                else
+                    for (long i = 0; i < n; ++i)
+                        o[size_t(i) * channels] = FloatToPCM16(pcm[c][i]);
+            }
+            done += uint32_t(n);
+        }
+        *got = done;
         return kOK;
     }
     Result Seek(uint64_t frame) override
@@ -386,9 +408,13 @@ public:
         return off_t(target);
     }
 
-    static Result Open(std::unique_ptr<KitFile> file, bool seekable, std::unique_ptr<Decoder>* out)
+    // A sample reads 16-bit samples straight from the library, a stream
+    // floats.
+    static Result Open(std::unique_ptr<KitFile> file, bool seekable, bool floats, std::unique_ptr<Decoder>* out)
     {
         std::unique_ptr<MpegDecoder> decoder(new MpegDecoder(std::move(file)));
+        decoder->m_Floats16 = !floats;
+        const int encoding16 = floats ? MPG123_ENC_FLOAT_32 : MPG123_ENC_SIGNED_16;
         int error = 0;
         decoder->m_Handle = mpg123_new(nullptr, &error);
         mpg123_handle* mh = decoder->m_Handle;
@@ -400,7 +426,7 @@ public:
         size_t rateCount = 0;
         mpg123_rates(&rates, &rateCount);
         for (size_t i = 0; i < rateCount; ++i)
-            mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+            mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, encoding16);
         if (mpg123_replace_reader_handle(mh, ReadFrom, seekable ? SeekTo : nullptr, nullptr) != MPG123_OK ||
             mpg123_open_handle(mh, decoder->m_File.get()) != MPG123_OK)
             return kErrFormat;
@@ -411,13 +437,13 @@ public:
         // The format is fixed from here on (a later change would be
         // reported as a new format and is not followed).
         mpg123_format_none(mh);
-        mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32);
+        mpg123_format(mh, rate, channels, encoding16);
         DecodedFormat& format = decoder->m_Format;
         format.type = kTypeMPEG;
         format.format = kFormatPCM16;
         format.channels = channels;
         format.frequency = int(rate);
-        const off_t length = seekable ? mpg123_length(mh) : MPG123_ERR;
+        const off_t length = seekable ? mpg123_length(mh) : off_t(MPG123_ERR);
         format.lengthFrames = length > 0 ? uint64_t(length) : 0;
         *out = std::move(decoder);
         return kOK;
@@ -432,29 +458,24 @@ public:
     }
     Result ReadFloat(float* out, uint32_t frames, uint32_t* got) override
     {
-        const size_t frameBytes = sizeof(float) * size_t(m_Format.channels);
-        size_t done = 0;
-        const size_t want = size_t(frames) * frameBytes;
-        while (done < want)
+        if (m_Floats16)
         {
-            size_t n = 0;
-            const int r = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out) + done, want - done, &n);
-            done += n;
-            if (r == MPG123_NEW_FORMAT)
-                continue;
-            if (r != MPG123_OK || n == 0)
-                break;
+            m_Samples.resize(size_t(frames) * m_Format.channels);
+            ReadBytes(m_Samples.data(), frames, sizeof(int16_t), got);
+            ConvertToFloat(kFormatPCM16, m_Samples.data(), out, size_t(*got) * m_Format.channels);
+            return kOK;
         }
-        *got = uint32_t(done / frameBytes);
-        return kOK;
+        return ReadBytes(out, frames, sizeof(float), got);
     }
     Result ReadNative(void* out, uint32_t frames, uint32_t* got) override
     {
-        m_Floats.resize(size_t(frames) * m_Format.channels);
-        ReadFloat(m_Floats.data(), frames, got);
+        if (m_Floats16)
+            return ReadBytes(out, frames, sizeof(int16_t), got);
+        m_FloatBuffer.resize(size_t(frames) * m_Format.channels);
+        ReadBytes(m_FloatBuffer.data(), frames, sizeof(float), got);
         int16_t* samples = static_cast<int16_t*>(out);
         for (size_t i = 0; i < size_t(*got) * m_Format.channels; ++i)
-            samples[i] = FloatToPCM16(m_Floats[i]);
+            samples[i] = FloatToPCM16(m_FloatBuffer[i]);
         return kOK;
     }
     Result Seek(uint64_t frame) override
@@ -464,9 +485,29 @@ public:
 
 private:
     explicit MpegDecoder(std::unique_ptr<KitFile> file) : m_File(std::move(file)) { m_Source = m_File.get(); }
+    Result ReadBytes(void* out, uint32_t frames, size_t sampleBytes, uint32_t* got)
+    {
+        const size_t frameBytes = sampleBytes * size_t(m_Format.channels);
+        size_t done = 0;
+        const size_t want = size_t(frames) * frameBytes;
+        while (done < want)
+        {
+            size_t n = 0;
+            const int r = mpg123_read(m_Handle, static_cast<unsigned char*>(out) + done, want - done, &n);
+            done += n;
+            if (r == MPG123_NEW_FORMAT)
+                continue;
+            if (r != MPG123_OK || n == 0)
+                break;
+        }
+        *got = uint32_t(done / frameBytes);
+        return kOK;
+    }
     std::unique_ptr<KitFile> m_File;
     mpg123_handle* m_Handle = nullptr;
-    std::vector<float> m_Floats;
+    bool m_Floats16 = false;
+    std::vector<int16_t> m_Samples;
+    std::vector<float> m_FloatBuffer;
 };
 
 // ---- tracker modules --------------------------------------------------------
@@ -474,7 +515,8 @@ private:
 class TrackerDecoder : public Decoder
 {
 public:
-    static Result Open(std::unique_ptr<KitFile> file, int suggestedType, int rate, std::unique_ptr<Decoder>* out)
+    static Result Open(std::unique_ptr<KitFile> file, int suggestedType, int rate, bool measure,
+                       std::unique_ptr<Decoder>* out)
     {
         const uint64_t size = file->Size();
         if (size == 0 || size > kMaxTrackerFileBytes)
@@ -494,7 +536,7 @@ public:
         format.format = kFormatPCM16;
         format.channels = 2;
         format.frequency = rate;
-        const double seconds = openmpt_module_get_duration_seconds(module);
+        const double seconds = measure ? openmpt_module_get_duration_seconds(module) : 0.0;
         format.lengthFrames = seconds > 0 && seconds < 3600.0 ? uint64_t(seconds * rate) : 0;
         *out = std::move(decoder);
         return kOK;
@@ -507,11 +549,8 @@ public:
     }
     Result ReadNative(void* out, uint32_t frames, uint32_t* got) override
     {
-        m_Floats.resize(size_t(frames) * 2);
-        ReadFloat(m_Floats.data(), frames, got);
-        int16_t* samples = static_cast<int16_t*>(out);
-        for (size_t i = 0; i < size_t(*got) * 2; ++i)
-            samples[i] = FloatToPCM16(m_Floats[i]);
+        *got = uint32_t(
+            openmpt_module_read_interleaved_stereo(m_Module, m_Format.frequency, frames, static_cast<int16_t*>(out)));
         return kOK;
     }
     Result Seek(uint64_t frame) override
@@ -679,6 +718,10 @@ Result OpenDecoder(std::unique_ptr<KitFile> file, int suggestedType, unsigned mo
     // Data still arriving (a size of 0 or an estimate) is read front to
     // back: no probing, no seeking to the end.
     const bool seekable = file->Size() != 0 && !(info && info->fileUserOpen && !info->fileUserSeek);
+    // A sample is decoded once, front to back, and measured as it goes: its
+    // decoder need not seek or work out the length first (a scan of the
+    // whole file for MPEG audio and tracker modules, of its end for Vorbis).
+    const bool stream = (mode & kModeCreateStream) != 0;
     int type = suggestedType;
     if (type == kTypeUnknown && seekable)
         type = ProbeType(*file);
@@ -687,11 +730,11 @@ Result OpenDecoder(std::unique_ptr<KitFile> file, int suggestedType, unsigned mo
     if (type == kTypeWAV)
         return WavDecoder::Open(std::move(file), decoder);
     if (type == kTypeOggVorbis)
-        return VorbisDecoder::Open(std::move(file), seekable, decoder);
+        return VorbisDecoder::Open(std::move(file), seekable && stream, decoder);
     if (type == kTypeMPEG)
-        return MpegDecoder::Open(std::move(file), seekable, decoder);
+        return MpegDecoder::Open(std::move(file), seekable && stream, stream, decoder);
     if (IsTrackerType(type))
-        return TrackerDecoder::Open(std::move(file), type, trackerRate, decoder);
+        return TrackerDecoder::Open(std::move(file), type, trackerRate, stream, decoder);
     return kErrFormat;
 }
 

@@ -48,6 +48,24 @@ inline float LoadSample(const uint8_t* data, size_t index)
     }
 }
 
+// Frames from position on, each with its next frame inside the sound.
+template <int kFormat, int kChannels>
+inline void InterpolateRun(const uint8_t* data, int64_t position, int64_t step, float* out, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const size_t index = size_t(position >> 32) * kChannels;
+        const float fraction = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+        for (int c = 0; c < kChannels; ++c)
+        {
+            const float a = LoadSample<kFormat>(data, index + size_t(c));
+            const float b = LoadSample<kFormat>(data, index + kChannels + size_t(c));
+            out[size_t(i) * kChannels + size_t(c)] = a + (b - a) * fraction;
+        }
+        position += step;
+    }
+}
+
 int64_t StepOf(const Voice& voice, int outputRate)
 {
     const double step = double(voice.frequency) * double(voice.doppler) / double(outputRate) * kFixedOne;
@@ -99,7 +117,28 @@ uint32_t RenderSample(Voice& voice, const SoundImpl& sound, int outputRate, floa
         voice.position = position;
         return made;
     }
-    for (; made < frames; ++made)
+    if (step > 0 && channels <= 2)
+    {
+        // Runs of frames whose next frame is inside the sound need no
+        // checks; the frames at the end (a wrap, the end) take the careful
+        // path below one at a time.
+        while (made < frames)
+        {
+            const int64_t limit = ((length - 1) << 32) - 1 - position;
+            if (position < 0 || limit < 0)
+                break;
+            const uint32_t run = uint32_t(std::min<int64_t>(frames - made, limit / step + 1));
+            if (channels == 1)
+                InterpolateRun<kFormat, 1>(data, position, step, out + made, run);
+            else
+                InterpolateRun<kFormat, 2>(data, position, step, out + size_t(made) * 2, run);
+            made += run;
+            position += int64_t(run) * step;
+            if (made < frames)
+                break;
+        }
+    }
+    while (made < frames)
     {
         if (position < 0 || position >= span)
         {
@@ -111,7 +150,7 @@ uint32_t RenderSample(Voice& voice, const SoundImpl& sound, int outputRate, floa
             position = ((position % span) + span) % span;
         }
         const int64_t index = position >> 32;
-        const float fraction = float(double(position & 0xffffffff) * (1.0 / kFixedOne));
+        const float fraction = float(uint32_t(position)) * (1.0f / 4294967296.0f);
         const int64_t next = index + 1 < length ? index + 1 : (loop ? 0 : -1);
         for (int c = 0; c < channels; ++c)
         {
@@ -120,6 +159,19 @@ uint32_t RenderSample(Voice& voice, const SoundImpl& sound, int outputRate, floa
             out[size_t(made) * channels + c] = a + (b - a) * fraction;
         }
         position += step;
+        ++made;
+        // Back to whole runs once inside the sound again.
+        if (step > 0 && channels <= 2 && position >= 0 && position < ((length - 1) << 32))
+        {
+            const int64_t limit = ((length - 1) << 32) - 1 - position;
+            const uint32_t run = uint32_t(std::min<int64_t>(frames - made, limit / step + 1));
+            if (channels == 1)
+                InterpolateRun<kFormat, 1>(data, position, step, out + made, run);
+            else
+                InterpolateRun<kFormat, 2>(data, position, step, out + size_t(made) * 2, run);
+            made += run;
+            position += int64_t(run) * step;
+        }
     }
     voice.position = position;
     return made;
