@@ -483,3 +483,48 @@ TEST_F(AudioClipTest, ModesFollowTheStreamSettingAndStreamsRefuseSampleAccess)
     EXPECT_NEAR(0.1f, sample.GetLength(), 1e-6);
 }
 } // namespace
+
+namespace
+{
+// The movie playback behind a movie clip.
+class FakeMovie : public AudioClipMovieSource
+{
+public:
+    int GetAudioChannelCount() const override { return 2; }
+    int GetAudioRate() const override { return 22050; }
+    double GetDuration() const override { return 1.0; }
+    void ClearAudioClip() override { cleared = true; }
+    bool cleared = false;
+};
+
+TEST_F(AudioClipTest, AMovieClipStreamsTheDecodersBytesFromItsQueue)
+{
+    MakeManager();
+    FakeMovie movie;
+    AudioClip& clip = MakeClip();
+    clip.SetMovieSource(&movie);
+    EXPECT_EQ(kTypeRaw, clip.GetType());
+    EXPECT_EQ(kFormatPCM16, clip.GetFormat());
+    EXPECT_EQ(2, clip.GetChannelCount());
+    EXPECT_EQ(22050, clip.GetFrequency());
+    ASSERT_TRUE(clip.ReadyToPlay());
+    ASSERT_NE(nullptr, clip.GetSound());
+    EXPECT_EQ(unsigned(22050 * 2), clip.GetSampleCount()); // frequency x duration x channels
+    EXPECT_EQ(1.0f, clip.GetLength());
+    // The queue refuses more than 65535 bytes; the read callback takes the
+    // bytes it asks for, or nothing and "not ready" when fewer are queued.
+    std::vector<UInt8> bytes(40000, 1);
+    EXPECT_TRUE(clip.AppendStreamData(bytes.data(), bytes.size()));
+    EXPECT_FALSE(clip.AppendStreamData(bytes.data(), bytes.size()));
+    const size_t before = clip.GetQueuedStreamBytes();
+    std::vector<UInt8> out(before + 1);
+    EXPECT_EQ(kErrNotReady, AudioClip::MovieRead(clip.GetSound(), out.data(), unsigned(before + 1)));
+    EXPECT_EQ(before, clip.GetQueuedStreamBytes());
+    EXPECT_EQ(kOK, AudioClip::MovieRead(clip.GetSound(), out.data(), 100));
+    EXPECT_EQ(before - 100, clip.GetQueuedStreamBytes());
+    clip.ClearStreamData();
+    EXPECT_EQ(0u, clip.GetQueuedStreamBytes());
+    Object::Delete(&clip);
+    EXPECT_TRUE(movie.cleared);
+}
+} // namespace
