@@ -19,6 +19,8 @@ PACKAGES=(
   libbox2d-dev libstb-dev libv4l-dev
   # the physics kit: Bullet, single precision (pkg-config "bullet")
   libbullet-dev
+  # the audio kit's decoders (MPEG audio, tracker modules, WAV) and the sound writer's encoders
+  libmpg123-dev libopenmpt-dev libsndfile1-dev
   # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
   libsdl2-dev libx11-dev libxtst-dev xvfb
   # OpenGL contexts and the OpenGL ES libraries: EGL and Mesa's drivers (software rendering, no display needed)

@@ -20,6 +20,7 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -181,6 +182,7 @@ public:
         RegisterIMGUIClasses();
         RegisterUIModule();
         RegisterPhysicsModule();
+        RegisterAudioClasses();
     }
     void AfterClassRegistry() override
     {

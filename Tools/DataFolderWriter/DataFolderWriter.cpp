@@ -17,6 +17,8 @@
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -132,6 +134,7 @@ public:
                 RegisterSpriteClasses();
                 RegisterUIModule();
                 RegisterPhysicsModule();
+                RegisterAudioClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -664,6 +667,15 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
+        if (AudioClip* clip = dynamic_cast<AudioClip*>(asset))
+        {
+            // The file's bytes as they are, decoded on load; the type from
+            // the file's extension, the format read back from the kit.
+            const size_t dot = desc.filePath.find_last_of('.');
+            const int type = dot == std::string::npos ? 0 : AudioClip::GetFormatFromExtension(desc.filePath.substr(dot + 1));
+            clip->SetEncodedData(reinterpret_cast<const UInt8*>(desc.text.data()), desc.text.size(), type, 0, true,
+                                 AudioClip::kStreamDecompressOnLoad);
+        }
         if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
             FillWrittenArchive(*archive, desc.text);
         if (!FillImageTexture(description, *asset, desc) || !FillTexture(*asset, desc))

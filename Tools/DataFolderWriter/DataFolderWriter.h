@@ -123,7 +123,8 @@ struct SharedAssetDescription
     std::string name;
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
-    std::string text;    // a TextAsset's text (49), a Shader's (48)
+    std::string text;    // a TextAsset's text (49), a Shader's (48), an AudioClip's file bytes (83)
+    std::string filePath; // the file its text was read from ('file PATH'), empty when none
     // A Texture2D's (28) or Cubemap's (89) texels: every texel of every
     // image and mip level is textureColor (bytes R, G, B, A), in an
     // uncompressed format or DXT1 / DXT5. Width 0: no texels.

@@ -502,6 +502,7 @@ private:
                 const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
                 if (!ReadStringFromFile(asset.text, path))
                     return "the asset's file '" + path + "' cannot be read";
+                asset.filePath = path;
             }
             else if (w[i] == "size" && i + 2 < w.size())
             {
@@ -542,6 +543,8 @@ private:
         if (!asset.imageFile.empty() && (asset.textureWidth || asset.textureRamp || textureColorGiven))
             return "a texture read from an image file takes its size and texels from the image: it has no 'size', "
                    "'color' or 'ramp'";
+        if (asset.classID == ClassID::AudioClip && asset.filePath.empty())
+            return "an audio clip is 'asset AudioClip NAME file PATH'";
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
