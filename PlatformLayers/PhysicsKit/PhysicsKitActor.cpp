@@ -1072,7 +1072,7 @@ void Shape::Impl::MakeBulletShape()
     {
     case kShapeBox:
     {
-        btBoxShape* box = new btBoxShape(ToBt(dimensions));
+        btBoxShape* box = new KitBoxShape(ToBt(dimensions));
         // Bullet's margin lies inside the box; a thin box keeps a tenth of
         // its thinnest half.
         const float thinnest = std::min(dimensions.x, std::min(dimensions.y, dimensions.z));
@@ -1284,7 +1284,11 @@ Bounds Shape::GetWorldBounds() const
     if (s.type == kShapePlane)
         return Bounds {Vec3 {-FLT_MAX, -FLT_MAX, -FLT_MAX}, Vec3 {FLT_MAX, FLT_MAX, FLT_MAX}};
     btVector3 low, high;
-    s.shape->getAabb(KitAccess::Of(*s.actor).ActorPose() * s.BulletLocal(), low, high);
+    const btTransform world = KitAccess::Of(*s.actor).ActorPose() * s.BulletLocal();
+    if (s.type == kShapeBox)
+        static_cast<const btBoxShape*>(s.shape)->btBoxShape::getAabb(world, low, high);
+    else
+        s.shape->getAabb(world, low, high);
     return Bounds {FromBt(low), FromBt(high)};
 }
 

@@ -250,6 +250,37 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// A box whose bounds reach half the breaking distance beyond its faces (its
+// margin lies inside): the children of two compounds are tested only where
+// their bounds overlap, and boxes resting on each other must be tested
+// when float error opens a hair's gap. Its true bounds are Bullet's box's.
+class KitBoxShape : public btBoxShape
+{
+public:
+    explicit KitBoxShape(const btVector3& halfExtents) : btBoxShape(halfExtents) {}
+    void getAabb(const btTransform& transform, btVector3& low, btVector3& high) const override
+    {
+        btBoxShape::getAabb(transform, low, high);
+        const btVector3 reach(gContactBreakingThreshold * 0.5f, gContactBreakingThreshold * 0.5f,
+                              gContactBreakingThreshold * 0.5f);
+        low -= reach;
+        high += reach;
+    }
+};
+
+// Box against box: Bullet's box-box detector finds boxes only where they
+// overlap, so boxes resting exactly on each other would part and touch
+// again from one step to the next. The kit's finds them within half the
+// pair's breaking distance each (boxes a little apart touch, as other
+// shapes do), by the same detector on boxes grown by that much, the points
+// and distances taken back to the true surfaces.
+struct KitBoxBoxCreateFunc : btCollisionAlgorithmCreateFunc
+{
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override;
+};
+
 // After each collision detection the world hands the trigger shapes'
 // points to the scene, which takes them out before the solver sees them.
 class KitWorld : public btDiscreteDynamicsWorld
@@ -292,6 +323,7 @@ struct Scene::Impl
     Scene* self = nullptr;
     btDefaultCollisionConfiguration* configuration = nullptr;
     KitDispatcher* dispatcher = nullptr;
+    KitBoxBoxCreateFunc boxBox;
     btDbvtBroadphase* broadphase = nullptr;
     btSequentialImpulseConstraintSolver* solver = nullptr;
     KitWorld* world = nullptr;

@@ -434,6 +434,7 @@ Scene* SDK::CreateScene(const SceneDesc& desc)
     s.flags = desc.flags;
     s.configuration = new btDefaultCollisionConfiguration();
     s.dispatcher = new KitDispatcher(s.configuration);
+    s.dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &s.boxBox);
     s.broadphase = new btDbvtBroadphase();
     s.solver = new btSequentialImpulseConstraintSolver();
     s.world = new KitWorld(s.dispatcher, s.broadphase, s.solver, s.configuration, s);

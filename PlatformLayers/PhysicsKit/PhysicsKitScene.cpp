@@ -3,6 +3,9 @@
 
 #include "PlatformLayers/PhysicsKit/PhysicsKitInternal.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+
 #include <algorithm>
 
 namespace PhysicsKit
@@ -63,6 +66,90 @@ bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btColli
     if ((ia.actorFlags | ib.actorFlags) & kActorDisableCollision)
         return false;
     return KitAccess::Of(*ia.scene).ShapesMayCollide(*a, *b);
+}
+
+namespace
+{
+class KitBoxBoxAlgorithm : public btActivatingCollisionAlgorithm
+{
+public:
+    KitBoxBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                       const btCollisionObjectWrapper* body1)
+        : btActivatingCollisionAlgorithm(info, body0, body1)
+    {
+        if (m_dispatcher->needsCollision(body0->getCollisionObject(), body1->getCollisionObject()))
+            m_manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+    }
+    ~KitBoxBoxAlgorithm() override
+    {
+        if (m_manifold)
+            m_dispatcher->releaseManifold(m_manifold);
+    }
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& dispatchInfo, btManifoldResult* result) override
+    {
+        if (!m_manifold)
+            return;
+        result->setPersistentManifold(m_manifold);
+        const btScalar grow = m_manifold->getContactBreakingThreshold() * 0.5f;
+        const btBoxShape* a = static_cast<const btBoxShape*>(body0->getCollisionShape());
+        const btBoxShape* b = static_cast<const btBoxShape*>(body1->getCollisionShape());
+        const btBoxShape grownA(a->getHalfExtentsWithMargin() + btVector3(grow, grow, grow));
+        const btBoxShape grownB(b->getHalfExtentsWithMargin() + btVector3(grow, grow, grow));
+        // Points on B's grown surface go back onto B: in along the normal,
+        // and within its faces.
+        struct TrueSurfaces : btDiscreteCollisionDetectorInterface::Result
+        {
+            btManifoldResult* out;
+            btScalar grow;
+            btTransform boxB;
+            btVector3 halfB;
+            void setShapeIdentifiersA(int part, int index) override { out->setShapeIdentifiersA(part, index); }
+            void setShapeIdentifiersB(int part, int index) override { out->setShapeIdentifiersB(part, index); }
+            void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+            {
+                btVector3 local = boxB.invXform(pointOnB - normalOnB * grow);
+                local.setMax(-halfB);
+                local.setMin(halfB);
+                out->addContactPoint(normalOnB, boxB(local), depth + 2.0f * grow);
+            }
+        } surfaces;
+        surfaces.out = result;
+        surfaces.grow = grow;
+        surfaces.boxB = body1->getWorldTransform();
+        surfaces.halfB = b->getHalfExtentsWithMargin();
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+        input.m_transformA = body0->getWorldTransform();
+        input.m_transformB = body1->getWorldTransform();
+        btBoxBoxDetector detector(&grownA, &grownB);
+        detector.getClosestPoints(input, surfaces, dispatchInfo.m_debugDraw);
+        // The points persist (their impulses start the solver) until they
+        // part or slide away.
+        result->refreshContactPoints();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_manifold)
+            manifolds.push_back(m_manifold);
+    }
+
+private:
+    btPersistentManifold* m_manifold = nullptr;
+};
+} // namespace
+
+btCollisionAlgorithm* KitBoxBoxCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                    const btCollisionObjectWrapper* body0,
+                                                                    const btCollisionObjectWrapper* body1)
+{
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(KitBoxBoxAlgorithm));
+    return new (memory) KitBoxBoxAlgorithm(info, body0, body1);
 }
 
 void KitWorld::performDiscreteCollisionDetection()

@@ -10,6 +10,7 @@
 //
 // The setters store the value and update a live shape. Main thread only.
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Physics/Collider.h"
 
 #define KAVIO_COLLIDER_OBJECT_SLOTS()                                                                                  \
