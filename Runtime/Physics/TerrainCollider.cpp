@@ -56,7 +56,9 @@ void TerrainCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.Align();
-    transfer.Transfer(m_TerrainData, "m_TerrainData");
+    PPtr<TerrainDataReference> stored(m_TerrainData.GetInstanceID());
+    transfer.Transfer(stored, "m_TerrainData");
+    m_TerrainData = PPtr<Object>(stored.GetInstanceID());
     transfer.Transfer(m_CreateTreeColliders, "m_CreateTreeColliders");
 }
 
@@ -65,21 +67,22 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(TerrainCollider)
 
 Object* TerrainCollider::GetTerrainData() const
 {
-    return m_TerrainData.Resolve();
+    Object* data = m_TerrainData.Resolve();
+    return data && data->IsDerivedFrom(ClassID::TerrainData) ? data : nullptr;
 }
 
 void TerrainCollider::SetTerrainData(int instanceID)
 {
     if (instanceID == m_TerrainData.GetInstanceID())
         return;
-    m_TerrainData = PPtr<TerrainDataReference>(instanceID);
+    m_TerrainData = PPtr<Object>(instanceID);
     Create(nullptr);
 }
 
 void TerrainCollider::Create(Rigidbody* ignore)
 {
     Cleanup();
-    Object* terrainData = m_TerrainData.Resolve();
+    Object* terrainData = GetTerrainData();
     TerrainInterface* terrain = GetTerrainInterface();
     PhysicsKit::HeightField* field = terrainData && terrain ? terrain->GetPhysicsHeightField(*terrainData) : nullptr;
     if (!field)
@@ -104,7 +107,7 @@ void TerrainCollider::Create(Rigidbody* ignore)
 
 void TerrainCollider::CreateTreeColliders()
 {
-    Object* terrainData = m_TerrainData.Resolve();
+    Object* terrainData = GetTerrainData();
     TerrainInterface* terrain = GetTerrainInterface();
     PhysicsKit::Scene* scene = GetPhysicsScene();
     Kavio::GameObject* gameObject = GetGameObjectPtr();

@@ -18,8 +18,9 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 
-// The terrain module's TerrainData (class 156) as the collider names it: a
-// reference's class, never made here.
+// The terrain module's TerrainData (class 156) as the collider's stored
+// reference names it; the reference is only read and written by it, never
+// resolved to this class.
 class TerrainDataReference : public NamedObject
 {
 public:
@@ -62,7 +63,7 @@ private:
         TerrainCollider* collider;
     };
 
-    PPtr<TerrainDataReference> m_TerrainData;
+    PPtr<Object> m_TerrainData;
     bool m_CreateTreeColliders = true;
     HeightmapLink m_HeightmapLink;
     std::vector<PhysicsKit::Shape*> m_TreeShapes;
