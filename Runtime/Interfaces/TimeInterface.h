@@ -21,6 +21,9 @@ public:
     virtual double GetRealtimeSinceStartup() { return 0.0; }
     // The frame's scaled delta time (flare fades).
     virtual float GetDeltaTime() { return 0.0f; }
+    // The fixed timestep (particle systems simulated in fixed steps); the
+    // time manager's default without one.
+    virtual float GetFixedDeltaTime() { return 0.02f; }
 };
 
 TimeInterface& GetTimeInterface();

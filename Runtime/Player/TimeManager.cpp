@@ -401,6 +401,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetDeltaTime() : 0.0f;
     }
+    float GetFixedDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedDeltaTime() : 0.02f;
+    }
 };
 TimeOwner s_TimeOwner;
 
