@@ -1,11 +1,12 @@
 #include "Runtime/Particles/ParticleModule.h"
 
-#include "Runtime/Core/Utilities/Assert.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
 namespace
 {
 uint32_t s_SeedCounter = 0;
+const bool s_SeedCounterResetRegistered = RegisterStateReset(ResetSeedCounterForTests, kStateResetSubsystems);
 } // namespace
 
 uint32_t NextSeedCounter()

@@ -9,6 +9,7 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Particles/ParticleSystemRendererLink.h"
@@ -27,6 +28,13 @@ public:
     void SyncJobs() override { ParticleSystem::SyncJobs(); }
 };
 ParticlesOwner s_ParticlesOwner;
+
+void ResetParticleSystemGlobals()
+{
+    ParticleSystem::ResetForTests();
+    s_RendererLink = &s_NullRendererLink;
+}
+const bool s_ParticleSystemResetRegistered = RegisterStateReset(ResetParticleSystemGlobals, kStateResetSubsystems);
 
 void RegisterClass_ParticleSystem()
 {

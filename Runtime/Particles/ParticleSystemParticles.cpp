@@ -1,6 +1,5 @@
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
-#include <cmath>
 #include <utility>
 
 ParticleSystemParticles::ParticleSystemParticles() = default;
@@ -204,10 +203,4 @@ PackedColorRGBA MultiplyPackedColors(PackedColorRGBA a, PackedColorRGBA b)
                            uint8_t((uint32_t(a.g) * (uint32_t(b.g) + 1)) >> 8),
                            uint8_t((uint32_t(a.b) * (uint32_t(b.b) + 1)) >> 8),
                            uint8_t((uint32_t(a.a) * (uint32_t(b.a) + 1)) >> 8));
-}
-
-Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }

@@ -96,7 +96,6 @@ public:
     dynamic_array<float> emitAccumulator[kMaxEmitAccumulators];
 };
 
-// Each channel (a x (b + 1)) >> 8.
+// Each channel (a x (b + 1)) >> 8. (The axis-angle quaternion the modules
+// use is Quaternion.h's AxisAngleToQuaternion.)
 PackedColorRGBA MultiplyPackedColors(PackedColorRGBA a, PackedColorRGBA b);
-// (axis x sin(angle / 2), cos(angle / 2)).
-Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle);

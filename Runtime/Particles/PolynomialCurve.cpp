@@ -1,5 +1,6 @@
 #include "Runtime/Particles/PolynomialCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -338,7 +339,9 @@ std::pair<float, float> PiecewisePolynomial::IntegratedRange() const
     for (int i = 0; i < segmentCount; ++i)
     {
         const Segment& s = segments[i];
-        const float start = SegmentStart(i), end = endTimes[i];
+        // The last end time, 1.01, only keeps t = 1 inside the form: the
+        // curve's range ends at 1.
+        const float start = SegmentStart(i), end = std::min(endTimes[i], 1.0f);
         float roots[3];
         const int count = IntegratedTurningPoints(s.a, s.b, s.c, s.d, roots);
         for (int k = 0; k < count; ++k)

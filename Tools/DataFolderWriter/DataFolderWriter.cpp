@@ -50,6 +50,7 @@
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -133,6 +134,7 @@ public:
                 RegisterGraphicsSettingsClass();
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
+                RegisterParticleSystemClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -922,6 +924,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
+            FillWrittenParticles(*component, desc.particles);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

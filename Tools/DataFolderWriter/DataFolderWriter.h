@@ -36,6 +36,7 @@
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
 #include "Tools/DataFolderWriter/WrittenUI.h"
+#include "Tools/DataFolderWriter/WrittenParticles.h"
 
 class Object;
 
@@ -109,6 +110,8 @@ struct GameObjectDescription
     WrittenOcclusionEntries occlusion;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
+    // The settings of its ParticleSystem (WrittenParticles.h).
+    WrittenParticleSettings particles;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

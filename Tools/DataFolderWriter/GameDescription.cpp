@@ -210,6 +210,8 @@ public:
             return ShaderOrMaterialLine(w);
         else if (IsUIStatement(keyword))
             return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+        else if (IsParticleStatement(keyword))
+            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

@@ -61,7 +61,8 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// Particle systems: the statement of WrittenParticles.h. Sprites, lines
+// and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
 // [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for
