@@ -7,7 +7,8 @@
 //
 //   particlesystem [rate R] [lifetime L] [burst TIME COUNT]... [seed N]
 //                   in an object: a ParticleSystem emitting R particles a
-//                   second that live L seconds, with up to four bursts of
+//                   second that live L seconds (1 and 1, the class's
+//                   defaults, when not given), with up to four bursts of
 //                   COUNT particles (0-65535) at TIME seconds of the cycle,
 //                   and the random seed N (0, the default, takes a fresh
 //                   one at every start)
@@ -21,8 +22,8 @@ struct GameObjectDescription;
 
 struct WrittenParticleSettings
 {
-    float rate = 10.0f;
-    float lifetime = 5.0f;
+    float rate = 1.0f;
+    float lifetime = 1.0f;
     int burstCount = 0;
     float burstTime[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int burstParticles[4] = {30, 30, 30, 30};
