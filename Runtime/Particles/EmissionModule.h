@@ -52,7 +52,7 @@ struct EmissionData
     UInt16 burstParticleCount[kMaxBursts] = {30, 30, 30, 30};
     UInt8 burstCount = 0;
 
-    int UsedBursts() const { return burstCount < kMaxBursts ? burstCount : kMaxBursts; }
+    int UsedBursts() const { return burstCount < kMaxBursts ? int(burstCount) : int(kMaxBursts); }
 };
 
 class EmissionModule : public ParticleModule

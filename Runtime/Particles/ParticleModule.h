@@ -74,6 +74,17 @@ inline uint32_t ParticleRandomByte(uint32_t seed, uint32_t offset)
     return random.GetByte();
 }
 
+// Samplers of the emitters' shapes, drawing from `random` in the order
+// written (RandomUnitVector, RandomUnitCircle, RandomPointInSphere and
+// RandomPointInCircle are Random.h's):
+// (e.x (1 - 2 f3), e.y (1 - 2 f2), e.z (1 - 2 f1)): the first draw serves z.
+Vector3f RandomPointInBox(XorshiftRandom& random, const Vector3f& extents);
+// (p, q, 1 - p - q) from two draws, both folded (1 - f) when they sum past 1.
+Vector3f RandomBarycentric(XorshiftRandom& random);
+// A barycentric point on one edge: RandomBarycentric's (p, q, h), then the
+// edge RangeInt(0, 3) whose opposite weight is shared by the other two.
+Vector3f RandomPointOnTriangleEdge(XorshiftRandom& random);
+
 // The process-wide seed counter: incremented, then returned (1 first).
 uint32_t NextSeedCounter();
 // Back to 0 (tests).

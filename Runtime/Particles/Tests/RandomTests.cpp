@@ -96,6 +96,36 @@ TEST(ParticleRandomTest, TheUnitFloatReachesBothEnds)
     EXPECT_EQ(random.GetState().w, before.w); // no draw
 }
 
+TEST(ParticleRandomTest, ShapeSamplersDrawInTheirWrittenOrder)
+{
+    HandXorshift hand(11);
+    XorshiftRandom random(11);
+    const float f1 = hand.Float(), f2 = hand.Float(), f3 = hand.Float();
+    EXPECT_EQ(RandomPointInBox(random, Vector3f(1, 2, 4)),
+              Vector3f(1.0f * (1.0f - 2.0f * f3), 2.0f * (1.0f - 2.0f * f2), 4.0f * (1.0f - 2.0f * f1)));
+    for (int i = 0; i < 200; ++i)
+    {
+        HandXorshift twice(uint32_t(100 + i));
+        float p = twice.Float(), q = twice.Float();
+        if (p + q > 1.0f)
+        {
+            p = 1.0f - p;
+            q = 1.0f - q;
+        }
+        const uint32_t edgeWord = twice.Next();
+        XorshiftRandom b(uint32_t(100 + i));
+        EXPECT_EQ(RandomBarycentric(b), Vector3f(p, q, 1.0f - p - q));
+        XorshiftRandom e(uint32_t(100 + i));
+        const Vector3f onEdge = RandomPointOnTriangleEdge(e);
+        const float h = 1.0f - p - q;
+        const int edge = int(edgeWord % 3u);
+        const Vector3f expected = edge == 0   ? Vector3f(0.0f, q + p / 2.0f, h + p / 2.0f)
+                                  : edge == 1 ? Vector3f(p + q / 2.0f, 0.0f, h + q / 2.0f)
+                                              : Vector3f(p + h / 2.0f, q + h / 2.0f, 0.0f);
+        EXPECT_EQ(onEdge, expected) << i;
+    }
+}
+
 TEST(ParticleClockTest, TimeAdvancesWrapsOnceAndStopsAtTheEnd)
 {
     ParticleSystemReadOnlyState ro;
