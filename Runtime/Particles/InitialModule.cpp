@@ -1,5 +1,7 @@
 #include "Runtime/Particles/InitialModule.h"
 
+#include <cstring>
+
 InitialModule::InitialModule() : ParticleModule(true) {}
 
 void InitialModule::CheckConsistency()
@@ -108,16 +110,27 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, c
 void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                            ParticleSystemParticles& ps, size_t first, size_t end, float dt) const
 {
+    if (end <= first)
+        return;
     const Vector3f g = GetGravity(roState, state) * dt;
     if (!(Magnitude(g) < 0.0001f))
     {
-        Vector3f* velocity = ps.velocity.data();
-        for (size_t i = first; i < end; ++i)
-            velocity[i] += g;
+        // Four particles at a time as twelve floats (the velocities are
+        // packed x, y, z), so that the additions go four to an operation.
+        const float pattern[12] = {g.x, g.y, g.z, g.x, g.y, g.z, g.x, g.y, g.z, g.x, g.y, g.z};
+        float* velocity = &ps.velocity[first].x;
+        const size_t n = end - first;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            float* v = velocity + 3 * i;
+            for (int k = 0; k < 12; ++k)
+                v[k] += pattern[k];
+        }
+        for (; i < n; ++i)
+            ps.velocity[first + i] += g;
     }
-    Vector3f* animated = ps.animatedVelocity.data();
-    for (size_t i = first; i < end; ++i)
-        animated[i] = Vector3f::zero;
+    std::memset(static_cast<void*>(&ps.animatedVelocity[first]), 0, (end - first) * sizeof(Vector3f));
     if (ps.usesRotationalSpeed)
     {
         float* speed = ps.rotationalSpeed.data();

@@ -142,9 +142,14 @@ public:
     void SetPlayOnAwake(bool value) { m_ReadOnlyState.playOnAwake = value; }
     uint32_t GetRandomSeed() const { return m_ReadOnlyState.randomSeed; }
     void SetRandomSeed(uint32_t value) { m_ReadOnlyState.randomSeed = value; }
-    // 0 local (moveWithTransform set), 1 world.
+    // 0 local (moveWithTransform set), 1 world. Only local space allows the
+    // procedural mode, so the setter decides it again.
     int GetSimulationSpace() const { return m_ReadOnlyState.moveWithTransform ? 0 : 1; }
-    void SetSimulationSpace(int space) { m_ReadOnlyState.moveWithTransform = space == 0; }
+    void SetSimulationSpace(int space)
+    {
+        m_ReadOnlyState.moveWithTransform = space == 0;
+        ComputeSupportsProcedural();
+    }
     float GetTime() const { return m_State.t; }
     void SetTime(float t) { m_State.t = t; }
     int GetMaxNumParticles() const { return m_InitialModule.GetMaxNumParticles(); }

@@ -571,11 +571,16 @@ void ParticleSystem::Integrate(ParticleSystemParticles& ps, size_t from, float s
         ++i;
     }
     const size_t end = ps.array_size();
-    Vector3f* position = ps.position.data();
-    const Vector3f* velocity = ps.velocity.data();
-    const Vector3f* animated = ps.animatedVelocity.data();
-    for (size_t i = from; i < end; ++i)
-        position[i] += (velocity[i] + animated[i]) * step;
+    if (end <= from)
+        return;
+    // Component by component over the packed x, y, z floats: the same sums
+    // as per vector, four to an operation.
+    float* __restrict position = &ps.position[from].x;
+    const float* __restrict velocity = &ps.velocity[from].x;
+    const float* __restrict animated = &ps.animatedVelocity[from].x;
+    const size_t floats = 3 * (end - from);
+    for (size_t k = 0; k < floats; ++k)
+        position[k] += (velocity[k] + animated[k]) * step;
     if (ps.usesRotationalSpeed)
     {
         float* rotation = ps.rotation.data();

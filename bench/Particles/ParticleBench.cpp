@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -61,11 +62,14 @@ void SetUpEngine()
 }
 
 // A playing system holding `count` particles that outlive the benchmark,
-// emitting no more; gravity on.
+// emitting no more; gravity on. In world space, so that its bounds come
+// from its particles as the plain loop's do (in local space the procedural
+// bounds are a few curve ranges).
 ParticleSystem* MakeSystem(int count)
 {
     Kavio::GameObject* go = CreateGameObject("Bench", "Transform", "ParticleSystem", nullptr);
     ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+    system->SetSimulationSpace(1);
     system->SetMaxNumParticles(count);
     system->SetEmissionRate(0.0f);
     system->SetStartLifetime(100000.0f);
@@ -93,10 +97,14 @@ struct PlainParticles
         Vector3f* v = velocity.data();
         Vector3f* a = animated.data();
         float* life = lifetime.data();
-        for (size_t i = 0; i < n; ++i)
-            v[i] += g;
-        for (size_t i = 0; i < n; ++i)
-            a[i] = Vector3f::zero;
+        float* vf = &v[0].x;
+        for (size_t k = 0; k < 3 * n; k += 3)
+        {
+            vf[k] += g.x;
+            vf[k + 1] += g.y;
+            vf[k + 2] += g.z;
+        }
+        std::memset(static_cast<void*>(a), 0, n * sizeof(Vector3f));
         for (size_t i = 0; i < n;)
         {
             life[i] -= dt;
@@ -115,8 +123,11 @@ struct PlainParticles
         velocity.resize(n);
         animated.resize(n);
         lifetime.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            p[i] += (v[i] + a[i]) * dt;
+        float* __restrict pf = &p[0].x;
+        const float* __restrict vv = &v[0].x;
+        const float* __restrict af = &a[0].x;
+        for (size_t k = 0; k < 3 * n; ++k)
+            pf[k] += (vv[k] + af[k]) * dt;
         Vector3f low = p[0], high = p[0];
         for (size_t i = 1; i < n; ++i)
         {

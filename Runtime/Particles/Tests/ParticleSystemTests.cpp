@@ -130,8 +130,9 @@ TEST_F(ParticleSystemTest, ValuesScriptsSetAndWhatTheyDoToTheProceduralMode)
     ParticleSystem& system = NewSystem();
     system.SetSimulationSpace(5);
     EXPECT_EQ(system.GetSimulationSpace(), 1);
-    system.SetSimulationSpace(0);
     system.Play();
+    EXPECT_FALSE(system.IsProcedural()) << "world space is never rebuilt in closed form";
+    system.SetSimulationSpace(0);
     ASSERT_TRUE(system.IsProcedural());
     system.SetStartSize(3.0f);
     system.SetStartRotation(1.0f);
