@@ -476,6 +476,21 @@ TEST_F(ParticleSystemTest, SimulateWithoutRestartAdvancesInFixedStepsAndLeavesTh
     EXPECT_NEAR(system.GetTime(), 3.0f, 1e-4f);
 }
 
+TEST_F(ParticleSystemTest, StepsThatNoLongerChangeAHugeAccumulatedTimeEndTheUpdate)
+{
+    // 10^9 s in 0.02 s steps: past a point a step no longer changes the
+    // float, and the rest is dropped instead of stepped for ever.
+    ParticleSystem& system = NewSystem();
+    system.Play();
+    system.Simulate(1e9f, false);
+    EXPECT_TRUE(system.IsPaused());
+    EXPECT_EQ(system.GetState().accumulatedDt, 0.0f);
+    system.SetPlaybackSpeed(1e12f);
+    system.Play();
+    RunFrame(0.02f);
+    EXPECT_EQ(system.GetState().accumulatedDt, 0.0f);
+}
+
 TEST_F(ParticleSystemTest, SimulatingAHugeTimeReportsThePrecisionIssueAndClears)
 {
     ParticleSystem& system = NewSystem();
