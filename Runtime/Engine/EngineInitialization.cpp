@@ -56,6 +56,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -176,6 +177,7 @@ public:
         RegisterLightingClasses();
         RegisterGraphicsSettingsClass();
         RegisterSceneEffectsClasses();
+        RegisterParticleSystemClass();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();

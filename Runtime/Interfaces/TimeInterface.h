@@ -21,9 +21,11 @@ public:
     virtual double GetRealtimeSinceStartup() { return 0.0; }
     // The frame's scaled delta time (flare fades).
     virtual float GetDeltaTime() { return 0.0f; }
-    // What 3D physics steps by and interpolates with: the fixed clock's step
-    // and current time, and the active clock's inverse delta time.
-    virtual float GetFixedDeltaTime() { return 0.0f; }
+    // What 3D physics steps by and interpolates with, and what particle
+    // systems simulated in fixed steps advance by: the fixed clock's step (the
+    // time manager's default without one) and current time, and the active
+    // clock's inverse delta time.
+    virtual float GetFixedDeltaTime() { return 0.02f; }
     virtual double GetFixedTime() { return 0.0; }
     virtual float GetInverseDeltaTime() { return 0.0f; }
 };

@@ -404,7 +404,7 @@ public:
     float GetFixedDeltaTime() override
     {
         TimeManager* time = GetTimeManagerPtr();
-        return time ? time->GetFixedDeltaTime() : 0.0f;
+        return time ? time->GetFixedDeltaTime() : 0.02f;
     }
     double GetFixedTime() override
     {

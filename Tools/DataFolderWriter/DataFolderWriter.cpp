@@ -53,6 +53,7 @@
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -141,6 +142,7 @@ public:
                 RegisterGraphicsSettingsClass();
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
+                RegisterParticleSystemClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -1039,6 +1041,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics);
+            FillWrittenParticles(*component, desc.particles);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

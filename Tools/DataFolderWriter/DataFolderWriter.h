@@ -38,6 +38,7 @@
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
 #include "Tools/DataFolderWriter/WrittenUI.h"
+#include "Tools/DataFolderWriter/WrittenParticles.h"
 
 class Object;
 
@@ -115,6 +116,8 @@ struct GameObjectDescription
     WrittenUISettings ui;
     // The settings of its Rigidbody and ConstantForce (WrittenPhysics.h).
     WrittenPhysicsSettings physics;
+    // The settings of its ParticleSystem (WrittenParticles.h).
+    WrittenParticleSettings particles;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

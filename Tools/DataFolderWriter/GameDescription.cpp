@@ -215,6 +215,8 @@ public:
         else if (IsPhysicsStatement(keyword))
             return ReadPhysicsStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                         m_Out.physics, m_Out.scenes.empty());
+        else if (IsParticleStatement(keyword))
+            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

@@ -16,6 +16,7 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Interfaces/MaterialInterface.h"
+#include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Meshes/Renderers/RendererBindings.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -217,6 +218,8 @@ void Renderer::UpdateLODGroupInfo()
 
 void UpdateAllRenderers()
 {
+    // Particle renderers get their bounds when the particle jobs finish.
+    GetParticlesInterface().SyncJobs();
     List<RendererUpdateNode>& list = UpdateList();
     // The successor is taken before the update: a renderer that links itself
     // again goes to the front and waits for the next walk.
