@@ -320,6 +320,11 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     for (int i = 0; i < key.stageCount; ++i)
         if (key.texGen[i] == 4)
             needsEye = true;
+    // Fog goes by the eye-space depth, as the desktop pipeline's does: the
+    // clip-space z lies about 2 x near x far / (far - near) short of it,
+    // which moved a linearly fogged object by near x 2 of the fog's range.
+    if (key.fogMode > 0)
+        needsEye = true;
     const std::string D = (key.flags & kFFFlagColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
     const std::string A = (key.flags & kFFFlagColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
     const std::string E = (key.flags & kFFFlagColorMaterialEmission) ? "vertexColor" : "_glesFrontMaterial.emission";
@@ -502,15 +507,15 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     switch (key.fogMode)
     {
     case 1:
-        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); "
+        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * abs(eyePosition.z) + _glesFogParams.w, 0.0, 1.0)); "
              "_glesFogVar.a = 1.0;\n";
         break;
     case 2:
-        t += "    float _patchFog = _glesFogParams.y * gl_Position.z;\n";
+        t += "    float _patchFog = _glesFogParams.y * abs(eyePosition.z);\n";
         t += fogVar;
         break;
     case 3:
-        t += "    float _patchFog = _glesFogParams.x * gl_Position.z;\n";
+        t += "    float _patchFog = _glesFogParams.x * abs(eyePosition.z);\n";
         t += "    _patchFog = _patchFog * _patchFog;\n";
         t += fogVar;
         break;
