@@ -992,7 +992,7 @@ void GfxDeviceGLES30::PrepareForDraw(bool immediateMode)
             const GpuProgramParameters::ConstantBuffer& cb = m_UserParams->GetConstantBuffers()[size_t(i)];
             m_UniformBuffers.Find(cb.m_Name, i, cb.m_Size);
         }
-        m_UserProgram->ApplyForDraw(*m_UserParams, m_UserBuffer.data(), m_FogParams);
+        m_UserProgram->ApplyForDraw(*m_UserParams, m_UserBuffer.data(), m_FogParams, &m_UniformBuffers);
         params = m_UserParams;
     }
     else

@@ -1255,6 +1255,8 @@ void GfxDeviceGLES20::WaitForGpu()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    if (width < 0 || height < 0 || (!rgba32 && width * height > 0))
+        return false;
     gGLES.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }

@@ -27,7 +27,7 @@ inline std::string ScriptLines()
 {
     std::string lines = "assembly RenderGuards.dll\n";
     for (const char* script : {"GuardQuitter", "PreRenderDestroyer", "PostRenderDestroyer", "WillRenderDestroyer",
-                               "RenderWitness"})
+                               "RenderWitness", "ReadBackGuard", "MultisampleReader", "GlobalTinter", "GuardShooter"})
         lines += std::string("script ") + script + " RenderGuards.dll\n";
     return lines;
 }

@@ -70,3 +70,90 @@ public class RenderWitness : MonoBehaviour
         Debug.Log("RenderWitness: " + name + " will render at frame " + Time.frameCount);
     }
 }
+
+// A colour as its bytes, "R G B A".
+public static class GuardBytes
+{
+    public static string Of(Color c)
+    {
+        return Mathf.RoundToInt(c.r * 255) + " " + Mathf.RoundToInt(c.g * 255) + " " + Mathf.RoundToInt(c.b * 255) +
+               " " + Mathf.RoundToInt(c.a * 255);
+    }
+}
+
+// On a camera: at frame `frame`, from its "OnPostRender" (the frame's
+// target is bound), reads rectangles that clipping leaves empty, or whose
+// numbers no int holds, into fresh textures (their texels are 205 bytes),
+// and logs the first texel of each.
+public class ReadBackGuard : MonoBehaviour
+{
+    public int frame = 3;
+
+    void OnPostRender()
+    {
+        if (Time.frameCount != frame)
+            return;
+        Read("left of the target", new Rect(-100, 0, 50, 50));
+        Read("below the target", new Rect(0, -100, 50, 50));
+        Read("a NaN corner", new Rect(float.NaN, 0, 8, 8));
+        Read("far right and up", new Rect(1e10f, 1e10f, 8, 8));
+        Read("far left", new Rect(-1e10f, 0, 8, 8));
+        Read("a huge width and a NaN height", new Rect(0, 0, 1e10f, float.NaN));
+        Read("an empty size", new Rect(0, 0, 0, 8));
+        Debug.Log("ReadBackGuard: done");
+    }
+
+    void Read(string what, Rect rect)
+    {
+        Texture2D texture = new Texture2D(16, 16, TextureFormat.ARGB32, false);
+        texture.ReadPixels(rect, 0, 0);
+        Debug.Log("ReadBackGuard: " + what + ": " + GuardBytes.Of(texture.GetPixel(0, 0)));
+        DestroyImmediate(texture);
+    }
+}
+
+// On a camera: draws into a 64 x 64 render texture of `samples` samples and
+// at frame `frame` reads it back whole, logging its centre and corner texels.
+public class MultisampleReader : MonoBehaviour
+{
+    public int samples = 4;
+    public int frame = 3;
+    RenderTexture m_Target;
+
+    void Start()
+    {
+        m_Target = new RenderTexture(64, 64, 24);
+        m_Target.antiAliasing = samples;
+        GetComponent<Camera>().targetTexture = m_Target;
+    }
+
+    void Update()
+    {
+        if (Time.frameCount != frame)
+            return;
+        RenderTexture.active = m_Target;
+        Texture2D texture = new Texture2D(64, 64, TextureFormat.ARGB32, false);
+        texture.ReadPixels(new Rect(0, 0, 64, 64), 0, 0);
+        RenderTexture.active = null;
+        Debug.Log("MultisampleReader: " + m_Target.antiAliasing + " samples: centre " +
+                  GuardBytes.Of(texture.GetPixel(32, 32)) + ", corner " + GuardBytes.Of(texture.GetPixel(1, 1)));
+    }
+}
+
+// Sets the global colour "tint" at the start.
+public class GlobalTinter : MonoBehaviour
+{
+    public float r, g, b;
+
+    void Start() { Shader.SetGlobalColor("tint", new Color(r, g, b, 1)); }
+}
+
+// Asks for the screenshot "Guard.png" of frame 3.
+public class GuardShooter : MonoBehaviour
+{
+    void Update()
+    {
+        if (Time.frameCount == 3)
+            Application.CaptureScreenshot("Guard.png");
+    }
+}
