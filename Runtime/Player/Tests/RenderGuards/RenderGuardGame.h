@@ -27,7 +27,8 @@ inline std::string ScriptLines()
 {
     std::string lines = "assembly RenderGuards.dll\n";
     for (const char* script : {"GuardQuitter", "PreRenderDestroyer", "PostRenderDestroyer", "WillRenderDestroyer",
-                               "RenderWitness", "ReadBackGuard", "MultisampleReader", "GlobalTinter", "GuardShooter"})
+                               "RenderWitness", "ReadBackGuard", "MultisampleReader", "GlobalTinter", "GuardShooter",
+                               "RenderTextureKeeper", "CopyingImageEffect"})
         lines += std::string("script ") + script + " RenderGuards.dll\n";
     return lines;
 }

@@ -157,3 +157,28 @@ public class GuardShooter : MonoBehaviour
             Application.CaptureScreenshot("Guard.png");
     }
 }
+
+// Keeps a render texture of its own, created at the start, to the game's end.
+public class RenderTextureKeeper : MonoBehaviour
+{
+    RenderTexture m_Kept;
+
+    void Start()
+    {
+        m_Kept = new RenderTexture(64, 64, 16);
+        Debug.Log("RenderTextureKeeper: created " + m_Kept.Create());
+    }
+}
+
+// An image effect that copies the camera's image through the pool's
+// temporaries.
+public class CopyingImageEffect : MonoBehaviour
+{
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        RenderTexture middle = RenderTexture.GetTemporary(source.width, source.height);
+        Graphics.Blit(source, middle);
+        Graphics.Blit(middle, destination);
+        RenderTexture.ReleaseTemporary(middle);
+    }
+}
