@@ -28,7 +28,7 @@ inline std::string ScriptLines()
     std::string lines = "assembly RenderGuards.dll\n";
     for (const char* script : {"GuardQuitter", "PreRenderDestroyer", "PostRenderDestroyer", "WillRenderDestroyer",
                                "RenderWitness", "ReadBackGuard", "MultisampleReader", "GlobalTinter", "GuardShooter",
-                               "RenderTextureKeeper", "CopyingImageEffect"})
+                               "RenderTextureKeeper", "CopyingImageEffect", "PassOptionsProbe"})
         lines += std::string("script ") + script + " RenderGuards.dll\n";
     return lines;
 }

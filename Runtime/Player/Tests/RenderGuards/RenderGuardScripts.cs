@@ -182,3 +182,24 @@ public class CopyingImageEffect : MonoBehaviour
         RenderTexture.ReleaseTemporary(middle);
     }
 }
+
+// At frame 2, at the quality levels 0 and 3, sets each of its material's
+// two passes and logs the answers with the level's name and its soft
+// vegetation.
+public class PassOptionsProbe : MonoBehaviour
+{
+    public Material material;
+
+    void Update()
+    {
+        if (Time.frameCount != 2)
+            return;
+        foreach (int level in new int[] {0, 3, 0})
+        {
+            QualitySettings.SetQualityLevel(level, true);
+            Debug.Log("PassOptionsProbe: level " + QualitySettings.names[level] + ", soft vegetation " +
+                      QualitySettings.softVegetation + ": pass 0 " + material.SetPass(0) + ", pass 1 " +
+                      material.SetPass(1));
+        }
+    }
+}
