@@ -58,8 +58,9 @@ void RegisterBindingUnit_KavioEngineNetwork();
 void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
+void RegisterBindingUnit_KavioEngineWindZone();
 
-enum { kScriptingBindingUnitCount = 42 };
+enum { kScriptingBindingUnitCount = 43 };
 
 // Installs the units as the core binding groups, so that the scripting host's
 // start-up registers them (RegisterAllScriptingBindings). Idempotent; call it
