@@ -28,7 +28,7 @@ inline std::string ScriptLines()
     std::string lines = "assembly RenderGuards.dll\n";
     for (const char* script : {"GuardQuitter", "PreRenderDestroyer", "PostRenderDestroyer", "WillRenderDestroyer",
                                "RenderWitness", "ReadBackGuard", "MultisampleReader", "GlobalTinter", "GuardShooter",
-                               "RenderTextureKeeper", "CopyingImageEffect", "PassOptionsProbe"})
+                               "RenderTextureKeeper", "CopyingImageEffect", "PassOptionsProbe", "ShaderWarmer"})
         lines += std::string("script ") + script + " RenderGuards.dll\n";
     return lines;
 }

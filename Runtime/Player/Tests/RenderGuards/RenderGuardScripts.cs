@@ -203,3 +203,13 @@ public class PassOptionsProbe : MonoBehaviour
         }
     }
 }
+
+// Warms every loaded shader up at frame 2 (the totals go to the log).
+public class ShaderWarmer : MonoBehaviour
+{
+    void Update()
+    {
+        if (Time.frameCount == 2)
+            Shader.WarmupAllShaders();
+    }
+}
