@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
 // --- the device records -------------------------------------------------------
 
@@ -72,6 +73,45 @@ void FixedFunctionRecordGLES::Reset()
     hasVertexColor = true;
     alphaFunction = 0xFF;
     alphaReference = -1.0f;
+    stageDescriptions = nullptr;
+}
+
+void ApplyPropertyBlockToStagesGLES(const FixedFunctionRecordGLES& ff,
+                                    const dynamic_array<MaterialPropertyEntry>& entries,
+                                    const dynamic_array<Vector4f>& values, float (*colors)[4],
+                                    const std::function<void(int unit, TextureID texture, int dimension)>& bindTexture)
+{
+    if (!ff.stageDescriptions)
+        return;
+    const int active = std::clamp(ff.activeStageCount, 0, int(kGLESMaxTextureStages));
+    for (const MaterialPropertyEntry& entry : entries)
+    {
+        if (entry.kind == 4 || size_t(entry.offset) >= values.size())
+            continue;
+        const Vector4f& value = values[size_t(entry.offset)];
+        for (int unit = 0; unit < active; ++unit)
+        {
+            const ShaderLabTexEnv& stage = ff.stageDescriptions[unit];
+            if (entry.texDim != 0)
+            {
+                if (stage.textureName == entry.nameID)
+                {
+                    TextureID texture;
+                    std::memcpy(&texture.m_ID, &value.x, sizeof(texture.m_ID));
+                    bindTexture(unit, texture, entry.texDim);
+                }
+                continue;
+            }
+            // A value's components beyond its count are zero.
+            const GfxColorParam& constant = stage.constantColor;
+            if (constant.name == entry.nameID)
+                std::memcpy(colors[unit], &value.x, sizeof(colors[unit]));
+            else if (constant.name == -1 && entry.components == 1)
+                for (int c = 0; c < 4; ++c)
+                    if (constant.channels[c].name == entry.nameID)
+                        colors[unit][c] = value.x;
+        }
+    }
 }
 
 // --- the key --------------------------------------------------------------------
