@@ -170,10 +170,8 @@ void CopyTransforms(CullingOutput& output)
     for (VisibleRendererNode& node : output.nodes)
         node.transform = node.renderer->GetTransformInfo();
 }
+} // namespace
 
-// Renderers removed by a callback (disabled or destroyed) leave this
-// camera's visible set too, with their light lists, so that no record
-// outlives its renderer.
 void DropRemovedNodes(CullingOutput& output)
 {
     const bool hasLightLists = output.perNodeLightOffsets.size() == output.nodes.size() + 1;
@@ -208,7 +206,6 @@ void DropRemovedNodes(CullingOutput& output)
         output.perNodeLightIndices.resize_uninitialized(keptLights);
     }
 }
-} // namespace
 
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output)
 {

@@ -72,6 +72,7 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineTextAsset,
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
+    RegisterBindingUnit_KavioEngineWindZone,
 };
 
 const struct

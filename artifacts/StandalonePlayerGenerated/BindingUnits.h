@@ -58,8 +58,9 @@ void RegisterBindingUnit_KavioEngineNetwork();
 void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
+void RegisterBindingUnit_KavioEngineWindZone();
 
-enum { kScriptingBindingUnitCount = 42 };
+enum { kScriptingBindingUnitCount = 43 };
 
 // The units of the built-in modules: each is its module's binding function
 // (SetBuiltinModuleBindings), run when the modules' bindings are registered.

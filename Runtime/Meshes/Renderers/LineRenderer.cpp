@@ -46,15 +46,21 @@ StripPoints::~StripPoints()
 
 bool BuildStripChunk(LineParameters& params, const Camera& camera, const Vector3f* points, int count)
 {
+    // Two vertices a point, counted in 64 bits: the chunk's vertex count is
+    // an int, and a strip it cannot count is refused like one the buffer
+    // has no room for.
+    const int64_t vertexCount = 2 * int64_t(count);
+    if (count < 0 || vertexCount > kMaxStripVertices)
+        return false;
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
     void* vertices = nullptr;
-    if (!buffer.GetChunk(kStripChannels, 2 * count, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
+    if (!buffer.GetChunk(kStripChannels, int(vertexCount), 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
         return false;
     params.outVertices = static_cast<LineStripVertex*>(vertices);
     params.cameraMatrix = camera.GetWorldToCameraMatrix();
     BuildLineStrip(params, points, count);
     params.outVertices = nullptr;
-    buffer.ReleaseChunk(2 * count, 0);
+    buffer.ReleaseChunk(int(vertexCount), 0);
     return true;
 }
 

@@ -218,6 +218,32 @@ TEST_F(GfxClientTest, AnEmptyDynamicChunkSendsNothing)
     EXPECT_EQ(CountLines(Real().GetLog(), "DynamicVBO"), 0);
 }
 
+// Behind the render thread a chunk's bytes travel as streamed blocks of at
+// most 2^31 - 1 bytes: a chunk past that (sizes summed in 64 bits) is refused
+// with nothing allocated, and the next chunk of a fitting size is taken.
+TEST_F(GfxClientTest, ADynamicChunkPastTheStreamsLimitIsRefused)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
+    Sync();
+    DynamicVBO& dynamic = c.GetDynamicVBO();
+    const uint32_t strip = kShaderChannelsVertex | kShaderChannelsColor | kShaderChannelsTexCoord0;
+    void* vertices = &dynamic;
+    void* indices = &dynamic;
+    // 24 bytes a vertex.
+    EXPECT_FALSE(dynamic.GetChunk(strip, INT32_MAX / 24 + 1, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    EXPECT_EQ(vertices, nullptr);
+    EXPECT_FALSE(dynamic.GetChunk(kShaderChannelsVertex, 4, INT32_MAX, DynamicVBO::kDrawIndexedTriangles, &vertices,
+                                  &indices));
+    EXPECT_EQ(indices, nullptr);
+    Real().ClearLog();
+    ASSERT_TRUE(dynamic.GetChunk(strip, 4, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    ASSERT_NE(vertices, nullptr);
+    std::memset(vertices, 0, 4 * 24);
+    dynamic.ReleaseChunk(4, 0);
+    Sync();
+    EXPECT_EQ(CountLines(Real().GetLog(), "DynamicVBO GetChunk"), 1);
+}
+
 // Display lists, with and without a render thread.
 struct DisplayListTest : GfxClientTest, ::testing::WithParamInterface<bool>
 {
