@@ -378,6 +378,35 @@ void LinkFolder(const fs::path& from, const fs::path& to)
     }
 }
 
+// Where an assembly's metadata tables (its "#~" stream) lie: found from the
+// metadata root's signature and its stream headers.
+bool FindTableStream(const std::string& assembly, size_t& offset, size_t& size)
+{
+    const size_t root = assembly.find("BSJB");
+    if (root == std::string::npos)
+        return false;
+    const auto get32 = [&assembly](size_t at) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | uint8_t(assembly[at + size_t(i)]);
+        return value;
+    };
+    size_t header = root + 16 + ((get32(root + 12) + 3) & ~3u);
+    const uint32_t streams = uint8_t(assembly[header + 2]) | uint8_t(assembly[header + 3]) << 8;
+    header += 4;
+    for (uint32_t i = 0; i < streams; ++i)
+    {
+        const std::string name = assembly.c_str() + header + 8;
+        if (name == "#~")
+        {
+            offset = root + get32(header), size = get32(header + 4);
+            return size > 24;
+        }
+        header += 8 + ((name.size() + 4) & ~size_t(3));
+    }
+    return false;
+}
+
 // Regression: one changed byte in the game's assembly made the scripting
 // runtime's metadata reader read past its heaps and tables and abort the
 // player. Each assembly is checked
@@ -396,29 +425,10 @@ TEST_F(SafetyPlayer, OneByteChangesOfTheGamesAssemblyNeverAbortThePlayer)
     const std::string sound = ReadFile(base / assembly);
     ASSERT_FALSE(sound.empty());
 
-    // The changes fall into the metadata tables (the "#~" stream, found
-    // from the metadata root's signature and its stream headers), where the
-    // runtime's reader trusts every index and count.
-    const size_t root = sound.find("BSJB");
-    ASSERT_NE(root, std::string::npos);
-    const auto get32 = [&sound](size_t at) {
-        uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = value << 8 | uint8_t(sound[at + size_t(i)]);
-        return value;
-    };
-    size_t header = root + 16 + ((get32(root + 12) + 3) & ~3u);
-    const uint32_t streams = uint8_t(sound[header + 2]) | uint8_t(sound[header + 3]) << 8;
+    // The changes fall into the metadata tables, where the runtime's reader
+    // trusts every index and count.
     size_t tables = 0, tablesSize = 0;
-    header += 4;
-    for (uint32_t i = 0; i < streams; ++i)
-    {
-        const std::string name = sound.c_str() + header + 8;
-        if (name == "#~")
-            tables = root + get32(header), tablesSize = get32(header + 4);
-        header += 8 + ((name.size() + 4) & ~size_t(3));
-    }
-    ASSERT_GT(tablesSize, 24u);
+    ASSERT_TRUE(FindTableStream(sound, tables, tablesSize));
     constexpr int kRuns = 100;
     constexpr int kAtOnce = 8;
     uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -505,6 +515,28 @@ TEST_F(SafetyPlayer, OneByteChangesOfTheGamesAssemblyNeverAbortThePlayer)
     }
     EXPECT_EQ(aborted, 0);
     EXPECT_GT(refused, 0);
+}
+
+// A damaged engine assembly (its first table's row count past the table
+// stream) is refused as well: the load fails with its message and the
+// scripts' start-up ends there, as for an engine assembly that cannot be
+// loaded; the player goes on and quits when asked.
+TEST_F(SafetyPlayer, ADamagedEngineAssemblyIsRefusedWithoutAnAbort)
+{
+    ASSERT_TRUE(WriteGame("IdleProbe"));
+    const fs::path engine = Data() / "Managed" / "KavioEngine.dll";
+    std::string bytes = ReadFile(engine);
+    size_t tables = 0, size = 0;
+    ASSERT_TRUE(FindTableStream(bytes, tables, size));
+    for (int i = 0; i < 4; ++i)
+        bytes[tables + 24 + size_t(i)] = char(i < 3 ? 0xFF : 0x00);
+    fs::remove(engine);
+    WriteFile(engine, bytes);
+    const PlayerRun run = Play({"Loading script assembly", {SIGTERM}, std::chrono::milliseconds(0)}, std::chrono::seconds(60));
+    EXPECT_TRUE(run.awaited) << run.log;
+    EXPECT_TRUE((run.exited && run.exitCode == 0) || run.signal == SIGTERM) << run.log;
+    EXPECT_NE(run.log.find("Loading script assembly \"Managed/KavioEngine.dll\" failed!"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Assertion at"), std::string::npos) << run.log;
 }
 
 // The crash folders a run left next to the player, with their error logs.
