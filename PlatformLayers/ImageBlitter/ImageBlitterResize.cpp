@@ -22,6 +22,16 @@
 
 #include "PlatformLayers/ImageBlitter/ImageBlitterInternal.h"
 
+// The per-pixel kernels carry no coverage counters in the fuzzing builds: a
+// comparison traced per pixel value made a picture of a few megapixels take
+// seconds there, and their branches depend on sizes alone, which the weight
+// tables' code (instrumented) already covers.
+#if defined(__clang__)
+#define KAVIO_PIXEL_KERNEL __attribute__((no_sanitize("coverage")))
+#else
+#define KAVIO_PIXEL_KERNEL
+#endif
+
 namespace ImageBlitter
 {
 namespace Internal
@@ -126,7 +136,7 @@ struct ByteSamples
     static constexpr int kMiddleShift = kWeightBits - 7;
     static constexpr int kOutShift = kWeightBits + 7;
 
-    static void Across(const uint8_t* row, const AxisTaps<int32_t>& taps, int width, uint16_t* out)
+    KAVIO_PIXEL_KERNEL static void Across(const uint8_t* row, const AxisTaps<int32_t>& taps, int width, uint16_t* out)
     {
         constexpr int32_t kRound = 1 << (kMiddleShift - 1);
         const int* first = taps.first.data();
@@ -167,7 +177,7 @@ struct ByteSamples
 #if defined(__GNUC__) && !defined(__clang__)
     __attribute__((optimize("vect-cost-model=dynamic")))
 #endif
-    static void Down(const uint16_t* const* rows, const int32_t* w, int n, int width, uint8_t* out)
+    KAVIO_PIXEL_KERNEL static void Down(const uint16_t* const* rows, const int32_t* w, int n, int width, uint8_t* out)
     {
         const int values = width * 4;
         if (n == 1)
@@ -220,7 +230,7 @@ struct FloatSamples
     typedef float Middle;
     typedef float Weight;
 
-    static void Across(const float* row, const AxisTaps<float>& taps, int width, float* out)
+    KAVIO_PIXEL_KERNEL static void Across(const float* row, const AxisTaps<float>& taps, int width, float* out)
     {
         for (int x = 0; x < width; ++x)
         {
@@ -236,7 +246,7 @@ struct FloatSamples
         }
     }
 
-    static void Down(const float* const* rows, const float* w, int n, int width, float* out)
+    KAVIO_PIXEL_KERNEL static void Down(const float* const* rows, const float* w, int n, int width, float* out)
     {
         const int values = width * 4;
         for (int v = 0; v < values; ++v)

@@ -570,6 +570,8 @@ TEST_F(SafetyPlayer, FatalSignalsWriteTheCrashFolderAndNameThePlayersFunctions)
         ASSERT_EQ(folders.size(), 1u) << run.log;
         EXPECT_TRUE(fs::exists(folders[0] / "error.log")) << run.log;
         EXPECT_TRUE(fs::exists(folders[0] / "report.ini")) << run.log;
+        // With a copy of the run's log.
+        EXPECT_NE(ReadFile(folders[0] / "output_log.txt").find("idle probe: running"), std::string::npos) << run.log;
         // The stack text: more than the two frames a walk of frame pointers
         // alone found, and the player's functions named with their offsets.
         const size_t begin = run.log.find("========== OUTPUTING STACK TRACE ==================");
