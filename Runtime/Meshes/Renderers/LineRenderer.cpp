@@ -138,17 +138,21 @@ void LineRenderer::SetPosition(int index, const Vector3f& position)
     BoundsChanged();
 }
 
-void LineRenderer::SetVertexCount(int count)
+bool LineRenderer::SetVertexCount(int count)
 {
     if (count < 0)
     {
         ErrorStringObject("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!", GetInstanceID());
         count = 0;
     }
+    // The count comes from a script: memory for it may not be had, and then
+    // the line stays as it was.
+    if (!m_Positions.try_resize_initialized(size_t(count), Vector3f(0.0f, 0.0f, 0.0f)))
+        return false;
     SetUpdateListMembership(true);
-    m_Positions.resize_initialized(size_t(count), Vector3f(0.0f, 0.0f, 0.0f));
     SetRenderable(count >= 2);
     BoundsChanged();
+    return true;
 }
 
 void LineRenderer::SetWidth(float start, float end)

@@ -50,7 +50,8 @@ public:
     int GetVertexCount() const { return int(m_Positions.size()); }
     const dynamic_array<Vector3f>& GetPositions() const { return m_Positions; }
     void SetPosition(int index, const Vector3f& position);
-    void SetVertexCount(int count);
+    // False when the positions cannot be had (nothing changed).
+    bool SetVertexCount(int count);
     void SetWidth(float start, float end);
     void SetColors(const ColorRGBA& start, const ColorRGBA& end);
     const LineParameters& GetParameters() const { return m_Parameters; }
