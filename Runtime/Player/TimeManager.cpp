@@ -401,6 +401,26 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetDeltaTime() : 0.0f;
     }
+    float GetFixedDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedDeltaTime() : 0.02f;
+    }
+    double GetFrameTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFrameClock().currentTime : 0.0;
+    }
+    double GetFixedTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedClock().currentTime : 0.0;
+    }
+    float GetInverseDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetActiveClock().inverseDeltaTime : 1.0f;
+    }
 };
 TimeOwner s_TimeOwner;
 

@@ -65,6 +65,20 @@ public:
         const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Sets or clears the bit of (message, class), so that the message stops
+    // (or starts again) reaching that class; nothing for ids outside the
+    // table. The 2D physics turns "OnTransformChanged" off for its classes
+    // while it writes Transforms itself.
+    void SetMessageCallbackBit(int classID, int messageID, bool supported)
+    {
+        if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
+            return;
+        const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
+        if (supported)
+            m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    }
     bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
     // Calls the class's handler (specific, else general). The caller has tested the bit.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
