@@ -71,6 +71,7 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace
 {
@@ -171,6 +172,7 @@ public:
         RegisterTextClasses();
         RegisterIMGUIClasses();
         RegisterUIModule();
+        RegisterPhysics2DModule();
     }
     void AfterClassRegistry() override
     {

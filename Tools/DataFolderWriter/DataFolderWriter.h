@@ -31,6 +31,7 @@
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
+#include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -109,6 +110,8 @@ struct GameObjectDescription
     WrittenOcclusionEntries occlusion;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
+    // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
+    WrittenPhysics2DSettings physics2d;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

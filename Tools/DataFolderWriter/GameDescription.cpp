@@ -210,6 +210,8 @@ public:
             return ShaderOrMaterialLine(w);
         else if (IsUIStatement(keyword))
             return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+        else if (IsPhysics2DStatement(keyword))
+            return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

@@ -73,6 +73,16 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
 };
+
+// The built-in modules' units, each registered by its module.
+struct ModuleUnit
+{
+    BuiltinModule module;
+    ModuleRegisterBindingsFunction unit;
+};
+const ModuleUnit kModuleUnits[] = {
+    {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
+};
 } // namespace
 
 void RegisterBindingUnit(const char* const* names, const void* const* functions)
@@ -84,6 +94,8 @@ void RegisterBindingUnit(const char* const* names, const void* const* functions)
 void InstallScriptingBindings()
 {
     SetCoreScriptingBindingGroups(kUnits, kScriptingBindingUnitCount);
+    for (const ModuleUnit& entry : kModuleUnits)
+        SetBuiltinModuleBindings(entry.module, entry.unit);
     GUIBindings::InstallGUIHooks();
 }
 
@@ -95,6 +107,8 @@ void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData)
     s_BindingRegistrationState.sinkUserData = userData;
     for (ModuleRegisterBindingsFunction unit : kUnits)
         unit();
+    for (const ModuleUnit& entry : kModuleUnits)
+        entry.unit();
     s_BindingRegistrationState.sink = previous;
     s_BindingRegistrationState.sinkUserData = previousUserData;
 }

@@ -61,12 +61,18 @@ void RegisterBindingUnit_KavioEngineProceduralMaterial();
 
 enum { kScriptingBindingUnitCount = 42 };
 
-// Installs the units as the core binding groups, so that the scripting host's
-// start-up registers them (RegisterAllScriptingBindings). Idempotent; call it
-// before the scripting runtime starts.
+// The units of built-in modules, registered by their module's
+// register-bindings function (after the core units) rather than as core
+// groups.
+void RegisterBindingUnit_KavioEnginePhysics2D();
+
+// Installs the units as the core binding groups and the module units as
+// their modules' bindings, so that the scripting host's start-up registers
+// them (RegisterAllScriptingBindings). Idempotent; call it before the
+// scripting runtime starts.
 void InstallScriptingBindings();
 
-// Runs every unit in order into `sink` instead of the runtime: the names and
+// Runs every unit in order (the module units last) into `sink` instead of the runtime: the names and
 // functions exactly as registration hands them over (tests and tools).
 typedef void (*ScriptingBindingSink)(const char* name, const void* function, void* userData);
 void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData);
