@@ -51,33 +51,27 @@ MonoObject* ConvertCollision2D(const Collision2DData& record)
     if (!collisionClass || !contactClass)
         return nullptr;
 
-    const bool sideA = record.sideA;
-    Rigidbody2D* otherBody = sideA ? record.rigidbodyB : record.rigidbodyA;
-    Collider2D* otherCollider = sideA ? record.colliderB : record.colliderA;
-    Collider2D* ownCollider = sideA ? record.colliderA : record.colliderB;
-    const float sign = sideA ? -1.0f : 1.0f;
-    const Vector2f relative = record.relativeVelocity * sign;
-    const Vector2f normal(record.worldManifold.normal.x * sign, record.worldManifold.normal.y * sign);
+    const Collision2DView view = SeenByReceiver(record);
 
     MonoObject* collision = KAVIO_RUNTIME.mono_object_new(KAVIO_RUNTIME.mono_domain_get(), collisionClass);
     if (!collision)
         return nullptr;
-    MonoObject* rigidbody = Scripting::ScriptingWrapperFor(otherBody);
-    MonoObject* collider = Scripting::ScriptingWrapperFor(otherCollider);
+    MonoObject* rigidbody = Scripting::ScriptingWrapperFor(view.rigidbody);
+    MonoObject* collider = Scripting::ScriptingWrapperFor(view.collider);
     SetField(collision, collisionClass, "m_Rigidbody", rigidbody);
     SetField(collision, collisionClass, "m_Collider", collider);
-    Vector2f velocity = relative;
+    Vector2f velocity = view.relativeVelocity;
     SetField(collision, collisionClass, "m_RelativeVelocity", &velocity);
 
-    const int count = record.pointCount;
+    const int count = view.pointCount;
     MonoArray* contacts = Scripting::NewArray(contactClass, count);
     for (int i = 0; i < count && contacts; ++i)
     {
         ManagedContactPoint2D contact;
-        contact.point = Vector2f(record.worldManifold.points[i].x, record.worldManifold.points[i].y);
-        contact.normal = normal;
-        contact.collider = InstanceIDOf(otherCollider);
-        contact.otherCollider = InstanceIDOf(ownCollider);
+        contact.point = view.points[i];
+        contact.normal = view.normal;
+        contact.collider = InstanceIDOf(view.collider);
+        contact.otherCollider = InstanceIDOf(view.ownCollider);
         std::memcpy(Scripting::GetArrayElementAddress(contacts, int(sizeof(contact)), i), &contact, sizeof(contact));
     }
     SetField(collision, collisionClass, "m_Contacts", contacts);

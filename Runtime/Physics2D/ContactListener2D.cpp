@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/ContactListener2D.h"
 
+#include <algorithm>
+
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
@@ -261,6 +263,22 @@ const Collision2DData* ContactListener2D::FindRecord(Collider2D* a, Collider2D* 
 {
     auto found = m_Pairs.find(ColliderPair2D::Ordered(a, b));
     return found == m_Pairs.end() ? nullptr : &found->second;
+}
+
+Collision2DView SeenByReceiver(const Collision2DData& record)
+{
+    Collision2DView view;
+    const bool sideA = record.sideA;
+    view.rigidbody = sideA ? record.rigidbodyB : record.rigidbodyA;
+    view.collider = sideA ? record.colliderB : record.colliderA;
+    view.ownCollider = sideA ? record.colliderA : record.colliderB;
+    const float sign = sideA ? -1.0f : 1.0f;
+    view.relativeVelocity = record.relativeVelocity * sign;
+    view.normal = Vector2f(record.worldManifold.normal.x * sign, record.worldManifold.normal.y * sign);
+    view.pointCount = std::min(record.pointCount, 2);
+    for (int i = 0; i < view.pointCount; ++i)
+        view.points[i] = Vector2f(record.worldManifold.points[i].x, record.worldManifold.points[i].y);
+    return view;
 }
 
 ContactListener2D& GetContactListener2D()

@@ -64,6 +64,22 @@ struct Collision2DData
     bool reported = false;
 };
 
+// A collision record as the receiver being called sees it (sideA): the
+// other side's rigid body and collider, the normal from the other collider
+// toward the receiver and the receiver's velocity minus the other's at the
+// first point.
+struct Collision2DView
+{
+    Rigidbody2D* rigidbody = nullptr;
+    Collider2D* collider = nullptr;
+    Collider2D* ownCollider = nullptr;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+    int pointCount = 0;
+    Vector2f points[2];
+};
+Collision2DView SeenByReceiver(const Collision2DData& record);
+
 class ContactListener2D : public b2ContactListener
 {
 public:

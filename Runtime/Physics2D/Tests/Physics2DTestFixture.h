@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ClassStartup.h"
@@ -79,6 +81,71 @@ inline uint32_t FloatBits(float value)
     return bits;
 }
 
+// One delivery of a 2D message to the probe component (class 17, a
+// placeholder Component): what its receiver sees.
+struct Delivery
+{
+    std::string message;
+    std::string receiver; // the probe's game object
+    std::string other;    // the other collider's game object
+    Rigidbody2D* otherBody = nullptr;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+    int points = 0;
+};
+inline std::vector<Delivery>& Deliveries()
+{
+    static std::vector<Delivery> s_Deliveries;
+    return s_Deliveries;
+}
+constexpr int kProbeClassID = 17;
+
+inline void RecordCollision(Object* receiver, int messageID, MessageData& data)
+{
+    const Collision2DView view = SeenByReceiver(*reinterpret_cast<Collision2DData*>(data.value));
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = static_cast<Kavio::Component*>(receiver)->GetGameObject().GetName();
+    delivery.other = view.collider->GetGameObject().GetName();
+    delivery.otherBody = view.rigidbody;
+    delivery.normal = view.normal;
+    delivery.relativeVelocity = view.relativeVelocity;
+    delivery.points = view.pointCount;
+    Deliveries().push_back(delivery);
+}
+
+inline void RecordTrigger(Object* receiver, int messageID, MessageData& data)
+{
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = static_cast<Kavio::Component*>(receiver)->GetGameObject().GetName();
+    delivery.other = static_cast<Collider2D*>(data.GetObject())->GetGameObject().GetName();
+    Deliveries().push_back(delivery);
+}
+
+// The world's contact callbacks counted on their way to the engine's
+// listener.
+class CountingListener : public b2ContactListener
+{
+public:
+    void BeginContact(b2Contact* contact) override
+    {
+        ++begins;
+        GetContactListener2D().BeginContact(contact);
+    }
+    void EndContact(b2Contact* contact) override
+    {
+        ++ends;
+        GetContactListener2D().EndContact(contact);
+    }
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override
+    {
+        GetContactListener2D().PreSolve(contact, oldManifold);
+    }
+    int begins = 0;
+    int ends = 0;
+};
+
 class Physics2DTest : public ::testing::Test
 {
 protected:
@@ -93,7 +160,16 @@ protected:
                 GameObjectClassStartup::RegisterClassOwners();
                 RegisterPhysics2DModule();
             }
+            void AfterInitializeClasses() override
+            {
+                for (const MessageIdentifier* message : {&kEnterContact2D, &kStayContact2D, &kExitContact2D})
+                    RegisterMessageHandler(kProbeClassID, *message, RecordCollision, kMessageCollision2D);
+                for (const MessageIdentifier* message : {&kEnterTrigger2D, &kStayTrigger2D, &kExitTrigger2D})
+                    RegisterMessageHandler(kProbeClassID, *message, RecordTrigger, int(ClassID::Collider2D));
+                GameObjectClassStartup::AfterInitializeClasses();
+            }
         } startup;
+        Deliveries().clear();
         RunClassStartup(startup);
         m_Settings = static_cast<Physics2DSettings*>(ProduceManagerFromCode(int(ClassID::Physics2DSettings)));
         SetGameManagerAt(kPhysics2DSettingsSlot, m_Settings);
@@ -101,6 +177,8 @@ protected:
     }
     void TearDown() override
     {
+        if (GetPhysics2DWorld())
+            GetPhysics2DWorld()->SetContactListener(&GetContactListener2D());
         SetTimeInterface(nullptr);
         ResetEngineStateForTests();
     }
@@ -143,6 +221,15 @@ protected:
         }
     }
     static b2World& World() { return *GetPhysics2DWorld(); }
+    // The deliveries of one message to the probe of one game object.
+    static int CountOf(const char* message, const char* receiver)
+    {
+        int n = 0;
+        for (const Delivery& delivery : Deliveries())
+            if (delivery.message == message && delivery.receiver == receiver)
+                ++n;
+        return n;
+    }
 
     LogCapture m_Log;
     TestClock m_Clock;
