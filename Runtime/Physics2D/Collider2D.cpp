@@ -97,8 +97,15 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(Collider2D)
 
 void Collider2D::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
+    // Every awakening on an active game object rebuilds the fixtures. When
+    // the registration just now built them (they were missing), they are
+    // already what a rebuild would make: building them twice would only cost
+    // the library a proxy and a fixture more.
+    const bool hadShapes = !m_Shapes.empty();
     Behaviour::AwakeAfterLoad(awakeMode);
     if (!IsActive())
+        return;
+    if (!hadShapes && !m_Shapes.empty())
         return;
     DestroyShapes(false);
     if (GetEnabled())

@@ -90,8 +90,9 @@ Rigidbody2D::~Rigidbody2D()
 {
     // Destruction deactivates first (Cleanup); a body still here belongs to
     // an object freed without it (a registry reset). Its colliders forget
-    // their fixtures, which go with the body.
-    if (m_Body)
+    // their fixtures, which go with the body. Without a world the body went
+    // with it.
+    if (m_Body && GetPhysics2DWorld())
     {
         Physics2DManager* manager = GetPhysics2DManager();
         for (Collider2D* collider : CollidersOfBody(m_Body))
@@ -102,12 +103,11 @@ Rigidbody2D::~Rigidbody2D()
                 manager->RemoveColliderContacts(collider);
             collider->ForgetShapes();
         }
-        if (b2World* world = GetPhysics2DWorld())
-            world->DestroyBody(m_Body);
-        m_Body = nullptr;
+        GetPhysics2DWorld()->DestroyBody(m_Body);
         if (manager)
             manager->RemoveRigidbody(*this);
     }
+    m_Body = nullptr;
     m_InterpolationInfo.link.Unlink();
     m_BucketLink.Unlink();
 }
