@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/RootMotionData.h"
+
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 
 namespace physics2dtest
@@ -203,5 +206,41 @@ TEST_F(Physics2DTest, DefaultBodyHasTheGivenMassAndInertiaAndKinematicMovesResto
     EXPECT_EQ(b.GetType(), b2_kinematicBody);
     EXPECT_EQ(body.GetVelocity(), Vector2f(0.0f, 0.0f));
     EXPECT_EQ(body.GetAngularVelocity(), 0.0f);
+}
+} // namespace physics2dtest
+
+namespace physics2dtest
+{
+// Root motion of 0.1 along x in a step of 0.02 s: the body moves at 5 a
+// second; with gravity weight 0 gravity is cancelled by an opposite force
+// for a body with positive gravity scale, with weight 1 left alone.
+TEST_F(Physics2DTest, RootMotionSetsTheVelocityAndCancelsGravityAsFarAsTheAnimationDoesNotUseIt)
+{
+    for (float weight : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(weight);
+        Rigidbody2D& body = NewBox("Animated", Vector3f(0.0f, 10.0f, 0.0f));
+        body.SetVelocity(Vector2f(0.0f, -2.0f));
+        RootMotionData motion;
+        motion.deltaPosition = Vector3f(0.1f, 0.0f, 0.0f);
+        motion.gravityWeight = weight;
+        MessageData data;
+        data.kind = kMessageRootMotion;
+        data.value = reinterpret_cast<intptr_t>(&motion);
+        body.GetGameObject().SendMessageToComponents(kAnimatorMoveBuiltin, data);
+        EXPECT_TRUE(motion.didApply);
+        EXPECT_NEAR(body.GetVelocity().x, 5.0f, 1e-5f);
+        // The vertical velocity is the animation's (0) blended with the
+        // body's (-2) by the weight.
+        EXPECT_NEAR(body.GetVelocity().y, -2.0f * weight, 1e-5f);
+        Step();
+        // One step of gravity (or of none) on top.
+        EXPECT_NEAR(body.GetVelocity().y, -2.0f * weight + (weight == 1.0f ? -9.81f * 0.02f : 0.0f), 1e-4f);
+        // An applied record is left alone.
+        const Vector2f after = body.GetVelocity();
+        body.GetGameObject().SendMessageToComponents(kAnimatorMoveBuiltin, data);
+        EXPECT_EQ(body.GetVelocity(), after);
+        DestroyObjectChecked(&body.GetGameObject(), true);
+    }
 }
 } // namespace physics2dtest
