@@ -76,6 +76,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace
 {
@@ -185,6 +186,7 @@ public:
         RegisterUIModule();
         RegisterPhysicsModule();
         RegisterAudioClasses();
+        RegisterPhysics2DModule();
     }
     void AfterClassRegistry() override
     {

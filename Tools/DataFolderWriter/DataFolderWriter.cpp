@@ -54,6 +54,7 @@
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -136,6 +137,7 @@ public:
                 RegisterUIModule();
                 RegisterPhysicsModule();
                 RegisterAudioClasses();
+                RegisterPhysics2DModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -1042,6 +1044,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics);
             FillWrittenParticles(*component, desc.particles);
+            FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

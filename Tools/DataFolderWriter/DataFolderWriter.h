@@ -33,6 +33,7 @@
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -118,6 +119,8 @@ struct GameObjectDescription
     WrittenPhysicsSettings physics;
     // The settings of its ParticleSystem (WrittenParticles.h).
     WrittenParticleSettings particles;
+    // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
+    WrittenPhysics2DSettings physics2d;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -217,6 +217,8 @@ public:
                                         m_Out.physics, m_Out.scenes.empty());
         else if (IsParticleStatement(keyword))
             return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+        else if (IsPhysics2DStatement(keyword))
+            return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)

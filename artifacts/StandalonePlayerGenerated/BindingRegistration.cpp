@@ -75,12 +75,15 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineWindZone,
 };
 
-const struct
+// The built-in modules' units, each registered by its module.
+struct ModuleUnit
 {
     BuiltinModule module;
     ModuleRegisterBindingsFunction unit;
-} kModuleUnits[] = {
+};
+const ModuleUnit kModuleUnits[] = {
     {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
+    {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
 };
 } // namespace
 
