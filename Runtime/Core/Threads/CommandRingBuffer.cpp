@@ -28,6 +28,7 @@
 
 #include "PlatformLayers/Linux/PlatformThreads.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -286,15 +287,23 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
 
     StateBlock& w = *m_Writer;
     StateBlock& r = *m_Reader;
+    // The time this side waits, for a frame trace.
+    Ticks traceStart = 0;
     if (end <= m_Size)
     {
         // No lap change: refresh the limit without the lock (notes above),
         // for a short while before going to sleep.
+        if (RefreshWriteLimit(end))
+            return true;
+        traceStart = FrameTraceStart();
         for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
         {
-            if (RefreshWriteLimit(end))
-                return true;
             PlatformCpuRelax();
+            if (RefreshWriteLimit(end))
+            {
+                FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
+                return true;
+            }
         }
     }
     LockForStateChange();
@@ -314,6 +323,8 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(w.end)) >= end)
             break;
 
+        if (traceStart == 0)
+            traceStart = FrameTraceStart();
         m_WriterWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((r.committedPosition.load() != readerPosition || r.committedLap.load() != readerLap) &&
@@ -327,6 +338,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         LockForStateChange();
     }
     m_Lock.Unlock();
+    FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
     return true;
 }
 
@@ -355,13 +367,21 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
 
     StateBlock& r = *m_Reader;
     StateBlock& w = *m_Writer;
+    // The time this side waits, for a frame trace.
+    Ticks traceStart = 0;
     if (end <= m_Size)
     {
+        if (RefreshReadLimit(end))
+            return true;
+        traceStart = FrameTraceStart();
         for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
         {
-            if (RefreshReadLimit(end))
-                return true;
             PlatformCpuRelax();
+            if (RefreshReadLimit(end))
+            {
+                FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
+                return true;
+            }
         }
     }
     LockForStateChange();
@@ -381,6 +401,8 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(r.end)) >= end)
             break;
 
+        if (traceStart == 0)
+            traceStart = FrameTraceStart();
         m_ReaderWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((w.committedPosition.load() != writerPosition || w.committedLap.load() != writerLap) &&
@@ -394,6 +416,7 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         LockForStateChange();
     }
     m_Lock.Unlock();
+    FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
     return true;
 }
 
