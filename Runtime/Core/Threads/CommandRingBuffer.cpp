@@ -35,9 +35,28 @@
 
 namespace
 {
-// A side that finds the ring full or empty keeps looking this many times
-// before it sleeps: the other side is usually only a moment away.
-const int kSpinsBeforeWaiting = 256;
+// A side that finds the ring full or empty looks again for this long before
+// it sleeps on its semaphore: the other side is often in the middle of its
+// next command. The bound is time, not a count of pause instructions, whose
+// cost differs many times over between processors; a longer wait gives the
+// core away (to the rasteriser's threads, say) at once.
+const uint64_t kSpinNanoseconds = 2000;
+
+// Looks again (refresh answers whether the request fits now) until the spin
+// time has passed.
+template <class Refresh>
+bool SpinBeforeWaiting(Refresh refresh)
+{
+    const Ticks start = GetTicks();
+    do
+    {
+        for (int i = 0; i < 8; ++i)
+            PlatformCpuRelax();
+        if (refresh())
+            return true;
+    } while (TicksToNanoseconds(GetTicksSince(start)) < kSpinNanoseconds);
+    return false;
+}
 
 bool TakeFlag(std::atomic<int>& flag)
 {
@@ -296,14 +315,10 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         if (RefreshWriteLimit(end))
             return true;
         traceStart = FrameTraceStart();
-        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
+        if (SpinBeforeWaiting([&] { return RefreshWriteLimit(end); }))
         {
-            PlatformCpuRelax();
-            if (RefreshWriteLimit(end))
-            {
-                FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
-                return true;
-            }
+            FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
+            return true;
         }
     }
     LockForStateChange();
@@ -374,14 +389,10 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         if (RefreshReadLimit(end))
             return true;
         traceStart = FrameTraceStart();
-        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
+        if (SpinBeforeWaiting([&] { return RefreshReadLimit(end); }))
         {
-            PlatformCpuRelax();
-            if (RefreshReadLimit(end))
-            {
-                FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
-                return true;
-            }
+            FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
+            return true;
         }
     }
     LockForStateChange();
