@@ -336,7 +336,7 @@ void Recorder::Write(FILE* out) const
                          idleOrBusy);
             for (int s = 0; s < kFrameTraceStageCount; ++s)
                 if (count(t, s) > 0.0)
-                    std::fprintf(out, " %s %.3f (%.0fx)%s", GetFrameTraceStageName(FrameTraceStage(s)), value(t, s),
+                    std::fprintf(out, " %s %.3f (%.3gx)%s", GetFrameTraceStageName(FrameTraceStage(s)), value(t, s),
                                  count(t, s), s + 1 < kFrameTraceStageCount ? ";" : "");
             std::fprintf(out, "\n");
         }
