@@ -33,7 +33,9 @@
 #   unless run as root). Without the peer only our figures are printed.
 #   CORES (environment): the cores everything is pinned to (default 0-3).
 #   KAVIO_PLAYER (environment): another player executable to measure in
-#   place of the build's (an older build, say), with the build's tools.
+#   place of the build's, with the build's tools.
+#   KAVIO_BASELINE_PLAYER (environment): a second player executable (an older
+#   build, say), measured in the same run, alternating with the first.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 install_peer=0
@@ -46,6 +48,7 @@ frames="${2:-600}"
 repeat="${3:-5}"
 cores="${CORES:-0-3}"
 player="${KAVIO_PLAYER:-$build/Runtime/Player/KavioPlayer}"
+baseline="${KAVIO_BASELINE_PLAYER:-}"
 tracer="$build/bench/bench_frame_trace"
 work="$build/bench-window"
 rm -rf "$work" && mkdir -p "$work/home" "$work/registry"
@@ -251,8 +254,11 @@ for scene in static turned; do
   describe_cubes "$game/Game.txt" "$turned"
   bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
   cp -f "$player" "$game/KavioPlayer"
+  [[ -n "$baseline" ]] && cp -f "$baseline" "$game/KavioPlayer-baseline"
   [[ -x "$tracer" ]] && cp -f "$tracer" "$game/bench_frame_trace"
-  [[ -n "$peer" ]] && make_peer_project "$work/peer-$scene" "$turned"
+  if [[ -n "$peer" ]]; then
+    make_peer_project "$work/peer-$scene" "$turned"
+  fi
 done
 
 common_environment=(HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=3)
@@ -261,11 +267,12 @@ window_environment=(KAVIO_WINDOW_BACKEND=desktop DISPLAY="$display" SDL_VIDEODRI
 # run_ours SCENE MODE(headless|window) [PROGRAM]: "frames ms processor_ms"
 run_ours() {
   local game="$work/ours-$1" program="${3:-./KavioPlayer}" environment=(-u KAVIO_WINDOW_BACKEND -u DISPLAY)
+  local log="$game/log-$2-$(basename "$program").txt"
   [[ "$2" == window ]] && environment=("${window_environment[@]}")
   (cd "$game" && env "${environment[@]}" "${common_environment[@]}" ${EXTRA_ENVIRONMENT:-} \
-    taskset -c "$cores" timeout 600 "$program" -nolog >"$game/log-$2.txt" 2>&1) ||
-    { echo "ours ($1, $2): the player failed" >&2; cat "$game/log-$2.txt" >&2; exit 1; }
-  grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms, update walk [0-9]+ us, processor [0-9]+ ms$' "$game/log-$2.txt" |
+    taskset -c "$cores" timeout 600 "$program" -nolog >"$log" 2>&1) ||
+    { echo "ours ($1, $2, $program): the player failed" >&2; cat "$log" >&2; exit 1; }
+  grep -E '^BenchClock: [0-9]+ frames in [0-9]+ ms, update walk [0-9]+ us, processor [0-9]+ ms$' "$log" |
     tail -n 1 | awk '{ print $2, $5, $12 }'
 }
 
@@ -289,7 +296,13 @@ for ((r = 1; r <= repeat; r++)); do
   for scene in static turned; do
     run_ours "$scene" headless >>"$work/ours-$scene-headless.txt"
     run_ours "$scene" window >>"$work/ours-$scene-window.txt"
-    [[ -n "$peer" ]] && run_peer "$scene" >>"$work/peer-$scene.txt"
+    if [[ -n "$baseline" ]]; then
+      run_ours "$scene" headless ./KavioPlayer-baseline >>"$work/baseline-$scene-headless.txt"
+      run_ours "$scene" window ./KavioPlayer-baseline >>"$work/baseline-$scene-window.txt"
+    fi
+    if [[ -n "$peer" ]]; then
+      run_peer "$scene" >>"$work/peer-$scene.txt"
+    fi
   done
 done
 echo "load average at the end: $(load)"
@@ -302,13 +315,24 @@ for scene in static turned; do
     "$scene" "$w_fps" "$w_cpu" "$(awk -v f="$w_fps" 'BEGIN { print f * 1000 }')"
   awk -v h="$h_fps" -v w="$w_fps" -v s="$scene" 'BEGIN {
     printf "%-7s the window'"'"'s wall time a frame is %.2fx the headless one (goal: within 1.3x)\n", s, h / w }'
+  if [[ -n "$baseline" ]]; then
+    bh_fps=$(fps_of "$work/baseline-$scene-headless.txt") bh_cpu=$(cpu_of "$work/baseline-$scene-headless.txt")
+    bw_fps=$(fps_of "$work/baseline-$scene-window.txt") bw_cpu=$(cpu_of "$work/baseline-$scene-window.txt")
+    printf "%-7s baseline headless: %7.1f frames/s, processor %7.0f us a frame\n" "$scene" "$bh_fps" "$bh_cpu"
+    printf "%-7s baseline window:   %7.1f frames/s, processor %7.0f us a frame; window/headless %.2fx\n" \
+      "$scene" "$bw_fps" "$bw_cpu" "$(awk -v h="$bh_fps" -v w="$bw_fps" 'BEGIN { print h / w }')"
+  fi
   if [[ -n "$peer" ]]; then
     p_fps=$(fps_of "$work/peer-$scene.txt") p_cpu=$(cpu_of "$work/peer-$scene.txt")
     printf "%-7s peer window:   %7.1f frames/s, processor %7.0f us a frame\n" "$scene" "$p_fps" "$p_cpu"
     awk -v o="$w_fps" -v p="$p_fps" -v s="$scene" 'BEGIN {
       printf "%-7s ours/peer in the window: %.2fx the frames a second (goal: at least 3x)\n", s, o / p }'
+    if [[ -n "$baseline" ]]; then
+      awk -v o="$bw_fps" -v p="$p_fps" -v s="$scene" 'BEGIN { printf "%-7s baseline/peer in the window: %.2fx\n", s, o / p }'
+    fi
   fi
-  for f in "$work/ours-$scene-headless.txt" "$work/ours-$scene-window.txt" ${peer:+"$work/peer-$scene.txt"}; do
+  for f in "$work/ours-$scene-headless.txt" "$work/ours-$scene-window.txt" ${peer:+"$work/peer-$scene.txt"} \
+    ${baseline:+"$work/baseline-$scene-headless.txt" "$work/baseline-$scene-window.txt"}; do
     printf "%-7s   runs of %s (frames ms processor_ms): %s\n" "$scene" "$(basename "$f" .txt)" "$(tr '\n' ';' <"$f")"
   done
 done
