@@ -6,6 +6,7 @@
 #include "Runtime/Camera/SceneOcclusion.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Interfaces/LightsInterface.h"
 
 namespace
@@ -209,6 +210,7 @@ void DropRemovedNodes(CullingOutput& output)
 
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output)
 {
+    FrameTraceSpan trace(kFrameTraceCulling);
     if (parameters.useOcclusion)
         CullSceneWithOcclusion(parameters, output);
     else
