@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -179,6 +180,7 @@ public:
         RegisterTextClasses();
         RegisterIMGUIClasses();
         RegisterUIModule();
+        RegisterAnimationClipClasses();
     }
     void AfterClassRegistry() override
     {
