@@ -44,6 +44,8 @@ protected:
             Object::Produce(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
         clip->Reset();
         clip->SetName(name);
+        // As scripts make them: awoken, so the range is computed on demand.
+        clip->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
         return clip;
     }
 
