@@ -73,6 +73,14 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
 };
+
+const struct
+{
+    BuiltinModule module;
+    ModuleRegisterBindingsFunction unit;
+} kModuleUnits[] = {
+    {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
+};
 } // namespace
 
 void RegisterBindingUnit(const char* const* names, const void* const* functions)
@@ -84,6 +92,8 @@ void RegisterBindingUnit(const char* const* names, const void* const* functions)
 void InstallScriptingBindings()
 {
     SetCoreScriptingBindingGroups(kUnits, kScriptingBindingUnitCount);
+    for (const auto& moduleUnit : kModuleUnits)
+        SetBuiltinModuleBindings(moduleUnit.module, moduleUnit.unit);
     GUIBindings::InstallGUIHooks();
 }
 
@@ -95,6 +105,8 @@ void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData)
     s_BindingRegistrationState.sinkUserData = userData;
     for (ModuleRegisterBindingsFunction unit : kUnits)
         unit();
+    for (const auto& moduleUnit : kModuleUnits)
+        moduleUnit.unit();
     s_BindingRegistrationState.sink = previous;
     s_BindingRegistrationState.sinkUserData = previousUserData;
 }

@@ -61,12 +61,17 @@ void RegisterBindingUnit_KavioEngineProceduralMaterial();
 
 enum { kScriptingBindingUnitCount = 42 };
 
+// The units of the built-in modules: each is its module's binding function
+// (SetBuiltinModuleBindings), run when the modules' bindings are registered.
+void RegisterBindingUnit_KavioEngineAnimation();
+
 // Installs the units as the core binding groups, so that the scripting host's
 // start-up registers them (RegisterAllScriptingBindings). Idempotent; call it
 // before the scripting runtime starts.
 void InstallScriptingBindings();
 
-// Runs every unit in order into `sink` instead of the runtime: the names and
-// functions exactly as registration hands them over (tests and tools).
+// Runs every unit in order (the modules' last) into `sink` instead of the
+// runtime: the names and functions exactly as registration hands them over
+// (tests and tools).
 typedef void (*ScriptingBindingSink)(const char* name, const void* function, void* userData);
 void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData);
