@@ -201,21 +201,26 @@ std::vector<UInt32> BuildKeyStream(std::vector<StreamKey>& keys)
     return words;
 }
 
-// Sizes what passes through it, memory from a scratch chain.
+// Sizes what passes through it, memory from a scratch chain: the bytes a
+// chained allocator's chunk must offer for the same allocations in the same
+// order, with the slack its fit test asks of each (alignment - 1 beyond the
+// block, from the unaligned position).
 class MeasuringAllocator : public BlobAllocator
 {
 public:
     void* Allocate(uint32_t size, uint32_t alignment) override
     {
-        m_Bytes = (m_Bytes + alignment - 1) / alignment * alignment + size;
+        m_Needed = std::max(m_Needed, m_Position + size + alignment - 1);
+        m_Position = (m_Position + alignment - 1) / alignment * alignment + size;
         return m_Scratch.Allocate(size, alignment);
     }
     void Deallocate(void*) override {}
-    uint32_t GetBytes() const { return uint32_t(m_Bytes); }
+    uint32_t GetBytes() const { return uint32_t(std::max(m_Needed, m_Position)); }
 
 private:
     ChainedBlockAllocator m_Scratch;
-    uint64_t m_Bytes = 0;
+    uint64_t m_Position = 0;
+    uint64_t m_Needed = 0;
 };
 
 struct CompiledLayout
