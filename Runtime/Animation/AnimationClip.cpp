@@ -46,9 +46,13 @@ bool SanitizeKeys(Keys& keys, TimeOf timeOf)
 template <class T>
 bool SanitizeCurve(AnimationCurveTpl<T>& curve)
 {
-    if (curve.GetKeyCount() == 0)
+    const auto& stored = curve.GetKeys();
+    bool ordered = true;
+    for (size_t i = 0; i < stored.size() && ordered; ++i)
+        ordered = !std::isnan(stored[i].time) && (i == 0 || stored[i - 1].time <= stored[i].time);
+    if (ordered)
         return false;
-    std::vector<KeyframeTpl<T>> keys(curve.GetKeys().begin(), curve.GetKeys().end());
+    std::vector<KeyframeTpl<T>> keys(stored.begin(), stored.end());
     if (!SanitizeKeys(keys, [](const KeyframeTpl<T>& key) { return key.time; }))
         return false;
     curve.Assign(keys.data(), keys.data() + keys.size());

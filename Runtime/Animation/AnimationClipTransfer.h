@@ -6,7 +6,8 @@
 // - A vector or quaternion curve is an "AnimationCurve" (version 2) of
 //   "Keyframe" records of time, value, inSlope and outSlope, the three
 //   values "Vector3f" (40 bytes a key) or "Quaternionf" (52 bytes a key).
-// - QuaternionCurve and Vector3Curve: "curve", "path".
+// - QuaternionCurve and Vector3Curve: "curve", "path". The streamed readers
+//   read a record's keys as one block.
 // - FloatCurve: "curve", "attribute", "path", "classID", "script".
 // - PPtrCurve: "curve" (a vector of "PPtrKeyframe": "time", "value"),
 //   "attribute", "path", "classID", "script".
@@ -14,6 +15,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
 
 template <class T, size_t kStoredSize>
 struct SerializeTraitsKeyframe : SerializeTraitsValueType
@@ -39,6 +42,43 @@ template <>
 struct SerializeTraits<KeyframeTpl<Quaternionf>> : SerializeTraitsKeyframe<Quaternionf, 52>
 {
 };
+
+// The streamed readers take a curve's keys as one block: a key is its
+// floats one after the other, in memory as in the stream, so the stored
+// bytes are the keys (byte-reversed float by float in big-endian data).
+template <class T, bool kSwap>
+void ReadCurveInBulk(AnimationCurveTpl<T>& curve, StreamedBinaryRead<kSwap>& transfer)
+{
+    typedef KeyframeTpl<T> Key;
+    static_assert(sizeof(Key) == SerializeTraits<Key>::kMinimumStoredSize, "a key is its stored floats");
+    SInt32 count = 0;
+    transfer.TransferBasicData(count);
+    CachedBlockReader& reader = transfer.GetCachedReader();
+    dynamic_array<Key> keys(kMemTempAlloc);
+    if (reader.CheckCount(count, sizeof(Key)) && count > 0)
+    {
+        keys.resize_uninitialized(size_t(count));
+        reader.ReadBulk(keys.data(), size_t(count) * sizeof(Key));
+        if constexpr (kSwap)
+            SwapEndianArray(reinterpret_cast<float*>(keys.data()), size_t(count) * (sizeof(Key) / sizeof(float)));
+    }
+    curve.Assign(keys.begin(), keys.end());
+    SInt32 pre = 0, post = 0;
+    transfer.TransferBasicData(pre);
+    transfer.TransferBasicData(post);
+    curve.SetPreInfinityInternal(pre);
+    curve.SetPostInfinityInternal(post);
+}
+
+// A record's "curve" field.
+template <class T, class TransferFunction>
+void TransferRecordCurve(AnimationCurveTpl<T>& curve, TransferFunction& transfer)
+{
+    if constexpr (IsStreamedBinaryRead<TransferFunction>::value)
+        ReadCurveInBulk(curve, transfer);
+    else
+        transfer.Transfer(curve, "curve");
+}
 
 template <class T>
 struct SerializeTraitsCurveOf : SerializeTraitsValueType
@@ -70,7 +110,7 @@ struct SerializeTraits<QuaternionCurve> : SerializeTraitsValueType
     template <class TransferFunction>
     static void Transfer(QuaternionCurve& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.curve, "curve");
+        TransferRecordCurve(data.curve, transfer);
         transfer.Transfer(data.path, "path");
     }
 };
@@ -83,7 +123,7 @@ struct SerializeTraits<Vector3Curve> : SerializeTraitsValueType
     template <class TransferFunction>
     static void Transfer(Vector3Curve& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.curve, "curve");
+        TransferRecordCurve(data.curve, transfer);
         transfer.Transfer(data.path, "path");
     }
 };
@@ -96,7 +136,7 @@ struct SerializeTraits<FloatCurve> : SerializeTraitsValueType
     template <class TransferFunction>
     static void Transfer(FloatCurve& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.curve, "curve");
+        TransferRecordCurve(data.curve, transfer);
         transfer.Transfer(data.attribute, "attribute");
         transfer.Transfer(data.path, "path");
         transfer.Transfer(data.classID, "classID");
