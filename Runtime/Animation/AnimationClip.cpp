@@ -391,6 +391,9 @@ void AnimationClip::Transfer(TransferFunction& transfer)
 
 KAVIO_INSTANTIATE_TRANSFER(AnimationClip)
 KAVIO_DEFINE_TRANSFER_REDIRECTS(AnimationClip)
+// The event's own transfer instances, one per kind, for whoever reads or
+// writes events apart from their clip.
+KAVIO_INSTANTIATE_TRANSFER(AnimationEvent)
 
 void RegisterClass_AnimationClip()
 {

@@ -23,11 +23,6 @@ enum : int
     kSlotAnimationEvent = 88
 };
 
-MonoClass* CommonClass(int slot)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager ? manager->GetCommonClasses().GetClass(slot) : nullptr;
-}
 
 // The managed AnimationEvent's native pointer ("m_Ptr"), set through the
 // runtime's own field record.
@@ -45,6 +40,11 @@ void SetManagedEventPointer(MonoObject* managed, AnimationEvent* event)
 bool AddAnimationEventArgument(const ScriptingMethod* method, ScriptingInvocation& invocation, AnimationEvent& event,
                                MonoObject*& managedEvent)
 {
+    MonoManager* manager = GetMonoManagerPtr();
+    if (!manager)
+        return false;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    const auto CommonClass = [&common](int slot) { return common.GetClass(slot); };
     const int parameters = Scripting::GetMethodParameterCount(method);
     if (parameters == 0)
         return true;
