@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -187,6 +188,7 @@ public:
         RegisterPhysicsModule();
         RegisterAudioClasses();
         RegisterPhysics2DModule();
+        RegisterAnimationClipClasses();
     }
     void AfterClassRegistry() override
     {

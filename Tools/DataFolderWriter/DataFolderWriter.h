@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenAnimation.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
@@ -170,6 +171,7 @@ struct SharedAssetDescription
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
+    AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

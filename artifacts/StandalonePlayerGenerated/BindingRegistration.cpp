@@ -84,6 +84,7 @@ struct ModuleUnit
 const ModuleUnit kModuleUnits[] = {
     {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
     {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
+    {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
 };
 } // namespace
 

@@ -67,6 +67,7 @@ enum { kScriptingBindingUnitCount = 43 };
 // after the core units, rather than as core groups.
 void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEnginePhysics2D();
+void RegisterBindingUnit_KavioEngineAnimation();
 
 // Installs the units as the core binding groups and the module units as
 // their modules' bindings, so that the scripting host's start-up registers
