@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -56,6 +57,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -75,6 +77,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace
 {
@@ -176,6 +179,7 @@ public:
         RegisterLightingClasses();
         RegisterGraphicsSettingsClass();
         RegisterSceneEffectsClasses();
+        RegisterParticleSystemClass();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
@@ -183,6 +187,8 @@ public:
         RegisterUIModule();
         RegisterPhysicsModule();
         RegisterAudioClasses();
+        RegisterPhysics2DModule();
+        RegisterAnimationClipClasses();
     }
     void AfterClassRegistry() override
     {

@@ -58,6 +58,8 @@ public:
     virtual void ReleaseTriangleMesh(void* /*mesh*/) {}
     virtual void ReleaseConvexMesh(void* /*mesh*/) {}
 
+    // The scene's gravity (particle systems read it on the main thread).
+    virtual void GetGravity(Vector3f& gravity) { gravity = Vector3f::zero; }
     // A Rigidbody's pose and velocities (nothing without a body).
     virtual void SetRigidbodyState(Kavio::Component& /*rigidbody*/, const RigidbodyState& /*state*/) {}
     virtual void GetRigidbodyState(Kavio::Component& /*rigidbody*/, RigidbodyState& /*state*/) {}

@@ -404,7 +404,12 @@ public:
     float GetFixedDeltaTime() override
     {
         TimeManager* time = GetTimeManagerPtr();
-        return time ? time->GetFixedDeltaTime() : 0.0f;
+        return time ? time->GetFixedDeltaTime() : 0.02f;
+    }
+    double GetFrameTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFrameClock().currentTime : 0.0;
     }
     double GetFixedTime() override
     {
@@ -414,7 +419,7 @@ public:
     float GetInverseDeltaTime() override
     {
         TimeManager* time = GetTimeManagerPtr();
-        return time ? time->GetActiveClock().inverseDeltaTime : 0.0f;
+        return time ? time->GetActiveClock().inverseDeltaTime : 1.0f;
     }
 };
 TimeOwner s_TimeOwner;

@@ -53,6 +53,10 @@
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -110,6 +114,11 @@ public:
     {
         if (!m_Standalone)
             return;
+        // Compiled clips bind their curves through the handlers the classes
+        // register at their set-up.
+        m_OwnsBindingRegistry = GetAnimationBindingRegistry() == nullptr;
+        if (m_OwnsBindingRegistry)
+            CreateAnimationBindingRegistry();
         // The input manager, the settings managers, the time manager, the
         // script classes, meshes, the shader objects, cameras and renderers
         // store their fields:
@@ -135,12 +144,15 @@ public:
                 RegisterUIModule();
                 RegisterPhysicsModule();
                 RegisterAudioClasses();
+                RegisterPhysics2DModule();
+                RegisterAnimationClipClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
+                RegisterParticleSystemClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -155,11 +167,14 @@ public:
         Object::ResetForTests();
         CallCleanupClassCallbacks();
         DestroyMessageHandler();
+        if (m_OwnsBindingRegistry)
+            DestroyAnimationBindingRegistry();
     }
     bool IsStandalone() const { return m_Standalone; }
 
 private:
     bool m_Standalone;
+    bool m_OwnsBindingRegistry = false;
 };
 
 // The objects made for one write, destroyed when the write ends (engine
@@ -693,6 +708,11 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        if (!FillWrittenAnimationClip(*asset, desc.animationClip, assets, problem))
+        {
+            ErrorString(Format("Data folder: animation clip '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)
@@ -1039,6 +1059,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics);
+            FillWrittenParticles(*component, desc.particles);
+            FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

@@ -27,17 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenAnimation.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
 #include "Tools/DataFolderWriter/WrittenUI.h"
+#include "Tools/DataFolderWriter/WrittenParticles.h"
 
 class Object;
 
@@ -115,6 +118,10 @@ struct GameObjectDescription
     WrittenUISettings ui;
     // The settings of its Rigidbody and ConstantForce (WrittenPhysics.h).
     WrittenPhysicsSettings physics;
+    // The settings of its ParticleSystem (WrittenParticles.h).
+    WrittenParticleSettings particles;
+    // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
+    WrittenPhysics2DSettings physics2d;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -164,6 +171,7 @@ struct SharedAssetDescription
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
+    AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

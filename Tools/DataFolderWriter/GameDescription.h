@@ -71,7 +71,8 @@
 // 3D physics: "physics [gravity X Y Z] [ignore LAYER LAYER]" before the first
 // scene, "rigidbody [mass X] [drag X] [kinematic]" and "constantforce [force
 // X Y Z] ..." in an object (WrittenPhysics.h).
-// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// Particle systems: the statement of WrittenParticles.h. Sprites, lines
+// and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
 // [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for
