@@ -13,6 +13,8 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
+#include "Runtime/Mono/MessageArguments.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
@@ -122,6 +124,14 @@ void ResetInterpolatedTransformsHook()
         manager->ResetInterpolatedTransforms();
 }
 
+// A collision message's argument reaches a script method as the managed
+// Collision the physics interface makes of the record.
+MonoObject* ConvertCollisionArgument(const MessageData& data)
+{
+    PhysicsInterface* physics = GetPhysicsInterface();
+    return physics ? physics->ConvertCollision(reinterpret_cast<void*>(data.value)) : nullptr;
+}
+
 void InitializePhysicsModule()
 {
     SafeBinaryRead::RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
@@ -131,6 +141,7 @@ void InitializePhysicsModule()
     if (s_PhysicsModule.sdk)
         return;
     InstallPhysicsModuleInterface();
+    SetManagedMessageArgumentConverter(kMessageCollision, ConvertCollisionArgument);
     PhysicsKit::SDK* sdk = PhysicsKit::CreateSDK(PhysicsKit::kKitVersion, s_KitAllocator, s_KitOutput);
     if (!sdk)
     {
@@ -177,6 +188,8 @@ void CleanupPhysicsModule()
         callbacks.SetFrameHook(slot, nullptr);
     callbacks.arrays[2].Unregister(PhysicsManager::ResetIfSceneEmpty);
     RemovePhysicsModuleInterface();
+    if (GetManagedMessageArgumentConverter(kMessageCollision) == ConvertCollisionArgument)
+        SetManagedMessageArgumentConverter(kMessageCollision, nullptr);
     if (!s_PhysicsModule.sdk)
         return;
     std::vector<PhysicMaterial*> materials;

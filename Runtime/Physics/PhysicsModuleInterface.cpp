@@ -13,6 +13,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -345,6 +346,11 @@ public:
     {
         if (PhysicsKit::SDK* sdk = GetPhysicsSDK(); sdk && field)
             sdk->ReleaseHeightField(*field);
+    }
+    void GetGravity(Vector3f& gravity) override
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        gravity = manager ? manager->GetGravity() : Vector3f::zero;
     }
     // Cloth comes with the cloth components: nothing is kept yet.
     void SetSkinnedClothVertices(Kavio::Component&, const void*, const void*, const void*, int) override {}
