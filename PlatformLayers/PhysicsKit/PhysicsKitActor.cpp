@@ -112,8 +112,48 @@ void Actor::Impl::ResetPairs()
     s.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), s.dispatcher);
 }
 
+void Actor::Impl::ChooseCollisionShape()
+{
+    // A static actor's Bullet frame is its one shape's (the actor's frame
+    // stays where it is); else its own.
+    if (!dynamic)
+    {
+        const btTransform frame =
+            shapes.size() == 1 ? KitAccess::Of(*shapes[0]).BulletLocal() : btTransform::getIdentity();
+        if (!(frame == massLocal))
+        {
+            const btTransform actorPose = ActorPose();
+            massLocal = frame;
+            body->setWorldTransform(actorPose * massLocal);
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+            const btTransform toFrame = massLocal.inverse();
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            {
+                const Shape* shape = static_cast<const Shape*>(compound->getChildShape(i)->getUserPointer());
+                compound->updateChildTransform(i, toFrame * KitAccess::Of(*shape).BulletLocal(), false);
+            }
+            compound->recalculateLocalAabb();
+        }
+    }
+    // An actor of one shape in its mass frame's place collides as that
+    // shape: Bullet then takes the pair straight to the shapes' algorithm.
+    btCollisionShape* wanted = compound;
+    if (compound->getNumChildShapes() == 1)
+    {
+        const btTransform& child = compound->getChildTransform(0);
+        const btQuaternion turn = child.getRotation();
+        if (child.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(turn.w()) - 1.0f) < 1e-7f)
+            wanted = compound->getChildShape(0);
+    }
+    if (body->getCollisionShape() == wanted)
+        return;
+    body->setCollisionShape(wanted);
+    ResetPairs();
+}
+
 void Actor::Impl::UpdateAabb()
 {
+    ChooseCollisionShape();
     if (body->getBroadphaseHandle())
         KitAccess::Of(*scene).world->updateSingleAabb(body);
 }
@@ -1302,6 +1342,7 @@ void RemakeShape(Shape::Impl& s)
     // The child's place in the compound changes: the pairs start afresh.
     a.ResetPairs();
     a.compound->removeChildShape(s.shape);
+    a.body->setCollisionShape(a.compound);
     delete s.shape;
     s.MakeBulletShape();
     a.compound->addChildShape(a.massLocal.inverse() * s.BulletLocal(), s.shape);

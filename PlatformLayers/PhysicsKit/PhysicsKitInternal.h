@@ -433,7 +433,9 @@ struct Actor::Impl
     void ApplyContinuousCollision();
     void SetWakeCounter(float counter);
     float WakeCounter() const;
+    // Bounds in the broadphase, after the collision shape is chosen.
     void UpdateAabb();
+    void ChooseCollisionShape();
     void ResetPairs();
     void AddToWorld();
     void RemoveFromWorld();

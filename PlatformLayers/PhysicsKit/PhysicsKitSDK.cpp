@@ -3,6 +3,7 @@
 
 #include "PlatformLayers/PhysicsKit/PhysicsKitInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace PhysicsKit
@@ -91,18 +92,15 @@ bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper
     const bool aPart = first->getCollisionShape() != KitAccess::Of(*a).shape;
     const bool bPart = second->getCollisionShape() != KitAccess::Of(*b).shape;
     const Scene::Impl& scene = KitAccess::Of(*KitAccess::Of(*KitAccess::Of(*a).actor).scene);
-    MaterialDesc ma, mb;
-    scene.MaterialOrDefault(ContactMaterial(*a, aPart ? partA : -1, indexA)).SaveToDesc(ma);
-    scene.MaterialOrDefault(ContactMaterial(*b, bPart ? partB : -1, indexB)).SaveToDesc(mb);
+    const Material& ma = scene.MaterialOrDefault(ContactMaterial(*a, aPart ? partA : -1, indexA));
+    const Material& mb = scene.MaterialOrDefault(ContactMaterial(*b, bPart ? partB : -1, indexB));
     point.m_index0 = KitAccess::Of(*a).ChildIndex();
     point.m_index1 = KitAccess::Of(*b).ChildIndex();
     point.m_partId0 = point.m_partId1 = -1;
-    const int frictionMode = ma.frictionCombineMode > mb.frictionCombineMode ? ma.frictionCombineMode
-                                                                             : mb.frictionCombineMode;
-    const int restitutionMode = ma.restitutionCombineMode > mb.restitutionCombineMode ? ma.restitutionCombineMode
-                                                                                      : mb.restitutionCombineMode;
-    point.m_combinedFriction = CombineValues(frictionMode, ma.dynamicFriction, mb.dynamicFriction);
-    point.m_combinedRestitution = CombineValues(restitutionMode, ma.restitution, mb.restitution);
+    const int frictionMode = std::max(ma.GetFrictionCombineMode(), mb.GetFrictionCombineMode());
+    const int restitutionMode = std::max(ma.GetRestitutionCombineMode(), mb.GetRestitutionCombineMode());
+    point.m_combinedFriction = CombineValues(frictionMode, ma.GetDynamicFriction(), mb.GetDynamicFriction());
+    point.m_combinedRestitution = CombineValues(restitutionMode, ma.GetRestitution(), mb.GetRestitution());
     return true;
 }
 

@@ -387,9 +387,11 @@ void Scene::Impl::ClampContinuousMotion()
             // filtered children are passed.
             const Actor* mine = ActorOf(me);
             const Actor* other = ActorOf(result.m_hitCollisionObject);
-            if (mine && other && result.m_localShapeInfo)
+            const bool single = other && result.m_hitCollisionObject->getCollisionShape() != KitAccess::Of(*other).compound;
+            if (mine && other && (single || result.m_localShapeInfo))
             {
-                const Shape* hitShape = ChildShape(*other, result.m_localShapeInfo->m_triangleIndex);
+                const Shape* hitShape =
+                    single ? ChildShape(*other, 0) : ChildShape(*other, result.m_localShapeInfo->m_triangleIndex);
                 bool tested = false;
                 for (const Shape* shape : KitAccess::Of(*mine).shapes)
                     tested = tested || (hitShape && KitAccess::Of(*KitAccess::Of(*mine).scene).ShapePairTested(*shape, *hitShape) &&

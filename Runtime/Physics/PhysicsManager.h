@@ -123,9 +123,12 @@ public:
     // The contact, trigger and joint-break dispatch after a step
     // (PhysicsReports.cpp).
     void ProcessReports();
-    // The queues the report sinks fill and the dispatch empties.
+    // The queues the report sinks fill and the dispatch empties. A contact
+    // record is taken afresh for each pair (the records of earlier steps
+    // keep their point lists' room).
     std::vector<TriggerPairRecord>& GetTriggerQueue() { return m_TriggerQueue; }
-    std::vector<ContactPairRecord>& GetContactQueue() { return m_ContactQueue; }
+    ContactPairRecord& AppendContactRecord();
+    size_t GetContactRecordCount() const { return m_ContactCount; }
     void QueueJointBreak(float impulse, int jointInstanceID) { m_JointBreakQueue.push_back({impulse, jointInstanceID}); }
 
     // Depths of 63 and more share the last bucket (reported above 62).
@@ -156,6 +159,7 @@ private:
     List<RigidbodyListNode> m_DepthBuckets[kDepthBuckets];
     std::vector<TriggerPairRecord> m_TriggerQueue;
     std::vector<ContactPairRecord> m_ContactQueue;
+    size_t m_ContactCount = 0;
     std::vector<JointBreakRecord> m_JointBreakQueue;
 };
 

@@ -50,9 +50,7 @@ public:
     explicit ContactSink(PhysicsManager& manager) : m_Manager(&manager) {}
     void OnContactNotify(const PhysicsKit::ContactPair& pair, uint32_t events) override
     {
-        std::vector<ContactPairRecord>& queue = m_Manager->GetContactQueue();
-        queue.emplace_back();
-        ContactPairRecord& record = queue.back();
+        ContactPairRecord& record = m_Manager->AppendContactRecord();
         record.events = int(events);
         Vector3f velocities[2];
         for (int i = 0; i < 2; ++i)
@@ -65,7 +63,6 @@ public:
         record.sumNormalForce = FromKit(pair.sumNormalForce);
         record.sumFrictionForce = FromKit(pair.sumFrictionForce);
         record.relativeVelocity = velocities[0] - velocities[1];
-        record.points.reserve(size_t(pair.pointCount));
         for (int i = 0; i < pair.pointCount; ++i)
         {
             const PhysicsKit::ContactPoint& point = pair.points[i];
@@ -177,6 +174,16 @@ void DispatchContact(ContactPairRecord& record)
 }
 } // namespace
 
+ContactPairRecord& PhysicsManager::AppendContactRecord()
+{
+    if (m_ContactCount == m_ContactQueue.size())
+        m_ContactQueue.emplace_back();
+    ContactPairRecord& record = m_ContactQueue[m_ContactCount++];
+    record.side = 0;
+    record.points.clear();
+    return record;
+}
+
 void PhysicsManager::ProcessReports()
 {
     const bool forbidden = IsImmediateDestroyForbidden();
@@ -189,9 +196,9 @@ void PhysicsManager::ProcessReports()
         DispatchTrigger(record);
     }
     m_TriggerQueue.clear();
-    for (size_t i = 0; i < m_ContactQueue.size(); ++i)
+    for (size_t i = 0; i < m_ContactCount; ++i)
         DispatchContact(m_ContactQueue[i]);
-    m_ContactQueue.clear();
+    m_ContactCount = 0;
     for (size_t i = 0; i < m_JointBreakQueue.size(); ++i)
     {
         const JointBreakRecord record = m_JointBreakQueue[i];
