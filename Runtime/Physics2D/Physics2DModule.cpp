@@ -10,6 +10,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -138,4 +139,8 @@ void RegisterPhysics2DModule()
                                 ClassCallbacks {RegisterClass_EdgeCollider2D, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::PhysicsMaterial2D),
                                 ClassCallbacks {RegisterClass_PhysicsMaterial2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::PolygonColliderBase2D),
+                                ClassCallbacks {RegisterClass_PolygonColliderBase2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::PolygonCollider2D),
+                                ClassCallbacks {RegisterClass_PolygonCollider2D, nullptr, nullptr, nullptr});
 }
