@@ -992,6 +992,15 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
+    for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size(); ++i)
+    {
+        const std::string error = ConnectWrittenJoints2D(*gameObjects[i], scene.gameObjects[i].physics2d, gameObjects);
+        if (!error.empty())
+        {
+            ErrorString("Data folder: " + error);
+            return false;
+        }
+    }
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
