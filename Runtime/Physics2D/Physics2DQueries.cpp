@@ -184,34 +184,74 @@ int OverlapPointList(const Vector2f& point, int layerMask, const DepthRange& ran
 
 // The linecast's hit list: the colliders holding the start, then what the
 // library's ray reports along the segment, one hit per collider at its
-// smallest fraction.
+// smallest fraction. With a limit (a caller's buffer of few entries) only the
+// nearest `limit` colliders can end in the result: once that many have hits
+// the ray is clipped to the farthest of them, which spares the library the
+// rest of the segment and gives the same nearest hits.
 class RaycastQuery2D : public b2RayCastCallback
 {
 public:
-    RaycastQuery2D(const QueryFilter& filter, std::vector<RaycastHit2D>& hits) : m_Filter(filter), m_Hits(hits) {}
+    RaycastQuery2D(const QueryFilter& filter, std::vector<RaycastHit2D>& hits, size_t limit)
+        : m_Filter(filter), m_Hits(hits), m_Limit(limit)
+    {
+    }
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
     {
         Collider2D* collider = m_Filter.Pass(fixture);
+        // Negative: this fixture is ignored and the ray keeps its length.
         if (!collider)
-            return 1.0f;
+            return -1.0f;
         const RaycastHit2D hit {Vector2f(point.x, point.y), Vector2f(point.x, point.y), Vector2f(normal.x, normal.y),
                                 fraction, collider};
+        bool listed = false;
         for (RaycastHit2D& existing : m_Hits)
         {
             if (existing.collider != collider)
                 continue;
             if (fraction < existing.fraction)
                 existing = hit;
-            return 1.0f;
+            listed = true;
+            break;
         }
-        m_Hits.push_back(hit);
-        return 1.0f;
+        if (!listed)
+            m_Hits.push_back(hit);
+        return Clip();
     }
+
+private:
+    // The fraction the ray may stop at: the limit-th smallest of the hits
+    // once there are that many, else the whole segment.
+    float Clip() const
+    {
+        if (m_Limit == 0 || m_Hits.size() < m_Limit)
+            return 1.0f;
+        // The `limit` smallest fractions, ascending.
+        float fractions[kMaximumClippedLimit];
+        size_t count = 0;
+        for (const RaycastHit2D& hit : m_Hits)
+        {
+            size_t at;
+            if (count < m_Limit)
+                at = count++;
+            else if (hit.fraction < fractions[m_Limit - 1])
+                at = m_Limit - 1;
+            else
+                continue;
+            for (; at > 0 && hit.fraction < fractions[at - 1]; --at)
+                fractions[at] = fractions[at - 1];
+            fractions[at] = hit.fraction;
+        }
+        return fractions[m_Limit - 1];
+    }
+
+public:
+    static const size_t kMaximumClippedLimit = 16;
 
 private:
     const QueryFilter& m_Filter;
     std::vector<RaycastHit2D>& m_Hits;
+    size_t m_Limit;
 };
 
 void SortByFraction(std::vector<RaycastHit2D>& hits)
@@ -220,8 +260,9 @@ void SortByFraction(std::vector<RaycastHit2D>& hits)
               [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
 }
 
+// `limit` 0: every hit; else at least the nearest `limit` (the buffer forms).
 int LinecastList(const Vector2f& start, const Vector2f& end, int layerMask, const DepthRange& range,
-                 std::vector<RaycastHit2D>& out)
+                 std::vector<RaycastHit2D>& out, size_t limit = 0)
 {
     out.clear();
     const Vector2f d = end - start;
@@ -238,10 +279,10 @@ int LinecastList(const Vector2f& start, const Vector2f& end, int layerMask, cons
     for (Collider2D* collider : inside)
         out.push_back(RaycastHit2D {start, start, back, 0.0f, collider});
     b2World* world = GetPhysics2DWorld();
-    if (!segment || !world)
+    if (!segment || !world || (limit > 0 && out.size() >= limit))
         return int(out.size());
     const QueryFilter filter(layerMask, range);
-    RaycastQuery2D query(filter, out);
+    RaycastQuery2D query(filter, out, limit <= RaycastQuery2D::kMaximumClippedLimit ? limit : 0);
     world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
     SortByFraction(out);
     return int(out.size());
@@ -564,7 +605,7 @@ int Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, int l
     if (capacity <= 0)
         return 0;
     std::vector<RaycastHit2D> hits;
-    LinecastAll(start, end, layerMask, minDepth, maxDepth, hits);
+    LinecastList(start, end, layerMask, NormalizeDepthRange(minDepth, maxDepth), hits, size_t(capacity));
     return CopyToBuffer(hits, buffer, capacity);
 }
 
@@ -583,7 +624,9 @@ int Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction,
     if (capacity <= 0)
         return 0;
     std::vector<RaycastHit2D> hits;
-    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, hits);
+    const Vector2f end = origin + Normalized(direction) * CastLength(distance);
+    LinecastList(origin, end, layerMask, NormalizeDepthRange(minDepth, maxDepth), hits, size_t(capacity));
+    ScaleInfiniteFractions(distance, hits);
     return CopyToBuffer(hits, buffer, capacity);
 }
 

@@ -203,6 +203,10 @@ TEST_F(Physics2DQueryTest, AColliderOfSeveralPiecesIsReportedOnceWithItsSmallest
     ASSERT_EQ(Manager().RaycastAll(Vector2f(10, 0.5f), Vector2f(-1, 0), 10.0f, kAllLayers, -INFINITY, INFINITY, hits), 1);
     EXPECT_NEAR(hits[0].fraction, 0.3f, 1e-6f);
     EXPECT_EQ(hits[0].normal, Vector2f(1.0f, 0.0f));
+    // The single form (a buffer of one) gives the same nearest hit.
+    RaycastHit2D first;
+    ASSERT_EQ(Manager().Raycast(Vector2f(10, 0.5f), Vector2f(-1, 0), 10.0f, kAllLayers, -INFINITY, INFINITY, &first, 1), 1);
+    EXPECT_NEAR(first.fraction, 0.3f, 1e-6f);
 }
 
 TEST_F(Physics2DQueryTest, ABufferKeepsTheClosestHitsAndAnEmptyOneQueriesNothing)
@@ -218,6 +222,21 @@ TEST_F(Physics2DQueryTest, ABufferKeepsTheClosestHitsAndAnEmptyOneQueriesNothing
     EXPECT_EQ(Manager().Raycast(Vector2f(0, 0), Vector2f(1, 0), INFINITY, kAllLayers, -INFINITY, INFINITY, buffer, 0), 0);
     std::vector<RaycastHit2D> all;
     EXPECT_EQ(Manager().RaycastAll(Vector2f(0, 0), Vector2f(1, 0), INFINITY, kAllLayers, -INFINITY, INFINITY, all), 5);
+    // Every buffer size gives the nearest hits of the whole list, in order;
+    // a start inside a collider fills the first entry.
+    for (int capacity = 1; capacity <= 6; ++capacity)
+    {
+        RaycastHit2D some[6] = {};
+        const int count =
+            Manager().Raycast(Vector2f(0, 0), Vector2f(1, 0), 9.0f, kAllLayers, -INFINITY, INFINITY, some, capacity);
+        ASSERT_EQ(count, std::min(capacity, 4)) << capacity;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(some[i].collider, all[size_t(i)].collider) << capacity << " " << i;
+    }
+    Box("Around", 0, 0, 0);
+    EXPECT_EQ(Manager().Linecast(Vector2f(0, 0), Vector2f(9, 0), kAllLayers, -INFINITY, INFINITY, buffer, 2), 2);
+    EXPECT_EQ(NameOf(buffer[0].collider), "Around");
+    EXPECT_EQ(NameOf(buffer[1].collider), "Box4");
 }
 
 // A box of 1 x 1 cast toward a wall whose face stands at x = 5: the cast
