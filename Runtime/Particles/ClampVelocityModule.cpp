@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Runtime/Core/Math/VectorFunctions.h"
 
 namespace
 {
@@ -52,20 +51,27 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
     if (!m_SeparateAxis)
     {
         // One loop for the limit's state (the per-particle loops' rule).
-        const bool constant = m_Magnitude.minMaxState == kMMCScalar;
-        for (size_t i = first; i < end; ++i)
-        {
-            const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+        Vector3f* velocity = ps.velocity.data();
+        const Vector3f* animated = ps.animatedVelocity.data();
+        const auto apply = [velocity, animated, dampen](size_t i, float limit) {
+            const Vector3f v = velocity[i] + animated[i];
             float s = Magnitude(v);
-            float limit = m_Magnitude.scalar;
-            if (!constant)
-            {
-                const float t = NormalizedAge(ps.startLifetime[i], ps.lifetime[i]);
-                limit = m_Magnitude.EvaluateInLoop(t, ParticleRandom(ps.randomSeed[i], kParticleRandomClampVelocity));
-            }
+            const Vector3f n = s > 0.00001f ? v / s : Vector3f::zero;
             if (limit < s)
                 s = s * (1.0f - dampen) + limit * dampen;
-            ps.velocity[i] = NormalizeSafeVector3f(v, Vector3f::zero) * s - ps.animatedVelocity[i];
+            velocity[i] = n * s - animated[i];
+        };
+        if (m_Magnitude.minMaxState == kMMCScalar)
+        {
+            const float limit = m_Magnitude.scalar;
+            for (size_t i = first; i < end; ++i)
+                apply(i, limit);
+            return;
+        }
+        for (size_t i = first; i < end; ++i)
+        {
+            const float t = NormalizedAge(ps.startLifetime[i], ps.lifetime[i]);
+            apply(i, m_Magnitude.EvaluateInLoop(t, ParticleRandom(ps.randomSeed[i], kParticleRandomClampVelocity)));
         }
         return;
     }

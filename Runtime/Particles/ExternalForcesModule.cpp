@@ -6,7 +6,6 @@
 #include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Transform.h"
-#include "Runtime/Core/Math/VectorFunctions.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 
 void ExternalForcesModule::GatherWindZones(ParticleSystemState& state)
@@ -70,23 +69,27 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, co
             if (!IntersectAABBSphere(bounds, c, zone.radius))
                 continue;
             const float k = s * dt;
+            const float radius = zone.radius;
+            const Vector3f* position = ps.position.data();
+            Vector3f* velocity = ps.velocity.data();
             for (size_t i = first; i < end; ++i)
             {
-                const Vector3f w = c - ps.position[i];
+                const Vector3f w = c - position[i];
                 const float distance = Magnitude(w);
-                const Vector3f n = NormalizeSafeVector3f(w, Vector3f::zero);
+                const Vector3f n = distance > 0.00001f ? w / distance : Vector3f::zero;
                 // distance / radius into [0, 1]; not a number (a zero radius
                 // at the centre) counts as the rim, where the push is gone.
-                float g = distance / zone.radius;
+                float g = distance / radius;
                 g = g > 0.0f ? (g < 1.0f ? g : 1.0f) : (g <= 0.0f ? 0.0f : 1.0f);
-                ps.velocity[i] += n * (k * (1.0f - g * g));
+                velocity[i] += n * (k * (1.0f - g * g));
             }
         }
         else if (zone.mode == 0)
         {
             const Vector3f push = d * s * dt;
+            Vector3f* velocity = ps.velocity.data();
             for (size_t i = first; i < end; ++i)
-                ps.velocity[i] += push;
+                velocity[i] += push;
         }
     }
 }

@@ -89,8 +89,9 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
         if (transform)
             f = m.MultiplyVector3(f);
         const Vector3f dv = f * dt;
+        Vector3f* velocity = ps.velocity.data();
         for (size_t i = first; i < end; ++i)
-            ps.velocity[i] += dv;
+            velocity[i] += dv;
         return;
     }
     for (size_t i = first; i < end; ++i)

@@ -53,6 +53,15 @@ enum : uint32_t
     kParticleRandomVelocity = 0u - 520366028u
 };
 
+// NormalizeSafeVector3f's rule (v / |v| when |v| > 0.00001, else zero), in
+// line for the per-particle loops, where a call per particle cost them a
+// quarter of their time.
+inline Vector3f NormalizeSafeInLoop(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0.00001f ? v / length : Vector3f::zero;
+}
+
 // How far through its life a particle is: 0 at birth, 1 at death.
 inline float NormalizedAge(float startLifetime, float remainingLifetime)
 {

@@ -222,11 +222,16 @@ ShapeMeshVertex SampleMeshTriangle(const ShapeMeshVertex* vertices, const ShapeM
 
 // --- Placing the particles -----------------------------------------------------------------------
 
-void ShapeModule::ApplyShapeSample(const Matrix4x4f& m, const Vector3f& scale, ParticleSystemParticles& ps, size_t i,
-                                   const Vector3f& p, const Vector3f& d, XorshiftRandom& random, bool randomDirection)
+namespace
+{
+// The sample applied in line in the per-shape loops (a call a particle cost
+// them a fifth of their time).
+__attribute__((always_inline)) inline void ApplySample(const Matrix4x4f& m, const Vector3f& scale,
+                                                       ParticleSystemParticles& ps, size_t i, const Vector3f& p,
+                                                       const Vector3f& d, XorshiftRandom& random, bool randomDirection)
 {
     const Vector3f direction = randomDirection ? RandomUnitVector(random) : d;
-    const Vector3f n = NormalizeSafeVector3f(direction, Vector3f::zero);
+    const Vector3f n = NormalizeSafeInLoop(direction);
     const Vector3f offset = m.MultiplyVector3(Scale(p, scale));
     ps.velocity[i] = m.MultiplyVector3(n * Magnitude(ps.velocity[i]));
     ps.position[i] += offset;
@@ -239,6 +244,13 @@ void ShapeModule::ApplyShapeSample(const Matrix4x4f& m, const Vector3f& scale, P
             a = Vector3f(0.0f, 1.0f, 0.0f);
         ps.axisOfRotation[i] = Normalize(a);
     }
+}
+} // namespace
+
+void ShapeModule::ApplyShapeSample(const Matrix4x4f& m, const Vector3f& scale, ParticleSystemParticles& ps, size_t i,
+                                   const Vector3f& p, const Vector3f& d, XorshiftRandom& random, bool randomDirection)
+{
+    ApplySample(m, scale, ps, i, p, d, random, randomDirection);
 }
 
 void ShapeModule::ApplyMeshSample(const Matrix4x4f& m, const Vector3f& scale, ParticleSystemParticles& ps, size_t i,
@@ -274,7 +286,7 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
             Vector3f p = (shell ? RandomUnitVector(random) : RandomPointInUnitSphere(random)) * r;
             if (half)
                 p.z = std::fabs(p.z);
-            ApplyShapeSample(m, scale, ps, i, p, p, random, randomDirection);
+            ApplySample(m, scale, ps, i, p, p, random, randomDirection);
         }
         break;
     }
@@ -292,15 +304,15 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
             if (volume)
             {
                 const Vector3f d(c.x * sinA, c.y * sinA, cosA);
-                p += NormalizeSafeVector3f(d, Vector3f::zero) * (random.GetFloat() * m_Length);
-                ApplyShapeSample(m, scale, ps, i, p, d, random, randomDirection);
+                p += NormalizeSafeInLoop(d) * (random.GetFloat() * m_Length);
+                ApplySample(m, scale, ps, i, p, d, random, randomDirection);
             }
             else
             {
                 // The cone's own random direction: an independent spread.
                 const Vector2f e = randomDirection ? RandomPointInCircle(random) : c;
                 const Vector3f d(e.x * sinA, e.y * sinA, cosA);
-                ApplyShapeSample(m, scale, ps, i, p, d, random, false);
+                ApplySample(m, scale, ps, i, p, d, random, false);
             }
         }
         break;
@@ -311,7 +323,7 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
         for (size_t i = first; i < end; ++i)
         {
             const Vector3f p = RandomPointInBox(random, extents);
-            ApplyShapeSample(m, scale, ps, i, p, kUnitZ, random, randomDirection);
+            ApplySample(m, scale, ps, i, p, kUnitZ, random, randomDirection);
         }
         break;
     }

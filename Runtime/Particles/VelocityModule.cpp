@@ -1,7 +1,6 @@
 #include "Runtime/Particles/VelocityModule.h"
 
 #include "Runtime/Core/Math/AABB.h"
-#include "Runtime/Core/Math/VectorFunctions.h"
 #include "Runtime/Camera/Intersection.h"
 
 namespace
@@ -44,14 +43,38 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
             ps.animatedVelocity[i] += v;
         return;
     }
+    Vector3f* animated = ps.animatedVelocity.data();
+    const uint32_t* seeds = ps.randomSeed.data();
+    if (m_X.minMaxState == kMMCTwoConstants && m_Y.minMaxState == kMMCTwoConstants &&
+        m_Z.minMaxState == kMMCTwoConstants)
+    {
+        // Random between two constants on every axis: the constants once,
+        // no age needed.
+        const Vector3f low(MinMaxCurve::FirstKeyValue(m_X.minCurve) * m_X.scalar,
+                           MinMaxCurve::FirstKeyValue(m_Y.minCurve) * m_Y.scalar,
+                           MinMaxCurve::FirstKeyValue(m_Z.minCurve) * m_Z.scalar);
+        const Vector3f high(MinMaxCurve::FirstKeyValue(m_X.maxCurve) * m_X.scalar,
+                            MinMaxCurve::FirstKeyValue(m_Y.maxCurve) * m_Y.scalar,
+                            MinMaxCurve::FirstKeyValue(m_Z.maxCurve) * m_Z.scalar);
+        for (size_t i = first; i < end; ++i)
+        {
+            const Vector3f r = ParticleRandom3(seeds[i], kParticleRandomVelocity);
+            Vector3f v(low.x * (1.0f - r.x) + high.x * r.x, low.y * (1.0f - r.y) + high.y * r.y,
+                       low.z * (1.0f - r.z) + high.z * r.z);
+            if (transform)
+                v = m.MultiplyVector3(v);
+            animated[i] += v;
+        }
+        return;
+    }
     for (size_t i = first; i < end; ++i)
     {
         const float t = NormalizedAge(ps.startLifetime[i], ps.lifetime[i]);
-        const Vector3f r = ParticleRandom3(ps.randomSeed[i], kParticleRandomVelocity);
+        const Vector3f r = ParticleRandom3(seeds[i], kParticleRandomVelocity);
         Vector3f v(m_X.Evaluate(t, r.x), m_Y.Evaluate(t, r.y), m_Z.Evaluate(t, r.z));
         if (transform)
             v = m.MultiplyVector3(v);
-        ps.animatedVelocity[i] += v;
+        animated[i] += v;
     }
 }
 
