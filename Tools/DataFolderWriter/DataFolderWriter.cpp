@@ -45,6 +45,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -153,6 +154,7 @@ public:
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
+                RegisterWindZoneClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -1128,6 +1130,10 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
+    // Particle systems' meshes and sub-emitters: any asset or game object.
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+        if (!FillWrittenParticleReferences(*gameObjects[i], scene.gameObjects[i].particles, scene, assets, gameObjects))
+            return false;
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
