@@ -128,6 +128,8 @@ public:
     // 1 at creation; advanced by runtime connection changes, never 0.
     int32_t GetChangeCounter() const { return m_ChangeCounter; }
     void AdvanceChangeCounter();
+    // Restores a saved counter (0 becomes 1).
+    void SetChangeCounter(int32_t value) { m_ChangeCounter = value ? value : 1; }
 
     int GetMaxTiles() const { return m_MaxTiles; }
     int GetTileCount() const { return m_TileCount; }
