@@ -207,7 +207,7 @@ NavStatus ValidateTileData(const uint8_t* data, int size)
 
 bool SwapTileHeaderByteOrder(uint8_t* data)
 {
-    if (!IsNativeTileHeader(data) && !IsSwappedTileHeader(data))
+    if (!data || (!IsNativeTileHeader(data) && !IsSwappedTileHeader(data)))
         return false;
     SwapWords(data, sizeof(NavMeshTileHeader) / 4);
     return true;
@@ -215,7 +215,7 @@ bool SwapTileHeaderByteOrder(uint8_t* data)
 
 bool SwapTileDataByteOrder(uint8_t* data, int size)
 {
-    if (size < int(sizeof(NavMeshTileHeader)) || !IsNativeTileHeader(data))
+    if (!data || size < int(sizeof(NavMeshTileHeader)) || !IsNativeTileHeader(data))
         return false;
     NavMeshTileHeader header;
     std::memcpy(&header, data, sizeof(header));
