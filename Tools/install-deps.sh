@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config python3
   # the shader language's scanner and grammar, generated at build time
   flex bison
+  # the GLSL compiler the data-folder writer checks a game's shader programs with
+  glslang-tools
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
@@ -17,6 +19,10 @@ PACKAGES=(
   libstb-dev libv4l-dev
   # Box2D's source package (apt-get source unpacks it), built by Tools/build-box2d.sh
   dpkg-dev
+  # the physics kit: Bullet, single precision (pkg-config "bullet")
+  libbullet-dev
+  # the audio kit's decoders (MPEG audio, tracker modules, WAV) and the sound writer's encoders
+  libmpg123-dev libopenmpt-dev libsndfile1-dev
   # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
   libsdl2-dev libx11-dev libxtst-dev xvfb
   # OpenGL contexts and the OpenGL ES libraries: EGL and Mesa's drivers (software rendering, no display needed)
@@ -29,6 +35,8 @@ PACKAGES=(
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev libmeshoptimizer-dev
   # the texture decoders' benchmark peer
   libsquish-dev
+  # the navigation library's benchmark peer (bench/ only)
+  librecast-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
 )

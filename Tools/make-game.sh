@@ -11,22 +11,32 @@
 #     installing the packages first. A build that has them is used as it is.
 #  2. Compiles every .cs file under DIR with mcs against the engine's assembly
 #     into the game's "Assembly-CSharp.dll" (the name the description's
-#     "assembly" and "script" lines give).
+#     "assembly" and "script" lines give), with its symbol file
+#     "Assembly-CSharp.dll.mdb", so that an exception's trace names the
+#     script's file (as DIR's own name and the path below it, such as
+#     "Scripts/Director.cs") and line. Without --scripts it says so: the game
+#     then has the engine's assembly alone.
 #  3. Writes the data folder FOLDER/Data with the data-folder writer: the
 #     levels and settings of DESCRIPTION (see Tools/DataFolderWriter/README.md),
-#     the runtime library in "Mono", the two assemblies in "Managed".
-#  4. Puts the player executable KavioPlayer beside it; the game is played
-#     with `cd FOLDER && ./KavioPlayer -batchmode`.
+#     the runtime library in "Mono", the two assemblies in "Managed" (with
+#     the scripts' symbol file); the writer compiles the shaders' GLSL
+#     programs as the player's OpenGL device will (glslangValidator).
+#  4. Puts the player executable KavioPlayer beside it, and beside that the
+#     script "play-windowed.sh", which plays the game in a window (on a
+#     virtual X server of its own when there is no display). The closing
+#     lines give both commands: batch mode (`cd FOLDER && ./KavioPlayer
+#     -batchmode`, which draws nothing and calls no OnGUI) and the window.
 #
 # Nothing is written but FOLDER (and BUILD_DIR when something was missing):
 # the work is done in a temporary folder and moved into place at the end. A
 # wrong description stops it with "DESCRIPTION:LINE: reason" (mcs's own
 # messages for the scripts), and FOLDER is left as it was. FOLDER must be
-# new, empty, or a game folder this script made before (whose Data and
-# KavioPlayer are then replaced; the game's own files there stay). The
-# writer's whole output, the scripting runtime's lines among it, is kept in
-# FOLDER/make-game.log (after a failure, in a temporary file it names). Exit
-# code 0 when the folder was made, 1 when not, 2 for a wrong command line.
+# new, empty, or a game folder this script made before (whose Data,
+# KavioPlayer and play-windowed.sh are then replaced; the game's own files
+# there stay). The writer's whole output, the scripting runtime's lines
+# among it, is kept in FOLDER/make-game.log (after a failure, in a temporary
+# file it names). Exit code 0 when the folder was made, 1 when not, 2 for a
+# wrong command line.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 me="make-game"
@@ -83,7 +93,10 @@ fail() {
 
 # 2. The game's scripts.
 managed=(--managed "$engine")
-if [ -n "$scripts" ]; then
+if [ -z "$scripts" ]; then
+  echo "$me: no scripts were given (--scripts DIR): the game gets no Assembly-CSharp.dll, and a description" \
+    "naming it or its scripts cannot be written"
+else
   mapfile -d '' sources < <(find "$scripts" -name '*.cs' -type f -print0 | sort -z)
   if [ ${#sources[@]} -eq 0 ]; then
     echo "$me: the scripts folder '$scripts' holds no .cs file" >&2
@@ -91,7 +104,17 @@ if [ -n "$scripts" ]; then
   fi
   command -v mcs >/dev/null || { echo "$me: mcs is missing (bash Tools/install-deps.sh installs it)" >&2; fail; }
   echo "$me: compiling ${#sources[@]} script file(s) into Assembly-CSharp.dll"
-  mcs -target:library -r:"$engine" -out:"$work/Assembly-CSharp.dll" "${sources[@]}" || fail
+  # The symbol file names each source as the folder's own name and the path
+  # below it, wherever the folder is (mcs records absolute paths otherwise);
+  # a folder whose path holds the option's separators keeps them absolute.
+  scripts_path="$(realpath -- "$scripts")"
+  pathmap=()
+  case "$scripts_path" in
+    *,* | *=*) ;;
+    /) ;;
+    *) pathmap=(-pathmap:"$scripts_path=$(basename -- "$scripts_path")") ;;
+  esac
+  mcs -target:library -debug "${pathmap[@]}" -r:"$engine" -out:"$work/Assembly-CSharp.dll" "${sources[@]}" || fail
   managed+=(--managed "$work/Assembly-CSharp.dll")
 fi
 
@@ -113,12 +136,16 @@ if [ "$status" -ne 0 ]; then
   fail
 fi
 
-# 4. The player beside it, and the folder in place.
+# 4. The player beside it, its windowed start beside that, and the folder in
+# place.
 cp -f "$player" "$work/KavioPlayer"
+cp -f "$top/Tools/play-windowed.sh" "$work/play-windowed.sh"
+chmod +x "$work/play-windowed.sh"
 mkdir -p "$out"
 rm -rf -- "$out/Data"
 mv "$work/Data" "$out/Data"
 mv -f "$work/KavioPlayer" "$out/KavioPlayer"
+mv -f "$work/play-windowed.sh" "$out/play-windowed.sh"
 mv -f "$log" "$out/make-game.log"
 
 sed -n "s|^$work/Data/|  |p" "$out/make-game.log"
@@ -129,4 +156,8 @@ if grep -q 'The requested runtime version "v2.0.50727" is unavailable' "$out/mak
   echo "  unavailable: Debian's Mono has only its 4.x runtime, which runs the scripts as well; the player shows"
   echo "  the same warning at each start. Nothing needs doing (the writer's output is in make-game.log)."
 fi
-echo "$me: made $out; play it with: cd '$out' && ./KavioPlayer -batchmode -logfile /dev/stdout"
+echo "$me: made $out; play it"
+echo "  in batch mode (draws nothing, calls no OnGUI; the log on the terminal):"
+echo "    cd '$out' && ./KavioPlayer -batchmode -logfile /dev/stdout"
+echo "  in a window (on a virtual X server of its own when there is no display; the log in Data/output_log.txt):"
+echo "    cd '$out' && ./play-windowed.sh"

@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -53,6 +57,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -71,6 +76,7 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace
@@ -145,6 +151,12 @@ void DestroyGameObjectsChecked(bool skipDontSave)
 // every pool user is gone.
 const bool s_MemoryPoolCallbacksRegistered =
     RegisterStartupCallback(StaticInitializeMemoryPools, CleanupMemoryPools, 0, kStartupRowMemoryPoolList);
+// So are the animation binder and the binding registry, which must exist
+// before the classes whose set-up registers custom animation bindings.
+const bool s_AnimationBindingCallbacksRegistered =
+    RegisterStartupCallback(CreateAnimationBinder, DestroyAnimationBinder, 0, kStartupRowAnimationBinder) &&
+    RegisterStartupCallback(CreateAnimationBindingRegistry, DestroyAnimationBindingRegistry, 0,
+                            kStartupRowAnimationBindingRegistry);
 // The engine's class start-up: every class owner the engine links, and the
 // services that must exist before the classes' initialise callbacks run.
 class EngineClassStartup : public LoadingClassStartup
@@ -167,12 +179,16 @@ public:
         RegisterLightingClasses();
         RegisterGraphicsSettingsClass();
         RegisterSceneEffectsClasses();
+        RegisterParticleSystemClass();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();
         RegisterIMGUIClasses();
         RegisterUIModule();
+        RegisterPhysicsModule();
+        RegisterAudioClasses();
         RegisterPhysics2DModule();
+        RegisterAnimationClipClasses();
     }
     void AfterClassRegistry() override
     {
@@ -380,6 +396,7 @@ void ResetEngineInitializationForTests()
     DestroyJobScheduler(); // release what it made first
     s_EngineState = EngineInitializationState();
     (void)s_MemoryPoolCallbacksRegistered;
+    (void)s_AnimationBindingCallbacksRegistered;
 }
 
 // This file's process-wide state goes back to its start through the one reset

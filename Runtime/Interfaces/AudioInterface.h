@@ -8,6 +8,8 @@
 // Main thread only.
 
 class MonoBehaviour;
+class Object;
+class WWW;
 
 // The audio module's script filter of one script behaviour (whose class has
 // OnAudioFilterRead): made by the module, owned by the behaviour, deleted
@@ -35,10 +37,31 @@ public:
     // The quit procedure stops every sound.
     virtual void OnApplicationQuit() {}
 
+    // The video textures (movie and web camera textures): stopped by the
+    // quit procedure, updated after rendering, paused by a scene load's
+    // integration. The three above reach the same steps under their
+    // callers' names.
+    virtual void StopVideoTextures() {}
+    virtual void UpdateVideoTextures() {}
+    virtual void PauseVideoTextures() {}
+    // Objects made from a web request: a movie texture, an audio clip of the
+    // request (audioType 0: from the URL's extension), the request's bytes
+    // as a compressed Ogg Vorbis clip. Null when none can be made.
+    virtual Object* CreateMovieTextureFromWWW(WWW* /*request*/) { return nullptr; }
+    virtual Object* CreateAudioClipFromWWW(WWW* /*request*/, bool /*threeD*/, bool /*stream*/, int /*audioType*/)
+    {
+        return nullptr;
+    }
+    virtual Object* CreateAudioClipOGGFromWWW(WWW* /*request*/) { return nullptr; }
+    // Whether audio of a format name ("ogg") can be decoded.
+    virtual bool IsFormatSupported(const char* /*name*/) { return false; }
+
     // Script filters. The DSP is the kit's opaque object. Null: no filter and
     // no DSP, so a bypass has nothing to switch.
     virtual void* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* /*filter*/) { return nullptr; }
     virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* /*behaviour*/) { return nullptr; }
     virtual void* GetDSPFromAudioCustomFilter(AudioCustomFilter* /*filter*/) { return nullptr; }
     virtual void SetBypassOnDSP(void* /*dsp*/, bool /*bypass*/) {}
+    // The audio manager's awake, for a caller outside the loading path.
+    virtual void AwakeFromLoad(int /*mode*/) {}
 };

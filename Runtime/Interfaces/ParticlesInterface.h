@@ -13,6 +13,9 @@ public:
     virtual void FinishFrame() {}
     // Every legacy particle emitter updated once.
     virtual void UpdateAllEmitters() {}
+    // Waits for the frame's particle jobs and finishes the systems they
+    // updated; nothing when none are pending.
+    virtual void SyncJobs() {}
 };
 
 ParticlesInterface& GetParticlesInterface();

@@ -7,6 +7,8 @@
 // absent behaviour (no colliders to shape, no collision meshes made). Main
 // thread only unless an operation says otherwise.
 
+#include "Runtime/Core/Math/Vector3.h"
+
 class Mesh;
 class Matrix4x4f;
 namespace Kavio
@@ -34,4 +36,7 @@ public:
     virtual void ReleaseCookedData(void* /*cooked*/) {}
     virtual void ReleaseTriangleMesh(void* /*mesh*/) {}
     virtual void ReleaseConvexMesh(void* /*mesh*/) {}
+
+    // The scene's gravity (particle systems read it on the main thread).
+    virtual void GetGravity(Vector3f& gravity) { gravity = Vector3f::zero; }
 };

@@ -32,6 +32,10 @@ public:
     // settings.
     virtual int GetBlendWeights() const { return 4; }
     virtual QualityRenderValues GetRenderValues() const { return QualityRenderValues(); }
+    // The current level's particleRaycastBudget (world-collision raycasts
+    // a frame shared by the particle systems); a level's default without
+    // settings.
+    virtual int GetParticleRaycastBudget() const { return 4; }
 };
 
 QualitySettingsInterface& GetQualitySettingsInterface();

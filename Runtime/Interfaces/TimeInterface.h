@@ -22,9 +22,11 @@ public:
     virtual double GetRealtimeSinceStartup() { return 0.0; }
     // The frame's scaled delta time (flare fades).
     virtual float GetDeltaTime() { return 0.0f; }
-    // What the 2D physics step reads: the fixed timestep, the frame clock's
-    // time and the fixed clock's (the time of the last fixed step), and the
-    // active clock's inverse delta time (1 when the delta is at most 0.00001).
+    // What 3D and 2D physics step by and interpolate with, and what particle
+    // systems simulated in fixed steps advance by: the fixed timestep (the
+    // time manager's default without one), the frame clock's time and the
+    // fixed clock's (the time of the last fixed step), and the active clock's
+    // inverse delta time (1 when the delta is at most 0.00001).
     virtual float GetFixedDeltaTime() { return 0.02f; }
     virtual double GetFrameTime() { return 0.0; }
     virtual double GetFixedTime() { return 0.0; }

@@ -143,7 +143,7 @@ void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
 void Physics2DManager::SetMessageBit(int classID, bool supported)
 {
     if (HasMessageHandler())
-        GetMessageHandler().SetMessageCallbackBit(classID, kTransformChanged.messageID, supported);
+        GetMessageHandler().SetMessageCallback(classID, kTransformChanged.messageID, supported);
 }
 
 void Physics2DManager::SetColliderTransformMessagesEnabled(bool enabled)

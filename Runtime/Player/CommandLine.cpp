@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "PlatformLayers/Linux/SystemInfo.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -131,6 +132,7 @@ bool ParseCommandLineOptions()
         s_CommandLine.d3d11Adapter = std::atoi(GetCommandLineValue("adapter").c_str());
 
     ParseGfxDeviceOptions(HasCommandLineArgument);
+    ParseAudioOptions(HasCommandLineArgument, GetCommandLineValue);
     RegisterGfxDeviceGL();
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();

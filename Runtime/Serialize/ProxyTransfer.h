@@ -18,7 +18,9 @@ public:
     ProxyTransfer(TypeTree& root, UInt32 flags, void* objectBase, size_t objectSize);
 
     UInt32 GetFlags() const { return m_Flags; }
-    void* GetUserData() const { return nullptr; }
+    void* GetUserData() const { return m_UserData; }
+    // The owner's slot for what its nested transfers need (a blob allocator).
+    void SetUserData(void* userData) { m_UserData = userData; }
     bool IsReading() const { return false; }
     bool IsWriting() const { return false; }
     bool IsReadingPPtr() const { return false; }
@@ -91,6 +93,7 @@ private:
     size_t m_ObjectSize;
     SInt32 m_Index = 0;
     bool m_TypelessPending = false;
+    void* m_UserData = nullptr;
 };
 
 // Fills `tree` (reset first) with the layout of `object`, whose root node is

@@ -23,6 +23,8 @@ public:
 
     UInt32 GetFlags() const { return m_Flags; }
     void* GetUserData() const { return m_UserData; }
+    // The owner's slot for what its nested transfers need (a blob allocator).
+    void SetUserData(void* userData) { m_UserData = userData; }
     bool IsReading() const { return false; }
     bool IsWriting() const { return false; }
     bool IsReadingPPtr() const { return m_WriteBack; }

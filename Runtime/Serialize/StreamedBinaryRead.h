@@ -41,6 +41,8 @@ public:
     UInt32 GetFlags() const { return m_Flags; }
     void SetFlags(UInt32 flags) { m_Flags = flags; }
     void* GetUserData() const { return m_UserData; }
+    // The owner's slot for what its nested transfers need (a blob allocator).
+    void SetUserData(void* userData) { m_UserData = userData; }
     bool IsReading() const { return true; }
     bool IsWriting() const { return false; }
     bool IsReadingPPtr() const { return true; }

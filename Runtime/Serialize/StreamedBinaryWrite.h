@@ -32,6 +32,8 @@ public:
 
     UInt32 GetFlags() const { return m_Flags; }
     void* GetUserData() const { return m_UserData; }
+    // The owner's slot for what its nested transfers need (a blob allocator).
+    void SetUserData(void* userData) { m_UserData = userData; }
     int GetBuildTarget() const { return m_BuildTarget; }
     int GetUsageFlags() const { return m_UsageFlags; }
     bool IsReading() const { return false; }

@@ -17,6 +17,8 @@
 #include <type_traits>
 
 #include "PlatformLayers/Linux/FileSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -43,6 +45,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -50,7 +53,11 @@
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -65,6 +72,8 @@
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
+#include "Runtime/Textures/Images/ImageDecoding.h"
+#include "Runtime/Textures/Images/ImageOperations.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
@@ -77,6 +86,7 @@
 #include "Runtime/Player/Settings/SettingsClasses.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/DataFolderWriter/WrittenProgramChecks.h"
 
 namespace
 {
@@ -105,6 +115,11 @@ public:
     {
         if (!m_Standalone)
             return;
+        // Compiled clips bind their curves through the handlers the classes
+        // register at their set-up.
+        m_OwnsBindingRegistry = GetAnimationBindingRegistry() == nullptr;
+        if (m_OwnsBindingRegistry)
+            CreateAnimationBindingRegistry();
         // The input manager, the settings managers, the time manager, the
         // script classes, meshes, the shader objects, cameras and renderers
         // store their fields:
@@ -128,13 +143,18 @@ public:
                 RegisterRendererClasses();
                 RegisterSpriteClasses();
                 RegisterUIModule();
+                RegisterPhysicsModule();
+                RegisterAudioClasses();
                 RegisterPhysics2DModule();
+                RegisterAnimationClipClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
                 RegisterGraphicsSettingsClass();
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
+                RegisterParticleSystemClass();
+                RegisterWindZoneClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -149,11 +169,14 @@ public:
         Object::ResetForTests();
         CallCleanupClassCallbacks();
         DestroyMessageHandler();
+        if (m_OwnsBindingRegistry)
+            DestroyAnimationBindingRegistry();
     }
     bool IsStandalone() const { return m_Standalone; }
 
 private:
     bool m_Standalone;
+    bool m_OwnsBindingRegistry = false;
 };
 
 // The objects made for one write, destroyed when the write ends (engine
@@ -459,6 +482,85 @@ bool FillTexture(Object& asset, const SharedAssetDescription& desc)
     return true;
 }
 
+// A texture of a PNG or JPEG file: decoded by the engine's own decoder (as a
+// script's LoadImage would), then converted to the format asked for, DXT by
+// the engine's coder, with the mip chain built from the decoded image. A file
+// the decoder refuses, or a JPEG it could only partly read, stops the write
+// at the asset's line with the decoder's reason.
+bool FillImageTexture(const DataFolderDescription& description, Object& asset, const SharedAssetDescription& desc)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&asset);
+    if (desc.imageFile.empty() || !texture)
+        return true;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(desc.imageBytes.data());
+    const size_t size = desc.imageBytes.size();
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0;
+    const bool jpeg = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    std::string problem;
+    uint8_t* noBuffer = nullptr;
+    bool decoded = false;
+    if (png)
+        decoded = DecodePNG(*texture, bytes, size, false, &noBuffer, &problem);
+    else if (jpeg)
+        decoded = DecodeJPEG(*texture, bytes, size, false, &noBuffer, &problem);
+    else
+        problem = "it is neither a PNG nor a JPEG file";
+    if (!decoded || !problem.empty())
+    {
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("the image '%s' cannot be read: %s", desc.imageFile.c_str(),
+                           problem.empty() ? "the decoder failed" : problem.c_str()));
+        return false;
+    }
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    const TextureFormat format = desc.textureFormatGiven ? TextureFormat(desc.textureFormat) : texture->GetTextureFormat();
+    const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT5;
+    ImageReference decodedImage;
+    texture->GetWriteImageReference(&decodedImage, 0, 0);
+    // The whole chain's room in RGBA32, level 0 the decoded image.
+    std::vector<uint8_t> rgba(size_t(CalculateImageMipMapSize(width, height, kTexFormatRGBA32)));
+    ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba.data()).BlitImage(decodedImage);
+    if (!IsValidTextureFormat(format) || (IsCompressedTextureFormat(format) && !dxt) ||
+        !texture->InitTexture(width, height, format, desc.textureMipMaps ? Texture2D::kMipmapMask : 0, 1))
+    {
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("the texture '%s' cannot hold the image's %d x %d texels in format %d", desc.name.c_str(),
+                           width, height, int(format)));
+        return false;
+    }
+    if (desc.textureMipMaps)
+        CreateMipMap(rgba.data(), width, height, 1, kTexFormatRGBA32);
+    for (int level = 0; level < texture->CountDataMipmaps(); ++level)
+    {
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+        uint8_t* source = rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level);
+        ImageReference destination;
+        if (dxt)
+            CompressImageDXT(w, h, source,
+                             texture->GetRawImageData() + CalculateMipMapOffset(width, height, format, level),
+                             format == kTexFormatDXT5, false);
+        else if (texture->GetWriteImageReference(&destination, 0, level))
+            destination.BlitImage(ImageReference(w, h, w * 4, kTexFormatRGBA32, source));
+    }
+    return true;
+}
+
+// Any texture's sampler settings and colour space as the description gives
+// them.
+void ApplyTextureSettings(Object& asset, const SharedAssetDescription& desc)
+{
+    Texture* texture = dynamic_cast<Texture*>(&asset);
+    if (!texture)
+        return;
+    if (desc.textureWrap >= 0)
+        texture->GetSettings().m_WrapMode = desc.textureWrap;
+    if (desc.textureFilter >= 0)
+        texture->GetSettings().m_FilterMode = desc.textureFilter;
+    if (desc.textureColorSpace >= 0)
+        texture->SetStoredColorSpaceNoApply(desc.textureColorSpace);
+}
+
 // The built-in resource file as the data files name it.
 const char* const kBuiltinResourcesPath = "Library/kavio default resources";
 
@@ -523,20 +625,35 @@ bool GiveBuiltinMaterial(FileBuilder& file, Object& component, const char* name)
 // objects in the scene's order.
 // A shader text the engine's parser refuses would load as the default
 // shader without a word: it stops the write, at the asset's line, with the
-// parser's first error and the line of the text it is on.
+// parser's first error and the line of the text it is on. A text that parses
+// has its GLSL programs compiled (WrittenProgramChecks.h): one the player's
+// device would refuse, drawing magenta, stops the write too.
 bool CheckShaderText(const DataFolderDescription& description, const SharedAssetDescription& desc)
 {
     ShaderErrors errors;
     const std::unique_ptr<ShaderParseResult> tree = ParseShaderText(desc.text, kGfxRendererOpenGL, errors);
     SetLastParsedShaderName("");
     if (tree && !errors.HasErrors())
-        return true;
+    {
+        const std::string problem = CheckGLSLPrograms(*tree, desc.text);
+        if (problem.empty())
+            return true;
+        ErrorString(ProblemPrefix(description, desc.line) +
+                    Format("shader '%s': %s", desc.name.c_str(), problem.c_str()));
+        return false;
+    }
+    // A text cut short is told where it ends, not at the quote of the
+    // string it breaks off in (which the scanner reads as a lone quote).
+    const int lastLine = LastShaderTextLine(desc.text);
+    const int openString = UnclosedShaderStringLine(desc.text);
     std::string reason = "the parser gives no reason";
     for (const ShaderError& error : errors.GetErrors())
         if (!error.warning)
         {
-            reason = error.line > 0 ? Format("%s at line %d of its text", error.message.c_str(), error.line)
-                                    : error.message;
+            const int line = openString > 0 || error.line > lastLine ? lastLine : error.line;
+            reason = line > 0 ? Format("%s at line %d of its text", error.message.c_str(), line) : error.message;
+            if (openString > 0)
+                reason += Format(", where the text ends inside the string that begins on line %d", openString);
             break;
         }
     ErrorString(ProblemPrefix(description, desc.line) +
@@ -567,10 +684,20 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
+        if (AudioClip* clip = dynamic_cast<AudioClip*>(asset))
+        {
+            // The file's bytes as they are, decoded on load; the type from
+            // the file's extension, the format read back from the kit.
+            const size_t dot = desc.filePath.find_last_of('.');
+            const int type = dot == std::string::npos ? 0 : AudioClip::GetFormatFromExtension(desc.filePath.substr(dot + 1));
+            clip->SetEncodedData(reinterpret_cast<const UInt8*>(desc.text.data()), desc.text.size(), type, 0, true,
+                                 AudioClip::kStreamDecompressOnLoad);
+        }
         if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
             FillWrittenArchive(*archive, desc.text);
-        if (!FillTexture(*asset, desc))
+        if (!FillImageTexture(description, *asset, desc) || !FillTexture(*asset, desc))
             return false;
+        ApplyTextureSettings(*asset, desc);
         std::string problem;
         if (Mesh* mesh = dynamic_cast<Mesh*>(asset); mesh && !FillWrittenMesh(*mesh, desc.mesh, problem))
         {
@@ -581,6 +708,11 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
+        if (!FillWrittenAnimationClip(*asset, desc.animationClip, assets, problem))
+        {
+            ErrorString(Format("Data folder: animation clip '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
         file.Add(*asset);
@@ -716,6 +848,7 @@ void AddGlobalManagers(FileBuilder& file, const DataFolderDescription& descripti
             made.AddRoot(manager);
         }
         FillSettings(*manager, description);
+        FillWrittenPhysicsManager(*manager, description.physics);
         if (classID == ResourceManager::kClassID)
         {
             ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -907,6 +1040,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         bool materialsGiven = false;
         bool meshGiven = desc.mesh < 0;
         size_t lightsGiven = 0;
+        size_t camerasGiven = 0;
         std::map<int, int> madeOfClass;
         for (int classID : desc.components)
         {
@@ -915,6 +1049,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 return false;
             if (classID == int(ClassID::Light) && lightsGiven < desc.lights.size())
                 ApplyWrittenLight(*component, desc.lights[lightsGiven++], assets);
+            if (classID == int(ClassID::Camera) && camerasGiven < desc.cameras.size())
+                ApplyWrittenCamera(*component, desc.cameras[camerasGiven++]);
             if (!meshGiven && classID == int(ClassID::MeshFilter))
             {
                 static_cast<MeshFilter*>(component)->SetSharedMesh(
@@ -924,6 +1060,8 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
+            FillWrittenPhysics(*component, desc.physics);
+            FillWrittenParticles(*component, desc.particles);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
@@ -1001,6 +1139,10 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             return false;
         }
     }
+    // Particle systems' meshes and sub-emitters: any asset or game object.
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+        if (!FillWrittenParticleReferences(*gameObjects[i], scene.gameObjects[i].particles, scene, assets, gameObjects))
+            return false;
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {

@@ -27,16 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenAnimation.h"
+#include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
+#include "Tools/DataFolderWriter/WrittenPhysics.h"
 #include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
 #include "Tools/DataFolderWriter/WrittenText.h"
 #include "Tools/DataFolderWriter/WrittenUI.h"
+#include "Tools/DataFolderWriter/WrittenParticles.h"
 
 class Object;
 
@@ -89,6 +93,8 @@ struct GameObjectDescription
     // The fields of the game object's Light components, in their order
     // (fewer: the remaining ones keep the class's defaults).
     std::vector<LightComponentDescription> lights;
+    // The fields of its Camera components, likewise.
+    std::vector<CameraComponentDescription> cameras;
     // Script components after the other components: class names of
     // DataFolderDescription::scripts ("Namespace.Class" or "Class"), each
     // a MonoBehaviour whose script is that MonoScript of "mainData".
@@ -110,6 +116,10 @@ struct GameObjectDescription
     WrittenOcclusionEntries occlusion;
     // The settings of its Canvas and RectTransform (WrittenUI.h).
     WrittenUISettings ui;
+    // The settings of its Rigidbody and ConstantForce (WrittenPhysics.h).
+    WrittenPhysicsSettings physics;
+    // The settings of its ParticleSystem (WrittenParticles.h).
+    WrittenParticleSettings particles;
     // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
     WrittenPhysics2DSettings physics2d;
 };
@@ -120,7 +130,8 @@ struct SharedAssetDescription
     std::string name;
     int classID = 21;    // Material
     bool preload = true; // listed in the file's PreloadData
-    std::string text;    // a TextAsset's text (49), a Shader's (48)
+    std::string text;    // a TextAsset's text (49), a Shader's (48), an AudioClip's file bytes (83)
+    std::string filePath; // the file its text was read from ('file PATH'), empty when none
     // A Texture2D's (28) or Cubemap's (89) texels: every texel of every
     // image and mip level is textureColor (bytes R, G, B, A), in an
     // uncompressed format or DXT1 / DXT5. Width 0: no texels.
@@ -132,6 +143,22 @@ struct SharedAssetDescription
     // A ramp instead: texel (x, y) of the first level has red x and green y
     // (bytes, so each side at most 256), blue and alpha textureColor's.
     bool textureRamp = false;
+    // A Texture2D read from a PNG or JPEG file instead (imageFile, as the
+    // description names it, for messages; its bytes in imageBytes): decoded
+    // by the engine's own decoder, in its format (ARGB32 for a PNG, RGB24 for
+    // a JPEG) unless textureFormatGiven, then converted to textureFormat
+    // (DXT1 and DXT5 by the engine's DXT coder), with a mip chain when
+    // textureMipMaps.
+    std::string imageFile;
+    std::string imageBytes;
+    bool textureFormatGiven = false;
+    // The sampler settings and colour space of any texture: wrap 0 repeat,
+    // 1 clamp; filter 0 point, 1 bilinear, 2 trilinear; colour space 1 gamma
+    // (sRGB) encoded, 0 linear. -1: as the texture has them (repeat,
+    // bilinear, linear; an image file's colour space is gamma).
+    int textureWrap = -1;
+    int textureFilter = -1;
+    int textureColorSpace = -1;
     MeshAssetDescription mesh; // a Mesh's geometry (43)
     SpriteAssetDescription sprite; // a Sprite's texture rectangle and set-up (213)
     // A Shader's dependency list and baked flag (48); the shaders of the
@@ -144,6 +171,7 @@ struct SharedAssetDescription
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
+    AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };
@@ -271,6 +299,8 @@ struct DataFolderDescription
     // given, so that behaviours store their classes' defaults: for a process
     // of its own (the writer tool), as the runtime cannot start again after.
     bool startScriptingRuntime = false;
+    // The PhysicsManager's gravity and ignored layer pairs (WrittenPhysics.h).
+    WrittenPhysicsManagerSettings physics;
     // The text file the game was read from (empty: none): a problem with a
     // script or a field value that has a line is reported as "FILE:LINE:
     // reason" (or "line LINE: reason" without a file).

@@ -194,6 +194,8 @@ public:
             return Field(w);
         else if (keyword == "light" && n >= 2)
             return LightLine(w);
+        else if (keyword == "camera")
+            return CameraLine(w);
         else if ((keyword == "ambient" && n == 5) || (keyword == "fog" && n >= 2) || (keyword == "skybox" && n == 2) ||
                  (keyword == "effects" && n >= 3))
             return RenderSettingsLine(w);
@@ -210,6 +212,12 @@ public:
             return ShaderOrMaterialLine(w);
         else if (IsUIStatement(keyword))
             return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+        else if (IsPhysicsStatement(keyword))
+            return ReadPhysicsStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                        m_Out.physics, m_Out.scenes.empty());
+        else if (IsParticleStatement(keyword))
+            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                         m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
         else if (IsPhysics2DStatement(keyword))
             return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
@@ -227,6 +235,8 @@ public:
                 return "'occlusion' belongs to a scene";
             return ReadOcclusionStatement(w, m_Out.scenes.back(), m_InObject, m_Folder, m_Line);
         }
+        else if (IsAnimationStatement(keyword))
+            return ReadAnimationStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass);
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);
@@ -414,6 +424,8 @@ private:
         if (!IsConcreteTableClassBelow(asset.classID, ClassID::NamedObject))
             return "'" + w[1] + "' is no asset class (a named object that is not abstract)";
         asset.name = w[2];
+        bool textureColorGiven = false;
+        std::string problem;
         if (const auto earlier = m_AssetLines.find(asset.name); earlier != m_AssetLines.end())
             return Format("the scene already has an asset named '%s', on line %d", asset.name.c_str(),
                           earlier->second);
@@ -442,7 +454,8 @@ private:
             {
                 asset.material.builtinShader = w[++i];
                 if (!IsBuiltinShaderName(asset.material.builtinShader))
-                    return "no built-in shader is named '" + asset.material.builtinShader + "'";
+                    return "no built-in shader is named '" + asset.material.builtinShader +
+                           "'; the built-in shaders are " + BuiltinShaderNames();
             }
             else if (asset.classID == ClassID::Material && w[i] == "queue" && i + 1 < w.size())
             {
@@ -463,13 +476,46 @@ private:
             }
             else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "readable")
                 asset.procedural.readable = true;
+            else if (asset.classID == ClassID::AnimationClip && ReadAnimationClipOption(w, i, asset.animationClip, problem))
+            {
+                if (!problem.empty())
+                    return problem;
+            }
             else if (w[i] == "text" && i + 1 < w.size())
                 asset.text = w[++i];
+            else if (asset.classID == ClassID::Texture2D && w[i] == "file" && i + 1 < w.size())
+            {
+                asset.imageFile = w[++i];
+                const std::string path = asset.imageFile[0] == '/' ? asset.imageFile : m_Folder + "/" + asset.imageFile;
+                if (!ReadStringFromFile(asset.imageBytes, path))
+                    return "the image '" + asset.imageFile + "' cannot be read: there is no such file, or it " +
+                           "cannot be opened";
+                if (asset.textureColorSpace < 0)
+                    asset.textureColorSpace = 1;
+            }
+            else if (IsConcreteTableClassBelow(asset.classID, ClassID::Texture) && w[i] == "wrap" && i + 1 < w.size())
+            {
+                const std::string& mode = w[++i];
+                asset.textureWrap = mode == "repeat" ? 0 : mode == "clamp" ? 1 : -1;
+                if (asset.textureWrap < 0)
+                    return "a texture's wrap mode is 'wrap repeat' or 'wrap clamp'";
+            }
+            else if (IsConcreteTableClassBelow(asset.classID, ClassID::Texture) && w[i] == "filter" &&
+                     i + 1 < w.size())
+            {
+                const std::string& mode = w[++i];
+                asset.textureFilter = mode == "point" ? 0 : mode == "bilinear" ? 1 : mode == "trilinear" ? 2 : -1;
+                if (asset.textureFilter < 0)
+                    return "a texture's filter is 'filter point', 'filter bilinear' or 'filter trilinear'";
+            }
+            else if (IsConcreteTableClassBelow(asset.classID, ClassID::Texture) && w[i] == "linear")
+                asset.textureColorSpace = 0;
             else if (w[i] == "file" && i + 1 < w.size())
             {
                 const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
                 if (!ReadStringFromFile(asset.text, path))
                     return "the asset's file '" + path + "' cannot be read";
+                asset.filePath = path;
             }
             else if (w[i] == "size" && i + 2 < w.size())
             {
@@ -482,6 +528,7 @@ private:
             {
                 if (!ParseInt(w[++i], 1, 100, asset.textureFormat))
                     return "a texture's format is a format number";
+                asset.textureFormatGiven = true;
             }
             else if (w[i] == "mipmaps")
                 asset.textureMipMaps = true;
@@ -489,6 +536,7 @@ private:
                 asset.textureRamp = true;
             else if (w[i] == "color" && i + 4 < w.size())
             {
+                textureColorGiven = true;
                 for (int c = 0; c < 4; ++c)
                 {
                     int value = 0;
@@ -505,6 +553,11 @@ private:
             !m_PendingAssets.empty() && m_PendingAssets.back().asset == scene.sharedAssets.size() &&
             m_PendingAssets.back().kind == PendingAsset::kMaterialShader)
             return "a material has one shader: 'shader ASSET' or 'builtin NAME'";
+        if (!asset.imageFile.empty() && (asset.textureWidth || asset.textureRamp || textureColorGiven))
+            return "a texture read from an image file takes its size and texels from the image: it has no 'size', "
+                   "'color' or 'ramp'";
+        if (asset.classID == ClassID::AudioClip && asset.filePath.empty())
+            return "an audio clip is 'asset AudioClip NAME file PATH'";
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
@@ -680,6 +733,19 @@ private:
         return false;
     }
 
+    // The built-in resource file's shaders, in its order, for a message.
+    static std::string BuiltinShaderNames()
+    {
+        std::string names;
+        for (int i = 0; i < GetBuiltinResourceTableSize(); ++i)
+        {
+            const BuiltinResourceTableRow& row = GetBuiltinResourceTableRow(i);
+            if (std::string(row.className) == "Shader")
+                names += (names.empty() ? "" : ", ") + std::string(row.name);
+        }
+        return names;
+    }
+
     std::string GameObject(const std::vector<std::string>& w)
     {
         if (const std::string mesh = CloseMesh(); !mesh.empty())
@@ -792,6 +858,25 @@ private:
         object.lights.resize(plain);
         object.lights.push_back(light);
         object.components.push_back(int(ClassID::Light));
+        return std::string();
+    }
+
+    // camera [options]: a Camera component with those fields.
+    std::string CameraLine(const std::vector<std::string>& w)
+    {
+        if (!m_InObject)
+            return "'camera' belongs to a game object";
+        GameObjectDescription& object = m_Out.scenes.back().gameObjects.back();
+        CameraComponentDescription camera;
+        if (const std::string problem = ParseCameraStatement(w, camera); !problem.empty())
+            return problem;
+        // Cameras given earlier as plain components keep their defaults.
+        size_t plain = 0;
+        for (int classID : object.components)
+            plain += classID == int(ClassID::Camera) ? 1 : 0;
+        object.cameras.resize(plain);
+        object.cameras.push_back(camera);
+        object.components.push_back(int(ClassID::Camera));
         return std::string();
     }
 

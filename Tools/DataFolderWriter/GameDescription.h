@@ -26,12 +26,15 @@
 //                                   the next build level: "mainData", then "level0", ...
 //   asset CLASS NAME [text WORDS | file PATH] [nopreload]
 //         [size W H] [format N] [mipmaps] [color R G B A]
+//         [wrap repeat|clamp] [filter point|bilinear|trilinear] [linear]
 //                                   an asset of the scene's shared-assets file; a TextAsset's
 //                                   text given inline or read from PATH (relative to the
 //                                   description's folder); a Texture2D's or Cubemap's texels:
 //                                   size, format number (4 RGBA32, the default; 10 DXT1, 12
 //                                   DXT5, ...), a mip chain, every texel the colour (bytes,
-//                                   255 255 255 255 by default)
+//                                   255 255 255 255 by default); a Texture2D's "file"
+//                                   is a PNG or JPEG image, decoded when the folder is
+//                                   written
 //     vertices X Y Z ...            a Mesh asset's lists (after its "asset Mesh" line): the
 //     normals X Y Z ...             positions, none or one normal and uv for each, and the
 //     uv U V ...                    triangles' vertex numbers; or a shape in the asset line
@@ -49,6 +52,10 @@
 //           [rendermode auto|important|notimportant] [shadows none|hard|soft] [halo]
 //           [flare FLARE]
 //                                   a Light component with those fields
+//     camera [fov DEGREES] [near X] [far X] [orthographic SIZE]
+//            [clear skybox|color|depth|nothing] [background R G B A]
+//            [rect X Y W H] [depth N] [cullingmask MASK]
+//                                   a Camera component with those fields (WrittenCameras.h)
 //     behaviour [NAMESPACE.]CLASS   a script component naming one of the scripts
 //       field NAME number X         a value of the behaviour's script field NAME: a number
 //       field NAME text WORDS       (bool, byte, int, float, double or enum), a string,
@@ -61,7 +68,11 @@
 //     skinned MESH [quality N] [offscreen] / bones OBJECT ... / rootbone OBJECT /
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
-// Sprites, lines and trails: the statements of WrittenSprites.h; text
+// 3D physics: "physics [gravity X Y Z] [ignore LAYER LAYER]" before the first
+// scene, "rigidbody [mass X] [drag X] [kinematic]" and "constantforce [force
+// X Y Z] ..." in an object (WrittenPhysics.h).
+// Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines
+// and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]
 // [flarestrength X] [flarefadespeed X]" sets the scene's RenderSettings for

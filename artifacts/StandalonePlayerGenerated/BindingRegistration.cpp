@@ -72,6 +72,7 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineTextAsset,
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
+    RegisterBindingUnit_KavioEngineWindZone,
 };
 
 // The built-in modules' units, each registered by its module.
@@ -81,7 +82,9 @@ struct ModuleUnit
     ModuleRegisterBindingsFunction unit;
 };
 const ModuleUnit kModuleUnits[] = {
+    {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
     {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
+    {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
 };
 } // namespace
 
@@ -94,8 +97,8 @@ void RegisterBindingUnit(const char* const* names, const void* const* functions)
 void InstallScriptingBindings()
 {
     SetCoreScriptingBindingGroups(kUnits, kScriptingBindingUnitCount);
-    for (const ModuleUnit& entry : kModuleUnits)
-        SetBuiltinModuleBindings(entry.module, entry.unit);
+    for (const auto& moduleUnit : kModuleUnits)
+        SetBuiltinModuleBindings(moduleUnit.module, moduleUnit.unit);
     GUIBindings::InstallGUIHooks();
 }
 
@@ -107,8 +110,8 @@ void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData)
     s_BindingRegistrationState.sinkUserData = userData;
     for (ModuleRegisterBindingsFunction unit : kUnits)
         unit();
-    for (const ModuleUnit& entry : kModuleUnits)
-        entry.unit();
+    for (const auto& moduleUnit : kModuleUnits)
+        moduleUnit.unit();
     s_BindingRegistrationState.sink = previous;
     s_BindingRegistrationState.sinkUserData = previousUserData;
 }

@@ -58,13 +58,16 @@ void RegisterBindingUnit_KavioEngineNetwork();
 void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
+void RegisterBindingUnit_KavioEngineWindZone();
 
-enum { kScriptingBindingUnitCount = 42 };
+enum { kScriptingBindingUnitCount = 43 };
 
-// The units of built-in modules, registered by their module's
-// register-bindings function (after the core units) rather than as core
-// groups.
+// The units of the built-in modules: each is its module's binding function
+// (SetBuiltinModuleBindings), run when the modules' bindings are registered,
+// after the core units, rather than as core groups.
+void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEnginePhysics2D();
+void RegisterBindingUnit_KavioEngineAnimation();
 
 // Installs the units as the core binding groups and the module units as
 // their modules' bindings, so that the scripting host's start-up registers
@@ -72,7 +75,8 @@ void RegisterBindingUnit_KavioEnginePhysics2D();
 // scripting runtime starts.
 void InstallScriptingBindings();
 
-// Runs every unit in order (the module units last) into `sink` instead of the runtime: the names and
-// functions exactly as registration hands them over (tests and tools).
+// Runs every unit in order (the modules' last) into `sink` instead of the
+// runtime: the names and functions exactly as registration hands them over
+// (tests and tools).
 typedef void (*ScriptingBindingSink)(const char* name, const void* function, void* userData);
 void ForEachScriptingBinding(ScriptingBindingSink sink, void* userData);

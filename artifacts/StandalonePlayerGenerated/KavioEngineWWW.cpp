@@ -7,15 +7,17 @@
 // request whose security policy does not allow access refuses its bytes and
 // text, and the textures it loads cannot be read back.
 //
-// No audio module is built into this player: the audio clips and movies of a
-// request are null.
+// Audio clips and movies of a request come from the audio module (null
+// without it).
 
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
 #include <cstring>
 
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Interfaces/AudioInterface.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
 #include "Runtime/Serialize/Bundles/CachingManager.h"
@@ -275,17 +277,27 @@ void LoadImageIntoTexture(MonoObject* self, MonoObject* textureWrapper)
 
 MonoObject* GetAudioClip(MonoObject* self, bool threeD, bool stream, int audioType)
 {
-    (void)threeD;
-    (void)stream;
-    (void)audioType;
-    GetRequestOrRaise(self);
-    return nullptr;
+    WWW* request = GetRequestOrRaise(self);
+    AudioInterface* audio = GetAudioInterface();
+    if (!request || !audio || RefusesDataOfCachedKind(*request))
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(audio->CreateAudioClipFromWWW(request, threeD, stream, audioType));
 }
 
 MonoObject* get_oggVorbis(MonoObject* self)
 {
-    GetRequestOrRaise(self);
-    return nullptr;
+    WWW* request = GetRequestOrRaise(self);
+    AudioInterface* audio = GetAudioInterface();
+    if (!request || !audio)
+        return nullptr;
+    if (!audio->IsFormatSupported("ogg"))
+    {
+        ErrorString("Streaming of 'ogg' on this platform is not supported");
+        return nullptr;
+    }
+    if (RefusesDataOfCachedKind(*request) || !request->HasDownloadedOrMayBlock())
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(audio->CreateAudioClipOGGFromWWW(request));
 }
 
 MonoObject* get_movie(MonoObject* self)

@@ -65,11 +65,11 @@ public:
         const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u;
     }
-    // Sets or clears the bit of (message, class), so that the message stops
-    // (or starts again) reaching that class; nothing for ids outside the
-    // table. The 2D physics turns "OnTransformChanged" off for its classes
-    // while it writes Transforms itself.
-    void SetMessageCallbackBit(int classID, int messageID, bool supported)
+    // Sets or clears the bit of (message, class) once the table is built, so
+    // that the message stops (or starts again) reaching that class: the 3D
+    // and 2D physics switch their classes' transform messages off while they
+    // write Transforms themselves. Nothing for ids outside the table.
+    void SetMessageCallback(int classID, int messageID, bool supported)
     {
         if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
             return;

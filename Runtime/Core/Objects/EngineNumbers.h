@@ -64,7 +64,9 @@ enum class AwakeFromLoadMode : int
     // Bit 2: made by code (created, added, cloned).
     kInstantiateOrCreate = 4,
     // Bit 3: activated together with its game object's hierarchy.
-    kActivateFromHierarchy = 8
+    kActivateFromHierarchy = 8,
+    // Bit 4: animation wrote values into the object's fields.
+    kAnimationAwakeFromLoad = 16
 };
 
 constexpr AwakeFromLoadMode operator|(AwakeFromLoadMode a, AwakeFromLoadMode b)

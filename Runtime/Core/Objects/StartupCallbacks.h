@@ -42,6 +42,8 @@ enum StartupTableRow
     kStartupRowEventManagerPool = 2,
     kStartupRowConstantStrings = 8,
     kStartupRowMemoryPoolList = 15,
+    kStartupRowAnimationBinder = 17,
+    kStartupRowAnimationBindingRegistry = 18,
     kStartupRowWebStreamMemory = 22,
     kStartupRowUnlisted = 1000
 };

@@ -250,8 +250,10 @@ namespace KavioEngine
         {
             if (oldString == null)
                 return "";
+            // The folder comes with '\' separators; traces on this system
+            // name files with '/'.
             if (s_ProjectFolder.Length > 0)
-                oldString = oldString.Replace(s_ProjectFolder, "");
+                oldString = oldString.Replace(s_ProjectFolder, "").Replace(s_ProjectFolder.Replace('\\', '/'), "");
             return oldString;
         }
     }

@@ -16,7 +16,6 @@ namespace KavioEngine
         public static Vector2 zero { get { return new Vector2(0, 0); } }
         public static Vector2 operator +(Vector2 a, Vector2 b) { return new Vector2(a.x + b.x, a.y + b.y); }
         public static Vector2 operator -(Vector2 a, Vector2 b) { return new Vector2(a.x - b.x, a.y - b.y); }
-        public override string ToString() { return "(" + x + ", " + y + ")"; }
     }
 
     public partial struct Rect
@@ -27,7 +26,6 @@ namespace KavioEngine
         public float yMax { get { return m_YMin + m_Height; } }
         public Vector2 center { get { return new Vector2(m_XMin + m_Width * 0.5f, m_YMin + m_Height * 0.5f); } }
         public bool Contains(Vector2 point) { return point.x >= xMin && point.x < xMax && point.y >= yMin && point.y < yMax; }
-        public override string ToString() { return "(x:" + x + ", y:" + y + ", width:" + width + ", height:" + height + ")"; }
     }
 
     public sealed partial class GUIStyle

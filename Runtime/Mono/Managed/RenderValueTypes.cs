@@ -18,7 +18,6 @@ namespace KavioEngine
         public static Color blue { get { return new Color(0, 0, 1, 1); } }
         public static Color clear { get { return new Color(0, 0, 0, 0); } }
         public static implicit operator Vector4(Color c) { return new Vector4(c.r, c.g, c.b, c.a); }
-        public override string ToString() { return string.Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
     }
 
     public partial struct Color32

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,11 +217,11 @@ TEST_F(ScriptClassesTest, TheGlobalManagersLoadTheAssembliesIntoTheRootDomain)
     EXPECT_NE(log.find("Loading " + s_DataFolder + "/Managed/GameScripts.dll into Kavio Child Domain\n"), std::string::npos);
     EXPECT_NE(log.find("- Completed reload, in "), std::string::npos);
     EXPECT_EQ(log.find("KavioEditor.dll"), std::string::npos) << "the editor assembly is never loaded";
-    EXPECT_EQ(log.find("Absent"), std::string::npos) << "an absent game assembly is skipped silently";
-
-    // The broken one is reported and the others still load.
+    // The absent one and the broken one are reported (both by name), and the
+    // others still load.
+    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly \"Managed/Absent.dll\" failed!"), 1);
     EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly \"Managed/Broken.dll\" failed!"), 1);
-    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly"), 1);
+    EXPECT_EQ(CountEntries(s_LoadEntries, "Loading script assembly"), 2);
     EXPECT_EQ(CountEntries(s_LoadEntries, "Unable to find type"), 0);
     EXPECT_EQ(CountEntries(s_LoadEntries, "FindAllDerivedObjects"), 0);
 
@@ -663,6 +664,22 @@ TEST_F(ScriptClassesTest, AThrownExceptionIsCapturedAndLoggedWithItsStackTrace)
     EXPECT_TRUE(log.Contains("InvalidOperationException: thrown on purpose"));
     SetManagedLogCallback(nullptr, false);
     EXPECT_NE(s_Trace.find("at Game.Calls."), std::string::npos) << s_Trace;
+    // The assembly's symbol file lies beside it: the called method's frame
+    // names its source file and line (the line of "Throw" in the script's
+    // text; the runtime may inline the method that throws into it).
+    int throwLine = 0;
+    {
+        std::ifstream source(KAVIO_TEST_GAME_SCRIPTS_SOURCE);
+        int number = 0;
+        for (std::string line; std::getline(source, line) && !throwLine;)
+            if (++number, line.find("public static void Throw() { Nested(); }") != std::string::npos)
+                throwLine = number;
+    }
+    ASSERT_GT(throwLine, 0);
+    EXPECT_NE(s_Trace.find("Game.Calls.Throw () (at " + std::string(KAVIO_TEST_GAME_SCRIPTS_SOURCE) + ":" +
+                           std::to_string(throwLine) + ")"),
+              std::string::npos)
+        << s_Trace;
     // The report is an exception report of the context object.
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries().back().logType, kLogTypeException);

@@ -93,6 +93,11 @@ public:
         QualitySettings* settings = GetQualitySettings();
         return settings && !settings->GetLevels().empty() ? settings->GetCurrent().blendWeights : 4;
     }
+    int GetParticleRaycastBudget() const override
+    {
+        QualitySettings* settings = GetQualitySettings();
+        return settings && !settings->GetLevels().empty() ? settings->GetCurrent().particleRaycastBudget : 4;
+    }
     QualityRenderValues GetRenderValues() const override
     {
         QualityRenderValues values;

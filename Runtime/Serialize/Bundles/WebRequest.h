@@ -92,6 +92,10 @@ public:
     bool IsDone();
 
     int GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
+    // The audio clip this request feeds (the clip sets and clears it); main
+    // thread.
+    void SetAudioClip(void* clip) { m_AudioClip = clip; }
+    void* GetAudioClip() const { return m_AudioClip; }
     int GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
 
 protected:
@@ -115,6 +119,7 @@ protected:
     std::atomic<int> m_ThreadPriority;
     std::string m_ResponseHeaders; // under the request lock
     std::atomic<int> m_ReferenceCount;
+    void* m_AudioClip = nullptr;
 
 private:
     // The published error; null when none. Replaced strings are kept until

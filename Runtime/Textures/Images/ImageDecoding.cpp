@@ -87,6 +87,9 @@ struct JpegErrorManager
 {
     jpeg_error_mgr base;
     jmp_buf jump;
+    // The library's first message (its error, or a warning about damaged
+    // data), for a caller that asks why.
+    char first[JMSG_LENGTH_MAX];
 };
 
 void JpegErrorExit(j_common_ptr info)
@@ -94,9 +97,18 @@ void JpegErrorExit(j_common_ptr info)
     char message[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, message);
     PrintToLog("%s\n", message);
-    longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (!manager->first[0])
+        std::memcpy(manager->first, message, sizeof(message));
+    longjmp(manager->jump, 1);
 }
-void JpegNoOutput(j_common_ptr) {}
+// Warnings are not printed; the first one is kept.
+void JpegNoOutput(j_common_ptr info)
+{
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (!manager->first[0])
+        (*info->err->format_message)(info, manager->first);
+}
 
 const JOCTET kJpegEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -246,12 +258,6 @@ void PngReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     source->data += length;
     source->remaining -= length;
 }
-void PngIgnoreWarning(png_structp, png_const_charp) {}
-void PngErrorExit(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-
 struct PngDecodeState
 {
     PngSource source;
@@ -259,11 +265,20 @@ struct PngDecodeState
     png_infop info;
     png_bytep* rowPointers;
     uint8_t* rgba;
+    std::string error; // the library's message, for a caller that asks why
 };
+
+void PngIgnoreWarning(png_structp, png_const_charp) {}
+void PngErrorExit(png_structp png, png_const_charp message)
+{
+    if (PngDecodeState* state = static_cast<PngDecodeState*>(png_get_error_ptr(png)))
+        state->error = message ? message : "";
+    png_longjmp(png, 1);
+}
 
 bool RunPNGDecode(Texture2D& texture, bool compress, PngDecodeState* state)
 {
-    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngIgnoreWarning);
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, PngErrorExit, PngIgnoreWarning);
     if (!state->png)
         return false;
     state->info = png_create_info_struct(state->png);
@@ -379,7 +394,8 @@ void FreeDecodedImageBuffer(uint8_t* buffer)
         KAVIO_FREE(kMemTexture, buffer);
 }
 
-bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA)
+bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA,
+                std::string* problem)
 {
     *outRGBA = nullptr;
     if (!data || size == 0)
@@ -387,6 +403,8 @@ bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compr
     JpegDecodeState state;
     std::memset(static_cast<void*>(&state), 0, sizeof(JpegDecodeState));
     const bool decoded = RunJPEGDecode(texture, data, size, compress, &state);
+    if (problem)
+        *problem = state.error.first;
     if (decoded)
         *outRGBA = state.rgba;
     else
@@ -394,15 +412,22 @@ bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compr
     return decoded;
 }
 
-bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA)
+bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA,
+               std::string* problem)
 {
     *outRGBA = nullptr;
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    {
+        if (problem)
+            *problem = "Not a PNG file";
         return false;
+    }
     PngDecodeState state = {};
     state.source = PngSource {data, size};
     const bool decoded = RunPNGDecode(texture, compress, &state);
     FinishPNGDecode(state);
+    if (problem)
+        *problem = decoded ? std::string() : state.error.empty() ? std::string("the decoder failed") : state.error;
     if (decoded)
         *outRGBA = state.rgba;
     else

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Texture2D;
 
@@ -41,9 +42,13 @@ bool LoadMemoryImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t 
 
 // With compress, *outRGBA receives the RGBA32 buffer (the whole chain's room
 // when the texture has mips), to be freed with FreeDecodedImageBuffer; it is
-// null after a failure and without compress.
-bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA);
-bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA);
+// null after a failure and without compress. `problem`, when given, receives
+// the library's message of a failure, and for a JPEG that decoded the first
+// warning about its data (such as one that ends early); empty otherwise.
+bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA,
+                std::string* problem = nullptr);
+bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** outRGBA,
+               std::string* problem = nullptr);
 void FreeDecodedImageBuffer(uint8_t* buffer);
 
 // The built-in error image: 8 x 8 RGB24, a red question sign on white, row 0

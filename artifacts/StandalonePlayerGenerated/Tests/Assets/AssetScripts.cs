@@ -215,7 +215,10 @@ namespace AssetTests
         public static void LoadIntoResource(string path) { s_Request.LoadImageIntoTexture(Resources.Load(path, typeof(Texture2D)) as Texture2D); }
         public static bool AudioAndMovieAreNull()
         {
-            return s_Request.GetAudioClip(false, false, AudioType.WAV) == null && s_Request.oggVorbis == null && s_Request.movie == null;
+            // The audio module makes a clip of any request it can type (bytes
+            // that are no WAV leave it without a sound); no Ogg clip and no
+            // movie come of them.
+            return s_Request.GetAudioClip(false, false, AudioType.WAV) != null && s_Request.oggVorbis == null && s_Request.movie == null;
         }
         public static void LoadWeb() { s_Request.LoadKavioWeb(); }
         public static int Size() { return s_Request.size; }

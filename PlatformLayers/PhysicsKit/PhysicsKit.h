@@ -1,0 +1,548 @@
+#pragma once
+
+// The physics kit: the rigid-body operations 3D physics calls, with the
+// numbers, flags and results it relies on, over Bullet (single precision).
+//
+// Objects and their owners:
+// - one SDK at a time (CreateSDK / ReleaseSDK), made with the caller's
+//   allocator and output stream; every allocation of the kit and of Bullet
+//   goes through that allocator while the SDK lives (the allocator must
+//   outlive the blocks it made), every error and warning through the stream
+//   (a refused call reports kErrorInvalidParameter or kErrorInvalidOperation
+//   and changes nothing);
+// - scenes, made and released by the SDK: a Bullet world each, stepped by
+//   Simulate (the elapsed time in one step, 0 included) and FetchResults
+//   (the report sinks are called there);
+// - actors, made and released by their scene: a body (dynamic or kinematic)
+//   or a static actor, each one Bullet rigid body over a compound shape whose
+//   children are the actor's shapes; the actor's frame is apart from its mass
+//   frame (the body's Bullet frame), which carries the mass-space inertia;
+// - shapes, made and released by their actor (primitives: box, sphere,
+//   capsule, plane);
+// - materials, made and released by their scene and found by index (index 0,
+//   the default material, always exists).
+//
+// What Bullet lacks is done here: the zero-time simulate (collision
+// detection and reports without integration), mass from shapes, the force
+// modes, kinematic targets, wake counters, the angular-velocity clamp, the
+// 32 x 32 group table and ignored shape pairs, per-contact materials and
+// contact reports from the difference of touching pairs between steps.
+// The defaults the kit chooses are in PhysicsKitDefaults.md beside this file.
+//
+// Main thread of the caller: a scene and everything in it is used by one
+// thread at a time. Nothing here includes an engine header.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace PhysicsKit
+{
+struct Vec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+struct Quat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+// A rigid transform: rotation, then translation.
+struct Pose
+{
+    Vec3 position;
+    Quat rotation;
+};
+struct Bounds
+{
+    Vec3 min, max;
+};
+
+// The version CreateSDK accepts.
+const uint32_t kKitVersion = 0x02080300;
+
+enum ErrorCode
+{
+    kErrorNoError = 0,
+    kErrorInvalidParameter = 1,
+    kErrorInvalidOperation = 2,
+    kErrorOutOfMemory = 3,
+    kErrorInternal = 4,
+    kErrorAssertion = 5,
+    kErrorDebugInfo = 205,
+    kErrorDebugWarning = 206
+};
+
+// The SDK's two callbacks, alive while the SDK lives.
+class Allocator
+{
+public:
+    virtual ~Allocator() = default;
+    // alignment is a power of two; null only when out of memory.
+    virtual void* Allocate(size_t size, size_t alignment) = 0;
+    virtual void Free(void* memory) = 0;
+};
+
+class OutputStream
+{
+public:
+    virtual ~OutputStream() = default;
+    virtual void ReportError(ErrorCode code, const char* message, const char* file, int line) = 0;
+    // The answer is ignored (0: go on).
+    virtual int ReportAssertViolation(const char* message, const char* file, int line) = 0;
+    virtual void Print(const char* message) = 0;
+};
+
+// SDK parameters, by their numbers.
+enum Parameter
+{
+    kParamSkinWidth = 1,
+    kParamDefaultSleepLinearVelocitySquared = 2,
+    kParamDefaultSleepAngularVelocitySquared = 3,
+    kParamBounceThreshold = 4,
+    kParamMaxAngularVelocity = 7,
+    kParamContinuousCD = 8,
+    kParamCCDEpsilon = 73,
+    kParamImprovedSpringSolver = 98,
+    kParamCount = 100
+};
+
+// Body flags.
+enum BodyFlag : uint32_t
+{
+    kBodyDisableGravity = 0x1,
+    kBodyFrozenPositionX = 0x2,
+    kBodyFrozenPositionY = 0x4,
+    kBodyFrozenPositionZ = 0x8,
+    kBodyFrozenRotationX = 0x10,
+    kBodyFrozenRotationY = 0x20,
+    kBodyFrozenRotationZ = 0x40,
+    kBodyFrozen = 0x7E,
+    kBodyKinematic = 0x80,
+    kBodyVisualization = 0x100,
+    kBodyEnergySleepTest = 0x800
+};
+
+// Actor flags.
+enum ActorFlag : uint32_t
+{
+    kActorDisableCollision = 0x1,
+    kActorDisableResponse = 0x2,
+    kActorForceConeFriction = 0x20
+};
+
+// Shape flags.
+enum ShapeFlag : uint32_t
+{
+    kShapeTriggerOnEnter = 0x1,
+    kShapeTriggerOnLeave = 0x2,
+    kShapeTriggerOnStay = 0x4,
+    kShapeTrigger = 0x7,
+    kShapeVisualization = 0x8,
+    kShapeDisableCollision = 0x10,
+    kShapeDisableRaycasting = 0x40,
+    kShapeDynamicDynamicCCD = 0x2000
+};
+
+// Contact-report events of an actor pair (and the actor-group pair flags
+// that ask for them).
+enum ContactEvent : uint32_t
+{
+    kNotifyOnStartTouch = 0x2,
+    kNotifyOnEndTouch = 0x4,
+    kNotifyOnTouch = 0x8
+};
+
+// Shape-pair flags.
+enum ShapePairFlag : uint32_t
+{
+    kShapePairIgnore = 0x1
+};
+
+// Force modes, the scripting layer's numbers.
+enum ForceMode
+{
+    kForce = 0,              // N: v += F / m dt over the next step
+    kImpulse = 1,            // N s: v += F / m at once
+    kVelocityChange = 2,     // m/s: v += F at once
+    kSmoothImpulse = 3,      // N s, spread over the next step
+    kSmoothVelocityChange = 4, // m/s, spread over the next step
+    kAcceleration = 5        // m/s^2: v += F dt over the next step
+};
+
+// Material flags and combine modes (the higher mode of the two wins).
+enum MaterialFlag : uint32_t
+{
+    kMaterialAnisotropic = 0x1
+};
+enum CombineMode
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3
+};
+
+enum ShapeType
+{
+    kShapePlane = 0,
+    kShapeSphere = 1,
+    kShapeBox = 2,
+    kShapeCapsule = 3
+};
+
+class SDK;
+class Scene;
+class Actor;
+class Shape;
+class Material;
+
+struct MaterialDesc
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vec3 directionOfAnisotropy {1.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
+    int frictionCombineMode = kCombineAverage;
+    int restitutionCombineMode = kCombineAverage;
+    // Frictions and restitution not negative and finite, restitution at most
+    // 1, combine modes 0-3.
+    bool IsValid() const;
+};
+
+struct ShapeDesc
+{
+    ShapeType type = kShapeBox;
+    Pose localPose; // relative to the actor's frame
+    uint32_t flags = kShapeVisualization;
+    uint16_t group = 0;         // 0-31
+    uint16_t materialIndex = 0;
+    float density = 1.0f;
+    float skinWidth = -1.0f;    // negative: the SDK's
+    void* userData = nullptr;
+    // Box: half extents; sphere and capsule: radius; capsule: height between
+    // the centres of its end spheres, along its local y; plane: normal and
+    // the distance of the plane from the origin along it.
+    Vec3 dimensions {1.0f, 1.0f, 1.0f};
+    float radius = 1.0f;
+    float height = 1.0f;
+    Vec3 normal {0.0f, 1.0f, 0.0f};
+    float distance = 0.0f;
+    // Dimensions positive and finite, pose finite, group below 32.
+    bool IsValid() const;
+};
+
+struct BodyDesc
+{
+    Pose massLocalPose;
+    Vec3 massSpaceInertia {1.0f, 1.0f, 1.0f};
+    float mass = 1.0f;
+    Vec3 linearVelocity;
+    Vec3 angularVelocity;
+    float wakeUpCounter = 0.4f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1.0f;   // negative: the SDK's
+    float sleepLinearVelocity = -1.0f;  // not squared; negative: the SDK's
+    float sleepAngularVelocity = -1.0f; // not squared; negative: the SDK's
+    uint32_t solverIterationCount = 4;
+    uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
+    bool IsValid() const;
+};
+
+struct ActorDesc
+{
+    Pose globalPose;
+    const BodyDesc* body = nullptr; // null: a static actor
+    float density = 0.0f;
+    // The shapes made with the actor, in order.
+    const ShapeDesc* const* shapes = nullptr;
+    int shapeCount = 0;
+    uint16_t group = 0;
+    uint32_t flags = 0;
+    void* userData = nullptr;
+    bool IsValid() const;
+};
+
+// A contact report: one touching actor pair with its points.
+struct ContactPoint
+{
+    Shape* shapes[2];
+    Vec3 point;
+    // From the second shape towards the first.
+    Vec3 normal;
+    float separation;
+};
+struct ContactPair
+{
+    Actor* actors[2];
+    Vec3 sumNormalForce;
+    Vec3 sumFrictionForce;
+    const ContactPoint* points;
+    int pointCount;
+};
+class ContactReport
+{
+public:
+    virtual ~ContactReport() = default;
+    // From FetchResults, once a step for each pair whose actor-group flags ask
+    // for one of the events; `events` holds only the asked ones.
+    virtual void OnContactNotify(const ContactPair& pair, uint32_t events) = 0;
+};
+
+class Material
+{
+public:
+    uint16_t GetIndex() const;
+    void LoadFromDesc(const MaterialDesc& desc);
+    void SaveToDesc(MaterialDesc& desc) const;
+    void SetDynamicFriction(float value);
+    float GetDynamicFriction() const;
+    void SetStaticFriction(float value);
+    float GetStaticFriction() const;
+    void SetRestitution(float value);
+    float GetRestitution() const;
+    void SetDynamicFrictionV(float value);
+    float GetDynamicFrictionV() const;
+    void SetStaticFrictionV(float value);
+    float GetStaticFrictionV() const;
+    void SetDirOfAnisotropy(const Vec3& direction);
+    Vec3 GetDirOfAnisotropy() const;
+    void SetFlags(uint32_t flags);
+    uint32_t GetFlags() const;
+    void SetFrictionCombineMode(int mode);
+    int GetFrictionCombineMode() const;
+    void SetRestitutionCombineMode(int mode);
+    int GetRestitutionCombineMode() const;
+    Scene& GetScene() const;
+
+    // The kit's own (made and released by the scene).
+    Material(Scene& scene, uint16_t index, const MaterialDesc& desc);
+
+private:
+    Scene* m_Scene;
+    uint16_t m_Index;
+    MaterialDesc m_Desc;
+};
+
+class Shape
+{
+public:
+    ShapeType GetType() const;
+    Actor& GetActor() const;
+    void* userData = nullptr;
+
+    Pose GetLocalPose() const;
+    void SetLocalPose(const Pose& pose);
+    Pose GetGlobalPose() const;
+    // Moves the shape within its actor so that it lies at `pose`.
+    void SetGlobalPose(const Pose& pose);
+    void SetGroup(uint16_t group);
+    uint16_t GetGroup() const;
+    void SetMaterial(uint16_t index);
+    uint16_t GetMaterial() const;
+    void SetFlag(uint32_t flag, bool value);
+    bool GetFlag(uint32_t flag) const;
+    uint32_t GetFlags() const;
+    float GetSkinWidth() const;
+    // World bounds of the shape (a plane's are the largest floats).
+    Bounds GetWorldBounds() const;
+    // Dimensions: see ShapeDesc; the setters refuse what IsValid would.
+    Vec3 GetDimensions() const;
+    void SetDimensions(const Vec3& halfExtents);
+    float GetRadius() const;
+    void SetRadius(float radius);
+    float GetHeight() const;
+    void SetHeight(float height);
+    float GetDensity() const;
+
+    // The kit's own state (PhysicsKitInternal.h); shapes are made and
+    // released by their actor.
+    Shape() = default;
+    ~Shape();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+class Actor
+{
+public:
+    Scene& GetScene() const;
+    void* userData = nullptr;
+    bool IsDynamic() const;
+
+    // The actor's frame.
+    Pose GetGlobalPose() const;
+    Vec3 GetGlobalPosition() const;
+    Quat GetGlobalOrientation() const;
+    void SetGlobalPose(const Pose& pose);
+    void SetGlobalPosition(const Vec3& position);
+    void SetGlobalOrientation(const Quat& rotation);
+    // Kinematic targets, reached over the next step.
+    void MoveGlobalPose(const Pose& pose);
+    void MoveGlobalPosition(const Vec3& position);
+    void MoveGlobalOrientation(const Quat& rotation);
+
+    Shape* CreateShape(const ShapeDesc& desc);
+    void ReleaseShape(Shape& shape);
+    int GetShapeCount() const;
+    Shape* const* GetShapes() const;
+
+    void SetGroup(uint16_t group);
+    uint16_t GetGroup() const;
+    void RaiseActorFlag(uint32_t flag);
+    void ClearActorFlag(uint32_t flag);
+    bool ReadActorFlag(uint32_t flag) const;
+
+    // Bodies only (a static actor reports kErrorInvalidOperation and answers 0).
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    bool ReadBodyFlag(uint32_t flag) const;
+    void SaveBodyToDesc(BodyDesc& desc) const;
+
+    void SetMass(float mass);
+    float GetMass() const;
+    // Mass, mass centre and inertia from the shapes that are no triggers:
+    // with totalMass > 0 the shapes' volumes share it; else each shape's
+    // volume times `density` (or its own density when density is 0). False
+    // (nothing changed) without such shapes or with neither given.
+    bool UpdateMassFromShapes(float density, float totalMass);
+    void SetCMassOffsetLocalPose(const Pose& pose);
+    void SetCMassOffsetLocalPosition(const Vec3& position);
+    void SetCMassOffsetLocalOrientation(const Quat& rotation);
+    Pose GetCMassLocalPose() const;
+    Vec3 GetCMassLocalPosition() const;
+    Quat GetCMassLocalOrientation() const;
+    Pose GetCMassGlobalPose() const;
+    Vec3 GetCMassGlobalPosition() const;
+    void SetMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 GetMassSpaceInertiaTensor() const;
+
+    void SetLinearDamping(float damping);
+    float GetLinearDamping() const;
+    void SetAngularDamping(float damping);
+    float GetAngularDamping() const;
+    void SetLinearVelocity(const Vec3& velocity);
+    Vec3 GetLinearVelocity() const;
+    void SetAngularVelocity(const Vec3& velocity);
+    Vec3 GetAngularVelocity() const;
+    void SetMaxAngularVelocity(float maximum);
+    float GetMaxAngularVelocity() const;
+    Vec3 GetPointVelocity(const Vec3& worldPoint) const;
+    Vec3 GetLocalPointVelocity(const Vec3& localPoint) const;
+
+    // Forces do nothing on a kinematic body; non-finite values are refused.
+    void AddForce(const Vec3& force, ForceMode mode = kForce, bool wakeUp = true);
+    void AddLocalForce(const Vec3& force, ForceMode mode = kForce, bool wakeUp = true);
+    void AddTorque(const Vec3& torque, ForceMode mode = kForce, bool wakeUp = true);
+    void AddLocalTorque(const Vec3& torque, ForceMode mode = kForce, bool wakeUp = true);
+    void AddForceAtPos(const Vec3& force, const Vec3& position, ForceMode mode = kForce, bool wakeUp = true);
+    void AddForceAtLocalPos(const Vec3& force, const Vec3& position, ForceMode mode = kForce, bool wakeUp = true);
+
+    // Sleeping: a body sleeps once its wake counter has run down (it runs
+    // only while the body moves slower than both sleep velocities) and with
+    // it every body it touches.
+    void WakeUp(float wakeCounter = 0.4f);
+    void PutToSleep();
+    bool IsSleeping() const;
+    float GetWakeCounter() const;
+    void SetSleepLinearVelocity(float threshold);
+    float GetSleepLinearVelocity() const;
+    void SetSleepAngularVelocity(float threshold);
+    float GetSleepAngularVelocity() const;
+    void SetSolverIterationCount(uint32_t count);
+    uint32_t GetSolverIterationCount() const;
+
+    // The kit's own state (PhysicsKitInternal.h); actors are made and
+    // released by their scene.
+    Actor() = default;
+    ~Actor();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+struct SceneDesc
+{
+    Vec3 gravity;
+    uint32_t flags = 0x44;
+};
+
+class Scene
+{
+public:
+    SDK& GetSDK() const;
+    void SetGravity(const Vec3& gravity);
+    Vec3 GetGravity() const;
+    // Kept for the caller; every Simulate call advances by its own time.
+    void SetTiming(float maxTimestep, uint32_t maxIterations, int method);
+
+    // One step of `elapsed` seconds (0: collision detection and reports only).
+    void Simulate(float elapsed);
+    bool FlushStream();
+    // Calls the report sinks with what the last Simulate found.
+    bool FetchResults();
+    void FlushCaches();
+
+    Actor* CreateActor(const ActorDesc& desc);
+    void ReleaseActor(Actor& actor);
+    int GetActorCount() const;
+    Actor* const* GetActors() const;
+    // Shapes of static actors.
+    int GetStaticShapeCount() const;
+    // Joints come with the joints' kit operations; none yet.
+    int GetJointCount() const;
+
+    // Index 0, the default material, is made with the scene.
+    Material* CreateMaterial(const MaterialDesc& desc);
+    void ReleaseMaterial(Material& material);
+    Material* GetMaterialFromIndex(uint16_t index) const;
+    int GetMaterialCount() const;
+
+    // The 32 x 32 table of shape groups that collide (symmetric; all true).
+    void SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide);
+    bool GetGroupCollisionFlag(uint16_t group1, uint16_t group2) const;
+    // Flags of a shape pair (kShapePairIgnore); forgotten with either shape.
+    void SetShapePairFlags(Shape& shape1, Shape& shape2, uint32_t flags);
+    uint32_t GetShapePairFlags(Shape& shape1, Shape& shape2) const;
+    // The contact events reported for actors of these groups (0-31).
+    void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
+    uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+
+    void SetUserContactReport(ContactReport* report);
+    ContactReport* GetUserContactReport() const;
+
+    // The kit's own state (PhysicsKitInternal.h); scenes are made and
+    // released by the SDK.
+    Scene() = default;
+    ~Scene();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+class SDK
+{
+public:
+    void SetParameter(Parameter parameter, float value);
+    float GetParameter(Parameter parameter) const;
+    Scene* CreateScene(const SceneDesc& desc);
+    void ReleaseScene(Scene& scene);
+    int GetSceneCount() const;
+    Allocator& GetAllocator() const;
+    OutputStream& GetOutputStream() const;
+
+    // The kit's own state (PhysicsKitInternal.h); made by CreateSDK.
+    SDK() = default;
+    ~SDK();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+// Null (with the reason reported) for another version or while an SDK lives.
+SDK* CreateSDK(uint32_t version, Allocator& allocator, OutputStream& output);
+// Releases every scene first; Bullet then allocates with malloc's aligned
+// form (through the kit, which frees each block where it came from).
+void ReleaseSDK(SDK& sdk);
+// The live SDK, or null.
+SDK* GetSDK();
+} // namespace PhysicsKit

@@ -1,0 +1,168 @@
+// Particle systems as jobs on the worker threads: the same systems give the
+// same particles bit for bit on eight workers, again on eight, and on one;
+// a main-thread reader that syncs first sees the jobs' writes (under
+// ThreadSanitizer: no race).
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Particles/Tests/ParticleTestFixture.h"
+
+using namespace particletest;
+
+namespace jobstests
+{
+typedef std::vector<uint8_t> Snapshot;
+
+template <class T>
+void Append(Snapshot& out, const dynamic_array<T>& array)
+{
+    const size_t n = array.size() * sizeof(T);
+    const size_t at = out.size();
+    out.resize(at + n + sizeof(size_t));
+    std::memcpy(&out[at], &n, sizeof(size_t));
+    if (n)
+        std::memcpy(&out[at + sizeof(size_t)], array.data(), n);
+}
+
+class ParticleJobsTest : public ParticleTest
+{
+protected:
+    void TearDown() override
+    {
+        ParticleSystem::SyncJobs();
+        DestroyJobScheduler();
+        ParticleTest::TearDown();
+    }
+
+    // 200 systems of varied settings (rates, bursts, speeds, world or local
+    // space on moving transforms, gravity), each of its own seed.
+    std::vector<ParticleSystem*> MakeSystems()
+    {
+        UseGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 200; ++i)
+        {
+            ParticleSystem& system = NewSystem("Jobs");
+            // The seed takes effect when the generator is seeded from it
+            // again (an awakening, a restart).
+            system.SetRandomSeed(uint32_t(1000 + i));
+            system.GetInitialModule().SeedFromState(system.GetReadOnlyState());
+            system.GetShapeModule().SeedFromState(system.GetReadOnlyState());
+            system.SetEmissionRate(float(50 + 13 * (i % 17)));
+            system.SetStartSpeed(1.0f + 0.1f * float(i % 5));
+            system.SetGravityModifier(float(i % 3) * 0.5f);
+            system.SetSimulationSpace(i % 2);
+            system.GetInitialModule().GetLifeTimeCurve().SetTwoConstants(0.2f, 1.5f);
+            system.GetInitialModule().GetSizeCurve().SetTwoConstants(0.5f, 2.0f);
+            EmissionData& emission = system.GetEmissionModule().GetData();
+            emission.burstCount = 1;
+            emission.burstTime[0] = 0.1f * float(i % 7);
+            emission.burstParticleCount[0] = UInt16(10 + i % 11);
+            system.GetGameObject().QueryTransform()->SetPosition(Vector3f(float(i), 0.0f, 0.0f));
+            // The modules of place and motion on some of them.
+            system.GetShapeModule().SetType(i % ShapeModule::kTypeCount);
+            if (i % 4 == 1)
+            {
+                system.GetVelocityModule().SetEnabled(true);
+                system.GetVelocityModule().GetX().SetTwoConstants(-0.5f, 0.5f);
+            }
+            if (i % 4 == 2)
+            {
+                system.GetForceModule().SetEnabled(true);
+                system.GetForceModule().GetY().SetConstant(2.0f);
+                system.GetClampVelocityModule().SetEnabled(true);
+                system.GetClampVelocityModule().GetMagnitude().SetConstant(3.0f);
+            }
+            system.GetExternalForcesModule().SetEnabled(i % 5 == 0);
+            system.Play();
+            systems.push_back(&system);
+        }
+        // Death and birth children, whose events the parents' jobs queue.
+        for (int i = 3; i + 1 < 200; i += 10)
+        {
+            systems[size_t(i)]->GetSubModule().SetEnabled(true);
+            systems[size_t(i)]->GetSubModule().SetSubEmitter(i % 20 == 3 ? 4 : 0, PPtr<ParticleSystem>(systems[size_t(i) + 1]));
+        }
+        m_Wind = CreateGameObject("Wind", "Transform", "WindZone", nullptr);
+        m_Wind->QueryComponent<WindZone>()->SetWindMain(2.0f);
+        m_Wind->QueryComponent<WindZone>()->SetWindPulseMagnitude(0.0f); // the clock runs on between plays
+        return systems;
+    }
+
+    // Runs the frames (the transforms moving between them) and returns every
+    // array of every system, in order.
+    Snapshot Play(int workers)
+    {
+        CreateJobScheduler(workers);
+        std::vector<ParticleSystem*> systems = MakeSystems();
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            for (size_t i = 0; i < systems.size(); ++i)
+            {
+                Transform& transform = *systems[i]->GetGameObject().QueryTransform();
+                transform.SetPosition(transform.GetPosition() + Vector3f(0.0f, 0.01f * float(i % 4), 0.02f));
+            }
+            RunFrame(frame % 3 == 0 ? 0.05f : 0.02f);
+        }
+        Snapshot out;
+        for (ParticleSystem* system : systems)
+        {
+            const ParticleSystemParticles& ps = system->GetParticles();
+            Append(out, ps.position);
+            Append(out, ps.velocity);
+            Append(out, ps.lifetime);
+            Append(out, ps.startLifetime);
+            Append(out, ps.size);
+            Append(out, ps.color);
+            Append(out, ps.randomSeed);
+            Append(out, ps.rotation);
+        }
+        for (ParticleSystem* system : systems)
+            DestroyGameObjectHierarchy(system->GetGameObject());
+        DestroyGameObjectHierarchy(*m_Wind);
+        ParticleSystem::ResetForTests();
+        DestroyJobScheduler();
+        return out;
+    }
+
+    Kavio::GameObject* m_Wind = nullptr;
+};
+
+TEST_F(ParticleJobsTest, TwoHundredSystemsGiveTheSameParticlesOnEightWorkersTwiceAndOnOne)
+{
+    const Snapshot first = Play(8);
+    const Snapshot second = Play(8);
+    const Snapshot single = Play(1);
+    ASSERT_GT(first.size(), 200u * 8u * sizeof(size_t) + 100000u); // the systems hold particles
+    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(first == single);
+}
+
+TEST_F(ParticleJobsTest, AMainThreadReaderThatSyncsSeesTheJobsWrites)
+{
+    CreateJobScheduler(8);
+    std::vector<ParticleSystem*> systems = MakeSystems();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        m_Clock.deltaTime = 0.03f;
+        ParticleSystem::StartFrameUpdate();
+        // What a script does mid-frame: every read waits for the jobs first.
+        ParticleSystem::SyncJobs();
+        EXPECT_FALSE(ParticleSystem::AreJobsPending());
+        size_t total = 0;
+        for (ParticleSystem* system : systems)
+        {
+            total += size_t(system->GetParticleCount());
+            for (size_t i = 0; i < system->GetParticles().array_size(); ++i)
+                EXPECT_GE(system->GetParticles().lifetime[i], 0.0f);
+        }
+        EXPECT_GT(total, 0u);
+        ParticleSystem::FinishFrameUpdate();
+    }
+}
+} // namespace jobstests
