@@ -1130,6 +1130,15 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
+    for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size(); ++i)
+    {
+        const std::string error = ConnectWrittenJoints2D(*gameObjects[i], scene.gameObjects[i].physics2d, gameObjects);
+        if (!error.empty())
+        {
+            ErrorString("Data folder: " + error);
+            return false;
+        }
+    }
     // Particle systems' meshes and sub-emitters: any asset or game object.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
         if (!FillWrittenParticleReferences(*gameObjects[i], scene.gameObjects[i].particles, scene, assets, gameObjects))
