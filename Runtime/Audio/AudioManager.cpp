@@ -289,6 +289,7 @@ void AudioManager::CloseFMOD()
         m_System->close();
         m_SystemInitialized = false;
     }
+    FreeScriptBuffers();
 }
 
 void AudioManager::ReloadFMOD()
@@ -548,6 +549,14 @@ void AudioManager::RemoveAudioListener(AudioListenerLink& listener)
 void AudioManager::AddScriptFilter(AudioScriptFilterLink& filter)
 {
     m_ScriptFilters.push_back(filter.m_FilterNode);
+}
+
+AudioScriptFilterLink* AudioManager::FindScriptFilter(AudioKit::DSP* dsp)
+{
+    for (AudioListNode<AudioScriptFilterLink>& node : m_ScriptFilters)
+        if (node.owner->GetDSP() == dsp)
+            return node.owner;
+    return nullptr;
 }
 
 void AudioManager::AddReverbZone(AudioReverbZoneLink& zone)
