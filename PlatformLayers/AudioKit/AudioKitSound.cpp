@@ -720,6 +720,8 @@ Result Channel::getPosition(unsigned* position, unsigned timeUnit)
 Result Channel::setMode(unsigned mode)
 {
     CHANNEL_OP("Channel::setMode", {
+        if ((mode & kMode3D) && !(voice.mode & kMode3D))
+            voice.audibility = 0.0f; // until update works out its distance gain
         voice.mode = MergeMode(voice.mode, mode);
         if (voice.sound && voice.sound->isStream)
             voice.sound->loop.store((voice.mode & (kModeLoopNormal | kModeLoopBidi)) != 0, std::memory_order_relaxed);

@@ -929,6 +929,9 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     voice.frequency = s.defaultFrequency;
     voice.priority = s.defaultPriority;
     voice.mode = s.mode & (kModeLoopOff | kModeLoopNormal | kModeLoopBidi | kMode2D | kMode3D | kMode3DCustomRolloff);
+    // A 3D voice is silent until update works out its distance gain: a
+    // real-time mixer would otherwise play its first block at full level.
+    voice.audibility = (voice.mode & kMode3D) ? 0.0f : 1.0f;
     voice.serial = ++self->serial;
     if (s.isStream)
     {

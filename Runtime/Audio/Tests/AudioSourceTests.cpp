@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "Runtime/Audio/Tests/AudioSceneSupport.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -59,6 +62,86 @@ TEST_F(AudioSourceTest, AThreeDSineFourUnitsAheadPlaysAtAQuarterOnBothChannels)
     float audibility = 0.0f;
     channel.getAudibility(&audibility);
     EXPECT_EQ(1.0f, audibility);
+}
+
+class EnvironmentScope
+{
+public:
+    EnvironmentScope(const char* name, const char* value) : m_Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_Old = old, m_Had = true;
+        setenv(name, value, 1);
+    }
+    ~EnvironmentScope()
+    {
+        if (m_Had)
+            setenv(m_Name.c_str(), m_Old.c_str(), 1);
+        else
+            unsetenv(m_Name.c_str());
+    }
+
+private:
+    std::string m_Name, m_Old;
+    bool m_Had = false;
+};
+
+std::vector<float> ReadFloats(const std::string& path)
+{
+    std::vector<float> values;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return values;
+    std::fseek(f, 0, SEEK_END);
+    values.resize(size_t(std::ftell(f)) / sizeof(float));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(values.data(), sizeof(float), values.size(), f) != values.size())
+        values.clear();
+    std::fclose(f);
+    return values;
+}
+
+TEST_F(AudioSourceTest, TheSameSceneThroughSDLsDiskDriver)
+{
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = std::string(dir ? dir : "/tmp") + "/audio-source-disk.raw";
+    std::remove(path.c_str());
+    EnvironmentScope driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentScope file("SDL_DISKAUDIOFILE", path.c_str());
+    GetAudioStartupOptions().output = kOutputSDL;
+    GetAudioStartupOptions().clock = nullptr;
+    MakeManager();
+    ASSERT_TRUE(manager->IsRunning());
+    const std::vector<float> sine = SineSamples(1000.0, kRate, 0.5);
+    AudioSource& source = Scene(Vector3f(0, 0, 4), ClipOf(sine, true));
+    // A quarter second ahead of the device: the start is set well before it.
+    source.Play(-0.25);
+    auto clock = [&] {
+        unsigned high = 0, low = 0;
+        manager->GetSystem()->getDSPClock(&high, &low);
+        return uint64_t(high) << 32 | low;
+    };
+    const uint64_t end = clock() + kRate;
+    while (clock() < end)
+    {
+        Frame(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    SetGameManagerAt(kAudioManagerSlot, nullptr);
+    Object::Delete(manager); // the device closes and its file is complete
+    manager = nullptr;
+    const std::vector<float> recorded = ReadFloats(path);
+    size_t first = 0;
+    while (first < recorded.size() && recorded[first] == 0.0f)
+        ++first;
+    ASSERT_EQ(0u, first % 2);
+    first /= 2;
+    ASSERT_GE(recorded.size() / 2, first + kRate / 2);
+    for (size_t i = 0; i < size_t(kRate / 2); ++i)
+    {
+        ASSERT_NEAR(0.25 * kCentre * sine[i], recorded[2 * (first + i)], 1e-5) << i;
+        ASSERT_NEAR(0.25 * kCentre * sine[i], recorded[2 * (first + i) + 1], 1e-5) << i;
+    }
 }
 
 TEST_F(AudioSourceTest, LinearRolloffWithEqualMinAndMaxIsFullAtAnyDistance)
