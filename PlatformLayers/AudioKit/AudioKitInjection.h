@@ -35,7 +35,8 @@ struct VirtualRecordDriver
     int maxFrequency = 48000;
     std::function<float(uint64_t frame, int frequency)> signal;
 };
-void SetVirtualDevices(const std::vector<VirtualDriver>& playback, const std::vector<VirtualRecordDriver>& record);
+void SetVirtualDevicesWithRecorders(const std::vector<VirtualDriver>& playback,
+                                    const std::vector<VirtualRecordDriver>& record);
 // Back to the real lists.
 void ClearVirtualDevices();
 

@@ -177,10 +177,11 @@ void SetVirtualDevices(const std::vector<VirtualDriver>& playback, const std::ve
         driver.name = name;
         drivers.push_back(driver);
     }
-    SetVirtualDevices(playback, drivers);
+    SetVirtualDevicesWithRecorders(playback, drivers);
 }
 
-void SetVirtualDevices(const std::vector<VirtualDriver>& playback, const std::vector<VirtualRecordDriver>& record)
+void SetVirtualDevicesWithRecorders(const std::vector<VirtualDriver>& playback,
+                                    const std::vector<VirtualRecordDriver>& record)
 {
     Injection& injection = GetInjection();
     std::lock_guard<std::mutex> lock(injection.lock);

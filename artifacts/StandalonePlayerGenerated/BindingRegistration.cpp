@@ -80,6 +80,7 @@ const struct
     ModuleRegisterBindingsFunction unit;
 } kModuleUnits[] = {
     {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
+    {kModuleAudio, RegisterBindingUnit_KavioEngineAudio},
 };
 } // namespace
 

@@ -64,6 +64,7 @@ enum { kScriptingBindingUnitCount = 42 };
 // The units of the built-in modules: each is its module's binding function
 // (SetBuiltinModuleBindings), run when the modules' bindings are registered.
 void RegisterBindingUnit_KavioEnginePhysics();
+void RegisterBindingUnit_KavioEngineAudio();
 
 // Installs the units as the core binding groups, so that the scripting host's
 // start-up registers them (RegisterAllScriptingBindings). Idempotent; call it

@@ -385,7 +385,7 @@ TEST_F(KitEffects, AVirtualMicrophoneRecordsItsSignalIntoTheSample)
     microphone.signal = [](uint64_t frame, int frequency) {
         return float(0.5 * std::sin(2.0 * kPi * 440.0 * double(frame) / frequency));
     };
-    SetVirtualDevices({VirtualDriver {"Speakers", kSpeakerModeStereo}}, {microphone});
+    SetVirtualDevicesWithRecorders({VirtualDriver {"Speakers", kSpeakerModeStereo}}, {microphone});
     clock.seconds = 0.0;
     Start();
     unsigned caps = 0;

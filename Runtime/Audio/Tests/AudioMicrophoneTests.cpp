@@ -27,7 +27,7 @@ protected:
         microphone.signal = [](uint64_t frame, int frequency) {
             return float(0.25 * std::sin(2.0 * kPi * 300.0 * double(frame) / frequency));
         };
-        SetVirtualDevices({VirtualDriver {"Speakers", kSpeakerModeStereo}}, {microphone});
+        SetVirtualDevicesWithRecorders({VirtualDriver {"Speakers", kSpeakerModeStereo}}, {microphone});
     }
     static void Grant()
     {
