@@ -1042,6 +1042,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics);
             FillWrittenParticles(*component, desc.particles);
+            FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

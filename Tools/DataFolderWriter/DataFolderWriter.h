@@ -33,6 +33,7 @@
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenAudio.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -118,6 +119,8 @@ struct GameObjectDescription
     WrittenPhysicsSettings physics;
     // The settings of its ParticleSystem (WrittenParticles.h).
     WrittenParticleSettings particles;
+    // The settings of its audio source, filters and reverb zone (WrittenAudio.h).
+    WrittenAudioSettings audio;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
