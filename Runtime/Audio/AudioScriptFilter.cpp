@@ -29,6 +29,37 @@ MonoArray* NewPinnedFloats(int count, uint32_t& handle)
 }
 } // namespace
 
+namespace
+{
+// The attach a kit thread keeps from its first script call to its end.
+struct KeptAttachment
+{
+    bool held = false;
+    ~KeptAttachment()
+    {
+        if (held && KAVIO_RUNTIME.module)
+            Scripting::DetachCurrentThreadCounted();
+    }
+};
+thread_local KeptAttachment t_KeptAttachment;
+} // namespace
+
+ScriptCallAttachment::ScriptCallAttachment(MonoDomain* domain)
+{
+    if (!KAVIO_RUNTIME.module || CurrentThreadIsMainThread() || !domain)
+        return;
+    if (!t_KeptAttachment.held)
+        t_KeptAttachment.held = Scripting::AttachCurrentThreadCounted(domain) != 0;
+    m_Attached = Scripting::AttachCurrentThreadCounted(domain) != 0;
+    m_Usable = m_Attached;
+}
+
+ScriptCallAttachment::~ScriptCallAttachment()
+{
+    if (m_Attached)
+        Scripting::DetachCurrentThreadCounted();
+}
+
 MonoArray* AudioScriptBuffers::Present(bool b, int count) const
 {
     const uint32_t handle = b ? handleB : handleA;
@@ -189,9 +220,8 @@ Result AudioScriptFilter::Read(DSPState* state, float* in, float* out, unsigned 
         return kOK;
     }
     self->m_InCallback.store(true, std::memory_order_relaxed);
-    const bool attach = KAVIO_RUNTIME.module && !CurrentThreadIsMainThread() && self->m_Domain;
-    const bool attached = attach && Scripting::AttachCurrentThreadCounted(self->m_Domain) != 0;
-    if (attach && !attached)
+    ScriptCallAttachment attachment(self->m_Domain);
+    if (!attachment.IsUsable())
         std::memcpy(out, in, sizeof(float) * count); // no attach slot left: unprocessed
     else
     {
@@ -207,8 +237,6 @@ Result AudioScriptFilter::Read(DSPState* state, float* in, float* out, unsigned 
             done += frames;
         }
     }
-    if (attached)
-        Scripting::DetachCurrentThreadCounted();
     self->m_InCallback.store(false, std::memory_order_relaxed);
     return kOK;
 }

@@ -65,6 +65,27 @@ private:
     std::atomic<bool> m_Enabled {false};
 };
 
+// The scripting runtime's counted attach of a kit thread for one script
+// call (none on the main thread). A thread's first attach is also kept for
+// the thread's life and given back when it ends, so that the calls after it
+// (a block each) only count: a full attach and detach every block would cost
+// more than the block's script.
+class ScriptCallAttachment
+{
+public:
+    explicit ScriptCallAttachment(MonoDomain* domain);
+    ~ScriptCallAttachment();
+    ScriptCallAttachment(const ScriptCallAttachment&) = delete;
+    ScriptCallAttachment& operator=(const ScriptCallAttachment&) = delete;
+    // False when the thread needed an attach and the runtime's table of
+    // attached threads was full: no script may be called.
+    bool IsUsable() const { return m_Usable; }
+
+private:
+    bool m_Attached = false;
+    bool m_Usable = true;
+};
+
 // The two managed float arrays the script callbacks share (made on first use
 // by the manager, freed when the kit closes): A of 4096 elements for
 // user-clip reads, B of max(output channels, maximum input channels) x DSP

@@ -650,6 +650,8 @@ public:
     bool Read(AudioClip& clip, float* samples, int count) override
     {
         Attachment attachment(m_Domain);
+        if (!attachment.IsUsable())
+            return false;
         AudioManager* manager = GetAudioManagerPtr();
         AudioScriptBuffers* buffers = manager ? manager->GetScriptBuffers() : nullptr;
         MonoArray* array = buffers ? buffers->Present(false, count) : nullptr;
@@ -670,7 +672,7 @@ public:
     bool SetPosition(AudioClip& clip, int position) override
     {
         Attachment attachment(m_Domain);
-        MonoObject* wrapper = Scripting::ScriptingWrapperFor(&clip);
+        MonoObject* wrapper = attachment.IsUsable() ? Scripting::ScriptingWrapperFor(&clip) : nullptr;
         if (!wrapper)
             return false;
         void* arguments[1] = {&position};
@@ -682,20 +684,7 @@ public:
     }
 
 private:
-    // A counted attach of a thread that is not the main thread, for a call.
-    struct Attachment
-    {
-        explicit Attachment(MonoDomain* domain)
-            : attached(!CurrentThreadIsMainThread() && domain && Scripting::AttachCurrentThreadCounted(domain) != 0)
-        {
-        }
-        ~Attachment()
-        {
-            if (attached)
-                Scripting::DetachCurrentThreadCounted();
-        }
-        bool attached;
-    };
+    typedef ScriptCallAttachment Attachment;
     MonoMethod* m_Read = nullptr;
     MonoMethod* m_SetPosition = nullptr;
     MonoDomain* m_Domain = nullptr;
