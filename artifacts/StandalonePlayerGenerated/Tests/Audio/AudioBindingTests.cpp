@@ -3,7 +3,8 @@
 // a filter that throws is logged every block and its block passes through;
 // a source without a clip plays the script filter first on its game object
 // as its sound; a block larger than the shared script buffer reaches the
-// script in pieces. And every managed name of the scripting API of audio is
+// script in pieces; scripts delay playback to the frame; a thread that is
+// not the main one attaches for its blocks. And every managed name of the scripting API of audio is
 // registered, spelt as the Part has it.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformLayers/AudioKit/AudioKit.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
@@ -244,6 +247,69 @@ TEST_F(AudioBindingsTest, ABlockLargerThanTheScriptBufferReachesTheScriptInPiece
     EXPECT_EQ(before + 2, CallStatic("AudioTests.Counter", "Calls").Int());
     EXPECT_EQ(8192, CallStatic("AudioTests.Counter", "Largest").Int());
     EXPECT_EQ(2, CallStatic("AudioTests.Counter", "ChannelsSeen").Int());
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(-in[i], out[i]) << i;
+}
+
+// The first frame (of the left channel) that is not silent, -1 when none.
+long FirstSound(const std::vector<float>& stereo)
+{
+    for (size_t i = 0; i < stereo.size(); i += 2)
+        if (stereo[i] != 0.0f)
+            return long(i / 2);
+    return -1;
+}
+
+TEST_F(AudioBindingsTest, ScriptsDelayPlaybackToTheFrame)
+{
+    AudioSource& source = Speaker(nullptr);
+    source.SetAudioClip(&SineClip());
+    Advance(0.01);
+    Take();
+    // Play (44100): a second late, with the warning; PlayDelayed (0.5): half.
+    {
+        ScopedLogRecorder log;
+        CallStatic("AudioTests.Calls", "PlayWithDelay", {"Speaker", 44100LL});
+        EXPECT_TRUE(log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
+                                 "instead!"));
+    }
+    Advance(1.5);
+    EXPECT_EQ(kRate, FirstSound(Take()));
+    source.Stop(true);
+    CallStatic("AudioTests.Calls", "PlayDelayed", {"Speaker", 0.5f});
+    Advance(1.0);
+    EXPECT_EQ(kRate / 2, FirstSound(Take()));
+    source.Stop(true);
+    // Without a delay: at once, and no warning.
+    ScopedLogRecorder log;
+    CallStatic("AudioTests.Calls", "PlayWithDelay", {"Speaker", 0LL});
+    Advance(0.1);
+    EXPECT_EQ(0, FirstSound(Take()));
+    EXPECT_FALSE(log.Contains("Delayed playback via the optional argument of Play is deprecated."));
+    source.Stop(true);
+}
+
+TEST_F(AudioBindingsTest, AMixerThreadAttachesToTheRuntimeForItsBlocks)
+{
+    MonoBehaviour* negate = nullptr;
+    Speaker("AudioTests.Negate", &negate);
+    AudioScriptFilter* filter = AudioScriptFilter::FromDSP(static_cast<DSP*>(negate->GetAudioFilter()));
+    ASSERT_NE(nullptr, filter);
+    std::vector<float> in(2 * 1024), out(2 * 1024);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.001f * float(i);
+    bool attachedBefore = true, attachedAfter = false;
+    std::thread mixer([&] {
+        attachedBefore = Scripting::IsThreadAttached();
+        DSPState state {filter->GetDSP(), nullptr};
+        for (int block = 0; block < 3; ++block)
+            AudioScriptFilter::Read(&state, in.data(), out.data(), 1024, 2, 2);
+        // Kept attached between blocks; given back when the thread ends.
+        attachedAfter = Scripting::IsThreadAttached();
+    });
+    mixer.join();
+    EXPECT_FALSE(attachedBefore);
+    EXPECT_TRUE(attachedAfter);
     for (size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ(-in[i], out[i]) << i;
 }

@@ -54,3 +54,19 @@ namespace AudioTests
         public static int ChannelsSeen() { return channelsSeen; }
     }
 }
+
+namespace AudioTests
+{
+    // Calls of the scripting API on a scene's source, by game object name.
+    public static class Calls
+    {
+        public static void PlayWithDelay(string name, long samples)
+        {
+            GameObject.Find(name).GetComponent<AudioSource>().Play((ulong)samples);
+        }
+        public static void PlayDelayed(string name, float seconds)
+        {
+            GameObject.Find(name).GetComponent<AudioSource>().PlayDelayed(seconds);
+        }
+    }
+}
