@@ -127,6 +127,10 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode creationMode) :
 AudioManager::~AudioManager()
 {
     CloseFMOD();
+    // Script filters keep their DSPs while the kit is closed and opened
+    // again; the system's end is theirs.
+    for (AudioListNode<AudioScriptFilterLink>& node : m_ScriptFilters)
+        node.owner->ReleaseDSP();
     if (m_System)
         m_System->release();
     m_System = nullptr;

@@ -113,6 +113,8 @@ public:
     virtual ~AudioScriptFilterLink() = default;
     virtual AudioKit::DSP* GetDSP() = 0;
     virtual bool IsBehaviourEnabled() = 0;
+    // The system goes: the DSP with it.
+    virtual void ReleaseDSP() {}
     AudioListNode<AudioScriptFilterLink> m_FilterNode;
 };
 

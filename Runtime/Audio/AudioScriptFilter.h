@@ -38,7 +38,7 @@ public:
     AudioKit::DSP* GetDSP() override { return m_DSP; }
     bool IsBehaviourEnabled() override;
     void CreateDSP();
-    void ReleaseDSP();
+    void ReleaseDSP() override;
     // Slot 13: the kit's bypass, and the flag the callback reads.
     void SetBypass(bool bypass);
 
