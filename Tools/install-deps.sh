@@ -16,7 +16,9 @@ PACKAGES=(
   # engine dependencies
   zlib1g-dev libssl-dev lzma-dev libcurl4-openssl-dev libsparsehash-dev
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core libogg-dev libvorbis-dev libtheora-dev
-  libbox2d-dev libstb-dev libv4l-dev
+  libstb-dev libv4l-dev
+  # Box2D's source package (apt-get source unpacks it), built by Tools/build-box2d.sh
+  dpkg-dev
   # the physics kit: Bullet, single precision (pkg-config "bullet")
   libbullet-dev
   # the audio kit's decoders (MPEG audio, tracker modules, WAV) and the sound writer's encoders
@@ -33,6 +35,8 @@ PACKAGES=(
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev libmeshoptimizer-dev
   # the texture decoders' benchmark peer
   libsquish-dev
+  # the navigation library's benchmark peer (bench/ only)
+  librecast-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
 )
@@ -46,12 +50,14 @@ done
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all ${#PACKAGES[@]} packages present"
-  exit 0
-fi
-
+else
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
 $SUDO apt-get update -q </dev/null
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# The engine's copy of Box2D, built from Debian's source package outside the tree.
+bash "$(dirname "${BASH_SOURCE[0]}")/build-box2d.sh"

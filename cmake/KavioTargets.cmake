@@ -31,6 +31,11 @@ endif()
 if(KAVIO_SANITIZE)
   add_compile_options(-fsanitize=${KAVIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KAVIO_SANITIZE})
+else()
+  # The crash handler writes the crashing thread's stack by following the
+  # chain of frame pointers: every function keeps one (leaf functions too, so
+  # that a fault inside one still shows its caller).
+  add_compile_options(-fno-omit-frame-pointer -mno-omit-leaf-frame-pointer)
 endif()
 add_compile_options(${KAVIO_FP_FLAGS})
 

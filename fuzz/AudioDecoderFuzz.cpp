@@ -13,7 +13,9 @@
 
 namespace
 {
-const uint32_t kMaxFrames = 1u << 18;
+// Enough frames for several blocks of every decoder, few enough that a
+// tracker module (which plays on for minutes) does not take a second an input.
+const uint32_t kMaxFrames = 1u << 15;
 
 void ReadAll(AudioKit::Decoder& decoder)
 {

@@ -2,8 +2,13 @@
 // checked, validated, and when the validator accepts them read throughout
 // (every table through the runtime's readers, every tile path through a
 // query) and queried: a visibility query from cameras the input places
-// (portal traversal, and ray casting with bit 2 of byte 0), box tests
-// against its depth, light spheres and a shadow-caster preparation. The
+// (portal traversal, and ray casting with bit 2 of byte 0 for inputs whose
+// last byte is 0x5A), box tests against its depth, light spheres and a
+// shadow-caster preparation (after the first or the second camera's query,
+// by bit 3 of byte 0). A ray-cast query casts 128 x 128 rays, a hundred
+// times a portal query's work, and the shadow preparation rasterises the
+// whole view: run for every input they held the target far below a
+// thousand runs a second. The
 // validator must never let through a block that a reader or a query then
 // reads out of bounds, and a block the builder makes must always pass.
 //
@@ -265,7 +270,8 @@ void QueryAccepted(const OcclusionData* block, void* query, const uint8_t* data,
         float rows[16];
         CameraRows(eye, forward, rows);
         SetCameraMatrix(camera, rows, eye, 0, 1);
-        int32_t flags = kQueryFlagNearPlaneStart | (shot == 1 && size != 0 && (data[0] & 4) != 0 ? kQueryFlagRayCast : 0);
+        const bool rayCast = shot == 1 && size > 1 && (data[0] & 4) != 0 && data[size - 1] == 0x5A;
+        int32_t flags = kQueryFlagNearPlaneStart | (rayCast ? kQueryFlagRayCast : 0);
         float margin = byte(k + 6) > 0.8f ? 0.25f : 0.0f;
         int32_t splitCount = shot == 0 ? 1 : 1 + int32_t(byte(k + 6) * 63.0f);
         int32_t code = QueryVisibility(query, flags, result, camera, margin, -1.0f, nullptr, 0, splitCount);
@@ -279,7 +285,9 @@ void QueryAccepted(const OcclusionData* block, void* query, const uint8_t* data,
         QuerySphereVisibility(query, sphereList, 0, lights, 2, cellList, nullptr);
         const float light[3] = {forward[1], -1.0f, forward[0]};
         const float maximum = 30.0f;
-        PrepareShadowCullBuffer(s_Shadow.get(), block, result, light, nullptr, 0, nullptr, shot == 0 ? nullptr : &maximum);
+        if (shot == ((size != 0 && (data[0] & 8) != 0) ? 1 : 0))
+            PrepareShadowCullBuffer(s_Shadow.get(), block, result, light, nullptr, 0, nullptr,
+                                    shot == 0 ? nullptr : &maximum);
     }
 }
 

@@ -18,7 +18,9 @@
 // Sums the bytes the device reads, so that none is skipped.
 inline volatile uint32_t g_TextureFuzzSink;
 
-inline uint32_t TouchTextureBytes(const uint8_t* data, int64_t bytes)
+// Without coverage counters: the loop's comparison traced per byte cost more
+// than the loads it checks, for textures of a few megapixels.
+__attribute__((noinline, no_sanitize("coverage"))) inline uint32_t TouchTextureBytes(const uint8_t* data, int64_t bytes)
 {
     uint32_t sum = 0;
     for (int64_t i = 0; i < bytes; ++i)

@@ -59,11 +59,38 @@ bool IsDynamicLibraryMapped(const std::string& path)
 namespace
 {
 void (*s_AbortHandler)() = nullptr;
+// The handler before ours (kept once: installing again must not chain to
+// ourselves).
+struct sigaction s_PreviousAbortAction = {};
+bool s_AbortHandlerInstalled = false;
 
-void OnAbortSignal(int)
+void OnAbortSignal(int signal, siginfo_t* info, void* context)
 {
     if (s_AbortHandler)
         s_AbortHandler();
+    const struct sigaction& previous = s_PreviousAbortAction;
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction)
+    {
+        previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+    {
+        previous.sa_handler(signal);
+        return;
+    }
+    // No handler before ours: the default action ends the process (an abort
+    // sent from outside would otherwise be survived).
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGABRT);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGABRT);
+    _exit(128 + SIGABRT);
 }
 }
 
@@ -71,9 +98,16 @@ void InstallAbortSignalHandler(void (*handler)())
 {
     s_AbortHandler = handler;
     struct sigaction action = {};
-    action.sa_handler = OnAbortSignal;
+    action.sa_sigaction = OnAbortSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGABRT, &action, nullptr);
+    struct sigaction previous = {};
+    sigaction(SIGABRT, &action, &previous);
+    if (!s_AbortHandlerInstalled)
+    {
+        s_PreviousAbortAction = previous;
+        s_AbortHandlerInstalled = true;
+    }
 }
 
 std::string GetFullPathName(const std::string& path, size_t maximumLength)

@@ -28,7 +28,10 @@ void FreeDynamicLibrary(void* library);
 // True while the library at `path` is mapped into the process.
 bool IsDynamicLibraryMapped(const std::string& path);
 
-// Installs a handler for the abort signal that calls `handler` and returns
+// Installs a handler for the abort signal that calls `handler`, then hands
+// the signal to the handler that was there before (the crash handler, which
+// writes its report and ends the process), or ends the process by the
+// signal's default action when there was none: an abort is a crash here too
 // (the C run time's own abort message has no counterpart here).
 void InstallAbortSignalHandler(void (*handler)());
 

@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <sys/random.h>
 #include <sys/utsname.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 int GetProcessorCount()
@@ -38,6 +39,14 @@ int GetPhysicalMemoryMB()
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return BytesToWholeMegabytes((unsigned long long)pages * (unsigned long long)pageSize);
+}
+
+unsigned long long GetPhysicalMemoryAndSwapBytes()
+{
+    struct sysinfo facts = {};
+    if (sysinfo(&facts) != 0)
+        return 0;
+    return ((unsigned long long)facts.totalram + (unsigned long long)facts.totalswap) * facts.mem_unit;
 }
 
 int BytesToWholeMegabytes(unsigned long long bytes)

@@ -17,6 +17,9 @@ int GetUsableProcessorCount();
 int GetPhysicalMemoryMB();
 // The rounding it applies: (bytes + 0xFFFFF) >> 20, at most INT_MAX.
 int BytesToWholeMegabytes(unsigned long long bytes);
+// Physical memory and swap space together in bytes: the most the system can
+// ever back at once (0 when it gives no value).
+unsigned long long GetPhysicalMemoryAndSwapBytes();
 
 // Seconds since the first call, from the monotonic clock. Never fails.
 double GetElapsedSeconds();

@@ -7,7 +7,12 @@
 // hear "OnApplicationQuit", and the process ends normally.
 //
 // The handler only raises a flag (async-signal-safe); the message loop takes
-// it.
+// it. A request the loop has not taken (a script holds the main thread inside
+// one frame) does not wait forever: a second termination signal ends the
+// process at once, and so does the first when it is still not taken after 10
+// seconds (a watch thread started with the handlers counts them). The
+// preferences are written through, so nothing stored is lost; the process
+// dies by the signal's default action.
 
 // Installs the handlers and unblocks the three signals (a parent may have
 // left them blocked so that a request sent at once waits for the player).

@@ -471,9 +471,21 @@ bool ParseValueLine(const std::string& line, RegistryValue& value)
     return sound;
 }
 
+// A value line starts with its name, and the reader takes a line starting
+// with '#' as a comment and one starting with '+' or '-' as an appended
+// change: a name starting with one of them has that byte encoded too.
 std::string EncodeValueName(const std::string& name)
 {
-    return name.empty() ? std::string("@") : Encode(name);
+    if (name.empty())
+        return std::string("@");
+    std::string out = Encode(name);
+    if (out[0] == '#' || out[0] == '+' || out[0] == '-')
+    {
+        static const char kHex[] = "0123456789ABCDEF";
+        const unsigned char c = static_cast<unsigned char>(out[0]);
+        out.replace(0, 1, std::string {'%', kHex[c >> 4], kHex[c & 15]});
+    }
+    return out;
 }
 
 void AppendHex(std::string& out, const std::vector<uint8_t>& bytes)
@@ -950,14 +962,9 @@ LSTATUS ApplyRegistryValueChanges(HKEY rootKey, const std::string& subKey, const
     return ok ? LSTATUS(ERROR_SUCCESS) : LSTATUS(GetLastError());
 }
 
-LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
-                                   const std::vector<RegistryValueChange>& changes)
+std::string FormatAppendedRegistryChanges(const std::string& keyPath, const std::vector<RegistryValueChange>& changes)
 {
-    int root = -1;
-    std::string path;
-    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
-        return *answer;
-    const std::string keyPart = "[" + Encode(path) + "]";
+    const std::string keyPart = "[" + Encode(keyPath) + "]";
     std::string lines;
     for (const RegistryValueChange& change : changes)
     {
@@ -971,6 +978,17 @@ LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
         }
         lines += '\n';
     }
+    return lines;
+}
+
+LSTATUS AppendRegistryValueChanges(HKEY rootKey, const std::string& subKey,
+                                   const std::vector<RegistryValueChange>& changes)
+{
+    int root = -1;
+    std::string path;
+    if (const std::optional<LSTATUS> answer = ValueChangesTarget(rootKey, subKey, changes, root, path))
+        return *answer;
+    const std::string lines = FormatAppendedRegistryChanges(path, changes);
     const bool ok = WithRootLock(root, [&](const std::string& file, RootFiles& files) {
         // The kept descriptor serves while its file is still the one at the
         // path (still linked: a whole-file writer renames a new file over it).

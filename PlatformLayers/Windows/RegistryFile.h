@@ -14,7 +14,9 @@
 //
 // A key line holds the key's path; a value line the value's name ("@" the
 // default value), its type number and its bytes in hex, exactly as stored.
-// Names encode '%', '=', '@', '[', ']' and control bytes as "%XX".
+// Names encode '%', '=', '@', '[', ']' and control bytes as "%XX", and so a
+// value name's first byte when it is '#', '+' or '-' (a comment or an
+// appended change would start so).
 // Writers take the lock file "<root>.reg.lock", read the current file, write
 // the whole new one to a temporary file and rename it over the old one, so a
 // reader never sees half a file and two processes never lose each other's
@@ -91,6 +93,10 @@ LSTATUS ApplyRegistryValueChanges(HKEY root, const std::string& subKey, const st
 // this file): cheap enough for a write per value, and kept when the process
 // is killed right after. Refused as ApplyRegistryValueChanges refuses.
 LSTATUS AppendRegistryValueChanges(HKEY root, const std::string& subKey, const std::vector<RegistryValueChange>& changes);
+
+// The lines AppendRegistryValueChanges adds for changes under a key path
+// (already normalised), each ending with its line break.
+std::string FormatAppendedRegistryChanges(const std::string& keyPath, const std::vector<RegistryValueChange>& changes);
 
 // Rewrites a root's file whole (synced) when it holds appended changes, so
 // that they stand in its body; nothing when it holds none.

@@ -153,6 +153,7 @@ MonoBehaviour* FindScriptComponentForBinding(const GenericBinding& binding, Tran
 AnimationBindingRegistry::AnimationBindingRegistry() : m_IsActiveHash(CRC32OfString("m_IsActive"))
 {
     m_Handlers[MonoBehaviourAnimationBinding::kBindingType] = &s_ScriptEnabledBinding;
+    m_HandlerClassIDs[MonoBehaviourAnimationBinding::kBindingType] = int(ClassID::MonoBehaviour);
 }
 
 AnimationBindingRegistry::~AnimationBindingRegistry()
@@ -165,10 +166,13 @@ AnimationBindingRegistry::~AnimationBindingRegistry()
     ClearScriptFieldTables();
 }
 
-void AnimationBindingRegistry::RegisterCustomBinding(int, int bindingType, CustomBindingHandler* handler)
+void AnimationBindingRegistry::RegisterCustomBinding(int classID, int bindingType, CustomBindingHandler* handler)
 {
     if (bindingType >= 0 && bindingType < kCustomBindTypeCount)
+    {
         m_Handlers[bindingType] = handler;
+        m_HandlerClassIDs[bindingType] = classID;
+    }
 }
 
 void AnimationBindingRegistry::UnregisterCustomBinding(int bindingType, CustomBindingHandler* handler)
@@ -180,6 +184,13 @@ void AnimationBindingRegistry::UnregisterCustomBinding(int bindingType, CustomBi
 CustomBindingHandler* AnimationBindingRegistry::GetCustomBinding(int bindingType) const
 {
     return bindingType >= 0 && bindingType < kCustomBindTypeCount ? m_Handlers[bindingType] : nullptr;
+}
+
+int AnimationBindingRegistry::GetCustomBindingClassID(int bindingType) const
+{
+    return bindingType >= 0 && bindingType < kCustomBindTypeCount && m_Handlers[bindingType]
+               ? m_HandlerClassIDs[bindingType]
+               : 0;
 }
 
 void AnimationBindingRegistry::ClearScriptFieldTables()

@@ -96,6 +96,9 @@ public:
     void RegisterCustomBinding(int classID, int bindingType, CustomBindingHandler* handler) override;
     void UnregisterCustomBinding(int bindingType, CustomBindingHandler* handler) override;
     CustomBindingHandler* GetCustomBinding(int bindingType) const;
+    // The class the handler of a slot was registered for (0 for none): the
+    // clip compiler offers a curve only to the handlers of its class.
+    int GetCustomBindingClassID(int bindingType) const;
 
     // The binding value type, or -1 with the record unbound.
     int BindFloatValue(const GenericBinding& binding, Transform& target, GenericBoundCurve& bound);
@@ -112,6 +115,7 @@ private:
     int BindCustom(const GenericBinding& binding, Transform& target, GenericBoundCurve& bound);
 
     CustomBindingHandler* m_Handlers[kCustomBindTypeCount] = {};
+    int m_HandlerClassIDs[kCustomBindTypeCount] = {};
     AnimatableFieldTable* m_ClassTables[kClassTableSlots] = {};
     std::vector<AnimatableFieldTable*> m_ScriptTables;
     uint32_t m_IsActiveHash;

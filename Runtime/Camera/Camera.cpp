@@ -69,8 +69,14 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode creationMode) : Behaviour(l
 
 Camera::~Camera()
 {
+    // A camera destroyed by a script during its own render gives back what
+    // the render took from the pool.
+    ReleaseDepthTextures();
     if (m_RenderLoop)
+    {
+        GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
         GetRenderLoopInterface().DeleteCameraRenderLoop(m_RenderLoop);
+    }
     m_ReplacementTag.clear();
 }
 

@@ -259,8 +259,10 @@ public:
     // camera is not possible.") or the camera is invalid.
     bool CullWithParameters(const CameraCullingParameters& parameters, CullingOutput& output);
     // Draws a culled output; a camera that is rendering already warns and
-    // draws nothing.
-    void Render(CullingOutput& output, int renderFlags);
+    // draws nothing. False when a script the render called destroyed the
+    // camera: the render ended there, and the caller touches it no more
+    // (the culling operations answer false then too).
+    bool Render(CullingOutput& output, int renderFlags);
     // The scripted renders: update, cull and render now, saving and
     // restoring the device's view state unless kRenderFlagDontRestoreRenderState.
     void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
@@ -284,9 +286,11 @@ public:
     bool RenderToCubemapTarget(RenderTexture* target, int faceMask);
     bool RenderToCubemap(Cubemap* cubemap, int faceMask);
     void SetupRender(int renderFlags);
-    // The render messages around the loop (or `custom` with the loop).
+    // The render messages around the loop (or `custom` with the loop);
+    // false, as Render, when a message's script destroyed the camera.
+    // Renderers the messages disable or destroy leave the output.
     typedef void (*CustomRenderFunction)(Camera& camera, CameraRenderLoop* loop, CullingOutput& output);
-    void DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags);
+    bool DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags);
     void SetCameraShaderProps();
     // The depth and depth-normals textures the depth texture mode asks for
     // (the deferred path makes its own), drawn with the hidden

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewHelpers.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -77,6 +78,29 @@ Matrix4x4f WithoutScale(const Transform* transform, bool worldToLocal)
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Whether the camera of this id still exists. Scripts the render calls (the
+// camera's own "OnPreCull", "OnPreRender" and "OnPostRender", a renderer's
+// "OnWillRenderObject", "OnRenderObject", an image effect's
+// "OnRenderImage") may destroy it, or its game object, and then nothing of
+// it may be touched any more: the render ends at once.
+bool CameraExists(int instanceID) { return Object::FindByInstanceID(instanceID) != nullptr; }
+
+// Runs a script message while the scene-node registry is busy, so that a
+// renderer it disables or destroys is removed only after the frame's
+// cameras, then leaves such renderers out of this camera's visible set: no
+// record of the output outlives its renderer.
+template <class Send>
+void SendKeepingTheVisibleSet(CullingOutput& output, Send send)
+{
+    SceneNodeRegistry& registry = GetSceneNodeRegistry();
+    const size_t pending = registry.GetDeferredRemovalCount();
+    registry.EnterCallbacks();
+    send();
+    registry.LeaveCallbacks();
+    if (registry.GetDeferredRemovalCount() != pending && output.isCulled)
+        DropRemovedNodes(output);
+}
 } // namespace
 
 // --- Culling ----------------------------------------------------------------------------------
@@ -117,9 +141,12 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
     // The flag is raised around the message too: a pre-cull script that
     // culls this camera again gets the recursion error instead of recursing
     // without end.
+    const int selfID = GetInstanceID();
     m_IsCulling = true;
     MessageData data;
     SendMessage(kPreCull, data);
+    if (!CameraExists(selfID))
+        return false;
     m_IsCulling = false;
 
     GameObject* gameObject = GetGameObjectPtr();
@@ -149,7 +176,13 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
         PrepareShadowCasterCulling(*this, GetPosition(), *output.shadowCullData, output.parameters,
                                    output.replacementShader, output.replacementTag, output.hasReplacementTag);
     }
+    // "OnWillRenderObject" runs in there.
     CullScene(output.parameters, output);
+    if (!CameraExists(selfID))
+    {
+        output.isCulled = false;
+        return false;
+    }
     output.isCulled = true;
     m_IsCulling = false;
     return true;
@@ -157,17 +190,18 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
 
 // --- Rendering --------------------------------------------------------------------------------
 
-void Camera::Render(CullingOutput& output, int renderFlags)
+bool Camera::Render(CullingOutput& output, int renderFlags)
 {
     if (!IsValid() || !output.isCulled)
-        return;
+        return true;
     if (m_IsRendering)
     {
         WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
                             "camera (Camear.CopyFrom) if you wish to do this.",
                             GetInstanceID());
-        return;
+        return true;
     }
+    const int selfID = GetInstanceID();
     m_IsRendering = true;
 
     const Vector3f position = GetPosition();
@@ -179,7 +213,8 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     GetCameraRegistryInterface().SetCurrentCamera(this);
     RenderDepthTextures(output);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
-    DoRender(output, nullptr, renderFlags);
+    if (!DoRender(output, nullptr, renderFlags))
+        return false;
 
     if ((renderFlags & kRenderFlagStandalone) || GetEnabled())
     {
@@ -187,8 +222,12 @@ void Camera::Render(CullingOutput& output, int renderFlags)
         {
             GetSceneEffectsInterface().RenderFlares(*this);
             GetCameraRegistryInterface().InvokeOnRenderObject();
+            if (!CameraExists(selfID))
+                return false;
         }
         RenderImageFilters(false);
+        if (!CameraExists(selfID))
+            return false;
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
@@ -202,6 +241,7 @@ void Camera::Render(CullingOutput& output, int renderFlags)
     if (m_RenderLoop)
         GetRenderLoopInterface().ReleaseTempTargets(*m_RenderLoop);
     ReleaseDepthTextures();
+    return true;
 }
 
 // --- Depth textures ------------------------------------------------------------------------------
@@ -417,15 +457,20 @@ void Camera::SetCameraShaderProps()
     SetCameraWorldClipPlanes();
 }
 
-void Camera::DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags)
+bool Camera::DoRender(CullingOutput& output, CustomRenderFunction custom, int renderFlags)
 {
     if (!IsValid())
-        return;
+        return true;
+    const int selfID = GetInstanceID();
     const bool messages = (renderFlags & kRenderFlagExplicitShaderReplace) == 0;
     if (messages)
     {
-        MessageData data;
-        SendMessage(kPreRender, data);
+        SendKeepingTheVisibleSet(output, [this] {
+            MessageData data;
+            SendMessage(kPreRender, data);
+        });
+        if (!CameraExists(selfID))
+            return false;
     }
     RenderLoopInterface& loops = GetRenderLoopInterface();
     if (!m_RenderLoop)
@@ -434,14 +479,19 @@ void Camera::DoRender(CullingOutput& output, CustomRenderFunction custom, int re
         custom(*this, m_RenderLoop, output);
     else if (m_RenderLoop)
         loops.DoRenderLoop(*m_RenderLoop, output.parameters.renderingPath, output, false);
+    bool exists = true;
     if (messages)
     {
-        MessageData data;
-        SendMessage(kPostRender, data);
+        SendKeepingTheVisibleSet(output, [this] {
+            MessageData data;
+            SendMessage(kPostRender, data);
+        });
+        exists = CameraExists(selfID);
     }
     if (IsGfxDevice())
         GetGfxDevice().SetNormalizationAndFlip(0, false);
     Shader::ReleasePendingParsedShaders();
+    return exists;
 }
 
 // --- Clears -------------------------------------------------------------------------------------
@@ -578,7 +628,10 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
         ResetAspect();
 
     CullingOutput output;
+    const int selfID = GetInstanceID();
     Cull(replacementShader, replacementTag, output);
+    if (!CameraExists(selfID))
+        return;
 
     bool begunHere = false;
     if (IsGfxDevice())
@@ -601,6 +654,8 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
         renderFlags |= kRenderFlagExplicitShaderReplace;
     Render(output, renderFlags);
 
+    // The device's state comes back also when a script destroyed the camera
+    // (nothing here touches the camera).
     if (restore && IsGfxDevice())
         RestoreCameraRenderState(saved);
     if (begunHere)
@@ -731,8 +786,17 @@ bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readB
             device.SetRevertBackfacing(true);
             SetWorldToCameraMatrix(CubeFaceWorldToCamera(face, position));
             CullingOutput output;
-            Cull(nullptr, std::string(), output);
-            Render(output, kRenderFlagStandalone);
+            const int selfID = GetInstanceID();
+            if ((!Cull(nullptr, std::string(), output) || !Render(output, kRenderFlagStandalone)) &&
+                !CameraExists(selfID))
+            {
+                // A script destroyed the camera: nothing of it is restored.
+                RestoreCameraRenderState(saved);
+                device.SetRevertBackfacing(false);
+                if (begunHere)
+                    device.EndFrame();
+                return false;
+            }
             if (readBack)
                 readBack->ReadPixels(face, 0, 0, size, size, 0, 0, device.IsProjectionFlipped(), false);
         }
@@ -841,15 +905,28 @@ void Camera::RenderStereo(int renderFlags, int stereoMode)
         SetWorldToCameraMatrix(eyeView);
         SetProjectionMatrix(eyeProjection);
         CullingOutput output;
-        CullForFrame(output);
-        if (!GetEnabled())
+        const int selfID = GetInstanceID();
+        const bool culled = CullForFrame(output);
+        bool exists = culled || CameraExists(selfID);
+        if (exists && !GetEnabled())
             continue;
-        RenderTexture* target = AsRenderTexture(eyes[i]);
-        m_TargetTexture = PPtr<RenderTexture>(target ? target->GetInstanceID() : 0);
-        m_CurrentTarget = target;
-        if (linear)
-            device.SetSRGBWrite(true);
-        Render(output, renderFlags | (i == 0 ? kRenderFlagStereoLeft : kRenderFlagStereoRight));
+        if (exists)
+        {
+            RenderTexture* target = AsRenderTexture(eyes[i]);
+            m_TargetTexture = PPtr<RenderTexture>(target ? target->GetInstanceID() : 0);
+            m_CurrentTarget = target;
+            if (linear)
+                device.SetSRGBWrite(true);
+            exists = Render(output, renderFlags | (i == 0 ? kRenderFlagStereoLeft : kRenderFlagStereoRight));
+        }
+        if (!exists)
+        {
+            // A script destroyed the camera: the eyes go back to the pool.
+            for (Texture* texture : eyes)
+                if (texture)
+                    GetRenderTextureInterface().ReleaseTempBuffer(texture);
+            return;
+        }
         GetGUIStateInterface().Repaint();
     }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/SceneOcclusion.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Interfaces/LightsInterface.h"
 
 namespace
@@ -170,10 +171,8 @@ void CopyTransforms(CullingOutput& output)
     for (VisibleRendererNode& node : output.nodes)
         node.transform = node.renderer->GetTransformInfo();
 }
+} // namespace
 
-// Renderers removed by a callback (disabled or destroyed) leave this
-// camera's visible set too, with their light lists, so that no record
-// outlives its renderer.
 void DropRemovedNodes(CullingOutput& output)
 {
     const bool hasLightLists = output.perNodeLightOffsets.size() == output.nodes.size() + 1;
@@ -208,10 +207,10 @@ void DropRemovedNodes(CullingOutput& output)
         output.perNodeLightIndices.resize_uninitialized(keptLights);
     }
 }
-} // namespace
 
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output)
 {
+    FrameTraceSpan trace(kFrameTraceCulling);
     if (parameters.useOcclusion)
         CullSceneWithOcclusion(parameters, output);
     else

@@ -22,6 +22,11 @@ void PrepareCullingOutput(const CameraCullingParameters& request, int renderingP
 
 void CullScene(SceneCullingParameters& parameters, CullingOutput& output);
 
+// Renderers removed by a callback (disabled or destroyed: their removal is
+// pending while the scene-node registry is busy) leave the camera's visible
+// set too, with their light lists, so that no record outlives its renderer.
+void DropRemovedNodes(CullingOutput& output);
+
 // Frustum culling of the five node lists into the output's index lists.
 void CullSceneFrustum(const SceneCullingParameters& parameters, CullingOutput& output);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -76,6 +77,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 
 namespace
 {
@@ -185,6 +187,8 @@ public:
         RegisterUIModule();
         RegisterPhysicsModule();
         RegisterAudioClasses();
+        RegisterPhysics2DModule();
+        RegisterAnimationClipClasses();
     }
     void AfterClassRegistry() override
     {

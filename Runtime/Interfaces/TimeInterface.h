@@ -4,7 +4,8 @@
 // clocks: the active clock's current time (the fixed clock during a fixed
 // step, the frame clock otherwise), its delta time, the frame count and real time.
 //
-// Null: no time manager: time stands at 0 and the frame count at 0.
+// Null: no time manager: time stands at 0 and the frame count at 0; the
+// fixed timestep is the default 0.02.
 //
 // Main thread only.
 
@@ -21,13 +22,15 @@ public:
     virtual double GetRealtimeSinceStartup() { return 0.0; }
     // The frame's scaled delta time (flare fades).
     virtual float GetDeltaTime() { return 0.0f; }
-    // What 3D physics steps by and interpolates with, and what particle
-    // systems simulated in fixed steps advance by: the fixed clock's step (the
-    // time manager's default without one) and current time, and the active
-    // clock's inverse delta time.
+    // What 3D and 2D physics step by and interpolate with, and what particle
+    // systems simulated in fixed steps advance by: the fixed timestep (the
+    // time manager's default without one), the frame clock's time and the
+    // fixed clock's (the time of the last fixed step), and the active clock's
+    // inverse delta time (1 when the delta is at most 0.00001).
     virtual float GetFixedDeltaTime() { return 0.02f; }
+    virtual double GetFrameTime() { return 0.0; }
     virtual double GetFixedTime() { return 0.0; }
-    virtual float GetInverseDeltaTime() { return 0.0f; }
+    virtual float GetInverseDeltaTime() { return 1.0f; }
 };
 
 TimeInterface& GetTimeInterface();

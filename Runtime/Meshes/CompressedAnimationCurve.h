@@ -24,6 +24,7 @@ struct QuaternionCurve
 {
     std::string path;
     AnimationCurveQuat curve;
+    unsigned hash = 0; // the clip's cached curve identity hash; 0 until computed
 };
 
 struct PackedQuatVector
@@ -55,6 +56,10 @@ struct CompressedAnimationCurve
     PackedFloatVector m_Slopes;
     SInt32 m_PreInfinity = 0;
     SInt32 m_PostInfinity = 0;
+
+    // Not an aggregate: a prototype made with {} (type trees, stored-size
+    // bounds) must not copy-initialise the packed vectors' arrays.
+    CompressedAnimationCurve() {}
 
     void PackTimes(const AnimationCurveQuat& curve);
     // Resizes the curve's keys to the stored times; false when they cannot be

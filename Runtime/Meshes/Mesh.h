@@ -237,7 +237,8 @@ public:
     void SetBindposes(const Matrix4x4f* matrices, size_t count);
     void MarkDynamic() { m_IsDynamic = true; }
     void Clear(bool keepVertexLayout);
-    void SetSubMeshCount(unsigned count);
+    // False when the submeshes cannot be had (nothing changed).
+    bool SetSubMeshCount(unsigned count);
     bool SetIndices(const void* indices, unsigned count, unsigned subMesh, int topology, int flags);
     bool SetIndices32(const uint32_t* indices, unsigned count, unsigned subMesh, int topology);
     void SetIndicesInternal(const void* indices, unsigned count, unsigned subMesh, int topology, int flags);

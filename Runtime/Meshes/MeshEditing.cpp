@@ -338,7 +338,7 @@ void Mesh::Clear(bool keepVertexLayout)
     NotifyObjectUsers(kDidModifyMesh);
 }
 
-void Mesh::SetSubMeshCount(unsigned count)
+bool Mesh::SetSubMeshCount(unsigned count)
 {
     WaitOnRenderThreadUse();
     const unsigned current = unsigned(m_SubMeshes.size());
@@ -356,10 +356,12 @@ void Mesh::SetSubMeshCount(unsigned count)
     {
         SubMesh empty;
         empty.firstByte = UInt32(m_IndexBuffer.size());
-        m_SubMeshes.resize(count, empty);
+        if (!m_SubMeshes.try_resize_initialized(count, empty))
+            return false;
         RecalculateBoundsInternal();
         NotifyBoundsChanged();
     }
+    return true;
 }
 
 // --- Indices ------------------------------------------------------------------------

@@ -22,6 +22,7 @@ enum CommonScriptingSlot : int
     kCommonSingle = 34,
     kCommonCollision = 45,
     kCommonCollision2D = 48,
+    kCommonContactPoint2D = 49,
     kCommonObject = 51,
     kCommonRPC = 57,
     kCommonBitStream = 59,

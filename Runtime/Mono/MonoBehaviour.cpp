@@ -17,6 +17,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/MessageArguments.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -1046,6 +1047,33 @@ bool MonoBehaviour::CallOnAudioFilterRead(MonoArray* samples, int channels)
 
 // ---- engine messages -------------------------------------------------------------
 
+namespace
+{
+// The converters of the two collision kinds.
+ManagedMessageArgumentConverter s_CollisionConverters[2] = {};
+
+ManagedMessageArgumentConverter* ConverterSlot(int kind)
+{
+    if (kind == kMessageCollision)
+        return &s_CollisionConverters[0];
+    if (kind == kMessageCollision2D)
+        return &s_CollisionConverters[1];
+    return nullptr;
+}
+} // namespace
+
+void SetManagedMessageArgumentConverter(int kind, ManagedMessageArgumentConverter converter)
+{
+    if (ManagedMessageArgumentConverter* slot = ConverterSlot(kind))
+        *slot = converter;
+}
+
+ManagedMessageArgumentConverter GetManagedMessageArgumentConverter(int kind)
+{
+    ManagedMessageArgumentConverter* slot = ConverterSlot(kind);
+    return slot ? *slot : nullptr;
+}
+
 bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageIndex, MessageData&)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
@@ -1103,7 +1131,10 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageIndex, Mess
     default:
         // The physics modules' managed forms (kinds 100004, 100007) are theirs
         // to give; every other kind carries an engine object.
-        invocation.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.value)));
+        if (ManagedMessageArgumentConverter convert = GetManagedMessageArgumentConverter(data.kind))
+            invocation.AddObject(convert(data));
+        else
+            invocation.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.value)));
         break;
     }
     const int id = behaviour->GetInstanceID();

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/ManagedImageCheck.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectUtilities.h"
@@ -91,6 +92,10 @@ MonoAssembly* LoadAssemblyFromPath(const std::string& path)
     const std::string absolute = ToAbsolutePath(path);
     std::string bytes;
     if (!ReadStringFromFile(bytes, absolute) || bytes.empty())
+        return nullptr;
+    // The runtime's metadata reader trusts the file: a damaged one is refused
+    // before it reads anything (the caller reports the failed load).
+    if (!CheckManagedImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         return nullptr;
     ScriptingRuntimeAPI& api = KAVIO_RUNTIME;
     int status = 0;

@@ -739,7 +739,7 @@ void Rigidbody::ClosestPointOnBounds(const Vector3f& position, Vector3f& point, 
 
 void Rigidbody::ApplyAnimatorMotion(RootMotionData& motion)
 {
-    if (!m_Actor || motion.applied)
+    if (!m_Actor || motion.didApply)
         return;
     if (m_IsKinematic)
     {
@@ -760,7 +760,7 @@ void Rigidbody::ApplyAnimatorMotion(RootMotionData& motion)
         SetVelocity(rotation * desired);
         MoveRotation(motion.targetRotation);
     }
-    motion.applied = true;
+    motion.didApply = true;
 }
 
 void Rigidbody::Reset()

@@ -15,7 +15,7 @@
 // without it. Main thread only.
 
 #include "Runtime/Core/GameObjects/Component.h"
-#include "Runtime/Core/GameObjects/RootMotion.h"
+#include "Runtime/Core/GameObjects/RootMotionData.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Physics/PhysicsManager.h"
 

@@ -16,6 +16,7 @@
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -128,6 +129,7 @@ bool PlayerLoop(bool batchMode)
         return true;
     }
     FrameGuard guard;
+    FrameTraceSpan trace(kFrameTraceFrame);
 
     if (IsGfxDevice() && !GetGfxDevice().IsValidState() && !GetGfxDevice().HandleInvalidState())
     {
@@ -249,6 +251,7 @@ bool PlayerLoop(bool batchMode)
 
 void WaitForTargetFrameRate()
 {
+    FrameTraceSpan trace(kFrameTraceFramePacing);
     TimeManager* time = GetTimeManagerPtr();
     const int vSyncCount = GetQualitySettingsInterface().GetVSyncCount();
     int supported = GetGraphicsCaps().maxVSyncInterval;

@@ -25,6 +25,20 @@ bool DeviceIs(GfxDeviceRenderer renderer)
     return IsGfxDevice() && GetGfxDevice().GetRenderer() == renderer;
 }
 
+// Lets go of the window's OpenGL contexts while this thread holds the
+// context: behind a render thread the device's queued work (surfaces the
+// engine's clean-up has just deleted among it) runs first, with the context
+// current on the device thread, before the window's context goes.
+void ReleaseWindowContexts(HWND window)
+{
+    if (!DeviceIs(kGfxRendererOpenGL))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.AcquireContextOwnership();
+    ReleaseWindowGLContext(window);
+    device.ReleaseContextOwnership();
+}
+
 int CurrentAntiAliasing()
 {
     const QualitySettings* quality = GetQualitySettings();
@@ -42,15 +56,13 @@ ScreenManagerWin::ScreenManagerWin() = default;
 
 ScreenManagerWin::~ScreenManagerWin()
 {
-    if (DeviceIs(kGfxRendererOpenGL))
-        ReleaseWindowGLContext(m_DisplayModes.GetWindow());
+    ReleaseWindowContexts(m_DisplayModes.GetWindow());
     m_DisplayModes.Release();
 }
 
 bool ScreenManagerWin::SetWindow(HWND window)
 {
-    if (DeviceIs(kGfxRendererOpenGL))
-        ReleaseWindowGLContext(m_DisplayModes.GetWindow());
+    ReleaseWindowContexts(m_DisplayModes.GetWindow());
     if (window)
         m_DisplayModes.AttachWindow(window);
     else

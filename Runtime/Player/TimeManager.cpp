@@ -406,6 +406,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFixedDeltaTime() : 0.02f;
     }
+    double GetFrameTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFrameClock().currentTime : 0.0;
+    }
     double GetFixedTime() override
     {
         TimeManager* time = GetTimeManagerPtr();
@@ -414,7 +419,7 @@ public:
     float GetInverseDeltaTime() override
     {
         TimeManager* time = GetTimeManagerPtr();
-        return time ? time->GetActiveClock().inverseDeltaTime : 0.0f;
+        return time ? time->GetActiveClock().inverseDeltaTime : 1.0f;
     }
 };
 TimeOwner s_TimeOwner;

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -317,6 +318,21 @@ int Material::GetActualRenderQueue() const
     const Shader* shader = GetShader();
     const ParsedShader* parsed = shader ? shader->GetParsedForm() : nullptr;
     return parsed ? parsed->GetRenderQueue() : int(ParsedShader::kDefaultRenderQueue);
+}
+
+bool Material::CheckPassRequiredOptions(int passIndex) const
+{
+    const Shader* shader = GetShader();
+    const ParsedShader* parsed = shader ? shader->GetParsedForm() : nullptr;
+    if (!parsed || parsed->GetSubShaderCount() == 0)
+        return true;
+    const SubShader& subShader = parsed->GetActiveSubShader();
+    if (passIndex < 0 || passIndex >= subShader.GetPassCount() || !subShader.GetPass(size_t(passIndex)))
+        return true;
+    const int required = subShader.GetPass(size_t(passIndex))->GetLightModeWord() & 0xFFFF;
+    const int offered =
+        GetQualitySettingsInterface().GetRenderValues().softVegetation ? int(kRequireOptionSoftVegetation) : 0;
+    return (required & ~offered) == 0;
 }
 
 int Material::GetPassCount() const

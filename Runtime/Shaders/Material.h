@@ -187,6 +187,11 @@ public:
     void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
     // The passes of the shader's active sub-shader.
     int GetPassCount() const;
+    // Whether the current quality level offers every option that pass of
+    // the active sub-shader requires ("RequireOptions"): the only one, soft
+    // vegetation, when the level has soft vegetation on. A pass that
+    // requires nothing, or one the shader lacks, is never refused.
+    bool CheckPassRequiredOptions(int passIndex) const;
     // The tag's value text in the shader (the fallbacks' sub-shaders
     // searched too when asked), else the default text; the default text
     // when m_Shader names no object.

@@ -6,7 +6,14 @@
 // keyword set in turn, so that the pass's set-up picks (and the device
 // creates) that variant; a pass without programs is applied once with the
 // keywords as they are.
+//
+// A list's sets are its distinct masks, each warmed once: a variant set may
+// hold several programs of one mask (the null device keeps every API's
+// sub-programs, where the others keep their own API's one), and the pass's
+// set-up picks the same variant for each of them. So every device counts
+// the combinations of the passes it keeps alike.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +46,19 @@ const ProgramVariantSet* KeywordList(const ShaderPass& pass, int stage)
     const ProgramVariantSet* program = pass.GetProgram(stage);
     return program && program->GetVariantCount() > 0 ? program : nullptr;
 }
+
+// The list's distinct keyword masks, in the order of their first variant.
+std::vector<ShaderKeywordSet> KeywordSets(const ProgramVariantSet& list)
+{
+    std::vector<ShaderKeywordSet> sets;
+    for (size_t i = 0; i < list.GetVariantCount(); ++i)
+    {
+        const ShaderKeywordSet mask = list.GetKeywordMask(i);
+        if (std::find(sets.begin(), sets.end(), mask) == sets.end())
+            sets.push_back(mask);
+    }
+    return sets;
+}
 } // namespace
 
 int WarmupPass(ShaderPass& pass, const PropertySheet* sheet, Shader& shader, DynamicVBO& vbo,
@@ -55,20 +75,21 @@ int WarmupPass(ShaderPass& pass, const PropertySheet* sheet, Shader& shader, Dyn
         ApplyAndDraw(pass, sheet, shader, vbo);
         return 1;
     }
-    const ProgramVariantSet* list = !vertex                                                  ? fragment
-                                    : !fragment                                              ? vertex
-                                    : fragment->GetVariantCount() >= vertex->GetVariantCount() ? fragment
-                                                                                             : vertex;
+    const std::vector<ShaderKeywordSet> vertexSets = vertex ? KeywordSets(*vertex) : std::vector<ShaderKeywordSet>();
+    const std::vector<ShaderKeywordSet> fragmentSets =
+        fragment ? KeywordSets(*fragment) : std::vector<ShaderKeywordSet>();
+    const bool useFragment = fragment && (!vertex || fragmentSets.size() >= vertexSets.size());
+    const ProgramVariantSet* list = useFragment ? fragment : vertex;
     if (!state.seenKeywordLists.insert(list).second)
         return 0;
     ShaderKeywordSet& keywords = GetGlobalShaderKeywordSet();
-    const int count = int(list->GetVariantCount());
-    for (int i = 0; i < count; ++i)
+    const std::vector<ShaderKeywordSet>& sets = useFragment ? fragmentSets : vertexSets;
+    for (const ShaderKeywordSet& set : sets)
     {
-        keywords = list->GetKeywordMask(size_t(i));
+        keywords = set;
         ApplyAndDraw(pass, sheet, shader, vbo);
     }
-    return count;
+    return int(sets.size());
 }
 
 int WarmupShader(ParsedShader& parsed, Shader& shader, DynamicVBO& vbo, ShaderWarmupState& state)

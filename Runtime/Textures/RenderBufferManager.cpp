@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
@@ -145,8 +146,10 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
             return nullptr;
         const int rectWidth = int(std::lround(camera.pixelRect.width));
         const int rectHeight = int(std::lround(camera.pixelRect.height));
-        width = width < 0 ? rectWidth / -width : rectWidth;
-        height = height < 0 ? rectHeight / -height : rectHeight;
+        // A divisor of -n, in 64 bits: the int range has no +n for its
+        // lowest value.
+        width = width < 0 ? int(int64_t(rectWidth) / -int64_t(width)) : rectWidth;
+        height = height < 0 ? int(int64_t(rectHeight) / -int64_t(height)) : rectHeight;
     }
     else if (cube && (!IsPowerOfTwo(width) || width != height))
         return nullptr;

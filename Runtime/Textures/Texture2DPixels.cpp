@@ -3,6 +3,7 @@
 // resizing and DXT compression. The device copy follows only on Apply.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -207,6 +208,11 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     ClipRectToTargetOrigin(x, y, width, height);
     width = std::min(width, GetDataWidth() - destX);
     height = std::min(height, GetDataHeight() - destY);
+    // What clipping leaves empty (a rectangle left of or below the target
+    // by more than its size) reads nothing, and so does one whose far edge
+    // lies past the largest coordinate: no target reaches that far.
+    if (width <= 0 || height <= 0 || int64_t(x) + width > INT32_MAX || int64_t(y) + height > INT32_MAX)
+        return;
     device.ReadbackImage(level, x, y, width, height, destX, destY);
     if (flipped)
     {

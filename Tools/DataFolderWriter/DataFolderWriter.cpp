@@ -45,6 +45,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -54,6 +55,9 @@
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -111,6 +115,11 @@ public:
     {
         if (!m_Standalone)
             return;
+        // Compiled clips bind their curves through the handlers the classes
+        // register at their set-up.
+        m_OwnsBindingRegistry = GetAnimationBindingRegistry() == nullptr;
+        if (m_OwnsBindingRegistry)
+            CreateAnimationBindingRegistry();
         // The input manager, the settings managers, the time manager, the
         // script classes, meshes, the shader objects, cameras and renderers
         // store their fields:
@@ -136,6 +145,8 @@ public:
                 RegisterUIModule();
                 RegisterPhysicsModule();
                 RegisterAudioClasses();
+                RegisterPhysics2DModule();
+                RegisterAnimationClipClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -143,6 +154,7 @@ public:
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
+                RegisterWindZoneClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -157,11 +169,14 @@ public:
         Object::ResetForTests();
         CallCleanupClassCallbacks();
         DestroyMessageHandler();
+        if (m_OwnsBindingRegistry)
+            DestroyAnimationBindingRegistry();
     }
     bool IsStandalone() const { return m_Standalone; }
 
 private:
     bool m_Standalone;
+    bool m_OwnsBindingRegistry = false;
 };
 
 // The objects made for one write, destroyed when the write ends (engine
@@ -695,6 +710,11 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
+        if (!FillWrittenAnimationClip(*asset, desc.animationClip, assets, problem))
+        {
+            ErrorString(Format("Data folder: animation clip '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
         file.Add(*asset);
         assets.push_back(asset);
         if (desc.preload)
@@ -1043,6 +1063,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenPhysics(*component, desc.physics);
             FillWrittenParticles(*component, desc.particles);
             FillWrittenAudio(*component, desc.audio, assets);
+            FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
@@ -1110,6 +1131,10 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
+    // Particle systems' meshes and sub-emitters: any asset or game object.
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+        if (!FillWrittenParticleReferences(*gameObjects[i], scene.gameObjects[i].particles, scene, assets, gameObjects))
+            return false;
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {

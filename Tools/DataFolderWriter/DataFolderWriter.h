@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenAnimation.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
@@ -34,6 +35,7 @@
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
 #include "Tools/DataFolderWriter/WrittenAudio.h"
+#include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -121,6 +123,8 @@ struct GameObjectDescription
     WrittenParticleSettings particles;
     // The settings of its audio source, filters and reverb zone (WrittenAudio.h).
     WrittenAudioSettings audio;
+    // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
+    WrittenPhysics2DSettings physics2d;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).
@@ -170,6 +174,7 @@ struct SharedAssetDescription
     // package is its text (184).
     ProceduralMaterialAssetDescription procedural;
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
+    AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

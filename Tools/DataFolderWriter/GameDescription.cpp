@@ -219,7 +219,10 @@ public:
             return ReadAudioStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                       m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
         else if (IsParticleStatement(keyword))
-            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                         m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
+        else if (IsPhysics2DStatement(keyword))
+            return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))
         {
             if (!m_InObject)
@@ -235,6 +238,8 @@ public:
                 return "'occlusion' belongs to a scene";
             return ReadOcclusionStatement(w, m_Out.scenes.back(), m_InObject, m_Folder, m_Line);
         }
+        else if (IsAnimationStatement(keyword))
+            return ReadAnimationStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass);
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);
@@ -423,6 +428,7 @@ private:
             return "'" + w[1] + "' is no asset class (a named object that is not abstract)";
         asset.name = w[2];
         bool textureColorGiven = false;
+        std::string problem;
         if (const auto earlier = m_AssetLines.find(asset.name); earlier != m_AssetLines.end())
             return Format("the scene already has an asset named '%s', on line %d", asset.name.c_str(),
                           earlier->second);
@@ -473,6 +479,11 @@ private:
             }
             else if (asset.classID == ClassID::ProceduralMaterial && w[i] == "readable")
                 asset.procedural.readable = true;
+            else if (asset.classID == ClassID::AnimationClip && ReadAnimationClipOption(w, i, asset.animationClip, problem))
+            {
+                if (!problem.empty())
+                    return problem;
+            }
             else if (w[i] == "text" && i + 1 < w.size())
                 asset.text = w[++i];
             else if (asset.classID == ClassID::Texture2D && w[i] == "file" && i + 1 < w.size())

@@ -73,7 +73,7 @@
 // X Y Z] ..." in an object (WrittenPhysics.h).
 // Audio sources, the listener, filters and reverb zones: the statements of
 // WrittenAudio.h.
-// Particle systems: the statement of WrittenParticles.h. Sprites, lines
+// Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines
 // and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]

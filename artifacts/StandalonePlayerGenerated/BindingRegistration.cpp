@@ -72,15 +72,20 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineTextAsset,
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
+    RegisterBindingUnit_KavioEngineWindZone,
 };
 
-const struct
+// The built-in modules' units, each registered by its module.
+struct ModuleUnit
 {
     BuiltinModule module;
     ModuleRegisterBindingsFunction unit;
-} kModuleUnits[] = {
+};
+const ModuleUnit kModuleUnits[] = {
     {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
     {kModuleAudio, RegisterBindingUnit_KavioEngineAudio},
+    {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
+    {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
 };
 } // namespace
 

@@ -58,17 +58,22 @@ void RegisterBindingUnit_KavioEngineNetwork();
 void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
+void RegisterBindingUnit_KavioEngineWindZone();
 
-enum { kScriptingBindingUnitCount = 42 };
+enum { kScriptingBindingUnitCount = 43 };
 
 // The units of the built-in modules: each is its module's binding function
-// (SetBuiltinModuleBindings), run when the modules' bindings are registered.
+// (SetBuiltinModuleBindings), run when the modules' bindings are registered,
+// after the core units, rather than as core groups.
 void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEngineAudio();
+void RegisterBindingUnit_KavioEnginePhysics2D();
+void RegisterBindingUnit_KavioEngineAnimation();
 
-// Installs the units as the core binding groups, so that the scripting host's
-// start-up registers them (RegisterAllScriptingBindings). Idempotent; call it
-// before the scripting runtime starts.
+// Installs the units as the core binding groups and the module units as
+// their modules' bindings, so that the scripting host's start-up registers
+// them (RegisterAllScriptingBindings). Idempotent; call it before the
+// scripting runtime starts.
 void InstallScriptingBindings();
 
 // Runs every unit in order (the modules' last) into `sink` instead of the

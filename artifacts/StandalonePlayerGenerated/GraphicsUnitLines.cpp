@@ -66,8 +66,9 @@ void LineRenderer_INTERNAL_CALL_SetColors(MonoObject* self, const ColorRGBA* sta
 
 void LineRenderer_INTERNAL_CALL_SetVertexCount(MonoObject* self, int count)
 {
-    if (LineRenderer* line = GetReceiver<LineRenderer>(self))
-        line->SetVertexCount(count);
+    LineRenderer* line = GetReceiver<LineRenderer>(self);
+    if (line && !line->SetVertexCount(count))
+        Scripting::RaiseArgumentException("LineRenderer.SetVertexCount: not enough memory for %d positions", count);
 }
 
 void LineRenderer_INTERNAL_CALL_SetPosition(MonoObject* self, int index, const Vector3f* position)

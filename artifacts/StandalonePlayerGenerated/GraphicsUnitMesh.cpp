@@ -161,8 +161,9 @@ void Mesh_set_subMeshCount(MonoObject* self, int count)
         ErrorString("subMeshCount can't be set to negative value");
         return;
     }
-    if (Mesh* mesh = GetReceiver<Mesh>(self))
-        mesh->SetSubMeshCount(unsigned(count));
+    Mesh* mesh = GetReceiver<Mesh>(self);
+    if (mesh && !mesh->SetSubMeshCount(unsigned(count)))
+        Scripting::RaiseArgumentException("subMeshCount: not enough memory for %d submeshes", count);
 }
 
 void Mesh_INTERNAL_get_bounds(MonoObject* self, AABB* value)

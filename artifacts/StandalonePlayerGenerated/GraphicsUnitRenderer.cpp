@@ -8,6 +8,7 @@
 // block raises NullReferenceException "GetRef". Main thread.
 
 #include <algorithm>
+#include <limits>
 
 #include "Runtime/Camera/Intersection.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -149,7 +150,14 @@ void Renderer_SetSubsetIndex(MonoObject* self, int materialIndex, int subsetInde
     Renderer* renderer = GetReceiver<Renderer>(self);
     if (!renderer || materialIndex < 0)
         return;
-    renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), materialIndex + 1));
+    // The index is the script's: int.MaxValue has no index after it, and a
+    // list that long may not be had.
+    if (materialIndex == std::numeric_limits<int>::max() ||
+        !renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), materialIndex + 1)))
+    {
+        Scripting::RaiseArgumentException("SetSubsetIndex: not enough memory for %u materials", unsigned(materialIndex) + 1u);
+        return;
+    }
     renderer->SetSubsetIndex(materialIndex, subsetIndex);
 }
 

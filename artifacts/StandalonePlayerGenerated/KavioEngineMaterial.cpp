@@ -338,6 +338,10 @@ bool Material_SetPass(MonoObject* self, int pass)
                            material->GetName(), passCount));
         return false;
     }
+    // A pass whose required options the quality level does not offer is
+    // neither applied nor remembered for immediate drawing.
+    if (!material->CheckPassRequiredOptions(pass))
+        return false;
     RenderBindings::ImmediatePass& immediate = RenderBindings::GetImmediatePass();
     immediate.shaderInstanceID = material->GetShaderPPtr().GetInstanceID();
     const VertexChannelBindings* channels = material->SetPass(pass, 0, true);

@@ -66,7 +66,12 @@ MonoString* LayerMask_LayerToName(int layer)
 
 int LayerMask_NameToLayer(MonoString* name)
 {
-    return LayerNameToNumber(Scripting::ToStdString(name));
+    // The layers without a name are all registered under "": no layer is
+    // called that, and an empty or null name names none of them.
+    const std::string text = Scripting::ToStdString(name);
+    if (text.empty())
+        return -1;
+    return LayerNameToNumber(text);
 }
 
 // ---- Resources ----------------------------------------------------------------

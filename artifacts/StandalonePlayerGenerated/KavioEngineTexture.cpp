@@ -71,6 +71,20 @@ const T* Elements(MonoArray* array)
                : nullptr;
 }
 
+// A script's float coordinate as an int, truncated toward zero as the
+// cast would, but defined for every float: NaN reads as 0, and values past
+// the int range as its ends.
+int TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return int(value);
+}
+
 int Length(MonoArray* array)
 {
     return Scripting::GetArrayLengthOrZero(array);
@@ -427,8 +441,9 @@ void Texture2D_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* source, i
                                           "texture without proper crossdomain.xml authorization");
         return;
     }
-    texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
-                        GetGfxDevice().IsProjectionFlipped(), recalculateMipMaps);
+    texture->ReadPixels(0, TruncateToInt(source->x), TruncateToInt(source->y), TruncateToInt(source->width),
+                        TruncateToInt(source->height), destX, destY, GetGfxDevice().IsProjectionFlipped(),
+                        recalculateMipMaps);
 }
 
 MonoArray* EncodedBytes(bool encoded, const dynamic_array<uint8_t>& buffer)

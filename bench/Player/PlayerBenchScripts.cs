@@ -58,3 +58,12 @@ public class BenchMover : MonoBehaviour
         transform.position = transform.position + new Vector3(0.01f, 0.0f, 0.0f);
     }
 }
+
+// One turned object: a degree about its own y axis every frame.
+public class BenchTurner : MonoBehaviour
+{
+    void Update()
+    {
+        transform.Rotate(0.0f, 1.0f, 0.0f);
+    }
+}

@@ -26,6 +26,25 @@ def png(width, height, bit_depth, color_type, rows, interlace=0, extra=b""):
             chunk(b"IEND", b""))
 
 
+# Adam7: each pass's first column and row, and its steps.
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def interlaced_png(width, height, bit_depth, color_type, rows, pixel_bytes):
+    # The seven passes' sub-images one after another, each row with its
+    # filter type (0); a pass without pixels has no rows at all.
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, color_type, 0, 0, 1)
+    raw = b""
+    for x0, y0, dx, dy in ADAM7:
+        columns = list(range(x0, width, dx))
+        if not columns:
+            continue
+        for y in range(y0, height, dy):
+            raw += b"\0" + b"".join(rows[y][x * pixel_bytes:(x + 1) * pixel_bytes] for x in columns)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) +
+            chunk(b"IEND", b""))
+
+
 def segment(marker, data):
     return bytes([0xFF, marker]) + struct.pack(">H", len(data) + 2) + data
 
@@ -59,8 +78,8 @@ write("png_palette_trns", 0x85, png(3, 2, 2, 3, [b"\x1b", b"\xe4"],
                                     extra=chunk(b"PLTE", bytes([255, 0, 0, 0, 200, 10, 20, 30, 250, 9, 9, 9])) +
                                     chunk(b"tRNS", bytes([255, 0, 100]))))
 write("png_rgb16_2x2", 0x20, png(2, 2, 16, 2, [bytes(range(12)), bytes(range(12, 24))]))
-write("png_rgba_interlaced_3x3", 0xA6, png(3, 3, 8, 6, [bytes(range(i * 12, i * 12 + 12)) for i in range(3)],
-                                           interlace=1))
+write("png_rgba_interlaced_3x3", 0xA6,
+      interlaced_png(3, 3, 8, 6, [bytes(range(i * 12, i * 12 + 12)) for i in range(3)], 4))
 write("png_gamma_rgb_2x1", 0x48, png(2, 1, 8, 2, [bytes([10, 100, 200, 30, 60, 90])],
                                      extra=chunk(b"gAMA", struct.pack(">I", 45455))))
 write("jpeg_grey_8x8", 0x00, jpeg(1))

@@ -37,10 +37,13 @@ void CullAndRender(Camera& camera)
     CullingOutput output;
     if (!camera.GetEnabled())
         return;
+    const int id = camera.GetInstanceID();
     camera.CullForFrame(output);
-    // A pre-cull script may have disabled the camera.
-    if (camera.GetEnabled())
-        camera.Render(output, kRenderFlagSetRenderTarget);
+    // A pre-cull or will-render script may have disabled the camera, or
+    // destroyed it.
+    Camera* culled = ResolveCamera(id);
+    if (culled && culled->GetEnabled())
+        culled->Render(output, kRenderFlagSetRenderTarget);
 }
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
 #include "Runtime/Camera/RenderLoops/ShadowMaps.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/LightsInterface.h"
@@ -248,6 +249,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     lightData.reserve(entries.size() * 140);
     records.reserve(entries.size());
 
+    Ticks traceStart = FrameTraceStart();
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const RenderQueueEntry& entry = entries[i];
@@ -331,10 +333,13 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
         AppendPassRecords(records, int(i), accepted, acceptedCount, kForwardPassFirstPass, kForwardPassMultiPass);
     }
 
+    FrameTraceEnd(kFrameTraceQueueBuilding, traceStart);
+    traceStart = FrameTraceStart();
     if (opaque)
         std::sort(records.begin(), records.end(), ForwardOpaqueOrder {entries.data()});
     else
         std::sort(records.begin(), records.end(), ForwardTransparentOrder {entries.data()});
+    FrameTraceEnd(kFrameTraceSorting, traceStart);
 
     // --- Shadow maps, before anything is drawn --------------------------------------------------
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -400,6 +405,7 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     const bool anyShadows = mainShadowLight || !shadowedLights.empty();
 
     // --- Drawing --------------------------------------------------------------------------------
+    traceStart = FrameTraceStart();
     const bool srgb = linear;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     device.SetSRGBWrite(srgb);
@@ -556,4 +562,5 @@ void DoForwardRenderLoop(CameraRenderLoop& loop, RenderQueueList& entries, bool 
     queueCallbacks.Finish();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    FrameTraceEnd(kFrameTraceIssuing, traceStart);
 }

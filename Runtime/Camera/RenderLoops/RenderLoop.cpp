@@ -25,6 +25,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/RenderLoopInterface.h"
@@ -115,6 +116,7 @@ int ShaderRenderQueue(const Shader* shader, int subShader)
 
 void BuildRenderQueueLists(CameraRenderLoop& loop, const CullingOutput& output)
 {
+    FrameTraceSpan trace(kFrameTraceQueueBuilding);
     Shader* replacement = output.replacementShader;
     const ParsedShader* replacementParsed = replacement ? replacement->GetParsedForm() : nullptr;
     for (const VisibleRendererNode& node : output.nodes)

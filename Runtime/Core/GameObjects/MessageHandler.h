@@ -65,9 +65,10 @@ public:
         const unsigned bit = unsigned(messageID) * unsigned(m_ClassCount) + unsigned(classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u;
     }
-    // Sets or clears the bit of (message, class) once the table is built: the
-    // physics step switches a few classes' transform messages off for the
-    // span of its write-back. Nothing for ids outside the table.
+    // Sets or clears the bit of (message, class) once the table is built, so
+    // that the message stops (or starts again) reaching that class: the 3D
+    // and 2D physics switch their classes' transform messages off while they
+    // write Transforms themselves. Nothing for ids outside the table.
     void SetMessageCallback(int classID, int messageID, bool supported)
     {
         if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))

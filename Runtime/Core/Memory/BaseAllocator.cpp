@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "PlatformLayers/Linux/SystemInfo.h"
+
 namespace
 {
 // Allocator identifiers start at 16 and grow by one per constructed allocator.
@@ -28,6 +30,16 @@ void* SystemAllocate(size_t size)
 {
     if (size > kMaximumAllocationSize)
         return nullptr;
+    // A block larger than the machine's memory and swap together can never
+    // be backed: refused before the system is asked (with overcommitted
+    // memory the request would succeed and the process be killed when the
+    // block is filled).
+    if (size > (size_t(1) << 30))
+    {
+        static const unsigned long long s_Committable = GetPhysicalMemoryAndSwapBytes();
+        if (s_Committable != 0 && size > s_Committable)
+            return nullptr;
+    }
     char* raw = static_cast<char*>(std::malloc(size + kSystemHeader));
     if (!raw)
         return nullptr;

@@ -18,6 +18,12 @@ void* AllocateWithLabel(size_t size, int alignment, int label, int options, cons
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, int label, int options, const char* file, int line);
 void FreeWithLabel(void* ptr, int label);
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line);
+// The out-of-memory report of a failed request, for a caller that refuses a
+// request no allocator could serve without making it.
+void ReportOutOfMemoryWithLabel(size_t size, int alignment, int label, const char* file, int line);
+// Ends the process after the report, for a caller that cannot go on without
+// the memory (an abort: the crash handler writes its report).
+[[noreturn]] void AbortAfterOutOfMemory();
 
 // Overloads chosen for a label named by its enumerator (every macro below and
 // most calls): when it is TempAlloc they serve the calling thread's temporary

@@ -567,6 +567,16 @@ void FreeWithLabel(void* ptr, int label)
     MemoryManagerEntryPoints::Free(ptr, label);
 }
 
+void ReportOutOfMemoryWithLabel(size_t size, int alignment, int label, const char* file, int line)
+{
+    GetMemoryManager().ReportOutOfMemory(size, alignment, label, line, file);
+}
+
+void AbortAfterOutOfMemory()
+{
+    std::abort();
+}
+
 void* NewWithLabel(size_t size, int label, bool root, int alignment, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);

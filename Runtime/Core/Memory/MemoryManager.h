@@ -79,6 +79,7 @@ private:
     friend void* AllocateWithLabel(size_t, int, int, int, const char*, int);
     friend void FreeWithLabel(void*, int);
     friend struct MemoryManagerEntryPoints;
+    friend void ReportOutOfMemoryWithLabel(size_t, int, int, const char*, int);
     void* AllocateInline(size_t size, int alignment, int label, int options, const char* file, int line);
     void DeallocateInline(void* p, int label);
     // What follows the small-block fast half (TryAllocateSmall, TryFreeSmall)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -22,8 +23,14 @@
 //   new owned block and leaves the foreign memory untouched.
 // - push_back/emplace_back double the capacity; reserve, resize and insert
 //   grow to exactly what is needed.
-// - Allocation failure is handled by the memory manager (out-of-memory report);
-//   the array does not test for null.
+// - A growth that cannot be had (the allocation failed after the memory
+//   manager's out-of-memory report, or more elements than the capacity field
+//   or the address space can count, refused before allocating): the try_
+//   forms leave the array as it was and answer false, for callers that take
+//   their counts from scripts or data. The plain forms never hand a failure
+//   to their caller (callers write the new elements at once): the process
+//   ends after the memory manager's report instead of writing through a null
+//   or too small block.
 // - Not thread-safe; one owner at a time.
 template <typename T>
 class dynamic_array
@@ -101,22 +108,39 @@ public:
     // of exactly n elements; an owned block is reallocated to n elements.
     void reserve(size_t n)
     {
+        if (!try_reserve(n))
+            GrowthFailed();
+    }
+
+    // The same; false when that cannot be had: the array is left as it was.
+    bool try_reserve(size_t n)
+    {
         if (capacity() >= n)
-            return;
-        if (n > kCapacityMask)
-            n = CapacityOverflow();
+            return true;
+        if (n > kCapacityMask || n > ~size_t(0) / sizeof(T))
+        {
+            ReportUncountableElements(n);
+            return false;
+        }
         if (!owns_data())
         {
             T* fresh = static_cast<T*>(AllocateWithLabel(n * sizeof(T), kAlignment, m_label, kAllocateOptionNone, "", __LINE__));
+            if (!fresh)
+                return false;
             if (m_size)
                 std::memcpy(static_cast<void*>(fresh), m_data, m_size * sizeof(T));
             m_data = fresh;
         }
         else
         {
-            m_data = static_cast<T*>(ReallocateWithLabel(m_data, n * sizeof(T), kAlignment, m_label, kAllocateOptionNone, "", __LINE__));
+            // A failed reallocation keeps the old block.
+            T* grown = static_cast<T*>(ReallocateWithLabel(m_data, n * sizeof(T), kAlignment, m_label, kAllocateOptionNone, "", __LINE__));
+            if (!grown)
+                return false;
+            m_data = grown;
         }
         m_capacity = uint32_t(n);
+        return true;
     }
 
     // Shrinks an owned block to the element count (a foreign view stays as is).
@@ -200,14 +224,32 @@ public:
         m_size = uint32_t(n);
     }
 
+    // The same; false (nothing changed) when the growth cannot be had.
+    bool try_resize_uninitialized(size_t n)
+    {
+        if (n > capacity() && !try_reserve(n))
+            return false;
+        m_size = uint32_t(n);
+        return true;
+    }
+
     // Grows or shrinks the element count; new elements are copies of value.
     void resize_initialized(size_t n, const T& value = T())
     {
+        if (!try_resize_initialized(n, value))
+            GrowthFailed();
+    }
+
+    // The same; false (nothing changed) when the growth cannot be had.
+    bool try_resize_initialized(size_t n, const T& value = T())
+    {
         T copy = value;
         size_t old = m_size;
-        resize_uninitialized(n);
+        if (!try_resize_uninitialized(n))
+            return false;
         for (size_t i = old; i < n; ++i)
             new (static_cast<void*>(m_data + i)) T(copy);
+        return true;
     }
 
     // Like resize_initialized, the std::vector spelling.
@@ -331,8 +373,13 @@ public:
     void AssignExternal(T* pointer, size_t count)
     {
         deallocate();
+        // A view longer than the capacity field counts is cut to what it
+        // counts (the serialization readers check lengths against the data).
         if (count > kCapacityMask)
-            count = CapacityOverflow();
+        {
+            ReportUncountableElements(count);
+            count = kCapacityMask;
+        }
         m_data = pointer;
         m_size = uint32_t(count);
         m_capacity = uint32_t(count) | kNotOwnedBit;
@@ -357,8 +404,13 @@ private:
     {
         if (m_size + 1u > capacity())
         {
-            uint32_t cap = uint32_t(capacity());
-            reserve(cap == 0 ? 1 : size_t(cap) * 2);
+            size_t cap = capacity();
+            // Doubling past what the capacity field counts takes what is left.
+            size_t wanted = cap == 0 ? 1 : std::min<size_t>(cap * 2, kCapacityMask);
+            if (wanted <= cap)
+                ReportUncountableElements(cap + 1);
+            if (wanted <= cap || !try_reserve(wanted))
+                GrowthFailed();
         }
         ++m_size;
     }
@@ -371,6 +423,8 @@ private:
         {
             size_t n = m_size;
             T* fresh = n ? static_cast<T*>(AllocateWithLabel(n * sizeof(T), kAlignment, m_label, kAllocateOptionNone, "", __LINE__)) : nullptr;
+            if (n && !fresh)
+                GrowthFailed();
             if (n)
                 std::memcpy(static_cast<void*>(fresh), m_data, n * sizeof(T));
             m_data = fresh;
@@ -393,13 +447,18 @@ private:
         m_capacity = 0;
     }
 
-    // More than 2^31 - 1 elements cannot be recorded: that is an allocation
-    // the process cannot serve.
-    static size_t CapacityOverflow()
+    // More than 2^31 - 1 elements cannot be recorded, and a byte count past
+    // the address space cannot be asked for: the memory manager's report of
+    // the request, without the request.
+    void ReportUncountableElements(size_t n) const
     {
-        AllocateWithLabel(~size_t(0) / 2, 16, kMemDynamicArray, kAllocateOptionNone, "", __LINE__);
-        return kCapacityMask;
+        const size_t bytes = n > ~size_t(0) / sizeof(T) ? ~size_t(0) : n * sizeof(T);
+        ReportOutOfMemoryWithLabel(bytes, kAlignment, m_label, "", __LINE__);
     }
+
+    // A plain form's growth failed: its caller would write the elements it
+    // asked for.
+    [[noreturn]] static void GrowthFailed() { AbortAfterOutOfMemory(); }
 
     T* m_data;
     MemoryLabel m_label;

@@ -28,15 +28,35 @@
 
 #include "PlatformLayers/Linux/PlatformThreads.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 namespace
 {
-// A side that finds the ring full or empty keeps looking this many times
-// before it sleeps: the other side is usually only a moment away.
-const int kSpinsBeforeWaiting = 256;
+// A side that finds the ring full or empty looks again for this long before
+// it sleeps on its semaphore: the other side is often in the middle of its
+// next command. The bound is time, not a count of pause instructions, whose
+// cost differs many times over between processors; a longer wait gives the
+// core away (to the rasteriser's threads, say) at once.
+const uint64_t kSpinNanoseconds = 2000;
+
+// Looks again (refresh answers whether the request fits now) until the spin
+// time has passed.
+template <class Refresh>
+bool SpinBeforeWaiting(Refresh refresh)
+{
+    const Ticks start = GetTicks();
+    do
+    {
+        for (int i = 0; i < 8; ++i)
+            PlatformCpuRelax();
+        if (refresh())
+            return true;
+    } while (TicksToNanoseconds(GetTicksSince(start)) < kSpinNanoseconds);
+    return false;
+}
 
 bool TakeFlag(std::atomic<int>& flag)
 {
@@ -286,15 +306,19 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
 
     StateBlock& w = *m_Writer;
     StateBlock& r = *m_Reader;
+    // The time this side waits, for a frame trace.
+    Ticks traceStart = 0;
     if (end <= m_Size)
     {
         // No lap change: refresh the limit without the lock (notes above),
         // for a short while before going to sleep.
-        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
+        if (RefreshWriteLimit(end))
+            return true;
+        traceStart = FrameTraceStart();
+        if (SpinBeforeWaiting([&] { return RefreshWriteLimit(end); }))
         {
-            if (RefreshWriteLimit(end))
-                return true;
-            PlatformCpuRelax();
+            FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
+            return true;
         }
     }
     LockForStateChange();
@@ -314,6 +338,8 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(w.end)) >= end)
             break;
 
+        if (traceStart == 0)
+            traceStart = FrameTraceStart();
         m_WriterWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((r.committedPosition.load() != readerPosition || r.committedLap.load() != readerLap) &&
@@ -327,6 +353,7 @@ bool CommandRingBuffer::HandleWriteOverflow(uint64_t& position, uint64_t& end)
         LockForStateChange();
     }
     m_Lock.Unlock();
+    FrameTraceEnd(kFrameTraceWaitRingFull, traceStart);
     return true;
 }
 
@@ -355,13 +382,17 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
 
     StateBlock& r = *m_Reader;
     StateBlock& w = *m_Writer;
+    // The time this side waits, for a frame trace.
+    Ticks traceStart = 0;
     if (end <= m_Size)
     {
-        for (int spin = 0; spin < kSpinsBeforeWaiting; ++spin)
+        if (RefreshReadLimit(end))
+            return true;
+        traceStart = FrameTraceStart();
+        if (SpinBeforeWaiting([&] { return RefreshReadLimit(end); }))
         {
-            if (RefreshReadLimit(end))
-                return true;
-            PlatformCpuRelax();
+            FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
+            return true;
         }
     }
     LockForStateChange();
@@ -381,6 +412,8 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         if (uint64_t(unsigned(r.end)) >= end)
             break;
 
+        if (traceStart == 0)
+            traceStart = FrameTraceStart();
         m_ReaderWaiting.fetch_add(1); // a locked operation: also the full barrier
         m_Lock.Unlock();
         if ((w.committedPosition.load() != writerPosition || w.committedLap.load() != writerLap) &&
@@ -394,6 +427,7 @@ bool CommandRingBuffer::HandleReadOverflow(uint64_t& position, uint64_t& end)
         LockForStateChange();
     }
     m_Lock.Unlock();
+    FrameTraceEnd(kFrameTraceWaitRingEmpty, traceStart);
     return true;
 }
 

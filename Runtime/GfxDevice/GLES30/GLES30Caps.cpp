@@ -68,7 +68,7 @@ void ApplyGLES30Caps(GraphicsCaps& caps)
     caps.hasBlendSub = caps.hasBlendMinMax = true;
     caps.hasS3TCCompression = false;
     caps.hasAutoMipMapGeneration = false;
-    caps.hasFixedFunction = false;
+    caps.hasFixedFunction = true; // the generated fixed-function programs draw such passes
     caps.has3DTextures = true;
     caps.npot = caps.npotRT = 2;
     caps.hasRenderToTexture = caps.hasRenderToCubemap = true;

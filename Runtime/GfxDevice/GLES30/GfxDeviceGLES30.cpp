@@ -640,6 +640,9 @@ TextureCombinersHandle GfxDeviceGLES30::CreateTextureCombiners(int count, const 
 
 void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
+    const TextureCombinersGLES30* object = static_cast<const TextureCombinersGLES30*>(combiners.object);
+    if (object && object->stages == m_FF.stageDescriptions)
+        m_FF.stageDescriptions = nullptr;
     KAVIO_DELETE(static_cast<TextureCombinersGLES30*>(combiners.object), kMemGfxDevice);
     combiners = TextureCombinersHandle();
 }
@@ -672,6 +675,7 @@ void GfxDeviceGLES30::SetTextureCombinersOnRenderThread(void* apiCombiner, const
         s.alphaCombiner = combiners->stages[stage].alphaCombiner;
     }
     m_FF.activeStageCount = count;
+    m_FF.stageDescriptions = combiners ? combiners->stages : nullptr;
     m_FF.UpdateStageMasks();
     m_UserProgram = nullptr;
     m_UserParams = nullptr;
@@ -992,17 +996,26 @@ void GfxDeviceGLES30::PrepareForDraw(bool immediateMode)
             const GpuProgramParameters::ConstantBuffer& cb = m_UserParams->GetConstantBuffers()[size_t(i)];
             m_UniformBuffers.Find(cb.m_Name, i, cb.m_Size);
         }
-        m_UserProgram->ApplyForDraw(*m_UserParams, m_UserBuffer.data(), m_FogParams);
+        m_UserProgram->ApplyForDraw(*m_UserParams, m_UserBuffer.data(), m_FogParams, &m_UniformBuffers);
         params = m_UserParams;
     }
     else
     {
         values.SetVectorParam(kShaderVecFFColor, Vector4f(m_FFColor[0], m_FFColor[1], m_FFColor[2], m_FFColor[3]));
-        for (int stage = 0; stage < 8; ++stage)
+        // The renderer's property block overrides the stages' textures and
+        // colours for this draw.
+        float colors[8][4];
+        const int active = std::clamp(m_FF.activeStageCount, 0, 8);
+        for (int stage = 0; stage < active; ++stage)
+            std::memcpy(colors[stage], m_FF.stages[stage].color, sizeof(colors[stage]));
+        ApplyPropertyBlockToStagesGLES(m_FF, m_PendingPropertyEntries, m_PendingPropertyValues, colors,
+                                       [this](int unit, TextureID texture, int dimension) {
+                                           SetTexture(kShaderFragment, unit, unit, texture, dimension, INFINITY);
+                                       });
+        for (int stage = 0; stage < active; ++stage)
         {
-            const float* c = m_FF.stages[stage].color;
-            if (stage < m_FF.activeStageCount)
-                values.SetVectorParam(kShaderVecFFTextureEnvColor0 + stage, Vector4f(c[0], c[1], c[2], c[3]));
+            const float* c = colors[stage];
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + stage, Vector4f(c[0], c[1], c[2], c[3]));
         }
         const FixedFunctionStateGLES key = BuildFixedFunctionKeyGLES(m_FF, std::max(fogMode, 0));
         if (FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES(key))

@@ -976,6 +976,8 @@ RenderSurfaceHandle GfxDeviceGLES30::GetBoundDepthSurface() const
 
 bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    if (width < 0 || height < 0 || (!rgba32 && width * height > 0))
+        return false;
     gGLES.PixelStorei(GL_PACK_ALIGNMENT, 1);
     if (m_BoundFramebuffer)
     {
@@ -1054,7 +1056,7 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
 {
     RenderSurfaceGLES30* color = static_cast<RenderSurfaceGLES30*>(colorHandle.object);
     RenderSurfaceGLES30* depth = static_cast<RenderSurfaceGLES30*>(depthHandle.object);
-    if (!color)
+    if (!color || width <= 0 || height <= 0)
         return;
     if (color->samples > 1 || (depth && depth->samples > 1))
     {

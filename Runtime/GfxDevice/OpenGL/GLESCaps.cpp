@@ -177,7 +177,9 @@ void InitGLES20Caps(GraphicsCaps& caps)
     caps.hasS3TCCompression = false;
     caps.has3DTextures = false;
     caps.hasAutoMipMapGeneration = true;
-    caps.hasFixedFunction = false;
+    // Passes without programs draw through the generated fixed-function
+    // programs (GLESFixedFunction), so the record keeps its default.
+    caps.hasFixedFunction = true;
     caps.npot = caps.npotRT = CapsHas("GL_OES_texture_npot") || CapsHas("GL_ARB_texture_non_power_of_two") ? 2 : 1;
     caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
 

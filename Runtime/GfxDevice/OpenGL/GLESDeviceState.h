@@ -11,6 +11,8 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 
+struct ShaderLabTexEnv;
+
 enum { kGLESMaxTextureStages = 16, kGLESMaxLights = 4, kGLESLightTypeSlots = 8 };
 
 // Light types of the key: 0 spot, 1 directional, 2 point.
@@ -51,6 +53,10 @@ struct FixedFunctionRecordGLES
     int topology = 0;               // the draw's topology (5 points)
     int alphaFunction = 0xFF;       // the pass's alpha compare function
     float alphaReference = -1.0f;
+    // The bound combiner's stage descriptions (the pass's), whose texture and
+    // colour property names a renderer's property block may override; null
+    // when no combiner is bound.
+    const ShaderLabTexEnv* stageDescriptions = nullptr;
 
     // The per-stage flags of a generation mode.
     void SetStageTexGen(int stage, int texGen);

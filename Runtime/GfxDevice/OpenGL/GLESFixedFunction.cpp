@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 
 // --- the device records -------------------------------------------------------
 
@@ -72,6 +73,45 @@ void FixedFunctionRecordGLES::Reset()
     hasVertexColor = true;
     alphaFunction = 0xFF;
     alphaReference = -1.0f;
+    stageDescriptions = nullptr;
+}
+
+void ApplyPropertyBlockToStagesGLES(const FixedFunctionRecordGLES& ff,
+                                    const dynamic_array<MaterialPropertyEntry>& entries,
+                                    const dynamic_array<Vector4f>& values, float (*colors)[4],
+                                    const std::function<void(int unit, TextureID texture, int dimension)>& bindTexture)
+{
+    if (!ff.stageDescriptions)
+        return;
+    const int active = std::clamp(ff.activeStageCount, 0, int(kGLESMaxTextureStages));
+    for (const MaterialPropertyEntry& entry : entries)
+    {
+        if (entry.kind == 4 || size_t(entry.offset) >= values.size())
+            continue;
+        const Vector4f& value = values[size_t(entry.offset)];
+        for (int unit = 0; unit < active; ++unit)
+        {
+            const ShaderLabTexEnv& stage = ff.stageDescriptions[unit];
+            if (entry.texDim != 0)
+            {
+                if (stage.textureName == entry.nameID)
+                {
+                    TextureID texture;
+                    std::memcpy(&texture.m_ID, &value.x, sizeof(texture.m_ID));
+                    bindTexture(unit, texture, entry.texDim);
+                }
+                continue;
+            }
+            // A value's components beyond its count are zero.
+            const GfxColorParam& constant = stage.constantColor;
+            if (constant.name == entry.nameID)
+                std::memcpy(colors[unit], &value.x, sizeof(colors[unit]));
+            else if (constant.name == -1 && entry.components == 1)
+                for (int c = 0; c < 4; ++c)
+                    if (constant.channels[c].name == entry.nameID)
+                        colors[unit][c] = value.x;
+        }
+    }
 }
 
 // --- the key --------------------------------------------------------------------
@@ -320,6 +360,11 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     for (int i = 0; i < key.stageCount; ++i)
         if (key.texGen[i] == 4)
             needsEye = true;
+    // Fog goes by the eye-space depth, as the desktop pipeline's does: the
+    // clip-space z lies about 2 x near x far / (far - near) short of it,
+    // which moved a linearly fogged object by near x 2 of the fog's range.
+    if (key.fogMode > 0)
+        needsEye = true;
     const std::string D = (key.flags & kFFFlagColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
     const std::string A = (key.flags & kFFFlagColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
     const std::string E = (key.flags & kFFFlagColorMaterialEmission) ? "vertexColor" : "_glesFrontMaterial.emission";
@@ -502,15 +547,15 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     switch (key.fogMode)
     {
     case 1:
-        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); "
+        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * abs(eyePosition.z) + _glesFogParams.w, 0.0, 1.0)); "
              "_glesFogVar.a = 1.0;\n";
         break;
     case 2:
-        t += "    float _patchFog = _glesFogParams.y * gl_Position.z;\n";
+        t += "    float _patchFog = _glesFogParams.y * abs(eyePosition.z);\n";
         t += fogVar;
         break;
     case 3:
-        t += "    float _patchFog = _glesFogParams.x * gl_Position.z;\n";
+        t += "    float _patchFog = _glesFogParams.x * abs(eyePosition.z);\n";
         t += "    _patchFog = _patchFog * _patchFog;\n";
         t += fogVar;
         break;

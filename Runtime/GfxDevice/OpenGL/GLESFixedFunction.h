@@ -20,8 +20,12 @@
 // The context's thread; the caches take no lock.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Runtime/Core/Memory/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/OpenGL/GLESDeviceState.h"
@@ -130,3 +134,14 @@ void ClearFixedFunctionCachesGLES();
 int GetFixedFunctionCacheGenerationGLES();
 // Sizes of the three caches (programs, vertex shaders, fragment shaders).
 void GetFixedFunctionCacheSizesGLES(int& programs, int& vertexShaders, int& fragmentShaders);
+
+// A renderer's property block over the bound combiner's stages, before a
+// fixed-function draw (as the desktop device's combiner takes it): a texture
+// property a stage reads replaces that stage's texture for the draw,
+// through `bindTexture`; a colour property a stage's constant colour names
+// replaces that colour in `colors` (the active stages' constant colours as
+// the draw sends them). Nothing without a bound combiner.
+void ApplyPropertyBlockToStagesGLES(const FixedFunctionRecordGLES& ff,
+                                    const dynamic_array<MaterialPropertyEntry>& entries,
+                                    const dynamic_array<Vector4f>& values, float (*colors)[4],
+                                    const std::function<void(int unit, TextureID texture, int dimension)>& bindTexture);

@@ -506,15 +506,66 @@ void SetUniformMatrixGLES(GLint location, int rows, const float matrix[16])
 }
 
 const uint8_t* UploadParamsGLES(UniformValueCacheGLES& cache, const GpuProgramParameters& params,
-                                const uint8_t* buffer)
+                                const uint8_t* buffer, UniformBufferSetGLES* blocks)
 {
+    // A uniform block's member is no uniform of its own (its index is its
+    // byte offset in the block): its value goes into the block's contents,
+    // laid out as std140 has it, and the block is uploaded before the draw.
+    int block = -1;
+    bool inBlock = false;
     return ForEachParameterValue(
         params, buffer,
         [&](const GpuProgramParameters::ValueParameter& p, const float value[4]) {
-            cache.SetVector(p.m_Index, value, p.m_ColCount, p.m_Type == 1);
+            if (!inBlock)
+            {
+                cache.SetVector(p.m_Index, value, p.m_ColCount, p.m_Type == 1);
+                return;
+            }
+            const int count = p.m_ColCount < 1 ? 1 : (p.m_ColCount > 4 ? 4 : p.m_ColCount);
+            uint32_t words[4];
+            for (int i = 0; i < count; ++i)
+            {
+                if (p.m_Type == 0)
+                    std::memcpy(&words[i], &value[i], 4);
+                else
+                {
+                    // Integers as the uniform setter sends them (truncated),
+                    // booleans as 0 or 1.
+                    const float v = value[i];
+                    const int32_t n = p.m_Type == 2 ? (v != 0.0f ? 1 : 0)
+                                                    : (!(v == v) ? 0
+                                                                 : v >= 2147483648.0f   ? INT32_MAX
+                                                                   : v <= -2147483648.0f ? INT32_MIN
+                                                                                         : int32_t(v));
+                    std::memcpy(&words[i], &n, 4);
+                }
+            }
+            if (block >= 0)
+                blocks->Update(block, p.m_Index, words, count * 4);
         },
         [&](const GpuProgramParameters::ValueParameter& p, const float matrix[16]) {
-            SetUniformMatrixGLES(p.m_Index, p.m_RowCount, matrix);
+            if (!inBlock)
+            {
+                SetUniformMatrixGLES(p.m_Index, p.m_RowCount, matrix);
+                return;
+            }
+            if (block < 0)
+                return;
+            if (p.m_RowCount == 3)
+            {
+                // std140: a mat3 is three vec4 columns, of which 44 bytes
+                // hold values.
+                float columns[12] = {};
+                for (int c = 0; c < 3; ++c)
+                    std::memcpy(columns + c * 4, matrix + c * 4, 3 * sizeof(float));
+                blocks->Update(block, p.m_Index, columns, 44);
+            }
+            else
+                blocks->Update(block, p.m_Index, matrix, 64);
+        },
+        [&](const GpuProgramParameters::ConstantBuffer& cb) {
+            inBlock = true;
+            block = blocks ? blocks->Find(cb.m_Name, -1, cb.m_Size) : -1;
         });
 }
 
@@ -890,7 +941,7 @@ int GlslGpuProgramGLES::PrepareFogVariant(int fogMode, GpuProgramParameters& par
 }
 
 void GlslGpuProgramGLES::ApplyForDraw(const GpuProgramParameters& params, const uint8_t* buffer,
-                                      const GfxFogParams& fog)
+                                      const GfxFogParams& fog, UniformBufferSetGLES* blocks)
 {
     if (!m_Programs[0])
         return;
@@ -900,7 +951,7 @@ void GlslGpuProgramGLES::ApplyForDraw(const GpuProgramParameters& params, const 
     UseProgramGLES(m_Programs[mode]);
     if (!m_Programs[mode])
         return;
-    const uint8_t* at = buffer ? UploadParamsGLES(m_ValueCaches[mode], params, buffer) : nullptr;
+    const uint8_t* at = buffer ? UploadParamsGLES(m_ValueCaches[mode], params, buffer, blocks) : nullptr;
     if (at)
         for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
         {

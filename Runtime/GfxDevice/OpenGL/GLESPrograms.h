@@ -173,10 +173,14 @@ private:
 int UniformCacheSizeGLES(const GpuProgramParameters& params, std::initializer_list<GLint> extra);
 // A matrix sent as it is: a 3 x 3 parameter its upper-left 3 x 3.
 void SetUniformMatrixGLES(GLint location, int rows, const float matrix[16]);
-// Every value parameter of the set from a packed value buffer; answers the
-// end of the buffer's values (where the texture bindings begin).
+class UniformBufferSetGLES;
+
+// Every value parameter of the set from a packed value buffer: plain
+// uniforms through the cache, uniform-block members into the blocks'
+// contents in `blocks` (none without uniform buffers: the 2.0 device);
+// answers the end of the buffer's values (where the texture bindings begin).
 const uint8_t* UploadParamsGLES(UniformValueCacheGLES& cache, const GpuProgramParameters& params,
-                                const uint8_t* buffer);
+                                const uint8_t* buffer, UniformBufferSetGLES* blocks = nullptr);
 
 // --- the program binding cache ----------------------------------------------------
 
@@ -249,8 +253,10 @@ public:
     // go into the given set), or 0.
     int PrepareFogVariant(int fogMode, GpuProgramParameters& params);
     // Makes the fog mode's variant current (0 when it has none) and uploads
-    // the packed values and texture bindings; then the fog values.
-    void ApplyForDraw(const GpuProgramParameters& params, const uint8_t* buffer, const GfxFogParams& fog);
+    // the packed values (uniform-block members into `blocks`) and texture
+    // bindings; then the fog values.
+    void ApplyForDraw(const GpuProgramParameters& params, const uint8_t* buffer, const GfxFogParams& fog,
+                      UniformBufferSetGLES* blocks = nullptr);
 
     GLuint GetProgramName(int variant) const { return m_Programs[variant]; }
     const std::string& GetVertexText() const { return m_VertexText; }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLCaps.h"
@@ -690,6 +691,15 @@ void GfxDeviceGL::GetScissorRect(int outRect[4]) const
 
 void GfxDeviceGL::Present()
 {
+    // A traced frame may finish the rasteriser's work first, so that the
+    // trace tells its wait from the window system's copy; a window's swap
+    // waits for the same work itself.
+    if (FrameTraceSplitsPresent())
+    {
+        FrameTraceSpan trace(kFrameTraceRasteriser);
+        gGL.Finish();
+    }
+    FrameTraceSpan trace(kFrameTraceSwap);
     PresentGraphicsContext(GetCurrentGraphicsContext());
 }
 

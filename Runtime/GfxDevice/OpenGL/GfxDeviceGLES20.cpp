@@ -637,6 +637,9 @@ TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const 
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
+    const TextureCombinersGLES* object = static_cast<const TextureCombinersGLES*>(combiners.object);
+    if (object && object->stages == m_FF.stageDescriptions)
+        m_FF.stageDescriptions = nullptr;
     KAVIO_DELETE(static_cast<TextureCombinersGLES*>(combiners.object), kMemGfxDevice);
     combiners = TextureCombinersHandle();
 }
@@ -670,6 +673,7 @@ void GfxDeviceGLES20::SetTextureCombinersOnRenderThread(void* apiCombiner, const
         stage.alphaCombiner = combiners->stages[unit].alphaCombiner;
     }
     m_FF.activeStageCount = stages;
+    m_FF.stageDescriptions = combiners ? combiners->stages : nullptr;
     m_FF.UpdateStageMasks();
     ++m_FFRecordStamp;
     m_UserProgram = nullptr;
@@ -888,10 +892,19 @@ void GfxDeviceGLES20::PrepareForDraw(bool immediateMode)
     {
         values.SetVectorParam(kShaderVecFFColor, ToVector(m_FFColor));
         // The active stages' constant colours, zero beyond them: only the
-        // colours a draw may have left non-zero are cleared again.
+        // colours a draw may have left non-zero are cleared again. The
+        // renderer's property block overrides the stages' textures and
+        // colours for this draw.
         const int active = std::clamp(m_FF.activeStageCount, 0, 8);
+        float colors[8][4];
         for (int i = 0; i < active; ++i)
-            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, ToVector(m_FF.stages[i].color));
+            std::memcpy(colors[i], m_FF.stages[i].color, sizeof(colors[i]));
+        ApplyPropertyBlockToStagesGLES(m_FF, m_PendingPropertyEntries, m_PendingPropertyValues, colors,
+                                       [this](int unit, TextureID texture, int dimension) {
+                                           SetTexture(kShaderFragment, unit, unit, texture, dimension, INFINITY);
+                                       });
+        for (int i = 0; i < active; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, ToVector(colors[i]));
         for (int i = active; i < m_EnvColorsWritten; ++i)
             values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, Vector4f(0, 0, 0, 0));
         m_EnvColorsWritten = active;
@@ -1255,6 +1268,8 @@ void GfxDeviceGLES20::WaitForGpu()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    if (width < 0 || height < 0 || (!rgba32 && width * height > 0))
+        return false;
     gGLES.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }

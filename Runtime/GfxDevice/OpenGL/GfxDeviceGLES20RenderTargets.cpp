@@ -594,7 +594,9 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
                                             int width, int height)
 {
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(colorHandle.object);
-    if (!destination || destination->isBackbuffer)
+    // An empty rectangle (a clipped one may be narrower than nothing) copies
+    // nothing.
+    if (!destination || destination->isBackbuffer || width <= 0 || height <= 0)
         return;
     ApplyRenderTarget();
     const GLint previous = CurrentFramebuffer();
@@ -636,6 +638,10 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
 
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
+    // An empty rectangle (a clipped one may be narrower than nothing) reads
+    // nothing.
+    if (width <= 0 || height <= 0)
+        return false;
     ApplyRenderTarget();
     const GLint previous = CurrentFramebuffer();
     RenderSurfaceGLES* temporary = ResolveToTemporary(m_RT.applied.color[0]);

@@ -418,7 +418,7 @@ void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderS
                                         int height)
 {
     RenderSurfaceGL* color = SurfaceOf(colorHandle);
-    if (!color)
+    if (!color || width <= 0 || height <= 0)
         return;
     SetTexture(kShaderFragment, 0, 0, color->textureID, kTexDim2D, INFINITY);
     gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -451,6 +451,26 @@ bool GfxDeviceGL::ReadbackImage(ImageReference& image, int x, int y, int width, 
     if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX > image.GetWidth() - width ||
         destY > image.GetHeight() - height || !image.GetImageData())
         return false;
+    // A multisampled target cannot be read: it is resolved into a plain
+    // store of its size first, which the read then reads from.
+    const RenderSurfaceGL* bound = m_State.boundColor[0];
+    GLuint resolved = 0;
+    if (bound && !bound->backBuffer && bound->samples > 1 && bound->renderBuffer && !bound->textureID.IsValid() &&
+        gGL.BlitFramebuffer)
+    {
+        EnsureCopyFramebuffer();
+        const RenderTextureFormatGL store =
+            GetRenderTextureFormatGL(bound->format, (bound->createFlags & kSurfaceCreateSRGB) != 0);
+        resolved = MakeRenderBuffer(store.internalFormat, bound->width, bound->height, 1);
+        gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_State.copyFBO);
+        gGL.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved);
+        gGL.DrawBuffer(GL_COLOR_ATTACHMENT0);
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, m_State.sharedFBO);
+        gGL.BlitFramebuffer(0, 0, bound->width, bound->height, 0, 0, bound->width, bound->height, GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, m_State.copyFBO);
+        gGL.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
     gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     const int rowBytes = image.GetRowBytes();
     if (rowBytes % bytesPerPixel == 0)
@@ -467,5 +487,11 @@ bool GfxDeviceGL::ReadbackImage(ImageReference& image, int x, int y, int width, 
                            image.GetRowPtr(destY + row) + destX * bytesPerPixel);
     }
     gGL.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (resolved)
+    {
+        gGL.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, m_State.sharedFBO);
+        gGL.DeleteRenderbuffers(1, &resolved);
+    }
     return true;
 }

@@ -9,12 +9,13 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 // Walks the values of a parameter buffer in the order the parameter set
-// packs them (its own value parameters, then each constant buffer's): a
-// vector's four floats, a matrix's sixteen after its count word. Returns
-// where the texture entries start.
-template <class OnVector, class OnMatrix>
+// packs them (its own value parameters, then each constant buffer's, each
+// buffer announced to onBuffer before its values): a vector's four floats,
+// a matrix's sixteen after its count word. Returns where the texture
+// entries start.
+template <class OnVector, class OnMatrix, class OnBuffer>
 inline const uint8_t* ForEachParameterValue(const GpuProgramParameters& params, const uint8_t* at, OnVector onVector,
-                                     OnMatrix onMatrix)
+                                     OnMatrix onMatrix, OnBuffer onBuffer)
 {
     auto walk = [&](const GpuProgramParameters::ValueParameterArray& list) {
         for (const GpuProgramParameters::ValueParameter& p : list)
@@ -35,6 +36,16 @@ inline const uint8_t* ForEachParameterValue(const GpuProgramParameters& params, 
     };
     walk(params.GetValueParams());
     for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
+    {
+        onBuffer(cb);
         walk(cb.m_ValueParams);
+    }
     return at;
+}
+
+template <class OnVector, class OnMatrix>
+inline const uint8_t* ForEachParameterValue(const GpuProgramParameters& params, const uint8_t* at, OnVector onVector,
+                                     OnMatrix onMatrix)
+{
+    return ForEachParameterValue(params, at, onVector, onMatrix, [](const GpuProgramParameters::ConstantBuffer&) {});
 }

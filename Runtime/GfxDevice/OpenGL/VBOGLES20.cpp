@@ -867,7 +867,10 @@ void DynamicVBOGLES20::DrawChunk(const VertexChannelBindings& channels)
                          : mode == 5            ? kPrimitivePoints
                                                 : kPrimitiveTriangles;
     m_Device.SetTopology(topology);
-    m_Device.SetHasVertexColor((m_ChannelMask & kShaderChannelsColor) != 0);
+    // Per-vertex colour only when the chunk has it and the pass's bindings
+    // take it (as a mesh's draw decides): a generated program that read the
+    // colour of an attribute left disabled would draw black.
+    m_Device.SetHasVertexColor((m_ChannelMask & channels.GetSourceMap() & kShaderChannelsColor) != 0);
     const uint8_t* base = vertexBuffer ? nullptr : m_ClientVertices.data();
     VertexChannelsGLES layout;
     uint32_t missing = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/FrameTrace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -112,6 +113,7 @@ void* GfxDeviceWorker::ThreadMain(void* data)
 
 void GfxDeviceWorker::WaitForReply()
 {
+    FrameTraceSpan trace(kFrameTraceWaitReply);
     m_ReplySemaphore.WaitForSignal();
 }
 
@@ -122,6 +124,7 @@ void GfxDeviceWorker::SignalReply()
 
 void GfxDeviceWorker::WaitForPresent()
 {
+    FrameTraceSpan trace(kFrameTraceWaitPresent);
     m_PresentSemaphore.WaitForSignal();
 }
 
@@ -704,6 +707,7 @@ void GfxDeviceWorker::RunFrameCommand(int id)
     case kGfxCmd_EndFrame: return real.EndFrame();
     case kGfxCmd_Present:
     {
+        FrameTraceSpan trace(kFrameTracePresent);
         real.Present();
         const int signal = Read<int32_t>();
         const int frame = Read<int32_t>();

@@ -211,13 +211,27 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, int maxVertices, int max
     if (m_Direct)
         return m_Client.GetRealDevice()->GetDynamicVBO().GetChunk(channelMask, maxVertices, maxIndices, renderMode,
                                                                   outVertices, outIndices);
+    // The chunk's bytes travel in the command stream, whose streamed blocks
+    // count their bytes in 32 bits: a chunk past that is refused (the sizes
+    // are summed in 64 bits, where they cannot wrap).
+    const int stride = GetChannelStride(channelMask);
+    const uint64_t wantedVertexBytes = uint64_t(stride) * uint64_t(maxVertices > 0 ? maxVertices : 0);
+    const uint64_t wantedIndexBytes = uint64_t(maxIndices > 0 ? maxIndices : 0) * 2;
+    if (wantedVertexBytes > kMaxChunkBytes || wantedIndexBytes > kMaxChunkBytes)
+    {
+        if (outVertices)
+            *outVertices = nullptr;
+        if (outIndices)
+            *outIndices = nullptr;
+        return false;
+    }
     m_Locked = true;
     m_ChannelMask = channelMask;
     m_RenderMode = renderMode;
-    m_Stride = GetChannelStride(channelMask);
+    m_Stride = stride;
     m_MaxVertices = maxVertices > 0 ? maxVertices : 0;
     m_MaxIndices = maxIndices > 0 ? maxIndices : 0;
-    const size_t vertexBytes = size_t(m_Stride) * size_t(m_MaxVertices);
+    const size_t vertexBytes = size_t(wantedVertexBytes);
     if (m_Vertices.size() < vertexBytes)
         m_Vertices.resize_uninitialized(vertexBytes);
     if (m_Indices.size() < size_t(m_MaxIndices))
@@ -241,7 +255,7 @@ void ThreadedDynamicVBO::ReleaseChunk(int actualVertices, int actualIndices)
         return;
     m_Client.WriteCommand(kGfxCmd_DynVBO_Chunk);
     m_Client.Write(GfxCmdDynamicChunk{m_ChannelMask, m_Stride, actualVertices, actualIndices, m_RenderMode});
-    m_Client.WriteStreamingData(m_Vertices.data(), unsigned(actualVertices) * unsigned(m_Stride));
+    m_Client.WriteStreamingData(m_Vertices.data(), unsigned(uint64_t(actualVertices) * uint64_t(m_Stride)));
     if (actualIndices > 0)
         m_Client.WriteStreamingData(m_Indices.data(), unsigned(actualIndices) * 2);
     m_Client.EndCommand(kGfxCmd_DynVBO_Chunk);

@@ -13,6 +13,7 @@
 // reads it. Main thread only.
 
 #include <atomic>
+#include <cstdint>
 
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -72,6 +73,11 @@ class ThreadedDynamicVBO final : public DynamicVBO
 {
 public:
     explicit ThreadedDynamicVBO(GfxDeviceClient& client);
+
+    // The most vertex (or index) bytes a chunk may hold behind the render
+    // thread: its streamed blocks count their bytes in 32 bits, and the
+    // render thread's own counts are ints.
+    static constexpr uint64_t kMaxChunkBytes = INT32_MAX;
 
     bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
                   void** outIndices) override;

@@ -46,15 +46,21 @@ StripPoints::~StripPoints()
 
 bool BuildStripChunk(LineParameters& params, const Camera& camera, const Vector3f* points, int count)
 {
+    // Two vertices a point, counted in 64 bits: the chunk's vertex count is
+    // an int, and a strip it cannot count is refused like one the buffer
+    // has no room for.
+    const int64_t vertexCount = 2 * int64_t(count);
+    if (count < 0 || vertexCount > kMaxStripVertices)
+        return false;
     DynamicVBO& buffer = GetGfxDevice().GetDynamicVBO();
     void* vertices = nullptr;
-    if (!buffer.GetChunk(kStripChannels, 2 * count, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
+    if (!buffer.GetChunk(kStripChannels, int(vertexCount), 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
         return false;
     params.outVertices = static_cast<LineStripVertex*>(vertices);
     params.cameraMatrix = camera.GetWorldToCameraMatrix();
     BuildLineStrip(params, points, count);
     params.outVertices = nullptr;
-    buffer.ReleaseChunk(2 * count, 0);
+    buffer.ReleaseChunk(int(vertexCount), 0);
     return true;
 }
 
@@ -132,17 +138,21 @@ void LineRenderer::SetPosition(int index, const Vector3f& position)
     BoundsChanged();
 }
 
-void LineRenderer::SetVertexCount(int count)
+bool LineRenderer::SetVertexCount(int count)
 {
     if (count < 0)
     {
         ErrorStringObject("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!", GetInstanceID());
         count = 0;
     }
+    // The count comes from a script: memory for it may not be had, and then
+    // the line stays as it was.
+    if (!m_Positions.try_resize_initialized(size_t(count), Vector3f(0.0f, 0.0f, 0.0f)))
+        return false;
     SetUpdateListMembership(true);
-    m_Positions.resize_initialized(size_t(count), Vector3f(0.0f, 0.0f, 0.0f));
     SetRenderable(count >= 2);
     BoundsChanged();
+    return true;
 }
 
 void LineRenderer::SetWidth(float start, float end)

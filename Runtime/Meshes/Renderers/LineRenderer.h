@@ -11,6 +11,8 @@
 // Main thread only. Errors are the engine's messages; the state stays
 // consistent after each.
 
+#include <cstdint>
+
 #include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Meshes/LineStrip.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -48,7 +50,8 @@ public:
     int GetVertexCount() const { return int(m_Positions.size()); }
     const dynamic_array<Vector3f>& GetPositions() const { return m_Positions; }
     void SetPosition(int index, const Vector3f& position);
-    void SetVertexCount(int count);
+    // False when the positions cannot be had (nothing changed).
+    bool SetVertexCount(int count);
     void SetWidth(float start, float end);
     void SetColors(const ColorRGBA& start, const ColorRGBA& end);
     const LineParameters& GetParameters() const { return m_Parameters; }
@@ -79,9 +82,15 @@ private:
     Vector3f* m_Points;
 };
 
+// The most vertices a strip chunk may ask for: the dynamic buffer counts
+// them as an int.
+constexpr int64_t kMaxStripVertices = INT32_MAX;
+
 // Builds the strip of `count` world points for the camera into a chunk of
 // the dynamic buffer (channels VERTEX, COLOR, TEXCOORD as a triangle strip)
-// and releases it; false when the buffer gives no chunk.
+// and releases it; false when the buffer gives no chunk, or when the strip's
+// two vertices a point are more than a chunk can hold (nothing is asked of
+// the buffer then).
 bool BuildStripChunk(LineParameters& params, const Camera& camera, const Vector3f* points, int count);
 
 // Draws the chunk just built in camera space (the camera's camera-to-world

@@ -345,13 +345,24 @@ int Renderer::GetLayer() const
 
 // --- Materials and sub-meshes ------------------------------------------------------------------------
 
-void Renderer::SetMaterialCount(int count)
+bool Renderer::SetMaterialCount(int count)
 {
     if (count < 0 || size_t(count) == m_Materials.size())
-        return;
-    m_Materials.resize_initialized(size_t(count), PPtr<Material>());
+        return true;
+    // Scripts choose the count: the list and its subset table stay as they
+    // were when memory for them cannot be had.
+    const size_t old = m_Materials.size();
+    if (!m_Materials.try_resize_initialized(size_t(count), PPtr<Material>()))
+        return false;
+    if (!m_SubsetIndices.empty() && size_t(count) > m_SubsetIndices.size() &&
+        !m_SubsetIndices.try_reserve(size_t(count)))
+    {
+        m_Materials.resize_uninitialized(old);
+        return false;
+    }
     SyncSubsetIndices();
     BoundsChanged();
+    return true;
 }
 
 void Renderer::SetSubsetIndex(int materialIndex, int subMeshIndex)

@@ -126,7 +126,8 @@ public:
 
     // Materials and sub-meshes.
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
-    void SetMaterialCount(int count);
+    // False when the list cannot be had (nothing changed).
+    bool SetMaterialCount(int count);
     void SetMaterial(PPtr<Material> material, int index) { m_Materials[size_t(index)] = material; }
     // This renderer's own copy of the material at the index (Material
     // interface): the slot holds the copy afterwards.

@@ -54,7 +54,7 @@ namespace KavioEngine
     [StructLayout(LayoutKind.Sequential)]
     public partial class Collision { internal Vector3 m_RelativeVelocity; internal Component m_Rigidbody, m_Collider; internal ContactPoint[] m_Contacts; }
     [StructLayout(LayoutKind.Sequential)]
-    public partial class Collision2D { internal Component m_Rigidbody, m_Collider; internal ContactPoint2D[] m_Contacts; }
+    public partial class Collision2D { internal Component m_Rigidbody, m_Collider; internal ContactPoint2D[] m_Contacts; internal Vector2 m_RelativeVelocity; }
     [StructLayout(LayoutKind.Sequential)]
     public partial class ControllerColliderHit { internal Component m_Controller, m_Collider; internal Vector3 m_Point, m_Normal, m_MoveDirection; internal float m_MoveLength; internal int m_Push; }
 

@@ -7,9 +7,9 @@ namespace KavioEngine
 {
     public sealed partial class AnimationCurve
     {
-        public AnimationCurve() { Init(); }
+        public AnimationCurve() { Init(null); }
         ~AnimationCurve() { Cleanup(); }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init(Keyframe[] keys);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
     }
 

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/Serialization/ScriptValueWrappers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -32,6 +34,15 @@ void InitValue(MonoObject* self)
     EnsureScriptValue<V>(self);
 }
 
+// The curve's constructor: an empty curve (clamped at both ends), then the
+// given keys, if any, in time order.
+void InitAnimationCurve(MonoObject* self, MonoArray* keys)
+{
+    AnimationCurve* curve = EnsureScriptValue<AnimationCurve>(self);
+    if (keys && curve)
+        SetAnimationCurveKeys(*curve, keys);
+}
+
 template <class V>
 void CleanupValue(MonoObject* self)
 {
@@ -59,6 +70,16 @@ LiveValues& GetLiveValues()
     return *s_Values;
 }
 } // namespace
+
+void SetAnimationCurveKeys(AnimationCurve& curve, MonoArray* keys)
+{
+    const int count = Scripting::GetArrayLengthOrZero(keys);
+    std::vector<Keyframe> copy(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        std::memcpy(&copy[size_t(i)], Scripting::GetArrayElementAddress(keys, int(sizeof(Keyframe)), i), sizeof(Keyframe));
+    std::sort(copy.begin(), copy.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    curve.Assign(copy.data(), copy.data() + copy.size());
+}
 
 void NoteLiveScriptValue(void* value, const void* kind, ScriptValueDestroyFunction destroy)
 {
@@ -169,7 +190,7 @@ void RegisterScriptValueWrapperBindings()
         return;
     s_Added = true;
     const std::pair<const char*, const void*> calls[] = {
-        {"KavioEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&InitValue<AnimationCurve>)},
+        {"KavioEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&InitAnimationCurve)},
         {"KavioEngine.AnimationCurve::Cleanup", reinterpret_cast<const void*>(&CleanupValue<AnimationCurve>)},
         {"KavioEngine.RectOffset::Init", reinterpret_cast<const void*>(&InitValue<RectOffset>)},
         {"KavioEngine.RectOffset::Cleanup", reinterpret_cast<const void*>(&CleanupLiveScriptValue)},

@@ -64,6 +64,12 @@ MonoObject* NewScriptValueWrapper(MonoClass* klass)
 // clears the pointer.
 void CleanupLiveScriptValue(MonoObject* self);
 
+// A curve's keys become a copy of the managed Keyframe array's (null: none),
+// sorted by time.
+template <typename T>
+class AnimationCurveTpl;
+void SetAnimationCurveKeys(AnimationCurveTpl<float>& curve, MonoArray* keys);
+
 // Adds the constructors' and finalizers' internal calls of AnimationCurve,
 // RectOffset and GUIStyle ("Init", "Cleanup"); the script-class start-up calls
 // it before the runtime registers its calls.

@@ -130,7 +130,7 @@ TEST_F(PhysicsTest, AnUnappliedRootMotionRecordMovesTheBodyAndIsMarkedApplied)
     data.kind = kMessageRootMotion;
     data.value = reinterpret_cast<intptr_t>(&motion);
     kinematic.GetGameObject().SendMessageToComponents(kAnimatorMoveBuiltin, data);
-    EXPECT_TRUE(motion.applied);
+    EXPECT_TRUE(motion.didApply);
     EXPECT_EQ(kinematic.GetPosition().x, 1.5f);
     EXPECT_NEAR(kinematic.GetRotation().y, std::sin(0.25f), 1e-6f);
     // An applied record is left alone.
@@ -145,7 +145,7 @@ TEST_F(PhysicsTest, AnUnappliedRootMotionRecordMovesTheBodyAndIsMarkedApplied)
     walk.deltaPosition = Vector3f(0.1f, 0.2f, 0);
     walk.gravityWeight = 1.0f;
     body.ApplyAnimatorMotion(walk);
-    EXPECT_TRUE(walk.applied);
+    EXPECT_TRUE(walk.didApply);
     EXPECT_NEAR(body.GetVelocity().x, 5.0f, 1e-5f);
     EXPECT_NEAR(body.GetVelocity().y, -3.0f, 1e-5f);
 }

@@ -229,10 +229,15 @@ bool CachingManager::CleanCache()
 
 bool CachingManager::CleanNamedCache(const std::string& name)
 {
+    // The name comes from a script: only a plain folder name inside the root
+    // is a cache. An empty name would be the root itself (every game's
+    // caches), and separators or ".." would reach outside it.
+    if (!IsSafeCacheFileName(name))
+        return false;
     const std::string root = GetCachingRoot();
     if (root.empty())
         return false;
-    const std::string folder = name.empty() ? root : root + "/" + name;
+    const std::string folder = root + "/" + name;
     if (IsFileOrFolderInUse(folder))
         return false;
     m_Index.clear();

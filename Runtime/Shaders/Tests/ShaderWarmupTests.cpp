@@ -9,7 +9,10 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Interfaces/RenderTextureInterface.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/ProgramVariantSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderWarmup.h"
 #include "Runtime/Shaders/Tests/ShaderObjectsTestSupport.h"
 
@@ -86,6 +89,51 @@ TEST_F(ShaderWarmupTest, FiveCombinationsOfTwoPassesEachDrawnOnceOnTheOneChunk)
         if (line.rfind("SetShaders", 0) == 0)
             fragmentPrograms.insert(line);
     EXPECT_GE(fragmentPrograms.size(), 4u) << JoinLines(Log());
+}
+
+// A pass compiled for three APIs and two keyword sets: the desktop device
+// keeps its own API's programs (one a set), the null device every API's
+// (three a set). A set is warmed once either way: both count two.
+const char* const kThreeAPIs = R"(Shader "Tests/ThreeAPIs" { SubShader {
+    Pass {
+        Program "vp" {
+            SubProgram "opengl " { "!!ARBvp1.0 all" }
+            SubProgram "d3d9 " { "vs_2_0 all" }
+            SubProgram "gles " { "!!GLES all" }
+        }
+        Program "fp" {
+            SubProgram "opengl " { Keywords { "WARM_A" } "!!ARBfp1.0 a" }
+            SubProgram "d3d9 " { Keywords { "WARM_A" } "ps_2_0 a" }
+            SubProgram "gles " { Keywords { "WARM_A" } "!!GLES a" }
+            SubProgram "opengl " { Keywords { "WARM_B" } "!!ARBfp1.0 b" }
+            SubProgram "d3d9 " { Keywords { "WARM_B" } "ps_2_0 b" }
+            SubProgram "gles " { Keywords { "WARM_B" } "!!GLES b" }
+        }
+    }
+} })";
+
+TEST_F(ShaderWarmupTest, EveryDeviceWarmsEachKeywordSetOfAPassOnce)
+{
+    for (const GfxDeviceRenderer kind : {kGfxRendererOpenGL, kGfxRendererNull})
+    {
+        SCOPED_TRACE(int(kind));
+        MakeLoggingDevice(kind);
+        Shader* shader = MakeShader(kThreeAPIs);
+        ASSERT_TRUE(shader->IsSupported());
+        const ProgramVariantSet* fragment =
+            shader->GetParsedForm()->GetActiveSubShader().GetPass(0)->GetProgram(kShaderFragment);
+        ASSERT_NE(fragment, nullptr);
+        EXPECT_EQ(fragment->GetVariantCount(), kind == kGfxRendererNull ? 6u : 2u);
+        m_Device->ClearLog();
+        RestartLog();
+        WarmupAllShaders();
+        int shaders = 0, combinations = 0;
+        WarmupLine(shaders, combinations);
+        EXPECT_EQ(shaders, 1);
+        EXPECT_EQ(combinations, 2);
+        EXPECT_EQ(Count("DynamicVBO DrawChunk"), 2);
+        Object::DestroyByInstanceID(shader->GetInstanceID());
+    }
 }
 
 TEST_F(ShaderWarmupTest, SharedPassesAndListsWarmOnceAndGrabPassesNotAtAll)

@@ -143,6 +143,9 @@ int SampleCoordinate(double x, int size, bool clamp)
     const double whole = std::floor(x);
     if (clamp)
         return int(std::clamp(whole, -1.0, double(size)));
+    // An infinite coordinate wraps to no texel in particular: the first.
+    if (!std::isfinite(whole))
+        return 0;
     return int(std::fmod(whole, double(size)));
 }
 } // namespace

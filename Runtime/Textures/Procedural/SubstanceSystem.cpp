@@ -561,7 +561,13 @@ void SubstanceSystem::QueueInput(ProceduralMaterialCore* material, const std::st
         Mutex::AutoLock lock(m_PackQueueLock);
         packing = InPackQueue(m_PackQueue, material);
     }
-    if (packing)
+    // A script reads back what it set, in this frame and later, whether or
+    // not it asks for a rebuild: the value goes into the material's inputs at
+    // once, and the next generation takes it from there. Only while the
+    // worker generates this very material does it wait as a pending change
+    // (applied by the next queue step after the generation, or taken along
+    // by a rebuild asked for meanwhile).
+    if (packing || m_CurrentMaterial.load() != material)
     {
         material->ApplyInput(name, value);
         return;
@@ -665,9 +671,32 @@ void SubstanceSystem::Update(bool cancelQueued)
 {
     if (HasPendingWork())
         WakeWorker();
+    // Changes still waiting for a rebuild are kept in their materials'
+    // inputs (not dropped); those of the material being generated wait for
+    // the end of its generation.
     {
-        SubstanceListLock::AutoLock pending(m_PendingLock);
-        m_PendingChanges.DestroyAll([this](SubstanceJob* job) { DestroyJob(job); });
+        std::vector<SubstanceJob*> kept;
+        {
+            SubstanceListLock::AutoLock pending(m_PendingLock);
+            while (!m_PendingChanges.empty())
+            {
+                SubstanceJob* job = m_PendingChanges.front();
+                m_PendingChanges.pop_front();
+                kept.push_back(job);
+            }
+        }
+        for (SubstanceJob* job : kept)
+        {
+            if (m_CurrentMaterial.load() == job->material)
+            {
+                SubstanceListLock::AutoLock pending(m_PendingLock);
+                m_PendingChanges.push_back(job);
+                continue;
+            }
+            for (const auto& value : job->inputValues)
+                job->material->ApplyInput(value.first, value.second);
+            DestroyJob(job);
+        }
     }
     if (!m_Waiting.load() && !cancelQueued)
     {

@@ -7,6 +7,7 @@
 // render-texture interface it installs.
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -676,6 +677,13 @@ TEST_F(RenderBufferManagerTest, SizesComeFromTheCurrentCameraAndBadRequestsGetNo
     RenderTexture* third = Get(-3, 0);
     EXPECT_EQ(third->GetDataWidth(), 33);
     EXPECT_EQ(third->GetDataHeight(), 50);
+    // The lowest int divides the rectangle into nothing (no undefined
+    // negation on the way: the sanitizer build would stop on one), which
+    // the texture's awakening makes one texel.
+    RenderTexture* none = Get(INT_MIN, -2);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetDataWidth(), 1);
+    EXPECT_EQ(none->GetDataHeight(), 25);
     EXPECT_EQ(Get(0, 0, RenderBufferManager::kFlagCubeMap), nullptr);
     EXPECT_EQ(Get(64, 32, RenderBufferManager::kFlagCubeMap), nullptr);
     EXPECT_EQ(Get(48, 48, RenderBufferManager::kFlagCubeMap), nullptr);

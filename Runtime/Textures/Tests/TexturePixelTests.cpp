@@ -4,6 +4,7 @@
 // resizing and DXT compression.
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,27 @@ TEST_F(TexturePixelTest, SinglePixelsWrapOrClampByTheWrapMode)
     texture->SetPixel(0, 9, 0, ColorRGBA(1, 0, 0, 0.5f)); // clamped to column 3
     EXPECT_EQ(texture->GetRawImageData()[12], 255);
     EXPECT_EQ(texture->GetRawImageData()[15], 128);
+}
+
+// Wrapping an infinite (or NaN) coordinate has no texel to go to: the
+// sample is the first column's (the first row's), with no undefined
+// conversion on the way (the sanitizer build would stop on one).
+TEST_F(TexturePixelTest, BilinearSamplesAtInfiniteCoordinatesWrapToTheFirstTexel)
+{
+    Texture2D* texture = MakeGradient();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const ColorRGBA row0(0.0f, 100 / 255.0f, 7 / 255.0f, 1.0f);
+    for (const float u : {infinity, -infinity, std::numeric_limits<float>::quiet_NaN()})
+    {
+        EXPECT_TRUE(SameColor(texture->GetPixelBilinear(0, u, 0.0f), row0)) << u;
+        EXPECT_TRUE(SameColor(texture->GetPixelBilinear(0, 0.0f, u), row0)) << u;
+    }
+    EXPECT_TRUE(SameColor(texture->GetPixelBilinear(0, infinity, -infinity), row0));
+    // Clamped, the infinities go to the edges.
+    texture->SetWrapMode(1);
+    EXPECT_TRUE(SameColor(texture->GetPixelBilinear(0, infinity, -infinity),
+                          ColorRGBA(30 / 255.0f, 100 / 255.0f, 7 / 255.0f, 1.0f)));
+    EXPECT_TRUE(TextureTestLog::Messages().empty());
 }
 
 TEST_F(TexturePixelTest, BlocksAndLevelsRoundTripAndCheckTheirLevel)

@@ -21,7 +21,9 @@
 // it meets. Interiors within 3/255 per channel; silhouettes (and the edges
 // between the crate's faces) within one pixel: a pixel whose neighbours meet
 // another face or nothing is not checked. The two runs agree within the
-// same tolerance.
+// same tolerance. Played on the OpenGL ES 2.0 and 3.0 devices, level 1 is
+// the same frame (the crate's pass through the generated programs), within
+// 1/255 of the desktop device's.
 //
 // Also bad input: a description naming a missing shader file or holding a
 // shader the parser refuses stops the writer at its line and leaves no
@@ -358,7 +360,8 @@ protected:
 
     // Plays the game (not in batch mode) with the environment's own
     // variables, each run with its own registry, HOME and XDG folders.
-    static PlayedRun Play(const char* name, std::vector<std::string> variables)
+    static PlayedRun Play(const char* name, std::vector<std::string> variables,
+                          const std::vector<std::string>& options = {})
     {
         PlayedRun run;
         run.name = name;
@@ -371,6 +374,7 @@ protected:
         variables.push_back("GALLIUM_DRIVER=llvmpipe");
         PlayerChildProcess player;
         player.words = {(game / "KavioPlayer").string(), "-logfile", (root / "log.txt").string()};
+        player.words.insert(player.words.end(), options.begin(), options.end());
         player.environment =
             EnvironmentWith(variables, {"KAVIO_WINDOW_BACKEND", "KAVIO_LOG_FILE", "DISPLAY", "SDL_VIDEODRIVER"});
         player.folder = game;
@@ -406,17 +410,23 @@ void ExpectPlayedOnLlvmpipe(const PlayedRun& run)
         EXPECT_EQ(line.find("Shader Unsupported"), std::string::npos) << line;
 }
 
+bool ReadDemoDescription(DataFolderDescription& game)
+{
+    std::string error;
+    EXPECT_TRUE(ReadGameDescriptionFile(KAVIO_TEST_DEMO_DESCRIPTION, game, error)) << error;
+    EXPECT_GE(game.scenes.size(), 2u);
+    return error.empty() && game.scenes.size() >= 2;
+}
+
+void ExpectTheDescribedLevel1(const PlayedRun& run);
+
 void ExpectTheDescribedFrames(const PlayedRun& run)
 {
     SCOPED_TRACE(run.name);
     ASSERT_EQ(run.level0.width, kWidth);
     ASSERT_EQ(run.level0.height, kHeight);
-    ASSERT_EQ(run.level1.width, kWidth);
-    ASSERT_EQ(run.level1.height, kHeight);
     DataFolderDescription game;
-    std::string error;
-    ASSERT_TRUE(ReadGameDescriptionFile(KAVIO_TEST_DEMO_DESCRIPTION, game, error)) << error;
-    ASSERT_GE(game.scenes.size(), 2u);
+    ASSERT_TRUE(ReadDemoDescription(game));
 
     // Level 0 at frame 10: the Player where the Mover's line says, its model
     // one unit above it.
@@ -462,9 +472,18 @@ void ExpectTheDescribedFrames(const PlayedRun& run)
             EXPECT_EQ(run.level0.At(kWidth - 1, kHeight - 1)[c], kBackground[c]);
         }
     }
+    ExpectTheDescribedLevel1(run);
+}
 
-    // Level 1 at frame 30: the crate in its colour then, lit per vertex and
-    // fogged.
+// Level 1 at frame 30: the crate in its colour then, lit per vertex and
+// fogged.
+void ExpectTheDescribedLevel1(const PlayedRun& run)
+{
+    SCOPED_TRACE(run.name);
+    ASSERT_EQ(run.level1.width, kWidth);
+    ASSERT_EQ(run.level1.height, kHeight);
+    DataFolderDescription game;
+    ASSERT_TRUE(ReadDemoDescription(game));
     {
         const SceneDescription& scene = game.scenes[1];
         const V eye = Position(Object(scene, "Level Camera"));
@@ -525,6 +544,42 @@ TEST_F(DemoFrames, WindowedAndHeadlessTheFramesAreTheDescriptionsWorkedOutByHand
     }
     if (HasFailure())
         ADD_FAILURE() << "windowed:\n" << windowed.output << "\nheadless:\n" << headless.output;
+}
+
+// The OpenGL ES devices have no fixed-function pipeline: the crate's pass
+// (it has no programs) draws through the programs they generate from the
+// pass's state, its lighting and fog those of the desktop device's own
+// pipeline. Level 1 is the one worked out above (level 0's shader has
+// programs for the desktop device only), and each ES device's frame agrees
+// with the desktop one's within 1/255. Played on the headless backend.
+TEST_F(DemoFrames, OnTheOpenGLESDevicesTheCrateDrawsThroughTheGeneratedPrograms)
+{
+    ASSERT_TRUE(s_Written);
+    const PlayedRun desktop = Play("desktop", {});
+    const PlayedRun gles20 = Play("gles20", {}, {"-force-gles20"});
+    const PlayedRun gles30 = Play("gles30", {}, {"-force-gles30"});
+    ExpectPlayedOnLlvmpipe(desktop);
+    ExpectTheDescribedLevel1(desktop);
+    for (const PlayedRun* run : {&gles20, &gles30})
+    {
+        SCOPED_TRACE(run->name);
+        ASSERT_EQ(run->exitCode, 0) << run->output;
+        EXPECT_EQ(ScriptLines(run->log), ExpectedScriptLines(1));
+        for (const std::string& line : run->log)
+        {
+            EXPECT_EQ(line.find("Fixed-Function not supported"), std::string::npos) << line;
+            EXPECT_EQ(line.find("'Demo/VertexLit'"), std::string::npos) << line;
+        }
+        ExpectTheDescribedLevel1(*run);
+        ASSERT_EQ(run->level1.rgb.size(), desktop.level1.rgb.size());
+        size_t apart = 0;
+        for (size_t i = 0; i < run->level1.rgb.size(); ++i)
+            apart += std::abs(int(run->level1.rgb[i]) - int(desktop.level1.rgb[i])) > 1;
+        EXPECT_EQ(apart, 0u);
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "desktop:\n" << desktop.output << "\ngles20:\n" << gles20.output << "\ngles30:\n"
+                      << gles30.output;
 }
 
 // ---- bad input ----

@@ -29,4 +29,15 @@ if(KAVIO_BUILD_TOOLS AND NOT KAVIO_TSAN_ONLY)
     add_dependencies(test_application_player KavioPlayer kavio_mono_shim kavio_engine_assembly kavio_application_scripts)
     set_property(TEST application_player APPEND PROPERTY ENVIRONMENT ${KAVIO_MONO_TEST_ENVIRONMENT})
   endif()
+  # Safety faults shown by played games of ApplicationPlayer/SafetyProbes.cs.
+  kavio_test(safety_player SOURCES Tests/SafetyPlayerTests.cpp DEPS data_folder_writer)
+  if(TARGET test_safety_player)
+    target_compile_definitions(test_safety_player PRIVATE
+      KAVIO_TEST_PLAYER="$<TARGET_FILE:KavioPlayer>"
+      KAVIO_TEST_RUNTIME_LIBRARY="$<TARGET_FILE:kavio_mono_shim>"
+      KAVIO_TEST_ENGINE_ASSEMBLY="${KAVIO_ENGINE_ASSEMBLY}"
+      KAVIO_TEST_APPLICATION_SCRIPTS="${application_scripts}")
+    add_dependencies(test_safety_player KavioPlayer kavio_mono_shim kavio_engine_assembly kavio_application_scripts)
+    set_property(TEST safety_player APPEND PROPERTY ENVIRONMENT ${KAVIO_MONO_TEST_ENVIRONMENT})
+  endif()
 endif()

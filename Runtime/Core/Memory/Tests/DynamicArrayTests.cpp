@@ -174,3 +174,61 @@ TEST(DynamicArray, ALabelInParenthesesMakesAnEmptyArray)
     const dynamic_array<int> listed {1, 2};
     EXPECT_EQ(listed.size(), 2u);
 }
+
+// A growth that cannot be had: 2^31 - 1 elements of 64 KB are 2^47 bytes,
+// more than any allocator serves, so the request fails (after the memory
+// manager's report) as a request of a machine without the memory does; a
+// count past the capacity field is refused before any request. The try_
+// forms answer false and leave the array as it was; the plain forms end the
+// process instead of writing through the failed block.
+struct alignas(16) Page
+{
+    uint8_t bytes[65536];
+};
+
+TEST(DynamicArray, AGrowthThatCannotBeHadLeavesTheArrayAsItWas)
+{
+    const size_t impossible = dynamic_array<Page>::kCapacityMask;
+    dynamic_array<Page> owned(kMemDynamicArray);
+    owned.resize_initialized(3, Page {});
+    owned[2].bytes[7] = 42;
+    Page* const block = owned.data();
+    const size_t capacity = owned.capacity();
+    EXPECT_FALSE(owned.try_reserve(impossible));
+    EXPECT_FALSE(owned.try_resize_initialized(impossible, Page {}));
+    EXPECT_FALSE(owned.try_resize_uninitialized(impossible));
+    EXPECT_EQ(owned.data(), block);
+    EXPECT_EQ(owned.size(), 3u);
+    EXPECT_EQ(owned.capacity(), capacity);
+    EXPECT_EQ(owned[2].bytes[7], 42);
+
+    // A foreign view stays a view of the same memory.
+    Page foreign[2] = {};
+    dynamic_array<Page> view(kMemDynamicArray);
+    view.AssignExternal(foreign, 2);
+    EXPECT_FALSE(view.try_resize_initialized(impossible, Page {}));
+    EXPECT_FALSE(view.owns_data());
+    EXPECT_EQ(view.data(), foreign);
+    EXPECT_EQ(view.size(), 2u);
+
+    // More elements than the capacity field counts: refused, nothing asked.
+    dynamic_array<uint8_t> bytes(kMemDynamicArray);
+    bytes.push_back(1);
+    EXPECT_FALSE(bytes.try_reserve(size_t(dynamic_array<uint8_t>::kCapacityMask) + 1));
+    EXPECT_FALSE(bytes.try_resize_initialized(~size_t(0)));
+    EXPECT_EQ(bytes.size(), 1u);
+    EXPECT_EQ(bytes[0], 1);
+
+    // A growth that fits still works after the failures.
+    EXPECT_TRUE(owned.try_resize_initialized(4, Page {}));
+    EXPECT_EQ(owned.size(), 4u);
+    EXPECT_EQ(owned[2].bytes[7], 42);
+}
+
+TEST(DynamicArrayDeathTest, APlainGrowthThatCannotBeHadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dynamic_array<Page> pages(kMemDynamicArray);
+    EXPECT_DEATH(pages.resize_initialized(dynamic_array<Page>::kCapacityMask, Page {}), "");
+    EXPECT_DEATH(pages.reserve(size_t(dynamic_array<Page>::kCapacityMask) + 1), "");
+}

@@ -1,3 +1,6 @@
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +13,22 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/Tests/LogCapture.h"
 
+namespace
+{
+double ThreadProcessorSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+uint64_t MonotonicNanoseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+} // namespace
 
 // A write that exactly reaches the end stays; one byte more wraps to 0, and
 // the reader asking for the same sizes wraps at the same point.
@@ -105,6 +124,55 @@ TEST(CommandRingBuffer, ReaderBlocksUntilSubmit)
     ring.WriteSubmitData();
     reader.join();
     EXPECT_EQ(got, 77);
+    EXPECT_EQ(ring.GetWriteWaitTime(), 0.0);
+}
+
+// A reader that finds the ring empty for longer than its short spin sleeps
+// on its semaphore (its thread uses almost no processor time meanwhile and
+// the wait is counted as the reader's wait) and is woken by the publish
+// itself, not by a poll: it has the command a moment after WriteSubmitData.
+TEST(CommandRingBuffer, ReaderSleepsOnAnEmptyRingAndWakesAtThePublish)
+{
+    CommandRingBuffer ring;
+    ASSERT_TRUE(ring.Create(CommandRingBuffer::kModeThreaded, 4096));
+    const int kRounds = 9;
+    const double kEmptySeconds = 0.04;
+    std::atomic<int> waiting{0};
+    std::atomic<uint64_t> published{0};
+    std::vector<double> wakeSeconds, processorSeconds;
+    std::thread reader([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const double processorBefore = ThreadProcessorSeconds();
+            waiting = round + 1;
+            const int32_t value = ring.ReadValueType<int32_t>();
+            const uint64_t now = MonotonicNanoseconds();
+            ring.ReadReleaseData();
+            processorSeconds.push_back(ThreadProcessorSeconds() - processorBefore);
+            wakeSeconds.push_back(double(now - published.load()) * 1e-9);
+            EXPECT_EQ(value, round);
+        }
+    });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        while (waiting.load() != round + 1)
+            Thread::Sleep(0.001);
+        Thread::Sleep(kEmptySeconds);
+        ring.WriteValueType<int32_t>(round);
+        published = MonotonicNanoseconds();
+        ring.WriteSubmitData();
+    }
+    reader.join();
+    ASSERT_EQ(wakeSeconds.size(), size_t(kRounds));
+    std::sort(wakeSeconds.begin(), wakeSeconds.end());
+    std::sort(processorSeconds.begin(), processorSeconds.end());
+    // Spinning through the empty time would cost all of it; sleeping costs
+    // the spin and the wake-up.
+    EXPECT_LT(processorSeconds[kRounds / 2], kEmptySeconds / 10) << "the reader spun instead of sleeping";
+    EXPECT_GT(ring.GetReadWaitTime(), kRounds * kEmptySeconds * 0.8);
+    // Woken by the publish: the median wake-up is far below the empty time,
+    // even on a loaded machine.
+    EXPECT_LT(wakeSeconds[kRounds / 2], kEmptySeconds / 4);
     EXPECT_EQ(ring.GetWriteWaitTime(), 0.0);
 }
 

@@ -204,9 +204,10 @@ TEST_P(GLESFrameTest, ADirectionalLightGivesItsLambertTerm)
                 0.75f, 2);
 }
 
-// Linear fog from 0 to 1 in clip depth: params (z, w) = (-1/(end-start),
-// end/(end-start)) = (-1, 1); at z = 0.5 the fog factor is 0.5, so the pixel
-// is half the vertex colour and half the fog colour.
+// Linear fog from 0 to 1 in eye depth (the model-view matrix is the
+// identity): params (z, w) = (-1/(end-start), end/(end-start)) = (-1, 1); at
+// z = 0.5 the fog factor is 0.5, so the pixel is half the vertex colour and
+// half the fog colour.
 TEST_P(GLESFrameTest, LinearFogAtAKnownDepth)
 {
     FixedFunctionStateGLES key = PlainFixedFunctionKey();

@@ -694,6 +694,29 @@ TEST_F(GLES20DeviceTest, GrabbingReadsIntoOddSizesAndCopiesIntoPowersOfTwo)
     }
 }
 
+// The sizes a clipped rectangle ends with (narrower or lower than nothing)
+// read and copy nothing, on the read-back path and on the grab path into an
+// odd-sized surface (which reads through a buffer of the rectangle's size).
+TEST_F(GLES20DeviceTest, EmptyOrNegativeRectanglesReadAndGrabNothing)
+{
+    ClearTo(0.2f, 0.4f, 0.6f, 1);
+    RenderSurfaceHandle target = Device().CreateColorSurface(TextureID(95), 100, 100, 1, 0, kTexDim2D, 0, 0);
+    ASSERT_TRUE(target.IsValid());
+    std::vector<uint8_t> storage(8 * 8 * 4, 7);
+    ImageReference image(8, 8, 8 * 4, TextureFormat(kTexFormatRGBA32), storage.data());
+    const int sizes[][2] = {{-50, 8}, {8, -50}, {0, 8}, {8, 0}, {INT32_MIN, 8}};
+    for (const auto& size : sizes)
+    {
+        ResetGLESCallCounts();
+        EXPECT_FALSE(Device().ReadbackImage(image, 0, 0, size[0], size[1], 0, 0)) << size[0] << " x " << size[1];
+        Device().GrabIntoRenderTexture(target, RenderSurfaceHandle(), 0, 0, size[0], size[1]);
+        EXPECT_EQ(GLESCalls(kGLESEntry_ReadPixels), 0) << size[0] << " x " << size[1];
+        EXPECT_EQ(GLESCalls(kGLESEntry_TexImage2D), 0) << size[0] << " x " << size[1];
+    }
+    EXPECT_EQ(storage, std::vector<uint8_t>(8 * 8 * 4, 7));
+    Device().DestroySurface(target);
+}
+
 TEST_F(GLES20DeviceTest, ReadBackIntoRGB24ConvertsAndIntoRGBA32ReadsStraight)
 {
     ClearTo(0.2f, 0.4f, 0.6f, 1);

@@ -2,10 +2,16 @@
 // render thread's unknown commands, state records, render-target sizes and
 // display lists, on logging devices behind the client.
 
+#include <dirent.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <latch>
 #include <thread>
 
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/Tests/LogCapture.h"
 #include "Runtime/GfxDevice/Threaded/Tests/GfxClientTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -51,6 +57,39 @@ GfxDeviceClient& StartHeldFrame(GfxClientTest& test, GfxDeviceRenderer kind, Pre
     return c;
 }
 
+// The processor time the render thread ("KavioGfxDeviceWorker", as the
+// system keeps its first 15 characters) has used, in seconds; -1 when no
+// such thread runs.
+double RenderThreadProcessorSeconds()
+{
+    double seconds = -1.0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return seconds;
+    while (dirent* entry = readdir(tasks))
+    {
+        char path[96], name[32] = {};
+        std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
+        FILE* comm = std::fopen(path, "r");
+        if (!comm)
+            continue;
+        const bool found = std::fgets(name, sizeof(name), comm) && std::strncmp(name, "KavioGfxDeviceW", 15) == 0;
+        std::fclose(comm);
+        if (!found)
+            continue;
+        std::snprintf(path, sizeof(path), "/proc/self/task/%s/schedstat", entry->d_name);
+        if (FILE* stat = std::fopen(path, "r"))
+        {
+            unsigned long long nanoseconds = 0;
+            if (std::fscanf(stat, "%llu", &nanoseconds) == 1)
+                seconds = double(nanoseconds) * 1e-9;
+            std::fclose(stat);
+        }
+    }
+    closedir(tasks);
+    return seconds;
+}
+
 GfxColorParam NamedColor(const char* name)
 {
     GfxColorParam color;
@@ -88,6 +127,23 @@ TEST_F(GfxClientTest, NestedContextBorrowsSendOnePair)
     const std::vector<std::string> context = Real().GetContextLog();
     EXPECT_EQ(CountLines(context, "AcquireContextOwnership"), 2);
     EXPECT_EQ(CountLines(context, "ReleaseContextOwnership"), 2);
+}
+
+// Between frames the render thread sleeps on the empty ring: it uses almost
+// no processor time however long nothing comes, and the next command wakes
+// it (the wait for the GPU is answered).
+TEST_F(GfxClientTest, RenderThreadSleepsWhileTheRingIsEmpty)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
+    Sync();
+    const int viewports = CountLines(Real().GetLog(), "SetViewport 3 4 8 8");
+    const double before = RenderThreadProcessorSeconds();
+    ASSERT_GE(before, 0.0) << "no render thread found";
+    Thread::Sleep(0.3);
+    EXPECT_LT(RenderThreadProcessorSeconds() - before, 0.03) << "the render thread spun on the empty ring";
+    c.SetViewport(3, 4, 8, 8);
+    Sync();
+    EXPECT_EQ(CountLines(Real().GetLog(), "SetViewport 3 4 8 8"), viewports + 1);
 }
 
 TEST_F(GfxClientTest, CpuFences)
@@ -216,6 +272,32 @@ TEST_F(GfxClientTest, AnEmptyDynamicChunkSendsNothing)
     dynamic.DrawChunk(channels);
     Sync();
     EXPECT_EQ(CountLines(Real().GetLog(), "DynamicVBO"), 0);
+}
+
+// Behind the render thread a chunk's bytes travel as streamed blocks of at
+// most 2^31 - 1 bytes: a chunk past that (sizes summed in 64 bits) is refused
+// with nothing allocated, and the next chunk of a fitting size is taken.
+TEST_F(GfxClientTest, ADynamicChunkPastTheStreamsLimitIsRefused)
+{
+    GfxDeviceClient& c = MakeClient(kGfxRendererD3D9, true);
+    Sync();
+    DynamicVBO& dynamic = c.GetDynamicVBO();
+    const uint32_t strip = kShaderChannelsVertex | kShaderChannelsColor | kShaderChannelsTexCoord0;
+    void* vertices = &dynamic;
+    void* indices = &dynamic;
+    // 24 bytes a vertex.
+    EXPECT_FALSE(dynamic.GetChunk(strip, INT32_MAX / 24 + 1, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    EXPECT_EQ(vertices, nullptr);
+    EXPECT_FALSE(dynamic.GetChunk(kShaderChannelsVertex, 4, INT32_MAX, DynamicVBO::kDrawIndexedTriangles, &vertices,
+                                  &indices));
+    EXPECT_EQ(indices, nullptr);
+    Real().ClearLog();
+    ASSERT_TRUE(dynamic.GetChunk(strip, 4, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    ASSERT_NE(vertices, nullptr);
+    std::memset(vertices, 0, 4 * 24);
+    dynamic.ReleaseChunk(4, 0);
+    Sync();
+    EXPECT_EQ(CountLines(Real().GetLog(), "DynamicVBO GetChunk"), 1);
 }
 
 // Display lists, with and without a render thread.

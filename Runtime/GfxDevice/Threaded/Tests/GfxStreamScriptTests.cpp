@@ -2,7 +2,9 @@
 // the client without a thread, through the render thread, and through a
 // render thread whose ring is only 4 KB (so that items wrap, payloads larger
 // than half the ring are streamed and the writer waits for room): every run
-// must reach the API device with the same calls in the same order.
+// must reach the API device with the same calls in the same order. The
+// logging device takes each kind the client may stand in front of: the
+// Direct3D ones, desktop OpenGL and OpenGL ES 3.0.
 
 #include <cstring>
 #include <numeric>
@@ -128,12 +130,19 @@ void RunScript(GfxDevice& d, ScriptPrograms& programs)
     d.SetMaterialProperties(block);
     d.SetMaterialProperties(MaterialPropertyBlock());
 
-    // Programs, bound with fog off so that every kind packs the same variant.
-    const bool d3d11 = d.GetRenderer() == kGfxRendererD3D11;
-    const std::string vertexText =
-        std::string(d3d11 ? "vs_4_0_level_9" : "vs_2_0") + "\nvector 0 _Tint 4\nmatrix 4 _Bones 6 4";
-    const std::string fragmentText =
-        std::string(d3d11 ? "ps_4_0_level_9" : "ps_2_0") + "\nfloat 0 _Cutoff\ntexture 0 _MainTex 2";
+    // Programs, bound with fog off so that every kind packs the same variant;
+    // each kind makes the programs of its own family.
+    const GfxDeviceRenderer kind = d.GetRenderer();
+    const char* vertexPrefix = "vs_2_0";
+    const char* fragmentPrefix = "ps_2_0";
+    if (kind == kGfxRendererD3D11)
+        vertexPrefix = "vs_4_0_level_9", fragmentPrefix = "ps_4_0_level_9";
+    else if (kind == kGfxRendererOpenGL)
+        vertexPrefix = "!!ARBvp1.0", fragmentPrefix = "!!ARBfp1.0";
+    else if (kind == kGfxRendererOpenGLES30)
+        vertexPrefix = fragmentPrefix = "!!GLES3";
+    const std::string vertexText = std::string(vertexPrefix) + "\nvector 0 _Tint 4\nmatrix 4 _Bones 6 4";
+    const std::string fragmentText = std::string(fragmentPrefix) + "\nfloat 0 _Cutoff\ntexture 0 _MainTex 2";
     programs.vertex.m_Program = d.CreateGpuProgram(vertexText.c_str(), programs.vertexOutput);
     programs.vertex.m_Params[0] = programs.vertexOutput.GetParams();
     programs.fragment.m_Program = d.CreateGpuProgram(fragmentText.c_str(), programs.fragmentOutput);
@@ -294,10 +303,18 @@ TEST_F(GfxClientTest, EveryPathReachesTheDeviceWithTheSameCalls)
     const Case cases[] = {{"client without a thread", false, unsigned(kGfxMainStreamSize)},
                           {"render thread", true, unsigned(kGfxMainStreamSize)},
                           {"render thread, 4 KB ring", true, 4096}};
-    for (GfxDeviceRenderer kind : {kGfxRendererD3D9, kGfxRendererD3D11})
+    // Direct3D 9 and 11, and the two kinds the player also puts behind the
+    // render thread: desktop OpenGL and OpenGL ES 3.0.
+    for (GfxDeviceRenderer kind : {kGfxRendererD3D9, kGfxRendererD3D11, kGfxRendererOpenGL, kGfxRendererOpenGLES30})
     {
         const std::vector<std::string> direct = DirectLog(kind);
         ASSERT_GT(direct.size(), 80u);
+        // Each kind made the script's two programs of its family (and not
+        // the one of no family).
+        int made = 0;
+        for (const std::string& line : direct)
+            made += line.rfind("CreateGpuProgram", 0) == 0 && line.find("' -> 0") == std::string::npos;
+        EXPECT_EQ(made, 2) << "kind " << kind;
         for (const Case& c : cases)
         {
             GfxDeviceClient& device = MakeClient(kind, c.threaded, c.ring);

@@ -181,6 +181,21 @@ TEST_F(RendererTest, LineRendererDrawsAStripForTheCurrentCamera)
     SetCameraRegistryInterface(nullptr);
 }
 
+// A strip of more than 2^30 points has more vertices than a chunk's int
+// count holds: it is refused before the buffer is asked (the points are
+// never read), where the 32-bit sum would have overflowed.
+TEST_F(RendererTest, AStripTooLongForAChunkIsRefusedBeforeTheBufferIsAsked)
+{
+    Camera& camera = NewCamera(Vector3f(0, 0, -10));
+    LineParameters params;
+    const Vector3f unread;
+    m_Device->ClearLog();
+    for (const int count : {(1 << 30) + 1, INT32_MAX})
+        EXPECT_FALSE(BuildStripChunk(params, camera, &unread, count)) << count;
+    EXPECT_EQ(Count(m_Device->GetLog(), "DynamicVBO"), 0u);
+    EXPECT_EQ(params.outVertices, nullptr);
+}
+
 TEST_F(RendererTest, LineRendererReadsTheOldWorldSpaceName)
 {
     Kavio::GameObject& go = NewObject("Line");

@@ -8,7 +8,9 @@
 // texel times the tint, the quad's the material's own texel times the tint
 // (the block overrides the material for the sprite's draw only and leaves
 // the material as it was), within 1 of 255. Played by the player executable
-// on llvmpipe, through the render thread and directly.
+// on llvmpipe, through the render thread and directly, and on the OpenGL ES
+// devices, whose generated programs do the combiner's work (the block's
+// texture replacing the stage's for the sprite's draw there too).
 
 #include <cmath>
 #include <fstream>
@@ -132,7 +134,9 @@ TEST_P(CombinerFrame, APropertyBlockTextureReachesTheCombinerAndTheMaterialKeeps
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CombinerFrame,
-                         ::testing::Values(DeviceCase{"OpenGL", {}}, DeviceCase{"OpenGLDirect", {"-force-gfx-direct"}}),
+                         ::testing::Values(DeviceCase{"OpenGL", {}}, DeviceCase{"OpenGLDirect", {"-force-gfx-direct"}},
+                                           DeviceCase{"GLES20", {"-force-gles20"}},
+                                           DeviceCase{"GLES30", {"-force-gles30", "-force-gfx-mt"}}),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 } // namespace
 

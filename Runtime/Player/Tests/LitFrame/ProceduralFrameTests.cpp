@@ -382,6 +382,30 @@ TEST(ProceduralFrame, GeneratedPixelsShowFromTheFirstFrameAndTheSecondRunShowsTh
     if (HasFailure())
         ADD_FAILURE() << "the player's output and log:\n" << folder.Logs();
 }
+// Regression: an input a script set without asking for a rebuild was
+// dropped at the next frame (the procedural system's queue step destroyed
+// changes waiting for a rebuild), and read back as the old value even in the
+// same frame. The value set is the value read, in that frame and later.
+TEST(ProceduralFrame, AnInputSetWithoutARebuildReadsBackThenAndLater)
+{
+    playedframe::GameFolder folder("player_procedural_input");
+    std::ofstream(folder.Root() / "ProceduralSample.shader") << kShader;
+    std::ofstream(folder.Root() / "package.txt") << kPackage;
+    std::string game = kGame;
+    const std::string shooter = "ProceduralFrameShooter";
+    for (size_t at = game.find(shooter); at != std::string::npos; at = game.find(shooter, at + 1))
+        game.replace(at, shooter.size(), "ProceduralInputProbe");
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game.c_str(), {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_LIT_FRAME_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [](DataFolderDescription& description) {
+                                                 description.assignMaterials = AssignRendererMaterials;
+                                                 description.prepareAsset = PrepareProceduralMaterial;
+                                             }));
+    ASSERT_EQ(folder.Play({}), 0) << folder.Logs();
+    const std::string logs = folder.Logs();
+    EXPECT_NE(logs.find("procedural probe: same frame 0.90 0.10 0.30 0.70\n"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("procedural probe: two frames later 0.90 0.10 0.30 0.70\n"), std::string::npos) << logs;
+}
 } // namespace
 
 } // namespace procedural_frame_tests

@@ -273,6 +273,22 @@ TEST_F(ShaderScannerTest, LineDirectiveOf255DigitsSaturates)
     EXPECT_TRUE(errors.IsEmpty());
 }
 
+// Line breaks after a directive that set the last line number keep it there,
+// whichever way they are counted (breaks between tokens, feeds inside a
+// string, breaks in a block comment); nothing overflows (the sanitizer build
+// would stop on it).
+TEST_F(ShaderScannerTest, LinesAfterTheLastLineNumberStayAtIt)
+{
+    ShaderErrors errors;
+    std::vector<ScannedToken> tokens =
+        ScanText("#line 2147483646\na\n\rb\r\"x\ny\nz\"\n/* \r\r\n */\nc", errors);
+    ASSERT_EQ(4u, tokens.size());
+    EXPECT_EQ(INT_MAX - 1, tokens[0].line);
+    for (size_t i = 1; i < tokens.size(); ++i)
+        EXPECT_EQ(INT_MAX, tokens[i].line) << tokens[i].value;
+    EXPECT_TRUE(errors.IsEmpty());
+}
+
 TEST_F(ShaderScannerTest, MessageDirectivesBecomeErrorEntries)
 {
     ShaderErrors errors;

@@ -38,19 +38,23 @@ TEST_F(SubstanceSystemTest, AnInputAndARebuildInOneFrameGenerateWithTheNewValue)
     EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, 200, 0, 0, 0, 4, 4).g);
 }
 
-TEST_F(SubstanceSystemTest, AnInputWithoutARebuildIsDroppedAtTheNextUpdate)
+// A script reads back what it set: an input set without a rebuild is kept
+// across the next Update (not dropped there), and the next rebuild generates
+// with it.
+TEST_F(SubstanceSystemTest, AnInputWithoutARebuildIsKeptForTheNextRebuild)
 {
     TestProceduralMaterial* material = MakeMaterial(MakeArchive());
     Generate(material);
     size_t uploads = Device().Calls("upload2d").size();
     material->SetProceduralFloat("$randomseed", 200);
-    EXPECT_FALSE(System().IsProcessing(material)); // pending changes do not count
+    EXPECT_FALSE(System().IsProcessing(material)); // a change alone is no work
+    EXPECT_EQ(material->GetProceduralFloat("$randomseed"), 200.0f);
     System().Update(false);
+    EXPECT_EQ(material->GetProceduralFloat("$randomseed"), 200.0f);
     material->RebuildTextures();
     System().WaitForMaterial(material);
-    // The job had nothing changed and nothing to integrate.
-    EXPECT_EQ(Device().Calls("upload2d").size(), uploads);
-    EXPECT_EQ(material->GetProceduralFloat("$randomseed"), 0.0f);
+    EXPECT_GT(Device().Calls("upload2d").size(), uploads);
+    EXPECT_EQ(LastGreen(), ExpectedColorPixel(kColor, 200, 0, 0, 0, 4, 4).g);
 }
 
 TEST_F(SubstanceSystemTest, TwoRebuildsMakeOneJobWithTheValuesSetBetween)
@@ -308,7 +312,8 @@ TEST_F(SubstanceSystemTest, UpdateWithCancelEmptiesTheGenerationQueue)
     release.count_down();
     System().WaitForMaterial(busy);
     ProceduralKit::SetCallObserver(nullptr);
-    EXPECT_EQ(queued->GetProceduralFloat("$randomseed"), 0.0f);
+    // Only the generation is dropped: the value the script set stays.
+    EXPECT_EQ(queued->GetProceduralFloat("$randomseed"), 4.0f);
 }
 
 TEST_F(SubstanceSystemTest, AnimationAtRate42UpdatesAtMost24TimesASecondAndAtOnceBackwards)

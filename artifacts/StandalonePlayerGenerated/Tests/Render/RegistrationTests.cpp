@@ -174,6 +174,9 @@ const std::pair<const char*, const char*> kCalls[] = {
      "Internal_GetWidth SetGlobalAnisotropicFilteringLimits get_anisoLevel get_anisotropicFiltering "
      "get_filterMode get_masterTextureLimit get_mipMapBias get_wrapMode set_anisoLevel "
      "set_anisotropicFiltering set_filterMode set_masterTextureLimit set_mipMapBias set_wrapMode"},
+    {"WindZone",
+     "get_mode get_radius get_windMain get_windPulseFrequency get_windPulseMagnitude get_windTurbulence "
+     "set_mode set_radius set_windMain set_windPulseFrequency set_windPulseMagnitude set_windTurbulence"},
 };
 
 void CountRegistered(const char* name, const void*, void* counts)
@@ -205,5 +208,5 @@ TEST(RenderRegistration, EveryCallOfTheRenderingFamiliesIsDeclaredAndRegisteredO
             EXPECT_EQ(registered[name], 1) << name;
         }
     }
-    EXPECT_EQ(count, 608);
+    EXPECT_EQ(count, 620);
 }

@@ -242,6 +242,41 @@ namespace RenderTests
         }
     }
 
+    public static class WindZoneChecks
+    {
+        // The defaults, then values no zone would use, each stored as given;
+        // a destroyed zone raises the null-reference error.
+        public static string Values()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("Wind");
+            WindZone zone = holder.AddComponent<WindZone>();
+            check.That(zone.mode == 0, "mode default");
+            check.That(zone.radius == 20, "radius default");
+            check.That(zone.windMain == 1, "main default");
+            check.That(zone.windTurbulence == 1, "turbulence default");
+            check.That(zone.windPulseMagnitude == 0.5f, "pulse magnitude default");
+            check.That(zone.windPulseFrequency == 0.01f, "pulse frequency default");
+            zone.mode = 7;
+            zone.radius = -3;
+            zone.windMain = 1e20f;
+            zone.windTurbulence = -0.25f;
+            zone.windPulseMagnitude = 9;
+            zone.windPulseFrequency = -1;
+            check.That(zone.mode == 7, "mode 7");
+            check.That(zone.radius == -3, "radius -3");
+            check.That(zone.windMain == 1e20f, "main 1e20");
+            check.That(zone.windTurbulence == -0.25f, "turbulence -0.25");
+            check.That(zone.windPulseMagnitude == 9, "pulse magnitude 9");
+            check.That(zone.windPulseFrequency == -1, "pulse frequency -1");
+            check.That(holder.GetComponent<WindZone>() == zone, "found on its object");
+            Object.DestroyImmediate(zone);
+            check.Raises(() => { float unused = zone.radius; }, "System.NullReferenceException: ", "destroyed");
+            Object.DestroyImmediate(holder);
+            return check.Failures;
+        }
+    }
+
     public static class TextureChecks
     {
         public static string Pixels()

@@ -28,6 +28,7 @@ const char kSettings[] = "RenderTests.SettingsChecks";
 const char kCameras[] = "RenderTests.CameraChecks";
 const char kLights[] = "RenderTests.LightChecks";
 const char kTextures[] = "RenderTests.TextureChecks";
+const char kWindZones[] = "RenderTests.WindZoneChecks";
 } // namespace
 
 // The default levels are six: an index below 0 selects the first, one past
@@ -107,6 +108,12 @@ TEST(LightBindings, SettersClampModesRaiseAndLightsAreFoundByTypeAndLayer)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     EXPECT_EQ(Checked(kLights, "Values"), "");
+}
+
+TEST(WindZoneBindings, TheSixFieldsReadBackAsStored)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked(kWindZones, "Values"), "");
 }
 
 TEST(TextureBindings, PixelsMipLevelsOverflowAndReadability)
