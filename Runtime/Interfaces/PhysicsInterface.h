@@ -39,4 +39,7 @@ public:
 
     // The scene's gravity (particle systems read it on the main thread).
     virtual void GetGravity(Vector3f& gravity) { gravity = Vector3f::zero; }
+
+    // A Rigidbody's world linear velocity (audio sources' Doppler).
+    virtual Vector3f GetRigidbodyVelocity(Kavio::Component& /*rigidbody*/) { return Vector3f::zero; }
 };

@@ -1062,6 +1062,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics);
             FillWrittenParticles(*component, desc.particles);
+            FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);

@@ -71,6 +71,8 @@
 // 3D physics: "physics [gravity X Y Z] [ignore LAYER LAYER]" before the first
 // scene, "rigidbody [mass X] [drag X] [kinematic]" and "constantforce [force
 // X Y Z] ..." in an object (WrittenPhysics.h).
+// Audio sources, the listener, filters and reverb zones: the statements of
+// WrittenAudio.h.
 // Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines
 // and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
