@@ -35,6 +35,8 @@ PACKAGES=(
   libeigen3-dev libglm-dev libmimalloc-dev libjemalloc-dev libboost-dev libtbb-dev libmeshoptimizer-dev
   # the texture decoders' benchmark peer
   libsquish-dev
+  # the navigation library's benchmark peer (bench/ only)
+  librecast-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
 )

@@ -20,7 +20,17 @@
 //   pause and mute, which multiply down the tree, and a chain of DSP units
 //   applied to the group's mix.
 // - DSP: a unit with a read callback (custom units) processing a group's mix
-//   in place, or played as a channel's source.
+//   in place, or played as a channel's source; or one of the kit's own
+//   effect units (createDSPByType: biquad low- and high-pass, delay-line echo
+//   and chorus, waveshaper distortion, a feedback-delay reverb), driven by
+//   numbered parameters.
+// - Reverb: a 3D reverb at a position with an inner (full effect) and outer
+//   (no effect) radius. Update weighs every active one by the listener's
+//   distance and runs one reverb over the reverb sends of all channels (each
+//   channel's send set by setReverbProperties) into the master mix.
+// - Recording: a record driver writes into a sample made for it (a user
+//   sound without read callback), from SDL's capture device or a test's
+//   virtual device, in update.
 //
 // Mixing: voices are resampled linearly (32.32 fixed-point position) to the
 // output rate; a mono voice is panned with equal power (left cos t, right
@@ -53,6 +63,7 @@ class System;
 class Sound;
 class ChannelGroup;
 class DSP;
+class Reverb;
 
 enum Result
 {
@@ -206,13 +217,100 @@ enum ChannelIndex
     kChannelReuse = -2,
 };
 
-// Driver capabilities (getDriverCaps).
+// Driver capabilities (getDriverCaps, getRecordDriverCaps).
 enum DriverCaps : unsigned
 {
     kCapsNone = 0,
     kCapsOutputMultichannel = 0x4,
+    kCapsOutputFormatPCM8 = 0x8,
     kCapsOutputFormatPCM16 = 0x10,
+    kCapsOutputFormatPCM24 = 0x20,
+    kCapsOutputFormatPCM32 = 0x40,
     kCapsOutputFormatPCMFloat = 0x80,
+};
+
+// The kit's own effect units (createDSPByType) and their parameters.
+enum DSPType
+{
+    kDSPTypeUnknown = 0,
+    kDSPTypeLowPass = 3,   // resonant biquad: cutoff (Hz, 10-22000), resonance (Q, 1-10)
+    kDSPTypeHighPass = 5,  // resonant biquad: cutoff (Hz, 10-22000), resonance (Q, 1-10)
+    kDSPTypeEcho = 6,      // delay (ms, 10-5000), decay ratio, max channels (unused), dry mix, wet mix (0-1)
+    kDSPTypeDistortion = 8, // level (0-1)
+    kDSPTypeChorus = 12,   // dry, wet 1-3 (0-1), delay (ms, 0.1-100), rate (Hz, 0-20), depth (0-1)
+    kDSPTypeSFXReverb = 17, // the 14 parameters below
+    kDSPTypeNone = 0x10000,
+};
+enum SFXReverbParameter
+{
+    kReverbDryLevel = 0,       // mB, -10000-0
+    kReverbRoom = 1,           // mB, -10000-0
+    kReverbRoomHF = 2,         // mB, -10000-0, at the HF reference
+    kReverbDecayTime = 3,      // s, 0.1-20
+    kReverbDecayHFRatio = 4,   // 0.1-2
+    kReverbReflectionsLevel = 5, // mB, -10000-1000
+    kReverbReflectionsDelay = 6, // s, 0-0.3
+    kReverbReverbLevel = 7,    // mB, -10000-2000
+    kReverbReverbDelay = 8,    // s, 0-0.1 (after the reflections)
+    kReverbDiffusion = 9,      // %, 0-100
+    kReverbDensity = 10,       // %, 0-100
+    kReverbHFReference = 11,   // Hz, 20-20000
+    kReverbRoomLF = 12,        // mB, -10000-0, at the LF reference
+    kReverbLFReference = 13,   // Hz, 20-1000
+    kReverbParameterCount = 14,
+};
+
+// A 3D reverb's room (the kit's 80-byte record; levels in millibels).
+struct ReverbProperties
+{
+    int Instance;
+    int Environment;
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned Flags;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the kit's reverb record");
+
+// A channel's reverb send: its direct level and its level into the 3D
+// reverbs (millibels; -10000 is off). Flags and connection point unused.
+struct ReverbChannelProperties
+{
+    int Direct;
+    int Room;
+    unsigned Flags;
+    DSP* ConnectionPoint;
+};
+
+// Windows of getSpectrum.
+enum FFTWindow
+{
+    kFFTWindowRect = 0,
+    kFFTWindowTriangle = 1,
+    kFFTWindowHamming = 2,
+    kFFTWindowHanning = 3,
+    kFFTWindowBlackman = 4,
+    kFFTWindowBlackmanHarris = 5,
+};
+// Wave data: at most this many values a call; spectra: a power of two from
+// 64 to half of it.
+enum
+{
+    kMaxWaveDataValues = 16384
 };
 
 struct Vector
@@ -264,6 +362,15 @@ public:
     Result getUserData(void** userData);
     Result getCurrentSound(Sound** sound);
     Result getIndex(int* index);
+    Result setReverbProperties(const ReverbChannelProperties* properties);
+    Result getReverbProperties(ReverbChannelProperties* properties);
+    // The channel's last `count` output values of one of its channels, oldest
+    // first (zeros before it played that long), and their spectrum:
+    // magnitudes of `count` bins from 0 to half the output rate over the
+    // last 2 x count values, a full-scale sine peaking at 1. The history is
+    // kept from the first request on.
+    Result getWaveData(float* data, int count, int channelOffset);
+    Result getSpectrum(float* data, int count, int channelOffset, int window);
     // The gain the kit applies from 3D (roll-off, cone), as last worked out
     // by update; 1 for a 2D channel.
     Result getAudibility(float* audibility);
@@ -375,6 +482,9 @@ public:
     Result addDSP(DSP* dsp, void* connection);
     Result getNumChannels(int* count);
     Result getName(char* name, int length);
+    // The group's mix as Channel::getWaveData and getSpectrum give a channel's.
+    Result getWaveData(float* data, int count, int channelOffset);
+    Result getSpectrum(float* data, int count, int channelOffset, int window);
 
 protected:
     ChannelGroup() = default;
@@ -393,10 +503,33 @@ public:
     Result getActive(bool* active);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
+    // The kit's own units' parameters (kErrInvalidParam for an index it lacks
+    // or a custom unit); values are clamped to the parameter's range.
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value);
+    Result getType(int* type);
 
 protected:
     DSP() = default;
     ~DSP() = default;
+};
+
+class Reverb
+{
+public:
+    Result release();
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance);
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties);
+    Result setActive(bool active);
+    Result getActive(bool* active);
+    Result setUserData(void* userData);
+    Result getUserData(void** userData);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
 };
 
 // Seconds of a clock the non-real-time outputs follow (tests): each update
@@ -449,6 +582,11 @@ public:
     Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);
     Result createStream(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // One of the kit's own units (DSPType), bypassed: no; active: yes.
+    Result createDSPByType(int type, DSP** dsp);
+    // A 3D reverb, active, at the origin with radii 0 and 0 (no effect until
+    // placed) and the generic room.
+    Result createReverb(Reverb** reverb);
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
     Result getDSPClock(unsigned* high, unsigned* low);
@@ -456,6 +594,16 @@ public:
 
     Result getRecordNumDrivers(int* count);
     Result getRecordDriverInfo(int id, char* name, int nameLength);
+    Result getRecordDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency);
+    // Records from the driver into the sample (made with kModeOpenUser and a
+    // length: its format, channels and frequency are the recording's), from
+    // its start, wrapping when looping, else ending at its end. Written in
+    // update.
+    Result recordStart(int id, Sound* sound, bool loop);
+    Result recordStop(int id);
+    // Where the next recorded frame goes, in frames.
+    Result getRecordPosition(int id, unsigned* position);
+    Result isRecording(int id, bool* recording);
 
     Result setUserData(void* userData);
     Result getUserData(void** userData);

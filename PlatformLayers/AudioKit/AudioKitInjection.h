@@ -5,6 +5,8 @@
 // the calls made. Process-wide; set and cleared on the main thread while no
 // system is initialised (the counters may be read any time).
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,19 @@ struct VirtualDriver
 // drivers included). A later call changes them: the next System::update
 // calls the system callback with the device-list-changed type.
 void SetVirtualDevices(const std::vector<VirtualDriver>& playback, const std::vector<std::string>& record);
+// A virtual record device: its capture formats and frequency range, and the
+// signal it records (sample `frame` at `frequency`, the same on every
+// channel; silence without one).
+struct VirtualRecordDriver
+{
+    std::string name;
+    unsigned caps = kCapsOutputFormatPCM16;
+    int minFrequency = 8000;
+    int maxFrequency = 48000;
+    std::function<float(uint64_t frame, int frequency)> signal;
+};
+void SetVirtualDevicesWithRecorders(const std::vector<VirtualDriver>& playback,
+                                    const std::vector<VirtualRecordDriver>& record);
 // Back to the real lists.
 void ClearVirtualDevices();
 

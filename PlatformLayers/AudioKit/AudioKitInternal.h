@@ -17,6 +17,8 @@
 
 #include "PlatformLayers/AudioKit/AudioKit.h"
 #include "PlatformLayers/AudioKit/AudioKitDecoders.h"
+#include "PlatformLayers/AudioKit/AudioKitEffects.h"
+#include "PlatformLayers/AudioKit/AudioKitInjection.h"
 #include "PlatformLayers/Linux/PlatformThreads.h"
 
 namespace AudioKit
@@ -40,6 +42,24 @@ void CountCall(const char* operation);
 struct SystemImpl;
 struct GroupImpl;
 struct DSPImpl;
+
+// The last output values of a channel or group, for getWaveData and
+// getSpectrum: a ring of kMaxWaveDataValues frames (main thread allocates it
+// on the first request, the mixer writes it under the mix lock).
+struct History
+{
+    float* frames = nullptr;
+    int channels = 0;
+    uint32_t write = 0;
+    uint32_t generation = 0; // a voice's: the voice generation it belongs to
+
+    void Record(const float* data, uint32_t count, int dataChannels);
+    // The last `count` values of one channel, oldest first.
+    void Read(float* out, int count, int channel) const;
+};
+// The spectrum of the last 2 x count values of a history's channel.
+void Spectrum(const History& history, float* out, int count, int channel, int window);
+bool IsSpectrumSize(int count);
 
 // A stream's decoded frames, written by the stream thread (or by update
 // without a real-time output), read by the mixer. Both counters only grow.
@@ -131,6 +151,11 @@ struct Voice
     float coneInside = 360.0f;
     float coneOutside = 360.0f;
     float coneOutsideVolume = 1.0f;
+    // The reverb send (setReverbProperties), millibels and gains.
+    int reverbDirect = 0;
+    int reverbRoom = 0;
+    float directGain = 1.0f;
+    float sendGain = 1.0f;
     // Worked out by update.
     float audibility = 1.0f;
     float pan3D = 0.0f;
@@ -154,16 +179,24 @@ struct GroupImpl : public ChannelGroup
     bool mute = false;
     Voice* voices = nullptr;
     int voiceCount = 0;
-    // The group's own mix, for its chain (made with the first unit).
+    // The group's own mix, for its chain (made with the first unit or the
+    // first wave-data request).
     float* buffer = nullptr;
+    History history;
 
-    ~GroupImpl() { KitFree(buffer, kMemoryDSPBuffer); }
+    ~GroupImpl()
+    {
+        KitFree(buffer, kMemoryDSPBuffer);
+        KitFree(history.frames, kMemoryDSPBuffer);
+    }
     static GroupImpl* From(ChannelGroup* group) { return static_cast<GroupImpl*>(group); }
 };
 
 struct DSPImpl : public DSP
 {
     SystemImpl* system = nullptr;
+    int type = kDSPTypeUnknown;
+    EffectUnit* effect = nullptr; // the kit's own units
     DSPDescription description {};
     DSPState state {};
     bool bypass = false;
@@ -172,7 +205,46 @@ struct DSPImpl : public DSP
     GroupImpl* group = nullptr; // the chain it is in
     int voice = -1;             // the voice that plays it
 
+    ~DSPImpl() { DestroyEffectUnit(effect); }
     static DSPImpl* From(DSP* dsp) { return static_cast<DSPImpl*>(dsp); }
+    // Runs the unit over a block (in and out distinct).
+    void Run(float* in, float* out, uint32_t frames, int channels)
+    {
+        if (effect)
+            effect->Process(in, out, frames, channels);
+        else
+            description.read(&state, in, out, frames, channels, channels);
+    }
+    bool Runs() const { return active && !bypass && (effect || description.read); }
+};
+
+struct ReverbImpl : public Reverb
+{
+    SystemImpl* system = nullptr;
+    Vector position {0, 0, 0};
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    ReverbProperties properties {};
+    bool active = true;
+    void* userData = nullptr;
+
+    static ReverbImpl* From(Reverb* reverb) { return static_cast<ReverbImpl*>(reverb); }
+};
+
+// One record driver's recording (main thread; the capture device's callback
+// queues its frames under the recording's own lock).
+class CaptureDevice;
+struct Recording
+{
+    SoundImpl* sound = nullptr;
+    bool loop = false;
+    bool active = false;
+    uint64_t position = 0;   // frames written
+    uint64_t startClock = 0; // DSP clock at the start (virtual devices)
+    uint64_t produced = 0;   // frames a virtual device made
+    VirtualRecordDriver virtualDriver;
+    bool isVirtual = false;
+    CaptureDevice* device = nullptr;
 };
 
 // Where mixed frames go and who asks for them.
@@ -207,6 +279,13 @@ unsigned VirtualDeviceListSerial();
 bool HasVirtualDevices();
 bool GetVirtualPlayback(std::vector<DriverInfo>& drivers);
 bool GetVirtualRecord(std::vector<std::string>& drivers);
+bool GetVirtualRecordDriver(int id, VirtualRecordDriver& driver);
+// SDL's capture devices: opened for a recording of the sound's frequency and
+// channels (float samples); Take moves the frames captured since the last
+// call (at most `capacity`) into `out`.
+CaptureDevice* OpenCaptureDevice(int driver, int frequency, int channels, Result* result);
+void CloseCaptureDevice(CaptureDevice* device);
+uint32_t TakeCapturedFrames(CaptureDevice* device, float* out, uint32_t capacity);
 // The kit's own notes (a device that would not open): the platform log.
 void KitLog(const char* format, ...);
 
@@ -251,6 +330,17 @@ struct SystemImpl : public System
     std::vector<GroupImpl*> groups;
     std::vector<SoundImpl*> sounds;
     std::vector<DSPImpl*> dsps;
+    std::vector<ReverbImpl*> reverbs;
+    std::vector<Recording> recordings; // by record driver
+    // The 3D reverbs' unit over every channel's send (made at init), whether
+    // it runs and at what level (the listener's weight of the reverbs).
+    EffectUnit* reverbBus = nullptr;
+    float* reverbSend = nullptr;
+    bool reverbActive = false;
+    float reverbLevel = 0.0f;
+    float reverbParameters[kReverbParameterCount] = {};
+    // The voices' wave-data histories (by voice, made on request).
+    History* voiceHistories = nullptr;
     PlatformMutex mixLock;
     std::atomic<uint64_t> dspClock {0};
     uint64_t serial = 0;
@@ -289,8 +379,12 @@ struct SystemImpl : public System
     void UnlinkVoice(Voice& voice);
     // Seeks a stream (main thread, under mixLock).
     void SeekStream(SoundImpl& sound, uint64_t frame);
-    // The 3D values of every 3D voice (update).
+    // The 3D values of every 3D voice and the 3D reverbs' weights (update).
     void Update3D();
+    void UpdateReverbs();
+    // Recorded frames into their sounds (update).
+    void UpdateRecordings();
+    void StopRecording(Recording& recording);
     Result CloseInternal();
 };
 } // namespace AudioKit

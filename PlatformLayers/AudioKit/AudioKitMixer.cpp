@@ -1,8 +1,12 @@
 // The mixer: one block at a time under the mix lock, the group tree depth
 // first. A group without an active unit in its chain mixes its voices and
 // children straight into its parent's buffer with the volumes multiplied
-// down; a group with one mixes into its own buffer, runs the chain over it
-// and adds the result at its volume. Nothing here allocates or waits.
+// down; a group with one (or whose mix is watched for wave data) mixes into
+// its own buffer, runs the chain over it and adds the result at its volume.
+// Each voice also adds its reverb send (its gains times the volumes down the
+// tree and its send level, before any group's units) into the reverb bus,
+// which the 3D reverbs' unit turns into the wet signal added to the output.
+// Nothing here allocates or waits.
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +326,7 @@ void Accumulate(const float* source, int sourceChannels, float* dest, int output
 
 bool UnitRuns(const DSPImpl* unit)
 {
-    return unit->active && !unit->bypass && unit->description.read;
+    return unit->Runs();
 }
 } // namespace
 
@@ -340,7 +344,7 @@ void SystemImpl::Mix(float* out, uint32_t frames)
             uint32_t n;
             uint64_t clock;
 
-            void MixVoice(Voice& voice, float* dest, float gain, bool paused, bool muted)
+            void MixVoice(Voice& voice, float* dest, float gain, float sendGain, bool paused, bool muted)
             {
                 if (paused || voice.paused)
                     return;
@@ -400,36 +404,61 @@ void SystemImpl::Mix(float* out, uint32_t frames)
                 {
                     // A played unit makes its frames from silence.
                     std::memset(system.unitBuffer, 0, sizeof(float) * frames * sourceChannels);
-                    if (unit->description.read && !unit->bypass)
-                        unit->description.read(&unit->state, system.unitBuffer, source, frames, sourceChannels,
-                                               sourceChannels);
+                    if (!unit->bypass && (unit->effect || unit->description.read))
+                        unit->Run(system.unitBuffer, source, frames, sourceChannels);
                     else
                         std::memset(source, 0, sizeof(float) * frames * sourceChannels);
                     made = frames;
                 }
                 float gains[kMaxChannelsPerSound * kMaxOutputChannels];
                 const int outputs = system.outputChannels;
-                ComputeGains(voice, sourceChannels, outputs, gain, gains);
+                ComputeGains(voice, sourceChannels, outputs, gain * voice.directGain, gains);
                 const int cells = sourceChannels * outputs;
                 const bool ramp = voice.gainsValid && !std::equal(gains, gains + cells, voice.gains);
+                if (made > 0)
+                {
+                    const int index = int(&voice - system.voices);
+                    History* history = system.voiceHistories ? &system.voiceHistories[index] : nullptr;
+                    if (history && history->frames && history->generation == voice.generation)
+                    {
+                        // The channel's own output: its frames at its volume.
+                        const float level = voice.volume * ((voice.mode & kMode3D) ? voice.audibility : 1.0f);
+                        float* scaled = system.unitBuffer;
+                        for (size_t k = 0; k < size_t(made) * sourceChannels; ++k)
+                            scaled[k] = source[k] * level;
+                        history->Record(scaled, made, sourceChannels);
+                    }
+                }
                 if (made > 0 && !muted && !voice.mute)
+                {
                     Accumulate(source, sourceChannels, dest + size_t(begin) * outputs, outputs, made, voice.gains,
                                gains, ramp);
+                    const float send = sendGain * voice.sendGain;
+                    if (system.reverbActive && send != 0.0f)
+                    {
+                        float sends[kMaxChannelsPerSound * kMaxOutputChannels];
+                        ComputeGains(voice, sourceChannels, outputs, send, sends);
+                        Accumulate(source, sourceChannels, system.reverbSend + size_t(begin) * outputs, outputs, made,
+                                   sends, sends, false);
+                    }
+                }
                 std::copy(gains, gains + cells, voice.gains);
                 voice.gainsValid = true;
                 if (ended || endsHere)
                     system.FreeVoice(voice);
             }
 
-            void MixGroup(GroupImpl& group, float* target, float gain, bool paused, bool muted)
+            void MixGroup(GroupImpl& group, float* target, float gain, float sendGain, bool paused, bool muted)
             {
                 paused = paused || group.paused;
                 muted = muted || group.mute;
                 const bool hasUnits = group.buffer && std::any_of(group.chain.begin(), group.chain.end(), UnitRuns);
+                const bool ownBuffer = group.buffer && (hasUnits || group.history.frames);
                 const int outputs = system.outputChannels;
                 float* dest = target;
                 float childGain = gain * group.volume;
-                if (hasUnits)
+                const float childSend = sendGain * group.volume;
+                if (ownBuffer)
                 {
                     dest = group.buffer;
                     std::memset(dest, 0, sizeof(float) * n * outputs);
@@ -438,28 +467,40 @@ void SystemImpl::Mix(float* out, uint32_t frames)
                 for (Voice* voice = group.voices; voice;)
                 {
                     Voice* next = voice->groupNext; // the voice may end here
-                    MixVoice(*voice, dest, childGain, paused, muted);
+                    MixVoice(*voice, dest, childGain, childSend, paused, muted);
                     voice = next;
                 }
                 for (GroupImpl* child : group.children)
-                    MixGroup(*child, dest, childGain, paused, muted);
-                if (!hasUnits)
+                    MixGroup(*child, dest, childGain, childSend, paused, muted);
+                if (&group == system.master && system.reverbActive)
+                {
+                    // Every send is in: the 3D reverbs' wet signal joins the
+                    // master mix ahead of its units.
+                    system.reverbBus->Process(system.reverbSend, system.unitBuffer, n, outputs);
+                    for (size_t i = 0; i < size_t(n) * outputs; ++i)
+                        dest[i] += system.unitBuffer[i] * system.reverbLevel;
+                }
+                if (!ownBuffer)
                     return;
                 for (DSPImpl* unit : group.chain)
                 {
                     if (!UnitRuns(unit))
                         continue;
-                    unit->description.read(&unit->state, dest, system.unitBuffer, n, outputs, outputs);
+                    unit->Run(dest, system.unitBuffer, n, outputs);
                     std::memcpy(dest, system.unitBuffer, sizeof(float) * n * outputs);
                 }
+                if (group.history.frames)
+                    group.history.Record(dest, n, outputs);
                 const float level = muted ? 0.0f : gain * group.volume;
                 for (size_t i = 0; i < size_t(n) * outputs; ++i)
                     target[i] += dest[i] * level;
             }
         };
         Walker walker {*this, n, dspClock.load(std::memory_order_relaxed)};
+        if (reverbActive)
+            std::memset(reverbSend, 0, sizeof(float) * n * channels);
         if (master)
-            walker.MixGroup(*master, out, 1.0f, false, false);
+            walker.MixGroup(*master, out, 1.0f, 1.0f, false, false);
         dspClock.store(walker.clock + n, std::memory_order_release);
         out += size_t(n) * channels;
         frames -= n;

@@ -30,7 +30,7 @@ struct Injection
     std::map<std::string, int> counts;
     bool virtualDevices = false;
     std::vector<VirtualDriver> playback;
-    std::vector<std::string> record;
+    std::vector<VirtualRecordDriver> record;
     std::atomic<unsigned> serial {0};
 };
 Injection& GetInjection()
@@ -170,6 +170,19 @@ void ResetCallCounts()
 
 void SetVirtualDevices(const std::vector<VirtualDriver>& playback, const std::vector<std::string>& record)
 {
+    std::vector<VirtualRecordDriver> drivers;
+    for (const std::string& name : record)
+    {
+        VirtualRecordDriver driver;
+        driver.name = name;
+        drivers.push_back(driver);
+    }
+    SetVirtualDevicesWithRecorders(playback, drivers);
+}
+
+void SetVirtualDevicesWithRecorders(const std::vector<VirtualDriver>& playback,
+                                    const std::vector<VirtualRecordDriver>& record)
+{
     Injection& injection = GetInjection();
     std::lock_guard<std::mutex> lock(injection.lock);
     injection.virtualDevices = true;
@@ -218,7 +231,19 @@ bool GetVirtualRecord(std::vector<std::string>& drivers)
     std::lock_guard<std::mutex> lock(injection.lock);
     if (!injection.virtualDevices)
         return false;
-    drivers = injection.record;
+    drivers.clear();
+    for (const VirtualRecordDriver& d : injection.record)
+        drivers.push_back(d.name);
+    return true;
+}
+
+bool GetVirtualRecordDriver(int id, VirtualRecordDriver& driver)
+{
+    Injection& injection = GetInjection();
+    std::lock_guard<std::mutex> lock(injection.lock);
+    if (!injection.virtualDevices || id < 0 || id >= int(injection.record.size()))
+        return false;
+    driver = injection.record[size_t(id)];
     return true;
 }
 

@@ -323,6 +323,13 @@ Result Sound::release()
         PlatformMutex::AutoLock lock(system.mixLock);
         system.sounds.erase(std::remove(system.sounds.begin(), system.sounds.end(), self), system.sounds.end());
     }
+    for (Recording& recording : system.recordings)
+        if (recording.sound == self)
+        {
+            if (recording.active)
+                system.StopRecording(recording);
+            recording.sound = nullptr;
+        }
     self->~SoundImpl();
     KitFree(self, kMemoryNormal);
     return kOK;
@@ -475,6 +482,12 @@ Result WithVoice(System* system, uint64_t handle, Op op)
 bool Finite(const Vector& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A send level: -10000 mB and below is off.
+float MillibelGain(int millibels)
+{
+    return millibels <= -10000 ? 0.0f : float(std::pow(10.0, double(std::min(millibels, 1000)) / 2000.0));
 }
 
 float FrequencyOf(const Voice& voice)
@@ -707,6 +720,8 @@ Result Channel::getPosition(unsigned* position, unsigned timeUnit)
 Result Channel::setMode(unsigned mode)
 {
     CHANNEL_OP("Channel::setMode", {
+        if ((mode & kMode3D) && !(voice.mode & kMode3D))
+            voice.audibility = 0.0f; // until update works out its distance gain
         voice.mode = MergeMode(voice.mode, mode);
         if (voice.sound && voice.sound->isStream)
             voice.sound->loop.store((voice.mode & (kModeLoopNormal | kModeLoopBidi)) != 0, std::memory_order_relaxed);
@@ -878,6 +893,32 @@ Result Channel::getIndex(int* index)
         if (!index)
             return kErrInvalidParam;
         *index = int(&voice - system.voices);
+        return kOK;
+    });
+}
+
+Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
+{
+    CHANNEL_OP("Channel::setReverbProperties", {
+        if (!properties)
+            return kErrInvalidParam;
+        voice.reverbDirect = properties->Direct;
+        voice.reverbRoom = properties->Room;
+        voice.directGain = MillibelGain(properties->Direct);
+        voice.sendGain = MillibelGain(properties->Room);
+        return kOK;
+    });
+}
+
+Result Channel::getReverbProperties(ReverbChannelProperties* properties)
+{
+    CHANNEL_OP("Channel::getReverbProperties", {
+        if (!properties)
+            return kErrInvalidParam;
+        properties->Direct = voice.reverbDirect;
+        properties->Room = voice.reverbRoom;
+        properties->Flags = 0;
+        properties->ConnectionPoint = nullptr;
         return kOK;
     });
 }

@@ -237,10 +237,58 @@ void SystemImpl::Update3D()
     // The callback runs outside the mix lock: it may ask the channel.
     for (Pending& p : pending)
         p.distance = rolloff(&p.channel, p.distance);
+    {
+        PlatformMutex::AutoLock lock(mixLock);
+        for (const Pending& p : pending)
+            if (Voice* voice = Resolve(p.channel.m_Handle))
+                voice->audibility = std::clamp(std::isfinite(p.distance) ? p.distance : 0.0f, 0.0f, 1.0f) * p.cone;
+    }
+    UpdateReverbs();
+}
+
+void SystemImpl::UpdateReverbs()
+{
+    // Each active reverb's weight at the listener: 1 inside its inner
+    // radius, 0 beyond its outer one, linear between. The rooms are blended
+    // by weight; their sum (at most 1) is the wet level.
+    double total = 0.0;
+    double blended[kReverbParameterCount] = {};
+    for (ReverbImpl* reverb : reverbs)
+    {
+        if (!reverb->active)
+            continue;
+        const Vector d = Sub(listener.position, reverb->position);
+        const float distance = std::sqrt(Dot(d, d));
+        double weight = 0.0;
+        if (distance <= reverb->minDistance)
+            weight = 1.0;
+        else if (distance < reverb->maxDistance)
+            weight = (reverb->maxDistance - distance) / (reverb->maxDistance - reverb->minDistance);
+        if (weight <= 0.0)
+            continue;
+        float parameters[kReverbParameterCount];
+        ReverbParametersFromProperties(reverb->properties, parameters);
+        for (int i = 0; i < kReverbParameterCount; ++i)
+            blended[i] += weight * parameters[i];
+        total += weight;
+    }
     PlatformMutex::AutoLock lock(mixLock);
-    for (const Pending& p : pending)
-        if (Voice* voice = Resolve(p.channel.m_Handle))
-            voice->audibility = std::clamp(std::isfinite(p.distance) ? p.distance : 0.0f, 0.0f, 1.0f) * p.cone;
+    if (!reverbBus || total <= 0.0)
+    {
+        reverbActive = false;
+        return;
+    }
+    for (int i = 0; i < kReverbParameterCount; ++i)
+    {
+        const float value = float(blended[i] / total);
+        if (value != reverbParameters[i] || !reverbActive)
+        {
+            reverbParameters[i] = value;
+            reverbBus->SetParameter(i, value);
+        }
+    }
+    reverbLevel = float(std::min(total, 1.0));
+    reverbActive = true;
 }
 
 Result SystemImpl::CloseInternal()
@@ -257,12 +305,28 @@ Result SystemImpl::CloseInternal()
         PlatformJoinThread(streamThread);
         streamThreadRunning = false;
     }
+    for (Recording& recording : recordings)
+        if (recording.active)
+            StopRecording(recording);
+    recordings.clear();
     {
         PlatformMutex::AutoLock lock(mixLock);
         for (int i = 0; i < voiceCount; ++i)
             if (voices[i].inUse)
                 FreeVoice(voices[i]);
         initialized = false;
+        reverbActive = false;
+    }
+    DestroyEffectUnit(reverbBus);
+    reverbBus = nullptr;
+    KitFree(reverbSend, kMemoryDSPBuffer);
+    reverbSend = nullptr;
+    if (voiceHistories)
+    {
+        for (int i = 0; i < voiceCount; ++i)
+            KitFree(voiceHistories[i].frames, kMemoryDSPBuffer);
+        KitFree(voiceHistories, kMemoryNormal);
+        voiceHistories = nullptr;
     }
     for (int i = 0; i < voiceCount; ++i)
         voices[i].~Voice();
@@ -314,6 +378,8 @@ Result System::release()
         KitDelete(sound);
     for (DSPImpl* dsp : self->dsps)
         KitDelete(dsp);
+    for (ReverbImpl* reverb : self->reverbs)
+        KitDelete(reverb);
     for (GroupImpl* group : self->groups)
         KitDelete(group);
     ReleaseSDLAudio(*self);
@@ -618,7 +684,16 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     self->mixBuffer = static_cast<float*>(KitAllocate(sizeof(float) * block * kMaxOutputChannels, kMemoryDSPBuffer));
     self->voiceBuffer = static_cast<float*>(KitAllocate(sizeof(float) * block * kMaxOutputChannels, kMemoryDSPBuffer));
     self->unitBuffer = static_cast<float*>(KitAllocate(sizeof(float) * block * kMaxOutputChannels, kMemoryDSPBuffer));
-    bool ok = self->voices && self->mixBuffer && self->voiceBuffer && self->unitBuffer;
+    self->reverbSend = static_cast<float*>(KitAllocate(sizeof(float) * block * kMaxOutputChannels, kMemoryDSPBuffer));
+    self->voiceHistories = static_cast<History*>(KitAllocate(sizeof(History) * size_t(maxChannels), kMemoryNormal));
+    if (self->voiceHistories)
+        for (int i = 0; i < maxChannels; ++i)
+            new (&self->voiceHistories[i]) History();
+    Result busResult = kOK;
+    self->reverbBus = CreateEffectUnit(kDSPTypeSFXReverb, self->sampleRate, self->outputChannels, &busResult);
+    std::fill(std::begin(self->reverbParameters), std::end(self->reverbParameters), 0.0f);
+    bool ok = self->voices && self->mixBuffer && self->voiceBuffer && self->unitBuffer && self->reverbSend &&
+              self->voiceHistories && self->reverbBus;
     for (GroupImpl* group : self->groups)
         if (!group->chain.empty() && !group->buffer)
         {
@@ -685,6 +760,7 @@ Result System::update()
     self->Update3D();
     if (self->output)
         self->output->Update();
+    self->UpdateRecordings();
     if (self->streamThreadRunning)
         self->streamWake.Post();
     return kOK;
@@ -737,6 +813,51 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     PlatformMutex::AutoLock lock(self->mixLock);
     self->dsps.push_back(made);
     *dsp = made;
+    return kOK;
+}
+
+Result System::createDSPByType(int type, DSP** dsp)
+{
+    KIT_ENTRY("System::createDSPByType");
+    SystemImpl* self = SystemImpl::From(this);
+    if (!dsp)
+        return kErrInvalidParam;
+    Result result = kOK;
+    EffectUnit* effect = CreateEffectUnit(type, self->sampleRate,
+                                          self->initialized ? self->outputChannels : kMaxOutputChannels, &result);
+    if (!effect)
+        return result;
+    DSPImpl* made = KitNew<DSPImpl>();
+    if (!made)
+    {
+        DestroyEffectUnit(effect);
+        return kErrMemory;
+    }
+    made->system = self;
+    made->type = type;
+    made->effect = effect;
+    made->state.instance = made;
+    PlatformMutex::AutoLock lock(self->mixLock);
+    self->dsps.push_back(made);
+    *dsp = made;
+    return kOK;
+}
+
+Result System::createReverb(Reverb** reverb)
+{
+    KIT_ENTRY("System::createReverb");
+    SystemImpl* self = SystemImpl::From(this);
+    if (!reverb)
+        return kErrInvalidParam;
+    ReverbImpl* made = KitNew<ReverbImpl>();
+    if (!made)
+        return kErrMemory;
+    made->system = self;
+    // The generic room.
+    made->properties = ReverbProperties {0, 0, 1.0f, -1000, -100, 0, 1.49f, 0.83f, 1.0f, -2602, 0.007f, 200, 0.011f,
+                                         0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3f};
+    self->reverbs.push_back(made);
+    *reverb = made;
     return kOK;
 }
 
@@ -808,6 +929,9 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     voice.frequency = s.defaultFrequency;
     voice.priority = s.defaultPriority;
     voice.mode = s.mode & (kModeLoopOff | kModeLoopNormal | kModeLoopBidi | kMode2D | kMode3D | kMode3DCustomRolloff);
+    // A 3D voice is silent until update works out its distance gain: a
+    // real-time mixer would otherwise play its first block at full level.
+    voice.audibility = (voice.mode & kMode3D) ? 0.0f : 1.0f;
     voice.serial = ++self->serial;
     if (s.isStream)
     {
@@ -1176,6 +1300,125 @@ Result DSP::getUserData(void** userData)
     if (!userData)
         return kErrInvalidParam;
     *userData = DSPImpl::From(this)->userData;
+    return kOK;
+}
+
+Result DSP::setParameter(int index, float value)
+{
+    KIT_ENTRY("DSP::setParameter");
+    DSPImpl* self = DSPImpl::From(this);
+    if (!self->effect)
+        return kErrInvalidParam;
+    if (!std::isfinite(value))
+        return kErrInvalidFloat;
+    PlatformMutex::AutoLock lock(self->system->mixLock);
+    return self->effect->SetParameter(index, value) ? kOK : kErrInvalidParam;
+}
+
+Result DSP::getParameter(int index, float* value)
+{
+    KIT_ENTRY("DSP::getParameter");
+    DSPImpl* self = DSPImpl::From(this);
+    if (!value || !self->effect || index < 0 || index >= self->effect->GetParameterCount())
+        return kErrInvalidParam;
+    PlatformMutex::AutoLock lock(self->system->mixLock);
+    *value = self->effect->GetParameter(index);
+    return kOK;
+}
+
+Result DSP::getType(int* type)
+{
+    if (!type)
+        return kErrInvalidParam;
+    *type = DSPImpl::From(this)->type;
+    return kOK;
+}
+
+// ---- Reverb ---------------------------------------------------------------------
+
+Result Reverb::release()
+{
+    KIT_ENTRY("Reverb::release");
+    ReverbImpl* self = ReverbImpl::From(this);
+    SystemImpl* system = self->system;
+    system->reverbs.erase(std::remove(system->reverbs.begin(), system->reverbs.end(), self), system->reverbs.end());
+    KitDelete(self);
+    return kOK;
+}
+
+Result Reverb::set3DAttributes(const Vector* position, float minDistance, float maxDistance)
+{
+    KIT_ENTRY("Reverb::set3DAttributes");
+    if ((position && !Finite(*position)) || !std::isfinite(minDistance) || !std::isfinite(maxDistance))
+        return kErrInvalidFloat;
+    if (minDistance < 0.0f || maxDistance < minDistance)
+        return kErrInvalidParam;
+    ReverbImpl* self = ReverbImpl::From(this);
+    if (position)
+        self->position = *position;
+    self->minDistance = minDistance;
+    self->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Reverb::get3DAttributes(Vector* position, float* minDistance, float* maxDistance)
+{
+    KIT_ENTRY("Reverb::get3DAttributes");
+    ReverbImpl* self = ReverbImpl::From(this);
+    if (position)
+        *position = self->position;
+    if (minDistance)
+        *minDistance = self->minDistance;
+    if (maxDistance)
+        *maxDistance = self->maxDistance;
+    return kOK;
+}
+
+Result Reverb::setProperties(const ReverbProperties* properties)
+{
+    KIT_ENTRY("Reverb::setProperties");
+    if (!properties)
+        return kErrInvalidParam;
+    ReverbImpl::From(this)->properties = *properties;
+    return kOK;
+}
+
+Result Reverb::getProperties(ReverbProperties* properties)
+{
+    KIT_ENTRY("Reverb::getProperties");
+    if (!properties)
+        return kErrInvalidParam;
+    *properties = ReverbImpl::From(this)->properties;
+    return kOK;
+}
+
+Result Reverb::setActive(bool active)
+{
+    KIT_ENTRY("Reverb::setActive");
+    ReverbImpl::From(this)->active = active;
+    return kOK;
+}
+
+Result Reverb::getActive(bool* active)
+{
+    KIT_ENTRY("Reverb::getActive");
+    if (!active)
+        return kErrInvalidParam;
+    *active = ReverbImpl::From(this)->active;
+    return kOK;
+}
+
+Result Reverb::setUserData(void* userData)
+{
+    ReverbImpl::From(this)->userData = userData;
+    return kOK;
+}
+
+Result Reverb::getUserData(void** userData)
+{
+    if (!userData)
+        return kErrInvalidParam;
+    *userData = ReverbImpl::From(this)->userData;
     return kOK;
 }
 } // namespace AudioKit

@@ -127,6 +127,10 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode creationMode) :
 AudioManager::~AudioManager()
 {
     CloseFMOD();
+    // Script filters keep their DSPs while the kit is closed and opened
+    // again; the system's end is theirs.
+    for (AudioListNode<AudioScriptFilterLink>& node : m_ScriptFilters)
+        node.owner->ReleaseDSP();
     if (m_System)
         m_System->release();
     m_System = nullptr;
@@ -289,6 +293,7 @@ void AudioManager::CloseFMOD()
         m_System->close();
         m_SystemInitialized = false;
     }
+    FreeScriptBuffers();
 }
 
 void AudioManager::ReloadFMOD()
@@ -548,6 +553,14 @@ void AudioManager::RemoveAudioListener(AudioListenerLink& listener)
 void AudioManager::AddScriptFilter(AudioScriptFilterLink& filter)
 {
     m_ScriptFilters.push_back(filter.m_FilterNode);
+}
+
+AudioScriptFilterLink* AudioManager::FindScriptFilter(AudioKit::DSP* dsp)
+{
+    for (AudioListNode<AudioScriptFilterLink>& node : m_ScriptFilters)
+        if (node.owner->GetDSP() == dsp)
+            return node.owner;
+    return nullptr;
 }
 
 void AudioManager::AddReverbZone(AudioReverbZoneLink& zone)

@@ -18,6 +18,7 @@
 // Main thread only. The kit calls the memory callbacks on its own threads.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class AudioListenerLink;
 class AudioReverbZoneLink;
 class AudioClip;
 class WWW;
+struct AudioScriptBuffers;
 
 template <class Owner>
 struct AudioListNode : public ListNode
@@ -111,6 +113,8 @@ public:
     virtual ~AudioScriptFilterLink() = default;
     virtual AudioKit::DSP* GetDSP() = 0;
     virtual bool IsBehaviourEnabled() = 0;
+    // The system goes: the DSP with it.
+    virtual void ReleaseDSP() {}
     AudioListNode<AudioScriptFilterLink> m_FilterNode;
 };
 
@@ -178,6 +182,12 @@ public:
     void AddReverbZone(AudioReverbZoneLink& zone);
     // Filters leave by unlinking their own node.
     void AddScriptFilter(AudioScriptFilterLink& filter);
+    // The listed script filter whose DSP this is, null for any other.
+    AudioScriptFilterLink* FindScriptFilter(AudioKit::DSP* dsp);
+    // The script sample buffers (AudioScriptFilter.h), made on first use
+    // (null without the scripting runtime); freed when the kit closes. Any
+    // thread.
+    AudioScriptBuffers* GetScriptBuffers();
     void RemoveReverbZone(AudioReverbZoneLink& zone);
     // The most recently enabled listener, null without one.
     AudioListenerLink* GetActiveListener();
@@ -186,6 +196,16 @@ public:
 
     std::vector<std::string> GetRecordDevices();
     int GetRecordDeviceIndex(const std::string& name);
+
+    // Microphone recording on a record driver (AudioMicrophone.cpp): a new
+    // clip named "Microphone" holding the recording's sound, or null (no
+    // system or no microphone permission, silently; a bad length or
+    // frequency, or a kit failure, with its message).
+    AudioClip* StartRecording(int device, bool loop, int lengthSeconds, int frequency);
+    bool EndRecording(int device);
+    bool IsRecording(int device);
+    unsigned GetRecordPosition(int device);
+    void GetRecordDriverCaps(int device, int* minimumFrequency, int* maximumFrequency);
     // 1 (fixed) when the game object or an ancestor has a Rigidbody, else 2.
     static int GetAutomaticUpdateMode(const Kavio::GameObject& gameObject);
 
@@ -227,6 +247,8 @@ public:
 
 private:
     bool CheckFMODResult(AudioKit::Result result, const char* message);
+    void FreeScriptBuffers();
+    AudioKit::Sound* CreateRecordSound(int device, int lengthSeconds, int frequency);
     bool SetupOutputDevice();
     void ProcessScheduledSources();
     uint64_t GetDSPClock();
@@ -261,7 +283,13 @@ private:
     uint64_t m_PauseStartDSPClock = 0;
     bool m_DisableAudio = false;
     bool m_SystemInitialized = false;
+    AudioScriptBuffers* m_ScriptBuffers = nullptr; // under m_ScriptBuffersLock
+    std::mutex m_ScriptBuffersLock;
 };
 
 // Manager slot 3, null when it holds no AudioManager.
 AudioManager* GetAudioManagerPtr();
+
+// The sources' roll-off, which the manager gives the kit (the source class
+// installs it at its initialisation; without it, 3D channels do not fade).
+void SetAudioSourceRolloffCallback(AudioKit::RolloffCallback callback);

@@ -1,7 +1,12 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/AudioInterface.h"
@@ -102,10 +107,27 @@ public:
     }
     // Slot 9.
     bool IsFormatSupported(const char* name) override { return name && AudioClip::IsFormatSupported(name); }
-    // Slot 13 (10-12 are the script filters').
+    // Slots 10-12: script filters.
+    void* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter ? static_cast<AudioScriptFilter*>(filter)->GetOrCreateDSP() : nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return behaviour ? new AudioScriptFilter(behaviour) : nullptr;
+    }
+    void* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter ? static_cast<AudioScriptFilter*>(filter)->GetDSP() : nullptr;
+    }
+    // Slot 13: a script filter also keeps the flag its callback reads.
     void SetBypassOnDSP(void* dsp, bool bypass) override
     {
-        if (dsp)
+        if (!dsp)
+            return;
+        if (AudioScriptFilter* filter = AudioScriptFilter::FromDSP(static_cast<AudioKit::DSP*>(dsp)))
+            filter->SetBypass(bypass);
+        else
             static_cast<AudioKit::DSP*>(dsp)->setBypass(bypass);
     }
     // Slot 14.
@@ -148,7 +170,11 @@ void RegisterAudioClasses()
     RegisterClassImplementation(int(ClassID::AudioManager),
                                 ClassCallbacks {RegisterClass_AudioManager, InitializeClass_AudioManager, nullptr,
                                                 CleanupClass_AudioManager});
+    RegisterAudioListenerClass();
+    RegisterAudioSourceClasses();
     RegisterClassImplementation(int(ClassID::AudioClip), ClassCallbacks {RegisterClass_AudioClip, nullptr, nullptr, nullptr});
+    RegisterAudioFilterClasses();
+    RegisterAudioReverbZoneClass();
 }
 
 void SetVideoTextureHooks(const VideoTextureHooks& hooks)

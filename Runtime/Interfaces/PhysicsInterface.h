@@ -63,7 +63,6 @@ public:
     // A Rigidbody's pose and velocities (nothing without a body).
     virtual void SetRigidbodyState(Kavio::Component& /*rigidbody*/, const RigidbodyState& /*state*/) {}
     virtual void GetRigidbodyState(Kavio::Component& /*rigidbody*/, RigidbodyState& /*state*/) {}
-    virtual void GetRigidbodyVelocity(Vector3f& velocity, Kavio::Component& /*rigidbody*/) { velocity = Vector3f::zero; }
     // A contact record of a collision message turned into the managed
     // Collision the receiving script method takes (null: none).
     virtual MonoObject* ConvertCollision(void* /*contactRecord*/) { return nullptr; }
@@ -85,4 +84,7 @@ public:
                                          const void* /*normals*/, const void* /*tangents*/, int /*stride*/)
     {
     }
+
+    // A Rigidbody's world linear velocity (audio sources' Doppler).
+    virtual Vector3f GetRigidbodyVelocity(Kavio::Component& /*rigidbody*/) { return Vector3f::zero; }
 };

@@ -70,6 +70,7 @@ public:
     // For the writer and tests; the stored form sets these otherwise.
     void SetType(int type) { m_Type = type; }
     void SetQuality(int quality) { m_Quality = quality; }
+    void SetCollisionMessages(bool value) { m_CollisionMessages = value; }
 
 private:
     int m_Type = kTypePlanes;

@@ -6,10 +6,17 @@
 // module base: "x", "y", "z" (MinMaxCurve), "inWorldSpace",
 // "randomizePerFrame" (bool), alignment to 4. Disabled by default; its
 // generator (for the per-update draws) is never reseeded.
+//
+// Per step it adds force x dt to the particles' own velocities; for the
+// procedural mode it also gives the displacement bounds over a life and
+// the closed-form effect since birth. Without per-update draws each
+// particle's three factors come from its seed (kParticleRandomForce).
 
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
+#include "Runtime/Particles/ParticleSystemState.h"
 
 class ForceModule : public ParticleModule
 {
@@ -29,6 +36,19 @@ public:
         transfer.Align();
     }
 
+    // velocity += force x dt for [first, end); one loop for the three axes,
+    // chosen by their states.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                ParticleSystemParticles& ps, size_t first, size_t end, float dt);
+    // The box of displacements over a life of length `lifetime` (the double
+    // integrals' ranges times its square); a world-space force's box is
+    // turned into the frame of `matrix` (the system's local-to-world).
+    void GetDisplacementBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& matrix, float lifetime) const;
+    // The force's effect from birth to the current age of every particle of
+    // the store: velocity and position in closed form.
+    void IntegrateElapsed(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& ps) const;
+
     MinMaxCurve& GetX() { return m_X; }
     MinMaxCurve& GetY() { return m_Y; }
     MinMaxCurve& GetZ() { return m_Z; }
@@ -37,6 +57,8 @@ public:
     const MinMaxCurve& GetZ() const { return m_Z; }
     bool GetInWorldSpace() const { return m_InWorldSpace; }
     bool GetRandomizePerFrame() const { return m_RandomizePerFrame; }
+    void SetInWorldSpace(bool value) { m_InWorldSpace = value; }
+    void SetRandomizePerFrame(bool value) { m_RandomizePerFrame = value; }
 
 private:
     MinMaxCurve m_X;

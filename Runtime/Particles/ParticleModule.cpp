@@ -1,5 +1,7 @@
 #include "Runtime/Particles/ParticleModule.h"
 
+#include <cmath>
+
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
@@ -30,6 +32,12 @@ Vector3f RandomPointInBox(XorshiftRandom& random, const Vector3f& extents)
     const float y = random.GetFloat();
     const float x = random.GetFloat();
     return Vector3f(extents.x * (1.0f - 2.0f * x), extents.y * (1.0f - 2.0f * y), extents.z * (1.0f - 2.0f * z));
+}
+
+Vector3f RandomPointInUnitSphere(XorshiftRandom& random)
+{
+    const Vector3f onSphere = RandomUnitVector(random);
+    return onSphere * std::pow(random.GetFloat(), 0.3333333f);
 }
 
 Vector3f RandomBarycentric(XorshiftRandom& random)

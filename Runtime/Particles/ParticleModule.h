@@ -49,8 +49,24 @@ enum : uint32_t
     kParticleRandomRotation = 0x6AED452Eu,
     kParticleRandomRotationBySpeed = 0u - 0x213B515Fu,
     kParticleRandomColor = 0x591BC05Cu,
-    kParticleRandomColorBySpeed = 0x40EB95E4u
+    kParticleRandomColorBySpeed = 0x40EB95E4u,
+    kParticleRandomVelocity = 0u - 520366028u
 };
+
+// NormalizeSafeVector3f's rule (v / |v| when |v| > 0.00001, else zero), in
+// line for the per-particle loops, where a call per particle cost them a
+// quarter of their time.
+inline Vector3f NormalizeSafeInLoop(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0.00001f ? v / length : Vector3f::zero;
+}
+
+// How far through its life a particle is: 0 at birth, 1 at death.
+inline float NormalizedAge(float startLifetime, float remainingLifetime)
+{
+    return (startLifetime - remainingLifetime) / startLifetime;
+}
 
 // The first float of a generator seeded with seed + offset.
 inline float ParticleRandom(uint32_t seed, uint32_t offset)
@@ -79,6 +95,10 @@ inline uint32_t ParticleRandomByte(uint32_t seed, uint32_t offset)
 // RandomPointInCircle are Random.h's):
 // (e.x (1 - 2 f3), e.y (1 - 2 f2), e.z (1 - 2 f1)): the first draw serves z.
 Vector3f RandomPointInBox(XorshiftRandom& random, const Vector3f& extents);
+// The particle modules' point in the unit sphere: RandomUnitVector times a
+// third draw raised to 0.3333333 (the float just below 1/3; the scripts'
+// RandomPointInSphere takes the float nearest 1/3).
+Vector3f RandomPointInUnitSphere(XorshiftRandom& random);
 // (p, q, 1 - p - q) from two draws, both folded (1 - f) when they sum past 1.
 Vector3f RandomBarycentric(XorshiftRandom& random);
 // A barycentric point on one edge: RandomBarycentric's (p, q, h), then the

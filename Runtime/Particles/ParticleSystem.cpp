@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -42,9 +43,22 @@ void RegisterClass_ParticleSystem()
                           int(sizeof(ParticleSystem)), ProduceObjectOfClass<ParticleSystem>, false);
 }
 
+void OnParticleSystemMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->OnDidModifyMesh();
+}
+
+void OnParticleSystemMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->OnDidModifyMeshDelete();
+}
+
 void InitializeClass_ParticleSystem()
 {
     SetParticlesInterface(&s_ParticlesOwner);
+    const int id = int(ClassID::ParticleSystem);
+    RegisterMessageHandler(id, kDidModifyMesh, OnParticleSystemMeshModified, kDidModifyMesh.parameterKind);
+    RegisterMessageHandler(id, kDidDeleteMesh, OnParticleSystemMeshDeleted, kDidDeleteMesh.parameterKind);
 }
 
 void CleanupClass_ParticleSystem()
@@ -161,6 +175,9 @@ void ParticleSystem::AwakeAfterLoad(AwakeFromLoadMode awakeMode)
 {
     Component::AwakeAfterLoad(awakeMode);
     m_InitialModule.SeedFromState(m_ReadOnlyState);
+    // The cache is rebuilt while no job of this system runs.
+    SyncJobs();
+    m_ShapeModule.AwakeFromLoad(this, m_ReadOnlyState);
     if (!IsGameObjectActive() || awakeMode == AwakeFromLoadMode::kDefault)
         return;
     CacheTransform();
@@ -380,9 +397,16 @@ void ParticleSystem::GetUVTiles(int& x, int& y) const
     m_UVModule->GetNumTiles(x, y);
 }
 
-void ParticleSystem::KillParticle(ParticleSystemParticles& ps, size_t i)
+void ParticleSystem::OnDidModifyMesh()
 {
-    ps.RemoveBySwap(i);
+    SyncJobs();
+    m_ShapeModule.BuildMeshCache();
+}
+
+void ParticleSystem::OnDidModifyMeshDelete()
+{
+    SyncJobs();
+    m_ShapeModule.ForgetMesh();
 }
 
 void ParticleSystem::MergeStagingParticles()

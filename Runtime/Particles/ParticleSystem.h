@@ -207,6 +207,7 @@ public:
     InitialModule& GetInitialModule() { return m_InitialModule; }
     const InitialModule& GetInitialModule() const { return m_InitialModule; }
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    const ShapeModule& GetShapeModule() const { return m_ShapeModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     const EmissionModule& GetEmissionModule() const { return m_EmissionModule; }
     SizeModule& GetSizeModule() { return *m_SizeModule; }
@@ -234,9 +235,33 @@ public:
     // Culls (while the application plays): no particles, off the list,
     // the cycle position and cull time kept.
     void Cull();
-    // The death of particle i of one of this system's stores (the last one
-    // moves into its place).
+    // The death of particle i of one of this system's stores: its death
+    // sub-emitters fire, then the last particle moves into its place.
     void KillParticle(ParticleSystemParticles& ps, size_t i);
+    // Particle i's position and whole velocity (its own plus the animated),
+    // in world space.
+    void GetParticleWorldState(const ParticleSystemParticles& ps, size_t i, Vector3f& position,
+                               Vector3f& velocity) const;
+    // A collision sub-emitter for particle i: the child's count over
+    // [collisionTime, min(collisionTime + step, cycleLength)) of its
+    // timeline with the caller's emission state, handed over or queued.
+    void TriggerCollisionSubEmitter(ParticleEmissionState& emission, SubEmitterEmitInfo& info,
+                                    const ParticleSystemParticles& ps, size_t i, int kind, int subEmitterIndex,
+                                    float collisionTime, float step, float cycleLength);
+    // An event of this system's sub-emitter: into the child's staging store
+    // at once on the main thread (deferSubEmitters clear), else onto the
+    // queue while it has room (dropped when full).
+    void HandOverSubEmitterEvent(const SubEmitterEmitInfo& info, const SubEmitterEvent& event);
+    // The collision-event list's buffer that scripts may read now: its size,
+    // and the first run of events of the game object's colliders.
+    int GetSafeCollisionEventSize() const { return int(m_Particles.collisionEvents.GetReadBuffer().size()); }
+    int GetCollisionEvents(int gameObjectInstanceID, ParticleCollisionEventData* out, int max) const
+    {
+        return m_Particles.collisionEvents.GetEvents(gameObjectInstanceID, out, max);
+    }
+    // The mesh's messages to its users: the shape module's cache follows.
+    void OnDidModifyMesh();
+    void OnDidModifyMeshDelete();
     // The staging particles join the live ones.
     void MergeStagingParticles();
     // The bounds in simulation space into the state (procedural or from the

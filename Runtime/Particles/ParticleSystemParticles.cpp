@@ -204,3 +204,10 @@ PackedColorRGBA MultiplyPackedColors(PackedColorRGBA a, PackedColorRGBA b)
                            uint8_t((uint32_t(a.b) * (uint32_t(b.b) + 1)) >> 8),
                            uint8_t((uint32_t(a.a) * (uint32_t(b.a) + 1)) >> 8));
 }
+
+void ParticleSystemParticles::SetCollisionEventsEnabled(bool enabled)
+{
+    collisionEventsEnabled = enabled;
+    if (!enabled)
+        collisionEvents.Release();
+}

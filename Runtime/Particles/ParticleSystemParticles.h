@@ -39,6 +39,60 @@ struct ParticleSystemParticle
 };
 static_assert(sizeof(ParticleSystemParticle) == 84, "the scripts' particle record is 21 words");
 
+class ParticleSystem;
+
+// The collision event scripts receive: ten 4-byte words.
+struct ParticleCollisionEventData
+{
+    Vector3f intersection;
+    Vector3f normal;
+    Vector3f velocity;
+    int colliderInstanceID;
+};
+static_assert(sizeof(ParticleCollisionEventData) == 40, "the scripts' collision event is ten words");
+
+// A recorded collision: the scripts' event and the instance id of the
+// collider that was hit, which the list is sorted by.
+struct ParticleCollisionEvent
+{
+    ParticleCollisionEventData data;
+    int colliderInstanceID;
+};
+
+// The collision events of one system, double-buffered: the system's job
+// writes one buffer (the collision code adds and sorts) while scripts and
+// the frame's messages read the other, the previous frame's. The frame
+// finish flips them (main thread, after the jobs).
+class ParticleCollisionEvents
+{
+public:
+    ParticleCollisionEvents() { Init(); }
+
+    // Both buffers empty, writing buffer 0.
+    void Init();
+    // Frees both buffers.
+    void Release();
+    // The other buffer becomes the written one, emptied and freed.
+    void Flip();
+    void Add(const ParticleCollisionEvent& event);
+    // The written buffer by collider instance id, ascending.
+    void SortByCollider();
+    // From the read buffer: the first run of events whose collider belongs
+    // to the game object with that instance id (at most max); the count.
+    int GetEvents(int gameObjectInstanceID, ParticleCollisionEventData* out, int max) const;
+    // "OnParticleCollision" between the system's game object and the game
+    // object of each run's collider, once a run, read buffer (main thread).
+    void SendMessages(ParticleSystem& system) const;
+
+    const dynamic_array<ParticleCollisionEvent>& GetReadBuffer() const { return m_Buffers[1 - m_WriteIndex]; }
+    const dynamic_array<ParticleCollisionEvent>& GetWriteBuffer() const { return m_Buffers[m_WriteIndex]; }
+
+private:
+    dynamic_array<ParticleCollisionEvent> m_Buffers[2] = {dynamic_array<ParticleCollisionEvent>(kMemDynamicArray),
+                                                          dynamic_array<ParticleCollisionEvent>(kMemDynamicArray)};
+    int m_WriteIndex = 0;
+};
+
 class ParticleSystemParticles
 {
 public:
@@ -76,6 +130,8 @@ public:
     // Removes particle i: the last particle moves into its place.
     void RemoveBySwap(size_t i);
     void Clear() { Resize(0); }
+    // Whether the collision code records events; off frees both buffers.
+    void SetCollisionEventsEnabled(bool enabled);
 
     bool usesAxisOfRotation = false;
     bool usesRotationalSpeed = false;
@@ -94,6 +150,7 @@ public:
     dynamic_array<float> lifetime;
     dynamic_array<float> startLifetime;
     dynamic_array<float> emitAccumulator[kMaxEmitAccumulators];
+    ParticleCollisionEvents collisionEvents;
 };
 
 // Each channel (a x (b + 1)) >> 8. (The axis-angle quaternion the modules

@@ -235,6 +235,7 @@ void ParticleSystem::ProceduralUpdate()
 {
     ParticleSystemParticles& ps = m_Particles;
     ps.Clear();
+    const Matrix4x4f matrix = m_ReadOnlyState.moveWithTransform ? Matrix4x4f::identity : m_State.localToWorld;
     const Vector3f g = m_InitialModule.GetGravity(m_ReadOnlyState, m_State);
     MinMaxCurve& speed = m_InitialModule.GetSpeedCurve();
     dynamic_array<ProceduralEmit>& records = m_State.emitReplay;
@@ -250,6 +251,8 @@ void ParticleSystem::ProceduralUpdate()
             records.pop_back();
             continue;
         }
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.Start(m_State, ps, matrix, from);
         const float tn = record.emissionTime / m_ReadOnlyState.lengthInSec;
         for (size_t k = 0; k < appended; ++k)
         {
@@ -263,6 +266,10 @@ void ParticleSystem::ProceduralUpdate()
         }
         ++r;
     }
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(m_ReadOnlyState, m_State, ps);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->IntegrateElapsed(m_ReadOnlyState, m_State, ps);
 }
 
 // --- Culling -------------------------------------------------------------------------------------

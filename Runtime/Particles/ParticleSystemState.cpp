@@ -53,3 +53,12 @@ void ParticleSystemState::ReleaseSubEmitterData()
     subEmitterEvents.free_and_clear();
     subEmitterEventCapacity = 0;
 }
+
+bool ParticleSystemState::AppendSubEmitterEvent(const SubEmitterEvent& event)
+{
+    if (int(subEmitterEvents.size()) >= subEmitterEventCapacity)
+        return false;
+    subEmitterEvents.push_back(event);
+    subEmitterEvents.back().age = 0.0f;
+    return true;
+}

@@ -100,6 +100,18 @@ struct SubEmitterEmitInfo
     ParticleSystem* child = nullptr;
 };
 
+// One wind zone as the external forces module's job reads it: copied from
+// the zone on the main thread at the system's pre-update, with the pulsing
+// strength already evaluated for the frame.
+struct WindZoneRecord
+{
+    Vector3f position;  // world position of the zone's transform
+    Vector3f direction; // its local z axis in world space
+    int mode;           // 0 directional, 1 sphere
+    float radius;
+    float strength;
+};
+
 struct ParticleSystemState
 {
     ParticleSystemState();
@@ -113,6 +125,9 @@ struct ParticleSystemState
     static void ConsumeStartDelay(float& delayT, float& dt);
     // Frees the snapshots and the event queue (capacity 0).
     void ReleaseSubEmitterData();
+    // Appends the event with age 0 while the queue has room (its capacity is
+    // set at pre-update, at most 1024); false when it was dropped.
+    bool AppendSubEmitterEvent(const SubEmitterEvent& event);
 
     float accumulatedDt = 0.0f; // scaled time not yet simulated
     float delayT = 0.0f;        // start delay still to wait
@@ -140,6 +155,9 @@ struct ParticleSystemState
     std::vector<SubEmitterEmitInfo> subEmitters[kSubEmitterKindCount];
     dynamic_array<SubEmitterEvent> subEmitterEvents = dynamic_array<SubEmitterEvent>(kMemParticles);
     int subEmitterEventCapacity = 0;
+
+    // The scene's wind zones for this frame (external forces module).
+    dynamic_array<WindZoneRecord> windZones = dynamic_array<WindZoneRecord>(kMemParticles);
 
     dynamic_array<ProceduralEmit> emitReplay = dynamic_array<ProceduralEmit>(kMemParticles);
     ParticleEmissionState emissionState;

@@ -171,6 +171,24 @@ void ParticleSystem::FinishFrameUpdate()
 {
     SyncJobs();
     std::vector<ParticleSystem*>& list = GetList();
+    // The collision messages: the systems are named by id first, since a
+    // script's handler may deactivate or destroy systems of the list.
+    std::vector<int> messaging;
+    for (ParticleSystem* system : list)
+    {
+        const CollisionModule& collision = *system->m_CollisionModule;
+        if (system->IsGameObjectActive() && collision.GetEnabled() && collision.GetCollisionMessages())
+            messaging.push_back(system->GetInstanceID());
+    }
+    for (int instanceID : messaging)
+    {
+        Object* object = Object::FindByInstanceID(instanceID);
+        if (!object || !object->IsDerivedFrom(int(ClassID::ParticleSystem)))
+            continue;
+        ParticleSystem& system = *static_cast<ParticleSystem*>(object);
+        system.m_Particles.collisionEvents.Flip();
+        system.m_Particles.collisionEvents.SendMessages(system);
+    }
     for (size_t i = 0; i < list.size();)
     {
         ParticleSystem& system = *list[i];
@@ -382,6 +400,8 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
         m_State.subEmitterEvents.clear();
         m_State.subEmitterEvents.reserve(capacity);
     }
+    if (m_ExternalForcesModule->GetEnabled())
+        ExternalForcesModule::GatherWindZones(m_State);
 }
 
 void ParticleSystem::FinishUpdate()
@@ -389,6 +409,7 @@ void ParticleSystem::FinishUpdate()
     if (!m_State.subEmitterEvents.empty())
         FlushSubEmitterEvents();
     m_State.ReleaseSubEmitterData();
+    ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingParticles();
     Kavio::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject && GetParticleSystemRendererLink().GetRendererInfo(*gameObject).present)
@@ -469,6 +490,8 @@ void ParticleSystem::EmitFromEvent(ParticleSystem& child, const SubEmitterEvent&
                 break;
             child.UpdateModules(target, first, target.array_size(), step);
             child.Integrate(target, first, step);
+            if (child.m_SubModule->GetEnabled())
+                SubModule::UpdateBirth(child, target, first, target.array_size(), step);
         }
     }
 }
@@ -523,6 +546,8 @@ void ParticleSystem::UpdateStepped(float step, bool procedural)
         {
             UpdateModules(m_Particles, 0, m_Particles.array_size(), step);
             Integrate(m_Particles, 0, step);
+            if (m_SubModule->GetEnabled())
+                SubModule::UpdateBirth(*this, m_Particles, 0, m_Particles.array_size(), step);
         }
         else
         {
@@ -550,12 +575,23 @@ void ParticleSystem::UpdateStepped(float step, bool procedural)
         if (state.accumulatedDt == before)
             state.accumulatedDt = 0.0f;
         MergeStagingParticles();
+        // The wind's sphere test of the next step reads the bounds.
+        if (!procedural && state.accumulatedDt >= step && m_ExternalForcesModule->GetEnabled())
+            UpdateBounds();
     }
 }
 
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t from, size_t to, float step)
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, from, to, step);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(m_ReadOnlyState, m_State, ps, from, to);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(m_ReadOnlyState, m_State, ps, from, to, step);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(m_ReadOnlyState, m_State, ps, from, to, step);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(m_ReadOnlyState, m_State, ps, from, to);
 }
 
 void ParticleSystem::Integrate(ParticleSystemParticles& ps, size_t from, float step)
@@ -611,6 +647,8 @@ void ParticleSystem::EmitParticlesInto(ParticleSystemParticles& ps, const Matrix
         return;
 
     m_InitialModule.Start(m_ReadOnlyState, m_State, ps, matrix, from, t);
+    if (m_ShapeModule.GetEnabled())
+        m_ShapeModule.Start(m_State, ps, matrix, from);
     const float tn = t / m_ReadOnlyState.lengthInSec;
     MinMaxCurve& speed = m_InitialModule.GetSpeedCurve();
     const Vector3f inherited = emitterVelocity * m_InitialModule.GetInheritVelocity();
@@ -646,6 +684,8 @@ void ParticleSystem::EmitParticlesInto(ParticleSystemParticles& ps, const Matrix
         ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * dt;
+        if (m_SubModule->GetEnabled())
+            SubModule::UpdateBirth(*this, ps, i, i + 1, dt);
         ++i;
     }
 }
@@ -671,6 +711,8 @@ void ParticleSystem::UpdateBounds()
         const Vector3f a(0.0f, 0.0f, speeds.first * lifetime), b(0.0f, 0.0f, speeds.second * lifetime);
         low = MinVector(MinVector(low, a), b);
         high = MaxVector(MaxVector(high, a), b);
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.GetBounds(low, high, state.emitterScale, speeds.first * lifetime, speeds.second * lifetime);
         const Vector3f fall = m_InitialModule.GetGravity(m_ReadOnlyState, state) * (0.5f * lifetime * lifetime);
         for (int axis = 0; axis < 3; ++axis)
         {
@@ -678,6 +720,20 @@ void ParticleSystem::UpdateBounds()
                 high[axis] += fall[axis];
             else
                 low[axis] += fall[axis];
+        }
+        if (m_VelocityModule->GetEnabled())
+        {
+            Vector3f moveLow, moveHigh;
+            m_VelocityModule->CalculateBounds(moveLow, moveHigh, lifetime, state);
+            low += moveLow;
+            high += moveHigh;
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            Vector3f moveLow, moveHigh;
+            m_ForceModule->GetDisplacementBounds(moveLow, moveHigh, state.localToWorld, lifetime);
+            low += moveLow;
+            high += moveHigh;
         }
     }
     else

@@ -9,9 +9,16 @@
 //
 // The queries resolve the references (main thread): unresolvable ones are
 // skipped and the rest packed from index 0 in slot order.
+//
+// The births: a birth child emits along each parent particle's life as it
+// would emit on its own, its timeline starting at the particle's birth
+// (shifted by the child's start delay) and ending after the child's
+// duration unless it loops; the fraction of a particle owed is carried in
+// the particle's accumulator for that child.
 
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Serialize/SerializePPtr.h"
 
@@ -60,6 +67,11 @@ public:
     }
     // How many children of that kind resolve (0 for another value).
     int CountSubEmitters(int kind) const;
+
+    // The birth step of `system`'s particles [first, end) that were just
+    // simulated for dt: each birth child's count over the window of the
+    // particle's timeline, handed over or queued (ParticleSystem.h).
+    static void UpdateBirth(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
 
     void SetSubEmitter(int slot, const PPtr<ParticleSystem>& system) { m_SubEmitters[slot] = system; }
     const PPtr<ParticleSystem>& GetSubEmitterSlot(int slot) const { return m_SubEmitters[slot]; }

@@ -313,10 +313,10 @@ public:
             state.angularVelocity = body->GetAngularVelocity();
         }
     }
-    void GetRigidbodyVelocity(Vector3f& velocity, Kavio::Component& rigidbody) override
+    Vector3f GetRigidbodyVelocity(Kavio::Component& rigidbody) override
     {
         Rigidbody* body = AsRigidbody(rigidbody);
-        velocity = body ? body->GetVelocity() : Vector3f::zero;
+        return body ? body->GetVelocity() : Vector3f::zero;
     }
     MonoObject* ConvertCollision(void* contactRecord) override
     {

@@ -61,8 +61,8 @@ Collider2D::~Collider2D()
     }
     if (GetPhysics2DWorld())
     {
-        for (b2Fixture* fixture : m_Shapes)
-            fixture->GetBody()->DestroyFixture(fixture);
+        for (size_t i = m_Shapes.size(); i-- > 0;)
+            m_Shapes[i]->GetBody()->DestroyFixture(m_Shapes[i]);
     }
     m_Shapes.clear();
 }
@@ -256,8 +256,11 @@ void Collider2D::DestroyShapes(bool reportExit)
         manager->SetColliderContactsState(this, reportExit ? kContactRecreated : kContactRemoved);
     b2Body* body = m_AttachedToGroundBody ? GetPhysics2DGroundBody() : m_Shapes[0]->GetBody();
     Rigidbody2D* rigidbody = m_AttachedToGroundBody ? nullptr : RigidbodyOfBody(body);
-    for (b2Fixture* fixture : m_Shapes)
-        body->DestroyFixture(fixture);
+    // The newest first: the body lists its fixtures newest first and looks
+    // each one up from the front, so a collider of many pieces (a polygon)
+    // goes in linear time.
+    for (size_t i = m_Shapes.size(); i-- > 0;)
+        body->DestroyFixture(m_Shapes[i]);
     if (!reportExit && rigidbody)
         rigidbody->UpdateMassData();
     m_Shapes.clear();

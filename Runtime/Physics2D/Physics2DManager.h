@@ -26,9 +26,32 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 class Collider2D;
+
+// The hit record of every 2D ray and shape query: for rays the centroid is
+// the hit point, for shape casts the cast shape's centre at impact; the
+// normal points away from the hit collider; the fraction runs from 0 at the
+// start to 1 at the end of a finite query and is the distance from the start
+// for one of infinite distance.
+struct RaycastHit2D
+{
+    Vector2f centroid;
+    Vector2f point;
+    Vector2f normal;
+    float fraction;
+    Collider2D* collider;
+};
+
+// A 3D ray (a camera ray) for GetRayIntersection.
+struct Ray3D
+{
+    Vector3f origin;
+    Vector3f direction;
+};
 
 // Two colliders, the one with the smaller instance id first, so both orders
 // of a pair are one key.
@@ -102,6 +125,55 @@ public:
     // Forwarded to the contact listener (ContactListener2D.h).
     void SetColliderContactsState(Collider2D* collider, int state);
     void RemoveColliderContacts(Collider2D* collider);
+
+    // Queries (Physics2DQueries.cpp) against the world as it stands: each
+    // fixture the library reports passes the common filter (triggers only
+    // while the settings let rays hit them, the layer mask, the world z of
+    // the collider's Transform within the inclusive depth range, whose bounds
+    // are swapped when out of order) and a collider yields one result however
+    // many of its fixtures match. The list forms clear and fill the list and
+    // answer its length; the buffer forms copy the first min(found,
+    // capacity) records (capacity 0: no query). Overlaps come by world z
+    // ascending, hits by fraction. Distances of +infinity cast 100000 long and
+    // give fractions as distances. Nothing logs.
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                        std::vector<Collider2D*>& out) const;
+    // A radius below 0.00001 is a point query at the centre.
+    Collider2D* OverlapCircle(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapCircleAll(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth,
+                         std::vector<Collider2D*>& out) const;
+    // The rectangle of the two corners with a skin of 0.01; non-finite
+    // corners find nothing.
+    Collider2D* OverlapArea(const Vector2f& a, const Vector2f& b, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapAreaAll(const Vector2f& a, const Vector2f& b, int layerMask, float minDepth, float maxDepth,
+                       std::vector<Collider2D*>& out) const;
+    // Colliders holding the start come first, fraction 0, normal back along
+    // the segment.
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                 RaycastHit2D* buffer, int capacity) const;
+    int LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                    std::vector<RaycastHit2D>& out) const;
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                float maxDepth, RaycastHit2D* buffer, int capacity) const;
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, std::vector<RaycastHit2D>& out) const;
+    // A radius not above 0.0001 finds nothing; a collider overlapped at the
+    // start is no hit.
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                   float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity) const;
+    int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                      float minDepth, float maxDepth, std::vector<RaycastHit2D>& out) const;
+    // A size component not above 0.0001 finds nothing; the angle is degrees.
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity) const;
+    int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                   int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& out) const;
+    // The 2D colliders a 3D ray meets where it crosses each one's plane
+    // (z of its Transform), in order along the ray; nothing for a ray
+    // parallel to the world plane.
+    int GetRayIntersection(const Ray3D& ray, float distance, int layerMask, RaycastHit2D* buffer, int capacity) const;
+    int GetRayIntersectionAll(const Ray3D& ray, float distance, int layerMask, std::vector<RaycastHit2D>& out) const;
 
     // Tests: the rigid bodies of a bucket and of the interpolation list, in
     // order.

@@ -7,9 +7,12 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2DScripting.h"
 #include "Runtime/Physics2D/ContactListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -32,6 +35,24 @@ ContactFilter2D& GetContactFilter2D()
 {
     static ContactFilter2D s_Filter;
     return s_Filter;
+}
+
+// Joints the library destroys with a body reach their components.
+class JointDestructionListener : public b2DestructionListener
+{
+public:
+    void SayGoodbye(b2Joint* joint) override
+    {
+        if (Object* component = Box2DAdapter::GetUserData<Object>(joint))
+            GetJoint2DOperations().ForgetJoint(*component);
+    }
+    void SayGoodbye(b2Fixture*) override {}
+};
+
+JointDestructionListener& GetJointDestructionListener()
+{
+    static JointDestructionListener s_Listener;
+    return s_Listener;
 }
 
 Joint2DOperations& NullJointOperations()
@@ -59,6 +80,7 @@ void InitializePhysics2D()
     s_Physics2DState.world = new b2World(b2Vec2(0.0f, kInitialGravity));
     s_Physics2DState.world->SetContactListener(&GetContactListener2D());
     s_Physics2DState.world->SetContactFilter(&GetContactFilter2D());
+    s_Physics2DState.world->SetDestructionListener(&GetJointDestructionListener());
     const b2BodyDef ground;
     s_Physics2DState.groundBody = s_Physics2DState.world->CreateBody(&ground);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
@@ -138,4 +160,22 @@ void RegisterPhysics2DModule()
                                 ClassCallbacks {RegisterClass_EdgeCollider2D, nullptr, nullptr, nullptr});
     RegisterClassImplementation(int(ClassID::PhysicsMaterial2D),
                                 ClassCallbacks {RegisterClass_PhysicsMaterial2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::PolygonColliderBase2D),
+                                ClassCallbacks {RegisterClass_PolygonColliderBase2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::PolygonCollider2D),
+                                ClassCallbacks {RegisterClass_PolygonCollider2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::Joint2D),
+                                ClassCallbacks {RegisterClass_Joint2D, InitializeClass_Joint2D, nullptr, CleanupClass_Joint2D});
+    RegisterClassImplementation(int(ClassID::AnchoredJoint2D),
+                                ClassCallbacks {RegisterClass_AnchoredJoint2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::DistanceJoint2D),
+                                ClassCallbacks {RegisterClass_DistanceJoint2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::SpringJoint2D),
+                                ClassCallbacks {RegisterClass_SpringJoint2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::HingeJoint2D),
+                                ClassCallbacks {RegisterClass_HingeJoint2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::SliderJoint2D),
+                                ClassCallbacks {RegisterClass_SliderJoint2D, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::WheelJoint2D),
+                                ClassCallbacks {RegisterClass_WheelJoint2D, nullptr, nullptr, nullptr});
 }

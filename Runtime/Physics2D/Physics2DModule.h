@@ -1,8 +1,9 @@
 #pragma once
 
 // The 2D physics module: its classes (Physics2DSettings 19, Rigidbody2D 50,
-// Collider2D 53 with the box, circle and edge colliders 61, 58 and 68,
-// PhysicsMaterial2D 62) handed to the class table, and the module state that
+// Collider2D 53 with the box, circle, edge and polygon colliders 61, 58, 68,
+// 69 and 60, PhysicsMaterial2D 62, the joints 230 and 229 with the five
+// concrete ones 231 to 235) handed to the class table, and the module state that
 // lives for the whole process: the one 2D world, its static ground body, the
 // manager that steps it, the contact listener and the contact filter.
 //
@@ -40,14 +41,18 @@ void Physics2DInterpolateHook();
 
 // What a rigid body asks of the 2D joints attached to its body: the joint
 // component behind a library joint (its user data) re-creates its joint, or
-// destroys it. The joint classes install theirs; until then no library joint
-// exists and the null operations are never reached.
+// destroys it. The joint classes install theirs at their class start-up
+// (Joint2D.h); without them no library joint exists and the null operations
+// are never reached.
 class Joint2DOperations
 {
 public:
     virtual ~Joint2DOperations() = default;
     virtual void ReCreate(Object& /*joint*/) {}
     virtual void DestroyJoint(Object& /*joint*/) {}
+    // The library destroyed the joint together with a body (a body freed
+    // without its rigid body's clean-up): the component forgets it.
+    virtual void ForgetJoint(Object& /*joint*/) {}
 };
 Joint2DOperations& GetJoint2DOperations();
 // Null puts the null operations back.

@@ -45,6 +45,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Lighting/Effects/SceneEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -153,6 +154,7 @@ public:
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
+                RegisterWindZoneClass();
             }
         } startup;
         RunClassStartup(startup);
@@ -1061,6 +1063,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenUI(*component, desc.ui);
             FillWrittenPhysics(*component, desc.physics, assets);
             FillWrittenParticles(*component, desc.particles);
+            FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
@@ -1129,6 +1132,19 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
+    for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size(); ++i)
+    {
+        const std::string error = ConnectWrittenJoints2D(*gameObjects[i], scene.gameObjects[i].physics2d, gameObjects);
+        if (!error.empty())
+        {
+            ErrorString("Data folder: " + error);
+            return false;
+        }
+    }
+    // Particle systems' meshes and sub-emitters: any asset or game object.
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+        if (!FillWrittenParticleReferences(*gameObjects[i], scene.gameObjects[i].particles, scene, assets, gameObjects))
+            return false;
     // The field values last: they may name any game object of the scene.
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {

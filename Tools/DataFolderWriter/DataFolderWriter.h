@@ -34,6 +34,7 @@
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenAudio.h"
 #include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
@@ -120,6 +121,8 @@ struct GameObjectDescription
     WrittenPhysicsSettings physics;
     // The settings of its ParticleSystem (WrittenParticles.h).
     WrittenParticleSettings particles;
+    // The settings of its audio source, filters and reverb zone (WrittenAudio.h).
+    WrittenAudioSettings audio;
     // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
     WrittenPhysics2DSettings physics2d;
 };

@@ -216,8 +216,12 @@ public:
             return ReadPhysicsStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                         m_Out.physics, m_Out.scenes.empty(),
                                         m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
+        else if (IsAudioStatement(keyword))
+            return ReadAudioStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                      m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
         else if (IsParticleStatement(keyword))
-            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
+            return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                         m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
         else if (IsPhysics2DStatement(keyword))
             return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))

@@ -72,7 +72,9 @@
 // scene, "rigidbody [mass X] [drag X] [kinematic]", "constantforce [force
 // X Y Z] ..." and "collider KIND ..." in an object, "physicmaterial ..."
 // after an "asset PhysicMaterial" line (WrittenPhysics.h).
-// Particle systems: the statement of WrittenParticles.h. Sprites, lines
+// Audio sources, the listener, filters and reverb zones: the statements of
+// WrittenAudio.h.
+// Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines
 // and trails: the statements of WrittenSprites.h; text
 // meshes: those of WrittenText.h. Flares, halos, lens flares, projectors and
 // occlusion portals: those of WrittenEffects.h; "effects [halostrength X]

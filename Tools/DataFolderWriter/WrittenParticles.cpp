@@ -1,11 +1,25 @@
 #include "Tools/DataFolderWriter/WrittenParticles.h"
 
+#include "Runtime/Camera/WindZone.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
 
 namespace
 {
+const char* const kShapeNames[ShapeModule::kTypeCount] = {
+    "sphere", "sphereshell", "hemisphere", "hemisphereshell", "cone",
+    "box",    "mesh",        "coneshell",  "conevolume",      "conevolumeshell"};
+
+bool HasParticleSystem(const GameObjectDescription& object)
+{
+    for (int classID : object.components)
+        if (classID == int(ClassID::ParticleSystem))
+            return true;
+    return false;
+}
+
 std::string ParticleSystemStatement(const std::vector<std::string>& w, GameObjectDescription& object)
 {
     WrittenParticleSettings& ps = object.particles;
@@ -13,9 +27,9 @@ std::string ParticleSystemStatement(const std::vector<std::string>& w, GameObjec
     {
         const std::string& option = w[i];
         const bool hasValue = i + 1 < w.size();
-        if ((option == "rate" || option == "lifetime") && hasValue)
+        if ((option == "rate" || option == "lifetime" || option == "wind") && hasValue)
         {
-            float& field = option == "rate" ? ps.rate : ps.lifetime;
+            float& field = option == "rate" ? ps.rate : option == "lifetime" ? ps.lifetime : ps.windMultiplier;
             if (!ParseFloat(w[i + 1], field) || field < 0.0f)
                 return "a particle system's " + option + " is a number not below 0";
             i += 2;
@@ -42,28 +56,168 @@ std::string ParticleSystemStatement(const std::vector<std::string>& w, GameObjec
             i += 2;
         }
         else
-            return "a particle system's options are 'rate', 'lifetime', 'seed' with a number and 'burst' with a "
-                   "time and a count";
+            return "a particle system's options are 'rate', 'lifetime', 'seed', 'wind' with a number and 'burst' "
+                   "with a time and a count";
     }
     object.components.push_back(int(ClassID::ParticleSystem));
+    return std::string();
+}
+
+std::string ShapeStatement(const std::vector<std::string>& w, GameObjectDescription& object,
+                           const SceneDescription& scene)
+{
+    WrittenParticleSettings& ps = object.particles;
+    if (w.size() < 2)
+        return "a particle shape names its type";
+    ps.shapeGiven = true;
+    ps.shapeType = -2;
+    if (w[1] == "none")
+        ps.shapeType = -1;
+    for (int type = 0; type < ShapeModule::kTypeCount; ++type)
+        if (w[1] == kShapeNames[type])
+            ps.shapeType = type;
+    if (ps.shapeType == -2)
+        return "a particle shape is one of sphere, sphereshell, hemisphere, hemisphereshell, cone, box, mesh, "
+               "coneshell, conevolume, conevolumeshell or none";
+    for (size_t i = 2; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if ((option == "radius" || option == "angle" || option == "length") && hasValue)
+        {
+            float& field = option == "radius" ? ps.shapeRadius : option == "angle" ? ps.shapeAngle : ps.shapeLength;
+            if (!ParseFloat(w[i + 1], field) || field < 0.0f)
+                return "a particle shape's " + option + " is a number not below 0";
+            i += 2;
+        }
+        else if (option == "box" && i + 3 < w.size())
+        {
+            if (!ParseFloatWords(w, i + 1, 3, ps.shapeBox) || ps.shapeBox[0] < 0.0f || ps.shapeBox[1] < 0.0f ||
+                ps.shapeBox[2] < 0.0f)
+                return "a particle shape's box is three sizes not below 0";
+            i += 4;
+        }
+        else if (option == "placement" && hasValue)
+        {
+            const std::string& mode = w[i + 1];
+            ps.shapePlacement = mode == "vertex" ? 0 : mode == "edge" ? 1 : mode == "triangle" ? 2 : -1;
+            if (ps.shapePlacement < 0)
+                return "a particle shape's placement is vertex, edge or triangle";
+            i += 2;
+        }
+        else if (option == "mesh" && hasValue)
+        {
+            ps.shapeMesh = FindSceneAsset(scene, w[i + 1]);
+            if (ps.shapeMesh < 0 || scene.sharedAssets[size_t(ps.shapeMesh)].classID != int(ClassID::Mesh))
+                return "a particle shape's mesh is a Mesh asset of the scene";
+            i += 2;
+        }
+        else if (option == "randomdirection")
+        {
+            ps.shapeRandomDirection = true;
+            i += 1;
+        }
+        else
+            return "a particle shape's options are 'radius', 'angle', 'length' with a number, 'box' with three, "
+                   "'placement', 'mesh' with a name and 'randomdirection'";
+    }
+    return std::string();
+}
+
+std::string ForceStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    if (!(w.size() == 4 || (w.size() == 5 && w[4] == "world")) || !ParseFloatWords(w, 1, 3, ps.force))
+        return "a particle force is 'particleforce X Y Z [world]'";
+    ps.forceGiven = true;
+    ps.forceInWorldSpace = w.size() == 5;
+    return std::string();
+}
+
+std::string SubEmitterStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    const int kind = w.size() != 3 ? -1 : w[1] == "birth" ? 0 : w[1] == "collision" ? 1 : w[1] == "death" ? 2 : -1;
+    if (kind < 0)
+        return "a sub-emitter is 'subemitter birth|collision|death OBJECT'";
+    int ofKind = 0;
+    for (const auto& entry : ps.subEmitters)
+        ofKind += entry.first == kind ? 1 : 0;
+    if (ofKind == SubModule::kSlotsPerKind)
+        return "a particle system has at most two sub-emitters of a kind";
+    ps.subEmitters.push_back({kind, w[2]});
+    return std::string();
+}
+
+std::string WindZoneStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    for (size_t i = 1; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if (option == "mode" && hasValue && (w[i + 1] == "directional" || w[i + 1] == "sphere"))
+        {
+            ps.windMode = w[i + 1] == "sphere" ? 1 : 0;
+            i += 2;
+        }
+        else if ((option == "strength" || option == "radius") && hasValue)
+        {
+            if (!ParseFloat(w[i + 1], option == "strength" ? ps.windStrength : ps.windRadius))
+                return "a wind zone's " + option + " is a number";
+            i += 2;
+        }
+        else if (option == "pulse" && i + 2 < w.size())
+        {
+            if (!ParseFloat(w[i + 1], ps.windPulseMagnitude) || !ParseFloat(w[i + 2], ps.windPulseFrequency))
+                return "a wind zone's pulse is a magnitude and a frequency";
+            i += 3;
+        }
+        else
+            return "a wind zone's options are 'mode directional|sphere', 'strength', 'radius' with a number and "
+                   "'pulse' with two";
+    }
+    ps.windZone = true;
+    object.components.push_back(int(ClassID::WindZone));
     return std::string();
 }
 } // namespace
 
 bool IsParticleStatement(const std::string& keyword)
 {
-    return keyword == "particlesystem";
+    return keyword == "particlesystem" || keyword == "particleshape" || keyword == "particleforce" ||
+           keyword == "subemitter" || keyword == "windzone";
 }
 
-std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object)
+std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                  const SceneDescription* scene)
 {
-    if (!object)
+    if (!object || !scene)
         return "'" + w[0] + "' belongs to a game object";
-    return ParticleSystemStatement(w, *object);
+    if (w[0] == "particlesystem")
+        return ParticleSystemStatement(w, *object);
+    if (w[0] == "windzone")
+        return WindZoneStatement(w, *object);
+    if (!HasParticleSystem(*object))
+        return "'" + w[0] + "' follows the 'particlesystem' line of its game object";
+    if (w[0] == "particleshape")
+        return ShapeStatement(w, *object, *scene);
+    if (w[0] == "particleforce")
+        return ForceStatement(w, *object);
+    return SubEmitterStatement(w, *object);
 }
 
 void FillWrittenParticles(Object& component, const WrittenParticleSettings& settings)
 {
+    if (WindZone* zone = dynamic_cast<WindZone*>(&component))
+    {
+        zone->SetMode(settings.windMode);
+        zone->SetWindMain(settings.windStrength);
+        zone->SetRadius(settings.windRadius);
+        zone->SetWindPulseMagnitude(settings.windPulseMagnitude);
+        zone->SetWindPulseFrequency(settings.windPulseFrequency);
+        return;
+    }
     ParticleSystem* system = dynamic_cast<ParticleSystem*>(&component);
     if (!system)
         return;
@@ -77,4 +231,65 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         emission.burstTime[i] = settings.burstTime[i];
         emission.burstParticleCount[i] = UInt16(settings.burstParticles[i]);
     }
+    if (settings.windMultiplier >= 0.0f)
+    {
+        system->GetExternalForcesModule().SetEnabled(true);
+        system->GetExternalForcesModule().SetMultiplier(settings.windMultiplier);
+    }
+    if (settings.shapeGiven)
+    {
+        ShapeModule& shape = system->GetShapeModule();
+        shape.SetEnabled(settings.shapeType >= 0);
+        if (settings.shapeType >= 0)
+            shape.SetType(settings.shapeType);
+        shape.SetRadius(settings.shapeRadius);
+        shape.SetAngle(settings.shapeAngle);
+        shape.SetLength(settings.shapeLength);
+        shape.SetBoxSize(Vector3f(settings.shapeBox[0], settings.shapeBox[1], settings.shapeBox[2]));
+        shape.SetPlacementMode(settings.shapePlacement);
+        shape.SetRandomDirection(settings.shapeRandomDirection);
+    }
+    if (settings.forceGiven)
+    {
+        ForceModule& force = system->GetForceModule();
+        force.SetEnabled(true);
+        force.GetX().SetConstant(settings.force[0]);
+        force.GetY().SetConstant(settings.force[1]);
+        force.GetZ().SetConstant(settings.force[2]);
+        force.SetInWorldSpace(settings.forceInWorldSpace);
+    }
+    system->ComputeSupportsProcedural();
+}
+
+bool FillWrittenParticleReferences(Kavio::GameObject& gameObject, const WrittenParticleSettings& settings,
+                                   const SceneDescription& scene, const std::vector<Object*>& assets,
+                                   const std::vector<Kavio::GameObject*>& gameObjects)
+{
+    ParticleSystem* system = gameObject.QueryComponent<ParticleSystem>();
+    if (!system)
+        return true;
+    if (settings.shapeMesh >= 0 && settings.shapeMesh < int(assets.size()))
+        system->GetShapeModule().SetMesh(PPtr<Mesh>(assets[size_t(settings.shapeMesh)]->GetInstanceID()));
+    int slots[kSubEmitterKindCount] = {0, 0, 0};
+    for (const auto& [kind, name] : settings.subEmitters)
+    {
+        ParticleSystem* child = nullptr;
+        for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size() && !child; ++i)
+            if (scene.gameObjects[i].name == name)
+                child = gameObjects[i]->QueryComponent<ParticleSystem>();
+        if (!child)
+        {
+            ErrorString(Format("Data folder: the sub-emitter '%s' of game object '%s' is no game object of the scene "
+                               "with a particle system",
+                               name.c_str(), gameObject.GetName()));
+            return false;
+        }
+        system->GetSubModule().SetSubEmitter(kind * SubModule::kSlotsPerKind + slots[kind]++, PPtr<ParticleSystem>(child));
+    }
+    if (!settings.subEmitters.empty())
+    {
+        system->GetSubModule().SetEnabled(true);
+        system->ComputeSupportsProcedural();
+    }
+    return true;
 }

@@ -1,17 +1,38 @@
 #pragma once
 
 // What the data-folder writer stores of a particle system, given by the
-// description statement (GameDescription.h) and applied through the
+// description statements (GameDescription.h) and applied through the
 // component's own setters; every module it does not name keeps the class's
 // defaults:
 //
 //   particlesystem [rate R] [lifetime L] [burst TIME COUNT]... [seed N]
+//                  [wind MULTIPLIER]
 //                   in an object: a ParticleSystem emitting R particles a
 //                   second that live L seconds (1 and 1, the class's
 //                   defaults, when not given), with up to four bursts of
 //                   COUNT particles (0-65535) at TIME seconds of the cycle,
-//                   and the random seed N (0, the default, takes a fresh
-//                   one at every start)
+//                   the random seed N (0, the default, takes a fresh one at
+//                   every start), pushed by the scene's wind zones times
+//                   MULTIPLIER (the external forces module; off when not
+//                   given)
+//   particleshape TYPE [radius R] [angle DEGREES] [length L] [box X Y Z]
+//                 [placement vertex|edge|triangle] [mesh ASSET] [randomdirection]
+//                   its shape module after the particlesystem line: TYPE
+//                   sphere, sphereshell, hemisphere, hemisphereshell, cone,
+//                   box, mesh, coneshell, conevolume, conevolumeshell, or
+//                   none (the module off); MESH a Mesh asset of the scene
+//                   (the class's defaults: cone, 1, 25, 5, 1 1 1, vertex)
+//   particleforce X Y Z [world]
+//                   its force module, a constant acceleration in the
+//                   system's space (or the world's)
+//   subemitter birth|collision|death OBJECT
+//                   the ParticleSystem of the scene's game object OBJECT as
+//                   its sub-emitter of that kind (at most two of a kind, in
+//                   order); the sub-emitters module is on
+//   windzone [mode directional|sphere] [strength X] [radius R]
+//            [pulse MAGNITUDE FREQUENCY]
+//                   in an object: a WindZone (the class's defaults:
+//                   directional, 1, 20, 0.5 0.01)
 
 #include <cstdint>
 #include <string>
@@ -19,6 +40,11 @@
 
 class Object;
 struct GameObjectDescription;
+struct SceneDescription;
+namespace Kavio
+{
+class GameObject;
+}
 
 struct WrittenParticleSettings
 {
@@ -28,11 +54,43 @@ struct WrittenParticleSettings
     float burstTime[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int burstParticles[4] = {30, 30, 30, 30};
     uint32_t seed = 0;
+    float windMultiplier = -1.0f; // below 0: the external forces module stays off
+
+    bool shapeGiven = false;
+    int shapeType = 4; // -1: the module off
+    float shapeRadius = 1.0f;
+    float shapeAngle = 25.0f;
+    float shapeLength = 5.0f;
+    float shapeBox[3] = {1.0f, 1.0f, 1.0f};
+    int shapePlacement = 0;
+    int shapeMesh = -1; // index into the scene's shared assets
+    bool shapeRandomDirection = false;
+
+    bool forceGiven = false;
+    float force[3] = {0.0f, 0.0f, 0.0f};
+    bool forceInWorldSpace = false;
+
+    // (kind: 0 birth, 1 collision, 2 death; the game object's name), in order.
+    std::vector<std::pair<int, std::string>> subEmitters;
+
+    bool windZone = false;
+    int windMode = 0;
+    float windStrength = 1.0f;
+    float windRadius = 20.0f;
+    float windPulseMagnitude = 0.5f;
+    float windPulseFrequency = 0.01f;
 };
 
 bool IsParticleStatement(const std::string& keyword);
-// Reads one into the game object (null: none is open). Empty when used,
-// else the reason.
-std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object);
+// Reads one into the game object (null: none is open) of the scene (null:
+// none yet). Empty when used, else the reason.
+std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                  const SceneDescription* scene = nullptr);
 // A made component: the settings of its kind (nothing for other classes).
 void FillWrittenParticles(Object& component, const WrittenParticleSettings& settings);
+// Once every game object of the scene exists: the mesh asset and the
+// sub-emitter systems of the game object's ParticleSystem. False (reported)
+// when a sub-emitter names no game object with a ParticleSystem.
+bool FillWrittenParticleReferences(Kavio::GameObject& gameObject, const WrittenParticleSettings& settings,
+                                   const SceneDescription& scene, const std::vector<Object*>& assets,
+                                   const std::vector<Kavio::GameObject*>& gameObjects);

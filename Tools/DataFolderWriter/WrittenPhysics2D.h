@@ -12,9 +12,25 @@
 //   collider2d box [size W H] [center X Y] [trigger]
 //   collider2d circle [radius R] [center X Y] [trigger]
 //   collider2d edge [points X Y X Y ...] [trigger]
-//                   in an object: a BoxCollider2D, CircleCollider2D or
-//                   EdgeCollider2D with that geometry, a trigger when asked;
-//                   one line per collider, in order
+//   collider2d polygon [points X Y X Y X Y ...]... [trigger]
+//                   in an object: a BoxCollider2D, CircleCollider2D,
+//                   EdgeCollider2D or PolygonCollider2D with that geometry
+//                   (each 'points' of a polygon one closed path), a trigger
+//                   when asked; one line per collider, in order
+//   joint2d distance|spring|hinge|slider|wheel [connected NAME]
+//           [anchor X Y] [connectedanchor X Y] [collideconnected]
+//           [distance D] [maxdistanceonly] [frequency F] [damping R]
+//           [limits LOWER UPPER] [motor SPEED FORCE] [angle A]
+//                   in an object with a rigidbody2d: a DistanceJoint2D,
+//                   SpringJoint2D, HingeJoint2D, SliderJoint2D or
+//                   WheelJoint2D to the Rigidbody2D of the scene's game
+//                   object NAME (none: the world), with those values (each
+//                   only where its kind has it: distance for the distance
+//                   and spring joints, maxdistanceonly for the distance
+//                   joint, frequency and damping for the spring and the
+//                   wheel's suspension, limits for the hinge (degrees) and
+//                   slider, motor for the hinge, slider and wheel, angle for
+//                   the slider and the wheel's suspension); one line per joint
 
 #include <string>
 #include <vector>
@@ -23,6 +39,10 @@
 
 class Object;
 struct GameObjectDescription;
+namespace Kavio
+{
+class GameObject;
+}
 
 struct WrittenRigidbody2D
 {
@@ -45,6 +65,32 @@ struct WrittenCollider2D
     Vector2f center;
     float radius = 0.5f;
     std::vector<Vector2f> points; // empty: the class's defaults
+    // A polygon's paths (none: the class's default pentagon).
+    std::vector<std::vector<Vector2f>> paths;
+};
+
+struct WrittenJoint2D
+{
+    int classID = 0;
+    std::string connected; // a game object's name; empty: the world
+    Vector2f anchor;
+    Vector2f connectedAnchor;
+    bool collideConnected = false;
+    bool hasDistance = false;
+    float distance = 1.0f;
+    bool maxDistanceOnly = false;
+    bool hasFrequency = false;
+    float frequency = 0.0f;
+    bool hasDamping = false;
+    float damping = 0.0f;
+    bool hasLimits = false;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    bool hasMotor = false;
+    float motorSpeed = 0.0f;
+    float motorForce = 0.0f;
+    bool hasAngle = false;
+    float angle = 0.0f;
 };
 
 struct WrittenPhysics2DSettings
@@ -52,6 +98,8 @@ struct WrittenPhysics2DSettings
     WrittenRigidbody2D rigidbody;
     // In the order of the object's collider2d lines.
     std::vector<WrittenCollider2D> colliders;
+    // In the order of the object's joint2d lines.
+    std::vector<WrittenJoint2D> joints;
 };
 
 bool IsPhysics2DStatement(const std::string& keyword);
@@ -61,3 +109,8 @@ std::string ReadPhysics2DStatement(const std::vector<std::string>& w, GameObject
 // A made component: the settings of its kind; `index` counts the earlier
 // components of the same class on the object (nothing for other classes).
 void FillWrittenPhysics2D(Object& component, const WrittenPhysics2DSettings& settings, int index);
+// Once every game object of the scene exists: the game object's joints'
+// connected bodies, the Rigidbody2D of the scene's game object of the given
+// name. Empty when done, else the reason.
+std::string ConnectWrittenJoints2D(Kavio::GameObject& gameObject, const WrittenPhysics2DSettings& settings,
+                                   const std::vector<Kavio::GameObject*>& sceneObjects);

@@ -83,6 +83,7 @@ struct ModuleUnit
 };
 const ModuleUnit kModuleUnits[] = {
     {kModulePhysics, RegisterBindingUnit_KavioEnginePhysics},
+    {kModuleAudio, RegisterBindingUnit_KavioEngineAudio},
     {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
     {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
 };

@@ -66,6 +66,7 @@ enum { kScriptingBindingUnitCount = 43 };
 // (SetBuiltinModuleBindings), run when the modules' bindings are registered,
 // after the core units, rather than as core groups.
 void RegisterBindingUnit_KavioEnginePhysics();
+void RegisterBindingUnit_KavioEngineAudio();
 void RegisterBindingUnit_KavioEnginePhysics2D();
 void RegisterBindingUnit_KavioEngineAnimation();
 

@@ -43,6 +43,14 @@ void Polygon2D::SetPoints(const Vector2f* points, int count)
     m_Paths.back().assign(points, points + count);
 }
 
+int Polygon2D::GetTotalPointCount() const
+{
+    size_t total = 0;
+    for (const Path& path : m_Paths)
+        total += path.size();
+    return int(total);
+}
+
 void Polygon2D::GenerateFromSprite(Sprite* sprite, const Vector2f& offset, float detail, unsigned char alphaTolerance,
                                    bool holeDetection)
 {

@@ -31,6 +31,16 @@ public:
     // One path holding the points.
     void SetPoints(const Vector2f* points, int count);
     void Clear() { m_Paths.clear(); }
+    // The sum of the paths' point counts.
+    int GetTotalPointCount() const;
+
+    // Stored as "m_Paths": per path its points.
+    static const char* GetTypeString() { return "Polygon2D"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Paths, "m_Paths");
+    }
 
     // The sprite's outline (extrude 0, which the generator takes as 1),
     // moved by the offset.

@@ -1,6 +1,7 @@
 // The 2D physics components a script reaches: rigid bodies, the collider
-// base and the box, circle and edge colliders, 2D physics materials, and
-// what the collision messages carry. Angles are degrees here.
+// base and the box, circle, edge and polygon colliders, 2D physics
+// materials, and what the collision messages carry (the queries and the
+// joints have files of their own). Angles are degrees here.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -142,8 +143,24 @@ namespace KavioEngine
         public extern Vector2[] points { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
+    public sealed partial class PolygonCollider2D : Collider2D
+    {
+        public extern Vector2[] points { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int pathCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector2[] GetPath(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPath(int index, Vector2[] points);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetTotalPointCount();
+        public void CreatePrimitive(int sides) { CreatePrimitive(sides, new Vector2(1.0f, 1.0f), new Vector2(0.0f, 0.0f)); }
+        public void CreatePrimitive(int sides, Vector2 scale) { CreatePrimitive(sides, scale, new Vector2(0.0f, 0.0f)); }
+        public void CreatePrimitive(int sides, Vector2 scale, Vector2 offset) { INTERNAL_CALL_CreatePrimitive(this, sides, ref scale, ref offset); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_CreatePrimitive(PolygonCollider2D self, int sides, ref Vector2 scale, ref Vector2 offset);
+    }
+
     public sealed partial class PhysicsMaterial2D : Object
     {
+        public PhysicsMaterial2D() { Internal_Create(this, null); }
+        public PhysicsMaterial2D(string name) { Internal_Create(this, name); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(PhysicsMaterial2D scriptMaterial, string name);
         public extern float friction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float bounciness { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }

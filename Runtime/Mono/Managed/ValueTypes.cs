@@ -31,7 +31,7 @@ namespace KavioEngine
         public Color m_Color;
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit { public Vector3 m_Point, m_Normal; public int m_FaceID; public float m_Distance; public Vector2 m_UV; public int m_Collider; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit2D { public Vector2 m_Centroid, m_Point, m_Normal; public float m_Distance, m_Fraction; public int m_Collider; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit2D { internal Vector2 m_Centroid, m_Point, m_Normal; internal float m_Fraction; internal Collider2D m_Collider; }
     [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
     [StructLayout(LayoutKind.Sequential)] public partial struct ContactPoint { public Vector3 m_Point, m_Normal; public int m_ThisColliderInstanceID, m_OtherColliderInstanceID; }
     [StructLayout(LayoutKind.Sequential)] public partial struct ContactPoint2D { public Vector2 m_Point, m_Normal; public int m_Collider, m_OtherCollider; }

@@ -255,8 +255,11 @@ TEST_F(ParticleSystemTest, TwoSystemsWithSeedZeroTakeTheNextSeedsAndEqualSeedsEq
         system->Reset();
         system->AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
     }
+    // Each awakening seeds the initial module, then the shape module.
     EXPECT_EQ(loaded[0]->GetInitialModule().GetRandom().GetState().x, 1u);
-    EXPECT_EQ(loaded[1]->GetInitialModule().GetRandom().GetState().x, 2u);
+    EXPECT_EQ(loaded[0]->GetShapeModule().GetRandom().GetState().x, 2u);
+    EXPECT_EQ(loaded[1]->GetInitialModule().GetRandom().GetState().x, 3u);
+    EXPECT_EQ(loaded[1]->GetShapeModule().GetRandom().GetState().x, 4u);
     for (ParticleSystem* system : loaded)
         Object::Delete(system);
 
@@ -618,6 +621,7 @@ TEST_F(ParticleSystemTest, QueuedSubEmitterEventsReachTheirChildAtTheSync)
     ParticleSystem& child = NewSystem("Child");
     child.SetSimulationSpace(1);
     child.SetEmissionRate(0.0f);
+    child.GetShapeModule().SetEnabled(false);
     parent.GetSubModule().SetSubEmitter(5, PPtr<ParticleSystem>(&child)); // the second death slot
     parent.GetSubModule().SetEnabled(true);
     parent.Play();

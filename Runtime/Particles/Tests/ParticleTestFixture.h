@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/GameObjects/GameObjectUtility.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Interfaces/QualitySettingsInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRendererLink.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
@@ -30,6 +32,7 @@ namespace particletest
 struct TestClock : TimeInterface
 {
     double GetActiveTime() override { return time; }
+    float GetTimeSinceLevelLoad() override { return float(time); }
     float GetDeltaTime() override { return deltaTime; }
     float GetFixedDeltaTime() override { return fixedDeltaTime; }
     float deltaTime = 0.0f;
@@ -62,16 +65,32 @@ struct TestRendererLink : ParticleSystemRendererLink
     int boundsUpdates = 0;
 };
 
-inline void RunParticleClassStartup()
+// The game-object classes, meshes, wind zones and ParticleSystem; then a
+// test's own classes and message handlers.
+inline void RunParticleClassStartup(void (*registerTestClasses)() = nullptr, void (*registerTestHandlers)() = nullptr)
 {
     struct Startup : GameObjectClassStartup
     {
+        void (*classes)() = nullptr;
+        void (*handlers)() = nullptr;
         void RegisterClassOwners() override
         {
             GameObjectClassStartup::RegisterClassOwners();
+            RegisterMeshClass();
+            RegisterWindZoneClass();
             RegisterParticleSystemClass();
+            if (classes)
+                classes();
+        }
+        void AfterInitializeClasses() override
+        {
+            if (handlers)
+                handlers();
+            GameObjectClassStartup::AfterInitializeClasses();
         }
     } startup;
+    startup.classes = registerTestClasses;
+    startup.handlers = registerTestHandlers;
     RunClassStartup(startup);
 }
 
@@ -82,7 +101,7 @@ protected:
     {
         ResetEngineStateForTests();
         m_Log.Listen();
-        RunParticleClassStartup();
+        RunParticleClassStartup(m_RegisterTestClasses, m_RegisterTestHandlers);
         SetTimeInterface(&m_Clock);
         SetQualitySettingsInterface(&m_Quality);
         SetParticleSystemRendererLink(&m_Renderers);
@@ -123,6 +142,9 @@ protected:
         ParticleSystem::FinishFrameUpdate();
     }
 
+    // Set by a test's constructor: more classes and handlers for its registry.
+    void (*m_RegisterTestClasses)() = nullptr;
+    void (*m_RegisterTestHandlers)() = nullptr;
     LogCapture m_Log;
     TestClock m_Clock;
     TestGravity m_Gravity;

@@ -277,4 +277,123 @@ TEST_F(StoredFormTest, ShapeDataOfVersionOneReadAsAConeGetsARandomDirection)
     Object::Delete(&system);
     Object::Delete(&copy);
 }
+// --- Module nodes typed by hand --------------------------------------------------------------------
+
+// A reference as a stream outside a file stores it: the id, then a path id.
+Bytes PPtrTo(int instanceID, bool big)
+{
+    return Join({I32(instanceID, big), I32(0, big)});
+}
+
+// ShapeModule: type 12, radius 0, angle 120, length -1, box (-1, 2, 3),
+// placement 5, a mesh reference, random direction off.
+Bytes StoredShape(bool big)
+{
+    return Join({Enabled(true), I32(12, big), F32(0.0f, big), F32(120.0f, big), F32(-1.0f, big),
+                 Floats({-1.0f, 2.0f, 3.0f}, big), I32(5, big), PPtrTo(4242, big), U8(0), Pad(3)});
+}
+
+template <class Module>
+size_t ReadModule(bool big, const Bytes& bytes, Module& module)
+{
+    return big ? ReadFromBytes<true>(bytes, module) : ReadFromBytes<false>(bytes, module);
+}
+
+TEST_F(StoredFormTest, ShapeNodesTypedByHandReadAndAreClampedInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const Bytes bytes = StoredShape(big);
+        ShapeModule shape;
+        ASSERT_EQ(ReadModule(big, bytes, shape), bytes.size());
+        EXPECT_EQ(shape.GetType(), 12);
+        shape.CheckConsistency(); // as the system runs it after its read
+        EXPECT_EQ(shape.GetType(), 9);
+        EXPECT_EQ(shape.GetRadius(), 0.01f);
+        EXPECT_EQ(shape.GetAngle(), 90.0f);
+        EXPECT_EQ(shape.GetLength(), 0.0f);
+        EXPECT_EQ(shape.GetBoxSize(), Vector3f(0.0f, 2.0f, 3.0f));
+        EXPECT_EQ(shape.GetPlacementMode(), 2);
+        EXPECT_EQ(shape.GetMesh().GetInstanceID(), 4242);
+        EXPECT_FALSE(shape.GetRandomDirection());
+
+        // Stored at version 1 as a cone, read through the type tree: with a
+        // random direction.
+        const Bytes cone = Join({Enabled(true), I32(4, big), F32(1.0f, big), F32(25.0f, big), F32(5.0f, big),
+                                 Floats({1.0f, 1.0f, 1.0f}, big), I32(0, big), PPtrTo(0, big), U8(0), Pad(3)});
+        ShapeModule prototype;
+        TypeTree tree;
+        BuildTypeTree(prototype, tree);
+        EXPECT_EQ(tree.m_Version, 2);
+        tree.m_Version = 1;
+        ShapeModule old;
+        // (The tree's reader ends at the last field, before the alignment.)
+        EXPECT_EQ(SafeReadFromBytes(cone, tree, old, big ? UInt32(kTransferSwapEndian) : 0u), cone.size() - 3);
+        EXPECT_EQ(old.GetType(), ShapeModule::kCone);
+        EXPECT_TRUE(old.GetRandomDirection());
+        // The same bytes at the current version keep it off.
+        tree.m_Version = 2;
+        ShapeModule current;
+        SafeReadFromBytes(cone, tree, current, big ? UInt32(kTransferSwapEndian) : 0u);
+        EXPECT_FALSE(current.GetRandomDirection());
+    }
+}
+
+TEST_F(StoredFormTest, ForceClampAndSubEmitterNodesTypedByHandReadInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        // ForceModule: x, y, z, world space, per-frame randomness, alignment.
+        const Bytes forceBytes = Join({Enabled(true), MinMax(big, 0.0f), MinMax(big, -9.81f),
+                                       MinMax(big, 1.0f, kMMCTwoConstants, 4.0f, 2.0f), U8(1), U8(0), Pad(2)});
+        ForceModule force;
+        ASSERT_EQ(ReadModule(big, forceBytes, force), forceBytes.size());
+        EXPECT_TRUE(force.GetEnabled());
+        EXPECT_EQ(force.GetY().scalar, -9.81f);
+        EXPECT_EQ(force.GetZ().minMaxState, kMMCTwoConstants);
+        EXPECT_EQ(force.GetZ().Evaluate(0.3f, 0.5f), 3.0f);
+        EXPECT_TRUE(force.GetInWorldSpace());
+        EXPECT_FALSE(force.GetRandomizePerFrame());
+        EXPECT_EQ(big ? WriteToBytesInOrder<true>(force) : WriteToBytesInOrder<false>(force), forceBytes);
+
+        // ClampVelocityModule: x, y, z, magnitude, separate axis, world
+        // space, alignment, dampen 2 (read as 1), a negative limit (read 0).
+        const Bytes clampBytes =
+            Join({Enabled(true), MinMax(big, 2.0f), MinMax(big, -3.0f), MinMax(big, 4.0f), MinMax(big, -1.0f), U8(0),
+                  U8(1), Pad(2), F32(2.0f, big)});
+        ClampVelocityModule clamp;
+        ASSERT_EQ(ReadModule(big, clampBytes, clamp), clampBytes.size());
+        EXPECT_FALSE(clamp.GetSeparateAxis());
+        EXPECT_TRUE(clamp.GetInWorldSpace());
+        EXPECT_EQ(clamp.GetDampen(), 2.0f);
+        clamp.CheckConsistency();
+        EXPECT_EQ(clamp.GetDampen(), 1.0f);
+        EXPECT_EQ(clamp.GetX().scalar, 2.0f);
+        EXPECT_EQ(clamp.GetY().scalar, 0.0f);
+        EXPECT_EQ(clamp.GetMagnitude().scalar, 0.0f);
+        // A zero limit with dampen 1 stops a particle in magnitude mode.
+        ParticleSystemParticles ps;
+        ps.Resize(1);
+        ps.velocity[0] = Vector3f(3.0f, 4.0f, 0.0f);
+        ps.animatedVelocity[0] = Vector3f::zero;
+        ps.lifetime[0] = ps.startLifetime[0] = 1.0f;
+        ps.randomSeed[0] = 5;
+        ParticleSystemReadOnlyState ro;
+        ParticleSystemState state;
+        clamp.Update(ro, state, ps, 0, 1);
+        EXPECT_EQ(ps.velocity[0], Vector3f::zero);
+
+        // SubModule: six references in slot order.
+        const Bytes subBytes = Join({Enabled(true), PPtrTo(101, big), PPtrTo(102, big), PPtrTo(103, big),
+                                     PPtrTo(104, big), PPtrTo(105, big), PPtrTo(106, big)});
+        SubModule sub;
+        ASSERT_EQ(ReadModule(big, subBytes, sub), subBytes.size());
+        EXPECT_TRUE(sub.GetEnabled());
+        for (int slot = 0; slot < SubModule::kSlotCount; ++slot)
+            EXPECT_EQ(sub.GetSubEmitterSlot(slot).GetInstanceID(), 101 + slot);
+        EXPECT_EQ(big ? WriteToBytesInOrder<true>(sub) : WriteToBytesInOrder<false>(sub), subBytes);
+    }
+}
 } // namespace storedformtests

@@ -203,8 +203,7 @@ TEST_F(PhysicsTest, TheInterfaceSetsAndReadsABodysStateAndACapsulesHeight)
     EXPECT_NEAR(read.rotation.y, 0.70710678f, 1e-6f);
     EXPECT_NEAR(read.velocity.x, 4.0f, 1e-6f);
     EXPECT_NEAR(read.angularVelocity.y, 0.5f, 1e-6f);
-    Vector3f velocity;
-    physics->GetRigidbodyVelocity(velocity, body);
+    const Vector3f velocity = physics->GetRigidbodyVelocity(body);
     EXPECT_NEAR(velocity.x, 4.0f, 1e-6f);
 
     CapsuleCollider& capsule = Add<CapsuleCollider>(NewObject("Pill"));

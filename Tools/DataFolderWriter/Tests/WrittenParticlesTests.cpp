@@ -1,10 +1,13 @@
 // Particle systems of a game description: the particlesystem statement's
-// rate, lifetime, bursts and seed arrive in the loaded component (the other
-// modules at the class's defaults), and statements that cannot be used are
-// refused at their line.
+// rate, lifetime, bursts and seed, and the shape, force, sub-emitter and
+// wind-zone lines, arrive in the loaded components (the other modules at
+// the class's defaults), and statements that cannot be used are refused at
+// their line.
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/WindZone.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
@@ -54,10 +57,97 @@ object Plain
     EXPECT_EQ(plain.GetEmissionModule().GetData().burstCount, 0);
 }
 
+TEST_F(WrittenParticlesTest, ShapeForceSubEmitterAndWindLinesArriveInTheLoadedComponents)
+{
+    ASSERT_NO_FATAL_FAILURE(Write(R"(
+scene mainData shared sharedassets0.assets
+asset Mesh Rock cube
+object Fountain
+  particlesystem rate 10 wind 0.5
+  particleshape conevolume radius 0.5 angle 15 length 2 randomdirection
+  particleforce 0 -9.81 1 world
+  subemitter death Sparks
+  subemitter birth Trail
+  subemitter death Trail
+object Sparks
+  particlesystem rate 0 burst 0 3
+  particleshape mesh mesh Rock placement triangle
+object Trail
+  particlesystem
+  particleshape none
+object Wind
+  windzone mode sphere strength 2.5 radius 8 pulse 0 0.5
+)"));
+    struct Startup : LoadingClassStartup
+    {
+        void RegisterClassOwners() override
+        {
+            LoadingClassStartup::RegisterClassOwners();
+            RegisterMeshClass();
+            RegisterWindZoneClass();
+            RegisterParticleSystemClass();
+        }
+    } startup;
+    RunClassStartup(startup);
+    StartLoading();
+    const std::vector<ParticleSystem*> systems = Loaded<ParticleSystem>();
+    ASSERT_EQ(systems.size(), 3u);
+    ParticleSystem& fountain = *systems[0];
+    ParticleSystem& sparks = *systems[1];
+    ParticleSystem& trail = *systems[2];
+    EXPECT_TRUE(fountain.GetExternalForcesModule().GetEnabled());
+    EXPECT_EQ(fountain.GetExternalForcesModule().GetMultiplier(), 0.5f);
+    const ShapeModule& shape = fountain.GetShapeModule();
+    EXPECT_TRUE(shape.GetEnabled());
+    EXPECT_EQ(shape.GetType(), ShapeModule::kConeVolume);
+    EXPECT_EQ(shape.GetRadius(), 0.5f);
+    EXPECT_EQ(shape.GetAngle(), 15.0f);
+    EXPECT_EQ(shape.GetLength(), 2.0f);
+    EXPECT_TRUE(shape.GetRandomDirection());
+    ForceModule& force = fountain.GetForceModule();
+    EXPECT_TRUE(force.GetEnabled());
+    EXPECT_EQ(force.GetY().scalar, -9.81f);
+    EXPECT_EQ(force.GetZ().scalar, 1.0f);
+    EXPECT_TRUE(force.GetInWorldSpace());
+    const SubModule& sub = fountain.GetSubModule();
+    EXPECT_TRUE(sub.GetEnabled());
+    EXPECT_EQ(sub.GetSubEmitterSlot(0).GetInstanceID(), trail.GetInstanceID()); // birth
+    EXPECT_EQ(sub.GetSubEmitterSlot(4).GetInstanceID(), sparks.GetInstanceID()); // death
+    EXPECT_EQ(sub.GetSubEmitterSlot(5).GetInstanceID(), trail.GetInstanceID()); // death 1
+    EXPECT_EQ(sub.GetSubEmitterSlot(2).GetInstanceID(), 0);
+
+    EXPECT_EQ(sparks.GetShapeModule().GetType(), ShapeModule::kMesh);
+    EXPECT_EQ(sparks.GetShapeModule().GetPlacementMode(), ShapeModule::kPlaceTriangle);
+    const Mesh* rock = sparks.GetShapeModule().GetMesh().Resolve();
+    ASSERT_NE(rock, nullptr);
+    EXPECT_STREQ(rock->GetName(), "Rock");
+    EXPECT_FALSE(sparks.GetSubModule().GetEnabled());
+    EXPECT_FALSE(trail.GetShapeModule().GetEnabled());
+
+    const std::vector<WindZone*> zones = Loaded<WindZone>();
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0]->GetMode(), 1);
+    EXPECT_EQ(zones[0]->GetWindMain(), 2.5f);
+    EXPECT_EQ(zones[0]->GetRadius(), 8.0f);
+    EXPECT_EQ(zones[0]->GetWindPulseMagnitude(), 0.0f);
+    EXPECT_EQ(zones[0]->GetWindPulseFrequency(), 0.5f);
+}
+
+TEST_F(WrittenParticlesTest, ASubEmitterNamingNoParticleSystemFailsTheWrite)
+{
+    DataFolderDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription("scene mainData\nobject A\n  particlesystem\n  subemitter death B\nobject B\n",
+                                    m_Folder, description, error))
+        << error;
+    description.builtinResources = false;
+    EXPECT_FALSE(WriteDataFolder(m_Folder, description));
+}
+
 TEST(WrittenParticlesDescription, StatementsThatCannotBeUsedNameTheirLine)
 {
-    const char* const options = "line 3: a particle system's options are 'rate', 'lifetime', 'seed' with a number and "
-                                "'burst' with a time and a count";
+    const char* const options = "line 3: a particle system's options are 'rate', 'lifetime', 'seed', 'wind' with a "
+                                "number and 'burst' with a time and a count";
     const struct
     {
         const char* text;
@@ -72,6 +162,26 @@ TEST(WrittenParticlesDescription, StatementsThatCannotBeUsedNameTheirLine)
         {"scene mainData\nobject A\n  particlesystem burst 0 1 burst 0 1 burst 0 1 burst 0 1 burst 0 1\n",
          "line 3: a particle system has at most four bursts"},
         {"scene mainData\nobject A\n  particlesystem speed 3\n", options},
+        {"scene mainData\nobject A\n  particleshape cone\n",
+         "line 3: 'particleshape' follows the 'particlesystem' line of its game object"},
+        {"scene mainData\nobject A\n  particlesystem\n  particleshape torus\n",
+         "line 4: a particle shape is one of sphere, sphereshell, hemisphere, hemisphereshell, cone, box, mesh, "
+         "coneshell, conevolume, conevolumeshell or none"},
+        {"scene mainData\nobject A\n  particlesystem\n  particleshape mesh mesh Nothing\n",
+         "line 4: a particle shape's mesh is a Mesh asset of the scene"},
+        {"scene mainData\nobject A\n  particlesystem\n  particleshape cone radius -1\n",
+         "line 4: a particle shape's radius is a number not below 0"},
+        {"scene mainData\nobject A\n  particlesystem\n  particleforce 0 1\n",
+         "line 4: a particle force is 'particleforce X Y Z [world]'"},
+        {"scene mainData\nobject A\n  particlesystem\n  subemitter landing B\n",
+         "line 4: a sub-emitter is 'subemitter birth|collision|death OBJECT'"},
+        {"scene mainData\nobject A\n  particlesystem\n  subemitter death B\n  subemitter death B\n  subemitter "
+         "death B\n",
+         "line 6: a particle system has at most two sub-emitters of a kind"},
+        {"scene mainData\nwindzone\n", "line 2: 'windzone' belongs to a game object"},
+        {"scene mainData\nobject A\n  windzone mode spiral\n",
+         "line 3: a wind zone's options are 'mode directional|sphere', 'strength', 'radius' with a number and 'pulse' "
+         "with two"},
     };
     for (const auto& c : cases)
     {

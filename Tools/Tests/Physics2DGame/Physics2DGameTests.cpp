@@ -169,4 +169,28 @@ TEST_F(Physics2DGame, AOnePointEdgeIsRefusedWithItsMessageAndKeepsItsPoints)
     EXPECT_TRUE(Has("Invalid points assigned to 2D edge collider."));
     EXPECT_TRUE(Has("Floor: 2 points after a one-point assignment"));
 }
+// The ramp's corners (100, 0), (104, 0), (100, 2): its slope x + 2y = 104
+// faces (1, 2) / sqrt 5 = (0.45, 0.89). A ray down from (101, 5) meets it at
+// y = 1.5, 3.5 away (an infinite ray's fraction is the distance); a circle of
+// 0.5 cast from (110, 0.5) toward -x stops when its centre is the library's
+// target distance 0.5 + 0.01 - 0.015 from the slope: at x = 103 + 0.495 x
+// sqrt 5 = 104.107, 5.893 along.
+TEST_F(Physics2DGame, ScriptsQueryAPolygonOfTheirScene)
+{
+    EXPECT_TRUE(Has("Probe: ray hit Ramp at (101.00, 1.50), fraction 3.50, normal (0.45, 0.89)"));
+    EXPECT_TRUE(Has("Probe: point in Ramp"));
+    EXPECT_TRUE(Has("Probe: linecast from inside, 1 hit, fraction 0.00, normal (-1.00, 0.00)"));
+    EXPECT_TRUE(Has("Probe: circle cast hit Ramp, fraction 5.89"));
+}
+
+// The hinge keeps the spun bar within its limits of 30 degrees (to within
+// one) and the bar reaches them; the rope of 2 lets the weight fall from 1
+// below its point to 2 below; the rod keeps the pushed car 3 from the
+// trailer, written as a reference to the trailer's game object.
+TEST_F(Physics2DGame, JointsWrittenByTheWriterHoldTheirBodies)
+{
+    EXPECT_TRUE(Has("Pendulum: within 31 degrees True, beyond 29 degrees True"));
+    EXPECT_TRUE(Has("Weight: hangs at -2.0"));
+    EXPECT_TRUE(Has("Car: 3.0 from the trailer, moved True"));
+}
 } // namespace physics2dgame

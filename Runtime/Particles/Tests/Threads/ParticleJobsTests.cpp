@@ -52,6 +52,7 @@ protected:
             // again (an awakening, a restart).
             system.SetRandomSeed(uint32_t(1000 + i));
             system.GetInitialModule().SeedFromState(system.GetReadOnlyState());
+            system.GetShapeModule().SeedFromState(system.GetReadOnlyState());
             system.SetEmissionRate(float(50 + 13 * (i % 17)));
             system.SetStartSpeed(1.0f + 0.1f * float(i % 5));
             system.SetGravityModifier(float(i % 3) * 0.5f);
@@ -63,9 +64,33 @@ protected:
             emission.burstTime[0] = 0.1f * float(i % 7);
             emission.burstParticleCount[0] = UInt16(10 + i % 11);
             system.GetGameObject().QueryTransform()->SetPosition(Vector3f(float(i), 0.0f, 0.0f));
+            // The modules of place and motion on some of them.
+            system.GetShapeModule().SetType(i % ShapeModule::kTypeCount);
+            if (i % 4 == 1)
+            {
+                system.GetVelocityModule().SetEnabled(true);
+                system.GetVelocityModule().GetX().SetTwoConstants(-0.5f, 0.5f);
+            }
+            if (i % 4 == 2)
+            {
+                system.GetForceModule().SetEnabled(true);
+                system.GetForceModule().GetY().SetConstant(2.0f);
+                system.GetClampVelocityModule().SetEnabled(true);
+                system.GetClampVelocityModule().GetMagnitude().SetConstant(3.0f);
+            }
+            system.GetExternalForcesModule().SetEnabled(i % 5 == 0);
             system.Play();
             systems.push_back(&system);
         }
+        // Death and birth children, whose events the parents' jobs queue.
+        for (int i = 3; i + 1 < 200; i += 10)
+        {
+            systems[size_t(i)]->GetSubModule().SetEnabled(true);
+            systems[size_t(i)]->GetSubModule().SetSubEmitter(i % 20 == 3 ? 4 : 0, PPtr<ParticleSystem>(systems[size_t(i) + 1]));
+        }
+        m_Wind = CreateGameObject("Wind", "Transform", "WindZone", nullptr);
+        m_Wind->QueryComponent<WindZone>()->SetWindMain(2.0f);
+        m_Wind->QueryComponent<WindZone>()->SetWindPulseMagnitude(0.0f); // the clock runs on between plays
         return systems;
     }
 
@@ -99,10 +124,13 @@ protected:
         }
         for (ParticleSystem* system : systems)
             DestroyGameObjectHierarchy(system->GetGameObject());
+        DestroyGameObjectHierarchy(*m_Wind);
         ParticleSystem::ResetForTests();
         DestroyJobScheduler();
         return out;
     }
+
+    Kavio::GameObject* m_Wind = nullptr;
 };
 
 TEST_F(ParticleJobsTest, TwoHundredSystemsGiveTheSameParticlesOnEightWorkersTwiceAndOnOne)

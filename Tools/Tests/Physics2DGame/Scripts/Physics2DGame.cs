@@ -96,4 +96,47 @@ namespace Physics2DGame
             }
         }
     }
+
+    // Asks the 2D world about the ramp, spins the pendulum, pushes the car,
+    // and logs what the joints kept.
+    public class Prober : MonoBehaviour
+    {
+        public HingeJoint2D pendulum;
+        public Rigidbody2D car, trailer, weight;
+        float m_Largest, m_Smallest;
+
+        static string F(Vector2 v) { return "(" + v.x.ToString("0.00") + ", " + v.y.ToString("0.00") + ")"; }
+        static string Name(Collider2D collider) { return collider == null ? "none" : collider.name; }
+
+        void FixedUpdate()
+        {
+            if (Stepper.step == 1)
+            {
+                pendulum.GetComponent<Rigidbody2D>().angularVelocity = 1146.0f;
+                car.velocity = new Vector2(2.0f, 1.0f);
+                RaycastHit2D hit = Physics2D.Raycast(new Vector2(101.0f, 5.0f), new Vector2(0.0f, -1.0f));
+                Debug.Log("Probe: ray hit " + Name(hit.collider) + " at " + F(hit.point) + ", fraction " +
+                          hit.fraction.ToString("0.00") + ", normal " + F(hit.normal));
+                Debug.Log("Probe: point in " + Name(Physics2D.OverlapPoint(new Vector2(101.0f, 0.5f))));
+                RaycastHit2D[] from = Physics2D.LinecastAll(new Vector2(101.0f, 0.5f), new Vector2(110.0f, 0.5f));
+                Debug.Log("Probe: linecast from inside, " + from.Length + " hit, fraction " + from[0].fraction.ToString("0.00") +
+                          ", normal " + F(from[0].normal));
+                RaycastHit2D cast = Physics2D.CircleCast(new Vector2(110.0f, 0.5f), 0.5f, new Vector2(-1.0f, 0.0f));
+                Debug.Log("Probe: circle cast hit " + Name(cast.collider) + ", fraction " + cast.fraction.ToString("0.00"));
+            }
+            float angle = pendulum.jointAngle;
+            m_Largest = Mathf.Max(m_Largest, angle);
+            m_Smallest = Mathf.Min(m_Smallest, angle);
+            if (Stepper.step == 160)
+            {
+                Debug.Log("Pendulum: within 31 degrees " + (m_Largest <= 31.0f && m_Smallest >= -31.0f) +
+                          ", beyond 29 degrees " + (m_Largest >= 29.0f || m_Smallest <= -29.0f));
+                Debug.Log("Weight: hangs at " + weight.position.y.ToString("0.0"));
+                Vector2 apart = car.position - trailer.position;
+                Debug.Log("Car: " + ((float)System.Math.Sqrt(apart.x * apart.x + apart.y * apart.y)).ToString("0.0") +
+                          " from the trailer, moved " +
+                          (car.position.x > 160.5f));
+            }
+        }
+    }
 }
