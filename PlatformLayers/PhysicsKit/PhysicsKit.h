@@ -18,19 +18,29 @@
 //   children are the actor's shapes; the actor's frame is apart from its mass
 //   frame (the body's Bullet frame), which carries the mass-space inertia;
 // - shapes, made and released by their actor (primitives: box, sphere,
-//   capsule, plane);
+//   capsule, plane, convex mesh, triangle mesh, height field);
 // - materials, made and released by their scene and found by index (index 0,
-//   the default material, always exists).
+//   the default material, always exists);
+// - triangle meshes and convex meshes (made by the SDK from a stream the
+//   kit's cooking wrote), height fields (from a descriptor of samples) and
+//   continuous-collision skeletons, made and released by the SDK and shared
+//   by the shapes that use them (a used one is not released).
 //
 // What Bullet lacks is done here: the zero-time simulate (collision
 // detection and reports without integration), mass from shapes, the force
 // modes, kinematic targets, wake counters, the angular-velocity clamp, the
 // 32 x 32 group table and ignored shape pairs, per-contact materials and
-// contact reports from the difference of touching pairs between steps.
+// contact reports from the difference of touching pairs between steps,
+// trigger shapes and their reports, cooking into the kit's stream format
+// (PhysicsKitCooking.md beside this file), single-shape ray tests with face
+// indices and barycentric coordinates, and continuous collision from
+// skeletons.
 // The defaults the kit chooses are in PhysicsKitDefaults.md beside this file.
 //
 // Main thread of the caller: a scene and everything in it is used by one
-// thread at a time. Nothing here includes an engine header.
+// thread at a time; cooking (InitCooking, then CookTriangleMesh and
+// CookConvexMesh) may run on any thread. Nothing here includes an engine
+// header.
 
 #include <cstddef>
 #include <cstdint>
@@ -186,7 +196,22 @@ enum ShapeType
     kShapePlane = 0,
     kShapeSphere = 1,
     kShapeBox = 2,
-    kShapeCapsule = 3
+    kShapeCapsule = 3,
+    kShapeConvex = 5,
+    kShapeMesh = 6,
+    kShapeHeightField = 7
+};
+
+// Capsule flags: a swept shape (kept; it collides as the capsule).
+enum CapsuleFlag : uint32_t
+{
+    kCapsuleSweptShape = 0x1
+};
+
+// Mesh-shape flags of convex, triangle-mesh and height-field shapes (kept).
+enum MeshShapeFlag : uint32_t
+{
+    kMeshSmoothSphereCollisions = 0x1
 };
 
 class SDK;
@@ -194,6 +219,194 @@ class Scene;
 class Actor;
 class Shape;
 class Material;
+class TriangleMesh;
+class ConvexMesh;
+class HeightField;
+class CCDSkeleton;
+
+// The kit's byte stream: cooking stores into one, mesh creation reads from
+// one. Values cross in the machine's byte order. A read of bytes the stream
+// does not hold reads nothing: ReadBuffer answers false and the typed reads
+// 0 (the kit's readers use ReadBuffer).
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t ReadByte() = 0;
+    virtual uint16_t ReadWord() = 0;
+    virtual uint32_t ReadDword() = 0;
+    virtual float ReadFloat() = 0;
+    virtual double ReadDouble() = 0;
+    virtual bool ReadBuffer(void* buffer, size_t size) = 0;
+    virtual Stream& StoreByte(uint8_t value) = 0;
+    virtual Stream& StoreWord(uint16_t value) = 0;
+    virtual Stream& StoreDword(uint32_t value) = 0;
+    virtual Stream& StoreFloat(float value) = 0;
+    virtual Stream& StoreDouble(double value) = 0;
+    virtual Stream& StoreBuffer(const void* buffer, size_t size) = 0;
+};
+
+// Triangle-mesh descriptor flags.
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 0x1,  // every triangle's winding is turned
+    kMesh16BitIndices = 0x2  // indices are 16-bit (else 32-bit)
+};
+
+// A triangle mesh to cook: points of 3 floats at a byte stride, triangles of
+// 3 indices at a byte stride.
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    // Kept and stored (no material indices and no height-field axis here).
+    const void* materialIndices = nullptr;
+    uint8_t heightFieldVerticalAxis = 255;
+    float convexEdgeThreshold = 0.001f;
+    // Vertices and triangles given, strides that hold their values.
+    bool IsValid() const;
+};
+
+// Convex-mesh descriptor flags.
+enum ConvexFlag : uint32_t
+{
+    kConvexComputeConvex = 0x4 // the hull is computed from the points
+};
+
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t flags = kConvexComputeConvex;
+    bool IsValid() const;
+};
+
+// Every shape made from a cooked mesh shares it; the kit's cooking must be
+// started first (false without it, or for points that are not finite,
+// indices past the vertices, no triangles or no points, with the reason
+// reported through the cooking's output stream).
+bool InitCooking(OutputStream* output);
+void CloseCooking();
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
+
+// A height field's samples: 4 bytes each, row by row (a row runs along the
+// shape's local z, rows follow along x): bits 0-15 the height (signed 16
+// bits), 16-22 the first triangle's material index, 23 the tessellation
+// flag, 24-30 the second triangle's material index. A cell's diagonal runs
+// from sample (row, column) to (row + 1, column + 1); its first triangle is
+// (r, c), (r, c + 1), (r + 1, c + 1).
+enum HeightFieldFormat
+{
+    kHeightFieldS16TM = 1
+};
+
+struct HeightFieldDesc
+{
+    uint32_t rows = 0;    // at least 2
+    uint32_t columns = 0; // at least 2
+    int format = kHeightFieldS16TM;
+    uint32_t sampleStride = 4; // bytes from one sample to the next, at least 4
+    const void* samples = nullptr;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 4.0f;
+    uint32_t flags = 0;
+    bool IsValid() const;
+};
+
+// Points and 32-bit triangles of a continuous-collision skeleton.
+struct SimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    bool IsValid() const;
+};
+
+class TriangleMesh
+{
+public:
+    uint32_t GetVertexCount() const;
+    uint32_t GetTriangleCount() const;
+    const Vec3* GetVertices() const;
+    // Three indices a triangle, as cooked (turned when cooked so).
+    const uint32_t* GetTriangles() const;
+    // The shapes using it.
+    int GetReferenceCount() const;
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+class ConvexMesh
+{
+public:
+    // The hull's vertices.
+    uint32_t GetVertexCount() const;
+    const Vec3* GetVertices() const;
+    int GetReferenceCount() const;
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+class HeightField
+{
+public:
+    uint32_t GetRows() const;
+    uint32_t GetColumns() const;
+    uint32_t GetSample(uint32_t row, uint32_t column) const;
+    // New samples (and size) for the field and every shape using it; false
+    // (nothing changed) for an invalid descriptor.
+    bool LoadFromDesc(const HeightFieldDesc& desc);
+    // A block of samples rewritten in place: `rows` x `columns` samples from
+    // (startRow, startColumn), rows `rowStrideBytes` apart in `samples`;
+    // false (nothing changed) when the block leaves the field.
+    bool ModifySamples(uint32_t startRow, uint32_t startColumn, uint32_t rows, uint32_t columns,
+                       uint32_t rowStrideBytes, const void* samples);
+    int GetReferenceCount() const;
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+class CCDSkeleton
+{
+public:
+    int GetReferenceCount() const;
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+// A ray for the single-shape test: a unit direction.
+struct Ray
+{
+    Vec3 origin;
+    Vec3 direction;
+};
+
+// What a ray hit (every field filled whatever the hints ask).
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact;
+    Vec3 worldNormal;
+    // Triangle meshes and height fields: the triangle (a height field's
+    // first triangle of cell (r, c) is 2 (r x (columns - 1) + c)), with the
+    // impact's barycentric coordinates in it (impact = (1 - u - v) p0 + u p1
+    // + v p2); 0 for other shapes.
+    uint32_t faceID = 0;
+    float distance = 0.0f;
+    float u = 0.0f, v = 0.0f;
+    uint16_t materialIndex = 0;
+};
 
 struct MaterialDesc
 {
@@ -229,7 +442,26 @@ struct ShapeDesc
     float height = 1.0f;
     Vec3 normal {0.0f, 1.0f, 0.0f};
     float distance = 0.0f;
-    // Dimensions positive and finite, pose finite, group below 32.
+    uint32_t capsuleFlags = 0;
+    // Convex and triangle-mesh shapes: their mesh; height fields: the field,
+    // a sample's height times heightScale, rows rowScale and columns
+    // columnScale apart (sample (0, 0) at the shape's origin), a triangle's
+    // material index its sample's 7 bits plus materialIndexHighBits << 7,
+    // and no triangle where that index is holeMaterial.
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
+    uint32_t meshFlags = 0;
+    int meshPagingMode = 0;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    // Continuous collision of the shape's body (null: none).
+    CCDSkeleton* ccdSkeleton = nullptr;
+    // Box half extents finite and not negative, radii and heights positive
+    // and finite, a mesh or field for its kind, pose finite, group below 32.
     bool IsValid() const;
 };
 
@@ -289,6 +521,16 @@ public:
     // From FetchResults, once a step for each pair whose actor-group flags ask
     // for one of the events; `events` holds only the asked ones.
     virtual void OnContactNotify(const ContactPair& pair, uint32_t events) = 0;
+};
+
+// A trigger shape overlapping another shape: from FetchResults, with status
+// kShapeTriggerOnEnter, kShapeTriggerOnLeave or kShapeTriggerOnStay, each
+// only when the trigger shape's flag of it is set.
+class TriggerReport
+{
+public:
+    virtual ~TriggerReport() = default;
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
 };
 
 class Material
@@ -356,6 +598,21 @@ public:
     float GetHeight() const;
     void SetHeight(float height);
     float GetDensity() const;
+    uint32_t GetCapsuleFlags() const;
+    // Mesh shapes: their mesh or field (null for other kinds) and flags.
+    ConvexMesh* GetConvexMesh() const;
+    TriangleMesh* GetTriangleMesh() const;
+    HeightField* GetHeightField() const;
+    uint32_t GetMeshFlags() const;
+    float GetHeightScale() const;
+    float GetRowScale() const;
+    float GetColumnScale() const;
+    void SetCCDSkeleton(CCDSkeleton* skeleton);
+    CCDSkeleton* GetCCDSkeleton() const;
+    // The ray (a unit direction) against this shape alone, up to
+    // maxDistance (the largest float allowed); the nearest hit, or any
+    // hit with `firstHit`. The hint flags are kept.
+    bool Raycast(const Ray& worldRay, float maxDistance, uint32_t hintFlags, RaycastHit& hit, bool firstHit) const;
 
     // The kit's own state (PhysicsKitInternal.h); shapes are made and
     // released by their actor.
@@ -511,6 +768,8 @@ public:
 
     void SetUserContactReport(ContactReport* report);
     ContactReport* GetUserContactReport() const;
+    void SetUserTriggerReport(TriggerReport* report);
+    TriggerReport* GetUserTriggerReport() const;
 
     // The kit's own state (PhysicsKitInternal.h); scenes are made and
     // released by the SDK.
@@ -530,6 +789,21 @@ public:
     int GetSceneCount() const;
     Allocator& GetAllocator() const;
     OutputStream& GetOutputStream() const;
+
+    // From a stream the kit's cooking wrote (null, with the reason, for one
+    // it did not write or that ends early).
+    TriangleMesh* CreateTriangleMesh(Stream& stream);
+    ConvexMesh* CreateConvexMesh(Stream& stream);
+    HeightField* CreateHeightField(const HeightFieldDesc& desc);
+    CCDSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
+    // Refused (kErrorInvalidOperation) while a shape uses it.
+    void ReleaseTriangleMesh(TriangleMesh& mesh);
+    void ReleaseConvexMesh(ConvexMesh& mesh);
+    void ReleaseHeightField(HeightField& field);
+    void ReleaseCCDSkeleton(CCDSkeleton& skeleton);
+    int GetTriangleMeshCount() const;
+    int GetConvexMeshCount() const;
+    int GetHeightFieldCount() const;
 
     // The kit's own state (PhysicsKitInternal.h); made by CreateSDK.
     SDK() = default;

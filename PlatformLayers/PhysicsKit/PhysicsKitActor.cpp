@@ -84,14 +84,22 @@ float Actor::Impl::DefaultParameter(Parameter parameter) const
 
 void Actor::Impl::UpdateGroupMask()
 {
-    uint32_t mask = 0;
+    uint32_t mask = 0, triggers = 0;
+    int triggerShapes = 0;
     for (const Shape* shape : shapes)
     {
         const Shape::Impl& s = KitAccess::Of(*shape);
         if (s.Collides())
             mask |= 1u << s.group;
+        else if (s.IsTrigger())
+        {
+            triggers |= 1u << s.group;
+            ++triggerShapes;
+        }
     }
     groupMask = mask;
+    triggerGroupMask = triggers;
+    triggerCount = triggerShapes;
 }
 
 void Actor::Impl::ResetPairs()
@@ -104,8 +112,48 @@ void Actor::Impl::ResetPairs()
     s.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), s.dispatcher);
 }
 
+void Actor::Impl::ChooseCollisionShape()
+{
+    // A static actor's Bullet frame is its one shape's (the actor's frame
+    // stays where it is); else its own.
+    if (!dynamic)
+    {
+        const btTransform frame =
+            shapes.size() == 1 ? KitAccess::Of(*shapes[0]).BulletLocal() : btTransform::getIdentity();
+        if (!(frame == massLocal))
+        {
+            const btTransform actorPose = ActorPose();
+            massLocal = frame;
+            body->setWorldTransform(actorPose * massLocal);
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+            const btTransform toFrame = massLocal.inverse();
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            {
+                const Shape* shape = static_cast<const Shape*>(compound->getChildShape(i)->getUserPointer());
+                compound->updateChildTransform(i, toFrame * KitAccess::Of(*shape).BulletLocal(), false);
+            }
+            compound->recalculateLocalAabb();
+        }
+    }
+    // An actor of one shape in its mass frame's place collides as that
+    // shape: Bullet then takes the pair straight to the shapes' algorithm.
+    btCollisionShape* wanted = compound;
+    if (compound->getNumChildShapes() == 1)
+    {
+        const btTransform& child = compound->getChildTransform(0);
+        const btQuaternion turn = child.getRotation();
+        if (child.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(turn.w()) - 1.0f) < 1e-7f)
+            wanted = compound->getChildShape(0);
+    }
+    if (body->getCollisionShape() == wanted)
+        return;
+    body->setCollisionShape(wanted);
+    ResetPairs();
+}
+
 void Actor::Impl::UpdateAabb()
 {
+    ChooseCollisionShape();
     if (body->getBroadphaseHandle())
         KitAccess::Of(*scene).world->updateSingleAabb(body);
 }
@@ -116,7 +164,7 @@ void Actor::Impl::PlaceChildren()
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
     {
         const Shape* shape = static_cast<const Shape*>(compound->getChildShape(i)->getUserPointer());
-        compound->updateChildTransform(i, toMass * KitAccess::Of(*shape).localPose, false);
+        compound->updateChildTransform(i, toMass * KitAccess::Of(*shape).BulletLocal(), false);
     }
     compound->recalculateLocalAabb();
     UpdateAabb();
@@ -205,13 +253,34 @@ void Actor::Impl::SetWakeCounter(float counter)
 
 void Actor::Impl::AddToWorld()
 {
+    // Static actors never meet each other; kinematic bodies meet static
+    // actors and each other for their trigger shapes only (the dispatcher's
+    // filter decides).
     btDiscreteDynamicsWorld* world = KitAccess::Of(*scene).world;
     if (!dynamic)
-        world->addRigidBody(body, kFilterStatic, kFilterSimulated);
+        world->addRigidBody(body, kFilterStatic, kFilterSimulated | kFilterKinematic);
     else if (IsKinematic())
-        world->addRigidBody(body, kFilterKinematic, kFilterSimulated);
+        world->addRigidBody(body, kFilterKinematic, kFilterSimulated | kFilterKinematic | kFilterStatic);
     else
         world->addRigidBody(body, kFilterSimulated, -1);
+    ApplyContinuousCollision();
+}
+
+void Actor::Impl::ApplyContinuousCollision()
+{
+    if (!dynamic)
+        return;
+    float radius = 0.0f;
+    if (DefaultParameter(kParamContinuousCD) != 0.0f && IsSimulated())
+        for (const Shape* shape : shapes)
+            if (const CCDSkeleton* skeleton = KitAccess::Of(*shape).ccdSkeleton)
+            {
+                const float r = KitAccess::Of(*skeleton).radius;
+                if (r > 0.0f && (radius == 0.0f || r < radius))
+                    radius = r;
+            }
+    body->setCcdMotionThreshold(radius);
+    body->setCcdSweptSphereRadius(radius);
 }
 
 void Actor::Impl::RemoveFromWorld()
@@ -311,9 +380,10 @@ void Actor::MoveGlobalOrientation(const Quat& rotation)
 
 Shape* Actor::CreateShape(const ShapeDesc& desc)
 {
-    if (!desc.IsValid() || (m_Impl->dynamic && desc.type == kShapePlane))
+    if (!desc.IsValid() || (m_Impl->dynamic && (desc.type == kShapePlane || desc.type == kShapeHeightField)))
     {
-        KIT_ERROR(kErrorInvalidParameter, "Actor::createShape: the shape descriptor is invalid (planes are static)");
+        KIT_ERROR(kErrorInvalidParameter,
+                  "Actor::createShape: the shape descriptor is invalid (planes and height fields are static)");
         return nullptr;
     }
     return KitAccess::CreateShape(*this, desc);
@@ -340,14 +410,27 @@ Shape* KitAccess::CreateShape(Actor& actor, const ShapeDesc& desc)
     s.height = desc.height;
     s.normal = desc.normal;
     s.distance = desc.distance;
+    s.capsuleFlags = desc.capsuleFlags;
+    s.convexMesh = desc.type == kShapeConvex ? desc.convexMesh : nullptr;
+    s.triangleMesh = desc.type == kShapeMesh ? desc.triangleMesh : nullptr;
+    s.heightField = desc.type == kShapeHeightField ? desc.heightField : nullptr;
+    s.meshFlags = desc.meshFlags;
+    s.heightScale = desc.heightScale;
+    s.rowScale = desc.rowScale;
+    s.columnScale = desc.columnScale;
+    s.materialIndexHighBits = desc.materialIndexHighBits;
+    s.holeMaterial = desc.holeMaterial;
+    s.ccdSkeleton = desc.ccdSkeleton;
+    s.Link();
     shape->userData = desc.userData;
     s.MakeBulletShape();
-    a.compound->addChildShape(a.massLocal.inverse() * s.localPose, s.shape);
+    a.compound->addChildShape(a.massLocal.inverse() * s.BulletLocal(), s.shape);
     a.shapes.push_back(shape);
     if (!a.dynamic)
         ++scene.staticShapeCount;
     a.UpdateGroupMask();
     a.UpdateAabb();
+    a.ApplyContinuousCollision();
     return shape;
 }
 
@@ -381,12 +464,18 @@ void Actor::ReleaseShape(Shape& shape)
         s.ignoredPairs = 0;
         --a.shapesWithIgnoredPairs;
     }
+    // The manifolds found so far name children by their place in the
+    // compound, which the removal changes: they go with the pair's algorithms.
+    a.ResetPairs();
+    scene.ForgetShape(shape);
+    s.Unlink();
     a.compound->removeChildShape(s.shape);
     a.shapes.erase(found);
     if (!a.dynamic)
         --scene.staticShapeCount;
     a.UpdateGroupMask();
     a.UpdateAabb();
+    a.ApplyContinuousCollision();
     KitAccess::DeleteShape(&shape);
 }
 
@@ -556,7 +645,8 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     for (const Shape* shape : a.shapes)
     {
         const Shape::Impl& s = KitAccess::Of(*shape);
-        if ((s.flags & kShapeTrigger) || s.type == kShapePlane)
+        // Triggers, and planes, meshes and fields, which hold no volume.
+        if ((s.flags & kShapeTrigger) || s.type == kShapePlane || s.type == kShapeMesh || s.type == kShapeHeightField)
             continue;
         parts.push_back(Part {&s, s.Volume()});
         volume += parts.back().mass;
@@ -574,17 +664,16 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
         return false;
     btVector3 centre(0, 0, 0);
     for (const Part& part : parts)
-        centre += part.shape->localPose.getOrigin() * (part.mass / mass);
+        centre += (part.shape->localPose * part.shape->VolumeCentre()) * (part.mass / mass);
     // Inertia about the centre in the actor's frame: each part's own,
     // turned into the actor's axes, moved by the parallel-axis term.
     btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (const Part& part : parts)
     {
         const btMatrix3x3& r = part.shape->localPose.getBasis();
-        const btVector3 own = part.shape->UnitInertia() * part.mass;
-        btMatrix3x3 diagonal(own.x(), 0, 0, 0, own.y(), 0, 0, 0, own.z());
-        btMatrix3x3 turned = r * diagonal * r.transpose();
-        const btVector3 d = part.shape->localPose.getOrigin() - centre;
+        const btMatrix3x3 own = part.shape->UnitInertia().scaled(btVector3(part.mass, part.mass, part.mass));
+        btMatrix3x3 turned = r * own * r.transpose();
+        const btVector3 d = part.shape->localPose * part.shape->VolumeCentre() - centre;
         const float d2 = d.length2();
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
@@ -1023,7 +1112,7 @@ void Shape::Impl::MakeBulletShape()
     {
     case kShapeBox:
     {
-        btBoxShape* box = new btBoxShape(ToBt(dimensions));
+        btBoxShape* box = new KitBoxShape(ToBt(dimensions));
         // Bullet's margin lies inside the box; a thin box keeps a tenth of
         // its thinnest half.
         const float thinnest = std::min(dimensions.x, std::min(dimensions.y, dimensions.z));
@@ -1045,6 +1134,30 @@ void Shape::Impl::MakeBulletShape()
         shape = new btStaticPlaneShape(n, distance);
         break;
     }
+    case kShapeConvex:
+    {
+        const ConvexMesh::Impl& m = KitAccess::Of(*convexMesh);
+        btConvexHullShape* hull =
+            new btConvexHullShape(m.bulletPoints[0].m_floats, int(m.bulletPoints.size()), int(sizeof(btVector3)));
+        hull->setMargin(m.margin);
+        shape = hull;
+        break;
+    }
+    case kShapeMesh:
+        // Shapes share the mesh's tree; each has its own Bullet shape (which
+        // carries the kit shape).
+        shape = new btScaledBvhTriangleMeshShape(KitAccess::Of(*triangleMesh).bvh, btVector3(1, 1, 1));
+        break;
+    case kShapeHeightField:
+    {
+        KitHeightFieldShape* field =
+            new KitHeightFieldShape(KitAccess::Of(*heightField), heightScale, materialIndexHighBits, holeMaterial);
+        field->setLocalScaling(btVector3(rowScale, 1.0f, columnScale));
+        bulletOffset.setIdentity();
+        bulletOffset.setOrigin(-field->SampleOrigin());
+        shape = field;
+        break;
+    }
     }
     shape->setUserPointer(self);
 }
@@ -1059,23 +1172,33 @@ float Shape::Impl::Volume() const
         return 4.0f / 3.0f * kPi * radius * radius * radius;
     case kShapeCapsule:
         return kPi * radius * radius * height + 4.0f / 3.0f * kPi * radius * radius * radius;
+    case kShapeConvex:
+        return KitAccess::Of(*convexMesh).volume;
     case kShapePlane:
+    case kShapeMesh:
+    case kShapeHeightField:
         break;
     }
     return 0.0f;
 }
 
-btVector3 Shape::Impl::UnitInertia() const
+btVector3 Shape::Impl::VolumeCentre() const
 {
+    return type == kShapeConvex ? KitAccess::Of(*convexMesh).centre : btVector3(0, 0, 0);
+}
+
+btMatrix3x3 Shape::Impl::UnitInertia() const
+{
+    auto diagonal = [](const btVector3& d) { return btMatrix3x3(d.x(), 0, 0, 0, d.y(), 0, 0, 0, d.z()); };
     switch (type)
     {
     case kShapeBox:
     {
         const float x2 = dimensions.x * dimensions.x, y2 = dimensions.y * dimensions.y, z2 = dimensions.z * dimensions.z;
-        return btVector3(y2 + z2, x2 + z2, x2 + y2) / 3.0f;
+        return diagonal(btVector3(y2 + z2, x2 + z2, x2 + y2) / 3.0f);
     }
     case kShapeSphere:
-        return btVector3(1, 1, 1) * (0.4f * radius * radius);
+        return diagonal(btVector3(1, 1, 1) * (0.4f * radius * radius));
     case kShapeCapsule:
     {
         // A cylinder of the height and two half spheres at its ends, each
@@ -1086,12 +1209,16 @@ btVector3 Shape::Impl::UnitInertia() const
         const float mc = cylinder / total, ms = spheres / total;
         const float along = mc * r * r / 2.0f + ms * 0.4f * r * r;
         const float across = mc * (3.0f * r * r + h * h) / 12.0f + ms * (0.4f * r * r + h * h / 4.0f + 3.0f * h * r / 8.0f);
-        return btVector3(across, along, across);
+        return diagonal(btVector3(across, along, across));
     }
+    case kShapeConvex:
+        return KitAccess::Of(*convexMesh).unitInertia;
     case kShapePlane:
+    case kShapeMesh:
+    case kShapeHeightField:
         break;
     }
-    return btVector3(0, 0, 0);
+    return diagonal(btVector3(0, 0, 0));
 }
 
 ShapeType Shape::GetType() const
@@ -1119,7 +1246,7 @@ void Shape::SetLocalPose(const Pose& pose)
     }
     s.localPose = ToBt(pose);
     Actor::Impl& a = KitAccess::Of(*s.actor);
-    a.compound->updateChildTransform(s.ChildIndex(), a.massLocal.inverse() * s.localPose, true);
+    a.compound->updateChildTransform(s.ChildIndex(), a.massLocal.inverse() * s.BulletLocal(), true);
     a.UpdateAabb();
 }
 
@@ -1197,7 +1324,11 @@ Bounds Shape::GetWorldBounds() const
     if (s.type == kShapePlane)
         return Bounds {Vec3 {-FLT_MAX, -FLT_MAX, -FLT_MAX}, Vec3 {FLT_MAX, FLT_MAX, FLT_MAX}};
     btVector3 low, high;
-    s.shape->getAabb(KitAccess::Of(*s.actor).ActorPose() * s.localPose, low, high);
+    const btTransform world = KitAccess::Of(*s.actor).ActorPose() * s.BulletLocal();
+    if (s.type == kShapeBox)
+        static_cast<const btBoxShape*>(s.shape)->btBoxShape::getAabb(world, low, high);
+    else
+        s.shape->getAabb(world, low, high);
     return Bounds {FromBt(low), FromBt(high)};
 }
 
@@ -1208,13 +1339,21 @@ namespace
 void RemakeShape(Shape::Impl& s)
 {
     Actor::Impl& a = KitAccess::Of(*s.actor);
+    // The child's place in the compound changes: the pairs start afresh.
+    a.ResetPairs();
     a.compound->removeChildShape(s.shape);
+    a.body->setCollisionShape(a.compound);
     delete s.shape;
     s.MakeBulletShape();
-    a.compound->addChildShape(a.massLocal.inverse() * s.localPose, s.shape);
+    a.compound->addChildShape(a.massLocal.inverse() * s.BulletLocal(), s.shape);
     a.UpdateAabb();
 }
 } // namespace
+
+void KitAccess::RemakeShape(Shape& shape)
+{
+    PhysicsKit::RemakeShape(*shape.m_Impl);
+}
 
 Vec3 Shape::GetDimensions() const
 {
@@ -1223,9 +1362,10 @@ Vec3 Shape::GetDimensions() const
 
 void Shape::SetDimensions(const Vec3& halfExtents)
 {
-    if (m_Impl->type != kShapeBox || !Positive(halfExtents.x) || !Positive(halfExtents.y) || !Positive(halfExtents.z))
+    if (m_Impl->type != kShapeBox || !NonNegative(halfExtents.x) || !NonNegative(halfExtents.y) ||
+        !NonNegative(halfExtents.z))
     {
-        KIT_ERROR(kErrorInvalidParameter, "Shape::setDimensions: a box needs positive finite half extents");
+        KIT_ERROR(kErrorInvalidParameter, "Shape::setDimensions: a box needs finite half extents, not negative");
         return;
     }
     m_Impl->dimensions = halfExtents;
@@ -1267,5 +1407,256 @@ void Shape::SetHeight(float height)
 float Shape::GetDensity() const
 {
     return m_Impl->density;
+}
+uint32_t Shape::GetCapsuleFlags() const
+{
+    return m_Impl->capsuleFlags;
+}
+
+ConvexMesh* Shape::GetConvexMesh() const
+{
+    return m_Impl->convexMesh;
+}
+
+TriangleMesh* Shape::GetTriangleMesh() const
+{
+    return m_Impl->triangleMesh;
+}
+
+HeightField* Shape::GetHeightField() const
+{
+    return m_Impl->heightField;
+}
+
+uint32_t Shape::GetMeshFlags() const
+{
+    return m_Impl->meshFlags;
+}
+
+float Shape::GetHeightScale() const
+{
+    return m_Impl->heightScale;
+}
+
+float Shape::GetRowScale() const
+{
+    return m_Impl->rowScale;
+}
+
+float Shape::GetColumnScale() const
+{
+    return m_Impl->columnScale;
+}
+
+void Shape::SetCCDSkeleton(CCDSkeleton* skeleton)
+{
+    Impl& s = *m_Impl;
+    if (skeleton == s.ccdSkeleton)
+        return;
+    if (s.ccdSkeleton)
+    {
+        KitVector<Shape*>& users = KitAccess::Of(*s.ccdSkeleton).users;
+        users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    }
+    s.ccdSkeleton = skeleton;
+    if (skeleton)
+        KitAccess::Of(*skeleton).users.push_back(this);
+    KitAccess::Of(*s.actor).ApplyContinuousCollision();
+}
+
+CCDSkeleton* Shape::GetCCDSkeleton() const
+{
+    return m_Impl->ccdSkeleton;
+}
+
+// Single-shape ray tests ------------------------------------------------------
+
+namespace
+{
+// The nearest (or first) triangle a ray crosses in a concave shape's frame.
+struct TriangleRayHit : btTriangleRaycastCallback
+{
+    TriangleRayHit(const btVector3& from, const btVector3& to, bool first)
+        : btTriangleRaycastCallback(from, to, 0), firstHit(first)
+    {
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override
+    {
+        if (!hit || fraction < bestFraction)
+        {
+            hit = true;
+            bestFraction = fraction;
+            bestNormal = normal;
+            bestPart = part;
+            bestIndex = index;
+        }
+        // Bullet goes on only with fractions below the one answered.
+        return firstHit ? btScalar(0) : fraction;
+    }
+    bool firstHit;
+    bool hit = false;
+    btScalar bestFraction = 1;
+    btVector3 bestNormal {0, 0, 0};
+    int bestPart = -1, bestIndex = -1;
+};
+
+// The entry and exit of a ray through a box (slabs); false when it misses.
+bool RayThroughBox(const btVector3& origin, const btVector3& direction, const btVector3& low, const btVector3& high,
+                   float& enter, float& leave)
+{
+    enter = 0.0f;
+    leave = FLT_MAX;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float o = origin[axis], d = direction[axis];
+        if (std::fabs(d) < 1e-12f)
+        {
+            if (o < low[axis] || o > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - o) / d, t1 = (high[axis] - o) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// Barycentric coordinates of a point in triangle (a, b, c): p = (1 - u - v) a
+// + u b + v c.
+void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c, float& u, float& v)
+{
+    const btVector3 e1 = b - a, e2 = c - a, d = p - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+    const float dp1 = d.dot(e1), dp2 = d.dot(e2);
+    const float det = d11 * d22 - d12 * d12;
+    if (std::fabs(det) < 1e-20f)
+    {
+        u = v = 0.0f;
+        return;
+    }
+    u = (d22 * dp1 - d12 * dp2) / det;
+    v = (d11 * dp2 - d12 * dp1) / det;
+}
+} // namespace
+
+bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags*/, RaycastHit& hit, bool firstHit) const
+{
+    const Impl& s = *m_Impl;
+    btVector3 direction = ToBt(worldRay.direction);
+    const btVector3 origin = ToBt(worldRay.origin);
+    if (!IsFinite(worldRay.origin) || !IsFinite(worldRay.direction) || direction.length2() < 1e-12f ||
+        std::isnan(maxDistance) || maxDistance < 0.0f)
+        return false;
+    direction.normalize();
+    const btTransform world = KitAccess::Of(*s.actor).ActorPose() * s.BulletLocal();
+    if (s.type == kShapePlane)
+    {
+        // The plane n . x = d of the shape's frame, met from either side.
+        btVector3 n = world.getBasis() * ToBt(s.normal).normalized();
+        const float d = s.distance + n.dot(world.getOrigin());
+        const float along = n.dot(direction);
+        if (std::fabs(along) < 1e-12f)
+            return false;
+        const float t = (d - n.dot(origin)) / along;
+        if (t < 0.0f || t > maxDistance)
+            return false;
+        hit = RaycastHit();
+        hit.shape = const_cast<Shape*>(this);
+        hit.distance = t;
+        hit.worldImpact = FromBt(origin + direction * t);
+        hit.worldNormal = FromBt(along < 0.0f ? n : -n);
+        hit.materialIndex = s.material;
+        return true;
+    }
+    // The ray runs only through the shape's bounds (slightly grown): an
+    // infinite or huge length stays exact.
+    btVector3 low, high;
+    s.shape->getAabb(world, low, high);
+    const btVector3 grow(0.01f, 0.01f, 0.01f);
+    float enter = 0.0f, leave = 0.0f;
+    if (!RayThroughBox(origin, direction, low - grow, high + grow, enter, leave) || enter > maxDistance)
+        return false;
+    leave = std::min(leave, maxDistance);
+    const btVector3 from = origin + direction * enter;
+    const btVector3 to = origin + direction * leave;
+    const float span = leave - enter;
+    float fraction = 0.0f;
+    btVector3 normal(0, 0, 0);
+    int part = -1, index = -1;
+    if (s.shape->isConcave())
+    {
+        const btTransform toLocal = world.inverse();
+        TriangleRayHit triangles(toLocal * from, toLocal * to, firstHit);
+        if (s.type == kShapeMesh)
+            KitAccess::Of(*s.triangleMesh).bvh->performRaycast(&triangles, toLocal * from, toLocal * to);
+        else
+        {
+            btVector3 rayLow = (toLocal * from), rayHigh = rayLow;
+            rayLow.setMin(toLocal * to);
+            rayHigh.setMax(toLocal * to);
+            static_cast<const btConcaveShape*>(s.shape)->processAllTriangles(&triangles, rayLow, rayHigh);
+        }
+        if (!triangles.hit)
+            return false;
+        fraction = triangles.bestFraction;
+        normal = (world.getBasis() * triangles.bestNormal).normalized();
+        part = triangles.bestPart;
+        index = triangles.bestIndex;
+    }
+    else
+    {
+        btCollisionWorld::ClosestRayResultCallback result(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), KitAccess::Of(*s.actor).body,
+                                        s.shape, world, result);
+        if (!result.hasHit())
+            return false;
+        fraction = result.m_closestHitFraction;
+        normal = result.m_hitNormalWorld.normalized();
+    }
+    hit = RaycastHit();
+    hit.shape = const_cast<Shape*>(this);
+    hit.distance = enter + fraction * span;
+    const btVector3 impact = origin + direction * hit.distance;
+    hit.worldImpact = FromBt(impact);
+    hit.worldNormal = FromBt(normal);
+    hit.materialIndex = s.material;
+    if (s.type == kShapeMesh && index >= 0)
+    {
+        const TriangleMesh::Impl& m = KitAccess::Of(*s.triangleMesh);
+        const size_t t = size_t(index) * 3;
+        if (t + 2 < m.triangles.size())
+        {
+            const btVector3 local = world.inverse() * impact;
+            hit.faceID = uint32_t(index);
+            Barycentric(local, ToBt(m.vertices[m.triangles[t]]), ToBt(m.vertices[m.triangles[t + 1]]),
+                        ToBt(m.vertices[m.triangles[t + 2]]), hit.u, hit.v);
+        }
+    }
+    else if (s.type == kShapeHeightField && part >= 0)
+    {
+        const HeightField::Impl& f = KitAccess::Of(*s.heightField);
+        const KitHeightFieldShape& field = *static_cast<const KitHeightFieldShape*>(s.shape);
+        const uint32_t row = uint32_t(part / 2), column = uint32_t(index);
+        hit.faceID = 2 * (row * (f.columns - 1) + column) + uint32_t(part & 1);
+        hit.materialIndex = field.TriangleMaterial(part, index);
+        // The triangle's corners in the kit shape's frame.
+        auto corner = [&](uint32_t r, uint32_t c)
+        {
+            return btVector3(float(r) * s.rowScale, float(int16_t(uint16_t(f.Sample(r, c) & 0xFFFFu))) * s.heightScale,
+                             float(c) * s.columnScale);
+        };
+        const btVector3 local = s.bulletOffset * (world.inverse() * impact);
+        if (part & 1)
+            Barycentric(local, corner(row, column), corner(row + 1, column + 1), corner(row + 1, column), hit.u, hit.v);
+        else
+            Barycentric(local, corner(row, column), corner(row, column + 1), corner(row + 1, column + 1), hit.u, hit.v);
+    }
+    return true;
 }
 } // namespace PhysicsKit

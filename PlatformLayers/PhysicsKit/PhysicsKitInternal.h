@@ -6,6 +6,10 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -132,6 +136,83 @@ struct SDK::Impl
     OutputStream* output = nullptr;
     float parameters[kParamCount] = {};
     KitVector<Scene*> scenes;
+    KitVector<TriangleMesh*> triangleMeshes;
+    KitVector<ConvexMesh*> convexMeshes;
+    KitVector<HeightField*> heightFields;
+    KitVector<CCDSkeleton*> skeletons;
+};
+
+// The SDK's shared geometry; `users` are the shapes made on it.
+struct TriangleMesh::Impl
+{
+    KitVector<Vec3> vertices;
+    KitVector<uint32_t> triangles;
+    uint32_t flags = 0;
+    btTriangleIndexVertexArray* array = nullptr;
+    btBvhTriangleMeshShape* bvh = nullptr;
+    KitVector<Shape*> users;
+};
+
+struct ConvexMesh::Impl
+{
+    KitVector<Vec3> vertices; // the hull
+    // What Bullet gets: the hull moved inwards by its margin, which Bullet
+    // adds back outside.
+    KitVector<btVector3> bulletPoints;
+    float margin = 0.0f;
+    // Mass properties of the hull at unit density: volume, centre, and the
+    // inertia about the centre per unit mass (in the mesh's axes).
+    float volume = 0.0f;
+    btVector3 centre {0, 0, 0};
+    btMatrix3x3 unitInertia {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    KitVector<Shape*> users;
+};
+
+struct HeightField::Impl
+{
+    uint32_t rows = 0, columns = 0;
+    KitVector<uint32_t> samples; // rows x columns, row by row
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 4.0f;
+    uint32_t flags = 0;
+    KitVector<Shape*> users;
+    uint32_t Sample(uint32_t row, uint32_t column) const { return samples[size_t(row) * columns + column]; }
+};
+
+struct CCDSkeleton::Impl
+{
+    KitVector<Vec3> points;
+    KitVector<uint32_t> triangles;
+    // The distance from the shape's origin to the nearest face plane: the
+    // radius of the sphere the body's continuous collision sweeps.
+    float radius = 0.0f;
+    KitVector<Shape*> users;
+};
+
+// A height-field shape over the field's 4-byte samples as they are (their
+// low 16 bits, signed, times the height scale); each cell's diagonal runs
+// from (row, column) to (row + 1, column + 1), and hole triangles are left
+// out of the collisions.
+class KitHeightFieldShape : public btHeightfieldTerrainShape
+{
+public:
+    KitHeightFieldShape(const HeightField::Impl& field, float heightScale, uint16_t highBits, uint16_t holeMaterial);
+    btScalar getRawHeightFieldValue(int x, int y) const override;
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override;
+    // Bullet's triangle numbering: part 2 x row (+ 1 for the second
+    // triangle of the cell), index the column.
+    uint16_t TriangleMaterial(int part, int index) const;
+    bool IsHole(int part, int index) const;
+    // Where sample (0, 0) lies in the Bullet shape's frame, which Bullet
+    // centres on its bounds.
+    btVector3 SampleOrigin() const;
+
+private:
+    const HeightField::Impl* m_Field;
+    float m_SampleHeightScale;
+    uint16_t m_HighBits;
+    uint16_t m_HoleMaterial;
 };
 
 // One touching actor pair of the last step, by creation numbers (lower first).
@@ -169,15 +250,83 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// A box whose bounds reach half the breaking distance beyond its faces (its
+// margin lies inside): the children of two compounds are tested only where
+// their bounds overlap, and boxes resting on each other must be tested
+// when float error opens a hair's gap. Its true bounds are Bullet's box's.
+class KitBoxShape : public btBoxShape
+{
+public:
+    explicit KitBoxShape(const btVector3& halfExtents) : btBoxShape(halfExtents) {}
+    void getAabb(const btTransform& transform, btVector3& low, btVector3& high) const override
+    {
+        btBoxShape::getAabb(transform, low, high);
+        const btVector3 reach(gContactBreakingThreshold * 0.5f, gContactBreakingThreshold * 0.5f,
+                              gContactBreakingThreshold * 0.5f);
+        low -= reach;
+        high += reach;
+    }
+};
+
+// Box against box: Bullet's box-box detector finds boxes only where they
+// overlap, so boxes resting exactly on each other would part and touch
+// again from one step to the next. The kit's finds them within half the
+// pair's breaking distance each (boxes a little apart touch, as other
+// shapes do), by the same detector on boxes grown by that much, the points
+// and distances taken back to the true surfaces.
+struct KitBoxBoxCreateFunc : btCollisionAlgorithmCreateFunc
+{
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override;
+};
+
+// After each collision detection the world hands the trigger shapes'
+// points to the scene, which takes them out before the solver sees them.
+class KitWorld : public btDiscreteDynamicsWorld
+{
+public:
+    KitWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+             btCollisionConfiguration* configuration, Scene::Impl& scene)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(&scene)
+    {
+    }
+    void performDiscreteCollisionDetection() override;
+
+private:
+    Scene::Impl* m_Scene;
+};
+
+// A trigger shape and a shape it overlaps, by creation numbers.
+struct TriggerPair
+{
+    uint64_t triggerSerial, otherSerial;
+    Shape* trigger;
+    Shape* other;
+    bool operator<(const TriggerPair& b) const
+    {
+        return triggerSerial != b.triggerSerial ? triggerSerial < b.triggerSerial : otherSerial < b.otherSerial;
+    }
+    bool SameKey(const TriggerPair& b) const { return triggerSerial == b.triggerSerial && otherSerial == b.otherSerial; }
+};
+
+struct PendingTriggerReport
+{
+    Shape* trigger;
+    Shape* other;
+    uint32_t status;
+};
+
 struct Scene::Impl
 {
     SDK* sdk = nullptr;
     Scene* self = nullptr;
     btDefaultCollisionConfiguration* configuration = nullptr;
     KitDispatcher* dispatcher = nullptr;
+    KitBoxBoxCreateFunc boxBox;
     btDbvtBroadphase* broadphase = nullptr;
     btSequentialImpulseConstraintSolver* solver = nullptr;
-    btDiscreteDynamicsWorld* world = nullptr;
+    KitWorld* world = nullptr;
     Vec3 gravity;
     uint32_t flags = 0;
     float maxTimestep = 1.0f / 60.0f;
@@ -193,6 +342,7 @@ struct Scene::Impl
              KitStlAllocator<std::pair<uint64_t, uint64_t>>>
         ignoredShapePairs;
     ContactReport* contactReport = nullptr;
+    TriggerReport* triggerReport = nullptr;
     uint64_t nextSerial = 1;
 
     KitVector<TouchingPair> touching;
@@ -201,15 +351,30 @@ struct Scene::Impl
     KitVector<PendingContactReport> pendingReports;
     KitVector<ContactPoint> pendingPoints;
     KitVector<float> wakeCountersBefore;
+    KitVector<btVector3> continuousFrom;
+    // Trigger overlaps of the last step, those the collision detection of
+    // this one found, and the reports they make.
+    KitVector<TriggerPair> triggerPairs;
+    KitVector<TriggerPair> triggerFound;
+    KitVector<TriggerPair> triggerNext;
+    KitVector<PendingTriggerReport> pendingTriggerReports;
 
     bool ShapesMayCollide(const Actor& a, const Actor& b) const;
-    bool ShapePairCollides(const Shape& a, const Shape& b) const;
+    // A child pair the narrow phase tests: two colliding shapes of which one
+    // is on a simulated body, or a trigger and a colliding shape of which one
+    // is on a body; the group table and ignored pairs hold for both.
+    bool ShapePairTested(const Shape& a, const Shape& b) const;
     const Material& MaterialOrDefault(uint16_t index) const;
     void ApplySolverSettings();
     void StepBodiesBefore(float elapsed);
     void StepBodiesAfter(float elapsed);
+    void ClampContinuousMotion();
+    bool PairHoldsAfterStep(size_t first, size_t last) const;
+    void CollectTriggerPoints();
+    void FindTriggerReports();
     void FindReports(float elapsed);
     void ForgetActor(Actor& actor);
+    void ForgetShape(Shape& shape);
 };
 
 struct Actor::Impl
@@ -245,9 +410,11 @@ struct Actor::Impl
     bool hasTarget = false;
     btTransform target = btTransform::getIdentity(); // the actor frame's target
     KitVector<Shape*> shapes;
-    // Groups of its shapes that collide at all, and how many of its shapes
-    // have ignored pairs.
+    // Groups of its colliding shapes and of its trigger shapes, how many
+    // triggers it has and how many of its shapes have ignored pairs.
     uint32_t groupMask = 0;
+    uint32_t triggerGroupMask = 0;
+    int triggerCount = 0;
     int shapesWithIgnoredPairs = 0;
 
     btTransform ActorPose() const { return body->getWorldTransform() * massLocal.inverse(); }
@@ -260,9 +427,15 @@ struct Actor::Impl
     void ApplyFactors();
     void ApplyGravityFlag();
     void ApplySleepThresholds();
+    // Continuous collision from the shapes' skeletons (while the SDK's
+    // parameter 8 is on): Bullet sweeps a sphere of the smallest skeleton
+    // radius whenever the body moves farther than it in a step.
+    void ApplyContinuousCollision();
     void SetWakeCounter(float counter);
     float WakeCounter() const;
+    // Bounds in the broadphase, after the collision shape is chosen.
     void UpdateAabb();
+    void ChooseCollisionShape();
     void ResetPairs();
     void AddToWorld();
     void RemoveFromWorld();
@@ -287,14 +460,35 @@ struct Shape::Impl
     float height = 0.0f;
     Vec3 normal;
     float distance = 0.0f;
+    uint32_t capsuleFlags = 0;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
+    uint32_t meshFlags = 0;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    CCDSkeleton* ccdSkeleton = nullptr;
     int ignoredPairs = 0;
+    // Where the Bullet shape lies in the kit shape's frame (a height field's
+    // centring; identity otherwise).
+    btTransform bulletOffset = btTransform::getIdentity();
 
     bool Collides() const { return (flags & (kShapeDisableCollision | kShapeTrigger)) == 0; }
+    bool IsTrigger() const { return (flags & kShapeDisableCollision) == 0 && (flags & kShapeTrigger) != 0; }
+    btTransform BulletLocal() const { return localPose * bulletOffset; }
     int ChildIndex() const;
     void MakeBulletShape();
     float Volume() const;
-    // Inertia about the centre along the shape's axes, per unit mass.
-    btVector3 UnitInertia() const;
+    // The centre of the shape's volume in its own frame.
+    btVector3 VolumeCentre() const;
+    // Inertia about the volume's centre in the shape's axes, per unit mass.
+    btMatrix3x3 UnitInertia() const;
+    // The shape's uses of the SDK's geometry, taken and given back.
+    void Link();
+    void Unlink();
 };
 
 // Access to the implementations from the kit's free functions.
@@ -313,7 +507,22 @@ struct KitAccess
     static Scene* NewScene();
     static void DeleteScene(Scene* scene);
     static Shape* CreateShape(Actor& actor, const ShapeDesc& desc);
+    static TriangleMesh::Impl& Of(const TriangleMesh& mesh) { return *mesh.m_Impl; }
+    static ConvexMesh::Impl& Of(const ConvexMesh& mesh) { return *mesh.m_Impl; }
+    static HeightField::Impl& Of(const HeightField& field) { return *field.m_Impl; }
+    static CCDSkeleton::Impl& Of(const CCDSkeleton& skeleton) { return *skeleton.m_Impl; }
+    // The SDK's geometry, released with it.
+    static void ReleaseGeometry(SDK& sdk);
+    // A kit shape of a shape whose Bullet shape changed (a height field
+    // loaded anew): its Bullet shape made again.
+    static void RemakeShape(Shape& shape);
 };
+
+// The kit shape of a Bullet shape inside a collision (the child of a kit
+// actor's compound, or a part of it such as a mesh's triangle), or null.
+const Shape* KitShapeOf(const btCollisionObjectWrapper* wrapper);
+// The kit shape of child `index` of a kit actor's compound, or null.
+Shape* ChildShape(const Actor& actor, int index);
 
 // The wake counter a body gets back whenever it moves.
 const float kWakeCounterResetValue = 0.4f;

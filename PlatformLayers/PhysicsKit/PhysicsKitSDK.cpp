@@ -3,6 +3,7 @@
 
 #include "PlatformLayers/PhysicsKit/PhysicsKitInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace PhysicsKit
@@ -38,7 +39,8 @@ const bool s_BulletAllocatorInstalled = [] {
 }();
 
 // Bullet's compound filters, set for the process while an SDK lives: child
-// pairs of two kit actors pass the kit's group table and ignored pairs.
+// pairs of two kit actors pass the kit's shape kinds, group table and
+// ignored pairs.
 bool ChildShapePairCallback(const btCollisionShape* first, const btCollisionShape* second)
 {
     const Shape* a = static_cast<const Shape*>(first->getUserPointer());
@@ -46,7 +48,7 @@ bool ChildShapePairCallback(const btCollisionShape* first, const btCollisionShap
     if (!a || !b)
         return true;
     const Scene::Impl& scene = KitAccess::Of(*KitAccess::Of(*KitAccess::Of(*a).actor).scene);
-    return scene.ShapePairCollides(*a, *b);
+    return scene.ShapePairTested(*a, *b);
 }
 
 float CombineValues(int mode, float a, float b)
@@ -64,25 +66,41 @@ float CombineValues(int mode, float a, float b)
     }
 }
 
-// Per-contact materials: the two shapes' materials combined by the higher
-// of their modes, for each new contact point.
-bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
-                          const btCollisionObjectWrapper* second, int, int)
+// A height field's triangles carry their own materials.
+uint16_t ContactMaterial(const Shape& shape, int part, int index)
 {
-    const Shape* a = static_cast<const Shape*>(first->getCollisionShape()->getUserPointer());
-    const Shape* b = static_cast<const Shape*>(second->getCollisionShape()->getUserPointer());
+    const Shape::Impl& s = KitAccess::Of(shape);
+    if (s.type == kShapeHeightField && part >= 0)
+        return static_cast<const KitHeightFieldShape*>(s.shape)->TriangleMaterial(part, index);
+    return s.material;
+}
+
+// Per-contact materials: the two shapes' materials combined by the higher
+// of their modes, for each contact point the narrow phase adds or renews.
+// The point's indices then name the two shapes' places in their compounds
+// (Bullet puts a mesh's triangle there), which the reports read.
+bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* first, int partA, int indexA,
+                          const btCollisionObjectWrapper* second, int partB, int indexB)
+{
+    const Shape* a = KitShapeOf(first);
+    const Shape* b = KitShapeOf(second);
     if (!a || !b)
+    {
+        point.m_index0 = point.m_index1 = -1;
         return false;
+    }
+    const bool aPart = first->getCollisionShape() != KitAccess::Of(*a).shape;
+    const bool bPart = second->getCollisionShape() != KitAccess::Of(*b).shape;
     const Scene::Impl& scene = KitAccess::Of(*KitAccess::Of(*KitAccess::Of(*a).actor).scene);
-    MaterialDesc ma, mb;
-    scene.MaterialOrDefault(KitAccess::Of(*a).material).SaveToDesc(ma);
-    scene.MaterialOrDefault(KitAccess::Of(*b).material).SaveToDesc(mb);
-    const int frictionMode = ma.frictionCombineMode > mb.frictionCombineMode ? ma.frictionCombineMode
-                                                                             : mb.frictionCombineMode;
-    const int restitutionMode = ma.restitutionCombineMode > mb.restitutionCombineMode ? ma.restitutionCombineMode
-                                                                                      : mb.restitutionCombineMode;
-    point.m_combinedFriction = CombineValues(frictionMode, ma.dynamicFriction, mb.dynamicFriction);
-    point.m_combinedRestitution = CombineValues(restitutionMode, ma.restitution, mb.restitution);
+    const Material& ma = scene.MaterialOrDefault(ContactMaterial(*a, aPart ? partA : -1, indexA));
+    const Material& mb = scene.MaterialOrDefault(ContactMaterial(*b, bPart ? partB : -1, indexB));
+    point.m_index0 = KitAccess::Of(*a).ChildIndex();
+    point.m_index1 = KitAccess::Of(*b).ChildIndex();
+    point.m_partId0 = point.m_partId1 = -1;
+    const int frictionMode = std::max(ma.GetFrictionCombineMode(), mb.GetFrictionCombineMode());
+    const int restitutionMode = std::max(ma.GetRestitutionCombineMode(), mb.GetRestitutionCombineMode());
+    point.m_combinedFriction = CombineValues(frictionMode, ma.GetDynamicFriction(), mb.GetDynamicFriction());
+    point.m_combinedRestitution = CombineValues(restitutionMode, ma.GetRestitution(), mb.GetRestitution());
     return true;
 }
 
@@ -142,7 +160,7 @@ bool ShapeDesc::IsValid() const
     switch (type)
     {
     case kShapeBox:
-        return Positive(dimensions.x) && Positive(dimensions.y) && Positive(dimensions.z);
+        return NonNegative(dimensions.x) && NonNegative(dimensions.y) && NonNegative(dimensions.z);
     case kShapeSphere:
         return Positive(radius);
     case kShapeCapsule:
@@ -150,6 +168,13 @@ bool ShapeDesc::IsValid() const
     case kShapePlane:
         return IsFinite(normal) && normal.x * normal.x + normal.y * normal.y + normal.z * normal.z > 1e-12f &&
                std::isfinite(distance);
+    case kShapeConvex:
+        return convexMesh != nullptr;
+    case kShapeMesh:
+        return triangleMesh != nullptr;
+    case kShapeHeightField:
+        return heightField != nullptr && NonNegative(heightScale) && Positive(rowScale) && Positive(columnScale) &&
+               materialIndexHighBits < 512;
     }
     return false;
 }
@@ -175,7 +200,8 @@ bool ActorDesc::IsValid() const
     if (body && body->mass <= 0.0f && (density <= 0.0f || shapeCount == 0))
         return false;
     for (int i = 0; i < shapeCount; ++i)
-        if (!shapes[i] || !shapes[i]->IsValid() || (body && shapes[i]->type == kShapePlane))
+        if (!shapes[i] || !shapes[i]->IsValid() ||
+            (body && (shapes[i]->type == kShapePlane || shapes[i]->type == kShapeHeightField)))
             return false;
     return true;
 }
@@ -333,6 +359,7 @@ void ReleaseSDK(SDK& sdk)
 {
     while (!sdk.m_Impl->scenes.empty())
         sdk.ReleaseScene(*sdk.m_Impl->scenes.back());
+    KitAccess::ReleaseGeometry(sdk);
     gCompoundCompoundChildShapePairCallback = nullptr;
     gCompoundChildShapePairCallback = nullptr;
     gContactAddedCallback = nullptr;
@@ -369,11 +396,16 @@ void SDK::SetParameter(Parameter parameter, float value)
         return;
     }
     m_Impl->parameters[parameter] = value;
-    // Bodies that take the default sleep velocities follow them.
+    // Bodies that take the default sleep velocities follow them; continuous
+    // collision is switched for every body.
     if (parameter == kParamDefaultSleepLinearVelocitySquared || parameter == kParamDefaultSleepAngularVelocitySquared)
         for (Scene* scene : m_Impl->scenes)
             for (Actor* actor : KitAccess::Of(*scene).actors)
                 KitAccess::Of(*actor).ApplySleepThresholds();
+    if (parameter == kParamContinuousCD)
+        for (Scene* scene : m_Impl->scenes)
+            for (Actor* actor : KitAccess::Of(*scene).actors)
+                KitAccess::Of(*actor).ApplyContinuousCollision();
 }
 
 float SDK::GetParameter(Parameter parameter) const
@@ -400,9 +432,10 @@ Scene* SDK::CreateScene(const SceneDesc& desc)
     s.flags = desc.flags;
     s.configuration = new btDefaultCollisionConfiguration();
     s.dispatcher = new KitDispatcher(s.configuration);
+    s.dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &s.boxBox);
     s.broadphase = new btDbvtBroadphase();
     s.solver = new btSequentialImpulseConstraintSolver();
-    s.world = new btDiscreteDynamicsWorld(s.dispatcher, s.broadphase, s.solver, s.configuration);
+    s.world = new KitWorld(s.dispatcher, s.broadphase, s.solver, s.configuration, s);
     s.world->setWorldUserInfo(scene);
     for (uint32_t& row : s.groupCollision)
         row = 0xFFFFFFFFu;

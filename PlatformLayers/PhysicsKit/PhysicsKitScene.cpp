@@ -3,6 +3,9 @@
 
 #include "PlatformLayers/PhysicsKit/PhysicsKitInternal.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+
 #include <algorithm>
 
 namespace PhysicsKit
@@ -12,15 +15,6 @@ namespace
 Actor* ActorOf(const btCollisionObject* object)
 {
     return static_cast<Actor*>(object->getUserPointer());
-}
-
-// The kit shape of child `index` of a kit actor's compound.
-Shape* ChildShape(const Actor& actor, int index)
-{
-    const btCompoundShape* compound = KitAccess::Of(actor).compound;
-    if (index < 0 || index >= compound->getNumChildShapes())
-        return nullptr;
-    return static_cast<Shape*>(compound->getChildShape(index)->getUserPointer());
 }
 
 bool IsAwakeBody(const Actor& actor)
@@ -34,7 +28,30 @@ std::pair<uint64_t, uint64_t> PairKey(const Shape& a, const Shape& b)
     const uint64_t sa = KitAccess::Of(a).serial, sb = KitAccess::Of(b).serial;
     return sa < sb ? std::make_pair(sa, sb) : std::make_pair(sb, sa);
 }
+
+bool IsAwakeOrMoving(const Actor& actor)
+{
+    return IsAwakeBody(actor);
+}
 } // namespace
+
+Shape* ChildShape(const Actor& actor, int index)
+{
+    const btCompoundShape* compound = KitAccess::Of(actor).compound;
+    if (index < 0 || index >= compound->getNumChildShapes())
+        return nullptr;
+    return static_cast<Shape*>(compound->getChildShape(index)->getUserPointer());
+}
+
+const Shape* KitShapeOf(const btCollisionObjectWrapper* wrapper)
+{
+    // A compound's child carries its kit shape; the parts Bullet makes of it
+    // (a mesh's triangles) carry none and lead up to it.
+    for (; wrapper; wrapper = wrapper->m_parent)
+        if (const void* shape = wrapper->getCollisionShape()->getUserPointer())
+            return static_cast<const Shape*>(shape);
+    return nullptr;
+}
 
 bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
@@ -46,12 +63,99 @@ bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btColli
         return true;
     const Actor::Impl& ia = KitAccess::Of(*a);
     const Actor::Impl& ib = KitAccess::Of(*b);
-    // Static and kinematic actors touch only simulated bodies.
-    if (!ia.IsSimulated() && !ib.IsSimulated())
-        return false;
     if ((ia.actorFlags | ib.actorFlags) & kActorDisableCollision)
         return false;
     return KitAccess::Of(*ia.scene).ShapesMayCollide(*a, *b);
+}
+
+namespace
+{
+class KitBoxBoxAlgorithm : public btActivatingCollisionAlgorithm
+{
+public:
+    KitBoxBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                       const btCollisionObjectWrapper* body1)
+        : btActivatingCollisionAlgorithm(info, body0, body1)
+    {
+        if (m_dispatcher->needsCollision(body0->getCollisionObject(), body1->getCollisionObject()))
+            m_manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+    }
+    ~KitBoxBoxAlgorithm() override
+    {
+        if (m_manifold)
+            m_dispatcher->releaseManifold(m_manifold);
+    }
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& dispatchInfo, btManifoldResult* result) override
+    {
+        if (!m_manifold)
+            return;
+        result->setPersistentManifold(m_manifold);
+        const btScalar grow = m_manifold->getContactBreakingThreshold() * 0.5f;
+        const btBoxShape* a = static_cast<const btBoxShape*>(body0->getCollisionShape());
+        const btBoxShape* b = static_cast<const btBoxShape*>(body1->getCollisionShape());
+        const btBoxShape grownA(a->getHalfExtentsWithMargin() + btVector3(grow, grow, grow));
+        const btBoxShape grownB(b->getHalfExtentsWithMargin() + btVector3(grow, grow, grow));
+        // Points on B's grown surface go back onto B: in along the normal,
+        // and within its faces.
+        struct TrueSurfaces : btDiscreteCollisionDetectorInterface::Result
+        {
+            btManifoldResult* out;
+            btScalar grow;
+            btTransform boxB;
+            btVector3 halfB;
+            void setShapeIdentifiersA(int part, int index) override { out->setShapeIdentifiersA(part, index); }
+            void setShapeIdentifiersB(int part, int index) override { out->setShapeIdentifiersB(part, index); }
+            void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+            {
+                btVector3 local = boxB.invXform(pointOnB - normalOnB * grow);
+                local.setMax(-halfB);
+                local.setMin(halfB);
+                out->addContactPoint(normalOnB, boxB(local), depth + 2.0f * grow);
+            }
+        } surfaces;
+        surfaces.out = result;
+        surfaces.grow = grow;
+        surfaces.boxB = body1->getWorldTransform();
+        surfaces.halfB = b->getHalfExtentsWithMargin();
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+        input.m_transformA = body0->getWorldTransform();
+        input.m_transformB = body1->getWorldTransform();
+        btBoxBoxDetector detector(&grownA, &grownB);
+        detector.getClosestPoints(input, surfaces, dispatchInfo.m_debugDraw);
+        // The points persist (their impulses start the solver) until they
+        // part or slide away.
+        result->refreshContactPoints();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_manifold)
+            manifolds.push_back(m_manifold);
+    }
+
+private:
+    btPersistentManifold* m_manifold = nullptr;
+};
+} // namespace
+
+btCollisionAlgorithm* KitBoxBoxCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                    const btCollisionObjectWrapper* body0,
+                                                                    const btCollisionObjectWrapper* body1)
+{
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(KitBoxBoxAlgorithm));
+    return new (memory) KitBoxBoxAlgorithm(info, body0, body1);
+}
+
+void KitWorld::performDiscreteCollisionDetection()
+{
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    m_Scene->CollectTriggerPoints();
 }
 
 Scene* KitAccess::NewScene()
@@ -140,10 +244,12 @@ void Scene::Impl::ApplySolverSettings()
 void Scene::Impl::StepBodiesBefore(float elapsed)
 {
     wakeCountersBefore.resize(actors.size());
+    continuousFrom.resize(actors.size());
     for (size_t i = 0; i < actors.size(); ++i)
     {
         Actor::Impl& a = KitAccess::Of(*actors[i]);
         wakeCountersBefore[i] = 0.0f;
+        continuousFrom[i] = a.body->getWorldTransform().getOrigin();
         if (!a.dynamic)
             continue;
         if (a.IsKinematic())
@@ -227,6 +333,7 @@ void Scene::Simulate(float elapsed)
     }
     s.pendingReports.clear();
     s.pendingPoints.clear();
+    s.pendingTriggerReports.clear();
     s.ApplySolverSettings();
     if (elapsed == 0.0f || btFuzzyZero(elapsed))
     {
@@ -243,13 +350,185 @@ void Scene::Simulate(float elapsed)
             }
         }
         s.world->performDiscreteCollisionDetection();
+        s.FindTriggerReports();
         s.FindReports(0.0f);
         return;
     }
     s.StepBodiesBefore(elapsed);
     s.world->stepSimulation(elapsed, 0, elapsed);
+    s.ClampContinuousMotion();
     s.StepBodiesAfter(elapsed);
+    s.FindTriggerReports();
     s.FindReports(elapsed);
+}
+
+// Continuous collision, by hand (Bullet sweeps only bodies of one convex
+// shape): a body that moved farther than its swept radius in the step is
+// swept as a sphere of that radius from where its mass centre was; at the
+// first shape it meets it stops there, keeping its velocity for the next
+// step's contacts.
+void Scene::Impl::ClampContinuousMotion()
+{
+    struct Sweep : btCollisionWorld::ClosestConvexResultCallback
+    {
+        Sweep(const btVector3& from, const btVector3& to, const btCollisionObject* self, KitDispatcher* kitDispatcher)
+            : ClosestConvexResultCallback(from, to), me(self), dispatcher(kitDispatcher)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return other != me && ClosestConvexResultCallback::needsCollision(proxy) && other->hasContactResponse() &&
+                   dispatcher->needsCollision(me, other);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            // A compound's child comes as the triangle index: triggers and
+            // filtered children are passed.
+            const Actor* mine = ActorOf(me);
+            const Actor* other = ActorOf(result.m_hitCollisionObject);
+            const bool single = other && result.m_hitCollisionObject->getCollisionShape() != KitAccess::Of(*other).compound;
+            if (mine && other && (single || result.m_localShapeInfo))
+            {
+                const Shape* hitShape =
+                    single ? ChildShape(*other, 0) : ChildShape(*other, result.m_localShapeInfo->m_triangleIndex);
+                bool tested = false;
+                for (const Shape* shape : KitAccess::Of(*mine).shapes)
+                    tested = tested || (hitShape && KitAccess::Of(*KitAccess::Of(*mine).scene).ShapePairTested(*shape, *hitShape) &&
+                                        !KitAccess::Of(*shape).IsTrigger() && !KitAccess::Of(*hitShape).IsTrigger());
+                if (!tested)
+                    return m_closestHitFraction;
+            }
+            return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        }
+        const btCollisionObject* me;
+        KitDispatcher* dispatcher;
+    };
+    for (size_t i = 0; i < actors.size() && i < continuousFrom.size(); ++i)
+    {
+        Actor::Impl& a = KitAccess::Of(*actors[i]);
+        const btScalar radius = a.body->getCcdSweptSphereRadius();
+        if (!a.IsSimulated() || radius <= 0.0f || a.body->getCcdMotionThreshold() <= 0.0f)
+            continue;
+        btTransform moved = a.body->getWorldTransform();
+        const btVector3 from = continuousFrom[i];
+        const btVector3 motion = moved.getOrigin() - from;
+        if (motion.length2() <= a.body->getCcdSquareMotionThreshold())
+            continue;
+        btSphereShape sphere(radius);
+        Sweep sweep(from, moved.getOrigin(), a.body, dispatcher);
+        sweep.m_collisionFilterGroup = a.body->getBroadphaseHandle()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = a.body->getBroadphaseHandle()->m_collisionFilterMask;
+        const btQuaternion rotation = moved.getRotation();
+        world->convexSweepTest(&sphere, btTransform(rotation, from), btTransform(rotation, moved.getOrigin()), sweep, 0.0f);
+        if (sweep.hasHit() && sweep.m_closestHitFraction < 1.0f)
+        {
+            moved.setOrigin(from + motion * sweep.m_closestHitFraction);
+            a.body->setWorldTransform(moved);
+            a.body->setInterpolationWorldTransform(moved);
+            a.UpdateAabb();
+        }
+    }
+}
+
+// Whether a new pair's manifolds [first, last) of `found` keep a point at
+// the bodies' poses after the step's motion: within the breaking distance
+// along its normal, as Bullet's next collision detection keeps it.
+bool Scene::Impl::PairHoldsAfterStep(size_t first, size_t last) const
+{
+    for (size_t m = first; m < last; ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(found[m].manifold);
+        const btTransform& a = manifold->getBody0()->getWorldTransform();
+        const btTransform& b = manifold->getBody1()->getWorldTransform();
+        const btScalar threshold = manifold->getContactBreakingThreshold();
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            const btVector3 onA = a(point.m_localPointA);
+            const btVector3 onB = b(point.m_localPointB);
+            // A point that slid sideways is renewed elsewhere, not parted.
+            if ((onA - onB).dot(point.m_normalWorldOnB) <= threshold)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The points of trigger shapes found by the collision detection: the pairs
+// they overlap in (a point of negative separation), taken out of the
+// manifolds so that nothing responds to them.
+void Scene::Impl::CollectTriggerPoints()
+{
+    triggerFound.clear();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        const Actor* a = ActorOf(manifold->getBody0());
+        const Actor* b = ActorOf(manifold->getBody1());
+        if (!a || !b || (!KitAccess::Of(*a).triggerCount && !KitAccess::Of(*b).triggerCount))
+            continue;
+        for (int p = manifold->getNumContacts() - 1; p >= 0; --p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            Shape* first = ChildShape(*a, point.m_index0);
+            Shape* second = ChildShape(*b, point.m_index1);
+            if (!first || !second)
+                continue;
+            const bool firstTrigger = KitAccess::Of(*first).IsTrigger();
+            if (!firstTrigger && !KitAccess::Of(*second).IsTrigger())
+                continue;
+            if (point.getDistance() < 0.0f)
+            {
+                Shape* trigger = firstTrigger ? first : second;
+                Shape* other = firstTrigger ? second : first;
+                triggerFound.push_back(TriggerPair {KitAccess::Of(*trigger).serial, KitAccess::Of(*other).serial,
+                                                    trigger, other});
+            }
+            manifold->removeContactPoint(p);
+        }
+    }
+}
+
+// The overlaps now against those of the last step, as for contacts: a new
+// one enters, one that goes on stays (reported while either body is awake;
+// a pair of sleeping or static actors the detection skips goes on
+// silently), one gone leaves.
+void Scene::Impl::FindTriggerReports()
+{
+    for (const TriggerPair& pair : triggerPairs)
+        if (!IsAwakeOrMoving(*KitAccess::Of(*pair.trigger).actor) &&
+            !IsAwakeOrMoving(*KitAccess::Of(*pair.other).actor))
+            triggerFound.push_back(pair);
+    std::sort(triggerFound.begin(), triggerFound.end());
+    triggerFound.erase(std::unique(triggerFound.begin(), triggerFound.end(),
+                                   [](const TriggerPair& x, const TriggerPair& y) { return x.SameKey(y); }),
+                       triggerFound.end());
+    auto report = [this](const TriggerPair& pair, uint32_t status)
+    {
+        if (triggerReport && (KitAccess::Of(*pair.trigger).flags & status))
+            pendingTriggerReports.push_back(PendingTriggerReport {pair.trigger, pair.other, status});
+    };
+    size_t before = 0;
+    for (const TriggerPair& pair : triggerFound)
+    {
+        while (before < triggerPairs.size() && triggerPairs[before] < pair)
+            report(triggerPairs[before++], kShapeTriggerOnLeave);
+        const bool continued = before < triggerPairs.size() && triggerPairs[before].SameKey(pair);
+        if (continued)
+        {
+            ++before;
+            if (IsAwakeOrMoving(*KitAccess::Of(*pair.trigger).actor) || IsAwakeOrMoving(*KitAccess::Of(*pair.other).actor))
+                report(pair, kShapeTriggerOnStay);
+        }
+        else
+            report(pair, kShapeTriggerOnEnter);
+    }
+    while (before < triggerPairs.size())
+        report(triggerPairs[before++], kShapeTriggerOnLeave);
+    triggerPairs.swap(triggerFound);
+    triggerFound.clear();
 }
 
 bool Scene::FlushStream()
@@ -262,6 +541,18 @@ void Scene::FlushCaches() {}
 bool Scene::FetchResults()
 {
     Impl& s = *m_Impl;
+    if (s.triggerReport)
+    {
+        // A shape released by an earlier report's sink is gone: its reports
+        // are dropped.
+        for (size_t i = 0; i < s.pendingTriggerReports.size(); ++i)
+        {
+            const PendingTriggerReport report = s.pendingTriggerReports[i];
+            if (report.trigger && report.other)
+                s.triggerReport->OnTrigger(*report.trigger, *report.other, report.status);
+        }
+    }
+    s.pendingTriggerReports.clear();
     if (s.contactReport)
     {
         for (const PendingContactReport& report : s.pendingReports)
@@ -376,6 +667,14 @@ void Scene::Impl::FindReports(float elapsed)
         const bool continued = before < touching.size() && touching[before].SameKey(pair);
         if (continued)
             ++before;
+        if (!continued && elapsed > 0.0f && !PairHoldsAfterStep(first, last))
+        {
+            // Found by this step's collision detection and parted by its
+            // motion: it began and ended touching in the step.
+            report(pair, kNotifyOnStartTouch | kNotifyOnEndTouch, first, last);
+            first = last;
+            continue;
+        }
         if (!continued)
             report(pair, kNotifyOnStartTouch | kNotifyOnTouch, first, last);
         else if (IsAwakeBody(*pair.actor0) || IsAwakeBody(*pair.actor1))
@@ -391,6 +690,17 @@ void Scene::Impl::FindReports(float elapsed)
     touching.swap(next);
 }
 
+void Scene::Impl::ForgetShape(Shape& shape)
+{
+    const uint64_t serial = KitAccess::Of(shape).serial;
+    triggerPairs.erase(std::remove_if(triggerPairs.begin(), triggerPairs.end(), [serial](const TriggerPair& pair)
+                                      { return pair.triggerSerial == serial || pair.otherSerial == serial; }),
+                       triggerPairs.end());
+    for (PendingTriggerReport& report : pendingTriggerReports)
+        if (report.trigger == &shape || report.other == &shape)
+            report.trigger = report.other = nullptr;
+}
+
 void Scene::Impl::ForgetActor(Actor& actor)
 {
     const uint64_t serial = KitAccess::Of(actor).serial;
@@ -402,11 +712,18 @@ void Scene::Impl::ForgetActor(Actor& actor)
             report.actors[0] = report.actors[1] = nullptr;
 }
 
-bool Scene::Impl::ShapePairCollides(const Shape& a, const Shape& b) const
+bool Scene::Impl::ShapePairTested(const Shape& a, const Shape& b) const
 {
     const Shape::Impl& sa = KitAccess::Of(a);
     const Shape::Impl& sb = KitAccess::Of(b);
-    if (!sa.Collides() || !sb.Collides())
+    if ((sa.flags | sb.flags) & kShapeDisableCollision)
+        return false;
+    const bool triggers = sa.IsTrigger() || sb.IsTrigger();
+    if (sa.IsTrigger() && sb.IsTrigger())
+        return false;
+    const Actor::Impl& aa = KitAccess::Of(*sa.actor);
+    const Actor::Impl& ab = KitAccess::Of(*sb.actor);
+    if (triggers ? !(aa.dynamic || ab.dynamic) : !(aa.IsSimulated() || ab.IsSimulated()))
         return false;
     if (!(groupCollision[sa.group] & (1u << sb.group)))
         return false;
@@ -423,17 +740,22 @@ bool Scene::Impl::ShapesMayCollide(const Actor& a, const Actor& b) const
     {
         for (const Shape* sa : ia.shapes)
             for (const Shape* sb : ib.shapes)
-                if (ShapePairCollides(*sa, *sb))
+                if (ShapePairTested(*sa, *sb))
                     return true;
         return false;
     }
-    for (uint32_t groups = ia.groupMask; groups; groups &= groups - 1)
+    auto meet = [this](uint32_t first, uint32_t second)
     {
-        const int group = __builtin_ctz(groups);
-        if (groupCollision[group] & ib.groupMask)
-            return true;
-    }
-    return false;
+        for (uint32_t groups = first; groups; groups &= groups - 1)
+            if (groupCollision[__builtin_ctz(groups)] & second)
+                return true;
+        return false;
+    };
+    // Contacts need a simulated body, trigger overlaps a body of any kind.
+    if ((ia.IsSimulated() || ib.IsSimulated()) && meet(ia.groupMask, ib.groupMask))
+        return true;
+    return (ia.dynamic || ib.dynamic) &&
+           (meet(ia.triggerGroupMask, ib.groupMask) || meet(ia.groupMask, ib.triggerGroupMask));
 }
 
 const Material& Scene::Impl::MaterialOrDefault(uint16_t index) const
@@ -696,5 +1018,15 @@ void Scene::SetUserContactReport(ContactReport* report)
 ContactReport* Scene::GetUserContactReport() const
 {
     return m_Impl->contactReport;
+}
+
+void Scene::SetUserTriggerReport(TriggerReport* report)
+{
+    m_Impl->triggerReport = report;
+}
+
+TriggerReport* Scene::GetUserTriggerReport() const
+{
+    return m_Impl->triggerReport;
 }
 } // namespace PhysicsKit

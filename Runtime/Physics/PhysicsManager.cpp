@@ -13,8 +13,12 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
+#include "Runtime/Mono/MessageArguments.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
+#include "Runtime/Physics/PhysicsModuleInterface.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 namespace
@@ -120,6 +124,14 @@ void ResetInterpolatedTransformsHook()
         manager->ResetInterpolatedTransforms();
 }
 
+// A collision message's argument reaches a script method as the managed
+// Collision the physics interface makes of the record.
+MonoObject* ConvertCollisionArgument(const MessageData& data)
+{
+    PhysicsInterface* physics = GetPhysicsInterface();
+    return physics ? physics->ConvertCollision(reinterpret_cast<void*>(data.value)) : nullptr;
+}
+
 void InitializePhysicsModule()
 {
     SafeBinaryRead::RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
@@ -128,6 +140,8 @@ void InitializePhysicsModule()
     // as it is.
     if (s_PhysicsModule.sdk)
         return;
+    InstallPhysicsModuleInterface();
+    SetManagedMessageArgumentConverter(kMessageCollision, ConvertCollisionArgument);
     PhysicsKit::SDK* sdk = PhysicsKit::CreateSDK(PhysicsKit::kKitVersion, s_KitAllocator, s_KitOutput);
     if (!sdk)
     {
@@ -137,6 +151,9 @@ void InitializePhysicsModule()
         return;
     }
     s_PhysicsModule.sdk = sdk;
+    // Without cooking every mesh collider stays without a shape; the kit runs.
+    if (!PhysicsKit::InitCooking(&s_KitOutput))
+        LogMessage("Couldn't load physics ", 0, "", __LINE__, kModeSevereErrorOutOfMemory);
     s_PhysicsModule.sdk->SetParameter(PhysicsKit::kParamImprovedSpringSolver, 0.0f);
     CreateScenes();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
@@ -170,11 +187,16 @@ void CleanupPhysicsModule()
                      kFrameHookPhysicsFirstFixedStep})
         callbacks.SetFrameHook(slot, nullptr);
     callbacks.arrays[2].Unregister(PhysicsManager::ResetIfSceneEmpty);
+    RemovePhysicsModuleInterface();
+    if (GetManagedMessageArgumentConverter(kMessageCollision) == ConvertCollisionArgument)
+        SetManagedMessageArgumentConverter(kMessageCollision, nullptr);
     if (!s_PhysicsModule.sdk)
         return;
     std::vector<PhysicMaterial*> materials;
     std::vector<PhysicsKit::MaterialDesc> saved;
     CollectMaterials(materials, saved);
+    RemoveReportSinks();
+    PhysicsKit::CloseCooking();
     if (s_PhysicsModule.mainScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.mainScene);
     if (s_PhysicsModule.inactiveScene)
@@ -238,12 +260,15 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode creationMod
         sdk->SetParameter(PhysicsKit::kParamContinuousCD, 1.0f);
         sdk->SetParameter(PhysicsKit::kParamCCDEpsilon, 0.01f);
         ApplyDefaultMaterial();
+        InstallReportSinks(*this);
         Object::FindAllDerivedClasses(int(ClassID::Collider), m_ColliderClassIDs, true);
     }
 }
 
 PhysicsManager::~PhysicsManager()
 {
+    if (ReportSinksBoundTo(*this))
+        RemoveReportSinks();
     m_InterpolatedBodies.clear();
     for (List<RigidbodyListNode>& bucket : m_DepthBuckets)
         bucket.clear();
@@ -506,15 +531,19 @@ void PhysicsManager::ResetIfSceneEmpty()
     std::vector<PhysicMaterial*> materials;
     std::vector<PhysicsKit::MaterialDesc> saved;
     CollectMaterials(materials, saved);
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    RemoveReportSinks();
     s_PhysicsModule.sdk->ReleaseScene(*scene);
     s_PhysicsModule.mainScene = nullptr;
     CreateScenes();
+    if (manager)
+        InstallReportSinks(*manager);
     for (size_t i = 0; i < materials.size(); ++i)
     {
         materials[i]->RecreateKitMaterial(saved[i]);
         materials[i]->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
     }
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    if (manager)
         manager->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
 }
 
@@ -531,11 +560,19 @@ void PhysicsManager::SetTransformMessagesEnabled(bool enabled)
             handler.SetMessageCallback(classID, message, enabled);
 }
 
-void PhysicsManager::ProcessReports()
+void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
 {
-    // Nothing is queued yet: the report sinks and the dispatch of the
-    // collision, trigger and joint-break messages come with the colliders
-    // and joints, whose shapes and joints the kit reports on.
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    if (!scene)
+        return;
+    PhysicsKit::Shape* first = a.GetShape();
+    PhysicsKit::Shape* second = b.GetShape();
+    if (!first || !second)
+    {
+        ErrorString("Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision");
+        return;
+    }
+    scene->SetShapePairFlags(*first, *second, ignore ? PhysicsKit::kShapePairIgnore : 0u);
 }
 
 void RegisterPhysicsManagerClass()

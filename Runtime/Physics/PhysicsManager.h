@@ -23,9 +23,11 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/List.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Physics/PhysicsReports.h"
 
 class Rigidbody;
 class PhysicMaterial;
+class Collider;
 
 // A rigid body's place in one of the manager's lists.
 struct RigidbodyListNode : ListNode
@@ -103,6 +105,10 @@ public:
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     // Row i bit j: layers i and j collide. Always 32 rows.
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // The two colliders' shapes ignore each other (while both shapes live);
+    // a collider without a shape: "Ignore collision failed. Both colliders
+    // need to be activated when calling this IgnoreCollision".
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
 
     void ApplyLayerCollisionMatrix();
     // The default material's values into the scene's material 0 (0.6 / 0.6 /
@@ -114,8 +120,16 @@ public:
     void SkipFixedStep();
     void Interpolate();
     void ResetInterpolatedTransforms();
-    // The contact, trigger and joint-break dispatch after a step.
+    // The contact, trigger and joint-break dispatch after a step
+    // (PhysicsReports.cpp).
     void ProcessReports();
+    // The queues the report sinks fill and the dispatch empties. A contact
+    // record is taken afresh for each pair (the records of earlier steps
+    // keep their point lists' room).
+    std::vector<TriggerPairRecord>& GetTriggerQueue() { return m_TriggerQueue; }
+    ContactPairRecord& AppendContactRecord();
+    size_t GetContactRecordCount() const { return m_ContactCount; }
+    void QueueJointBreak(float impulse, int jointInstanceID) { m_JointBreakQueue.push_back({impulse, jointInstanceID}); }
 
     // Depths of 63 and more share the last bucket (reported above 62).
     void SetRigidbodyDepth(int depth, RigidbodyListNode& node);
@@ -143,6 +157,10 @@ private:
     std::vector<int> m_ColliderClassIDs;
     List<RigidbodyInterpolationNode> m_InterpolatedBodies;
     List<RigidbodyListNode> m_DepthBuckets[kDepthBuckets];
+    std::vector<TriggerPairRecord> m_TriggerQueue;
+    std::vector<ContactPairRecord> m_ContactQueue;
+    size_t m_ContactCount = 0;
+    std::vector<JointBreakRecord> m_JointBreakQueue;
 };
 
 // The manager of slot 9, or null.

@@ -1,14 +1,26 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/TerrainCollider.h"
 
+// In the module's class order: by id, each base before its classes.
 void RegisterPhysicsModule()
 {
     RegisterRigidbodyClass();
     RegisterPhysicsManagerClass();
+    RegisterColliderClass();
+    RegisterMeshColliderClass();
+    RegisterBoxColliderClass();
     RegisterConstantForceClass();
     RegisterPhysicMaterialClass();
+    RegisterSphereColliderClass();
+    RegisterCapsuleColliderClass();
+    RegisterRaycastColliderClass();
+    RegisterTerrainColliderClass();
 }

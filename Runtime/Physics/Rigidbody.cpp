@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
 
 namespace
@@ -23,6 +25,17 @@ const float kWakeCounter = 0.4f;
 const int kAnimatedChange = 16;
 // Shape flags of triggers; the collider class whose shapes carry no mass.
 const uint32_t kTriggerShapeFlags = PhysicsKit::kShapeTrigger;
+
+// The colliders whose shapes are on the actor, in the shapes' order.
+std::vector<Collider*> CollidersOn(const PhysicsKit::Actor& actor)
+{
+    std::vector<Collider*> colliders;
+    colliders.reserve(size_t(actor.GetShapeCount()));
+    for (int i = 0; i < actor.GetShapeCount(); ++i)
+        if (Collider* collider = static_cast<Collider*>(actor.GetShapes()[i]->userData))
+            colliders.push_back(collider);
+    return colliders;
+}
 
 int DepthOf(const Transform& transform)
 {
@@ -197,11 +210,16 @@ void Rigidbody::ReleaseActor(bool reattachColliders)
 {
     if (!m_Actor)
         return;
-    // The shapes on the actor go with it; the colliders that made them move
-    // to another body or a static actor of their own when they come.
-    (void)reattachColliders;
+    // The colliders let go of their shapes before the actor goes; asked to,
+    // they then move to another body or a static actor of their own.
+    const std::vector<Collider*> colliders = CollidersOn(*m_Actor);
+    for (Collider* collider : colliders)
+        collider->Cleanup();
     m_Actor->GetScene().ReleaseActor(*m_Actor);
     m_Actor = nullptr;
+    if (reattachColliders)
+        for (Collider* collider : colliders)
+            collider->ReCreateIgnoring(this);
     if (m_InterpolationNode)
     {
         KAVIO_DELETE(m_InterpolationNode, kMemPhysics);
@@ -687,9 +705,12 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
     if (mode == m_AppliedCollisionDetection)
         return;
     // The shapes' flags and continuous-collision skeletons follow the mode:
-    // the colliders rebuild their shapes when they come.
+    // every collider on the actor builds its shape again.
     m_CollisionDetection = mode;
     m_AppliedCollisionDetection = mode;
+    if (m_Actor)
+        for (Collider* collider : CollidersOn(*m_Actor))
+            collider->ReCreate();
 }
 
 void Rigidbody::SetInterpolation(int mode)

@@ -705,6 +705,7 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             return false;
         }
         FillWrittenFlare(*asset, desc.flare, assets);
+        FillWrittenPhysicMaterial(*asset, desc.physicMaterial);
         if (!FillWrittenSprite(*asset, desc.sprite, assets, problem))
         {
             ErrorString(Format("Data folder: sprite '%s': %s", desc.name.c_str(), problem.c_str()));
@@ -1060,7 +1061,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             go->AddComponentInternal(static_cast<Kavio::Component*>(component));
             FillWrittenRenderer(*component, desc.renderers, assets);
             FillWrittenUI(*component, desc.ui);
-            FillWrittenPhysics(*component, desc.physics);
+            FillWrittenPhysics(*component, desc.physics, assets);
             FillWrittenParticles(*component, desc.particles);
             FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);

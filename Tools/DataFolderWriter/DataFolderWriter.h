@@ -175,6 +175,7 @@ struct SharedAssetDescription
     ProceduralMaterialAssetDescription procedural;
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
     AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
+    WrittenPhysicMaterialSettings physicMaterial; // a PhysicMaterial's values (134)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -214,7 +214,8 @@ public:
             return ReadUIStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsPhysicsStatement(keyword))
             return ReadPhysicsStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
-                                        m_Out.physics, m_Out.scenes.empty());
+                                        m_Out.physics, m_Out.scenes.empty(),
+                                        m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
         else if (IsAudioStatement(keyword))
             return ReadAudioStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                       m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());

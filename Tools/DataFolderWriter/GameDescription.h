@@ -69,8 +69,9 @@
 //     blendweight CHANNEL WEIGHT    a SkinnedMeshRenderer (WrittenSkins.h)
 //
 // 3D physics: "physics [gravity X Y Z] [ignore LAYER LAYER]" before the first
-// scene, "rigidbody [mass X] [drag X] [kinematic]" and "constantforce [force
-// X Y Z] ..." in an object (WrittenPhysics.h).
+// scene, "rigidbody [mass X] [drag X] [kinematic]", "constantforce [force
+// X Y Z] ..." and "collider KIND ..." in an object, "physicmaterial ..."
+// after an "asset PhysicMaterial" line (WrittenPhysics.h).
 // Audio sources, the listener, filters and reverb zones: the statements of
 // WrittenAudio.h.
 // Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines

@@ -14,6 +14,16 @@
 //   constantforce [force X Y Z] [relativeforce X Y Z] [torque X Y Z] [relativetorque X Y Z]
 //                   in an object: a ConstantForce pushing its Rigidbody with
 //                   those (world, body-space) forces and torques
+//   collider box|sphere|capsule|mesh [size X Y Z] [radius R] [height H] [direction N]
+//            [center X Y Z] [mesh ASSET] [convex] [trigger] [material ASSET]
+//                   in an object: its one collider of that kind: a box's
+//                   size, a sphere's or capsule's radius, a capsule's height
+//                   and axis (0 x, 1 y, 2 z), the centre, a mesh collider's
+//                   Mesh asset and hull, a trigger, a PhysicMaterial asset
+//   physicmaterial [dynamicfriction X] [staticfriction X] [bounciness X]
+//                  [frictioncombine MODE] [bouncecombine MODE]
+//                   after "asset PhysicMaterial NAME": its values (modes
+//                   average, multiply, minimum, maximum)
 
 #include <string>
 #include <utility>
@@ -21,6 +31,34 @@
 
 class Object;
 struct GameObjectDescription;
+struct SceneDescription;
+
+// An object's collider (kind "" for none); assets by their index in the
+// scene's list (-1: none).
+struct WrittenColliderSettings
+{
+    std::string kind;
+    float size[3] = {1.0f, 1.0f, 1.0f};
+    float center[3] = {0.0f, 0.0f, 0.0f};
+    float radius = 0.5f;
+    float height = 1.0f;
+    int direction = 1;
+    bool trigger = false;
+    bool convex = false;
+    int material = -1;
+    int mesh = -1;
+};
+
+// A PhysicMaterial asset's values (given: a "physicmaterial" line came).
+struct WrittenPhysicMaterialSettings
+{
+    bool given = false;
+    float dynamicFriction = 0.6f;
+    float staticFriction = 0.6f;
+    float bounciness = 0.0f;
+    int frictionCombine = 0;
+    int bounceCombine = 0;
+};
 
 struct WrittenPhysicsSettings
 {
@@ -31,6 +69,7 @@ struct WrittenPhysicsSettings
     float relativeForce[3] = {0.0f, 0.0f, 0.0f};
     float torque[3] = {0.0f, 0.0f, 0.0f};
     float relativeTorque[3] = {0.0f, 0.0f, 0.0f};
+    WrittenColliderSettings collider;
 };
 
 struct WrittenPhysicsManagerSettings
@@ -41,11 +80,14 @@ struct WrittenPhysicsManagerSettings
 };
 
 bool IsPhysicsStatement(const std::string& keyword);
-// "rigidbody" and "constantforce" into the game object (null: none is
-// open), "physics" into the game's settings. Empty when used, else the reason.
+// "rigidbody", "constantforce" and "collider" into the game object (null:
+// none is open), "physics" into the game's settings, "physicmaterial" into
+// the scene's last asset (null scene: none). Empty when used, else the
+// reason.
 std::string ReadPhysicsStatement(const std::vector<std::string>& w, GameObjectDescription* object,
-                                 WrittenPhysicsManagerSettings& settings, bool gameStatement);
+                                 WrittenPhysicsManagerSettings& settings, bool gameStatement, SceneDescription* scene);
 // A made component or manager: the settings of its kind (nothing for other
-// classes).
-void FillWrittenPhysics(Object& component, const WrittenPhysicsSettings& settings);
+// classes); `assets` are the scene's made assets.
+void FillWrittenPhysics(Object& component, const WrittenPhysicsSettings& settings, const std::vector<Object*>& assets);
 void FillWrittenPhysicsManager(Object& manager, const WrittenPhysicsManagerSettings& settings);
+void FillWrittenPhysicMaterial(Object& asset, const WrittenPhysicMaterialSettings& settings);

@@ -1,6 +1,9 @@
-// The internal calls of 3D physics: ConstantForce and PhysicMaterial. The
-// physics module registers them (the module's binding function); the
-// registration walk sees them with the other units.
+// The internal calls of 3D physics: ConstantForce, PhysicMaterial and the
+// colliders (Collider, BoxCollider, SphereCollider, CapsuleCollider,
+// RaycastCollider, MeshCollider, TerrainCollider), and the collider lookup
+// behind a ContactPoint's colliders. The physics module registers them (the
+// module's binding function); the registration walk sees them with the
+// other units.
 //
 // Instance calls resolve their receiver (a missing one raises
 // NullReferenceException and the call returns at once). ConstantForce's
@@ -9,8 +12,13 @@
 // its kit material in step; the combine modes cross in the scripting
 // numbering. Main thread.
 
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/TerrainCollider.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -101,6 +109,143 @@ void set_bounceCombine(MonoObject* self, int mode)
         material->SetBounceCombine(mode);
 }
 
+// Colliders -----------------------------------------------------------------------
+
+bool Collider_get_enabled(MonoObject* self)
+{
+    Collider* collider = GetReceiver<Collider>(self);
+    return collider && collider->GetEnabled();
+}
+
+void Collider_set_enabled(MonoObject* self, bool enabled)
+{
+    if (Collider* collider = GetReceiver<Collider>(self))
+        collider->SetEnabled(enabled);
+}
+
+MonoObject* Collider_get_attachedRigidbody(MonoObject* self)
+{
+    Collider* collider = GetReceiver<Collider>(self);
+    return collider ? Scripting::ScriptingWrapperFor(collider->GetAttachedRigidbody()) : nullptr;
+}
+
+bool Collider_get_isTrigger(MonoObject* self)
+{
+    Collider* collider = GetReceiver<Collider>(self);
+    return collider && collider->GetIsTrigger();
+}
+
+void Collider_set_isTrigger(MonoObject* self, bool trigger)
+{
+    if (Collider* collider = GetReceiver<Collider>(self))
+        collider->SetIsTrigger(trigger);
+}
+
+// The collider's own copy of its material, made on first access.
+MonoObject* Collider_get_material(MonoObject* self)
+{
+    Collider* collider = GetReceiver<Collider>(self);
+    if (!collider)
+        return nullptr;
+    PhysicMaterial* shared = collider->GetMaterial().Resolve();
+    PhysicMaterial* own = PhysicMaterial::GetInstantiatedMaterial(shared, collider->GetInstanceID());
+    if (own != shared)
+        collider->SetMaterial(PPtr<PhysicMaterial>(own ? own->GetInstanceID() : 0));
+    return Scripting::ScriptingWrapperFor(own);
+}
+
+void Collider_set_material(MonoObject* self, MonoObject* material)
+{
+    if (Collider* collider = GetReceiver<Collider>(self))
+        collider->SetMaterial(PPtr<PhysicMaterial>(Scripting::GetReferenceArgument(material)));
+}
+
+MonoObject* Collider_get_sharedMaterial(MonoObject* self)
+{
+    Collider* collider = GetReceiver<Collider>(self);
+    return collider ? Scripting::ScriptingWrapperFor(collider->GetMaterial().Resolve()) : nullptr;
+}
+
+void Collider_INTERNAL_get_bounds(MonoObject* self, AABB* value)
+{
+    if (Collider* collider = GetReceiver<Collider>(self))
+        *value = collider->GetBounds();
+}
+
+void Collider_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3f* position, Vector3f* value)
+{
+    *value = Vector3f::zero;
+    if (Collider* collider = GetReceiver<Collider>(self))
+    {
+        float squaredDistance = 0.0f;
+        collider->ClosestPointOnBounds(*position, *value, squaredDistance);
+    }
+}
+
+bool Collider_INTERNAL_CALL_Internal_Raycast(MonoObject* self, const Ray* ray, ManagedRaycastHit* hit, float distance)
+{
+    hit->colliderInstanceID = 0;
+    Collider* collider = GetReceiver<Collider>(self);
+    RaycastHit found;
+    if (!collider || !collider->Raycast(*ray, distance, found))
+        return false;
+    hit->point = found.point;
+    hit->normal = found.normal;
+    hit->faceID = found.faceID;
+    hit->distance = found.distance;
+    hit->uv = found.barycentricCoordinate;
+    hit->colliderInstanceID = collider->GetInstanceID();
+    return true;
+}
+
+// A contact point's collider by its instance id (null for 0 or one gone).
+MonoObject* ContactPoint_ColliderFromInstanceID(int instanceID)
+{
+    Collider* collider = instanceID ? PPtr<Collider>(instanceID).Resolve() : nullptr;
+    return Scripting::ScriptingWrapperFor(collider);
+}
+
+#define COLLIDER_VECTOR(Class, name, Getter, Setter)                                                                      void Class##_INTERNAL_get_##name(MonoObject* self, Vector3f* value)                                                   {                                                                                                                          if (Class* collider = GetReceiver<Class>(self))                                                                            *value = collider->Getter();                                                                                   }                                                                                                                      void Class##_INTERNAL_set_##name(MonoObject* self, const Vector3f* value)                                             {                                                                                                                          if (Class* collider = GetReceiver<Class>(self))                                                                            collider->Setter(*value);                                                                                      }
+#define COLLIDER_VALUE(Class, type, name, Getter, Setter)                                                                 type Class##_get_##name(MonoObject* self)                                                                              {                                                                                                                          Class* collider = GetReceiver<Class>(self);                                                                            return collider ? type(collider->Getter()) : type();                                                               }                                                                                                                      void Class##_set_##name(MonoObject* self, type value)                                                                  {                                                                                                                          if (Class* collider = GetReceiver<Class>(self))                                                                            collider->Setter(value);                                                                                       }
+COLLIDER_VECTOR(BoxCollider, center, GetCenter, SetCenter)
+COLLIDER_VECTOR(BoxCollider, size, GetSize, SetSize)
+COLLIDER_VECTOR(SphereCollider, center, GetCenter, SetCenter)
+COLLIDER_VALUE(SphereCollider, float, radius, GetRadius, SetRadius)
+COLLIDER_VECTOR(CapsuleCollider, center, GetCenter, SetCenter)
+COLLIDER_VALUE(CapsuleCollider, float, radius, GetRadius, SetRadius)
+COLLIDER_VALUE(CapsuleCollider, float, height, GetHeight, SetHeight)
+COLLIDER_VALUE(CapsuleCollider, int, direction, GetDirection, SetDirection)
+COLLIDER_VECTOR(RaycastCollider, center, GetCenter, SetCenter)
+COLLIDER_VALUE(RaycastCollider, float, length, GetLength, SetLength)
+COLLIDER_VALUE(MeshCollider, bool, convex, GetConvex, SetConvex)
+COLLIDER_VALUE(MeshCollider, bool, smoothSphereCollisions, GetSmoothSphereCollisions, SetSmoothSphereCollisions)
+#undef COLLIDER_VECTOR
+#undef COLLIDER_VALUE
+
+MonoObject* MeshCollider_get_sharedMesh(MonoObject* self)
+{
+    MeshCollider* collider = GetReceiver<MeshCollider>(self);
+    return collider ? Scripting::ScriptingWrapperFor(collider->GetSharedMesh().Resolve()) : nullptr;
+}
+
+void MeshCollider_set_sharedMesh(MonoObject* self, MonoObject* mesh)
+{
+    if (MeshCollider* collider = GetReceiver<MeshCollider>(self))
+        collider->SetSharedMesh(Scripting::GetReferenceArgument(mesh));
+}
+
+MonoObject* TerrainCollider_get_terrainData(MonoObject* self)
+{
+    TerrainCollider* collider = GetReceiver<TerrainCollider>(self);
+    return collider ? Scripting::ScriptingWrapperFor(collider->GetTerrainData()) : nullptr;
+}
+
+void TerrainCollider_set_terrainData(MonoObject* self, MonoObject* data)
+{
+    if (TerrainCollider* collider = GetReceiver<TerrainCollider>(self))
+        collider->SetTerrainData(Scripting::GetReferenceArgument(data));
+}
+
 const char* const kNames[] = {
     "KavioEngine.ConstantForce::INTERNAL_get_force",
     "KavioEngine.ConstantForce::INTERNAL_set_force",
@@ -127,6 +272,47 @@ const char* const kNames[] = {
     "KavioEngine.PhysicMaterial::set_frictionCombine",
     "KavioEngine.PhysicMaterial::get_bounceCombine",
     "KavioEngine.PhysicMaterial::set_bounceCombine",
+    "KavioEngine.Collider::get_enabled",
+    "KavioEngine.Collider::set_enabled",
+    "KavioEngine.Collider::get_attachedRigidbody",
+    "KavioEngine.Collider::get_isTrigger",
+    "KavioEngine.Collider::set_isTrigger",
+    "KavioEngine.Collider::get_material",
+    "KavioEngine.Collider::set_material",
+    "KavioEngine.Collider::get_sharedMaterial",
+    "KavioEngine.Collider::set_sharedMaterial",
+    "KavioEngine.Collider::INTERNAL_get_bounds",
+    "KavioEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds",
+    "KavioEngine.Collider::INTERNAL_CALL_Internal_Raycast",
+    "KavioEngine.ContactPoint::ColliderFromInstanceID",
+    "KavioEngine.BoxCollider::INTERNAL_get_center",
+    "KavioEngine.BoxCollider::INTERNAL_set_center",
+    "KavioEngine.BoxCollider::INTERNAL_get_size",
+    "KavioEngine.BoxCollider::INTERNAL_set_size",
+    "KavioEngine.SphereCollider::INTERNAL_get_center",
+    "KavioEngine.SphereCollider::INTERNAL_set_center",
+    "KavioEngine.SphereCollider::get_radius",
+    "KavioEngine.SphereCollider::set_radius",
+    "KavioEngine.CapsuleCollider::INTERNAL_get_center",
+    "KavioEngine.CapsuleCollider::INTERNAL_set_center",
+    "KavioEngine.CapsuleCollider::get_radius",
+    "KavioEngine.CapsuleCollider::set_radius",
+    "KavioEngine.CapsuleCollider::get_height",
+    "KavioEngine.CapsuleCollider::set_height",
+    "KavioEngine.CapsuleCollider::get_direction",
+    "KavioEngine.CapsuleCollider::set_direction",
+    "KavioEngine.RaycastCollider::INTERNAL_get_center",
+    "KavioEngine.RaycastCollider::INTERNAL_set_center",
+    "KavioEngine.RaycastCollider::get_length",
+    "KavioEngine.RaycastCollider::set_length",
+    "KavioEngine.MeshCollider::get_sharedMesh",
+    "KavioEngine.MeshCollider::set_sharedMesh",
+    "KavioEngine.MeshCollider::get_convex",
+    "KavioEngine.MeshCollider::set_convex",
+    "KavioEngine.MeshCollider::get_smoothSphereCollisions",
+    "KavioEngine.MeshCollider::set_smoothSphereCollisions",
+    "KavioEngine.TerrainCollider::get_terrainData",
+    "KavioEngine.TerrainCollider::set_terrainData",
     nullptr,
 };
 
@@ -156,6 +342,47 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&set_frictionCombine),
     reinterpret_cast<const void*>(&get_bounceCombine),
     reinterpret_cast<const void*>(&set_bounceCombine),
+    reinterpret_cast<const void*>(&Collider_get_enabled),
+    reinterpret_cast<const void*>(&Collider_set_enabled),
+    reinterpret_cast<const void*>(&Collider_get_attachedRigidbody),
+    reinterpret_cast<const void*>(&Collider_get_isTrigger),
+    reinterpret_cast<const void*>(&Collider_set_isTrigger),
+    reinterpret_cast<const void*>(&Collider_get_material),
+    reinterpret_cast<const void*>(&Collider_set_material),
+    reinterpret_cast<const void*>(&Collider_get_sharedMaterial),
+    reinterpret_cast<const void*>(&Collider_set_material),
+    reinterpret_cast<const void*>(&Collider_INTERNAL_get_bounds),
+    reinterpret_cast<const void*>(&Collider_INTERNAL_CALL_ClosestPointOnBounds),
+    reinterpret_cast<const void*>(&Collider_INTERNAL_CALL_Internal_Raycast),
+    reinterpret_cast<const void*>(&ContactPoint_ColliderFromInstanceID),
+    reinterpret_cast<const void*>(&BoxCollider_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&BoxCollider_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&BoxCollider_INTERNAL_get_size),
+    reinterpret_cast<const void*>(&BoxCollider_INTERNAL_set_size),
+    reinterpret_cast<const void*>(&SphereCollider_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&SphereCollider_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&SphereCollider_get_radius),
+    reinterpret_cast<const void*>(&SphereCollider_set_radius),
+    reinterpret_cast<const void*>(&CapsuleCollider_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&CapsuleCollider_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&CapsuleCollider_get_radius),
+    reinterpret_cast<const void*>(&CapsuleCollider_set_radius),
+    reinterpret_cast<const void*>(&CapsuleCollider_get_height),
+    reinterpret_cast<const void*>(&CapsuleCollider_set_height),
+    reinterpret_cast<const void*>(&CapsuleCollider_get_direction),
+    reinterpret_cast<const void*>(&CapsuleCollider_set_direction),
+    reinterpret_cast<const void*>(&RaycastCollider_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&RaycastCollider_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&RaycastCollider_get_length),
+    reinterpret_cast<const void*>(&RaycastCollider_set_length),
+    reinterpret_cast<const void*>(&MeshCollider_get_sharedMesh),
+    reinterpret_cast<const void*>(&MeshCollider_set_sharedMesh),
+    reinterpret_cast<const void*>(&MeshCollider_get_convex),
+    reinterpret_cast<const void*>(&MeshCollider_set_convex),
+    reinterpret_cast<const void*>(&MeshCollider_get_smoothSphereCollisions),
+    reinterpret_cast<const void*>(&MeshCollider_set_smoothSphereCollisions),
+    reinterpret_cast<const void*>(&TerrainCollider_get_terrainData),
+    reinterpret_cast<const void*>(&TerrainCollider_set_terrainData),
     nullptr,
 };
 

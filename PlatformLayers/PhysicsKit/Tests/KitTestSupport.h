@@ -5,6 +5,7 @@
 // and one scene with the gravity the tests give.
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,53 @@ inline CountingAllocator& ProcessAllocator()
     static CountingAllocator* allocator = new CountingAllocator();
     return *allocator;
 }
+
+// A stream over a byte vector: stores append, reads run from the front and
+// read nothing past the bytes held.
+class ByteStream : public Stream
+{
+public:
+    std::vector<unsigned char> bytes;
+    size_t position = 0;
+    template <class T>
+    T Read()
+    {
+        T value {};
+        ReadBuffer(&value, sizeof(value));
+        return value;
+    }
+    template <class T>
+    ByteStream& Store(T value)
+    {
+        StoreBuffer(&value, sizeof(value));
+        return *this;
+    }
+    uint8_t ReadByte() override { return Read<uint8_t>(); }
+    uint16_t ReadWord() override { return Read<uint16_t>(); }
+    uint32_t ReadDword() override { return Read<uint32_t>(); }
+    float ReadFloat() override { return Read<float>(); }
+    double ReadDouble() override { return Read<double>(); }
+    bool ReadBuffer(void* buffer, size_t size) override
+    {
+        if (size > bytes.size() - position)
+            return false;
+        if (size)
+            std::memcpy(buffer, bytes.data() + position, size);
+        position += size;
+        return true;
+    }
+    Stream& StoreByte(uint8_t value) override { return Store(value); }
+    Stream& StoreWord(uint16_t value) override { return Store(value); }
+    Stream& StoreDword(uint32_t value) override { return Store(value); }
+    Stream& StoreFloat(float value) override { return Store(value); }
+    Stream& StoreDouble(double value) override { return Store(value); }
+    Stream& StoreBuffer(const void* buffer, size_t size) override
+    {
+        const unsigned char* at = static_cast<const unsigned char*>(buffer);
+        bytes.insert(bytes.end(), at, at + size);
+        return *this;
+    }
+};
 
 inline Vec3 V(float x, float y, float z)
 {

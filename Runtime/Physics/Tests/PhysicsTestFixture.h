@@ -8,6 +8,7 @@
 // order.
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -51,6 +57,81 @@ public:
     float inverseDelta = 50.0f;
 };
 
+// One message the probe component (class 17, a placeholder Component) got:
+// the receiver's game object and what the message carried as the receiver
+// sees it.
+struct Delivery
+{
+    std::string message;
+    std::string receiver;
+    std::string other; // the other collider's game object
+    int side = -1;     // collision messages: the record's side
+    Vector3f relativeVelocity;
+    // Every point's own collider is on the receiver's side.
+    bool ownPoints = false;
+    int points = 0;
+    int frame = 0;
+};
+inline std::vector<Delivery>& Deliveries()
+{
+    static std::vector<Delivery> s_Deliveries;
+    return s_Deliveries;
+}
+inline int& DeliveryFrame()
+{
+    static int s_Frame = 0;
+    return s_Frame;
+}
+// What a probe's handler does besides recording (tests set it).
+inline std::function<void(Object&, const std::string&)>& ProbeAction()
+{
+    static std::function<void(Object&, const std::string&)> s_Action;
+    return s_Action;
+}
+constexpr int kProbeClassID = 17;
+
+inline std::string GameObjectName(const Kavio::Component* component)
+{
+    return component && component->GetGameObjectPtr() ? component->GetGameObject().GetName() : "";
+}
+
+inline void RecordCollision(Object* receiver, int messageID, MessageData& data)
+{
+    const ContactPairRecord& record = *reinterpret_cast<const ContactPairRecord*>(data.value);
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = GameObjectName(static_cast<Kavio::Component*>(receiver));
+    delivery.side = record.side;
+    const int other = record.side == 1 ? 0 : 1;
+    delivery.other = GameObjectName(record.colliders[other]);
+    delivery.relativeVelocity = record.side == 1 ? record.relativeVelocity : -record.relativeVelocity;
+    delivery.points = int(record.points.size());
+    delivery.ownPoints = true;
+    for (const ContactPointRecord& point : record.points)
+    {
+        const Collider* own = record.side == 1 ? point.secondCollider : point.firstCollider;
+        if (own != record.colliders[record.side] &&
+            !(record.rigidbodies[record.side] && own && own->GetAttachedRigidbody() == record.rigidbodies[record.side]))
+            delivery.ownPoints = false;
+    }
+    delivery.frame = DeliveryFrame();
+    Deliveries().push_back(delivery);
+    if (ProbeAction())
+        ProbeAction()(*receiver, delivery.message);
+}
+
+inline void RecordTrigger(Object* receiver, int messageID, MessageData& data)
+{
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = GameObjectName(static_cast<Kavio::Component*>(receiver));
+    delivery.other = GameObjectName(static_cast<Collider*>(data.GetObject()));
+    delivery.frame = DeliveryFrame();
+    Deliveries().push_back(delivery);
+    if (ProbeAction())
+        ProbeAction()(*receiver, delivery.message);
+}
+
 inline void RunPhysicsClassStartup()
 {
     struct Startup : GameObjectClassStartup
@@ -58,11 +139,25 @@ inline void RunPhysicsClassStartup()
         void RegisterClassOwners() override
         {
             GameObjectClassStartup::RegisterClassOwners();
+            RegisterMeshClass();
+            RegisterMeshFilterClass();
             RegisterPhysicsModule();
         }
+        void AfterInitializeClasses() override
+        {
+            for (const MessageIdentifier* message : {&kEnterContact, &kStayContact, &kExitContact})
+                RegisterMessageHandler(kProbeClassID, *message, RecordCollision, kMessageCollision);
+            for (const MessageIdentifier* message : {&kEnterTrigger, &kStayTrigger, &kExitTrigger})
+                RegisterMessageHandler(kProbeClassID, *message, RecordTrigger, int(ClassID::Collider));
+            GameObjectClassStartup::AfterInitializeClasses();
+        }
     } startup;
+    Deliveries().clear();
+    DeliveryFrame() = 0;
+    ProbeAction() = nullptr;
     RunClassStartup(startup);
 }
+
 
 // Little- or big-endian words of a stored form.
 inline void PutU32(std::vector<UInt8>& out, uint32_t v, bool big)
@@ -136,9 +231,34 @@ protected:
     }
     void TearDown() override
     {
+        ProbeAction() = nullptr;
         SetTimeInterface(nullptr);
         ResetEngineStateForTests();
     }
+
+    static Kavio::GameObject& NewObject(const char* name, const Vector3f& position = Vector3f::zero,
+                                        Kavio::GameObject* parent = nullptr)
+    {
+        Kavio::GameObject* go = CreateGameObject(name, "Transform", nullptr);
+        if (parent)
+            go->QueryTransform()->SetParent(parent->QueryTransform());
+        go->QueryTransform()->SetPosition(position);
+        return *go;
+    }
+    template <class T>
+    static T& Add(Kavio::GameObject& go)
+    {
+        return *static_cast<T*>(AddComponent(go, int(T::kClassID)));
+    }
+    // A probe on the game object, and the contact reports its scripts would
+    // ask for (mask bits 0 and 1: every event) on its body or static collider.
+    static void Listen(Kavio::GameObject& go)
+    {
+        AddComponent(go, kProbeClassID);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            go.GetComponentAtIndex(i).OnMessageMaskChanged(go.GetMessageMask() | 3u);
+    }
+
 
     // A game object at `position` with a rigid body of `mass`.
     Rigidbody& NewBody(const char* name, const Vector3f& position, float mass = 1.0f, Kavio::GameObject* parent = nullptr)
@@ -180,6 +300,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
+            ++DeliveryFrame();
             m_Time.fixed += double(m_Time.fixedDelta);
             m_Time.active = m_Time.fixed;
             manager->FixedUpdate();

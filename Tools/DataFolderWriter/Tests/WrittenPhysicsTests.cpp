@@ -1,14 +1,18 @@
 // 3D physics in a game description: the "physics" line's gravity and
-// ignored layer pairs arrive in the loaded PhysicsManager, "rigidbody" and
-// "constantforce" in the loaded components, and statements that cannot be
-// used are refused at their line.
+// ignored layer pairs arrive in the loaded PhysicsManager, "rigidbody",
+// "constantforce" and "collider" in the loaded components, "physicmaterial"
+// in the loaded material, and statements that cannot be used are refused at
+// their line.
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
@@ -73,6 +77,48 @@ object Kinematic
     EXPECT_TRUE(forces[0]->GetEnabled());
 }
 
+TEST_F(WrittenPhysicsTest, CollidersAndTheirMaterialArriveWithTheirFields)
+{
+    WriteAndStartLoading(R"(
+scene mainData Assets/Main.scene shared sharedassets0.assets
+asset PhysicMaterial Bouncy
+  physicmaterial bounciness 1 dynamicfriction 0.25 bouncecombine maximum
+asset Mesh Ball sphere
+object Crate
+  collider box size 1 2 3 center 0 0.5 0 material Bouncy
+object Zone
+  collider sphere radius 2 trigger
+object Pill
+  collider capsule radius 0.25 height 3 direction 0
+object Rock
+  collider mesh mesh Ball convex
+)");
+    const std::vector<PhysicMaterial*> materials = Loaded<PhysicMaterial>("sharedassets0.assets");
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(materials[0]->GetBounciness(), 1.0f);
+    EXPECT_EQ(materials[0]->GetDynamicFriction(), 0.25f);
+    EXPECT_EQ(materials[0]->GetBounceCombine(), 3);
+    const std::vector<BoxCollider*> boxes = Loaded<BoxCollider>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->GetSize().z, 3.0f);
+    EXPECT_EQ(boxes[0]->GetCenter().y, 0.5f);
+    EXPECT_EQ(boxes[0]->GetMaterial().Resolve(), materials[0]);
+    EXPECT_FALSE(boxes[0]->GetIsTrigger());
+    const std::vector<SphereCollider*> spheres = Loaded<SphereCollider>();
+    ASSERT_EQ(spheres.size(), 1u);
+    EXPECT_EQ(spheres[0]->GetRadius(), 2.0f);
+    EXPECT_TRUE(spheres[0]->GetIsTrigger());
+    const std::vector<CapsuleCollider*> capsules = Loaded<CapsuleCollider>();
+    ASSERT_EQ(capsules.size(), 1u);
+    EXPECT_EQ(capsules[0]->GetHeight(), 3.0f);
+    EXPECT_EQ(capsules[0]->GetDirection(), 0);
+    const std::vector<MeshCollider*> meshes = Loaded<MeshCollider>();
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(meshes[0]->GetConvex());
+    ASSERT_NE(meshes[0]->GetSharedMesh().Resolve(), nullptr);
+    EXPECT_STREQ(meshes[0]->GetSharedMesh().Resolve()->GetName(), "Ball");
+}
+
 TEST_F(WrittenPhysicsTest, PhysicsStatementsThatCannotBeUsedAreRefusedAtTheirLine)
 {
     const struct
@@ -87,6 +133,15 @@ TEST_F(WrittenPhysicsTest, PhysicsStatementsThatCannotBeUsedAreRefusedAtTheirLin
         {"scene mainData\nobject A\n  rigidbody mass 0\n", "line 3: a rigid body's mass is a number above 0"},
         {"scene mainData\nobject A\n  rigidbody heavy\n", "line 3: a rigid body's options are"},
         {"scene mainData\nobject A\n  constantforce force 1 2\n", "line 3: a constant force's options are"},
+        {"scene mainData\nobject A\n  collider cone\n", "line 3: a collider is 'box', 'sphere', 'capsule' or 'mesh'"},
+        {"scene mainData\nobject A\n  collider box\n  collider sphere\n", "line 4: a game object has one 'collider'"},
+        {"scene mainData\nobject A\n  collider box material Missing\n", "line 3: a collider's options are"},
+        {"scene mainData Assets/M.scene shared sharedassets0.assets\nasset Mesh M cube\nobject A\n  collider box material M\n",
+         "line 4: a collider's 'material' names an earlier PhysicMaterial asset"},
+        {"scene mainData Assets/M.scene shared sharedassets0.assets\nasset Mesh M cube\nphysicmaterial bounciness 1\n",
+         "line 3: 'physicmaterial' follows an 'asset PhysicMaterial' line"},
+        {"scene mainData Assets/M.scene shared sharedassets0.assets\nasset PhysicMaterial P\nphysicmaterial bouncecombine most\n",
+         "line 3: a physic material's values are"},
     };
     for (const auto& c : cases)
     {

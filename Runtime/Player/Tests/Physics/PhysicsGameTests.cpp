@@ -1,12 +1,15 @@
-// A game of falling bodies played end to end: the writer makes its folder
-// ("physics", "rigidbody" and "constantforce" lines), the player runs it in
-// batch mode, and the positions its script logs after 50 fixed steps of
-// 0.02 s equal the hand values of the kit's integration (velocity, then
-// position): y = y0 + a dt^2 n (n + 1) / 2, with a the gravity, plus F / m
-// for the body a ConstantForce pushes, and no motion for a kinematic one.
+// Games of 3D physics played end to end: the writer makes their folders
+// ("physics", "rigidbody", "constantforce" and "collider" lines), the player
+// runs them in batch mode. Falling bodies: the positions a script logs after
+// 50 fixed steps of 0.02 s equal the hand values of the kit's integration
+// (velocity, then position): y = y0 + a dt^2 n (n + 1) / 2, with a the
+// gravity, plus F / m for the body a ConstantForce pushes, and no motion for
+// a kinematic one. Messages: what the collision and trigger messages carry,
+// in their order, and the refused immediate destruction.
 
 #include <cmath>
 #include <map>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -76,4 +79,114 @@ TEST(PhysicsGameTest, FallingAndPushedBodiesLogTheirHandValues)
     // The material's setters, through the managed calls.
     EXPECT_NE(log.find("Physics material Springy cannot have bounciness = 1.500000"), std::string::npos) << log;
     EXPECT_NE(log.find("PhysicsProbe: material Springy 1 Multiply"), std::string::npos) << log;
+}
+
+namespace
+{
+struct ContactLine
+{
+    std::string message, receiver, other, body;
+    int step = 0;
+    float rel[3] = {NAN, NAN, NAN};
+    std::string own;
+};
+
+std::vector<ContactLine> LoggedContacts(const std::string& log)
+{
+    std::vector<ContactLine> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string tag, stepWord, otherWord, bodyWord, relWord, ownWord;
+        ContactLine c;
+        if (!(words >> tag >> c.message >> c.receiver >> stepWord >> c.step >> otherWord >> c.other) ||
+            tag != "ContactProbe:" || stepWord != "step" || otherWord != "other")
+            continue;
+        words >> bodyWord >> c.body >> relWord >> c.rel[0] >> c.rel[1] >> c.rel[2] >> ownWord >> c.own;
+        lines.push_back(c);
+    }
+    return lines;
+}
+} // namespace
+
+// Two boxes overlapping by 1 cm are pushed apart by constant forces of 100 N
+// (mass 1, no gravity): in the first fixed step each moves at F / m dt = 2
+// m/s, touching when the step begins and parted when it ends. A trigger box
+// on a child of a body over a static block, and a collider destroyed from
+// the block's "OnTriggerStay".
+TEST(PhysicsGameTest, CollisionAndTriggerMessagesReachTheScriptsInOrder)
+{
+    playedframe::GameFolder folder("physics_messages");
+    const std::string game = "product PhysicsMessages\n"
+                             "assembly PhysicsGame.dll\n"
+                             "script ContactProbe PhysicsGame.dll\n"
+                             "script ContactClock PhysicsGame.dll\n"
+                             "physics gravity 0 0 0\n"
+                             "scene mainData\n"
+                             "object Left position -0.495 0 0\n"
+                             "  rigidbody\n"
+                             "  collider box\n"
+                             "  constantforce force -100 0 0\n"
+                             "  behaviour ContactProbe\n"
+                             "object Right position 0.495 0 0\n"
+                             "  rigidbody\n"
+                             "  collider box\n"
+                             "  constantforce force 100 0 0\n"
+                             "  behaviour ContactProbe\n"
+                             "object Block position 20 0 0\n"
+                             "  collider box\n"
+                             "  behaviour ContactProbe\n"
+                             "object Body position 20 3 0\n"
+                             "  rigidbody\n"
+                             "  collider sphere\n"
+                             "  behaviour ContactProbe\n"
+                             "object Sensor parent Body position 0 -2.5 0\n"
+                             "  collider box trigger\n"
+                             "  behaviour ContactProbe\n"
+                             "object Victim position -30 0 0\n"
+                             "  collider sphere\n"
+                             "object Clock\n"
+                             "  behaviour ContactClock\n";
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_PHYSICS_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [](DataFolderDescription&) {}));
+    ASSERT_EQ(folder.Play({"-batchmode"}), 0) << folder.Logs();
+    const std::string log = folder.Logs();
+    std::vector<ContactLine> collisions, triggers;
+    for (const ContactLine& line : LoggedContacts(log))
+        (line.message.rfind("OnCollision", 0) == 0 ? collisions : triggers).push_back(line);
+
+    // Enter then exit, each to side A then B, all in step 1.
+    ASSERT_EQ(collisions.size(), 4u) << log;
+    const std::string a = collisions[0].receiver, b = a == "Left" ? "Right" : "Left";
+    EXPECT_TRUE(a == "Left" || a == "Right") << log;
+    const char* order[4][2] = {{"OnCollisionEnter", nullptr}, {"OnCollisionEnter", nullptr}, {"OnCollisionExit", nullptr},
+                               {"OnCollisionExit", nullptr}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const ContactLine& c = collisions[size_t(i)];
+        EXPECT_EQ(c.message, order[i][0]) << i;
+        EXPECT_EQ(c.receiver, i % 2 == 0 ? a : b) << i;
+        EXPECT_EQ(c.other, c.receiver == "Left" ? "Right" : "Left") << i;
+        EXPECT_EQ(c.body, c.other) << i;
+        EXPECT_EQ(c.step, 1) << i;
+        EXPECT_EQ(c.own, "True") << i;
+        // The other's velocity minus the receiver's: Left moves at -2, Right at +2.
+        EXPECT_NEAR(c.rel[0], c.receiver == "Left" ? 4.0f : -4.0f, 1e-4f) << i;
+        EXPECT_NEAR(c.rel[1], 0.0f, 1e-5f) << i;
+    }
+
+    // The trigger's own object, the block, and the trigger's body.
+    std::vector<std::string> enters;
+    for (const ContactLine& t : triggers)
+        if (t.message == "OnTriggerEnter")
+            enters.push_back(t.receiver + " " + t.other);
+    EXPECT_EQ(enters, (std::vector<std::string> {"Sensor Block", "Block Sensor", "Body Block"})) << log;
+    EXPECT_NE(log.find("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                       "event callbacks or OnValidate. You must use Destroy instead."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ContactProbe: immediate destroy left True"), std::string::npos) << log;
+    EXPECT_NE(log.find("ContactProbe: victim collider after Destroy False"), std::string::npos) << log;
 }
