@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,8 +21,10 @@
 #include <vector>
 
 #include "PlatformLayers/NetworkTransport/Peer.h"
+#include "PlatformLayers/NetworkTransport/Tests/UdpRelay.h"
 
 using namespace NetworkTransport;
+using NetworkTransportTests::UdpRelay;
 
 namespace
 {
@@ -81,93 +81,6 @@ SystemAddress Loopback(uint16_t port)
     address.port = port;
     return address;
 }
-
-// A UDP relay between one client and a server: it forwards, drops or
-// corrupts datagrams on its own thread.
-class Relay
-{
-public:
-    enum Mode
-    {
-        kForward,
-        kDropAll,
-        kCorruptLarge, // flips the last byte of datagrams above 60 bytes
-    };
-    explicit Relay(uint16_t serverPort) : m_Server(serverPort)
-    {
-        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local = {};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-        socklen_t length = sizeof(local);
-        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&local), &length);
-        m_Port = ntohs(local.sin_port);
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~Relay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        close(m_Socket);
-    }
-    uint16_t Port() const { return m_Port; }
-    void SetMode(Mode mode) { m_Mode = mode; }
-    int Corrupted() const { return m_Corrupted; }
-
-private:
-    void Run()
-    {
-        sockaddr_in client = {};
-        bool haveClient = false;
-        std::vector<uint8_t> buffer(65536);
-        while (!m_Stop)
-        {
-            pollfd fd = {m_Socket, POLLIN, 0};
-            if (poll(&fd, 1, 5) <= 0)
-                continue;
-            sockaddr_in from = {};
-            socklen_t length = sizeof(from);
-            const ssize_t size =
-                recvfrom(m_Socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (size <= 0)
-                continue;
-            const bool fromServer = ntohs(from.sin_port) == m_Server;
-            if (!fromServer)
-            {
-                client = from;
-                haveClient = true;
-            }
-            const Mode mode = m_Mode;
-            if (mode == kDropAll)
-                continue;
-            if (mode == kCorruptLarge && size > 60)
-            {
-                buffer[size_t(size - 1)] ^= 0x01;
-                ++m_Corrupted;
-            }
-            sockaddr_in to = client;
-            if (!fromServer)
-            {
-                to = {};
-                to.sin_family = AF_INET;
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                to.sin_port = htons(m_Server);
-            }
-            else if (!haveClient)
-                continue;
-            sendto(m_Socket, buffer.data(), size_t(size), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-        }
-    }
-
-    int m_Socket = -1;
-    uint16_t m_Server;
-    uint16_t m_Port = 0;
-    std::atomic<bool> m_Stop {false};
-    std::atomic<Mode> m_Mode {kForward};
-    std::atomic<int> m_Corrupted {0};
-    std::thread m_Thread;
-};
 
 class PeerTest : public ::testing::Test
 {
@@ -454,7 +367,7 @@ TEST_F(PeerTest, SealedConnectionsCarryPacketsAndATamperedOneGives26)
     server->SetIncomingPassword("pw", 2);
     ASSERT_EQ(client->Startup(2, 1, 0), kStartupSucceeded);
     serverPort = server->GetInternalID().port;
-    Relay relay(serverPort);
+    UdpRelay relay(serverPort);
     Inbox serverBox(*server), clientBox(*client);
     ASSERT_EQ(client->Connect("127.0.0.1", relay.Port(), "pw", 2), kConnectStarted);
     ASSERT_TRUE(clientBox.WaitFor(kIdConnectionRequestAccepted));
@@ -465,13 +378,13 @@ TEST_F(PeerTest, SealedConnectionsCarryPacketsAndATamperedOneGives26)
     ASSERT_TRUE(client->Send(message.data(), message.size(), kHighPriority, kReliableOrdered, 0, relayAddress, false));
     ASSERT_TRUE(serverBox.WaitFor(150));
     EXPECT_EQ(serverBox.Find(150)->bytes, message);
-    relay.SetMode(Relay::kCorruptLarge);
+    relay.SetMode(UdpRelay::kCorruptLarge);
     message[0] = 151;
     ASSERT_TRUE(client->Send(message.data(), message.size(), kHighPriority, kUnreliable, 0, relayAddress, false));
     ASSERT_TRUE(serverBox.WaitFor(kIdModifiedPacket));
     EXPECT_FALSE(serverBox.Has(151));
     EXPECT_GE(relay.Corrupted(), 1);
-    relay.SetMode(Relay::kForward);
+    relay.SetMode(UdpRelay::kForward);
 }
 
 TEST_F(PeerTest, ANotifiedCloseGives19AndADeadLinkGives20OnBothSides)
@@ -492,10 +405,10 @@ TEST_F(PeerTest, ANotifiedCloseGives19AndADeadLinkGives20OnBothSides)
     }
     server->SetTimeoutTime(600, kUnassignedSystemAddress);
     client->SetTimeoutTime(600, kUnassignedSystemAddress);
-    Relay relay(serverPort);
+    UdpRelay relay(serverPort);
     Inbox serverBox(*server), clientBox(*client);
     ConnectBoth(serverBox, clientBox, "", relay.Port());
-    relay.SetMode(Relay::kDropAll);
+    relay.SetMode(UdpRelay::kDropAll);
     EXPECT_TRUE(clientBox.WaitFor(kIdConnectionLost, 5000));
     EXPECT_TRUE(serverBox.WaitFor(kIdConnectionLost, 5000));
     EXPECT_FALSE(clientBox.Has(kIdDisconnectionNotification));
