@@ -56,6 +56,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
@@ -187,6 +188,7 @@ public:
         RegisterPhysicsModule();
         RegisterAudioClasses();
         RegisterPhysics2DModule();
+        RegisterNetworkManagerClass();
     }
     void AfterClassRegistry() override
     {

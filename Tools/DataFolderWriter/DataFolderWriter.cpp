@@ -68,6 +68,7 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
 #include "Runtime/Textures/Images/ImageDecoding.h"
 #include "Runtime/Textures/Images/ImageOperations.h"
@@ -145,6 +146,7 @@ public:
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
+                RegisterNetworkManagerClass();
             }
         } startup;
         RunClassStartup(startup);
