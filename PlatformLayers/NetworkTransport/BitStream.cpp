@@ -178,6 +178,8 @@ bool BitStream::ReadBits(uint8_t* out, size_t bitCount)
 {
     if (GetNumberOfUnreadBits() < bitCount)
         return false;
+    if (bitCount == 0)
+        return true;
     const size_t bytes = (bitCount + 7) / 8;
     std::memset(out, 0, bytes);
     const size_t shift = m_ReadBits % 8;

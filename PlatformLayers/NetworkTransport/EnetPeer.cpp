@@ -42,6 +42,7 @@
 #include <mutex>
 
 #include "PlatformLayers/Linux/PlatformThreads.h"
+#include "PlatformLayers/NetworkTransport/Handshake.h"
 #include "PlatformLayers/NetworkTransport/Peer.h"
 #include "PlatformLayers/NetworkTransport/StringCompressor.h"
 
@@ -50,7 +51,6 @@ namespace NetworkTransport
 namespace
 {
 const uint32_t kConnectMagic = 0x4b564e31; // "KVN1"
-const uint32_t kProtocolVersion = 1;
 const uint32_t kDisconnectNotice = 0x4b560019;
 const uint32_t kRefusedBase = 0x4b560100;
 const uint8_t kControlChannel = kOrderingChannelCount;
@@ -66,20 +66,12 @@ const uint8_t kUnconnectedMagic[4] = {'K', 'V', 'N', 'P'};
 const uint8_t kUnconnectedPing = 1;
 const uint8_t kUnconnectedPong = 2;
 
-enum ControlType : uint8_t
-{
-    kControlHello = 1,
-    kControlChallenge = 2,
-    kControlResponse = 3,
-    kControlAccept = 4,
-    kControlPing = 5,
-    kControlPong = 6,
-};
+using namespace Handshake;
 
-const size_t kNonceBytes = 32;
-const size_t kKeyBytes = crypto_kx_PUBLICKEYBYTES;
 const size_t kSealOverhead = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + crypto_aead_xchacha20poly1305_ietf_ABYTES;
-static_assert(crypto_kx_PUBLICKEYBYTES == 32 && crypto_kx_SESSIONKEYBYTES == 32, "key sizes the handshake writes");
+static_assert(crypto_kx_PUBLICKEYBYTES == kKeyBytes && crypto_kx_SESSIONKEYBYTES == 32 &&
+                  crypto_auth_hmacsha256_BYTES == kProofBytes && kSealOverhead + kProofBytes == kSealedProofBytes,
+              "the sizes the handshake messages carry");
 
 void InitializeLibraries()
 {
@@ -798,7 +790,7 @@ private:
     // password.
     static void Proof(const std::string& password, const Connection& connection, const NetworkGUID& client,
                       const NetworkGUID& server, const uint8_t* clientNonce, const uint8_t* serverNonce,
-                      const uint8_t* clientKey, const uint8_t* serverKey, uint8_t out[crypto_auth_hmacsha256_BYTES])
+                      const uint8_t* clientKey, const uint8_t* serverKey, uint8_t out[kProofBytes])
     {
         uint8_t key[crypto_hash_sha256_BYTES];
         crypto_hash_sha256(key, reinterpret_cast<const uint8_t*>(password.data()), password.size());
@@ -832,13 +824,13 @@ private:
                 if (connection->phase != Connection::kAwaitEnetConnect)
                     break;
                 randombytes_buf(connection->localNonce, kNonceBytes);
-                BitStream hello;
-                hello.Write(uint8_t(kControlHello));
-                hello.Write(kProtocolVersion);
-                hello.Write(m_GUID);
-                hello.WriteBytes(connection->localNonce, kNonceBytes);
-                hello.Write(GetTime());
-                SendControl(*connection, hello);
+                Hello hello;
+                hello.guid = m_GUID;
+                std::memcpy(hello.nonce, connection->localNonce, kNonceBytes);
+                hello.time = GetTime();
+                BitStream out;
+                hello.Write(out);
+                SendControl(*connection, out);
                 connection->phase = Connection::kAwaitChallenge;
                 break;
             }
@@ -896,13 +888,13 @@ private:
         const uint64_t now = GetTime();
         switch (type)
         {
-        case kControlHello:
+        case kHello:
         {
-            uint32_t version = 0;
-            uint64_t clientTime = 0;
-            if (connection.phase != Connection::kAwaitHello || !in.Read(version) || !in.Read(connection.guid) ||
-                !in.ReadBytes(connection.remoteNonce, kNonceBytes) || !in.Read(clientTime))
+            Hello hello;
+            if (connection.phase != Connection::kAwaitHello || !hello.Read(in))
                 return;
+            connection.guid = hello.guid;
+            std::memcpy(connection.remoteNonce, hello.nonce, kNonceBytes);
             if (IncomingCount(&connection) >= m_MaxIncoming)
             {
                 Refuse(connection, kIdNoFreeIncomingConnections);
@@ -917,32 +909,37 @@ private:
                 }
             randombytes_buf(connection.localNonce, kNonceBytes);
             connection.sealed = m_Secure;
-            BitStream challenge;
-            challenge.Write(uint8_t(kControlChallenge));
-            challenge.Write(m_GUID);
-            challenge.WriteBytes(connection.localNonce, kNonceBytes);
-            challenge.Write(clientTime);
-            challenge.Write(now);
-            challenge.Write(connection.sealed);
+            Challenge challenge;
+            challenge.guid = m_GUID;
+            std::memcpy(challenge.nonce, connection.localNonce, kNonceBytes);
+            challenge.echo = hello.time;
+            challenge.time = now;
+            challenge.sealed = connection.sealed;
             if (connection.sealed)
-                challenge.WriteBytes(m_ServerPublic, kKeyBytes);
-            SendControl(connection, challenge);
+                std::memcpy(challenge.key, m_ServerPublic, kKeyBytes);
+            BitStream out;
+            challenge.Write(out);
+            SendControl(connection, out);
             connection.phase = Connection::kAwaitResponse;
             break;
         }
-        case kControlChallenge:
+        case kChallenge:
         {
-            uint64_t echo = 0, serverTime = 0;
-            bool sealed = false;
-            if (connection.phase != Connection::kAwaitChallenge || !in.Read(connection.guid) ||
-                !in.ReadBytes(connection.remoteNonce, kNonceBytes) || !in.Read(echo) || !in.Read(serverTime) ||
-                !in.Read(sealed) || (sealed && !in.ReadBytes(connection.remoteKey, kKeyBytes)))
+            Challenge challenge;
+            if (connection.phase != Connection::kAwaitChallenge || !challenge.Read(in))
                 return;
-            const int64_t roundTrip = int64_t(now - echo);
-            connection.AddClockSample(roundTrip, int64_t(serverTime) - int64_t(echo) - roundTrip / 2);
-            connection.sealed = sealed;
-            if (sealed)
+            connection.guid = challenge.guid;
+            std::memcpy(connection.remoteNonce, challenge.nonce, kNonceBytes);
+            const int64_t roundTrip = int64_t(now - challenge.echo);
+            connection.AddClockSample(roundTrip, int64_t(challenge.time) - int64_t(challenge.echo) - roundTrip / 2);
+            connection.sealed = challenge.sealed;
+            Response response;
+            response.echo = challenge.time;
+            response.time = now;
+            response.sealed = challenge.sealed;
+            if (challenge.sealed)
             {
+                std::memcpy(connection.remoteKey, challenge.key, kKeyBytes);
                 crypto_kx_keypair(connection.ownPublic, connection.ownSecret);
                 if (crypto_kx_client_session_keys(connection.receiveKey, connection.sendKey, connection.ownPublic,
                                                   connection.ownSecret, connection.remoteKey) != 0)
@@ -952,61 +949,56 @@ private:
                     connection.phase = Connection::kClosing;
                     return;
                 }
+                std::memcpy(response.key, connection.ownPublic, kKeyBytes);
             }
-            uint8_t proof[crypto_auth_hmacsha256_BYTES];
+            uint8_t proof[kProofBytes];
             Proof(connection.password, connection, m_GUID, connection.guid, connection.localNonce,
                   connection.remoteNonce, connection.ownPublic, connection.remoteKey, proof);
-            BitStream response;
-            response.Write(uint8_t(kControlResponse));
-            response.Write(serverTime);
-            response.Write(now);
-            response.Write(sealed);
-            if (sealed)
+            if (challenge.sealed)
             {
-                response.WriteBytes(connection.ownPublic, kKeyBytes);
-                uint8_t box[sizeof(proof) + kSealOverhead];
+                uint8_t* box = response.proof;
                 randombytes_buf(box, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
                 unsigned long long boxLength = 0;
                 crypto_aead_xchacha20poly1305_ietf_encrypt(box + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
                                                            &boxLength, proof, sizeof(proof), nullptr, 0, nullptr, box,
                                                            connection.sendKey);
-                response.WriteBytes(box, sizeof(box));
             }
             else
-                response.WriteBytes(proof, sizeof(proof));
+                std::memcpy(response.proof, proof, kProofBytes);
+            sodium_memzero(proof, sizeof(proof));
             sodium_memzero(connection.password.data(), connection.password.size());
             connection.password.clear();
-            SendControl(connection, response);
+            BitStream out;
+            response.Write(out);
+            SendControl(connection, out);
             connection.phase = Connection::kAwaitAccept;
             break;
         }
-        case kControlResponse:
+        case kResponse:
         {
-            uint64_t echo = 0, clientTime = 0;
-            bool sealed = false;
-            if (connection.phase != Connection::kAwaitResponse || !in.Read(echo) || !in.Read(clientTime) ||
-                !in.Read(sealed) || sealed != connection.sealed ||
-                (sealed && !in.ReadBytes(connection.remoteKey, kKeyBytes)))
+            Response response;
+            if (connection.phase != Connection::kAwaitResponse || !response.Read(in) ||
+                response.sealed != connection.sealed)
                 return;
-            uint8_t proof[crypto_auth_hmacsha256_BYTES];
-            if (sealed)
+            uint8_t proof[kProofBytes];
+            if (response.sealed)
             {
-                uint8_t box[sizeof(proof) + kSealOverhead];
-                if (!in.ReadBytes(box, sizeof(box)) ||
-                    crypto_kx_server_session_keys(connection.receiveKey, connection.sendKey, m_ServerPublic,
+                std::memcpy(connection.remoteKey, response.key, kKeyBytes);
+                const uint8_t* box = response.proof;
+                if (crypto_kx_server_session_keys(connection.receiveKey, connection.sendKey, m_ServerPublic,
                                                   m_ServerSecret, connection.remoteKey) != 0 ||
                     crypto_aead_xchacha20poly1305_ietf_decrypt(
                         proof, nullptr, nullptr, box + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
-                        sizeof(box) - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, nullptr, 0, box,
+                        kSealedProofBytes - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, nullptr, 0, box,
                         connection.receiveKey) != 0)
                 {
                     Refuse(connection, kIdInvalidPassword);
                     return;
                 }
             }
-            else if (!in.ReadBytes(proof, sizeof(proof)))
-                return;
-            uint8_t expected[crypto_auth_hmacsha256_BYTES];
+            else
+                std::memcpy(proof, response.proof, kProofBytes);
+            uint8_t expected[kProofBytes];
             Proof(m_IncomingPassword, connection, connection.guid, m_GUID, connection.remoteNonce,
                   connection.localNonce, connection.remoteKey, m_ServerPublic, expected);
             if (sodium_memcmp(proof, expected, sizeof(proof)) != 0)
@@ -1019,21 +1011,24 @@ private:
                 Refuse(connection, kIdNoFreeIncomingConnections);
                 return;
             }
-            const int64_t roundTrip = int64_t(now - echo);
-            connection.AddClockSample(roundTrip, int64_t(clientTime) - int64_t(echo) - roundTrip / 2);
-            BitStream accept;
-            accept.Write(uint8_t(kControlAccept));
-            accept.Write(connection.address);
-            SendControl(connection, accept);
+            const int64_t roundTrip = int64_t(now - response.echo);
+            connection.AddClockSample(roundTrip, int64_t(response.time) - int64_t(response.echo) - roundTrip / 2);
+            Accept accept;
+            accept.address = connection.address;
+            BitStream out;
+            accept.Write(out);
+            SendControl(connection, out);
             connection.phase = Connection::kEstablished;
             connection.nextPing = now;
             QueueEvent(kIdNewIncomingConnection, connection);
             break;
         }
-        case kControlAccept:
+        case kAccept:
         {
-            if (connection.phase != Connection::kAwaitAccept || !in.Read(connection.externalAddress))
+            Accept accept;
+            if (connection.phase != Connection::kAwaitAccept || !accept.Read(in))
                 return;
+            connection.externalAddress = accept.address;
             connection.phase = Connection::kEstablished;
             connection.nextPing = now;
             QueueEvent(kIdConnectionRequestAccepted, connection);
@@ -1042,25 +1037,26 @@ private:
             connection.early.clear();
             break;
         }
-        case kControlPing:
+        case kPing:
         {
-            uint64_t sent = 0;
-            if (connection.phase != Connection::kEstablished || !in.Read(sent))
+            Handshake::Ping ping;
+            if (connection.phase != Connection::kEstablished || !ping.Read(in))
                 return;
-            BitStream pong;
-            pong.Write(uint8_t(kControlPong));
-            pong.Write(sent);
-            pong.Write(now);
-            SendControl(connection, pong, false);
+            Pong pong;
+            pong.echo = ping.time;
+            pong.time = now;
+            BitStream out;
+            pong.Write(out);
+            SendControl(connection, out, false);
             break;
         }
-        case kControlPong:
+        case kPong:
         {
-            uint64_t sent = 0, remote = 0;
-            if (connection.phase != Connection::kEstablished || !in.Read(sent) || !in.Read(remote) || sent > now)
+            Pong pong;
+            if (connection.phase != Connection::kEstablished || !pong.Read(in) || pong.echo > now)
                 return;
-            const int64_t roundTrip = int64_t(now - sent);
-            connection.AddClockSample(roundTrip, int64_t(remote) - int64_t(sent) - roundTrip / 2);
+            const int64_t roundTrip = int64_t(now - pong.echo);
+            connection.AddClockSample(roundTrip, int64_t(pong.time) - int64_t(pong.echo) - roundTrip / 2);
             break;
         }
         default: break;
@@ -1175,10 +1171,11 @@ private:
             case Connection::kEstablished:
                 if (now >= connection->nextPing)
                 {
-                    BitStream ping;
-                    ping.Write(uint8_t(kControlPing));
-                    ping.Write(now);
-                    SendControl(*connection, ping, false);
+                    Handshake::Ping ping;
+                    ping.time = now;
+                    BitStream out;
+                    ping.Write(out);
+                    SendControl(*connection, out, false);
                     // A few quick samples first, then one a second.
                     connection->nextPing = now + (connection->pingsSent < 4 ? 50 : 1000);
                     ++connection->pingsSent;
