@@ -51,7 +51,8 @@ void BitStream::Write(const SystemAddress& address)
 void BitStream::WriteBE(uint64_t value, int bitCount)
 {
     // Whole bytes at once when the stream is byte aligned (the common case
-    // of message builders), bit by bit otherwise.
+    // of message builders); otherwise the bits go in runs that fill the
+    // current byte, at most one run per byte.
     if (m_WriteBits % 8 == 0 && bitCount % 8 == 0)
     {
         for (int shift = bitCount - 8; shift >= 0; shift -= 8)
@@ -59,8 +60,18 @@ void BitStream::WriteBE(uint64_t value, int bitCount)
         m_WriteBits += size_t(bitCount);
         return;
     }
-    for (int bit = bitCount - 1; bit >= 0; --bit)
-        Write(bool((value >> bit) & 1u));
+    int left = bitCount;
+    while (left > 0)
+    {
+        if (m_WriteBits % 8 == 0)
+            m_Data.push_back(0);
+        const int free = 8 - int(m_WriteBits % 8);
+        const int take = left < free ? left : free;
+        const uint8_t run = uint8_t((value >> (left - take)) & ((1u << take) - 1));
+        m_Data.back() |= uint8_t(run << (free - take));
+        m_WriteBits += size_t(take);
+        left -= take;
+    }
 }
 
 void BitStream::WriteBits(const uint8_t* data, size_t bitCount)
@@ -155,20 +166,16 @@ bool BitStream::ReadBits64(uint64_t& value, int bitCount)
     if (bitCount < 0 || bitCount > 64 || GetNumberOfUnreadBits() < size_t(bitCount))
         return false;
     uint64_t out = 0;
-    if (m_ReadBits % 8 == 0 && bitCount % 8 == 0)
+    int left = bitCount;
+    while (left > 0)
     {
-        for (int i = 0; i < bitCount / 8; ++i)
-            out = (out << 8) | m_Data[m_ReadBits / 8 + size_t(i)];
-        m_ReadBits += size_t(bitCount);
-    }
-    else
-    {
-        for (int i = 0; i < bitCount; ++i)
-        {
-            const bool bit = (m_Data[m_ReadBits / 8] & (0x80u >> (m_ReadBits % 8))) != 0;
-            out = (out << 1) | (bit ? 1u : 0u);
-            ++m_ReadBits;
-        }
+        const int used = int(m_ReadBits % 8);
+        const int available = 8 - used;
+        const int take = left < available ? left : available;
+        const uint8_t byte = m_Data[m_ReadBits / 8];
+        out = (out << take) | ((byte >> (available - take)) & ((1u << take) - 1));
+        m_ReadBits += size_t(take);
+        left -= take;
     }
     value = out;
     return true;

@@ -276,6 +276,7 @@ public:
         enet_host_destroy(m_Host);
         m_Host = nullptr;
         m_Queue.clear();
+        m_Queued.store(0, std::memory_order_release);
     }
 
     bool IsActive() const override
@@ -411,11 +412,25 @@ public:
 
     std::unique_ptr<Packet> Receive() override
     {
+        // An empty queue: the caller runs a pass itself when the network
+        // thread is not in one, so that what has arrived is taken now rather
+        // than at the thread's next wake-up (the caller is the one waiting).
+        if (m_Queued.load(std::memory_order_acquire) == 0)
+        {
+            if (!m_Lock.TryLock())
+                return nullptr;
+            if (m_Host)
+                Service();
+            m_Lock.Unlock();
+            if (m_Queued.load(std::memory_order_acquire) == 0)
+                return nullptr;
+        }
         PlatformMutex::AutoLock lock(m_Lock);
         if (m_Queue.empty())
             return nullptr;
         std::unique_ptr<Packet> packet = std::move(m_Queue.front());
         m_Queue.pop_front();
+        m_Queued.store(m_Queue.size(), std::memory_order_release);
         return packet;
     }
 
@@ -662,6 +677,7 @@ private:
         t_ServicingPeer = nullptr;
         RunTimers();
         enet_host_flush(m_Host);
+        m_Queued.store(m_Queue.size(), std::memory_order_release);
     }
 
     static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* /*event*/)
@@ -1213,6 +1229,8 @@ private:
     uint8_t m_ServerSecret[crypto_kx_SECRETKEYBYTES] = {};
     std::vector<std::unique_ptr<Connection>> m_Connections;
     std::deque<std::unique_ptr<Packet>> m_Queue;
+    // The queue's length as the last pass or Receive left it.
+    std::atomic<size_t> m_Queued {0};
     std::map<std::string, Registered> m_Handlers;
     std::atomic<int64_t> m_ClockOffset {0};
 };

@@ -16,21 +16,26 @@ BitstreamPacker::BitstreamPacker(BitStream& stream, std::vector<uint8_t>* newSta
 {
 }
 
-void BitstreamPacker::TakePrevious(void* out, size_t size)
+inline void BitstreamPacker::TakePrevious(void* out, size_t size)
 {
-    std::memset(out, 0, size);
-    if (m_PreviousPosition < m_PreviousSize)
+    // Values are 1 to 12 bytes: the whole value lies inside the state in
+    // all but the last one, and the copies stay in line.
+    if (m_PreviousPosition + size <= m_PreviousSize)
+        std::memcpy(out, m_Previous + m_PreviousPosition, size);
+    else
     {
-        const size_t available = m_PreviousSize - m_PreviousPosition;
-        std::memcpy(out, m_Previous + m_PreviousPosition, available < size ? available : size);
+        std::memset(out, 0, size);
+        if (m_PreviousPosition < m_PreviousSize)
+            std::memcpy(out, m_Previous + m_PreviousPosition, m_PreviousSize - m_PreviousPosition);
     }
     m_PreviousPosition += size;
 }
 
-void BitstreamPacker::AppendNew(const void* value, size_t size)
+inline void BitstreamPacker::AppendNew(const void* value, size_t size)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(value);
-    m_NewState->insert(m_NewState->end(), bytes, bytes + size);
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + size);
+    std::memcpy(m_NewState->data() + at, value, size);
 }
 
 template <class T>

@@ -67,8 +67,8 @@ public:
 
 private:
     // The previous state's next `size` bytes (zero past its end).
-    void TakePrevious(void* out, size_t size);
-    void AppendNew(const void* value, size_t size);
+    inline void TakePrevious(void* out, size_t size);
+    inline void AppendNew(const void* value, size_t size);
     template <class T>
     void SerializeNumber(T& value);
 
