@@ -59,6 +59,8 @@ const unsigned kDefaultTimeoutMs = 10000;
 const unsigned kIncomingHandshakeMs = 10000;
 const size_t kMaxEarlyPackets = 256;
 const size_t kMaxRPCNameBytes = 256;
+// Names a connection learns per channel (a peer beyond it sends names in full).
+const size_t kMaxNamesPerChannel = 1024;
 const size_t kClockSamples = 8;
 // An unconnected ping or pong: the magic, the kind, the ping's send time
 // (and the answering peer's GUID in a pong).
@@ -568,7 +570,7 @@ public:
                     flags = 2;
                     index = found->second;
                 }
-                else if (names.size() < 0xffff)
+                else if (names.size() < kMaxNamesPerChannel)
                 {
                     index = uint16_t(names.size());
                     names[name] = index;
@@ -1150,7 +1152,7 @@ private:
         std::string name;
         if (flags & 1)
         {
-            if (!DecodeString(name, kMaxRPCNameBytes, in) || index > names.size())
+            if (!DecodeString(name, kMaxRPCNameBytes, in) || index > names.size() || index >= kMaxNamesPerChannel)
                 return;
             if (index == names.size())
                 names.push_back(name);
