@@ -20,14 +20,6 @@ namespace
 using namespace NetworkTransport;
 using NetworkTransportTests::UdpRelay;
 
-uint64_t ReadBE64(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i)
-        v = (v << 8) | bytes[at + i];
-    return v;
-}
-
 TEST_F(NetworkTest, TheHandshakeRunsSeventeenThen131AndFourteenThen129)
 {
     Side& server = MakeSide("server");
