@@ -259,19 +259,23 @@ TEST_F(PeerTest, TimestampsArriveInTheReceiversClock)
     // Let a few pings refine the estimate.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     uint8_t bytes[10] = {kIdTimestamp};
+    const uint64_t serverBefore = server->GetTime();
     const uint64_t clientNow = client->GetTime();
     for (int i = 0; i < 8; ++i)
         bytes[1 + i] = uint8_t(clientNow >> (56 - 8 * i));
     bytes[9] = 150;
     ASSERT_TRUE(client->Send(bytes, sizeof(bytes), kHighPriority, kReliableOrdered, 0, Loopback(serverPort), false));
     ASSERT_TRUE(serverBox.WaitFor(kIdTimestamp));
-    const uint64_t serverNow = server->GetTime();
+    const uint64_t serverAfter = server->GetTime();
     const Packet& packet = *serverBox.Find(kIdTimestamp);
     uint64_t stamped = 0;
     for (int i = 1; i < 9; ++i)
         stamped = (stamped << 8) | packet.bytes[size_t(i)];
-    // Within the estimate's error (half a loopback round trip, well under 5 ms).
-    EXPECT_LE(std::llabs(int64_t(stamped) - int64_t(serverNow)), 5) << stamped << " " << serverNow;
+    // The send time in the server's clock lies between the server's times
+    // around the send, within the estimate's error (half a loopback round
+    // trip, well under 5 ms).
+    EXPECT_GE(int64_t(stamped), int64_t(serverBefore) - 5) << stamped << " " << serverBefore;
+    EXPECT_LE(int64_t(stamped), int64_t(serverAfter) + 5) << stamped << " " << serverAfter;
     EXPECT_GE(client->GetLastPing(Loopback(serverPort)), 0);
     EXPECT_EQ(client->GetLastPing(Loopback(1)), -1);
     // A 9-byte packet led by 27 is left as it is.

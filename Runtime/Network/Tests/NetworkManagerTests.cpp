@@ -323,6 +323,7 @@ TEST_F(NetworkTest, StateTimestampsArriveInTheReceiversClock)
     view.viewID = NetworkViewID::Allocated(60);
     server.manager->AddView(&view, true);
     // [27][client time][127][view id 60]
+    const double serverBefore = server.manager->GetTime();
     BitStream packet;
     packet.Write(uint8_t(kIdTimestamp));
     packet.Write(client.peer->GetTime());
@@ -332,7 +333,9 @@ TEST_F(NetworkTest, StateTimestampsArriveInTheReceiversClock)
     ASSERT_TRUE(client.peer->Send(packet, kHighPriority, kReliableOrdered, 0, Loopback(port), false));
     ASSERT_TRUE(PumpUntil([&] { return !view.received.empty(); }));
     const double serverNow = server.manager->GetTime();
-    EXPECT_NEAR(view.received[0].timestamp, serverNow, 0.005);
+    // The send time in the server's clock, within the estimate's 5 ms.
+    EXPECT_GE(view.received[0].timestamp, serverBefore - 0.005);
+    EXPECT_LE(view.received[0].timestamp, serverNow + 0.005);
     EXPECT_EQ(view.received[0].sender, 1);
     EXPECT_EQ(view.received[0].viewID, view.viewID);
     EXPECT_EQ(view.receivedIDs[0], int(kNetworkStateUpdate));
