@@ -23,6 +23,8 @@ PACKAGES=(
   libbullet-dev
   # the audio kit's decoders (MPEG audio, tracker modules, WAV) and the sound writer's encoders
   libmpg123-dev libopenmpt-dev libsndfile1-dev
+  # the network transport: ENet (pkg-config "libenet") and libsodium for sealed connections
+  libenet-dev libsodium-dev
   # the Windows layer's desktop backend and its tests (a virtual X server, key events sent to it)
   libsdl2-dev libx11-dev libxtst-dev xvfb
   # OpenGL contexts and the OpenGL ES libraries: EGL and Mesa's drivers (software rendering, no display needed)

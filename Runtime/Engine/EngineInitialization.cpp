@@ -57,6 +57,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
@@ -189,6 +190,7 @@ public:
         RegisterAudioClasses();
         RegisterPhysics2DModule();
         RegisterAnimationClipClasses();
+        RegisterNetworkManagerClass();
     }
     void AfterClassRegistry() override
     {

@@ -27,6 +27,7 @@ enum CommonScriptingSlot : int
     kCommonObject = 51,
     kCommonRPC = 57,
     kCommonBitStream = 59,
+    kCommonNetworkPlayer = 60,
     kCommonNetworkMessageInfo = 62,
     kCommonSetupCoroutineInvokeMember = 68,
     kCommonExtractStringFromExceptionInternal = 72,

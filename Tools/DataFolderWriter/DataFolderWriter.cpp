@@ -71,6 +71,7 @@
 #include "Runtime/Serialize/Loading/LoadingClassStartup.h"
 #include "Runtime/Serialize/Loading/PreloadData.h"
 #include "Runtime/Serialize/Loading/ResourceManager.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Textures/Images/ImageCompression.h"
 #include "Runtime/Textures/Images/ImageDecoding.h"
 #include "Runtime/Textures/Images/ImageOperations.h"
@@ -155,6 +156,7 @@ public:
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
                 RegisterWindZoneClass();
+                RegisterNetworkManagerClass();
             }
         } startup;
         RunClassStartup(startup);

@@ -1,5 +1,12 @@
 // The internal calls of NetworkPlayer, NetworkViewID, Ping, NetworkView, Network, BitStream, MasterServer, NetworkMessageInfo.
+//
+// Everything static reaches the network manager of manager slot 13; without
+// one every read answers zero (an empty text, player -1) and every write is
+// dropped. A NetworkPlayer crosses as its int index, a NetworkViewID as its
+// three 32-bit fields.
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -7,11 +14,318 @@
 // together in unity builds.
 namespace KavioEngineNetworkBindings
 {
+namespace
+{
+template <class Result, class Read>
+Result Ask(Read read, Result none = Result())
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? read(*manager) : none;
+}
+
+template <class Write>
+void Tell(Write write)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        write(*manager);
+}
+
+MonoString* Text(const std::string& text)
+{
+    return Scripting::StringToManaged(text);
+}
+} // namespace
+
+// ---- Network ---------------------------------------------------------------------
+
+int Network_InitializeServer(int connections, int listenPort, bool useNat)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.InitializeServer(connections, listenPort, useNat); });
+}
+int Network_Internal_InitializeServerDeprecated(int connections, int listenPort)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.InitializeServer(connections, listenPort, false); });
+}
+void Network_InitializeSecurity()
+{
+    Tell([](NetworkManager& m) { m.InitializeSecurity(); });
+}
+int Network_Internal_ConnectToSingleIP(MonoString* ip, int remotePort, int localPort, MonoString* password)
+{
+    const std::string address = Scripting::ToStdString(ip), secret = Scripting::ToStdString(password);
+    return Ask<int>([&](NetworkManager& m) { return m.Connect(address, remotePort, localPort, secret); });
+}
+int Network_Internal_ConnectToIPs(MonoArray* ips, int remotePort, int localPort, MonoString* password)
+{
+    std::vector<std::string> addresses;
+    const int count = Scripting::GetArrayLengthOrZero(ips);
+    for (int i = 0; i < count; ++i)
+        addresses.push_back(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(ips, i))));
+    const std::string secret = Scripting::ToStdString(password);
+    return Ask<int>([&](NetworkManager& m) { return m.ConnectToIPs(addresses, remotePort, localPort, secret); });
+}
+void Network_Disconnect(int timeout)
+{
+    Tell([&](NetworkManager& m) { m.Disconnect(timeout, true); });
+}
+void Network_CloseConnection(int player, bool notify)
+{
+    Tell([&](NetworkManager& m) { m.CloseConnection(player, notify); });
+}
+MonoString* Network_get_incomingPassword()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetIncomingPassword(); }));
+}
+void Network_set_incomingPassword(MonoString* password)
+{
+    const std::string text = Scripting::ToStdString(password);
+    Tell([&](NetworkManager& m) { m.SetIncomingPassword(text); });
+}
+int Network_get_logLevel()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetDebugLevel(); });
+}
+void Network_set_logLevel(int level)
+{
+    Tell([&](NetworkManager& m) { m.SetDebugLevel(level); });
+}
+MonoArray* Network_get_connections()
+{
+    const std::vector<int> players = Ask<std::vector<int>>([](NetworkManager& m) { return m.GetConnections(); });
+    MonoArray* array = Scripting::NewArray(Scripting::CommonClass(kCommonNetworkPlayer), int(players.size()));
+    for (size_t i = 0; i < players.size(); ++i)
+        *static_cast<int*>(Scripting::GetArrayElementAddress(array, sizeof(int), int(i))) = players[i];
+    return array;
+}
+int Network_Internal_GetPlayer()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetOwnPlayerID(); }, -1);
+}
+bool Network_get_isClient()
+{
+    return Ask<bool>([](NetworkManager& m) { return m.IsClient(); });
+}
+bool Network_get_isServer()
+{
+    return Ask<bool>([](NetworkManager& m) { return m.IsServer(); });
+}
+int Network_get_peerType()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetPeerType(); });
+}
+float Network_get_sendRate()
+{
+    return Ask<float>([](NetworkManager& m) { return m.GetSendRate(); });
+}
+void Network_set_sendRate(float rate)
+{
+    Tell([&](NetworkManager& m) { m.SetSendRate(rate); });
+}
+bool Network_get_isMessageQueueRunning()
+{
+    return Ask<bool>([](NetworkManager& m) { return m.GetMessageQueueRunning(); });
+}
+void Network_set_isMessageQueueRunning(bool running)
+{
+    Tell([&](NetworkManager& m) { m.SetMessageQueueRunning(running); });
+}
+void Network_Internal_GetTime(double* time)
+{
+    *time = Ask<double>([](NetworkManager& m) { return m.GetTime(); });
+}
+int Network_get_minimumAllocatableViewIDs()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetMinimumAllocatableViewIDs(); });
+}
+void Network_set_minimumAllocatableViewIDs(int minimum)
+{
+    Tell([&](NetworkManager& m) { m.SetMinimumAllocatableViewIDs(minimum); });
+}
+int Network_get_maxConnections()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetMaxConnections(); });
+}
+void Network_set_maxConnections(int connections)
+{
+    Tell([&](NetworkManager& m) { m.SetMaxConnections(connections); });
+}
+void Network_SetLevelPrefix(int prefix)
+{
+    Tell([&](NetworkManager& m) { m.SetLevelPrefix(prefix); });
+}
+// GetLastPing and GetAveragePing: one function.
+int Network_GetPing(int player)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.GetPing(player); }, -1);
+}
+void Network_SetReceivingEnabled(int player, int group, bool enabled)
+{
+    Tell([&](NetworkManager& m) { m.SetReceivingEnabled(player, group, enabled); });
+}
+void Network_Internal_SetSendingGlobal(int group, bool enabled)
+{
+    Tell([&](NetworkManager& m) { m.SetSendingEnabled(group, enabled); });
+}
+void Network_Internal_SetSendingSpecific(int player, int group, bool enabled)
+{
+    Tell([&](NetworkManager& m) { m.SetSendingEnabled(player, group, enabled); });
+}
+void Network_Internal_AllocateViewID(NetworkViewID* viewID)
+{
+    *viewID = Ask<NetworkViewID>([](NetworkManager& m) { return m.AllocateViewID(); });
+}
+
+// ---- NetworkPlayer -------------------------------------------------------------------
+
+MonoString* NetworkPlayer_Internal_GetIPAddress(int player)
+{
+    return Text(Ask<std::string>([&](NetworkManager& m) { return m.GetIPAddress(player); }));
+}
+int NetworkPlayer_Internal_GetPort(int player)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.GetPort(player); });
+}
+MonoString* NetworkPlayer_Internal_GetGUID(int player)
+{
+    return Text(Ask<std::string>([&](NetworkManager& m) { return m.GetGUID(player); }, "0"));
+}
+MonoString* NetworkPlayer_Internal_GetExternalIP()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetExternalIP(); }));
+}
+int NetworkPlayer_Internal_GetExternalPort()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetExternalPort(); });
+}
+int NetworkPlayer_Internal_GetLocalPort()
+{
+    return Ask<int>([](NetworkManager& m) { return m.GetLocalPort(); });
+}
+MonoString* NetworkPlayer_Internal_GetLocalGUID()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetLocalGUID(); }));
+}
+
+// ---- NetworkViewID -----------------------------------------------------------------------
+
+static_assert(sizeof(NetworkViewID) == 12, "a view id crosses as three 32-bit fields");
+
+NetworkViewID NetworkViewID_get_unassigned()
+{
+    return NetworkViewID::Unassigned();
+}
+bool NetworkViewID_INTERNAL_CALL_Internal_IsMine(const NetworkViewID* viewID)
+{
+    return Ask<bool>([&](NetworkManager& m) { return m.FindOwner(*viewID) == m.GetOwnPlayerID(); });
+}
+void NetworkViewID_INTERNAL_CALL_Internal_GetOwner(const NetworkViewID* viewID, int* player)
+{
+    *player = Ask<int>([&](NetworkManager& m) { return m.FindOwner(*viewID); }, -1);
+}
+bool NetworkViewID_INTERNAL_CALL_Internal_Compare(const NetworkViewID* a, const NetworkViewID* b)
+{
+    return *a == *b;
+}
+MonoString* NetworkViewID_INTERNAL_CALL_Internal_GetString(const NetworkViewID* viewID)
+{
+    return Text(viewID->ToString());
+}
+
 const char* const kNames[] = {
+    "KavioEngine.Network::InitializeServer",
+    "KavioEngine.Network::Internal_InitializeServerDeprecated",
+    "KavioEngine.Network::InitializeSecurity",
+    "KavioEngine.Network::Internal_ConnectToSingleIP",
+    "KavioEngine.Network::Internal_ConnectToIPs",
+    "KavioEngine.Network::Disconnect",
+    "KavioEngine.Network::CloseConnection",
+    "KavioEngine.Network::get_incomingPassword",
+    "KavioEngine.Network::set_incomingPassword",
+    "KavioEngine.Network::get_logLevel",
+    "KavioEngine.Network::set_logLevel",
+    "KavioEngine.Network::get_connections",
+    "KavioEngine.Network::Internal_GetPlayer",
+    "KavioEngine.NetworkPlayer::Internal_GetPlayerIndex",
+    "KavioEngine.Network::get_isClient",
+    "KavioEngine.Network::get_isServer",
+    "KavioEngine.Network::get_peerType",
+    "KavioEngine.Network::get_sendRate",
+    "KavioEngine.Network::set_sendRate",
+    "KavioEngine.Network::get_isMessageQueueRunning",
+    "KavioEngine.Network::set_isMessageQueueRunning",
+    "KavioEngine.Network::Internal_GetTime",
+    "KavioEngine.Network::get_minimumAllocatableViewIDs",
+    "KavioEngine.Network::set_minimumAllocatableViewIDs",
+    "KavioEngine.Network::get_maxConnections",
+    "KavioEngine.Network::set_maxConnections",
+    "KavioEngine.Network::SetLevelPrefix",
+    "KavioEngine.Network::GetLastPing",
+    "KavioEngine.Network::GetAveragePing",
+    "KavioEngine.Network::SetReceivingEnabled",
+    "KavioEngine.Network::Internal_SetSendingGlobal",
+    "KavioEngine.Network::Internal_SetSendingSpecific",
+    "KavioEngine.Network::Internal_AllocateViewID",
+    "KavioEngine.NetworkPlayer::Internal_GetIPAddress",
+    "KavioEngine.NetworkPlayer::Internal_GetPort",
+    "KavioEngine.NetworkPlayer::Internal_GetGUID",
+    "KavioEngine.NetworkPlayer::Internal_GetExternalIP",
+    "KavioEngine.NetworkPlayer::Internal_GetExternalPort",
+    "KavioEngine.NetworkPlayer::Internal_GetLocalPort",
+    "KavioEngine.NetworkPlayer::Internal_GetLocalGUID",
+    "KavioEngine.NetworkViewID::get_unassigned",
+    "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine",
+    "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
+    "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare",
+    "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
     nullptr,
 };
 
 const void* const kFunctions[] = {
+    reinterpret_cast<const void*>(&Network_InitializeServer),
+    reinterpret_cast<const void*>(&Network_Internal_InitializeServerDeprecated),
+    reinterpret_cast<const void*>(&Network_InitializeSecurity),
+    reinterpret_cast<const void*>(&Network_Internal_ConnectToSingleIP),
+    reinterpret_cast<const void*>(&Network_Internal_ConnectToIPs),
+    reinterpret_cast<const void*>(&Network_Disconnect),
+    reinterpret_cast<const void*>(&Network_CloseConnection),
+    reinterpret_cast<const void*>(&Network_get_incomingPassword),
+    reinterpret_cast<const void*>(&Network_set_incomingPassword),
+    reinterpret_cast<const void*>(&Network_get_logLevel),
+    reinterpret_cast<const void*>(&Network_set_logLevel),
+    reinterpret_cast<const void*>(&Network_get_connections),
+    reinterpret_cast<const void*>(&Network_Internal_GetPlayer),
+    reinterpret_cast<const void*>(&Network_Internal_GetPlayer),
+    reinterpret_cast<const void*>(&Network_get_isClient),
+    reinterpret_cast<const void*>(&Network_get_isServer),
+    reinterpret_cast<const void*>(&Network_get_peerType),
+    reinterpret_cast<const void*>(&Network_get_sendRate),
+    reinterpret_cast<const void*>(&Network_set_sendRate),
+    reinterpret_cast<const void*>(&Network_get_isMessageQueueRunning),
+    reinterpret_cast<const void*>(&Network_set_isMessageQueueRunning),
+    reinterpret_cast<const void*>(&Network_Internal_GetTime),
+    reinterpret_cast<const void*>(&Network_get_minimumAllocatableViewIDs),
+    reinterpret_cast<const void*>(&Network_set_minimumAllocatableViewIDs),
+    reinterpret_cast<const void*>(&Network_get_maxConnections),
+    reinterpret_cast<const void*>(&Network_set_maxConnections),
+    reinterpret_cast<const void*>(&Network_SetLevelPrefix),
+    reinterpret_cast<const void*>(&Network_GetPing),
+    reinterpret_cast<const void*>(&Network_GetPing),
+    reinterpret_cast<const void*>(&Network_SetReceivingEnabled),
+    reinterpret_cast<const void*>(&Network_Internal_SetSendingGlobal),
+    reinterpret_cast<const void*>(&Network_Internal_SetSendingSpecific),
+    reinterpret_cast<const void*>(&Network_Internal_AllocateViewID),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetIPAddress),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetPort),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetGUID),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetExternalIP),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetExternalPort),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetLocalPort),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetLocalGUID),
+    reinterpret_cast<const void*>(&NetworkViewID_get_unassigned),
+    reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_IsMine),
+    reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_GetOwner),
+    reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_Compare),
+    reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_GetString),
     nullptr,
 };
 

@@ -1,0 +1,339 @@
+#pragma once
+
+// NetworkManager (class 149, GlobalGameManager, manager slot 13, read from
+// "mainData"): the game network layer's peer. It owns one transport peer
+// (PlatformLayers/NetworkTransport), makes the program a server, a client or
+// neither, keeps the list of connected players, pumps and dispatches the
+// received packets once per frame (NetworkUpdate), sends the network views'
+// state at the send rate, allocates view ids in batches and raises the
+// network events ("OnServerInitialized", "OnPlayerConnected",
+// "OnConnectedToServer", "OnPlayerDisconnected", "OnDisconnectedFromServer",
+// "OnFailedToConnect") to every active game object.
+//
+// Engine messages on the wire (after the library's ids): 129 the server's
+// initialisation reply [129][uint32 1][server player][client player][batch
+// size][n][n batch numbers], 131 the client's initialisation [131][uint32 1];
+// every uint32 most significant byte first. The two view-id batch calls
+// "__RPCRequestViewIDBatch" (client to server, no arguments) and
+// "__RPCReceiveViewIDBatch" ([uint32 batch]) go through the transport's
+// calls by name.
+//
+// Received counts are bounded by what the packet holds and by the ids the
+// compact view-id form can carry; a reply or batch answer that passes them,
+// or a batch answer from anyone but the server (or unasked for), is refused
+// with a log line. Player and event callbacks may change the player list:
+// entries are looked up again after every event.
+//
+// Stored fields, in order: the GlobalGameManager base, "m_DebugLevel" (int),
+// "m_Sendrate" (float), "m_AssetToPrefab" (map of asset GUID, "data[0]" to
+// "data[3]", to PPtr<Kavio::GameObject>).
+//
+// Main thread only; the transport's network thread stays behind its peer.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlatformLayers/NetworkTransport/Peer.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Network/NetworkStateView.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+struct MessageIdentifier;
+class SafeBinaryRead;
+class ProxyTransfer;
+class RemapPPtrTransfer;
+template <bool kSwap>
+class StreamedBinaryRead;
+template <bool kSwap>
+class StreamedBinaryWrite;
+
+// Asset GUIDs as the prefab map stores them ("GUID": four "unsigned int").
+inline bool operator<(const KavioGUID& a, const KavioGUID& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.data[i] != b.data[i])
+            return a.data[i] < b.data[i];
+    return false;
+}
+
+template <>
+struct SerializeTraits<KavioGUID>
+{
+    static const bool kIsBasic = false;
+    static const size_t kMinimumStoredSize = 16;
+    static const char* GetTypeString() { return "GUID"; }
+    template <class TransferFunction>
+    static void Transfer(KavioGUID& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.data[0], "data[0]");
+        transfer.Transfer(data.data[1], "data[1]");
+        transfer.Transfer(data.data[2], "data[2]");
+        transfer.Transfer(data.data[3], "data[3]");
+    }
+};
+
+enum NetworkPeerType
+{
+    kNetworkDisconnected = 0,
+    kNetworkServer = 1,
+    kNetworkClient = 2,
+};
+
+// The "NetworkConnectionError" values; the positive ones are the library's
+// message ids of the same events.
+enum NetworkConnectionError
+{
+    kNetworkNoError = 0,
+    kNetworkCreateSocketOrThreadFailure = -2,
+    kNetworkIncorrectParameters = -3,
+    kNetworkEmptyConnectTarget = -4,
+    kNetworkInternalDirectConnectFailed = -5,
+    kNetworkConnectionFailed = 15,
+    kNetworkAlreadyConnectedToAnotherServer = 16,
+    kNetworkTooManyConnectedPlayers = 18,
+    kNetworkRSAPublicKeyMismatch = 21,
+    kNetworkConnectionBanned = 22,
+    kNetworkInvalidPassword = 23,
+    kNetworkNATTargetNotConnected = 69,
+    kNetworkNATTargetConnectionLost = 71,
+    kNetworkNATPunchthroughFailed = 73,
+};
+
+// The engine's message ids (above the library's).
+enum NetworkMessageID : uint8_t
+{
+    kNetworkStateUpdate = 127,
+    kNetworkInitialState = 128,
+    kNetworkServerInitReply = 129,
+    kNetworkRemoveRPCs = 130,
+    kNetworkClientInit = 131,
+};
+
+// One connected remote peer (on a client the only entry is the server).
+struct NetworkPlayerEntry
+{
+    int playerID = -1;
+    int playerIndex = -1;
+    NetworkTransport::SystemAddress address;
+    uint32_t receivingGroups = 0xffffffffu;
+    uint32_t sendingGroups = 0xffffffffu;
+    bool disconnected = false;
+    bool proxied = false;
+    std::string guid;
+};
+
+// A call the server keeps for players that join later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int playerID = -1;
+    int group = 0;
+    NetworkTransport::BitStream arguments;
+};
+
+class NetworkManager : public GlobalGameManager
+{
+public:
+    static constexpr ClassID kClassID = ClassID::NetworkManager;
+    static const char* GetClassStringStatic() { return "NetworkManager"; }
+    static const char* GetTypeString() { return "NetworkManager"; }
+
+    // The default ports of the remote services (their addresses are unset
+    // until resolved; the host names are settings of the services' code).
+    static const uint16_t kFacilitatorPort = 50005;
+    static const uint16_t kConnectionTesterPort = 10737;
+    static const uint16_t kProxyPort = 10746;
+
+    NetworkManager(MemoryLabel label, ObjectCreationMode creationMode);
+    ~NetworkManager() override;
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+    // Rebuilds the prefab-to-GUID map from the stored map.
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
+
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // The frame routine's network stage: takes and dispatches the packets,
+    // then sends the views' state when due.
+    void NetworkUpdate() override;
+    // The quit procedure's reset (only while the quit is still requested).
+    void NetworkOnApplicationQuit() override { ResetOnQuit(); }
+    void ResetOnQuit();
+
+    // ---- starting and stopping (connection error values) ------------------
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& ip, int remotePort, int localPort, const std::string& password);
+    int ConnectToIPs(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
+    void Disconnect(int timeoutMs, bool resetSecurity);
+    void CloseConnection(int playerID, bool notify);
+    void InitializeSecurity();
+
+    // ---- players ------------------------------------------------------------
+    NetworkTransport::SystemAddress GetPlayerAddress(int playerID) const;
+    int GetPlayerID(const NetworkTransport::SystemAddress& address) const;
+    NetworkPlayerEntry* FindPlayer(int playerID);
+    const std::vector<NetworkPlayerEntry>& GetPlayers() const { return m_Players; }
+    bool IsPlayerSendingEnabled(const NetworkTransport::SystemAddress& address, int group) const;
+    bool IsPlayerReceivingEnabled(const NetworkTransport::SystemAddress& address, int group) const;
+    bool IsSendingGroupEnabled(int group) const;
+    bool HasIncomingPassword() const;
+    // Sends the event to every active game object, with an int parameter
+    // unless the message takes none.
+    void SendNetworkEvent(const MessageIdentifier& message, int value = 0);
+    NetworkTransport::SystemAddress GetOwnAddress() const;
+    const NetworkTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
+    // ---- settings and queries ----------------------------------------------
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    int GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kNetworkServer; }
+    bool IsClient() const { return m_PeerType == kNetworkClient; }
+    int GetOwnPlayerID() const { return m_PlayerID; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    // -1 stands for the number of players in the list; the value is stored
+    // and given to the transport as its incoming limit.
+    void SetMaxConnections(int connections);
+    std::string GetIncomingPassword() const;
+    void SetIncomingPassword(const std::string& password);
+    std::vector<int> GetConnections() const;
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    // The transport's clock in seconds.
+    double GetTime() const;
+    // The last round trip to the player in ms; -1 without a connection.
+    int GetPing(int playerID) const;
+    void SetSendingEnabled(int group, bool enabled);
+    void SetSendingEnabled(int playerID, int group, bool enabled);
+    void SetReceivingEnabled(int playerID, int group, bool enabled);
+    uint32_t GetGlobalSendingGroups() const { return m_SendingGroups; }
+    std::string GetIPAddress(int playerID) const;
+    int GetPort(int playerID) const;
+    std::string GetGUID(int playerID) const;
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
+    int GetLocalPort() const;
+    std::string GetLocalGUID() const;
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int minimum);
+
+    // The remote services' addresses, unset (address 0) until resolved, with
+    // their default ports; the services' code resolves and uses them.
+    NetworkTransport::SystemAddress& GetFacilitatorAddress() { return m_FacilitatorAddress; }
+    NetworkTransport::SystemAddress& GetConnectionTesterAddress() { return m_ConnectionTesterAddress; }
+    NetworkTransport::SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
+
+    // ---- view ids and views ---------------------------------------------------
+    NetworkViewID AllocateViewID();
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
+    int FindOwner(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID); }
+    // Searches the synchronised views, then the others; a miss is reported.
+    NetworkStateView* FindView(const NetworkViewID& viewID);
+    // A view joins (or leaves) the synchronised or the unsynchronised list,
+    // and the list of all views.
+    void AddView(NetworkStateView* view, bool synchronised);
+    void RemoveView(NetworkStateView* view);
+    void AddToAllViews(NetworkStateView* view);
+    void RemoveFromAllViews(NetworkStateView* view);
+    const std::vector<NetworkStateView*>& GetAllViews() const { return m_AllViews; }
+
+    // ---- the RPC buffer ---------------------------------------------------------
+    void AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+                        const NetworkTransport::BitStream& arguments);
+    // Every buffered call to a new player, with the current time.
+    void SendBufferedRPCs(const NetworkPlayerEntry& player);
+    const std::vector<std::unique_ptr<BufferedRPC>>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // ---- the prefab map ---------------------------------------------------------
+    std::map<KavioGUID, PPtr<Kavio::GameObject>>& GetAssetToPrefab() { return m_AssetToPrefab; }
+    const std::map<int, KavioGUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+    NetworkTransport::Peer& GetPeer() { return *m_Peer; }
+    // The packet being dispatched (null between packets).
+    const NetworkTransport::Packet* GetCurrentPacket() const { return m_CurrentPacket; }
+
+    // Where new managers get their peer (tests wrap the real one); null
+    // restores the transport's own.
+    typedef std::unique_ptr<NetworkTransport::Peer> (*PeerFactory)();
+    static void SetPeerFactory(PeerFactory factory);
+
+private:
+    void ProcessPacket(NetworkTransport::Packet& packet);
+    int ConnectCore(const std::string& ip, int port, const std::string& password);
+    void SendClientInit(const NetworkTransport::SystemAddress& server);
+    void ReceiveClientInit(NetworkTransport::Packet& packet);
+    void ReceiveServerInitReply(NetworkTransport::Packet& packet);
+    void ReceiveStateUpdate(NetworkTransport::Packet& packet);
+    void HandleDisconnection(NetworkTransport::Packet& packet, int id);
+    void RemovePlayer(const NetworkTransport::SystemAddress& address);
+    void FailedToConnect(int error);
+    int TakePlayerIndex();
+    void SendStates();
+    double RealTime() const;
+    const NetworkPlayerEntry* FindPlayerByAddress(const NetworkTransport::SystemAddress& address) const;
+
+    static void RequestViewIDBatch(const NetworkTransport::RPCParameters& parameters);
+    static void ReceiveViewIDBatch(const NetworkTransport::RPCParameters& parameters);
+
+    // Stored.
+    int m_DebugLevel = 0;
+    float m_Sendrate = 15.0f;
+    std::map<KavioGUID, PPtr<Kavio::GameObject>> m_AssetToPrefab;
+
+    bool m_MessageQueueRunning = true;
+    double m_LastSendTime = -1.0;
+    int m_PeerType = kNetworkDisconnected;
+    int m_PlayerID = -1;
+    int m_LastPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    std::unique_ptr<NetworkTransport::Peer> m_Peer;
+    NetworkTransport::Packet* m_CurrentPacket = nullptr;
+    int m_LevelPrefix = 0;
+    NetworkTransport::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    std::vector<std::unique_ptr<BufferedRPC>> m_RPCBuffer;
+    std::vector<NetworkStateView*> m_SynchronisedViews;
+    std::vector<NetworkStateView*> m_UnsynchronisedViews;
+    std::vector<NetworkStateView*> m_AllViews;
+    bool m_Sending = false;
+    size_t m_SendCursor = 0;
+    std::vector<NetworkPlayerEntry> m_Players;
+    uint32_t m_SendingGroups = 0;
+    NetworkViewIDAllocator m_Allocator;
+    bool m_NATTargetWait = false;
+    double m_NATTargetWaitStart = 0.0;
+    std::vector<bool> m_UsedPlayerIndices;
+    int m_MaxConnections = 0;
+    NetworkTransport::SystemAddress m_FacilitatorAddress;
+    NetworkTransport::SystemAddress m_ConnectionTesterAddress;
+    NetworkTransport::SystemAddress m_ProxyAddress;
+    std::map<int, KavioGUID> m_PrefabToAsset;
+};
+
+// The manager in manager slot 13, or null (also while the slot holds a
+// placeholder of the class).
+NetworkManager* GetNetworkManagerPtr();
+
+// Hands the class to the class table (replacing its placeholder). Call
+// before RegisterAllClasses, with the other class owners.
+void RegisterNetworkManagerClass();
