@@ -16,7 +16,7 @@
 
 class Object;
 class BackReferenceList;
-class MessageIdentifier;
+struct MessageIdentifier;
 
 struct BackReferenceNode
 {
