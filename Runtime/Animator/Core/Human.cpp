@@ -77,14 +77,8 @@ const Axes* FindNodeAxes(const Skeleton& skeleton, int node)
 
 float NormalizedHumanBoneMass(int bone)
 {
-    static const float s_Sum = []
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < kBoneCount; ++i)
-            sum += HumanBoneMassTable(i);
-        return sum;
-    }();
-    return HumanBoneMassTable(bone) / s_Sum;
+    // The sum of the 24 table masses.
+    return HumanBoneMassTable(bone) / 82.5f;
 }
 
 // ---------------------------------------------------------------------------
