@@ -49,16 +49,7 @@ struct LookAt
         const int spine = Node(kSpine);
         LocalToGlobalChain(skeleton, local, global, n, spine >= 0 ? spine : n);
     }
-    float4 EyeCentre() const
-    {
-        const int head = Node(kHead);
-        const int left = Node(kLeftEye), right = Node(kRightEye);
-        if (left < 0 || right < 0)
-            return global.m_X[head].t;
-        const SkeletonPose& reference = *human.m_SkeletonPose;
-        const float4 middle = (reference.m_X[left].t + reference.m_X[right].t) * 0.5f;
-        return Point(XformMulPoint(global.m_X[head], Point(middle)));
-    }
+    float4 EyeCentre() const { return LookAtEyeCentre(human, global); }
     float4 HeadFrame() const { return BoneFrame(skeleton, Node(kHead), global.m_X[Node(kHead)].q); }
 };
 } // namespace
@@ -170,6 +161,33 @@ void SetEndRotation(const Human& human, const float4& q, int goal, SkeletonPose&
     GlobalToLocalChainRotation(skeleton, scratch, local, end, end);
 }
 
+float4 LookAtEyeCentre(const Human& human, const SkeletonPose& global)
+{
+    const int head = human.m_HumanBoneIndex[kHead];
+    const int left = human.m_HumanBoneIndex[kLeftEye], right = human.m_HumanBoneIndex[kRightEye];
+    if (left < 0 || right < 0)
+        return global.m_X[head].t;
+    const SkeletonPose& reference = *human.m_SkeletonPose;
+    const float4 middle = (reference.m_X[left].t + reference.m_X[right].t) * 0.5f;
+    return Point(XformMulPoint(global.m_X[head], Point(middle)));
+}
+
+float4 LookAtClampTarget(const Human& human, const SkeletonPose& global, const float4& target, float clampWeight)
+{
+    const float c = ClampWeight(clampWeight);
+    const int head = human.m_HumanBoneIndex[kHead];
+    if (!(c > 0.0f) || head < 0)
+        return target;
+    const float4 E = LookAtEyeCentre(human, global);
+    const float4 d = Point(target - E);
+    const float4 look = QuatRotate(BoneFrame(*human.m_Skeleton, head, global.m_X[head].q), float4(0, -Length(d).x, 0, 0));
+    float4 r = QuatNormalize(QuatFromTo(look, d));
+    // Used as the clamp returns it: with a clamp weight of 1 a target 90
+    // degrees off the look direction ends 45 degrees off, sqrt(2) as far.
+    r = QuatClampAngle(r, (1.0f - c) * 180.0f * kLookDegreesToRadians);
+    return Point(E + QuatRotate(r, look));
+}
+
 void SolveHumanIK(const Human& human, const HumanPose& work, SkeletonPose& local, SkeletonPose& global,
                   SkeletonPose& scratch)
 {
@@ -187,14 +205,7 @@ void SolveHumanIK(const Human& human, const HumanPose& work, SkeletonPose& local
         float4 T = Point(work.m_LookAtPosition);
         const float4 up(0, 1, 0, 0);
         if (c > 0.0f)
-        {
-            const float4 E = look.EyeCentre();
-            const float4 d = Point(T - E);
-            const float4 lookDirection = QuatRotate(look.HeadFrame(), float4(0, -Length(d).x, 0, 0));
-            float4 r = QuatNormalize(QuatFromTo(lookDirection, d));
-            r = QuatClampAngle(r, (1.0f - c) * 180.0f * kLookDegreesToRadians);
-            T = Point(E + QuatRotate(r, lookDirection));
-        }
+            T = LookAtClampTarget(human, global, T, c);
         const int spine = node(kSpine), chest = node(kChest), neck = node(kNeck);
         if (b > 0.0f && spine >= 0)
         {

@@ -32,6 +32,12 @@ void SolveTwoBone(const Skeleton& skeleton, int top, int middle, int end, const 
                   SkeletonPose& local, SkeletonPose& global);
 void SetEndRotation(const Human& human, const float4& rotation, int goal, SkeletonPose& local, SkeletonPose& global,
                     SkeletonPose& scratch);
+// The look origin: the head, or midway between the eyes' reference places
+// on the head when both eyes are mapped.
+float4 LookAtEyeCentre(const Human& human, const SkeletonPose& global);
+// The target limited to within (1 - clamp weight) half turns of the head's
+// look direction (the head looks along -y of its bone frame).
+float4 LookAtClampTarget(const Human& human, const SkeletonPose& global, const float4& target, float clampWeight);
 // The look-at, then the limb goals, from the work pose (goals and look-at in
 // avatar space). On return the global pose matches the local one.
 void SolveHumanIK(const Human& human, const HumanPose& work, SkeletonPose& local, SkeletonPose& global,
