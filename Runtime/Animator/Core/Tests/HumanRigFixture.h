@@ -93,7 +93,7 @@ inline int FingerParent(int bone)
 inline void Build(Rig& rig, const Options& options = Options())
 {
     std::vector<int> bones;
-    for (int bone = 0; bone < (options.fingers ? kAllBoneCount : kBoneCount); ++bone)
+    for (int bone = 0; bone < (options.fingers ? int(kAllBoneCount) : int(kBoneCount)); ++bone)
         if (options.chest || bone != kChest)
             bones.push_back(bone);
     rig.boneNode.assign(kAllBoneCount, -1);
