@@ -14,27 +14,8 @@ float SafeW(float w) { return w == 0.0f ? kSmallW : w; }
 // A muscle value that is no number at all (NaN, infinity) drives nothing.
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-float LaneProject(float m, float lo, float hi)
-{
-    if (m < 0.0f)
-        return lo < 0.0f ? m * -lo : (lo > 0.0f ? m : 0.0f);
-    return hi > 0.0f ? m * hi : (hi < 0.0f ? m : 0.0f);
-}
 
-float LaneUnproject(float a, float lo, float hi)
-{
-    if (a < 0.0f)
-        return lo < 0.0f ? a / -lo : (lo > 0.0f ? a : 0.0f);
-    return hi > 0.0f ? a / hi : (hi < 0.0f ? a : 0.0f);
-}
 
-float LaneHalfTan(float a)
-{
-    float h = a * 0.5f;
-    h = h < -1.5707954f ? -1.5707954f : (h > 1.5707973f ? 1.5707973f : h);
-    const float h2 = h * h;
-    return (h - 0.0957823f * h2 * h) / (1.0f - 0.4291162f * h2 + 0.009709937f * h2 * h2);
-}
 
 // The x axis of a unit quaternion.
 float4 XAxis(const float4& q)
@@ -84,27 +65,79 @@ float NormalizedHumanBoneMass(int bone)
 // ---------------------------------------------------------------------------
 // Muscle space.
 
+// The limit mapping runs on all lanes at once: per lane, the bound on the
+// value's side (the minimum below 0, the maximum from 0 up) scales the value
+// when it lies on the far side of 0 (factor -min or max above 0), leaves it
+// as it is when it lies on the value's own side, and drops it when it is 0.
+namespace
+{
+struct LimitLanes
+{
+    __m128 factor, passes;
+};
+inline LimitLanes SelectLimit(const Limit& limit, __m128 value)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 below = _mm_cmplt_ps(value, zero);
+    const __m128 lo = limit.m_Min.m(), hi = limit.m_Max.m();
+    const __m128 bound = _mm_or_ps(_mm_and_ps(below, lo), _mm_andnot_ps(below, hi));
+    const __m128 factor = _mm_or_ps(_mm_and_ps(below, _mm_sub_ps(zero, lo)), _mm_andnot_ps(below, hi));
+    return {factor, _mm_cmpneq_ps(bound, zero)};
+}
+inline float4 XYZ(__m128 v) { return float4(_mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)))); }
+} // namespace
+
 float4 LimitProject(const Limit& limit, const float4& m)
 {
-    return float4(LaneProject(m.x, limit.m_Min.x, limit.m_Max.x), LaneProject(m.y, limit.m_Min.y, limit.m_Max.y),
-                  LaneProject(m.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
+    const LimitLanes l = SelectLimit(limit, m.m());
+    const __m128 scaled = _mm_mul_ps(m.m(), l.factor);
+    const __m128 useScaled = _mm_cmpgt_ps(l.factor, _mm_setzero_ps());
+    const __m128 other = _mm_and_ps(l.passes, m.m());
+    return XYZ(_mm_or_ps(_mm_and_ps(useScaled, scaled), _mm_andnot_ps(useScaled, other)));
 }
 
 float4 LimitUnproject(const Limit& limit, const float4& a)
 {
-    return float4(LaneUnproject(a.x, limit.m_Min.x, limit.m_Max.x), LaneUnproject(a.y, limit.m_Min.y, limit.m_Max.y),
-                  LaneUnproject(a.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
+    const LimitLanes l = SelectLimit(limit, a.m());
+    const __m128 useScaled = _mm_cmpgt_ps(l.factor, _mm_setzero_ps());
+    // Lanes that are not divided divide by 1 (no division by zero).
+    const __m128 divisor = _mm_or_ps(_mm_and_ps(useScaled, l.factor), _mm_andnot_ps(useScaled, _mm_set1_ps(1.0f)));
+    const __m128 scaled = _mm_div_ps(a.m(), divisor);
+    const __m128 other = _mm_and_ps(l.passes, a.m());
+    return XYZ(_mm_or_ps(_mm_and_ps(useScaled, scaled), _mm_andnot_ps(useScaled, other)));
 }
 
 float4 HalfTan(const float4& a)
 {
-    return float4(LaneHalfTan(a.x), LaneHalfTan(a.y), LaneHalfTan(a.z), LaneHalfTan(a.w));
+    const __m128 h = _mm_min_ps(_mm_max_ps(_mm_mul_ps(a.m(), _mm_set1_ps(0.5f)), _mm_set1_ps(-1.5707954f)),
+                                _mm_set1_ps(1.5707973f));
+    const __m128 h2 = _mm_mul_ps(h, h);
+    const __m128 numerator = _mm_sub_ps(h, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.0957823f), h2), h));
+    const __m128 denominator =
+        _mm_add_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.4291162f), h2)),
+                   _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.009709937f), h2), h2));
+    return float4(_mm_div_ps(numerator, denominator));
 }
 
 float4 TwoAtan(const float4& v)
 {
     return float4(2.0f * std::atan(v.x), 2.0f * std::atan(v.y), 2.0f * std::atan(v.z), 2.0f * std::atan(v.w));
 }
+
+namespace
+{
+// The three angle lanes only (muscle vectors carry w = 0).
+float4 TwoAtan3(const float4& v)
+{
+    return float4(2.0f * std::atan(v.x), 2.0f * std::atan(v.y), 2.0f * std::atan(v.z), 0.0f);
+}
+// Lanes that are no finite number become 0 (x - x is 0 only for finite x).
+float4 FiniteLanes(const float4& v)
+{
+    const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v.m(), v.m()), _mm_setzero_ps());
+    return XYZ(_mm_and_ps(finite, v.m()));
+}
+} // namespace
 
 float4 ZYRollToQuat(const float4& t)
 {
@@ -134,7 +167,7 @@ float4 QuatToRollZY(const float4& q)
 
 float4 MusclesToRotation(const Axes& axes, const float4& muscles)
 {
-    const float4 m(Finite(muscles.x), Finite(muscles.y), Finite(muscles.z), 0.0f);
+    const float4 m = FiniteLanes(muscles);
     float4 q;
     if (axes.m_Type == 3)
         q = QuatFromEuler(m);
@@ -153,13 +186,13 @@ float4 RotationToMuscles(const Axes& axes, const float4& rotation)
     float4 angles;
     switch (axes.m_Type)
     {
-    case 1: angles = TwoAtan(sigma * QuatToZYRoll(q)); break;
-    case 2: angles = TwoAtan(sigma * QuatToRollZY(q)); break;
+    case 1: angles = TwoAtan3(sigma * QuatToZYRoll(q)); break;
+    case 2: angles = TwoAtan3(sigma * QuatToRollZY(q)); break;
     case 3: angles = QuatToEuler(q); break;
     default:
     {
         const float w = SafeW(q.w);
-        angles = TwoAtan(sigma * float4(q.x / w, q.y / w, q.z / w, 0.0f));
+        angles = TwoAtan3(sigma * float4(q.x / w, q.y / w, q.z / w, 0.0f));
         break;
     }
     }
