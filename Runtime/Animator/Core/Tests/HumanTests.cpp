@@ -481,6 +481,31 @@ TEST(HumanPoseOperations, RetargetingPlacesTheBodyFrameOnTheRoot)
     ExpectNear3(float4(-0.1f, 0, 2, 0), work.m_GoalArray[kLeftFootGoal].m_X.t, 1e-6f, "sole to ankle");
 }
 
+TEST(HumanPoseOperations, TwistMovesIntoTheChildWhichKeepsItsOrientation)
+{
+    human_rig::Rig rig;
+    human_rig::Build(rig);
+    const Human& h = *rig.human;
+    HumanPose pose;
+    pose.m_DoFArray[40] = 0.6f; // Left Forearm Twist In-Out
+    pose.m_DoFArray[39] = 0.4f;
+    SkeletonPose& local = *CreateSkeletonPose(*rig.skeleton, rig.allocator);
+    SkeletonPose& global = *CreateSkeletonPose(*rig.skeleton, rig.allocator);
+    CopyPose(*rig.reference, local);
+    MusclesToSkeleton(h, pose, local);
+    LocalToGlobal(*rig.skeleton, local, global);
+    const int forearm = rig.boneNode[kLeftLowerArm], hand = rig.boneNode[kLeftHand];
+    const float4 handBefore = global.m_X[hand].q;
+    const float4 forearmAxis = XAxisOf(QuatMul(global.m_X[forearm].q, HumanBoneAxes(h, kLeftLowerArm).m_PostQ));
+    ApplyTwist(h, local, global);
+    LocalToGlobal(*rig.skeleton, local, global);
+    ExpectSameRotation(handBefore, global.m_X[hand].q, 1e-6f, "the hand keeps its orientation");
+    const float4 after = NodeMuscles(*rig.skeleton, local, forearm);
+    EXPECT_NEAR(0.5f * 0.6f, after.x, 2e-3f) << "the twist shrinks to the factor times its value";
+    ExpectNear3(forearmAxis, XAxisOf(QuatMul(global.m_X[forearm].q, HumanBoneAxes(h, kLeftLowerArm).m_PostQ)),
+                1e-5f, "the forearm keeps its direction");
+}
+
 // ---------------------------------------------------------------------------
 // Hands.
 
