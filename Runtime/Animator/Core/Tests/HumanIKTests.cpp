@@ -162,6 +162,23 @@ TEST(HumanIK, HeadTurnsToLookAtItsTarget)
     EXPECT_NE(kQuaternionIdentity, s.local->m_X[s.Node(kNeck)].q) << "the neck takes part";
 }
 
+TEST(HumanIK, EyesLookAlongTheirFrameAtTheTarget)
+{
+    Solver s;
+    const float4 target(0.5f, 2.0f, 3.0f, 0);
+    s.work.m_LookAtPosition = target;
+    s.work.m_LookAtWeight = float4(0, 0, 0, 1);
+    const float4 headBefore = s.local->m_X[s.Node(kHead)].q;
+    s.Solve();
+    EXPECT_EQ(headBefore, s.local->m_X[s.Node(kHead)].q) << "the eyes alone turn";
+    for (int eye : {kLeftEye, kRightEye})
+    {
+        const int node = s.Node(eye);
+        const float4 axis = QuatRotate(BoneFrame(*s.rig.skeleton, node, s.global->m_X[node].q), float4(1, 0, 0, 0));
+        EXPECT_LT(AngleBetween(axis, target - s.P(eye)), 1e-5) << HumanBoneName(eye);
+    }
+}
+
 TEST(HumanIK, GoalRotationTurnsTheHandWhileTheForearmKeepsItsDirection)
 {
     Solver s;

@@ -4,7 +4,7 @@
 // of the 24 body bones (and optionally the 30 finger bones) under a root,
 // every rotation identity, standing on y = 0, facing +z with its left side
 // toward -x; then the human constant through the fixed order of the human
-// builders. Options drop the chest, scale the proportions and give every
+// builders. Options drop the chest or the neck, scale the proportions and give every
 // node a rotation of its own in the T-pose (positions stay).
 
 #include <cmath>
@@ -63,6 +63,7 @@ inline float4 FingerOffset(int fingerBone)
 struct Options
 {
     bool chest = true;
+    bool neck = true;
     bool fingers = false;
     float scale = 1.0f;
     bool rotatedNodes = false; // every node carries its own T-pose rotation
@@ -94,7 +95,7 @@ inline void Build(Rig& rig, const Options& options = Options())
 {
     std::vector<int> bones;
     for (int bone = 0; bone < (options.fingers ? int(kAllBoneCount) : int(kBoneCount)); ++bone)
-        if (options.chest || bone != kChest)
+        if ((options.chest || bone != kChest) && (options.neck || bone != kNeck))
             bones.push_back(bone);
     rig.boneNode.assign(kAllBoneCount, -1);
     for (size_t i = 0; i < bones.size(); ++i)
@@ -111,7 +112,7 @@ inline void Build(Rig& rig, const Options& options = Options())
         const int bone = bones[i];
         int parent = bone < kBoneCount ? HumanBoneParent(bone) : FingerParent(bone);
         while (parent >= 0 && rig.boneNode[size_t(parent)] < 0)
-            parent = HumanBoneParent(parent); // a missing chest hands its children to the spine
+            parent = HumanBoneParent(parent); // a missing chest or neck hands its children on
         Node& node = s.m_Node[i + 1];
         node.m_ParentId = parent >= 0 ? rig.boneNode[size_t(parent)] : 0;
         node.m_AxesId = SInt32(i);

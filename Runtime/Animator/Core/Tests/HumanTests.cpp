@@ -136,6 +136,18 @@ TEST(HumanBuild, WithoutAChestTheSpineAimsAtTheNeckAndCarriesTheChestMass)
     EXPECT_NEAR(1.0, total, 1e-6);
 }
 
+TEST(HumanBuild, HeadWithoutNeckAndChestIsAQuarterOfTheSpineToHead)
+{
+    human_rig::Rig rig;
+    human_rig::Options options;
+    options.chest = options.neck = false;
+    human_rig::Build(rig, options);
+    EXPECT_NEAR(0.25f * (1.6f - 1.1f), HumanBoneAxes(*rig.human, kHead).m_Length, 1e-6f);
+    EXPECT_NEAR(0.5f, HumanBoneAxes(*rig.human, kSpine).m_Length, 1e-6f) << "the spine aims at the head";
+    EXPECT_NEAR((2.5 + 24 + 1) / 82.5, rig.human->m_HumanBoneMass[kSpine], 1e-7)
+        << "the neck's mass goes to the chest, and the chest's to the spine";
+}
+
 TEST(HumanBuild, RightHandAxesMirrorTheLeft)
 {
     human_rig::Rig rig;
@@ -167,6 +179,14 @@ TEST(HumanBuild, RightHandAxesMirrorTheLeft)
         ExpectSameRotation(QuatNormalize(pre), leftRest, 1e-6f, "left rest");
         ExpectSameRotation(QuatNormalize(float4(pre.x, pre.y, pre.z, -1)), rightRest, 1e-6f, "right rest");
     }
+    // A finger with only its proximal phalanx mapped: an identity frame and
+    // length 1.
+    Hand lone;
+    lone.m_HandBoneIndex[3] = rig.human->m_LeftHand->m_HandBoneIndex[3];
+    BuildHandAxes(lone, *rig.global, *rig.skeleton, true);
+    const Axes& proximal = *FindNodeAxes(s, lone.m_HandBoneIndex[3]);
+    EXPECT_EQ(1.0f, proximal.m_Length);
+    ExpectSameRotation(kQuaternionIdentity, proximal.m_PostQ, 1e-7f, "identity frame");
     // The distal phalanx points on along its finger, three quarters as long
     // as the intermediate one (0.03 apart).
     const int distal = rig.human->m_LeftHand->m_HandBoneIndex[3 * 1 + 2];
@@ -504,6 +524,28 @@ TEST(HumanPoseOperations, TwistMovesIntoTheChildWhichKeepsItsOrientation)
     EXPECT_NEAR(0.5f * 0.6f, after.x, 2e-3f) << "the twist shrinks to the factor times its value";
     ExpectNear3(forearmAxis, XAxisOf(QuatMul(global.m_X[forearm].q, HumanBoneAxes(h, kLeftLowerArm).m_PostQ)),
                 1e-5f, "the forearm keeps its direction");
+}
+
+TEST(HumanPoseOperations, RetargetingWithASecondPosePlacesTheBodyFromTheFirst)
+{
+    human_rig::Rig rig;
+    human_rig::Build(rig);
+    const Human& h = *rig.human;
+    HumanPose a, b, work;
+    a.m_RootX.t = float4(0, 1, 0, 0);
+    b.m_DoFArray[21] = 0.8f; // Left Lower Leg Stretch
+    b.m_GoalArray[kRightHandGoal].m_X.t = float4(0.25f, 0, 0, 0);
+    SkeletonPose& local = *CreateSkeletonPose(*rig.skeleton, rig.allocator);
+    SkeletonPose& global = *CreateSkeletonPose(*rig.skeleton, rig.allocator);
+    SkeletonPose& alone = *CreateSkeletonPose(*rig.skeleton, rig.allocator);
+    HumanPoseToSkeleton(h, a, nullptr, xform(), work, alone, global);
+    HumanPoseToSkeleton(h, a, &b, xform(), work, local, global);
+    const int hips = rig.boneNode[kHips], knee = rig.boneNode[kLeftLowerLeg];
+    EXPECT_EQ(alone.m_X[hips].t, local.m_X[hips].t) << "the body is placed from A's muscles";
+    EXPECT_EQ(alone.m_X[hips].q, local.m_X[hips].q);
+    EXPECT_NEAR(0.8f, NodeMuscles(*rig.skeleton, local, knee).z, 1e-4f) << "B's muscles are shown";
+    EXPECT_NEAR(0.0f, NodeMuscles(*rig.skeleton, alone, knee).z, 1e-5f);
+    EXPECT_NEAR(0.25f * h.m_Scale, work.m_GoalArray[kRightHandGoal].m_X.t.x, 1e-6f) << "the goals come from B";
 }
 
 // ---------------------------------------------------------------------------
