@@ -27,8 +27,7 @@ struct Owner
     UInt32 m_AvatarSize = 0;
 
     static const char* GetTypeString() { return "Avatar"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferBlobOwner(transfer, m_Allocator, m_Avatar, m_AvatarSize, "m_AvatarSize", "m_Avatar");
     }
@@ -78,7 +77,7 @@ void RunConversions(const AvatarConstant& avatar, const uint8_t* data, size_t si
     SkeletonPose* extra = CreateSkeletonPose(skeleton, scratch);
     FUZZ_CHECK(local && global && extra);
 
-    FloatSource in {data, size};
+    FloatSource in{data, size};
     HumanPose pose, work;
     for (float& m : pose.m_DoFArray)
         m = in.Unit();
@@ -129,8 +128,7 @@ void CheckAccepted(const Owner& owner, const uint8_t* data, size_t size)
     RunConversions(*owner.m_Avatar, data, size);
 }
 
-template <bool kSwap>
-void StreamRead(const uint8_t* data, size_t size)
+template <bool kSwap> void StreamRead(const uint8_t* data, size_t size)
 {
     Owner owner;
     MemoryStreamReader provider(data, size);

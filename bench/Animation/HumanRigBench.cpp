@@ -28,34 +28,64 @@ struct D4
 {
     double x = 0, y = 0, z = 0, w = 0;
 };
-D4 Make(const float4& v) { return D4 {v.x, v.y, v.z, v.w}; }
-D4 operator+(D4 a, D4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-D4 operator-(D4 a, D4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-D4 operator*(D4 a, double s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-D4 Mul3(D4 a, D4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
-double Dot3(D4 a, D4 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Dot4(D4 a, D4 b) { return Dot3(a, b) + a.w * b.w; }
-double Len3(D4 a) { return std::sqrt(Dot3(a, a)); }
-D4 Cross(D4 a, D4 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0}; }
+D4 Make(const float4& v)
+{
+    return D4{v.x, v.y, v.z, v.w};
+}
+D4 operator+(D4 a, D4 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+D4 operator-(D4 a, D4 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+D4 operator*(D4 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+D4 Mul3(D4 a, D4 b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
+double Dot3(D4 a, D4 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Dot4(D4 a, D4 b)
+{
+    return Dot3(a, b) + a.w * b.w;
+}
+double Len3(D4 a)
+{
+    return std::sqrt(Dot3(a, a));
+}
+D4 Cross(D4 a, D4 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
 D4 Normalize3(D4 a)
 {
     const double l = Len3(a);
-    return l > 0 ? D4 {a.x / l, a.y / l, a.z / l, 0} : D4 {};
+    return l > 0 ? D4{a.x / l, a.y / l, a.z / l, 0} : D4{};
 }
 D4 QNorm(D4 q)
 {
     const double l = std::sqrt(Dot4(q, q));
-    return l > 0 ? q * (1.0 / l) : D4 {0, 0, 0, 1};
+    return l > 0 ? q * (1.0 / l) : D4{0, 0, 0, 1};
 }
 D4 QMul(D4 a, D4 b)
 {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
-D4 QConj(D4 q) { return {-q.x, -q.y, -q.z, q.w}; }
+D4 QConj(D4 q)
+{
+    return {-q.x, -q.y, -q.z, q.w};
+}
 D4 QRotate(D4 q, D4 v)
 {
-    const D4 axis {q.x, q.y, q.z, 0};
+    const D4 axis{q.x, q.y, q.z, 0};
     const D4 r = v * (2 * q.w * q.w - 1) + axis * (2 * Dot3(axis, v)) + Cross(axis, v) * (2 * q.w);
     return {r.x, r.y, r.z, v.w};
 }
@@ -73,7 +103,7 @@ D4 QNlerp(D4 a, D4 b, double t)
 
 struct DXform
 {
-    D4 t, q {0, 0, 0, 1}, s {1, 1, 1, 1};
+    D4 t, q{0, 0, 0, 1}, s{1, 1, 1, 1};
 };
 DXform XMul(const DXform& p, const DXform& c)
 {
@@ -111,14 +141,17 @@ double HalfTan(double a)
     const double h2 = h * h;
     return (h - 0.0957823 * h2 * h) / (1 - 0.4291162 * h2 + 0.009709937 * h2 * h2);
 }
-double Sgn(double v) { return std::signbit(v) ? -1.0 : 1.0; }
+double Sgn(double v)
+{
+    return std::signbit(v) ? -1.0 : 1.0;
+}
 
 D4 MusclesToRotation(const DAxes& a, D4 m)
 {
-    const D4 t {Sgn(a.sgn.x) * HalfTan(Project(m.x, a.min.x, a.max.x)),
-                Sgn(a.sgn.y) * HalfTan(Project(m.y, a.min.y, a.max.y)),
-                Sgn(a.sgn.z) * HalfTan(Project(m.z, a.min.z, a.max.z)), 0};
-    const D4 q = QNorm(D4 {t.x, t.y + t.x * t.z, t.z - t.x * t.y, 1});
+    const D4 t{Sgn(a.sgn.x) * HalfTan(Project(m.x, a.min.x, a.max.x)),
+               Sgn(a.sgn.y) * HalfTan(Project(m.y, a.min.y, a.max.y)),
+               Sgn(a.sgn.z) * HalfTan(Project(m.z, a.min.z, a.max.z)), 0};
+    const D4 q = QNorm(D4{t.x, t.y + t.x * t.z, t.z - t.x * t.y, 1});
     return QNorm(QMul(QMul(a.pre, q), QConj(a.post)));
 }
 D4 RotationToMuscles(const DAxes& a, D4 rotation)
@@ -126,13 +159,19 @@ D4 RotationToMuscles(const DAxes& a, D4 rotation)
     const D4 q = QNorm(QMul(QMul(QConj(a.pre), rotation), a.post));
     const double w = q.w == 0 ? 0.000001 : q.w;
     const double x = q.x / w, y = q.y / w, z = q.z / w, d = x * x + 1;
-    const D4 zy {x, (y - z * x) / d, (y * x + z) / d, 0};
+    const D4 zy{x, (y - z * x) / d, (y * x + z) / d, 0};
     return {Unproject(2 * std::atan(Sgn(a.sgn.x) * zy.x), a.min.x, a.max.x),
             Unproject(2 * std::atan(Sgn(a.sgn.y) * zy.y), a.min.y, a.max.y),
             Unproject(2 * std::atan(Sgn(a.sgn.z) * zy.z), a.min.z, a.max.z), 0};
 }
-D4 NodeMuscles(const DRig& r, int n) { return RotationToMuscles(r.axes[size_t(n)], r.local[size_t(n)].q); }
-void SetNodeMuscles(DRig& r, D4 m, int n) { r.local[size_t(n)].q = MusclesToRotation(r.axes[size_t(n)], m); }
+D4 NodeMuscles(const DRig& r, int n)
+{
+    return RotationToMuscles(r.axes[size_t(n)], r.local[size_t(n)].q);
+}
+void SetNodeMuscles(DRig& r, D4 m, int n)
+{
+    r.local[size_t(n)].q = MusclesToRotation(r.axes[size_t(n)], m);
+}
 
 void LocalToGlobal(DRig& r)
 {
@@ -155,14 +194,18 @@ void Chain(DRig& r, int node, int stop)
 void RefreshLocalRotation(DRig& r, int n)
 {
     const int p = r.parent[size_t(n)];
-    r.local[size_t(n)].q = p < 0 ? r.global[size_t(n)].q : QNorm(QMul(QConj(r.global[size_t(p)].q), r.global[size_t(n)].q));
+    r.local[size_t(n)].q =
+        p < 0 ? r.global[size_t(n)].q : QNorm(QMul(QConj(r.global[size_t(p)].q), r.global[size_t(n)].q));
 }
 void Turn(DRig& r, int n, D4 q)
 {
     r.global[size_t(n)].q = QNorm(QMul(q, r.global[size_t(n)].q));
     RefreshLocalRotation(r, n);
 }
-double Triangle(double a, double b, double c) { return std::acos(std::clamp((a * a + b * b - c * c) / (2 * a * b), -1.0, 1.0)); }
+double Triangle(double a, double b, double c)
+{
+    return std::acos(std::clamp((a * a + b * b - c * c) / (2 * a * b), -1.0, 1.0));
+}
 
 void Stretch(DRig& r, int top, int mid, int end, D4 target, double s)
 {
@@ -183,13 +226,13 @@ void TwoBone(DRig& r, int top, int mid, int end, D4 T, double w)
 {
     const D4 oldTop = r.local[size_t(top)].q, oldMid = r.local[size_t(mid)].q;
     D4 m = NodeMuscles(r, mid);
-    SetNodeMuscles(r, D4 {m.x, 0, m.z * double(0.9f), 0}, mid);
+    SetNodeMuscles(r, D4{m.x, 0, m.z * double(0.9f), 0}, mid);
     Chain(r, end, top);
     const D4 pt = r.global[size_t(top)].t, pm = r.global[size_t(mid)].t, pe = r.global[size_t(end)].t;
     const double a = Len3(pm - pt), b = Len3(pe - pm), c = Len3(pe - pt), d = Len3(T - pt);
     const D4 axis = Normalize3(Cross(pm - pt, pe - pm));
     const double half = (Triangle(a, b, c) - Triangle(a, b, d)) / 2;
-    Turn(r, mid, D4 {axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)});
+    Turn(r, mid, D4{axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)});
     r.local[size_t(mid)].q = QNlerp(oldMid, r.local[size_t(mid)].q, w);
     Chain(r, end, mid);
     Turn(r, top, QNorm(QFromTo(r.global[size_t(end)].t - pt, T - pt)));
@@ -269,14 +312,14 @@ struct Setup
         {
             twin.parent[i] = s.m_Node[i].m_ParentId;
             if (const Axes* a = FindNodeAxes(s, int(i)))
-                twin.axes[i] = DAxes {Make(a->m_PreQ), Make(a->m_PostQ), Make(a->m_Sgn), Make(a->m_Limit.m_Min),
-                                      Make(a->m_Limit.m_Max), true};
+                twin.axes[i] = DAxes{Make(a->m_PreQ),        Make(a->m_PostQ),       Make(a->m_Sgn),
+                                     Make(a->m_Limit.m_Min), Make(a->m_Limit.m_Max), true};
         }
     }
     void ResetTwin()
     {
         for (UInt32 i = 0; i < start->m_Count; ++i)
-            twin.local[i] = DXform {Make(start->m_X[i].t), Make(start->m_X[i].q), Make(start->m_X[i].s)};
+            twin.local[i] = DXform{Make(start->m_X[i].t), Make(start->m_X[i].q), Make(start->m_X[i].s)};
     }
 };
 
@@ -313,7 +356,7 @@ double MaxDifference(const Setup& s)
         const xform& f = s.global->m_X[i];
         const DXform& d = s.twin.global[i];
         const double sign = Dot4(Make(f.q), d.q) < 0 ? -1 : 1;
-        const double values[] = {f.t.x - d.t.x, f.t.y - d.t.y, f.t.z - d.t.z, f.q.x - sign * d.q.x,
+        const double values[] = {f.t.x - d.t.x,        f.t.y - d.t.y,        f.t.z - d.t.z,       f.q.x - sign * d.q.x,
                                  f.q.y - sign * d.q.y, f.q.z - sign * d.q.z, f.q.w - sign * d.q.w};
         for (double v : values)
             worst = std::max(worst, std::fabs(v));

@@ -7,7 +7,10 @@ using namespace human;
 
 namespace
 {
-UInt32 NodeCount(const OffsetPtr<Skeleton>& skeleton) { return skeleton.IsNull() ? 0 : skeleton->m_Count; }
+UInt32 NodeCount(const OffsetPtr<Skeleton>& skeleton)
+{
+    return skeleton.IsNull() ? 0 : skeleton->m_Count;
+}
 
 std::string CheckSkeleton(const Skeleton* skeleton, const char* what)
 {
@@ -22,8 +25,7 @@ std::string CheckSkeleton(const Skeleton* skeleton, const char* what)
         const Node& node = skeleton->m_Node[i];
         const bool parentFine = i == 0 ? node.m_ParentId == -1 : node.m_ParentId >= 0 && UInt32(node.m_ParentId) < i;
         if (!parentFine)
-            return Format("node %u of the %s has parent %d, which does not come before it", i, what,
-                          node.m_ParentId);
+            return Format("node %u of the %s has parent %d, which does not come before it", i, what, node.m_ParentId);
         if (node.m_AxesId < -1 || (node.m_AxesId >= 0 && UInt32(node.m_AxesId) >= skeleton->m_AxesCount))
             return Format("node %u of the %s names axes %d of %u", i, what, node.m_AxesId, skeleton->m_AxesCount);
     }
@@ -112,10 +114,10 @@ void UpgradeReverseIndex(AvatarConstant& constant, BlobAllocator& allocator)
     // The stored map is not checked yet: entries outside the avatar skeleton
     // are passed over here and refused by the check that follows.
     const UInt32 humanNodes = constant.m_Human->m_Skeleton->m_Count;
-    const UInt32 mapped = constant.m_HumanSkeletonIndexArray.IsNull()
-                              ? 0
-                              : (constant.m_HumanSkeletonIndexCount < humanNodes ? constant.m_HumanSkeletonIndexCount
-                                                                                 : humanNodes);
+    const UInt32 mapped =
+        constant.m_HumanSkeletonIndexArray.IsNull()
+            ? 0
+            : (constant.m_HumanSkeletonIndexCount < humanNodes ? constant.m_HumanSkeletonIndexCount : humanNodes);
     for (UInt32 i = 0; i < mapped; ++i)
     {
         const SInt32 target = constant.m_HumanSkeletonIndexArray[i];

@@ -47,11 +47,13 @@ struct AvatarConstant
     UInt32 m_RootMotionSkeletonIndexCount = 0;
     OffsetPtr<SInt32> m_RootMotionSkeletonIndexArray;
 
-    enum { kCurrentVersion = 3 };
+    enum
+    {
+        kCurrentVersion = 3
+    };
 
     static const char* GetTypeString() { return "AvatarConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // A human avatar has a Human whose skeleton has at least one node.
@@ -75,8 +77,7 @@ AvatarConstant* CreateAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* ava
 // The renames of older stored field names (animator class initialisation).
 void RegisterAvatarConstantFieldRenames();
 
-template <class TransferFunction>
-void AvatarConstant::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AvatarConstant::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kCurrentVersion);
     transfer.Transfer(m_AvatarSkeleton, "m_AvatarSkeleton");

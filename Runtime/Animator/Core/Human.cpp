@@ -9,22 +9,28 @@ namespace
 const float kDegreesToRadians = 0.017453292f;
 const float kSmallW = 0.000001f;
 
-float SafeW(float w) { return w == 0.0f ? kSmallW : w; }
+float SafeW(float w)
+{
+    return w == 0.0f ? kSmallW : w;
+}
 
 // A muscle value that is no number at all (NaN, infinity) drives nothing.
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-
-
+float Finite(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
 
 // The x axis of a unit quaternion.
 float4 XAxis(const float4& q)
 {
-    return float4(2.0f * (q.x * q.x + q.w * q.w) - 1.0f, 2.0f * (q.x * q.y + q.w * q.z),
-                  2.0f * (q.x * q.z - q.w * q.y), 0.0f);
+    return float4(2.0f * (q.x * q.x + q.w * q.w) - 1.0f, 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y),
+                  0.0f);
 }
 
-const Axes* NodeAxes(const Skeleton& skeleton, int node) { return FindNodeAxes(skeleton, node); }
+const Axes* NodeAxes(const Skeleton& skeleton, int node)
+{
+    return FindNodeAxes(skeleton, node);
+}
 
 float4 Position(const Human& human, const SkeletonPose& global, int bone)
 {
@@ -32,7 +38,10 @@ float4 Position(const Human& human, const SkeletonPose& global, int bone)
     return node >= 0 ? global.m_X[node].t : float4();
 }
 
-bool Mapped(const Human& human, int bone) { return human.m_HumanBoneIndex[bone] >= 0; }
+bool Mapped(const Human& human, int bone)
+{
+    return human.m_HumanBoneIndex[bone] >= 0;
+}
 
 float4 BoneMuscleVector(const float* muscles, int bone)
 {
@@ -45,7 +54,10 @@ float4 BoneMuscleVector(const float* muscles, int bone)
     return m;
 }
 
-float ClampUnit(float w) { return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w); }
+float ClampUnit(float w)
+{
+    return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
+}
 } // namespace
 
 const Axes* FindNodeAxes(const Skeleton& skeleton, int node)
@@ -84,7 +96,10 @@ inline LimitLanes SelectLimit(const Limit& limit, __m128 value)
     const __m128 factor = _mm_or_ps(_mm_and_ps(below, _mm_sub_ps(zero, lo)), _mm_andnot_ps(below, hi));
     return {factor, _mm_cmpneq_ps(bound, zero)};
 }
-inline float4 XYZ(__m128 v) { return float4(_mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)))); }
+inline float4 XYZ(__m128 v)
+{
+    return float4(_mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))));
+}
 } // namespace
 
 float4 LimitProject(const Limit& limit, const float4& m)
@@ -109,13 +124,12 @@ float4 LimitUnproject(const Limit& limit, const float4& a)
 
 float4 HalfTan(const float4& a)
 {
-    const __m128 h = _mm_min_ps(_mm_max_ps(_mm_mul_ps(a.m(), _mm_set1_ps(0.5f)), _mm_set1_ps(-1.5707954f)),
-                                _mm_set1_ps(1.5707973f));
+    const __m128 h =
+        _mm_min_ps(_mm_max_ps(_mm_mul_ps(a.m(), _mm_set1_ps(0.5f)), _mm_set1_ps(-1.5707954f)), _mm_set1_ps(1.5707973f));
     const __m128 h2 = _mm_mul_ps(h, h);
     const __m128 numerator = _mm_sub_ps(h, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.0957823f), h2), h));
-    const __m128 denominator =
-        _mm_add_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.4291162f), h2)),
-                   _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.009709937f), h2), h2));
+    const __m128 denominator = _mm_add_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.4291162f), h2)),
+                                          _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.009709937f), h2), h2));
     return float4(_mm_div_ps(numerator, denominator));
 }
 
@@ -186,9 +200,15 @@ float4 RotationToMuscles(const Axes& axes, const float4& rotation)
     float4 angles;
     switch (axes.m_Type)
     {
-    case 1: angles = TwoAtan3(sigma * QuatToZYRoll(q)); break;
-    case 2: angles = TwoAtan3(sigma * QuatToRollZY(q)); break;
-    case 3: angles = QuatToEuler(q); break;
+    case 1:
+        angles = TwoAtan3(sigma * QuatToZYRoll(q));
+        break;
+    case 2:
+        angles = TwoAtan3(sigma * QuatToRollZY(q));
+        break;
+    case 3:
+        angles = QuatToEuler(q);
+        break;
     default:
     {
         const float w = SafeW(q.w);
@@ -249,11 +269,16 @@ float4 BoneMassPoint(const Human& human, const SkeletonPose& global, int bone)
     auto P = [&](int b) { return Position(human, global, b); };
     switch (bone)
     {
-    case kHips: return (P(kSpine) + P(kLeftUpperLeg) + P(kRightUpperLeg)) * 0.33333334f;
-    case kLeftUpperLeg: return (P(kLeftLowerLeg) + P(kLeftUpperLeg)) * 0.5f;
-    case kRightUpperLeg: return (P(kRightLowerLeg) + P(kRightUpperLeg)) * 0.5f;
-    case kLeftLowerLeg: return (P(kLeftFoot) + P(kLeftLowerLeg)) * 0.5f;
-    case kRightLowerLeg: return (P(kRightFoot) + P(kRightLowerLeg)) * 0.5f;
+    case kHips:
+        return (P(kSpine) + P(kLeftUpperLeg) + P(kRightUpperLeg)) * 0.33333334f;
+    case kLeftUpperLeg:
+        return (P(kLeftLowerLeg) + P(kLeftUpperLeg)) * 0.5f;
+    case kRightUpperLeg:
+        return (P(kRightLowerLeg) + P(kRightUpperLeg)) * 0.5f;
+    case kLeftLowerLeg:
+        return (P(kLeftFoot) + P(kLeftLowerLeg)) * 0.5f;
+    case kRightLowerLeg:
+        return (P(kRightFoot) + P(kRightLowerLeg)) * 0.5f;
     case kSpine:
         if (Mapped(human, kChest))
             return (P(kSpine) + P(kChest)) * 0.5f;
@@ -262,15 +287,23 @@ float4 BoneMassPoint(const Human& human, const SkeletonPose& global, int bone)
         if (Mapped(human, kNeck) && Mapped(human, kLeftShoulder) && Mapped(human, kRightShoulder))
             return (P(kChest) + P(kNeck) + P(kLeftShoulder) + P(kRightShoulder)) * 0.25f;
         return (P(kLeftUpperArm) + P(kChest) + P(kRightUpperArm)) * 0.33333334f;
-    case kNeck: return (P(kHead) + P(kNeck)) * 0.5f;
-    case kLeftShoulder: return (P(kLeftUpperArm) + P(kLeftShoulder)) * 0.5f;
-    case kRightShoulder: return (P(kRightUpperArm) + P(kRightShoulder)) * 0.5f;
-    case kLeftUpperArm: return (P(kLeftLowerArm) + P(kLeftUpperArm)) * 0.5f;
-    case kRightUpperArm: return (P(kRightLowerArm) + P(kRightUpperArm)) * 0.5f;
+    case kNeck:
+        return (P(kHead) + P(kNeck)) * 0.5f;
+    case kLeftShoulder:
+        return (P(kLeftUpperArm) + P(kLeftShoulder)) * 0.5f;
+    case kRightShoulder:
+        return (P(kRightUpperArm) + P(kRightShoulder)) * 0.5f;
+    case kLeftUpperArm:
+        return (P(kLeftLowerArm) + P(kLeftUpperArm)) * 0.5f;
+    case kRightUpperArm:
+        return (P(kRightLowerArm) + P(kRightUpperArm)) * 0.5f;
     // The left forearm's point lies between the hand and the upper arm.
-    case kLeftLowerArm: return (P(kLeftHand) + P(kLeftUpperArm)) * 0.5f;
-    case kRightLowerArm: return (P(kRightHand) + P(kRightLowerArm)) * 0.5f;
-    default: return P(bone);
+    case kLeftLowerArm:
+        return (P(kLeftHand) + P(kLeftUpperArm)) * 0.5f;
+    case kRightLowerArm:
+        return (P(kRightHand) + P(kRightLowerArm)) * 0.5f;
+    default:
+        return P(bone);
     }
 }
 
@@ -294,10 +327,9 @@ float4 BodyCenter(const Human& human, const SkeletonPose& global)
 float4 BodyOrientation(const Human& human, const SkeletonPose& global)
 {
     auto P = [&](int b) { return Position(human, global, b); };
-    const float4 up = Normalize((P(kLeftUpperArm) + P(kRightUpperArm)) * 0.5f -
-                                (P(kLeftUpperLeg) + P(kRightUpperLeg)) * 0.5f);
-    const float4 right =
-        Normalize((P(kRightUpperLeg) - P(kLeftUpperLeg)) + (P(kRightUpperArm) - P(kLeftUpperArm)));
+    const float4 up =
+        Normalize((P(kLeftUpperArm) + P(kRightUpperArm)) * 0.5f - (P(kLeftUpperLeg) + P(kRightUpperLeg)) * 0.5f);
+    const float4 right = Normalize((P(kRightUpperLeg) - P(kLeftUpperLeg)) + (P(kRightUpperArm) - P(kLeftUpperArm)));
     const float4 forward = Cross(right, up);
     const float4 side = Cross(up, forward);
     return QuatNormalize(QuatMul(QuatFromFrame(side, up, forward), QuatConjugate(human.m_RootX.q)));
@@ -734,7 +766,10 @@ Human* CreateHuman(Skeleton& skeleton, SkeletonPose& referencePose, UInt32 handl
     return human;
 }
 
-Hand* CreateHand(BlobAllocator& allocator) { return NewBlobRecord<Hand>(allocator); }
+Hand* CreateHand(BlobAllocator& allocator)
+{
+    return NewBlobRecord<Hand>(allocator);
+}
 
 void FoldMissingBoneMass(Human& human)
 {
@@ -758,8 +793,8 @@ void FoldMissingBoneMass(Human& human)
         fold(kRightFoot, kRightToes);
 }
 
-void BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& global, const JointDefaults& record, int node,
-                   int childNode, bool asIs, float factor)
+void BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& global, const JointDefaults& record, int node, int childNode,
+                   bool asIs, float factor)
 {
     if (node < 0 || UInt32(node) >= skeleton.m_Count)
         return;
@@ -794,12 +829,24 @@ void BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& global, const JointDe
         float4 x;
         switch (record.fixedDirection)
         {
-        case -2: x = float4(0, -1, 0, 0); break;
-        case -1: x = float4(-1, 0, 0, 0); break;
-        case 1: x = float4(1, 0, 0, 0); break;
-        case 2: x = float4(0, 1, 0, 0); break;
-        case 3: x = float4(0, 0, 1, 0); break;
-        default: x = float4(0, 0, -1, 0); break;
+        case -2:
+            x = float4(0, -1, 0, 0);
+            break;
+        case -1:
+            x = float4(-1, 0, 0, 0);
+            break;
+        case 1:
+            x = float4(1, 0, 0, 0);
+            break;
+        case 2:
+            x = float4(0, 1, 0, 0);
+            break;
+        case 3:
+            x = float4(0, 0, 1, 0);
+            break;
+        default:
+            x = float4(0, 0, -1, 0);
+            break;
         }
         frame = frameFrom(x);
     }
@@ -835,16 +882,34 @@ void BuildHumanAxes(Human& human, const SkeletonPose& G)
         float factor = 1.0f;
         switch (bone)
         {
-        case kHips: child = node(kSpine); break;
-        case kLeftUpperLeg: child = node(kLeftLowerLeg); break;
-        case kRightUpperLeg: child = node(kRightLowerLeg); break;
-        case kLeftLowerLeg: child = node(kLeftFoot); break;
-        case kRightLowerLeg: child = node(kRightFoot); break;
+        case kHips:
+            child = node(kSpine);
+            break;
+        case kLeftUpperLeg:
+            child = node(kLeftLowerLeg);
+            break;
+        case kRightUpperLeg:
+            child = node(kRightLowerLeg);
+            break;
+        case kLeftLowerLeg:
+            child = node(kLeftFoot);
+            break;
+        case kRightLowerLeg:
+            child = node(kRightFoot);
+            break;
         case kLeftFoot:
-        case kRightFoot: factor = -G.m_X[n].t.y; break;
-        case kSpine: child = firstMapped({kChest, kNeck, kHead}); break;
-        case kChest: child = firstMapped({kNeck, kHead}); break;
-        case kNeck: child = node(kHead); break;
+        case kRightFoot:
+            factor = -G.m_X[n].t.y;
+            break;
+        case kSpine:
+            child = firstMapped({kChest, kNeck, kHead});
+            break;
+        case kChest:
+            child = firstMapped({kNeck, kHead});
+            break;
+        case kNeck:
+            child = node(kHead);
+            break;
         case kHead:
             if (node(kNeck) >= 0)
                 child = node(kNeck), factor = -1.0f;
@@ -853,17 +918,39 @@ void BuildHumanAxes(Human& human, const SkeletonPose& G)
             else
                 child = node(kSpine), factor = -0.25f;
             break;
-        case kLeftShoulder: child = node(kLeftUpperArm); break;
-        case kRightShoulder: child = node(kRightUpperArm); break;
-        case kLeftUpperArm: child = node(kLeftLowerArm); break;
-        case kRightUpperArm: child = node(kRightLowerArm); break;
-        case kLeftLowerArm: child = node(kLeftHand); break;
-        case kRightLowerArm: child = node(kRightHand); break;
-        case kLeftHand: child = node(kLeftLowerArm), factor = -0.5f; break;
-        case kRightHand: child = node(kRightLowerArm), factor = -0.5f; break;
-        case kLeftToes: child = node(kLeftFoot), factor = 0.5f; break;
-        case kRightToes: child = node(kRightFoot), factor = 0.5f; break;
-        default: factor = 0.1f; break; // eyes and jaw
+        case kLeftShoulder:
+            child = node(kLeftUpperArm);
+            break;
+        case kRightShoulder:
+            child = node(kRightUpperArm);
+            break;
+        case kLeftUpperArm:
+            child = node(kLeftLowerArm);
+            break;
+        case kRightUpperArm:
+            child = node(kRightLowerArm);
+            break;
+        case kLeftLowerArm:
+            child = node(kLeftHand);
+            break;
+        case kRightLowerArm:
+            child = node(kRightHand);
+            break;
+        case kLeftHand:
+            child = node(kLeftLowerArm), factor = -0.5f;
+            break;
+        case kRightHand:
+            child = node(kRightLowerArm), factor = -0.5f;
+            break;
+        case kLeftToes:
+            child = node(kLeftFoot), factor = 0.5f;
+            break;
+        case kRightToes:
+            child = node(kRightFoot), factor = 0.5f;
+            break;
+        default:
+            factor = 0.1f;
+            break; // eyes and jaw
         }
         BuildNodeAxes(skeleton, G, HumanBoneDefaults(bone), n, child, true, factor);
     }
@@ -958,7 +1045,9 @@ void BuildHumanColliders(Human& human, const SkeletonPose& G)
             limits(-5, 8, 20, 10);
             break;
         case kLeftShoulder:
-        case kRightShoulder: set(0, L, 0.2f * S, 0.1f * S, 0, 0, 0); break;
+        case kRightShoulder:
+            set(0, L, 0.2f * S, 0.1f * S, 0, 0, 0);
+            break;
         case kLeftUpperArm:
         case kRightUpperArm:
             set(4, L, 0.25f * L, 0.25f * L, 2, 2, 2);
@@ -982,7 +1071,9 @@ void BuildHumanColliders(Human& human, const SkeletonPose& G)
             set(0, L, 0.2f * S, 0.4f * S, 0, 0, 0);
             c.m_X.t.y = -0.5f * c.m_X.s.y;
             break;
-        default: set(0, L, 1, 1, 0, 0, 0); break; // eyes and jaw
+        default:
+            set(0, L, 1, 1, 0, 0, 0);
+            break; // eyes and jaw
         }
     }
 }

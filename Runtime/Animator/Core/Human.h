@@ -34,8 +34,7 @@ struct Hand
     }
 
     static const char* GetTypeString() { return "Hand"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferStaticArray(transfer, m_HandBoneIndex, "m_HandBoneIndex");
     }
@@ -48,8 +47,7 @@ struct Handle
     UInt32 m_ID = 0xFFFFFFFFu;
 
     static const char* GetTypeString() { return "Handle"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_X, "m_X");
         transfer.Transfer(m_ParentHumanIndex, "m_ParentHumanIndex");
@@ -72,8 +70,7 @@ struct Collider
     float m_MaxLimitZ = 0.0f;
 
     static const char* GetTypeString() { return "Collider"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_X, "m_X");
         transfer.Transfer(m_Type, "m_Type");
@@ -126,8 +123,7 @@ struct Human
     }
 
     static const char* GetTypeString() { return "Human"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_RootX, "m_RootX");
         transfer.Transfer(m_Skeleton, "m_Skeleton");
@@ -258,7 +254,7 @@ Human* CreateHuman(Skeleton& skeleton, SkeletonPose& referencePose, UInt32 handl
 Hand* CreateHand(BlobAllocator& allocator);
 void FoldMissingBoneMass(Human& human);
 void BuildHumanAxes(Human& human, const SkeletonPose& globalReference);
-void BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& global, const JointDefaults& record, int node,
-                   int childNode, bool asIs, float factor);
+void BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& global, const JointDefaults& record, int node, int childNode,
+                   bool asIs, float factor);
 void BuildHandAxes(const Hand& hand, const SkeletonPose& global, Skeleton& skeleton, bool left);
 void BuildHumanColliders(Human& human, const SkeletonPose& globalReference);

@@ -17,9 +17,18 @@ const Limb kLimbs[kGoalCount] = {{kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
                                  {kLeftUpperArm, kLeftLowerArm, kLeftHand},
                                  {kRightUpperArm, kRightLowerArm, kRightHand}};
 
-float ClampWeight(float w) { return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f; }
-float4 Point(const float4& v) { return float4(v.x, v.y, v.z, 0.0f); }
-float Distance(const float4& a, const float4& b) { return Length(Point(a - b)).x; }
+float ClampWeight(float w)
+{
+    return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
+}
+float4 Point(const float4& v)
+{
+    return float4(v.x, v.y, v.z, 0.0f);
+}
+float Distance(const float4& a, const float4& b)
+{
+    return Length(Point(a - b)).x;
+}
 
 // Turns node n in world space by r and refreshes its local rotation.
 void TurnNode(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, int n, const float4& r)
@@ -60,10 +69,14 @@ float4 GoalAxes(int goal)
     switch (goal)
     {
     case kLeftFootGoal:
-    case kRightFootGoal: return float4(0.5f, -0.5f, 0.5f, 0.5f);
-    case kLeftHandGoal: return float4(0.707107f, 0.0f, 0.707107f, 0.0f);
-    case kRightHandGoal: return float4(0.0f, 0.707107f, 0.0f, 0.707107f);
-    default: return kQuaternionIdentity;
+    case kRightFootGoal:
+        return float4(0.5f, -0.5f, 0.5f, 0.5f);
+    case kLeftHandGoal:
+        return float4(0.707107f, 0.0f, 0.707107f, 0.0f);
+    case kRightHandGoal:
+        return float4(0.0f, 0.707107f, 0.0f, 0.707107f);
+    default:
+        return kQuaternionIdentity;
     }
 }
 
@@ -106,8 +119,8 @@ void StretchLimb(const Skeleton& skeleton, int top, int middle, int end, const f
     }
 }
 
-void SolveTwoBone(const Skeleton& skeleton, int top, int middle, int end, const float4& T, float w,
-                  SkeletonPose& local, SkeletonPose& global)
+void SolveTwoBone(const Skeleton& skeleton, int top, int middle, int end, const float4& T, float w, SkeletonPose& local,
+                  SkeletonPose& global)
 {
     const float4 rememberedTop = local.m_X[top].q;
     const float4 rememberedMiddle = local.m_X[middle].q;
@@ -180,7 +193,8 @@ float4 LookAtClampTarget(const Human& human, const SkeletonPose& global, const f
         return target;
     const float4 E = LookAtEyeCentre(human, global);
     const float4 d = Point(target - E);
-    const float4 look = QuatRotate(BoneFrame(*human.m_Skeleton, head, global.m_X[head].q), float4(0, -Length(d).x, 0, 0));
+    const float4 look =
+        QuatRotate(BoneFrame(*human.m_Skeleton, head, global.m_X[head].q), float4(0, -Length(d).x, 0, 0));
     float4 r = QuatNormalize(QuatFromTo(look, d));
     // Used as the clamp returns it: with a clamp weight of 1 a target 90
     // degrees off the look direction ends 45 degrees off, sqrt(2) as far.
@@ -192,7 +206,7 @@ void SolveHumanIK(const Human& human, const HumanPose& work, SkeletonPose& local
                   SkeletonPose& scratch)
 {
     const Skeleton& skeleton = *human.m_Skeleton;
-    LookAt look {human, skeleton, local, global};
+    LookAt look{human, skeleton, local, global};
     auto node = [&human](int bone) { return human.m_HumanBoneIndex[bone]; };
     const int head = node(kHead);
     const float c = ClampWeight(work.m_LookAtWeight.x), b = ClampWeight(work.m_LookAtWeight.y);
@@ -244,8 +258,7 @@ void SolveHumanIK(const Human& human, const HumanPose& work, SkeletonPose& local
                 look.Refresh(eye);
                 const float4 P = look.P(eyeBone);
                 TurnNode(skeleton, local, global, eye,
-                         LookAtRotation(P, P, BoneFrame(skeleton, eye, global.m_X[eye].q), float4(-1, 0, 0, 0), T,
-                                        e));
+                         LookAtRotation(P, P, BoneFrame(skeleton, eye, global.m_X[eye].q), float4(-1, 0, 0, 0), T, e));
             }
     }
 

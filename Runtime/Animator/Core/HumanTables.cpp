@@ -103,43 +103,49 @@ const MuscleRow kMuscles[kMuscleCount] = {
     {"Right Hand In-Out", kRightHand},
 };
 
-constexpr float4 V(float x, float y, float z) { return float4(x, y, z, 0.0f); }
-constexpr float4 Tan(float x, float y, float z) { return float4(x, y, z, 1.0f); }
+constexpr float4 V(float x, float y, float z)
+{
+    return float4(x, y, z, 0.0f);
+}
+constexpr float4 Tan(float x, float y, float z)
+{
+    return float4(x, y, z, 1.0f);
+}
 
 const JointDefaults kBodyDefaults[kBoneCount] = {
-    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},          // Hips
-    {Tan(-0.268f, 0, 0), V(1, 0, 0), V(-60, -60, -90), V(60, 60, 50), V(1, 1, 1), 1, 0},     // LeftUpperLeg
-    {Tan(-0.268f, 0, 0), V(1, 0, 0), V(-60, -60, -90), V(60, 60, 50), V(-1, -1, 1), 1, 0},   // RightUpperLeg
-    {Tan(0.839f, 0, 0), V(1, 0, 0), V(-90, 0, -80), V(90, 0, 80), V(1, 1, -1), 1, 0},        // LeftLowerLeg
-    {Tan(0.839f, 0, 0), V(1, 0, 0), V(-90, 0, -80), V(90, 0, 80), V(-1, 1, -1), 1, 0},       // RightLowerLeg
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, -30, -50), V(0, 30, 50), V(1, 1, 1), 1, -2},             // LeftFoot
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, -30, -50), V(0, 30, 50), V(1, -1, 1), 1, -2},            // RightFoot
-    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},          // Spine
-    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},          // Chest
-    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},          // Neck
-    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 2},          // Head
-    {Tan(0, 0, 0), V(0, 0, 1), V(0, -15, -15), V(0, 15, 30), V(1, 1, -1), 1, 0},             // LeftShoulder
-    {Tan(0, 0, 0), V(0, 0, 1), V(0, -15, -15), V(0, 15, 30), V(1, 1, 1), 1, 0},              // RightShoulder
+    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},                // Hips
+    {Tan(-0.268f, 0, 0), V(1, 0, 0), V(-60, -60, -90), V(60, 60, 50), V(1, 1, 1), 1, 0},           // LeftUpperLeg
+    {Tan(-0.268f, 0, 0), V(1, 0, 0), V(-60, -60, -90), V(60, 60, 50), V(-1, -1, 1), 1, 0},         // RightUpperLeg
+    {Tan(0.839f, 0, 0), V(1, 0, 0), V(-90, 0, -80), V(90, 0, 80), V(1, 1, -1), 1, 0},              // LeftLowerLeg
+    {Tan(0.839f, 0, 0), V(1, 0, 0), V(-90, 0, -80), V(90, 0, 80), V(-1, 1, -1), 1, 0},             // RightLowerLeg
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, -30, -50), V(0, 30, 50), V(1, 1, 1), 1, -2},                   // LeftFoot
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, -30, -50), V(0, 30, 50), V(1, -1, 1), 1, -2},                  // RightFoot
+    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},                // Spine
+    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},                // Chest
+    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 0},                // Neck
+    {Tan(0, 0, 0), V(-1, 0, 0), V(-40, -40, -40), V(40, 40, 40), V(1, 1, 1), 1, 2},                // Head
+    {Tan(0, 0, 0), V(0, 0, 1), V(0, -15, -15), V(0, 15, 30), V(1, 1, -1), 1, 0},                   // LeftShoulder
+    {Tan(0, 0, 0), V(0, 0, 1), V(0, -15, -15), V(0, 15, 30), V(1, 1, 1), 1, 0},                    // RightShoulder
     {Tan(0, 0.268f, 0.364f), V(0, 0, 1), V(-90, -100, -60), V(90, 100, 100), V(1, 1, -1), 1, 0},   // LeftUpperArm
     {Tan(0, -0.268f, -0.364f), V(0, 0, 1), V(-90, -100, -60), V(90, 100, 100), V(-1, 1, 1), 1, 0}, // RightUpperArm
-    {Tan(0, 0.839f, 0), V(0, 1, 0), V(-90, 0, -80), V(90, 0, 80), V(1, 1, -1), 1, 0},        // LeftLowerArm
-    {Tan(0, -0.839f, 0), V(0, 1, 0), V(-90, 0, -80), V(90, 0, 80), V(-1, 1, 1), 1, 0},       // RightLowerArm
-    {Tan(0, 0, 0), V(0, 0, 1), V(0, -40, -80), V(0, 40, 80), V(1, 1, -1), 1, 0},             // LeftHand
-    {Tan(0, 0, 0), V(0, 0, 1), V(0, -40, -80), V(0, 40, 80), V(1, 1, 1), 1, 0},              // RightHand
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, 0, -50), V(0, 0, 50), V(1, 1, 1), 1, 3},                 // LeftToes
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, 0, -50), V(0, 0, 50), V(1, 1, 1), 1, 3},                 // RightToes
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, -20, -10), V(0, 20, 15), V(1, 1, -1), 1, 3},             // LeftEye
-    {Tan(0, 0, 0), V(1, 0, 0), V(0, -20, -10), V(0, 20, 15), V(1, -1, -1), 1, 3},            // RightEye
-    {Tan(0.09f, 0, 0), V(1, 0, 0), V(0, -10, -10), V(0, 10, 10), V(1, 1, -1), 1, 3},         // Jaw
+    {Tan(0, 0.839f, 0), V(0, 1, 0), V(-90, 0, -80), V(90, 0, 80), V(1, 1, -1), 1, 0},              // LeftLowerArm
+    {Tan(0, -0.839f, 0), V(0, 1, 0), V(-90, 0, -80), V(90, 0, 80), V(-1, 1, 1), 1, 0},             // RightLowerArm
+    {Tan(0, 0, 0), V(0, 0, 1), V(0, -40, -80), V(0, 40, 80), V(1, 1, -1), 1, 0},                   // LeftHand
+    {Tan(0, 0, 0), V(0, 0, 1), V(0, -40, -80), V(0, 40, 80), V(1, 1, 1), 1, 0},                    // RightHand
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, 0, -50), V(0, 0, 50), V(1, 1, 1), 1, 3},                       // LeftToes
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, 0, -50), V(0, 0, 50), V(1, 1, 1), 1, 3},                       // RightToes
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, -20, -10), V(0, 20, 15), V(1, 1, -1), 1, 3},                   // LeftEye
+    {Tan(0, 0, 0), V(1, 0, 0), V(0, -20, -10), V(0, 20, 15), V(1, -1, -1), 1, 3},                  // RightEye
+    {Tan(0.09f, 0, 0), V(1, 0, 0), V(0, -10, -10), V(0, 10, 10), V(1, 1, -1), 1, 3},               // Jaw
 };
 
 const JointDefaults kDistal = {Tan(0, 0, 0.33f), V(0, 0, 1), V(0, 0, -45), V(0, 0, 45), V(-1, 1, -1), 1, 0};
 
 const JointDefaults kFingerDefaults[kFingerBoneCount] = {
     {Tan(0, 0.125f, 0.125f), V(0, 1, 0), V(0, -25, -20), V(0, 25, 20), V(-1, -1, 1), 1, 0}, // Thumb Proximal
-    {Tan(0, -0.2f, 0), V(0, 1, 0), V(0, 0, -40), V(0, 0, 35), V(-1, 1, 1), 1, 0},          // Thumb Intermediate
-    {Tan(0, -0.2f, 0), V(0, 1, 0), V(0, 0, -40), V(0, 0, 35), V(-1, 1, 1), 1, 0},          // Thumb Distal
-    {Tan(0, 0.08f, 0.3f), V(0, 0, 1), V(0, -20, -50), V(0, 20, 50), V(-1, -1, -1), 1, 0},  // Index Proximal
+    {Tan(0, -0.2f, 0), V(0, 1, 0), V(0, 0, -40), V(0, 0, 35), V(-1, 1, 1), 1, 0},           // Thumb Intermediate
+    {Tan(0, -0.2f, 0), V(0, 1, 0), V(0, 0, -40), V(0, 0, 35), V(-1, 1, 1), 1, 0},           // Thumb Distal
+    {Tan(0, 0.08f, 0.3f), V(0, 0, 1), V(0, -20, -50), V(0, 20, 50), V(-1, -1, -1), 1, 0},   // Index Proximal
     kDistal,
     kDistal,
     {Tan(0, 0.04f, 0.3f), V(0, 0, 1), V(0, -7.5f, -50), V(0, 7.5f, 50), V(-1, -1, -1), 1, 0}, // Middle Proximal
@@ -191,20 +197,41 @@ const FullNames& Names()
     return s_Names;
 }
 
-bool InBody(int bone) { return bone >= 0 && bone < kBoneCount; }
+bool InBody(int bone)
+{
+    return bone >= 0 && bone < kBoneCount;
+}
 } // namespace
 
-const char* HumanBoneName(int bone) { return InBody(bone) ? kBones[bone].name : ""; }
-int HumanBoneParent(int bone) { return InBody(bone) ? kBones[bone].parent : -1; }
-float HumanBoneMassTable(int bone) { return InBody(bone) ? kBones[bone].mass : 0.0f; }
-const JointDefaults& HumanBoneDefaults(int bone) { return kBodyDefaults[InBody(bone) ? bone : 0]; }
+const char* HumanBoneName(int bone)
+{
+    return InBody(bone) ? kBones[bone].name : "";
+}
+int HumanBoneParent(int bone)
+{
+    return InBody(bone) ? kBones[bone].parent : -1;
+}
+float HumanBoneMassTable(int bone)
+{
+    return InBody(bone) ? kBones[bone].mass : 0.0f;
+}
+const JointDefaults& HumanBoneDefaults(int bone)
+{
+    return kBodyDefaults[InBody(bone) ? bone : 0];
+}
 const char* HumanMuscleName(int muscle)
 {
     return muscle >= 0 && muscle < kMuscleCount ? kMuscles[muscle].name : "";
 }
 
-const char* FingerName(int finger) { return finger >= 0 && finger < kFingerCount ? kFingerNames[finger] : ""; }
-const char* PhalanxName(int phalanx) { return phalanx >= 0 && phalanx < kPhalanxCount ? kPhalanxNames[phalanx] : ""; }
+const char* FingerName(int finger)
+{
+    return finger >= 0 && finger < kFingerCount ? kFingerNames[finger] : "";
+}
+const char* PhalanxName(int phalanx)
+{
+    return phalanx >= 0 && phalanx < kPhalanxCount ? kPhalanxNames[phalanx] : "";
+}
 const char* FingerMuscleName(int muscle)
 {
     return muscle >= 0 && muscle < kMusclesPerFinger ? kFingerMuscleNames[muscle] : "";
@@ -236,7 +263,10 @@ const JointDefaults& FingerAxesDefaults(int fingerBone)
     return kFingerDefaults[fingerBone >= 0 && fingerBone < kFingerBoneCount ? fingerBone : 0];
 }
 
-bool IsRequiredBone(int bone) { return InBody(bone) && kBones[bone].required; }
+bool IsRequiredBone(int bone)
+{
+    return InBody(bone) && kBones[bone].required;
+}
 
 int RequiredBoneCount()
 {
@@ -289,10 +319,19 @@ float MuscleDefaultLimit(int muscle, bool maximum)
 }
 } // namespace
 
-float MuscleDefaultMin(int muscle) { return MuscleDefaultLimit(muscle, false); }
-float MuscleDefaultMax(int muscle) { return MuscleDefaultLimit(muscle, true); }
+float MuscleDefaultMin(int muscle)
+{
+    return MuscleDefaultLimit(muscle, false);
+}
+float MuscleDefaultMax(int muscle)
+{
+    return MuscleDefaultLimit(muscle, true);
+}
 
-const char* BoneName(int bone) { return bone >= 0 && bone < kAllBoneCount ? Names().bones[bone].c_str() : ""; }
+const char* BoneName(int bone)
+{
+    return bone >= 0 && bone < kAllBoneCount ? Names().bones[bone].c_str() : "";
+}
 const char* MuscleName(int muscle)
 {
     return muscle >= 0 && muscle < kAllMuscleCount ? Names().muscles[muscle].c_str() : "";

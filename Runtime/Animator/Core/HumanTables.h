@@ -87,7 +87,7 @@ struct JointDefaults
 
 // Body bones 0-23.
 const char* HumanBoneName(int bone);
-int HumanBoneParent(int bone); // -1 for the hips
+int HumanBoneParent(int bone);      // -1 for the hips
 float HumanBoneMassTable(int bone); // relative; the 24 sum to 82.5
 const JointDefaults& HumanBoneDefaults(int bone);
 // Body muscles 0-51.

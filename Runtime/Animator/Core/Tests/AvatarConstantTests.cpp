@@ -20,8 +20,7 @@ using namespace human;
 namespace avatar_constant_tests
 {
 
-template <bool kSwap>
-bool StreamRead(const Bytes& bytes, AvatarConstant& object, BlobAllocator& allocator)
+template <bool kSwap> bool StreamRead(const Bytes& bytes, AvatarConstant& object, BlobAllocator& allocator)
 {
     MemoryStreamReader provider(bytes);
     StreamedBinaryRead<kSwap> reader(kSwap ? UInt32(kTransferSwapEndian) : 0u, &allocator);
@@ -52,8 +51,7 @@ bool SafeRead(const Bytes& bytes, bool big, const TypeTree& stored, AvatarConsta
     return !reader.GetCachedReader().IsOutOfBounds();
 }
 
-template <bool kSwap>
-Bytes WriteSwap(AvatarConstant& object, BlobAllocator* allocator)
+template <bool kSwap> Bytes WriteSwap(AvatarConstant& object, BlobAllocator* allocator)
 {
     std::vector<UInt8> bytes;
     MemoryStreamWriter provider(bytes);
@@ -87,10 +85,7 @@ struct Typer
         return out;
     }
     // An xform whose values all differ: t = (k, k+1, k+2, 0), q and s as given.
-    Bytes Xform(float k) const
-    {
-        return Fs({k, k + 1, k + 2, 0, 0, 0.6f, 0, 0.8f, 1, 2, 1, 1});
-    }
+    Bytes Xform(float k) const { return Fs({k, k + 1, k + 2, 0, 0, 0.6f, 0, 0.8f, 1, 2, 1, 1}); }
     Bytes Identity() const { return Fs({0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}); }
     Bytes Ints(const std::vector<SInt32>& values) const
     {
@@ -112,9 +107,9 @@ struct Typer
             out = Join({out, U(idBase + UInt32(i))});
         out = Join({out, U(UInt32(axesCount))});
         for (int a = 0; a < axesCount; ++a)
-            out = Join({out, Fs({0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 1, -1, 1, 1, -0.5f, -0.25f, -1, 0, 0.5f, 0.25f, 1, 0,
-                                 0.125f}),
-                        U(1)});
+            out = Join(
+                {out, Fs({0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 1, -1, 1, 1, -0.5f, -0.25f, -1, 0, 0.5f, 0.25f, 1, 0, 0.125f}),
+                 U(1)});
         return out;
     }
     Bytes Pose(int count, float base) const
@@ -128,8 +123,8 @@ struct Typer
     // The masses of the bone table divided by 82.5.
     Bytes DefaultMasses() const
     {
-        const float table[24] = {12, 10, 10, 4, 4, 0.8f, 0.8f, 2.5f, 24, 1, 4, 0.5f,
-                                 0.5f, 2, 2, 1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0, 0, 0};
+        const float table[24] = {12,   10, 10, 4,    4,    0.8f, 0.8f, 2.5f, 24,   1, 4, 0.5f,
+                                 0.5f, 2,  2,  1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0, 0, 0};
         Bytes out = U(24);
         for (float m : table)
             out = Join({out, F(m / 82.5f)});
@@ -150,7 +145,7 @@ struct Typer
 // the root-motion chain.
 Bytes GenericBytes(bool big, int version = 3)
 {
-    const Typer t {big};
+    const Typer t{big};
     const std::vector<SInt32> parents = {-1, 0, 1}, noAxes = {-1, -1, -1};
     Bytes out = Join({t.Skeleton(parents, noAxes, 0xA0, 0), t.Pose(3, 10), t.Pose(3, 20), t.U(3), t.U(0x100),
                       t.U(0x101), t.U(0x102), t.DefaultHuman(), t.Ints({})});
@@ -166,11 +161,10 @@ Bytes GenericBytes(bool big, int version = 3)
 // bones) inside a 17-node avatar skeleton (a prop under the right hand).
 const std::vector<SInt32> kHumanParents = {-1, 0, 1, 1, 2, 3, 4, 5, 1, 8, 8, 8, 10, 11, 12, 13};
 // Body bone -> human node, for the 15 required bones.
-const int kRequiredNodes[][2] = {{kHips, 1},          {kLeftUpperLeg, 2},  {kRightUpperLeg, 3},
-                                 {kLeftLowerLeg, 4},  {kRightLowerLeg, 5}, {kLeftFoot, 6},
-                                 {kRightFoot, 7},     {kSpine, 8},         {kHead, 9},
-                                 {kLeftUpperArm, 10}, {kRightUpperArm, 11}, {kLeftLowerArm, 12},
-                                 {kRightLowerArm, 13}, {kLeftHand, 14},    {kRightHand, 15}};
+const int kRequiredNodes[][2] = {{kHips, 1},           {kLeftUpperLeg, 2},  {kRightUpperLeg, 3},  {kLeftLowerLeg, 4},
+                                 {kRightLowerLeg, 5},  {kLeftFoot, 6},      {kRightFoot, 7},      {kSpine, 8},
+                                 {kHead, 9},           {kLeftUpperArm, 10}, {kRightUpperArm, 11}, {kLeftLowerArm, 12},
+                                 {kRightLowerArm, 13}, {kLeftHand, 14},     {kRightHand, 15}};
 
 std::vector<SInt32> HumanBoneIndices()
 {
@@ -182,7 +176,7 @@ std::vector<SInt32> HumanBoneIndices()
 
 Bytes HumanBytes(bool big, bool withReverse = true)
 {
-    const Typer t {big};
+    const Typer t{big};
     std::vector<SInt32> avatarParents = kHumanParents;
     avatarParents.push_back(15);
     std::vector<SInt32> humanAxes(16, -1), avatarAxes(17, -1);
@@ -201,13 +195,13 @@ Bytes HumanBytes(bool big, bool withReverse = true)
     for (UInt32 i = 0; i < 17; ++i)
         names = Join({names, t.U(0x200 + i)});
 
-    const Bytes human = Join({t.Xform(50), t.Skeleton(kHumanParents, humanAxes, 0xA0, 1), t.Pose(16, 60),
-                              t.Hand(leftHand), t.Hand(std::vector<SInt32>(15, -1)),
-                              // one handle, one collider
-                              t.U(1), t.Xform(80), t.U(9), t.U(0x77), t.U(1), t.Xform(90), t.U(4), t.U(2), t.U(1),
-                              t.U(2), t.Fs({-1.25f, 0.25f, 0.5f, 0.75f}), t.Ints(HumanBoneIndices()),
-                              t.DefaultMasses(), t.Ints(colliderIndex),
-                              t.Fs({1.5f, 0.25f, 0.375f, 0.625f, 0.75f, 0.1f, 0.2f, 0.3f}), Bytes{1, 0, 0, 0}});
+    const Bytes human =
+        Join({t.Xform(50), t.Skeleton(kHumanParents, humanAxes, 0xA0, 1), t.Pose(16, 60), t.Hand(leftHand),
+              t.Hand(std::vector<SInt32>(15, -1)),
+              // one handle, one collider
+              t.U(1), t.Xform(80), t.U(9), t.U(0x77), t.U(1), t.Xform(90), t.U(4), t.U(2), t.U(1), t.U(2),
+              t.Fs({-1.25f, 0.25f, 0.5f, 0.75f}), t.Ints(HumanBoneIndices()), t.DefaultMasses(), t.Ints(colliderIndex),
+              t.Fs({1.5f, 0.25f, 0.375f, 0.625f, 0.75f, 0.1f, 0.2f, 0.3f}), Bytes{1, 0, 0, 0}});
     Bytes out = Join({t.Skeleton(avatarParents, avatarAxes, 0xA0, 0), t.Pose(17, 100), t.Pose(17, 200), names, human,
                       t.Ints(identityMap)});
     if (withReverse)
@@ -242,11 +236,11 @@ TEST(AvatarConstant, TypeTreeNamesVersionAndAlignment)
     for (const TypeTree& child : tree.m_Children)
         top.push_back(child.m_Name + " " + child.m_Type);
     EXPECT_EQ((std::vector<std::string>{"m_AvatarSkeleton OffsetPtr", "m_AvatarSkeletonPose OffsetPtr",
-                                        "m_DefaultPose OffsetPtr", "m_SkeletonNameIDArray vector",
-                                        "m_Human OffsetPtr", "m_HumanSkeletonIndexArray vector",
-                                        "m_HumanSkeletonReverseIndexArray vector", "m_RootMotionBoneIndex int",
-                                        "m_RootMotionBoneX xform", "m_RootMotionSkeleton OffsetPtr",
-                                        "m_RootMotionSkeletonPose OffsetPtr", "m_RootMotionSkeletonIndexArray vector"}),
+                                        "m_DefaultPose OffsetPtr", "m_SkeletonNameIDArray vector", "m_Human OffsetPtr",
+                                        "m_HumanSkeletonIndexArray vector", "m_HumanSkeletonReverseIndexArray vector",
+                                        "m_RootMotionBoneIndex int", "m_RootMotionBoneX xform",
+                                        "m_RootMotionSkeleton OffsetPtr", "m_RootMotionSkeletonPose OffsetPtr",
+                                        "m_RootMotionSkeletonIndexArray vector"}),
               top);
     EXPECT_TRUE(tree.m_Children.back().m_MetaFlag & kMetaAlignBytes);
     const TypeTree& human = *std::next(tree.m_Children.begin(), 4);
@@ -256,13 +250,25 @@ TEST(AvatarConstant, TypeTreeNamesVersionAndAlignment)
     std::vector<std::string> fields;
     for (const TypeTree& child : humanData.m_Children)
         fields.push_back(child.m_Name + " " + child.m_Type);
-    EXPECT_EQ((std::vector<std::string>{"m_RootX xform", "m_Skeleton OffsetPtr", "m_SkeletonPose OffsetPtr",
-                                        "m_LeftHand OffsetPtr", "m_RightHand OffsetPtr", "m_Handles vector",
-                                        "m_ColliderArray vector", "m_HumanBoneIndex staticvector",
-                                        "m_HumanBoneMass staticvector", "m_ColliderIndex staticvector",
-                                        "m_Scale float", "m_ArmTwist float", "m_ForeArmTwist float",
-                                        "m_UpperLegTwist float", "m_LegTwist float", "m_ArmStretch float",
-                                        "m_LegStretch float", "m_FeetSpacing float", "m_HasLeftHand bool",
+    EXPECT_EQ((std::vector<std::string>{"m_RootX xform",
+                                        "m_Skeleton OffsetPtr",
+                                        "m_SkeletonPose OffsetPtr",
+                                        "m_LeftHand OffsetPtr",
+                                        "m_RightHand OffsetPtr",
+                                        "m_Handles vector",
+                                        "m_ColliderArray vector",
+                                        "m_HumanBoneIndex staticvector",
+                                        "m_HumanBoneMass staticvector",
+                                        "m_ColliderIndex staticvector",
+                                        "m_Scale float",
+                                        "m_ArmTwist float",
+                                        "m_ForeArmTwist float",
+                                        "m_UpperLegTwist float",
+                                        "m_LegTwist float",
+                                        "m_ArmStretch float",
+                                        "m_LegStretch float",
+                                        "m_FeetSpacing float",
+                                        "m_HasLeftHand bool",
                                         "m_HasRightHand bool"}),
               fields);
     EXPECT_TRUE(humanData.m_Children.back().m_MetaFlag & kMetaAlignBytes);
@@ -345,7 +351,7 @@ TEST(AvatarConstant, NullHumanWritesACompleteDefaultHuman)
     ChainedBlockAllocator allocator;
     AvatarConstant& c = *NewBlobRecord<AvatarConstant>(allocator);
     ASSERT_TRUE(c.m_Human.IsNull());
-    const Typer t {false};
+    const Typer t{false};
     const Bytes expected = Join({t.U(0), t.U(0), t.U(0), t.U(0), t.U(0), t.U(0), t.DefaultHuman(), t.U(0), t.U(0),
                                  t.I(-1), t.Identity(), t.U(0), t.U(0), t.U(0), t.U(0), t.U(0)});
     EXPECT_EQ(expected, Write(false, c, &allocator));
@@ -363,7 +369,7 @@ TEST(AvatarConstant, FixedArrayStoredLongerReadsItsCapacity)
     // are passed over and m_HumanBoneMass after them is read in place.
     for (bool big : {false, true})
     {
-        const Typer t {big};
+        const Typer t{big};
         Bytes bytes = HumanBytes(big);
         std::vector<SInt32> stored = HumanBoneIndices();
         for (int i = 0; i < 6; ++i)
@@ -439,7 +445,7 @@ TEST(AvatarConstant, OlderVersionsAreUpgraded)
 
         // Without a root-motion bone it gains nothing.
         Bytes noRootMotion = GenericBytes(big, 1);
-        const Typer t {big};
+        const Typer t{big};
         const Bytes index = Join({t.I(2), t.Xform(30)});
         const Bytes none = t.I(-1);
         std::copy(none.begin(), none.end(), noRootMotion.end() - long(index.size()));
@@ -483,7 +489,7 @@ TEST(AvatarConstant, DamagedIndicesAreRefusedAndTheConstantDropped)
         {"a parent after its child",
          [&](Bytes& b, bool big)
          {
-             const Typer t {big};
+             const Typer t{big};
              // The avatar skeleton's node 1 (parent 0) names node 2.
              replace(b, Join({t.I(-1), t.I(-1), t.I(0), t.I(-1), t.I(1)}),
                      Join({t.I(-1), t.I(-1), t.I(2), t.I(-1), t.I(1)}));
@@ -492,7 +498,7 @@ TEST(AvatarConstant, DamagedIndicesAreRefusedAndTheConstantDropped)
         {"a human bone index past the skeleton",
          [&](Bytes& b, bool big)
          {
-             const Typer t {big};
+             const Typer t{big};
              std::vector<SInt32> indices = HumanBoneIndices();
              const Bytes from = t.Ints(indices);
              indices[kHead] = 16;
@@ -502,7 +508,7 @@ TEST(AvatarConstant, DamagedIndicesAreRefusedAndTheConstantDropped)
         {"an index-map entry past the avatar skeleton",
          [&](Bytes& b, bool big)
          {
-             const Typer t {big};
+             const Typer t{big};
              replace(b, Join({t.U(16), t.I(0), t.I(1)}), Join({t.U(16), t.I(40), t.I(1)}));
          },
          "entry 0 of the human skeleton index map is 40"},
@@ -532,7 +538,7 @@ TEST(AvatarConstant, DamagedIndicesAreRefusedAndTheConstantDropped)
     // Node and id arrays of different lengths: the skeleton reads as empty,
     // its poses no longer fit it, and the whole constant goes.
     log.Messages().clear();
-    const Typer t {false};
+    const Typer t{false};
     Bytes unequal = GenericBytes(false);
     const Bytes ids = Join({t.U(3), t.U(0xA0), t.U(0xA1), t.U(0xA2)});
     const auto at = std::search(unequal.begin(), unequal.end(), ids.begin(), ids.end());
@@ -569,9 +575,8 @@ TEST(AvatarConstant, CreateFromPartsBuildsTheIndexMaps)
     EXPECT_EQ(0, c->m_HumanSkeletonIndexArray[0]);
     EXPECT_EQ(3, c->m_HumanSkeletonIndexArray[1]);
     ASSERT_EQ(4u, c->m_HumanSkeletonReverseIndexCount);
-    EXPECT_EQ((std::vector<SInt32>{0, -1, -1, 1}),
-              std::vector<SInt32>(c->m_HumanSkeletonReverseIndexArray.Get(),
-                                  c->m_HumanSkeletonReverseIndexArray.Get() + 4));
+    EXPECT_EQ((std::vector<SInt32>{0, -1, -1, 1}), std::vector<SInt32>(c->m_HumanSkeletonReverseIndexArray.Get(),
+                                                                       c->m_HumanSkeletonReverseIndexArray.Get() + 4));
     EXPECT_TRUE(c->m_RootMotionSkeletonPose.IsNull());
 
     // Generic with a root-motion chain.

@@ -191,8 +191,7 @@ TEST(HumanIK, GoalRotationTurnsTheHandWhileTheForearmKeepsItsDirection)
     s.Solve();
     const float4 frame = BoneFrame(*s.rig.skeleton, hand, s.global->m_X[hand].q);
     EXPECT_LT(RotationAngle(goal, frame), 1e-3);
-    const float4 after =
-        QuatRotate(BoneFrame(*s.rig.skeleton, forearm, s.global->m_X[forearm].q), float4(1, 0, 0, 0));
+    const float4 after = QuatRotate(BoneFrame(*s.rig.skeleton, forearm, s.global->m_X[forearm].q), float4(1, 0, 0, 0));
     EXPECT_LT(AngleBetween(forearmAxis, after), 1e-4);
     EXPECT_NEAR(0.0f, Distance(s.P(kLeftLowerArm), Solver().P(kLeftLowerArm)), 1e-6f) << "only rotations change";
     // The script frames of the goals.
@@ -206,8 +205,8 @@ TEST(HumanIK, AllWeightsZeroChangeNothing)
     Solver s;
     s.work.m_LookAtPosition = float4(3, 2, 1, 0);
     for (int k = 0; k < 4; ++k)
-        s.work.m_GoalArray[k].m_X = xform(float4(0.5f, 0.5f, 0.5f, 0), QuatNormalize(float4(1, 0, 0, 1)),
-                                          float4::Splat(1));
+        s.work.m_GoalArray[k].m_X =
+            xform(float4(0.5f, 0.5f, 0.5f, 0), QuatNormalize(float4(1, 0, 0, 1)), float4::Splat(1));
     Solver reference;
     s.Solve();
     for (UInt32 i = 0; i < s.local->m_Count; ++i)

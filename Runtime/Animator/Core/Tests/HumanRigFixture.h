@@ -21,30 +21,30 @@ using namespace human;
 inline float4 BodyPosition(int bone)
 {
     static const float kPositions[kBoneCount][3] = {
-        {0, 1.0f, 0},          // Hips
-        {-0.1f, 0.95f, 0},     // LeftUpperLeg
-        {0.1f, 0.95f, 0},      // RightUpperLeg
-        {-0.1f, 0.5f, 0},      // LeftLowerLeg
-        {0.1f, 0.5f, 0},       // RightLowerLeg
-        {-0.1f, 0.1f, 0},      // LeftFoot
-        {0.1f, 0.1f, 0},       // RightFoot
-        {0, 1.1f, 0},          // Spine
-        {0, 1.3f, 0},          // Chest
-        {0, 1.5f, 0},          // Neck
-        {0, 1.6f, 0},          // Head
-        {-0.05f, 1.45f, 0},    // LeftShoulder
-        {0.05f, 1.45f, 0},     // RightShoulder
-        {-0.2f, 1.45f, 0},     // LeftUpperArm
-        {0.2f, 1.45f, 0},      // RightUpperArm
-        {-0.5f, 1.45f, 0},     // LeftLowerArm
-        {0.5f, 1.45f, 0},      // RightLowerArm
-        {-0.75f, 1.45f, 0},    // LeftHand
-        {0.75f, 1.45f, 0},     // RightHand
-        {-0.1f, 0.02f, 0.12f}, // LeftToes
-        {0.1f, 0.02f, 0.12f},  // RightToes
+        {0, 1.0f, 0},           // Hips
+        {-0.1f, 0.95f, 0},      // LeftUpperLeg
+        {0.1f, 0.95f, 0},       // RightUpperLeg
+        {-0.1f, 0.5f, 0},       // LeftLowerLeg
+        {0.1f, 0.5f, 0},        // RightLowerLeg
+        {-0.1f, 0.1f, 0},       // LeftFoot
+        {0.1f, 0.1f, 0},        // RightFoot
+        {0, 1.1f, 0},           // Spine
+        {0, 1.3f, 0},           // Chest
+        {0, 1.5f, 0},           // Neck
+        {0, 1.6f, 0},           // Head
+        {-0.05f, 1.45f, 0},     // LeftShoulder
+        {0.05f, 1.45f, 0},      // RightShoulder
+        {-0.2f, 1.45f, 0},      // LeftUpperArm
+        {0.2f, 1.45f, 0},       // RightUpperArm
+        {-0.5f, 1.45f, 0},      // LeftLowerArm
+        {0.5f, 1.45f, 0},       // RightLowerArm
+        {-0.75f, 1.45f, 0},     // LeftHand
+        {0.75f, 1.45f, 0},      // RightHand
+        {-0.1f, 0.02f, 0.12f},  // LeftToes
+        {0.1f, 0.02f, 0.12f},   // RightToes
         {-0.03f, 1.65f, 0.08f}, // LeftEye
-        {0.03f, 1.65f, 0.08f}, // RightEye
-        {0, 1.58f, 0.05f},     // Jaw
+        {0.03f, 1.65f, 0.08f},  // RightEye
+        {0, 1.58f, 0.05f},      // Jaw
     };
     return float4(kPositions[bone][0], kPositions[bone][1], kPositions[bone][2], 0.0f);
 }
@@ -79,7 +79,10 @@ struct Rig
     std::vector<int> boneNode; // human bone 0-53 -> node, -1 when absent
 };
 
-inline UInt32 BoneId(int bone) { return 1000u + UInt32(bone); }
+inline UInt32 BoneId(int bone)
+{
+    return 1000u + UInt32(bone);
+}
 
 inline int FingerParent(int bone)
 {
@@ -141,8 +144,8 @@ inline void Build(Rig& rig, const Options& options = Options())
             const float angle = 0.3f + 0.17f * float(i);
             const float4 axis = Normalize(float4(std::sin(angle), 1.0f, std::cos(2.0f * angle), 0.0f));
             const float half = 0.5f * angle;
-            x.q = QuatNormalize(float4(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half),
-                                       std::cos(half)));
+            x.q = QuatNormalize(
+                float4(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
         }
     }
 

@@ -39,9 +39,9 @@ TEST(HumanTables, BonesMusclesAndTheirLookups)
 
     // Finger muscles: z of each phalanx and y of the proximal one.
     EXPECT_EQ(52 + 4 * 2 + 3, MuscleFromBone(24 + 3 * 2 + 2, 2)); // Left Middle Distal: 3 Stretched
-    EXPECT_EQ(72 + 1, MuscleFromBone(39, 1));                      // Right Thumb Proximal: Spread
-    EXPECT_EQ(-1, MuscleFromBone(39 + 1, 1));                      // no spread past the proximal
-    EXPECT_EQ(-1, MuscleFromBone(39, 0));                          // no finger twist
+    EXPECT_EQ(72 + 1, MuscleFromBone(39, 1));                     // Right Thumb Proximal: Spread
+    EXPECT_EQ(-1, MuscleFromBone(39 + 1, 1));                     // no spread past the proximal
+    EXPECT_EQ(-1, MuscleFromBone(39, 0));                         // no finger twist
     const int expectedBones[4] = {0, 0, 1, 2};
     for (int m = 0; m < 20; ++m)
     {
@@ -69,10 +69,23 @@ TEST(HumanTables, DefaultRangesAndMasses)
         float min, max;
     };
     // From the muscle table.
-    const Row rows[] = {{18, -90, 50}, {0, -40, 40}, {12, -10, 15}, {13, -20, 20}, {34, -15, 30}, {36, -60, 100},
-                        {37, -100, 100}, {39, -80, 80}, {24, -30, 30}, {25, -50, 50}, {16, -10, 10}, {51, -40, 40},
+    const Row rows[] = {{18, -90, 50},
+                        {0, -40, 40},
+                        {12, -10, 15},
+                        {13, -20, 20},
+                        {34, -15, 30},
+                        {36, -60, 100},
+                        {37, -100, 100},
+                        {39, -80, 80},
+                        {24, -30, 30},
+                        {25, -50, 50},
+                        {16, -10, 10},
+                        {51, -40, 40},
                         // Fingers: Left Thumb 1 Stretched, Spread; Right Middle Spread; Left Index 3 Stretched.
-                        {52, -20, 20}, {53, -25, 25}, {72 + 8 + 1, -7.5f, 7.5f}, {52 + 4 + 3, -45, 45}};
+                        {52, -20, 20},
+                        {53, -25, 25},
+                        {72 + 8 + 1, -7.5f, 7.5f},
+                        {52 + 4 + 3, -45, 45}};
     for (const Row& row : rows)
     {
         EXPECT_EQ(row.min, MuscleDefaultMin(row.muscle)) << MuscleName(row.muscle);

@@ -21,12 +21,15 @@ const double kPi = 3.14159265358979323846;
 void ExpectSameRotation(const float4& expected, const float4& actual, float tolerance, const char* what = "")
 {
     const float d = std::fabs(Dot(expected, actual));
-    EXPECT_NEAR(1.0f, d, tolerance) << what << " expected (" << expected.x << ", " << expected.y << ", "
-                                    << expected.z << ", " << expected.w << ") got (" << actual.x << ", " << actual.y
-                                    << ", " << actual.z << ", " << actual.w << ")";
+    EXPECT_NEAR(1.0f, d, tolerance) << what << " expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                                    << ", " << expected.w << ") got (" << actual.x << ", " << actual.y << ", "
+                                    << actual.z << ", " << actual.w << ")";
 }
 
-float4 XAxisOf(const float4& q) { return QuatRotate(q, float4(1, 0, 0, 0)); }
+float4 XAxisOf(const float4& q)
+{
+    return QuatRotate(q, float4(1, 0, 0, 0));
+}
 
 void ExpectNear3(const float4& expected, const float4& actual, float tolerance, const char* what = "")
 {
@@ -53,22 +56,32 @@ TEST(HumanBuild, ScaleIsTheHeightOfTheCentreOfMass)
     // The mass points of the fully mapped T-pose (heights only), weighted by
     // the table masses over their sum.
     auto y = [](int bone) { return double(human_rig::BodyPosition(bone).y); };
-    const double points[kBoneCount] = {
-        (y(kSpine) + y(kLeftUpperLeg) + y(kRightUpperLeg)) / 3, (y(kLeftLowerLeg) + y(kLeftUpperLeg)) / 2,
-        (y(kRightLowerLeg) + y(kRightUpperLeg)) / 2,           (y(kLeftFoot) + y(kLeftLowerLeg)) / 2,
-        (y(kRightFoot) + y(kRightLowerLeg)) / 2,               y(kLeftFoot),
-        y(kRightFoot),                                         (y(kSpine) + y(kChest)) / 2,
-        (y(kChest) + y(kNeck) + y(kLeftShoulder) + y(kRightShoulder)) / 4,
-        (y(kHead) + y(kNeck)) / 2,                             y(kHead),
-        (y(kLeftUpperArm) + y(kLeftShoulder)) / 2,            (y(kRightUpperArm) + y(kRightShoulder)) / 2,
-        (y(kLeftLowerArm) + y(kLeftUpperArm)) / 2,            (y(kRightLowerArm) + y(kRightUpperArm)) / 2,
-        (y(kLeftHand) + y(kLeftUpperArm)) / 2,                (y(kRightHand) + y(kRightLowerArm)) / 2,
-        y(kLeftHand),                                          y(kRightHand),
-        y(kLeftToes),                                          y(kRightToes),
-        y(kLeftEye),                                           y(kRightEye),
-        y(kJaw)};
-    const double masses[kBoneCount] = {12, 10, 10, 4, 4, 0.8, 0.8, 2.5, 24, 1, 4, 0.5,
-                                       0.5, 2, 2, 1.5, 1.5, 0.5, 0.5, 0.2, 0.2, 0, 0, 0};
+    const double points[kBoneCount] = {(y(kSpine) + y(kLeftUpperLeg) + y(kRightUpperLeg)) / 3,
+                                       (y(kLeftLowerLeg) + y(kLeftUpperLeg)) / 2,
+                                       (y(kRightLowerLeg) + y(kRightUpperLeg)) / 2,
+                                       (y(kLeftFoot) + y(kLeftLowerLeg)) / 2,
+                                       (y(kRightFoot) + y(kRightLowerLeg)) / 2,
+                                       y(kLeftFoot),
+                                       y(kRightFoot),
+                                       (y(kSpine) + y(kChest)) / 2,
+                                       (y(kChest) + y(kNeck) + y(kLeftShoulder) + y(kRightShoulder)) / 4,
+                                       (y(kHead) + y(kNeck)) / 2,
+                                       y(kHead),
+                                       (y(kLeftUpperArm) + y(kLeftShoulder)) / 2,
+                                       (y(kRightUpperArm) + y(kRightShoulder)) / 2,
+                                       (y(kLeftLowerArm) + y(kLeftUpperArm)) / 2,
+                                       (y(kRightLowerArm) + y(kRightUpperArm)) / 2,
+                                       (y(kLeftHand) + y(kLeftUpperArm)) / 2,
+                                       (y(kRightHand) + y(kRightLowerArm)) / 2,
+                                       y(kLeftHand),
+                                       y(kRightHand),
+                                       y(kLeftToes),
+                                       y(kRightToes),
+                                       y(kLeftEye),
+                                       y(kRightEye),
+                                       y(kJaw)};
+    const double masses[kBoneCount] = {12,  10, 10, 4,   4,   0.8, 0.8, 2.5, 24,  1, 4, 0.5,
+                                       0.5, 2,  2,  1.5, 1.5, 0.5, 0.5, 0.2, 0.2, 0, 0, 0};
     double weighted = 0.0;
     for (int bone = 0; bone < kBoneCount; ++bone)
         weighted += masses[bone] * points[bone];
@@ -91,9 +104,9 @@ TEST(HumanBuild, ScaleIsTheHeightOfTheCentreOfMass)
     EXPECT_EQ(1u, HumanBoneAxes(h, kSpine).m_Type);
     EXPECT_EQ(float4(-40, -40, -40, 0) * 0.017453292f, HumanBoneAxes(h, kSpine).m_Limit.m_Min);
     // The hips' frame aims up at the spine; the head's is fixed to +y.
-    ExpectNear3(float4(0, 1, 0, 0), XAxisOf(QuatMul(rig.global->m_X[rig.boneNode[kHips]].q,
-                                                    HumanBoneAxes(h, kHips).m_PostQ)),
-                1e-6f, "hips");
+    ExpectNear3(float4(0, 1, 0, 0),
+                XAxisOf(QuatMul(rig.global->m_X[rig.boneNode[kHips]].q, HumanBoneAxes(h, kHips).m_PostQ)), 1e-6f,
+                "hips");
     ExpectNear3(float4(0, 1, 0, 0), XAxisOf(HumanBoneAxes(h, kHead).m_PostQ), 1e-6f, "head");
     ExpectNear3(float4(0, -1, 0, 0), XAxisOf(HumanBoneAxes(h, kLeftFoot).m_PostQ), 1e-6f, "foot");
 
@@ -522,8 +535,8 @@ TEST(HumanPoseOperations, TwistMovesIntoTheChildWhichKeepsItsOrientation)
     ExpectSameRotation(handBefore, global.m_X[hand].q, 1e-6f, "the hand keeps its orientation");
     const float4 after = NodeMuscles(*rig.skeleton, local, forearm);
     EXPECT_NEAR(0.5f * 0.6f, after.x, 2e-3f) << "the twist shrinks to the factor times its value";
-    ExpectNear3(forearmAxis, XAxisOf(QuatMul(global.m_X[forearm].q, HumanBoneAxes(h, kLeftLowerArm).m_PostQ)),
-                1e-5f, "the forearm keeps its direction");
+    ExpectNear3(forearmAxis, XAxisOf(QuatMul(global.m_X[forearm].q, HumanBoneAxes(h, kLeftLowerArm).m_PostQ)), 1e-5f,
+                "the forearm keeps its direction");
 }
 
 TEST(HumanPoseOperations, RetargetingWithASecondPosePlacesTheBodyFromTheFirst)
@@ -586,8 +599,8 @@ TEST(HumanHands, ZeroHandPosePutsEveryFingerAtItsReference)
             EXPECT_NEAR(1.0f, d, 2e-7f) << i;
     }
     const Axes& proximal = *FindNodeAxes(s, rig.human->m_LeftHand->m_HandBoneIndex[0]);
-    ExpectNear3(float4(0, 1, 0, 0), RotationToMuscles(proximal, spread.m_X[rig.human->m_LeftHand->m_HandBoneIndex[0]].q),
-                1e-4f);
+    ExpectNear3(float4(0, 1, 0, 0),
+                RotationToMuscles(proximal, spread.m_X[rig.human->m_LeftHand->m_HandBoneIndex[0]].q), 1e-4f);
 
     // A hand without distal phalanges still gets the others; copying fingers
     // leaves the rest of the hand pose.
