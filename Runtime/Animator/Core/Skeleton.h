@@ -162,8 +162,8 @@ void Skeleton::Transfer(TransferFunction& transfer)
         if (nodeCount != idCount)
         {
             ReportMismatchedSkeletonCounts(nodeCount, idCount);
-            BlobArrayRef<Node>(m_Node, nodeCount, GetTransferBlobAllocator(transfer)).clear();
-            BlobArrayRef<UInt32>(m_ID, idCount, GetTransferBlobAllocator(transfer)).clear();
+            BlobArrayRef<Node>(m_Node, nodeCount, BlobArrayDetail::AllocatorOf(transfer)).clear();
+            BlobArrayRef<UInt32>(m_ID, idCount, BlobArrayDetail::AllocatorOf(transfer)).clear();
         }
         m_Count = idCount;
     }
