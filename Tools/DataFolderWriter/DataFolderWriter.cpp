@@ -58,6 +58,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -147,7 +148,7 @@ public:
                 RegisterPhysicsModule();
                 RegisterAudioClasses();
                 RegisterPhysics2DModule();
-                RegisterAnimationClipClasses();
+                RegisterAnimationModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
