@@ -673,11 +673,20 @@ void Animation::UpdateAnimation(double globalTime)
             weighted = true;
         m_DirtyMask |= state->GetDirtyMask();
         state->ClearDirtyMask();
-        if (state->IsPendingDestruction())
+        // Only the outermost update destroys (a nested one, started from a
+        // handler, may run inside the update of a state it would destroy),
+        // and by the state's own place: a handler's sampling may have
+        // re-sorted the list.
+        if (state->IsPendingDestruction() && m_Updating == 1)
         {
             stopped.erase(std::remove(stopped.begin(), stopped.end(), state), stopped.end());
-            DestroyState(i);
-            continue;
+            const int at = IndexOfState(state);
+            if (at >= 0)
+            {
+                DestroyState(size_t(at));
+                if (size_t(at) <= i)
+                    continue;
+            }
         }
         ++i;
     }
