@@ -127,31 +127,32 @@ struct FieldWriteRun
     }
 };
 
-// Writes one bound curve from the states with their weights; nothing when
-// none contributes.
-void WriteBoundCurve(BoundCurve& bound, size_t index, AnimationState* const* states, int count,
-                     const std::vector<float>& weights, FieldWriteRun& run)
+// One state's part in a bound curve: its clip curve, where it samples it
+// and its weight.
+struct Contribution
+{
+    void* curve;
+    float time;
+    float weight;
+};
+
+// Writes one bound curve from its contributions (of the kind the curve
+// takes); nothing when there are none.
+void WriteBoundCurve(BoundCurve& bound, const Contribution* parts, int count, FieldWriteRun& run)
 {
     const int kind = bound.GetKind();
-    if (kind == kUnbound)
+    if (kind == kUnbound || count == 0)
         return;
-    bool any = false;
     if (kind == kBindTransformRotationCurve)
     {
         Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
         for (int i = 0; i < count; ++i)
         {
-            const AnimationState::CurveEntry* entry = EntryOf(*states[i], index);
-            if (!(weights[size_t(i)] > kWeightThreshold) || !entry || !EntryFits(*entry, kind))
-                continue;
-            Quaternionf q = static_cast<QuaternionCurve*>(entry->curve)->curve.Evaluate(states[i]->GetWrappedTime());
+            Quaternionf q = static_cast<QuaternionCurve*>(parts[i].curve)->curve.Evaluate(parts[i].time);
             if (Dot(q, sum) < 0.0f)
                 q = q * -1.0f;
-            sum = sum + q * weights[size_t(i)];
-            any = true;
+            sum = sum + q * parts[i].weight;
         }
-        if (!any)
-            return;
         const float length = std::sqrt(SqrMagnitude(sum));
         *static_cast<Quaternionf*>(bound.targetPtr) =
             length < 0.00001f ? Quaternionf::identity() : sum * (1.0f / length);
@@ -161,16 +162,7 @@ void WriteBoundCurve(BoundCurve& bound, size_t index, AnimationState* const* sta
     {
         Vector3f sum(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < count; ++i)
-        {
-            const AnimationState::CurveEntry* entry = EntryOf(*states[i], index);
-            if (!(weights[size_t(i)] > kWeightThreshold) || !entry || !EntryFits(*entry, kind))
-                continue;
-            sum += static_cast<Vector3Curve*>(entry->curve)->curve.Evaluate(states[i]->GetWrappedTime()) *
-                   weights[size_t(i)];
-            any = true;
-        }
-        if (!any)
-            return;
+            sum += static_cast<Vector3Curve*>(parts[i].curve)->curve.Evaluate(parts[i].time) * parts[i].weight;
         *static_cast<Vector3f*>(bound.targetPtr) = sum;
         if (kind == kBindTransformScaleCurve)
             static_cast<Transform*>(bound.targetObject)->UpdateTransformKind();
@@ -178,16 +170,7 @@ void WriteBoundCurve(BoundCurve& bound, size_t index, AnimationState* const* sta
     }
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
-    {
-        const AnimationState::CurveEntry* entry = EntryOf(*states[i], index);
-        if (!(weights[size_t(i)] > kWeightThreshold) || !entry || !EntryFits(*entry, kind))
-            continue;
-        sum += static_cast<FloatCurve*>(entry->curve)->curve.EvaluateClamped(states[i]->GetWrappedTime()) *
-               weights[size_t(i)];
-        any = true;
-    }
-    if (!any)
-        return;
+        sum += static_cast<FloatCurve*>(parts[i].curve)->curve.EvaluateClamped(parts[i].time) * parts[i].weight;
     SetBoundCurveFloatValue(bound, sum);
     run.Wrote(bound);
 }
@@ -217,10 +200,13 @@ void Animation::SampleInternal()
 
 void Animation::ValidateBoundCurves()
 {
+    int validated = 0;
     for (const BoundCurve& bound : m_BoundCurves)
     {
-        if (bound.GetKind() == kUnbound)
+        // Runs of curves of one target (a component's fields) look it up once.
+        if (bound.GetKind() == kUnbound || bound.targetInstanceID == validated)
             continue;
+        validated = bound.targetInstanceID;
         if (ResolveInstanceID(bound.targetInstanceID) != bound.targetObject)
         {
             ReleaseBoundCurves();
@@ -369,7 +355,17 @@ void Animation::BlendMasked()
             previous = mask;
             haveWeights = true;
         }
-        WriteBoundCurve(bound, c, m_ActiveStates, m_ActiveStateCount, weights, run);
+        // The mask holds exactly the candidates with a fitting curve.
+        Contribution parts[kMaxActiveStates];
+        int count = 0;
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
+        {
+            const int i = __builtin_ctz(bits);
+            if (weights[size_t(i)] > kWeightThreshold)
+                parts[count++] = {m_ActiveStates[i]->GetCurves()[c].curve, m_ActiveStates[i]->GetWrappedTime(),
+                                  weights[size_t(i)]};
+        }
+        WriteBoundCurve(bound, parts, count, run);
     }
     run.End();
 }
@@ -377,6 +373,7 @@ void Animation::BlendMasked()
 void Animation::BlendUnmasked()
 {
     std::vector<float> weights;
+    std::vector<Contribution> parts;
     FieldWriteRun run;
     AnimationState* const* states = m_StateList.data();
     const int count = int(m_StateList.size());
@@ -393,7 +390,14 @@ void Animation::BlendUnmasked()
                                       EntryFits(*entry, kind);
                            },
                            weights);
-        WriteBoundCurve(bound, c, states, count, weights, run);
+        parts.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            const AnimationState::CurveEntry* entry = EntryOf(*states[i], c);
+            if (weights[size_t(i)] > kWeightThreshold && entry && EntryFits(*entry, kind))
+                parts.push_back({entry->curve, states[i]->GetWrappedTime(), weights[size_t(i)]});
+        }
+        WriteBoundCurve(bound, parts.data(), int(parts.size()), run);
     }
     run.End();
 }
