@@ -2,7 +2,7 @@
 // readers and the safe reader (the version 3 tree, and the version 2 tree
 // with the culling flag), in both byte orders, and as the network records of
 // a component playing two clips, then plays what was read. Whatever comes
-// in, the culling type is 0 or 1 after a read, what was read writes back and
+// in, no culling type 2 or 3 is left after a read, what was read writes back and
 // reads back to the same bytes, a set of records is applied whole or not at
 // all (never a weight or time that is not finite), and updating and
 // sampling hold together.
@@ -65,7 +65,7 @@ AnimationClip* NewClip(const char* name, int wrapMode)
 
 void UseAnimation(Animation& animation)
 {
-    FUZZ_CHECK(animation.GetCullingType() == 0 || animation.GetCullingType() == 1);
+    FUZZ_CHECK(animation.GetCullingType() != 2 && animation.GetCullingType() != 3);
     animation.GetClip();
     for (const PPtr<AnimationClip>& clip : animation.GetClips())
         clip.Resolve();

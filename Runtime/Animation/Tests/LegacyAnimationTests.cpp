@@ -254,6 +254,61 @@ TEST_F(LegacyAnimationTest, AddClipWithItsOwnNameAddsItAndAnotherNameAddsANamedC
     EXPECT_EQ(animation.GetClipCount(), 1);
 }
 
+TEST_F(LegacyAnimationTest, PlayingAStateStopsAnotherFadingInOnItsLayerAtOnce)
+{
+    Animation& animation = AddAnimation(*m_Root, {MovingClip("A", "", 1, 4, 2), MovingClip("B", "", 1, 4, 2),
+                                                  MovingClip("Upper", "", 1, 4, 2)});
+    animation.GetState("Upper")->SetLayer(1);
+    animation.PlayByName("Upper", 0);
+    animation.CrossFadeByName("A", 1.0f, 0);
+    m_Clock.now = 0.25;
+    animation.UpdateAnimation(m_Clock.now);
+    ASSERT_NEAR(animation.GetState("A")->GetWeight(), 0.25f, kTolerance);
+    animation.PlayByName("B", 0);
+    EXPECT_FALSE(animation.GetState("A")->GetEnabled());
+    EXPECT_EQ(animation.GetState("A")->GetWeight(), 0.0f);
+    EXPECT_EQ(animation.GetState("B")->GetWeight(), 1.0f);
+    EXPECT_TRUE(animation.GetState("Upper")->GetEnabled()) << "another layer is left alone";
+    animation.PlayByName("A", Animation::kStopAll);
+    EXPECT_FALSE(animation.GetState("Upper")->GetEnabled());
+    EXPECT_FALSE(animation.GetState("B")->GetEnabled());
+}
+
+TEST_F(LegacyAnimationTest, StopByNameStopsTheStateItsClonesAndTheirQueueEntries)
+{
+    Animation& animation =
+        AddAnimation(*m_Root, {MovingClip("Walk", "", 1, 1, AnimationState::kWrapLoop), MovingClip("Run", "", 1, 1)});
+    animation.PlayByName("Walk", 0);
+    AnimationState* now = animation.PlayQueuedByName("Walk", 0.0f, Animation::kPlayNow, 0);
+    animation.PlayQueuedByName("Walk", 0.0f, Animation::kCompleteOthers, 0);
+    animation.PlayQueuedByName("Run", 0.0f, Animation::kCompleteOthers, 0);
+    ASSERT_EQ(animation.GetQueue().size(), 2u);
+    EXPECT_TRUE(animation.IsPlayingByName("Walk")) << "through its playing clone";
+    animation.StopByName("Walk");
+    EXPECT_FALSE(now->GetEnabled());
+    EXPECT_FALSE(animation.GetState("Walk")->GetEnabled());
+    ASSERT_EQ(animation.GetQueue().size(), 1u);
+    EXPECT_EQ(animation.GetQueue()[0].state->GetParentName(), "Run");
+}
+
+// A of 1 s and B of 2 s in step: both run at the weighted normalised speed
+// (1/1 + 1/2) / 2 = 0.75 lengths a second, so after 0.4 s both are 0.3 of
+// their length in.
+TEST_F(LegacyAnimationTest, SyncedLayersRunTheirStatesInStep)
+{
+    Animation& animation = AddAnimation(*m_Root, {MovingClip("A", "", 1, 1, 2), MovingClip("B", "", 1, 2, 2)});
+    Weighted(animation, "A", 1.0f);
+    Weighted(animation, "B", 1.0f);
+    animation.SyncLayer(0);
+    animation.SyncLayer(0);
+    m_Clock.now = 0.4;
+    animation.UpdateAnimation(m_Clock.now);
+    EXPECT_NEAR(animation.GetState("A")->GetTime(), 0.3, 1e-5);
+    EXPECT_NEAR(animation.GetState("B")->GetTime(), 0.6, 1e-5);
+    EXPECT_EQ(animation.GetState("A")->GetSpeed(), 1.0f) << "the scripts' speed stays";
+    EXPECT_NEAR(animation.GetState("A")->GetEffectiveSpeed(), 0.75f, 1e-6f);
+}
+
 // ---- Blending ---------------------------------------------------------------------
 
 TEST_F(LegacyAnimationTest, LayerAndWeightSharesOfACurve)

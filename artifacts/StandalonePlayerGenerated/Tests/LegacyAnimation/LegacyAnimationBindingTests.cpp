@@ -92,6 +92,29 @@ TEST(LegacyAnimationEvents, ALoopFiresTheEndOfItsLapThenTheStartOfTheNext)
     DestroyGameObjectHierarchy(*object);
 }
 
+// The event at the stop of a ping-pong fires once at each bounce there:
+// at 1 s and at 3 s over four seconds.
+TEST(LegacyAnimationEvents, APingPongFiresItsEventAtTheStopOncePerBounce)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Kavio::GameObject* object = MakeGameObject("Bouncing", kLog);
+    Animation& animation = Animated(*object, {NewClip("Bounce", 0.0f, 1.0f, {Event(1.0f, "Mark", 1)}, 4)});
+    animation.PlayByName("Bounce", 0);
+    AnimationState& state = *animation.GetState("Bounce");
+    const double start = state.GetLastGlobalTime();
+    CallStatic(kChecks, "ClearLines");
+    std::string heard;
+    for (int step = 1; step <= 16; ++step)
+    {
+        animation.UpdateAnimation(start + 0.25 * step);
+        const std::string lines = Lines();
+        heard += lines.empty() ? "" : std::to_string(step) + ":" + lines + " ";
+        CallStatic(kChecks, "ClearLines");
+    }
+    EXPECT_EQ("4:mark 1 12:mark 1 ", heard);
+    DestroyGameObjectHierarchy(*object);
+}
+
 TEST(LegacyAnimationEvents, AHandlerSettingTheTimeEndsItsWindowAndKeepsTheTime)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
