@@ -75,14 +75,22 @@ protected:
         CreateAnimationBindingRegistry();
         struct Startup : GameObjectClassStartup
         {
+            LegacyAnimationTest* test;
+            explicit Startup(LegacyAnimationTest* t) : test(t) {}
             void RegisterClassOwners() override
             {
                 GameObjectClassStartup::RegisterClassOwners();
                 RegisterMeshClass();
                 RegisterRendererClasses();
                 RegisterAnimationModule();
+                test->RegisterMoreClasses();
             }
-        } startup;
+            void AfterInitializeClasses() override
+            {
+                test->RegisterHandlers();
+                GameObjectClassStartup::AfterInitializeClasses();
+            }
+        } startup(this);
         RunClassStartup(startup);
         CallPostInitializeClassCallbacks();
         SetTimeInterface(&m_Clock);
@@ -101,6 +109,10 @@ protected:
         DestroyAnimationBindingRegistry();
         DestroyAnimationBinder();
     }
+
+    // A test's own classes and message handlers, before the tables are built.
+    virtual void RegisterMoreClasses() {}
+    virtual void RegisterHandlers() {}
 
     static AnimationClip* NewClip(const char* name, int wrapMode = 0)
     {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "Runtime/Animation/AnimationNetworkState.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Animation/Tests/LegacyAnimationFixture.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
@@ -469,6 +471,51 @@ TEST_F(LegacyAnimationTest, ACulledComponentWaitsUnseenThenJumpsAndWritesThePose
     EXPECT_EQ(GetAnimationManager()->CountFrameList(), 1);
     renderer.SendBecameInvisible();
     EXPECT_EQ(GetAnimationManager()->CountFrameList(), 0);
+}
+
+// A stand-in for the rigid body (class 54), recording the change masks its
+// transform announces.
+class MoveProbe : public Kavio::Component
+{
+public:
+    static constexpr ClassID kClassID = ClassID(54);
+    MoveProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return 54; }
+    static void Register()
+    {
+        const ClassTableEntry* entry = FindClassTableEntry(54);
+        EnsureClassRegistered(entry->baseClassID);
+        Object::RegisterClass(54, entry->baseClassID, entry->className, sizeof(MoveProbe), ProduceObjectOfClass<MoveProbe>,
+                              false);
+    }
+    static void Record(Object*, int, MessageData& data) { masks.push_back(int(data.value)); }
+    static inline std::vector<int> masks;
+};
+
+class TransformNoticeTest : public LegacyAnimationTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        RegisterClassImplementation(54, ClassCallbacks {MoveProbe::Register, nullptr, nullptr, nullptr});
+    }
+    void RegisterHandlers() override { RegisterMessageHandler(54, kTransformChanged, MoveProbe::Record, kMessageInt); }
+};
+
+// Position and rotation curves announce 1 | 2; animating in the fixed step
+// adds 16, which a kinematic body takes as a target to move to.
+TEST_F(TransformNoticeTest, AnimatedTransformsAreToldOnceASamplingWithTheFixedStepBit)
+{
+    AddComponent(*m_A, 54);
+    AnimationClip* clip = MovingClip("Move", "A", 1);
+    AddRotation(*clip, "A", {{0.0f, Quaternionf::identity()}, {1.0f, Quaternionf::identity()}});
+    Animation& animation = AddAnimation(*m_Root, {clip});
+    Weighted(animation, "Move", 1.0f).SetTime(0.5f);
+    MoveProbe::masks.clear();
+    animation.Sample();
+    animation.SetAnimatePhysics(true);
+    animation.Sample();
+    EXPECT_EQ(MoveProbe::masks, (std::vector<int> {3, 19}));
 }
 
 // ---- Module and network records -------------------------------------------------------
