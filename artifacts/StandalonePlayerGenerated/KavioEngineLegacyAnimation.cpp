@@ -27,10 +27,15 @@ enum : int
     kSlotAnimationState = 17
 };
 
+// States outliving the scripting runtime (destroyed at shutdown after it)
+// have nothing left to release.
 void ReleaseStateWrapper(AnimationState& state)
 {
-    if (state.m_ScriptHandle == 0)
+    if (state.m_ScriptHandle == 0 || KAVIO_RUNTIME.module == nullptr)
+    {
+        state.m_ScriptHandle = 0;
         return;
+    }
     if (MonoObject* wrapper = KAVIO_RUNTIME.mono_gchandle_get_target(state.m_ScriptHandle))
         Scripting::SetWrapperPointer(wrapper, nullptr);
     KAVIO_RUNTIME.mono_gchandle_free(state.m_ScriptHandle);
