@@ -311,6 +311,23 @@ TEST_F(LegacyAnimationTest, SyncedLayersRunTheirStatesInStep)
     EXPECT_NEAR(animation.GetState("A")->GetEffectiveSpeed(), 0.75f, 1e-6f);
 }
 
+// Frames 0 to 30 at 60 a second: the first half second of the clip, as a
+// copy of its own.
+TEST_F(LegacyAnimationTest, AddClipWithAFrameRangeAddsACopyOfThatStretch)
+{
+    AnimationClip* walk = MovingClip("Walk", "", 2, 1);
+    Animation& animation = AddAnimation(*m_Root, {walk});
+    animation.AddClip(*walk, "Half", 0, 30, false);
+    AnimationState* half = animation.GetState("Half");
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->GetClip(), walk);
+    EXPECT_NEAR(half->GetLength(), 0.5f, kTolerance);
+    Weighted(animation, "Half", 1.0f).SetTime(0.5f);
+    animation.Sample();
+    ExpectNear(Vector3f(1, 0, 0), PositionOf(*m_Root));
+    EXPECT_EQ(walk->GetPositionCurves()[0].curve.GetKeyCount(), 2) << "the source keeps its keys";
+}
+
 // ---- Blending ---------------------------------------------------------------------
 
 TEST_F(LegacyAnimationTest, LayerAndWeightSharesOfACurve)
