@@ -69,41 +69,73 @@ const AnimationState::CurveEntry* EntryOf(const AnimationState& state, size_t in
     return entry.curve ? &entry : nullptr;
 }
 
+// Scratch storage of n values: inline while it stays under 2,000 bytes,
+// else on the heap.
+template <class T>
+class Scratch
+{
+public:
+    explicit Scratch(size_t n) : m_Size(n)
+    {
+        if (n > kInline)
+        {
+            m_Heap.resize(n);
+            m_Data = m_Heap.data();
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+    size_t size() const { return m_Size; }
+
+private:
+    static constexpr size_t kInline = 1999 / sizeof(T);
+    T m_Inline[kInline];
+    std::vector<T> m_Heap;
+    T* m_Data = m_Inline;
+    size_t m_Size;
+};
+
 // The weights of one set of states: layer groups in list order, higher
 // groups taking their share first, then normalised to a sum of 1.
-// `takesPart(i)` says whether state i animates the curve.
+// `takesPart(i)` says whether state i animates the curve; `weights` holds
+// at least `count` values.
 template <class TakesPart>
-void CalculateWeightsOf(AnimationState* const* states, int count, TakesPart takesPart, std::vector<float>& weights)
+void CalculateWeightsOf(AnimationState* const* states, int count, TakesPart takesPart, Scratch<float>& weights)
 {
-    weights.assign(size_t(count), 0.0f);
-    std::vector<int> groupOf(size_t(count), 0);
-    std::vector<float> sums;
+    // Groups never outnumber states: one scratch serves group sums and
+    // factors alike (a group's factor replaces its sum).
+    Scratch<float> sums {size_t(count)};
+    Scratch<int> groupOf {size_t(count)};
+    int groups = 0;
     for (int i = 0; i < count; ++i)
     {
         if (i == 0 || states[i]->GetLayer() != states[i - 1]->GetLayer())
-            sums.push_back(0.0f);
-        groupOf[size_t(i)] = int(sums.size()) - 1;
+            sums[size_t(groups++)] = 0.0f;
+        groupOf[size_t(i)] = groups - 1;
+        weights[size_t(i)] = 0.0f;
         if (takesPart(i))
         {
             weights[size_t(i)] = states[i]->GetWeight();
-            sums.back() += states[i]->GetWeight();
+            sums[size_t(groups - 1)] += states[i]->GetWeight();
         }
     }
-    std::vector<float> factors(sums.size());
     float remaining = 1.0f;
-    for (size_t g = 0; g < sums.size(); ++g)
+    for (int g = 0; g < groups; ++g)
     {
-        factors[g] = remaining / std::max(sums[g], 1.0f);
-        remaining = std::max(remaining - sums[g] * remaining, 0.0f);
+        const float sum = sums[size_t(g)];
+        sums[size_t(g)] = remaining / std::max(sum, 1.0f);
+        remaining = std::max(remaining - sum * remaining, 0.0f);
     }
     float total = 0.0f;
     for (int i = 0; i < count; ++i)
     {
-        weights[size_t(i)] *= factors[size_t(groupOf[size_t(i)])];
+        weights[size_t(i)] *= sums[size_t(groupOf[size_t(i)])];
         total += weights[size_t(i)];
     }
-    for (float& weight : weights)
-        weight = total > kWeightThreshold ? weight / total : 0.0f;
+    for (int i = 0; i < count; ++i)
+        weights[size_t(i)] = total > kWeightThreshold ? weights[size_t(i)] / total : 0.0f;
 }
 
 // Runs of consecutive float writes to one component or script end with its
@@ -338,7 +370,7 @@ bool Animation::UpdateActiveStateMasks()
 
 void Animation::BlendMasked()
 {
-    std::vector<float> weights;
+    Scratch<float> weights(kMaxActiveStates);
     uint32_t previous = 0;
     bool haveWeights = false;
     FieldWriteRun run;
@@ -372,7 +404,7 @@ void Animation::BlendMasked()
 
 void Animation::BlendUnmasked()
 {
-    std::vector<float> weights;
+    Scratch<float> weights(m_StateList.size());
     std::vector<Contribution> parts;
     FieldWriteRun run;
     AnimationState* const* states = m_StateList.data();
