@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -189,7 +189,7 @@ public:
         RegisterPhysicsModule();
         RegisterAudioClasses();
         RegisterPhysics2DModule();
-        RegisterAnimationClipClasses();
+        RegisterAnimationModule();
         RegisterNetworkManagerClass();
     }
     void AfterClassRegistry() override

@@ -31,6 +31,8 @@ public:
     virtual double GetFrameTime() { return 0.0; }
     virtual double GetFixedTime() { return 0.0; }
     virtual float GetInverseDeltaTime() { return 1.0f; }
+    // Whether the active clock is the fixed one (a fixed step runs).
+    virtual bool IsInFixedStep() { return false; }
 };
 
 TimeInterface& GetTimeInterface();

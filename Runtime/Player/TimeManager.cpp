@@ -421,6 +421,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetActiveClock().inverseDeltaTime : 1.0f;
     }
+    bool IsInFixedStep() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time && time->IsUsingFixedTimeStep();
+    }
 };
 TimeOwner s_TimeOwner;
 

@@ -58,6 +58,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -147,7 +148,7 @@ public:
                 RegisterPhysicsModule();
                 RegisterAudioClasses();
                 RegisterPhysics2DModule();
-                RegisterAnimationClipClasses();
+                RegisterAnimationModule();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -1067,6 +1068,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenParticles(*component, desc.particles);
             FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
+            FillWrittenLegacyAnimation(*component, desc.legacyAnimation, assets);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))

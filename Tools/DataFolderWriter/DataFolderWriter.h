@@ -125,6 +125,8 @@ struct GameObjectDescription
     WrittenAudioSettings audio;
     // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
     WrittenPhysics2DSettings physics2d;
+    // Its Animation component (WrittenAnimation.h).
+    WrittenLegacyAnimationSettings legacyAnimation;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

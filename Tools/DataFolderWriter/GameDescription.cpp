@@ -239,6 +239,9 @@ public:
                 return "'occlusion' belongs to a scene";
             return ReadOcclusionStatement(w, m_Out.scenes.back(), m_InObject, m_Folder, m_Line);
         }
+        else if (IsLegacyAnimationStatement(keyword))
+            return ReadLegacyAnimationStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                                m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
         else if (IsAnimationStatement(keyword))
             return ReadAnimationStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass);
         else if (IsSpriteStatement(keyword))

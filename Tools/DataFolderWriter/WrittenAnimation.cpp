@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -288,4 +289,48 @@ bool FillWrittenAnimationClip(Object& asset, const AnimationClipAssetDescription
     settings.dense = description.dense;
     settings.loopTime = description.loop;
     return CompileAnimationClip(clip, settings, error);
+}
+
+bool IsLegacyAnimationStatement(const std::string& keyword)
+{
+    return keyword == "animation";
+}
+
+std::string ReadLegacyAnimationStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                         const SceneDescription& scene)
+{
+    if (!object)
+        return "'animation' belongs to a game object";
+    WrittenLegacyAnimationSettings& settings = object->legacyAnimation;
+    for (size_t i = 1; i < w.size(); ++i)
+    {
+        if (w[i] == "play")
+        {
+            settings.play = true;
+            continue;
+        }
+        const int asset = FindSceneAsset(scene, w[i]);
+        if (asset < 0 || scene.sharedAssets[size_t(asset)].classID != int(ClassID::AnimationClip))
+            return "an animation's clips are AnimationClip assets of the scene ('" + w[i] + "' is none)";
+        settings.clips.push_back(asset);
+    }
+    if (settings.clips.empty())
+        return "an animation names its clips: 'animation CLIP... [play]'";
+    object->components.push_back(int(ClassID::Animation));
+    return std::string();
+}
+
+void FillWrittenLegacyAnimation(Object& component, const WrittenLegacyAnimationSettings& settings,
+                                const std::vector<Object*>& assets)
+{
+    if (!component.IsDerivedFrom(ClassID::Animation))
+        return;
+    Animation& animation = static_cast<Animation&>(component);
+    std::vector<PPtr<AnimationClip>> clips;
+    for (int index : settings.clips)
+        if (index >= 0 && size_t(index) < assets.size())
+            clips.push_back(PPtr<AnimationClip>(assets[size_t(index)]->GetInstanceID()));
+    animation.SetClips(clips);
+    animation.SetClip(clips.empty() ? nullptr : clips.front().Resolve());
+    animation.SetPlayAutomatically(settings.play);
 }

@@ -23,11 +23,15 @@
 //                                   earlier assets of the scene
 //   event T FUNCTION [float F] [int I] [string S] [object ASSET]
 //                                   an event calling FUNCTION at T with its argument
+//   animation CLIP... [play]        in an object: an Animation component playing
+//                                   the scene's legacy clips CLIP... (the first is its
+//                                   default clip, played on awake with 'play')
 
 #include <string>
 #include <vector>
 
 class Object;
+struct GameObjectDescription;
 struct SceneDescription;
 
 struct AnimationCurveDescription
@@ -83,6 +87,23 @@ bool IsAnimationStatement(const std::string& keyword);
 // Reads one: `openClass` is the class of the asset the lines after an asset
 // line add to (-1: none). Empty when used, else the reason.
 std::string ReadAnimationStatement(const std::vector<std::string>& w, SceneDescription& scene, int openClass);
+
+// An object's Animation component: its clips (assets of the scene) and
+// whether it plays the first on awake.
+struct WrittenLegacyAnimationSettings
+{
+    std::vector<int> clips;
+    bool play = false;
+};
+bool IsLegacyAnimationStatement(const std::string& keyword);
+// The "animation" statement into the game object (null: none is open).
+// Empty when used, else the reason.
+std::string ReadLegacyAnimationStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                         const SceneDescription& scene);
+// A made component: the clips and play flag of an Animation (nothing for
+// other classes).
+void FillWrittenLegacyAnimation(Object& component, const WrittenLegacyAnimationSettings& settings,
+                                const std::vector<Object*>& assets);
 
 // A made AnimationClip asset from its description (`assets`: the scene's
 // assets made so far); nothing for other classes. False, with the reason in

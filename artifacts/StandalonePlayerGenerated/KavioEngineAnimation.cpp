@@ -12,6 +12,7 @@
 
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/LegacyAnimationBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
@@ -186,8 +187,8 @@ void AnimationEvent_Set_Custom_PropObjectReferenceParameter(MonoObject* self, Mo
 // without one (an animator's) has none.
 MonoObject* AnimationEvent_Get_Custom_PropAnimationState(MonoObject* self)
 {
-    ReadableEvent(self);
-    return nullptr;
+    AnimationEvent* event = ReadableEvent(self);
+    return event ? LegacyAnimationStateWrapper(event->stateSender) : nullptr;
 }
 
 // ---- AnimationClip -----------------------------------------------------------------
@@ -484,4 +485,5 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(
 void RegisterBindingUnit_KavioEngineAnimation()
 {
     RegisterBindingUnit(KavioEngineAnimationBindings::kNames, KavioEngineAnimationBindings::kFunctions);
+    RegisterLegacyAnimationBindings();
 }

@@ -57,7 +57,9 @@ namespace KavioEngine
     public sealed partial class MonoScript : TextAsset {}
     public sealed partial class RenderTexture : Texture {}
     public sealed partial class Terrain : Behaviour {}
-    public sealed partial class AnimationState : Object {}
+    // A legacy animation state: a pointer wrapper around the native state.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class AnimationState { internal IntPtr m_Ptr; }
 
     public sealed partial class Font : Object
     {
