@@ -6,9 +6,10 @@
 // before the rebuild, which connection each traversing agent is on (a static
 // one by tile and index, a runtime one by the user id of its OffMeshLink) and
 // the restore writes the current reference back. A runtime connection whose
-// OffMeshLink was destroyed during the frame has no current reference: the
-// agent's traversal is completed, so it walks on from the connection's end
-// with no connection rather than keeping a stale one.
+// OffMeshLink was destroyed (since the last frame, or during this one) has
+// no current reference: the agent's traversal is completed, so it walks on
+// from the connection's end with no connection rather than keeping a stale
+// one.
 
 #include <algorithm>
 
@@ -192,7 +193,12 @@ void NavMeshManager::Update(float deltaTime)
             continue;
         LinkSnapshot record {int32_t(i), int32_t(mesh->DecodePolyIdTile(ref)), mesh->GetOffMeshConnectionIndex(ref), 0};
         if (record.staticIndex < 0 && NavStatusFailed(mesh->GetConnectionUserId(ref, &record.userId)))
-            record.userId = 0;
+        {
+            // The connection is gone (its OffMeshLink was destroyed since the
+            // last frame): no stale reference stays with the agent.
+            m_Crowd->CompleteOffMeshLink(handle);
+            continue;
+        }
         if (record.staticIndex >= 0 || record.userId != 0)
             m_Snapshot.push_back(record);
     }
