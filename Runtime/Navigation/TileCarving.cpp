@@ -108,13 +108,34 @@ Vector3f QuantizeCarveVertex(const Vector3f& v)
     return Vector3f(QuantizeCarveCoordinate(v.x), QuantizeCarveCoordinate(v.y), QuantizeCarveCoordinate(v.z));
 }
 
+namespace
+{
+uint64_t GridKey(const Vector3f& q)
+{
+    // Quantised coordinates are whole hundredths: 21 bits each.
+    auto cell = [](float v) { return uint64_t(int64_t(std::llround(double(v) * 100.0)) & 0x1fffff); };
+    return (cell(q.x) << 42) | (cell(q.y) << 21) | cell(q.z);
+}
+} // namespace
+
 int CarvingPolygonSet::AddVertex(const Vector3f& v)
 {
+    // Vertices appended directly since the last call join the lookup first.
+    for (; m_Indexed < vertices.size(); ++m_Indexed)
+        m_Lookup.emplace(GridKey(vertices[m_Indexed]), int(m_Indexed));
     const Vector3f q = QuantizeCarveVertex(v);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        if (vertices[i] == q)
-            return int(i);
+    const auto found = m_Lookup.find(GridKey(q));
+    if (found != m_Lookup.end() && vertices[size_t(found->second)] == q)
+        return found->second;
+    // A cell shared by unequal vertices (far out of the grid's range) falls
+    // back to the exact search.
+    if (found != m_Lookup.end())
+        for (size_t i = 0; i < vertices.size(); ++i)
+            if (vertices[i] == q)
+                return int(i);
     vertices.push_back(q);
+    m_Lookup.emplace(GridKey(q), int(vertices.size() - 1));
+    m_Indexed = vertices.size();
     return int(vertices.size() - 1);
 }
 
@@ -305,36 +326,60 @@ CarvePolygon PolygonOf(const CarvingPolygonSet& set, const CarvingPolygonSet::Po
 
 void LinkNeighbours(CarvingPolygonSet& set)
 {
-    struct EdgeKey
+    // Edges bucketed by their smaller vertex index, in polygon and edge
+    // order; within a bucket the first two edges with the same larger index
+    // are the first two polygons sharing that key.
+    struct Edge
     {
-        uint32_t key;
+        uint16_t other;
         int polygon;
         int edge;
     };
-    std::vector<EdgeKey> edges;
+    std::vector<int> start(set.vertices.size() + 1, 0);
+    for (CarvingPolygonSet::Polygon& polygon : set.polygons)
+    {
+        std::fill(std::begin(polygon.neighbours), std::end(polygon.neighbours), uint16_t(0));
+        for (int e = 0; e < polygon.vertexCount; ++e)
+            ++start[std::min(polygon.vertices[e], polygon.vertices[(e + 1) % polygon.vertexCount]) + 1u];
+    }
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    std::vector<Edge> edges(size_t(start.back()));
+    std::vector<int> fill(start.begin(), start.end() - 1);
     for (size_t p = 0; p < set.polygons.size(); ++p)
     {
-        CarvingPolygonSet::Polygon& polygon = set.polygons[p];
-        std::fill(std::begin(polygon.neighbours), std::end(polygon.neighbours), uint16_t(0));
+        const CarvingPolygonSet::Polygon& polygon = set.polygons[p];
         for (int e = 0; e < polygon.vertexCount; ++e)
         {
             const uint16_t a = polygon.vertices[e];
             const uint16_t b = polygon.vertices[(e + 1) % polygon.vertexCount];
-            edges.push_back({(uint32_t(std::min(a, b)) << 16) | std::max(a, b), int(p), e});
+            edges[size_t(fill[std::min(a, b)]++)] = {std::max(a, b), int(p), e};
         }
     }
-    std::stable_sort(edges.begin(), edges.end(), [](const EdgeKey& x, const EdgeKey& y) { return x.key < y.key; });
-    for (size_t i = 0; i + 1 < edges.size(); ++i)
+    std::vector<bool> paired;
+    for (size_t v = 0; v + 1 < start.size(); ++v)
     {
-        if (edges[i].key != edges[i + 1].key)
-            continue;
-        const EdgeKey& x = edges[i];
-        const EdgeKey& y = edges[i + 1];
-        set.polygons[size_t(x.polygon)].neighbours[x.edge] = uint16_t(y.polygon + 1);
-        set.polygons[size_t(y.polygon)].neighbours[y.edge] = uint16_t(x.polygon + 1);
-        // Only the first two polygons sharing a key are linked.
-        while (i + 1 < edges.size() && edges[i + 1].key == x.key)
-            ++i;
+        const int first = start[v], last = start[v + 1];
+        paired.assign(size_t(last - first), false);
+        for (int i = first; i < last; ++i)
+        {
+            if (paired[size_t(i - first)])
+                continue;
+            for (int j = i + 1; j < last; ++j)
+            {
+                if (edges[size_t(j)].other != edges[size_t(i)].other)
+                    continue;
+                const Edge& x = edges[size_t(i)];
+                const Edge& y = edges[size_t(j)];
+                set.polygons[size_t(x.polygon)].neighbours[x.edge] = uint16_t(y.polygon + 1);
+                set.polygons[size_t(y.polygon)].neighbours[y.edge] = uint16_t(x.polygon + 1);
+                // Only the first two polygons sharing a key are linked.
+                for (int k = j; k < last; ++k)
+                    if (edges[size_t(k)].other == x.other)
+                        paired[size_t(k - first)] = true;
+                break;
+            }
+        }
     }
 }
 
@@ -495,13 +540,25 @@ void CarveTile(TiledNavMesh& mesh, int slotIndex, const std::vector<CarveObstacl
     const NavMeshTileHeader& header = *tile->header;
     const Vector3f c((header.bmin[0] + header.bmax[0]) * 0.5f, (header.bmin[1] + header.bmax[1]) * 0.5f,
                      (header.bmin[2] + header.bmax[2]) * 0.5f);
-    std::vector<CarveHull> hulls;
-    for (const CarveObstacle& obstacle : obstacles)
+    // Each hull with a box that surely holds it (relative to c): its face
+    // planes move out by at most 2r sideways and h vertically, so a polygon
+    // outside that box is never reached and is not clipped at all.
+    struct PlacedHull
     {
         CarveHull hull;
-        if (BuildCarveHull(obstacle.shape.matrix, obstacle.shape.extents, obstacle.bounds, c, header.agentRadius,
-                           header.agentHeight, hull))
-            hulls.push_back(hull);
+        Vector3f min, max;
+    };
+    std::vector<PlacedHull> hulls;
+    const Vector3f margin(2.0f * header.agentRadius, header.agentHeight, 2.0f * header.agentRadius);
+    for (const CarveObstacle& obstacle : obstacles)
+    {
+        PlacedHull placed;
+        if (!BuildCarveHull(obstacle.shape.matrix, obstacle.shape.extents, obstacle.bounds, c, header.agentRadius,
+                            header.agentHeight, placed.hull))
+            continue;
+        placed.min = Vector3f(obstacle.bounds.min[0], obstacle.bounds.min[1], obstacle.bounds.min[2]) - c - margin;
+        placed.max = Vector3f(obstacle.bounds.max[0], obstacle.bounds.max[1], obstacle.bounds.max[2]) - c + margin;
+        hulls.push_back(placed);
     }
 
     CarvingPolygonSet set;
@@ -519,14 +576,31 @@ void CarveTile(TiledNavMesh& mesh, int slotIndex, const std::vector<CarveObstacl
         set.sourcePolygon.push_back(p);
     }
 
+    auto outside = [&](const CarvingPolygonSet::Polygon& polygon, const PlacedHull& placed) {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            float lo = set.vertices[polygon.vertices[0]][axis], hi = lo;
+            for (int k = 1; k < polygon.vertexCount; ++k)
+            {
+                const float v = set.vertices[polygon.vertices[k]][axis];
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+            if (hi < placed.min[axis] || lo > placed.max[axis])
+                return true;
+        }
+        return false;
+    };
+
     std::vector<bool> removed(set.polygons.size(), false);
     bool cut = false;
-    for (const CarveHull& hull : hulls)
+    for (const PlacedHull& placed : hulls)
     {
+        const CarveHull& hull = placed.hull;
         const size_t count = set.polygons.size();
         for (size_t p = 0; p < count; ++p)
         {
-            if (removed[p])
+            if (removed[p] || outside(set.polygons[p], placed))
                 continue;
             const CarvePolygon P = PolygonOf(set, set.polygons[p]);
             CarvePolygon I = P;

@@ -14,6 +14,7 @@
 // mesh is changed only by CarveTile.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
@@ -52,6 +53,12 @@ struct CarvingPolygonSet
 
     // The index of an exactly equal vertex, else the appended one.
     int AddVertex(const Vector3f& v);
+
+private:
+    // Grid cells of the 0.01 grid to the first vertex there, filled on the
+    // first AddVertex (equal quantised vertices share a cell).
+    std::unordered_map<uint64_t, int> m_Lookup;
+    size_t m_Indexed = 0;
 };
 
 struct CarveObstacle
