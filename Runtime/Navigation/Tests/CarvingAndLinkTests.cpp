@@ -267,3 +267,61 @@ TEST_F(OffMeshLinkTest, AnAgentOnARuntimeLinkFollowsItsRebuildAndLosesItWithTheL
     (void)mesh;
 }
 } // namespace navtest
+
+namespace navtest
+{
+namespace
+{
+// The banks with a baked connection across the gap.
+NavTest::TileSpec BakedBanks()
+{
+    NavTest::TileSpec spec = Banks();
+    spec.connections.push_back({{2.5f, 0.0f, 2.0f}, {5.5f, 0.0f, 2.0f}, 0.25f, true, 0, 0});
+    return spec;
+}
+} // namespace
+
+TEST_F(OffMeshLinkTest, ABakedLinkNamesItsConnectionAndSwitchesItsFlags)
+{
+    NavMesh& mesh = LoadScene(SingleTileSet(BakedBanks(), 8.0f));
+    TiledNavMesh& tiled = *mesh.GetTiledNavMesh();
+    const PolygonRef ref = tiled.GetOffMeshConnectionRef(tiled.GetTile(0), 0);
+    ASSERT_NE(ref, 0u);
+    OffMeshLink& link = Add<OffMeshLink>(NewObject("Baked"));
+    link.SetBakedConnection(ref);
+    link.SetCostOverride(4.0f);
+    link.AwakeAfterLoad(AwakeFromLoadMode::kDidLoadFromDisk);
+    uint32_t userId = 0;
+    EXPECT_EQ(tiled.GetConnectionUserId(ref, &userId), kNavStatusSuccess);
+    EXPECT_EQ(int(userId), link.GetInstanceID());
+    EXPECT_EQ(link.GetManagerIndex(), -1); // a baked link is never listed
+    EXPECT_EQ(tiled.GetOffMeshConnectionByRef(ref)->costOverride, 4.0f);
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPolygon* poly = nullptr;
+    tiled.GetTileAndPolyByRef(ref, &tile, &poly);
+    EXPECT_EQ(poly->flags, 1u);
+    link.SetActivated(false);
+    EXPECT_EQ(poly->flags, 0u);
+    link.SetActivated(true);
+    EXPECT_EQ(poly->flags, 1u);
+}
+
+TEST_F(OffMeshLinkTest, AnAgentOnABakedConnectionNamesTheSameConnectionOfTheRebuiltTile)
+{
+    NavMesh& mesh = LoadScene(SingleTileSet(BakedBanks(), 8.0f));
+    NavMeshAgent& agent = NewAgent("Jumper", Vector3f(1.0f, 0, 2));
+    agent.SetAutoTraverseOffMeshLink(false);
+    agent.SetObstacleAvoidanceType(0);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(7.0f, 0, 2)));
+    for (int i = 0; i < 300 && !agent.IsOnOffMeshLink(); ++i)
+        Manager().Update(0.02f);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    NavMeshObstacle& box = Add<NavMeshObstacle>(NewObject("Box", Vector3f(7.0f, 0, 0.5f)));
+    box.SetCarving(true);
+    Manager().Update(0.02f);
+    const TiledNavMesh& tiled = *mesh.GetTiledNavMesh();
+    const PolygonRef current = tiled.GetOffMeshConnectionRef(tiled.GetTile(0), 0);
+    EXPECT_EQ(Manager().GetCrowd()->GetLinkTraversal(agent.GetCrowdHandle()).linkRef, current);
+    EXPECT_TRUE(tiled.IsValidPolyRef(current));
+}
+} // namespace navtest

@@ -9,6 +9,7 @@
 #include "Runtime/Navigation/Tests/HandTypedNavMesh.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 namespace navtest
 {
@@ -129,6 +130,39 @@ TEST_F(NavigationStoredFormTest, TheLayersAreThirtyTwoNamedRecordsWithTheirDefau
         Object::Delete(&layers);
     }
     Object::Delete(&fresh);
+}
+
+TEST_F(NavigationStoredFormTest, TheLayersTypeTreeNamesItsRecordsAndLocksWhatTheEditTypeKeepsShut)
+{
+    NavMeshLayers& layers = Loose<NavMeshLayers>();
+    TypeTree tree;
+    BuildTypeTree(layers, tree);
+    const TypeTree* builtin = nullptr;
+    const TypeTree* user = nullptr;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        if (child.m_Name == "Built-in Layer 1")
+            builtin = &child;
+        if (child.m_Name == "User Layer 28")
+            user = &child;
+    }
+    ASSERT_NE(builtin, nullptr);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(builtin->m_Type, "NavMeshLayerData");
+    // "Not Walkable" (edit type 0): name and cost locked; a user layer (3):
+    // both open. The edit type itself always carries 0x11.
+    auto flagsOf = [](const TypeTree& record, const char* name) {
+        for (const TypeTree& field : record.m_Children)
+            if (field.m_Name == name)
+                return field.m_MetaFlag & 0x11u;
+        return 0xffffffffu;
+    };
+    EXPECT_EQ(flagsOf(*builtin, "name"), 0x10u);
+    EXPECT_EQ(flagsOf(*builtin, "cost"), 0x10u);
+    EXPECT_EQ(flagsOf(*builtin, "editType"), 0x11u);
+    EXPECT_EQ(flagsOf(*user, "name"), 0u);
+    EXPECT_EQ(flagsOf(*user, "cost"), 0u);
+    Object::Delete(&layers);
 }
 
 TEST_F(NavigationStoredFormTest, TheAgentObstacleAndLinkFieldsReadAndWriteInBothOrders)
