@@ -192,5 +192,8 @@ TEST_F(NavigationGame, WithoutAMeshTheScriptingApiAnswersNeutrallyAndANullPathRa
     EXPECT_TRUE(Has("Prober: SetPath(null) raised NullReferenceException \"(null)\""));
     EXPECT_TRUE(Has("\"GetLayerCost\" can only be called on an active agent that has been placed on a NavMesh."));
     EXPECT_TRUE(Has("Prober: layer cost 0, Jump is 2"));
+    // A null path never reaches the native path calculation.
+    EXPECT_TRUE(Has("Prober: NavMesh.CalculatePathInternal(null) raised NullReferenceException \"(null)\""));
+    EXPECT_TRUE(Has("Prober: NavMeshAgent.CalculatePathInternal(null) raised NullReferenceException \"(null)\""));
 }
 } // namespace navigationgame

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using KavioEngine;
 
 namespace NavigationGame
@@ -67,6 +68,27 @@ namespace NavigationGame
                 Debug.Log("Prober: SetPath(null) raised NullReferenceException \"" + e.Message + "\"");
             }
             Debug.Log("Prober: layer cost " + agent.GetLayerCost(2) + ", Jump is " + NavMesh.GetNavMeshLayerFromName("Jump"));
+            // The internal path calls given no path (their public wrappers
+            // never pass one): a NullReferenceException, not a native read.
+            Vector3 point = new Vector3(1.0f, 0.0f, 1.0f);
+            MethodInfo meshCall = typeof(NavMesh).GetMethod("CalculatePathInternal", BindingFlags.NonPublic | BindingFlags.Static);
+            MethodInfo agentCall = typeof(NavMeshAgent).GetMethod("CalculatePathInternal", BindingFlags.NonPublic | BindingFlags.Instance);
+            foreach (MethodInfo call in new MethodInfo[] { meshCall, agentCall })
+            {
+                try
+                {
+                    if (call == meshCall)
+                        call.Invoke(null, new object[] { point, point, -1, null });
+                    else
+                        call.Invoke(agent, new object[] { point, null });
+                    Debug.Log("Prober: " + call.DeclaringType.Name + ".CalculatePathInternal(null) returned");
+                }
+                catch (TargetInvocationException e)
+                {
+                    Debug.Log("Prober: " + call.DeclaringType.Name + ".CalculatePathInternal(null) raised " +
+                              e.InnerException.GetType().Name + " \"" + e.InnerException.Message + "\"");
+                }
+            }
             Application.Quit();
         }
     }
