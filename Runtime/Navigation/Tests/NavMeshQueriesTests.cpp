@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Navigation/Library/TiledNavMesh.h"
 #include "Runtime/Navigation/Tests/HandTypedNavMesh.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
@@ -135,5 +136,59 @@ TEST_F(NavMeshQueriesTest, TheCrowdGetsTheFourAvoidanceSetsAndScenesRebindIt)
     // The mesh again: the agent is placed anew.
     LoadScene(HandTypedWallSet(false));
     EXPECT_TRUE(agent.IsPlaced());
+}
+} // namespace navtest
+
+namespace navtest
+{
+TEST_F(NavMeshQueriesTest, PathsCopyToAndFromAgentsAndSamplingAlongThePathStopsAtItsDistance)
+{
+    NavMesh& mesh = LoadScene(HandTypedWallSet(false));
+    NavMeshAgent& agent = NewAgent("Walker", Vector3f(1.0f, 0.0f, 1.0f));
+    agent.SetObstacleAvoidanceType(0);
+    NavMeshPath path;
+    ASSERT_EQ(agent.CalculatePolygonPath(Vector3f(9.0f, 0.0f, 1.0f), path), 5);
+    EXPECT_EQ(path.status, NavMeshPath::kPathComplete);
+    ASSERT_TRUE(agent.SetPath(path));
+    EXPECT_TRUE(agent.HasPath() || agent.GetPathStatus() == NavMeshPath::kPathComplete);
+    NavMeshPath copy;
+    agent.CopyPathTo(copy);
+    EXPECT_EQ(copy.polygonCount, 5);
+    EXPECT_EQ(copy.polygons[4], path.polygons[4]);
+    EXPECT_EQ(copy.status, NavMeshPath::kPathComplete);
+    // An invalid path resets the agent's path and is refused.
+    NavMeshPath invalid;
+    EXPECT_FALSE(agent.SetPath(invalid));
+
+    ASSERT_TRUE(agent.SetDestination(Vector3f(9.0f, 0.0f, 1.0f)));
+    Manager().Update(0.02f);
+    Manager().Update(0.02f);
+    NavMeshHit hit;
+    // 2 units along the first leg toward (4, 0, 7): nothing in the way.
+    EXPECT_FALSE(agent.SamplePathPosition(0xffffffffu, 2.0f, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 2.0f);
+    // Maximum distance 0: the agent's own position, distance 0, no hit.
+    EXPECT_FALSE(agent.SamplePathPosition(0xffffffffu, 0.0f, hit));
+    EXPECT_EQ(hit.distance, 0.0f);
+    (void)mesh;
+}
+
+TEST_F(NavMeshQueriesTest, AnObstacleFollowsItsBodysVelocityMessage)
+{
+    LoadScene(HandTypedWallSet(false));
+    NavMeshObstacle& obstacle = Add<NavMeshObstacle>(NewObject("Crate", Vector3f(2.0f, 0.0f, 5.0f)));
+    ASSERT_TRUE(obstacle.IsInCrowd());
+    EXPECT_EQ(obstacle.GetMessageMask(), 32u);
+    Vector3f velocity(1.0f, 0.0f, -2.0f);
+    MessageData data;
+    data.kind = kMessageVelocityChange;
+    data.value = reinterpret_cast<intptr_t>(&velocity);
+    obstacle.GetGameObject().SendMessageToComponents(kDidVelocityChange, data);
+    EXPECT_EQ(obstacle.GetVelocity(), velocity);
+    const CrowdObstacle& crowdObstacle = Manager().GetCrowd()->GetObstacle(obstacle.GetCrowdHandle());
+    EXPECT_EQ(crowdObstacle.velocity, velocity);
+    EXPECT_EQ(crowdObstacle.position, Vector3f(2.0f, 0.0f, 5.0f));
+    EXPECT_FLOAT_EQ(crowdObstacle.radius, 0.5f);
+    EXPECT_FLOAT_EQ(crowdObstacle.height, 2.0f);
 }
 } // namespace navtest
