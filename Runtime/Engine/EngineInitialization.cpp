@@ -79,6 +79,7 @@
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Navigation/NavigationModule.h"
 
 namespace
 {
@@ -191,6 +192,7 @@ public:
         RegisterPhysics2DModule();
         RegisterAnimationModule();
         RegisterNetworkManagerClass();
+        RegisterNavigationModule();
     }
     void AfterClassRegistry() override
     {

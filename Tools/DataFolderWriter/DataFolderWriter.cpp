@@ -56,6 +56,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
@@ -158,6 +159,7 @@ public:
                 RegisterParticleSystemClass();
                 RegisterWindZoneClass();
                 RegisterNetworkManagerClass();
+                RegisterNavigationModule();
             }
         } startup;
         RunClassStartup(startup);
@@ -696,6 +698,8 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
             clip->SetEncodedData(reinterpret_cast<const UInt8*>(desc.text.data()), desc.text.size(), type, 0, true,
                                  AudioClip::kStreamDecompressOnLoad);
         }
+        if (desc.classID == int(ClassID::NavMesh))
+            FillWrittenNavMeshAsset(*asset, desc.text);
         if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
             FillWrittenArchive(*archive, desc.text);
         if (!FillImageTexture(description, *asset, desc) || !FillTexture(*asset, desc))
@@ -1069,6 +1073,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
             FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenLegacyAnimation(*component, desc.legacyAnimation, assets);
+            FillWrittenNavigation(*component, desc.navigation);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
             if (desc.materials.empty() && component->IsDerivedFrom(ClassID::Renderer))
@@ -1138,7 +1143,9 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
         FillWrittenSkinnedRenderer(*renderer, *skinned, assets, transforms);
     for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size(); ++i)
     {
-        const std::string error = ConnectWrittenJoints2D(*gameObjects[i], scene.gameObjects[i].physics2d, gameObjects);
+        std::string error = ConnectWrittenJoints2D(*gameObjects[i], scene.gameObjects[i].physics2d, gameObjects);
+        if (error.empty())
+            error = ConnectWrittenOffMeshLinks(*gameObjects[i], scene.gameObjects[i].navigation, gameObjects);
         if (!error.empty())
         {
             ErrorString("Data folder: " + error);
@@ -1208,6 +1215,7 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
             ApplyWrittenRenderSettings(*manager, scene.renderSettings,
                                        skybox >= 0 && size_t(skybox) < assets.size() ? assets[size_t(skybox)] : nullptr);
         }
+        FillWrittenNavMeshSettings(*manager, assets);
         if (description.prepareLevelManager)
             description.prepareLevelManager(*manager, assets);
         if (classID == int(ClassID::SceneSettings))

@@ -36,6 +36,7 @@
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
 #include "Tools/DataFolderWriter/WrittenAudio.h"
 #include "Tools/DataFolderWriter/WrittenPhysics2D.h"
+#include "Tools/DataFolderWriter/WrittenNavigation.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
 #include "Tools/DataFolderWriter/WrittenShaderObjects.h"
 #include "Tools/DataFolderWriter/WrittenSprites.h"
@@ -127,6 +128,8 @@ struct GameObjectDescription
     WrittenPhysics2DSettings physics2d;
     // Its Animation component (WrittenAnimation.h).
     WrittenLegacyAnimationSettings legacyAnimation;
+    // Its navigation agent, obstacle and off-mesh link (WrittenNavigation.h).
+    WrittenNavigationSettings navigation;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -222,6 +222,8 @@ public:
         else if (IsParticleStatement(keyword))
             return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                          m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
+        else if (IsNavigationStatement(keyword))
+            return ReadNavigationStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsPhysics2DStatement(keyword))
             return ReadPhysics2DStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsTextStatement(keyword))

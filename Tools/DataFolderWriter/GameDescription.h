@@ -72,6 +72,8 @@
 // scene, "rigidbody [mass X] [drag X] [kinematic]", "constantforce [force
 // X Y Z] ..." and "collider KIND ..." in an object, "physicmaterial ..."
 // after an "asset PhysicMaterial" line (WrittenPhysics.h).
+// Navigation meshes, agents, obstacles and off-mesh links: the statements
+// of WrittenNavigation.h.
 // Audio sources, the listener, filters and reverb zones: the statements of
 // WrittenAudio.h.
 // Particle systems and wind zones: the statements of WrittenParticles.h. Sprites, lines

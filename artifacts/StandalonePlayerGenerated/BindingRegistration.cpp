@@ -86,6 +86,7 @@ const ModuleUnit kModuleUnits[] = {
     {kModuleAudio, RegisterBindingUnit_KavioEngineAudio},
     {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
     {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
+    {kModuleNavigation, RegisterBindingUnit_KavioEngineNavigation},
 };
 } // namespace
 

@@ -67,6 +67,7 @@ enum { kScriptingBindingUnitCount = 43 };
 // after the core units, rather than as core groups.
 void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEngineAudio();
+void RegisterBindingUnit_KavioEngineNavigation();
 void RegisterBindingUnit_KavioEnginePhysics2D();
 void RegisterBindingUnit_KavioEngineAnimation();
 
