@@ -408,6 +408,52 @@ struct RaycastHit
     uint16_t materialIndex = 0;
 };
 
+// Which actors' shapes a query considers.
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3
+};
+
+// Sweep flags: the static and the dynamic actors' shapes, and every hit
+// (else only the closest).
+enum SweepFlag : uint32_t
+{
+    kSweepStatics = 0x1,
+    kSweepDynamics = 0x2,
+    kSweepAllHits = 0x8
+};
+
+// What a sweep met: the shape, the fraction of the motion at the touch,
+// the touching point and the normal of the shape met there (world), and the
+// triangle of a mesh shape (0 for other shapes).
+struct SweepQueryHit
+{
+    Shape* hitShape = nullptr;
+    float t = 0.0f;
+    Vec3 point;
+    Vec3 normal;
+    uint32_t faceID = 0;
+};
+
+// Every hit of RaycastAllShapes, in the order the broadphase finds the
+// actors; false stops the query.
+class RaycastReport
+{
+public:
+    virtual ~RaycastReport() = default;
+    virtual bool OnHit(const RaycastHit& hit) = 0;
+};
+
+// Every shape whose world bounds touch the query's; false stops it.
+class ShapeReport
+{
+public:
+    virtual ~ShapeReport() = default;
+    virtual bool OnShape(Shape& shape) = 0;
+};
+
 struct MaterialDesc
 {
     float dynamicFriction = 0.0f;
@@ -609,6 +655,8 @@ public:
     float GetColumnScale() const;
     void SetCCDSkeleton(CCDSkeleton* skeleton);
     CCDSkeleton* GetCCDSkeleton() const;
+    // Whether the shape overlaps the sphere.
+    bool CheckOverlapSphere(const Vec3& centre, float radius) const;
     // The ray (a unit direction) against this shape alone, up to
     // maxDistance (the largest float allowed); the nearest hit, or any
     // hit with `firstHit`. The hint flags are kept.
@@ -711,6 +759,11 @@ public:
     void SetSolverIterationCount(uint32_t count);
     uint32_t GetSolverIterationCount() const;
 
+    // The actor's convex and primitive shapes moved together by `motion`
+    // against the scene's other actors (Scene::LinearCapsuleSweep's rules).
+    uint32_t LinearSweep(const Vec3& motion, uint32_t flags, SweepQueryHit* hits, uint32_t capacity,
+                         uint32_t groups = 0xFFFFFFFFu) const;
+
     // The kit's own state (PhysicsKitInternal.h); actors are made and
     // released by their scene.
     Actor() = default;
@@ -766,6 +819,38 @@ public:
     void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
     uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
 
+    // Scene queries. A shape takes part when its actor is of `shapes`, the
+    // bit of its group is set in `groups` and it does not carry
+    // kShapeDisableRaycasting (trigger shapes carry it unless queries are to
+    // meet them; the sweeps and overlaps follow the rays' rule). Rays have a
+    // unit direction and reach maxDistance (the largest float at most).
+    bool RaycastAnyShape(const Ray& worldRay, ShapesType shapes, uint32_t groups, float maxDistance) const;
+    // The closest hit's shape (null without one), its hit into `hit`.
+    Shape* RaycastClosestShape(const Ray& worldRay, ShapesType shapes, RaycastHit& hit, uint32_t groups,
+                               float maxDistance, uint32_t hintFlags = 0xFFFFFFFFu) const;
+    // Each shape's nearest hit to the report; the count of hits reported.
+    uint32_t RaycastAllShapes(const Ray& worldRay, RaycastReport& report, ShapesType shapes, uint32_t groups,
+                              float maxDistance, uint32_t hintFlags = 0xFFFFFFFFu) const;
+    // The capsule {point0, point1, radius} moved by `motion` (flags: the
+    // SweepFlag bits); at most `capacity` hits, the closest first with
+    // kSweepAllHits else the one closest. Convex, primitive, mesh and
+    // height-field shapes are met; planes too. The count written.
+    uint32_t LinearCapsuleSweep(const Vec3& point0, const Vec3& point1, float radius, const Vec3& motion,
+                                uint32_t flags, SweepQueryHit* hits, uint32_t capacity, uint32_t groups = 0xFFFFFFFFu,
+                                const Actor* ignore = nullptr) const;
+    // Whether a shape overlaps the sphere or the capsule.
+    bool CheckOverlapSphere(const Vec3& centre, float radius, ShapesType shapes, uint32_t groups) const;
+    bool CheckOverlapCapsule(const Vec3& point0, const Vec3& point1, float radius, ShapesType shapes,
+                             uint32_t groups) const;
+    // The shapes whose world bounds touch the sphere's bounds; the count
+    // reported.
+    uint32_t OverlapSphereShapes(const Vec3& centre, float radius, ShapesType shapes, ShapeReport& report,
+                                 uint32_t groups) const;
+    // The shapes whose world bounds touch the box, at most `capacity` into
+    // `out`; the count written.
+    uint32_t OverlapAABBShapes(const Bounds& box, ShapesType shapes, uint32_t capacity, Shape** out,
+                               uint32_t groups) const;
+
     void SetUserContactReport(ContactReport* report);
     ContactReport* GetUserContactReport() const;
     void SetUserTriggerReport(TriggerReport* report);
@@ -810,6 +895,23 @@ public:
     ~SDK();
     struct Impl;
     Impl* m_Impl = nullptr;
+};
+
+// Queries on other threads: while one lives, the scene's actors and shapes
+// are not moved, made or released (the calls that would wait for it), so
+// the broadphase and the shapes' bounds may be read (OverlapAABBShapes,
+// Shape::GetWorldBounds, Shape::Raycast) by several threads at once. The
+// scene's own thread takes none.
+class SceneReadLock
+{
+public:
+    explicit SceneReadLock(const Scene& scene);
+    ~SceneReadLock();
+    SceneReadLock(const SceneReadLock&) = delete;
+    SceneReadLock& operator=(const SceneReadLock&) = delete;
+
+private:
+    const Scene* m_Scene;
 };
 
 // Null (with the reason reported) for another version or while an SDK lives.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -358,6 +359,9 @@ struct Scene::Impl
     KitVector<TriggerPair> triggerFound;
     KitVector<TriggerPair> triggerNext;
     KitVector<PendingTriggerReport> pendingTriggerReports;
+    // Held shared by SceneReadLock, exclusively by the calls that move,
+    // make or release actors and shapes (SceneWriteGuard).
+    mutable std::shared_mutex access;
 
     bool ShapesMayCollide(const Actor& a, const Actor& b) const;
     // A child pair the narrow phase tests: two colliding shapes of which one
@@ -489,6 +493,21 @@ struct Shape::Impl
     // The shape's uses of the SDK's geometry, taken and given back.
     void Link();
     void Unlink();
+};
+
+// Around a call that changes what the scene's queries read: waits for the
+// queries of other threads to end and keeps new ones out. Calls nested on
+// the same thread take it once.
+class SceneWriteGuard
+{
+public:
+    explicit SceneWriteGuard(Scene* scene);
+    ~SceneWriteGuard();
+    SceneWriteGuard(const SceneWriteGuard&) = delete;
+    SceneWriteGuard& operator=(const SceneWriteGuard&) = delete;
+
+private:
+    Scene::Impl* m_Scene = nullptr;
 };
 
 // Access to the implementations from the kit's free functions.

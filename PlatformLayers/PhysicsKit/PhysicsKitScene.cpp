@@ -325,6 +325,7 @@ void Scene::Impl::StepBodiesAfter(float elapsed)
 
 void Scene::Simulate(float elapsed)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     if (!std::isfinite(elapsed) || elapsed < 0.0f)
     {
@@ -769,6 +770,7 @@ const Material& Scene::Impl::MaterialOrDefault(uint16_t index) const
 
 Actor* Scene::CreateActor(const ActorDesc& desc)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     if (!desc.IsValid())
     {
@@ -833,6 +835,7 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
 
 void Scene::ReleaseActor(Actor& actor)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     auto found = std::find(s.actors.begin(), s.actors.end(), &actor);
     if (found == s.actors.end())
@@ -925,6 +928,7 @@ int Scene::GetMaterialCount() const
 
 void Scene::SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide)
 {
+    SceneWriteGuard guard(this);
     if (group1 >= 32 || group2 >= 32)
     {
         KIT_ERROR(kErrorInvalidParameter, "Scene::setGroupCollisionFlag: groups are 0 to 31");
