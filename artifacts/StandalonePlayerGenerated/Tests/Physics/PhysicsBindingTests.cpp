@@ -1,0 +1,136 @@
+// The 3D physics queries and the rigid body's calls over the started
+// player: the calls of Physics, Rigidbody and RaycastHit, typed from their
+// lists, are each declared in "KavioEngine.dll" and registered once, and
+// nothing else of their classes is; the managed RaycastHit is as long as
+// the runtime makes it (44 bytes only with 4-byte references); then the C#
+// checks (PhysicsChecks.cs).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
+
+using namespace BindingTestHost;
+
+namespace
+{
+const std::pair<const char*, const char*> kCalls[] = {
+    {"Physics",
+     "INTERNAL_get_gravity INTERNAL_set_gravity get_minPenetrationForPenalty set_minPenetrationForPenalty "
+     "get_bounceThreshold set_bounceThreshold get_sleepVelocity set_sleepVelocity get_sleepAngularVelocity "
+     "set_sleepAngularVelocity get_maxAngularVelocity set_maxAngularVelocity get_solverIterationCount "
+     "set_solverIterationCount get_penetrationPenaltyForce set_penetrationPenaltyForce "
+     "INTERNAL_CALL_Internal_Raycast INTERNAL_CALL_Internal_RaycastTest INTERNAL_CALL_RaycastAll "
+     "INTERNAL_CALL_Internal_CapsuleCast INTERNAL_CALL_CapsuleCastAll INTERNAL_CALL_CheckSphere "
+     "INTERNAL_CALL_CheckCapsule INTERNAL_CALL_OverlapSphere IgnoreCollision IgnoreLayerCollision "
+     "GetIgnoreLayerCollision"},
+    {"Rigidbody",
+     "INTERNAL_get_velocity INTERNAL_set_velocity INTERNAL_get_angularVelocity INTERNAL_set_angularVelocity "
+     "get_drag set_drag get_angularDrag set_angularDrag get_mass set_mass INTERNAL_CALL_SetDensity "
+     "get_useGravity set_useGravity get_isKinematic set_isKinematic get_freezeRotation set_freezeRotation "
+     "get_constraints set_constraints get_collisionDetectionMode set_collisionDetectionMode "
+     "INTERNAL_CALL_AddForce INTERNAL_CALL_AddRelativeForce INTERNAL_CALL_AddTorque "
+     "INTERNAL_CALL_AddRelativeTorque INTERNAL_CALL_AddForceAtPosition INTERNAL_CALL_AddExplosionForce "
+     "INTERNAL_CALL_ClosestPointOnBounds INTERNAL_CALL_GetRelativePointVelocity INTERNAL_CALL_GetPointVelocity "
+     "INTERNAL_get_centerOfMass INTERNAL_set_centerOfMass INTERNAL_get_worldCenterOfMass "
+     "INTERNAL_get_inertiaTensorRotation INTERNAL_set_inertiaTensorRotation INTERNAL_get_inertiaTensor "
+     "INTERNAL_set_inertiaTensor get_detectCollisions set_detectCollisions get_useConeFriction "
+     "set_useConeFriction INTERNAL_get_position INTERNAL_set_position INTERNAL_get_rotation "
+     "INTERNAL_set_rotation INTERNAL_CALL_MovePosition INTERNAL_CALL_MoveRotation get_interpolation "
+     "set_interpolation INTERNAL_CALL_Sleep INTERNAL_CALL_IsSleeping INTERNAL_CALL_WakeUp "
+     "get_solverIterationCount set_solverIterationCount get_sleepVelocity set_sleepVelocity "
+     "get_sleepAngularVelocity set_sleepAngularVelocity get_maxAngularVelocity set_maxAngularVelocity "
+     "INTERNAL_CALL_SweepTest INTERNAL_CALL_SweepTestAll"},
+    {"RaycastHit", "INTERNAL_CALL_CalculateRaycastTexCoord"},
+};
+constexpr int kCallCount = 27 + 62 + 1;
+
+void CountRegistered(const char* name, const void*, void* counts)
+{
+    ++(*static_cast<std::map<std::string, int>*>(counts))[name];
+}
+
+std::string ClassOf(const std::string& name)
+{
+    const size_t start = name.find('.') + 1;
+    return name.substr(start, name.find("::") - start);
+}
+
+void ExpectCheck(const char* check)
+{
+    const CallResult result = CallStatic("PhysicsTests.Checks", check);
+    ASSERT_TRUE(result.found) << check << ": " << result.exceptionType;
+    EXPECT_FALSE(result.Threw()) << check << ": " << result.exceptionType << " " << result.exceptionMessage;
+    EXPECT_EQ(result.text, "") << check;
+}
+} // namespace
+
+TEST(PhysicsRegistration, TheQueryAndRigidbodyCallsAreDeclaredAndRegisteredOnceAndNothingElseOfTheirClasses)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
+    ASSERT_FALSE(walk.Threw()) << walk.exceptionMessage;
+    MonoArray* array = reinterpret_cast<MonoArray*>(walk.object);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+        declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    std::map<std::string, int> registered;
+    ForEachScriptingBinding(&CountRegistered, &registered);
+    ForEachAddedInternalCall(&CountRegistered, &registered);
+
+    std::set<std::string> expected;
+    std::set<std::string> classes;
+    for (const auto& [className, methods] : kCalls)
+    {
+        classes.insert(className);
+        std::istringstream list(methods);
+        for (std::string method; list >> method;)
+            EXPECT_TRUE(expected.insert(std::string("KavioEngine.") + className + "::" + method).second) << method;
+    }
+    EXPECT_EQ(int(expected.size()), kCallCount);
+    for (const std::string& name : expected)
+    {
+        EXPECT_TRUE(declared.count(name)) << name << " is not declared";
+        EXPECT_EQ(registered[name], 1) << name;
+    }
+    for (const std::string& name : declared)
+        if (classes.count(ClassOf(name)))
+            EXPECT_TRUE(expected.count(name)) << name << " is declared but not a call of its class";
+    for (const auto& [name, count] : registered)
+        if (count > 0 && classes.count(ClassOf(name)))
+            EXPECT_TRUE(expected.count(name)) << name << " is registered but not a call of its class";
+}
+
+TEST(PhysicsRegistration, ARaycastHitIsFortyBytesAndAReference)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    MonoClass* hit = GetMonoManagerPtr()->GetCommonClasses().GetClass(kCommonRaycastHit);
+    ASSERT_NE(hit, nullptr);
+    // Two Vector3, an int, a float and a Vector2 (40 bytes), then the
+    // collider's reference.
+    EXPECT_EQ(KAVIO_RUNTIME.mono_class_array_element_size(hit), int(sizeof(void*) == 4 ? 44 : 48));
+}
+
+TEST(PhysicsScripting, ScriptsCastRaysAndCapsulesAndReadTheirHits)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ExpectCheck("RaysHitTheBoxTopAndShortDirectionsRunNothing");
+    ExpectCheck("CapsulesOverlapsAndIgnoredPairs");
+}
+
+TEST(PhysicsScripting, ABodysCallsStoreTheirValuesAndADestroyedBodyRaises)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ExpectCheck("BodiesKeepTheirSettings");
+    ExpectCheck("EveryCallOnADestroyedBodyRaises");
+}
