@@ -1564,6 +1564,66 @@ void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, con
 }
 } // namespace
 
+namespace
+{
+// The fraction of the segment from -> to where it enters a box or a sphere
+// shape, with the world normal there; false for other shapes, a segment
+// that starts inside, or a miss.
+bool ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVector3& from, const btVector3& to,
+                      float& fraction, btVector3& normal)
+{
+    if (s.type != kShapeBox && s.type != kShapeSphere)
+        return false;
+    const btTransform toLocal = world.inverse();
+    const btVector3 p0 = toLocal * from, d = toLocal * to - p0;
+    if (s.type == kShapeSphere)
+    {
+        const float r = s.radius, a = d.length2(), b = p0.dot(d), c = p0.length2() - r * r;
+        if (a <= 0.0f || c <= 0.0f)
+            return false;
+        const float discriminant = b * b - a * c;
+        if (discriminant < 0.0f)
+            return false;
+        const float t = (-b - std::sqrt(discriminant)) / a;
+        if (t < 0.0f || t > 1.0f)
+            return false;
+        fraction = t;
+        normal = (world.getBasis() * (p0 + d * t)).normalized();
+        return true;
+    }
+    const btVector3 h = ToBt(s.dimensions);
+    float enter = -1.0f, leave = 1.0f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(d[i]) < 1e-20f)
+        {
+            if (p0[i] < -h[i] || p0[i] > h[i])
+                return false;
+            continue;
+        }
+        float t0 = (-h[i] - p0[i]) / d[i], t1 = (h[i] - p0[i]) / d[i];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter)
+        {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    if (axis < 0 || enter < 0.0f || enter > 1.0f)
+        return false;
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    fraction = enter;
+    normal = world.getBasis() * local;
+    return true;
+}
+} // namespace
+
 bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags*/, RaycastHit& hit, bool firstHit) const
 {
     const Impl& s = *m_Impl;
@@ -1627,6 +1687,11 @@ bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags
         normal = (world.getBasis() * triangles.bestNormal).normalized();
         part = triangles.bestPart;
         index = triangles.bestIndex;
+    }
+    else if (ExactRayFraction(s, world, from, to, fraction, normal))
+    {
+        // Boxes and spheres met outside: exactly, where the convex cast
+        // would be off by a part in ten thousand of the shape's size.
     }
     else
     {
