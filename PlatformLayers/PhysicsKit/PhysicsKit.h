@@ -223,6 +223,7 @@ class TriangleMesh;
 class ConvexMesh;
 class HeightField;
 class CCDSkeleton;
+class Joint;
 
 // The kit's byte stream: cooking stores into one, mesh creation reads from
 // one. Values cross in the machine's byte order. A read of bytes the stream
@@ -772,6 +773,191 @@ public:
     Impl* m_Impl = nullptr;
 };
 
+// Joints: a revolute joint (one free rotation about the axis, with a limit
+// pair, a motor and a spring), a distance joint (the two anchors kept within
+// a range, or pulled by a spring beyond it) and a six-degree-of-freedom
+// joint (each motion locked or free). Actor 1 null ties actor 0 to the world
+// (its frame is then in world space). Each side's frame is its anchor with
+// an axis and a normal orthogonal to it, in the actor's frame.
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointDistance = 6,
+    kJointD6 = 9
+};
+
+enum JointState
+{
+    kJointUnbound = 0,    // an actor of it was released
+    kJointSimulating = 1,
+    kJointBroken = 2
+};
+
+enum JointFlag : uint32_t
+{
+    kJointCollisionEnabled = 0x1,
+    kJointVisualization = 0x2
+};
+
+enum RevoluteJointFlag : uint32_t
+{
+    kRevoluteLimitEnabled = 0x1,
+    kRevoluteMotorEnabled = 0x2,
+    kRevoluteSpringEnabled = 0x4
+};
+
+enum DistanceJointFlag : uint32_t
+{
+    kDistanceMaxEnabled = 0x1,
+    kDistanceMinEnabled = 0x2,
+    kDistanceSpringEnabled = 0x4
+};
+
+enum D6Motion
+{
+    kD6MotionLocked = 0,
+    kD6MotionLimited = 1,
+    kD6MotionFree = 2
+};
+
+struct JointDesc
+{
+    JointType type;
+    Actor* actor[2] = {nullptr, nullptr};
+    Vec3 localNormal[2] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    Vec3 localAxis[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localAnchor[2];
+    // Above these the joint breaks (the largest float: never).
+    float maxForce = 3.4028235e38f;
+    float maxTorque = 3.4028235e38f;
+    // Kept.
+    float solverExtrapolationFactor = 1.0f;
+    uint32_t useAccelerationSpring = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    uint32_t jointFlags = kJointVisualization;
+    // Limits above 0, two different actors (one may be null), each side's
+    // axis and normal of unit length and orthogonal (within 0.1).
+    bool IsValid() const;
+
+protected:
+    explicit JointDesc(JointType jointType) : type(jointType) {}
+};
+
+struct JointLimitDesc
+{
+    float value = 0.0f; // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct JointLimitPairDesc
+{
+    JointLimitDesc low, high;
+};
+
+struct MotorDesc
+{
+    float velTarget = 3.4028235e38f; // radians per second
+    float maxForce = 0.0f;
+    bool freeSpin = false;
+};
+
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+struct RevoluteJointDesc : JointDesc
+{
+    RevoluteJointDesc() : JointDesc(kJointRevolute) {}
+    JointLimitPairDesc limit;
+    MotorDesc motor;
+    SpringDesc spring;
+    float projectionDistance = 1.0f;
+    float projectionAngle = 0.0872f;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    // Restitutions and hardnesses in [0, 1], the high limit not below the
+    // low one, no negative motor force, spring or damper, projection
+    // distance not negative and angle at least 0.02.
+    bool IsValid() const;
+};
+
+struct DistanceJointDesc : JointDesc
+{
+    DistanceJointDesc() : JointDesc(kJointDistance) {}
+    float maxDistance = 0.0f;
+    float minDistance = 0.0f;
+    SpringDesc spring;
+    uint32_t flags = 0;
+    // Nothing negative.
+    bool IsValid() const;
+};
+
+struct D6JointDesc : JointDesc
+{
+    D6JointDesc() : JointDesc(kJointD6) {}
+    D6Motion xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
+    D6Motion swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
+    int projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+    float gearRatio = 1.0f;
+    uint32_t flags = 0;
+    bool IsValid() const;
+};
+
+// A joint that broke: from FetchResults, with the force (N) that broke it
+// (the impulse of the step over its time). Answering true lets the kit
+// release the joint after the call.
+class JointBreakReport
+{
+public:
+    virtual ~JointBreakReport() = default;
+    virtual bool OnJointBreak(float breakingImpulse, Joint& joint) = 0;
+};
+
+class Joint
+{
+public:
+    JointType GetType() const;
+    int GetState() const;
+    Scene& GetScene() const;
+    void* userData = nullptr;
+    void GetActors(Actor** actor0, Actor** actor1) const;
+    // Refused (nothing changed) for a limit not above 0.
+    void SetBreakable(float maxForce, float maxTorque);
+    void GetBreakable(float& maxForce, float& maxTorque) const;
+    // A descriptor of the joint's own type: false (nothing changed) for
+    // another type or, on load, an invalid descriptor. A load with other
+    // actors binds the joint to them.
+    bool SaveToDesc(RevoluteJointDesc& desc) const;
+    bool LoadFromDesc(const RevoluteJointDesc& desc);
+    bool SaveToDesc(DistanceJointDesc& desc) const;
+    bool LoadFromDesc(const DistanceJointDesc& desc);
+    bool SaveToDesc(D6JointDesc& desc) const;
+    bool LoadFromDesc(const D6JointDesc& desc);
+    // Revolute joints (nothing for the others).
+    void SetLimits(const JointLimitPairDesc& pair);
+    void SetMotor(const MotorDesc& motor);
+    void SetSpring(const SpringDesc& spring);
+    void SetFlags(uint32_t flags);
+    uint32_t GetFlags() const;
+    // Actor 0's turn about the axis relative to actor 1 (or the world) since
+    // the joint was made, and its rate.
+    float GetAngle() const;
+    float GetVelocity() const;
+
+    // The kit's own state; joints are made and released by their scene.
+    Joint() = default;
+    ~Joint();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
 struct SceneDesc
 {
     Vec3 gravity;
@@ -800,8 +986,12 @@ public:
     Actor* const* GetActors() const;
     // Shapes of static actors.
     int GetStaticShapeCount() const;
-    // Joints come with the joints' kit operations; none yet.
+    // Null (with the reason) for an invalid descriptor. Releasing an actor
+    // unbinds its joints (state kJointUnbound); their owners release them.
+    Joint* CreateJoint(const JointDesc& desc);
+    void ReleaseJoint(Joint& joint);
     int GetJointCount() const;
+    void SetUserJointBreakReport(JointBreakReport* report);
 
     // Index 0, the default material, is made with the scene.
     Material* CreateMaterial(const MaterialDesc& desc);

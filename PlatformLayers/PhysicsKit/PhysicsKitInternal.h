@@ -359,6 +359,18 @@ struct Scene::Impl
     KitVector<TriggerPair> triggerFound;
     KitVector<TriggerPair> triggerNext;
     KitVector<PendingTriggerReport> pendingTriggerReports;
+    KitVector<Joint*> joints;
+    JointBreakReport* jointBreakReport = nullptr;
+    struct PendingBreak
+    {
+        Joint* joint;
+        float force;
+    };
+    KitVector<PendingBreak> pendingBreaks;
+    void StepJointsBefore(float elapsed);
+    void StepJointsAfter(float elapsed);
+    void UnbindJoints(Actor& actor);
+    void ReportJointBreaks();
     // Held shared by SceneReadLock, exclusively by the calls that move,
     // make or release actors and shapes (SceneWriteGuard).
     mutable std::shared_mutex access;

@@ -168,6 +168,8 @@ Scene* KitAccess::NewScene()
 void KitAccess::DeleteScene(Scene* scene)
 {
     Scene::Impl& s = *scene->m_Impl;
+    while (!s.joints.empty())
+        scene->ReleaseJoint(*s.joints.back());
     while (!s.actors.empty())
         scene->ReleaseActor(*s.actors.back());
     for (Material* material : s.materials)
@@ -356,9 +358,11 @@ void Scene::Simulate(float elapsed)
         return;
     }
     s.StepBodiesBefore(elapsed);
+    s.StepJointsBefore(elapsed);
     s.world->stepSimulation(elapsed, 0, elapsed);
     s.ClampContinuousMotion();
     s.StepBodiesAfter(elapsed);
+    s.StepJointsAfter(elapsed);
     s.FindTriggerReports();
     s.FindReports(elapsed);
 }
@@ -574,6 +578,7 @@ bool Scene::FetchResults()
     }
     s.pendingReports.clear();
     s.pendingPoints.clear();
+    s.ReportJointBreaks();
     return true;
 }
 
@@ -844,6 +849,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     s.actors.erase(found);
+    s.UnbindJoints(actor);
     s.ForgetActor(actor);
     Actor::Impl& a = KitAccess::Of(actor);
     a.RemoveFromWorld();
@@ -869,7 +875,7 @@ int Scene::GetStaticShapeCount() const
 
 int Scene::GetJointCount() const
 {
-    return 0;
+    return int(m_Impl->joints.size());
 }
 
 // Materials ----------------------------------------------------------------

@@ -1,0 +1,273 @@
+// Joints: a pendulum on a limited hinge swung hard stays within its limits;
+// the hinge's limits reach the kit clamped, in radians and swapped, with
+// the error once per bound; a new spring joint's values and its ordered
+// distances; break limits of 0 and of +infinity; a joint pulled past its
+// break force sends "OnJointBreak" once with the force and goes; the stored
+// hinge in both byte orders.
+
+#include <cfloat>
+#include <cmath>
+
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/Joints.h"
+#include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+namespace joint_tests
+{
+using namespace physicstest;
+
+const double kPi = 3.1415927410125732;
+
+float Radians(double degrees)
+{
+    return float(degrees / 360.0 * 2.0 * kPi);
+}
+
+class JointTest : public PhysicsTest
+{
+protected:
+    // A 1 kg bob 1 below a pivot at the origin: its hinge's anchor is the
+    // pivot in the bob's space, its axis z, tied to the world.
+    HingeJoint& Pendulum(Rigidbody*& bob)
+    {
+        bob = &NewBody("Bob", Vector3f(0, -1, 0));
+        SphereCollider& ball = Add<SphereCollider>(bob->GetGameObject());
+        ball.SetRadius(0.1f);
+        HingeJoint& hinge = Add<HingeJoint>(bob->GetGameObject());
+        hinge.SetAutoConfigureConnectedAnchor(true);
+        hinge.SetAnchor(Vector3f(0, 1, 0));
+        hinge.SetAxis(Vector3f(0, 0, 1));
+        return hinge;
+    }
+    static PhysicsKit::RevoluteJointDesc KitDesc(const HingeJoint& hinge)
+    {
+        PhysicsKit::RevoluteJointDesc desc;
+        EXPECT_NE(hinge.GetKitJoint(), nullptr);
+        if (hinge.GetKitJoint())
+            EXPECT_TRUE(hinge.GetKitJoint()->SaveToDesc(desc));
+        return desc;
+    }
+};
+
+TEST_F(JointTest, APendulumSwungHardStaysWithinItsHingeLimits)
+{
+    Rigidbody* bob = nullptr;
+    HingeJoint& hinge = Pendulum(bob);
+    JointLimits limits;
+    limits.min = -30.0f;
+    limits.max = 30.0f;
+    hinge.SetLimits(limits);
+    hinge.SetUseLimits(true);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(hinge.GetKitJoint()->GetFlags() & PhysicsKit::kRevoluteLimitEnabled, PhysicsKit::kRevoluteLimitEnabled);
+    // 10 m/s sideways: free, the bob would swing far past 90 degrees.
+    bob->SetVelocity(Vector3f(10, 0, 0));
+    float widest = 0.0f;
+    for (int step = 0; step < 150; ++step)
+    {
+        FixedSteps(1);
+        const Vector3f p = TransformOf(*bob).GetPosition();
+        const float angle = float(std::atan2(p.x, -p.y) * 180.0 / kPi);
+        widest = std::max(widest, std::fabs(angle));
+        // The rod keeps its length but for one step's drift off the circle
+        // at 10 m/s: v^2 dt^2 / 2r = 0.02.
+        EXPECT_NEAR(Magnitude(p), 1.0f, 0.025f) << step;
+    }
+    EXPECT_LE(widest, 31.0f);
+    EXPECT_GE(widest, 29.0f) << "the swing reaches the limit";
+    EXPECT_LE(std::fabs(hinge.GetAngle()), 31.0f);
+}
+
+TEST_F(JointTest, HingeLimitsReachTheKitClampedInRadiansAndSwapped)
+{
+    Rigidbody* bob = nullptr;
+    HingeJoint& hinge = Pendulum(bob);
+    JointLimits limits;
+    limits.min = -400.0f;
+    limits.max = 30.0f;
+    const size_t before = m_Log.Count("Joint limits for hinge joint out of bounds.");
+    hinge.SetLimits(limits);
+    EXPECT_EQ(m_Log.Count("Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees."),
+              before + 1);
+    PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_FLOAT_EQ(desc.limit.low.value, Radians(-360.0));
+    EXPECT_FLOAT_EQ(desc.limit.high.value, Radians(30.0));
+    EXPECT_EQ(hinge.GetLimits().min, -400.0f);
+
+    // 50 and -50: the kit gets -50 and 50, each with the other's bounce and
+    // hardness.
+    limits = JointLimits();
+    limits.min = 50.0f;
+    limits.minBounce = 0.1f;
+    limits.minHardness = 0.3f;
+    limits.max = -50.0f;
+    limits.maxBounce = 0.2f;
+    limits.maxHardness = 0.4f;
+    hinge.SetLimits(limits);
+    desc = KitDesc(hinge);
+    EXPECT_FLOAT_EQ(desc.limit.low.value, Radians(-50.0));
+    EXPECT_FLOAT_EQ(desc.limit.low.restitution, 0.2f);
+    EXPECT_FLOAT_EQ(desc.limit.low.hardness, 0.4f);
+    EXPECT_FLOAT_EQ(desc.limit.high.value, Radians(50.0));
+    EXPECT_FLOAT_EQ(desc.limit.high.restitution, 0.1f);
+    EXPECT_FLOAT_EQ(desc.limit.high.hardness, 0.3f);
+    EXPECT_EQ(hinge.GetLimits().min, 50.0f);
+
+    // The motor in radians per second; a flag set without a kit joint only
+    // stores.
+    JointMotor motor;
+    motor.targetVelocity = 90.0f;
+    motor.force = 4.0f;
+    hinge.SetMotor(motor);
+    desc = KitDesc(hinge);
+    EXPECT_FLOAT_EQ(desc.motor.velTarget, Radians(90.0));
+    EXPECT_EQ(desc.motor.maxForce, 4.0f);
+}
+
+TEST_F(JointTest, ANewSpringJointsValuesAndItsOrderedDistances)
+{
+    Rigidbody& body = NewBody("Body", Vector3f(0, 0, 0));
+    Add<BoxCollider>(body.GetGameObject());
+    SpringJoint& spring = Add<SpringJoint>(body.GetGameObject());
+    EXPECT_EQ(spring.GetMinDistance(), 0.0f);
+    EXPECT_EQ(spring.GetMaxDistance(), 0.5f);
+    EXPECT_EQ(spring.GetSpring(), 2.0f);
+    EXPECT_EQ(spring.GetDamper(), 0.2f);
+    spring.SetMinDistance(1.0f);
+    spring.SetMaxDistance(0.5f);
+    spring.Create();
+    ASSERT_NE(spring.GetKitJoint(), nullptr);
+    PhysicsKit::DistanceJointDesc desc;
+    ASSERT_TRUE(spring.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_EQ(desc.minDistance, 0.5f);
+    EXPECT_EQ(desc.maxDistance, 1.0f);
+    EXPECT_EQ(desc.flags, 7u);
+    EXPECT_EQ(spring.GetMinDistance(), 1.0f);
+    EXPECT_EQ(spring.GetMaxDistance(), 0.5f);
+    EXPECT_EQ(desc.actor[0], body.GetActor());
+    EXPECT_EQ(desc.actor[1], nullptr);
+}
+
+TEST_F(JointTest, ABreakForceOfZeroLeavesNoKitJointAndInfinityReachesItAsTheLargestFloat)
+{
+    Rigidbody* bob = nullptr;
+    HingeJoint& hinge = Pendulum(bob);
+    EXPECT_EQ(KitDesc(hinge).maxForce, 3.4028235e38f);
+    EXPECT_EQ(KitDesc(hinge).maxTorque, 3.4028235e38f);
+    EXPECT_EQ(hinge.GetBreakForce(), INFINITY);
+    // A break force of 0: the joint made anew (tied to another body) is
+    // refused by the kit.
+    Rigidbody& other = NewBody("Other", Vector3f(0, 3, 0));
+    Add<BoxCollider>(other.GetGameObject());
+    hinge.SetBreakForce(0.0f);
+    hinge.SetConnectedBody(other.GetInstanceID());
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(scene->GetJointCount(), 0);
+    hinge.SetBreakForce(INFINITY);
+    hinge.SetConnectedBody(0);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(scene->GetJointCount(), 1);
+    // An automatic connected anchor of a joint to the world reads back as
+    // the anchor's world position.
+    EXPECT_NEAR(hinge.GetConnectedAnchor().y, 0.0f, 1e-6f);
+    EXPECT_EQ(KitDesc(hinge).actor[1], nullptr);
+}
+
+// A 1 kg bob hanging still under gravity 9.81 pulls its pivot with 9.81 N:
+// past a break force of 5 the joint breaks in the first step.
+TEST_F(JointTest, AJointPulledPastItsBreakForceSendsOnJointBreakOnceAndGoes)
+{
+    Rigidbody* bob = nullptr;
+    HingeJoint& hinge = Pendulum(bob);
+    Listen(bob->GetGameObject());
+    hinge.SetBreakForce(5.0f);
+    const int jointID = hinge.GetInstanceID();
+    FixedSteps(1);
+    int breaks = 0;
+    for (const Delivery& delivery : Deliveries())
+    {
+        if (delivery.message != "OnJointBreak")
+            continue;
+        ++breaks;
+        EXPECT_EQ(delivery.receiver, "Bob");
+        EXPECT_NEAR(delivery.relativeVelocity.x, 9.81f, 0.5f);
+    }
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(PPtr<HingeJoint>(jointID).Resolve(), nullptr) << "destroyed in the dispatch";
+    EXPECT_EQ(scene->GetJointCount(), 0);
+    FixedSteps(3);
+    int later = 0;
+    for (const Delivery& delivery : Deliveries())
+        later += delivery.message == "OnJointBreak";
+    EXPECT_EQ(later, 1);
+    // Free now, the bob falls.
+    EXPECT_LT(TransformOf(*bob).GetPosition().y, -1.0f);
+}
+
+// The stored hinge, hand-typed: the Component's game object, the connected
+// body, anchor, axis, automatic flag (aligned), connected anchor; the
+// spring, motor and limits each after their aligned switch (the limits as
+// min, max, minBounce, maxBounce); the break limits and the collision flag.
+std::vector<UInt8> HingeBytes(bool big)
+{
+    std::vector<UInt8> b;
+    PutU32(b, 0, big); // m_GameObject
+    PutU32(b, 0, big);
+    PutU32(b, 0, big); // m_ConnectedBody
+    PutU32(b, 0, big);
+    for (float v : {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        PutF32(b, v, big); // m_Anchor, m_Axis
+    PutBytes(b, {0x00, 0x00, 0x00, 0x00});
+    for (float v : {1.0f, 2.0f, 3.0f})
+        PutF32(b, v, big); // m_ConnectedAnchor
+    PutBytes(b, {0x01, 0x00, 0x00, 0x00});
+    for (float v : {10.0f, 2.0f, 15.0f})
+        PutF32(b, v, big); // m_Spring
+    PutBytes(b, {0x01, 0x00, 0x00, 0x00});
+    PutF32(b, 90.0f, big); // m_Motor
+    PutF32(b, 5.0f, big);
+    PutU32(b, 1, big);
+    PutBytes(b, {0x01, 0x00, 0x00, 0x00});
+    for (float v : {-30.0f, 45.0f, 0.1f, 0.2f})
+        PutF32(b, v, big); // m_Limits
+    PutF32(b, 100.0f, big);
+    PutF32(b, 200.0f, big);
+    PutBytes(b, {0x01});
+    return b;
+}
+
+TEST_F(JointTest, TheStoredHingeReadsInBothByteOrdersAndWritesBackAsStored)
+{
+    for (bool big : {false, true})
+    {
+        HingeJoint& hinge =
+            *static_cast<HingeJoint*>(Object::Produce(ClassID::HingeJoint, 0, kMemPhysics, kCreateObjectDefault));
+        const std::vector<UInt8> bytes = HingeBytes(big);
+        ASSERT_EQ(ReadStreamed(hinge, bytes, big), bytes.size());
+        EXPECT_EQ(hinge.GetAnchor(), Vector3f(0, 1, 0));
+        EXPECT_EQ(hinge.GetAxis(), Vector3f(0, 0, 1));
+        EXPECT_FALSE(hinge.GetAutoConfigureConnectedAnchor());
+        EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(1, 2, 3));
+        EXPECT_TRUE(hinge.GetUseSpring());
+        EXPECT_EQ(hinge.GetSpring().spring, 10.0f);
+        EXPECT_EQ(hinge.GetSpring().damper, 2.0f);
+        EXPECT_EQ(hinge.GetSpring().targetPosition, 15.0f);
+        EXPECT_TRUE(hinge.GetUseMotor());
+        EXPECT_EQ(hinge.GetMotor().targetVelocity, 90.0f);
+        EXPECT_EQ(hinge.GetMotor().force, 5.0f);
+        EXPECT_EQ(hinge.GetMotor().freeSpin, 1);
+        EXPECT_TRUE(hinge.GetUseLimits());
+        EXPECT_EQ(hinge.GetLimits().min, -30.0f);
+        EXPECT_EQ(hinge.GetLimits().max, 45.0f);
+        EXPECT_EQ(hinge.GetLimits().minBounce, 0.1f);
+        EXPECT_EQ(hinge.GetLimits().maxBounce, 0.2f);
+        EXPECT_EQ(hinge.GetBreakForce(), 100.0f);
+        EXPECT_EQ(hinge.GetBreakTorque(), 200.0f);
+        EXPECT_TRUE(hinge.GetEnableCollision());
+        std::vector<UInt8> written;
+        WriteObjectToBytes(static_cast<Object&>(hinge), written);
+        EXPECT_EQ(written, HingeBytes(false));
+    }
+}
+} // namespace joint_tests
