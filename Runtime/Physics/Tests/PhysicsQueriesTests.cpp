@@ -3,13 +3,11 @@
 // barycentric coordinates and uv on a two-triangle mesh, triggers passed,
 // masks, capsule casts of finite and infinite distance, overlaps whose
 // bounds touch but whose shapes do not, a body's sweep; the batch's
-// triggers, its 256 shapes, empty segments, ids, and batches of four
-// threads beside the serial answers while the main thread moves a collider.
+// triggers, its 256 shapes, empty segments and ids (RaycastThreads.cpp runs
+// batches on four threads).
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -251,7 +249,7 @@ TEST_F(PhysicsQueriesTest, TheServiceAnswersWithIdsAndSkipsTriggersAndEmptySegme
     EXPECT_NEAR(record.point[2], 4.5f, 1e-5f);
 }
 
-TEST_F(PhysicsQueriesTest, ABatchTriesAtMost256ShapesAndFourThreadsAnswerAsOne)
+TEST_F(PhysicsQueriesTest, ABatchTriesAtMost256Shapes)
 {
     RaycastInterface* raycast = GetRaycastInterface();
     ASSERT_NE(raycast, nullptr);
@@ -268,37 +266,5 @@ TEST_F(PhysicsQueriesTest, ABatchTriesAtMost256ShapesAndFourThreadsAnswerAsOne)
     for (int i = 0; i < 256; ++i)
         EXPECT_NEAR(serial[size_t(i)].hit.point[1], 0.5f, 1e-5f);
 
-    // Four threads, each running batches over the first 100 boxes (all of
-    // them candidates), while the main thread moves a collider outside the
-    // segments' reach over and over.
-    dynamic_array<BatchedRaycast> hundred;
-    for (int i = 0; i < 100; ++i)
-        hundred.push_back(segments[size_t(i)]);
-    std::vector<BatchedRaycastResult> expected(hundred.size());
-    ASSERT_EQ(raycast->BatchIntersect(hundred, expected.data(), -1, false), 100);
-    BoxCollider& mover = StaticBox("Mover", Vector3f(0, 50, 0));
-    std::atomic<int> mismatches {0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            std::vector<BatchedRaycastResult> mine(hundred.size());
-            for (int round = 0; round < 5; ++round)
-            {
-                const int count = raycast->BatchIntersect(hundred, mine.data(), -1, false);
-                if (count != 100)
-                    ++mismatches;
-                for (int i = 0; i < count && i < 100; ++i)
-                    if (mine[size_t(i)].index != expected[size_t(i)].index ||
-                        mine[size_t(i)].hit.collider != expected[size_t(i)].hit.collider ||
-                        mine[size_t(i)].hit.point[1] != expected[size_t(i)].hit.point[1])
-                        ++mismatches;
-            }
-        });
-    Transform& moving = *mover.GetGameObject().QueryTransform();
-    for (int moves = 0; moves < 200; ++moves)
-        moving.SetPosition(Vector3f(float(moves % 7), 50, 0));
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(mismatches.load(), 0);
 }
 } // namespace physics_queries_tests
