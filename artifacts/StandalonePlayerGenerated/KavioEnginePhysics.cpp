@@ -377,4 +377,5 @@ void RegisterBindingUnit_KavioEnginePhysics()
 {
     RegisterBindingUnit(KavioEnginePhysicsBindings::kNames, KavioEnginePhysicsBindings::kFunctions);
     KavioEnginePhysicsBindings::RegisterPhysicsQueryCalls();
+    KavioEnginePhysicsBindings::RegisterPhysicsJointCalls();
 }

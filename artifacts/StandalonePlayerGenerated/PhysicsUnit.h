@@ -8,4 +8,6 @@
 namespace KavioEnginePhysicsBindings
 {
 void RegisterPhysicsQueryCalls();
+// The joints (PhysicsUnitJoints.cpp).
+void RegisterPhysicsJointCalls();
 } // namespace KavioEnginePhysicsBindings

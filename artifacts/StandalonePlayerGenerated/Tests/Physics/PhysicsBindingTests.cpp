@@ -3,7 +3,7 @@
 // lists, are each declared in "KavioEngine.dll" and registered once, and
 // nothing else of their classes is; the managed RaycastHit is as long as
 // the runtime makes it (44 bytes only with 4-byte references); then the C#
-// checks (PhysicsChecks.cs).
+// checks (PhysicsChecks.cs), joints among them.
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,19 @@ const std::pair<const char*, const char*> kCalls[] = {
      "get_sleepAngularVelocity set_sleepAngularVelocity get_maxAngularVelocity set_maxAngularVelocity "
      "INTERNAL_CALL_SweepTest INTERNAL_CALL_SweepTestAll"},
     {"RaycastHit", "INTERNAL_CALL_CalculateRaycastTexCoord"},
+    {"Joint",
+     "get_connectedBody set_connectedBody INTERNAL_get_axis INTERNAL_set_axis INTERNAL_get_anchor "
+     "INTERNAL_set_anchor INTERNAL_get_connectedAnchor INTERNAL_set_connectedAnchor "
+     "get_autoConfigureConnectedAnchor set_autoConfigureConnectedAnchor get_breakForce set_breakForce "
+     "get_breakTorque set_breakTorque get_enableCollision set_enableCollision"},
+    {"HingeJoint",
+     "INTERNAL_get_motor INTERNAL_set_motor INTERNAL_get_limits INTERNAL_set_limits INTERNAL_get_spring "
+     "INTERNAL_set_spring get_useMotor set_useMotor get_useLimits set_useLimits get_useSpring set_useSpring "
+     "get_velocity get_angle"},
+    {"SpringJoint",
+     "get_spring set_spring get_damper set_damper get_minDistance set_minDistance get_maxDistance set_maxDistance"},
 };
-constexpr int kCallCount = 27 + 62 + 1;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -126,6 +137,19 @@ TEST(PhysicsScripting, ScriptsCastRaysAndCapsulesAndReadTheirHits)
     ASSERT_TRUE(IsStarted()) << StartError();
     ExpectCheck("RaysHitTheBoxTopAndShortDirectionsRunNothing");
     ExpectCheck("CapsulesOverlapsAndIgnoredPairs");
+}
+
+TEST(PhysicsScripting, JointsCrossTheirRecordsAndLogTheirLimits)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("JointsCrossTheirRecords");
+    int outOfBounds = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        outOfBounds += entry.text.rfind(
+                           "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.",
+                           0) == 0;
+    EXPECT_EQ(outOfBounds, 1);
 }
 
 TEST(PhysicsScripting, ABodysCallsStoreTheirValuesAndADestroyedBodyRaises)

@@ -148,6 +148,56 @@ namespace PhysicsTests
             return failures;
         }
 
+        // A hinge tied to the world, its limits through the script (one bound
+        // out of range: logged once, read back as set), a new spring joint's
+        // values, and a destroyed joint raising.
+        public static string JointsCrossTheirRecords()
+        {
+            string failures = "";
+            GameObject go = new GameObject("Hinged");
+            go.transform.position = new Vector3(700, 0, 0);
+            go.AddComponent<SphereCollider>();
+            go.AddComponent<Rigidbody>();
+            HingeJoint hinge = go.AddComponent<HingeJoint>();
+            JointLimits limits = new JointLimits();
+            limits.min = -400;
+            limits.max = 30;
+            limits.minBounce = 0.25f;
+            hinge.limits = limits;
+            hinge.useLimits = true;
+            failures += Same(hinge.limits.min, -400.0f, "the limits read back as set");
+            failures += Same(hinge.limits.minBounce, 0.25f, "the bounce");
+            failures += Same(hinge.useLimits, true, "limits on");
+            JointMotor motor = new JointMotor();
+            motor.targetVelocity = 45;
+            motor.force = 3;
+            motor.freeSpin = true;
+            hinge.motor = motor;
+            failures += Same(hinge.motor.freeSpin, true, "free spin");
+            failures += Same(hinge.motor.force, 3.0f, "motor force");
+            failures += Same(hinge.breakForce, float.PositiveInfinity, "unbreakable");
+            failures += Near(hinge.angle, 0.0f, 1e-3f, "angle at rest");
+            hinge.anchor = new Vector3(0, 1, 0);
+            failures += Same(hinge.anchor, new Vector3(0, 1, 0), "anchor");
+            SpringJoint spring = new GameObject("Sprung").AddComponent<SpringJoint>();
+            failures += Same(spring.minDistance, 0.0f, "spring's minimum");
+            failures += Same(spring.maxDistance, 0.5f, "spring's maximum");
+            failures += Same(spring.spring, 2.0f, "spring's spring");
+            failures += Same(spring.damper, 0.2f, "spring's damper");
+            KavioEngine.Object.DestroyImmediate(hinge);
+            try
+            {
+                float angle = hinge.angle;
+                failures += "a destroyed hinge answered " + angle + "; ";
+            }
+            catch (NullReferenceException)
+            {
+            }
+            KavioEngine.Object.DestroyImmediate(go);
+            KavioEngine.Object.DestroyImmediate(spring.gameObject);
+            return failures;
+        }
+
         public static string EveryCallOnADestroyedBodyRaises()
         {
             string failures = "";
