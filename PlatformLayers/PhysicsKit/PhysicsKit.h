@@ -897,16 +897,69 @@ struct DistanceJointDesc : JointDesc
     bool IsValid() const;
 };
 
+// A soft limit: its value (a distance, or radians), restitution, spring
+// and damping.
+struct JointLimitSoftDesc
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct JointLimitSoftPairDesc
+{
+    JointLimitSoftDesc low, high;
+};
+
+// A drive's type: bit 0 towards the target position (or orientation), bit 1
+// towards the target velocity; 0 no drive.
+enum D6JointDriveType
+{
+    kD6DrivePosition = 0x1,
+    kD6DriveVelocity = 0x2
+};
+
+struct JointDriveDesc
+{
+    int driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+enum D6JointFlag : uint32_t
+{
+    kD6SlerpDrive = 0x1,
+    kD6GearEnabled = 0x2
+};
+
+// The joint's frame: x the axis (twist), y the normal (swing 1), z their
+// cross product (swing 2).
 struct D6JointDesc : JointDesc
 {
     D6JointDesc() : JointDesc(kJointD6) {}
     D6Motion xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
     D6Motion swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
+    JointLimitSoftDesc linearLimit;
+    JointLimitSoftDesc swing1Limit;
+    JointLimitSoftDesc swing2Limit;
+    JointLimitSoftPairDesc twistLimit;
+    JointDriveDesc xDrive, yDrive, zDrive;
+    JointDriveDesc swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition;
+    Quat driveOrientation;
+    Vec3 driveLinearVelocity;
+    Vec3 driveAngularVelocity;
     int projectionMode = 0;
     float projectionDistance = 0.1f;
     float projectionAngle = 0.0872f;
     float gearRatio = 1.0f;
     uint32_t flags = 0;
+    // Besides the common checks: no slerp drive while a swing or the twist
+    // is locked, limited swings within [0, pi] (not above pi / 2 while the
+    // other swing is free), a limited twist within [-pi, pi] and not
+    // inverted, no gear with the twist locked.
     bool IsValid() const;
 };
 
@@ -950,6 +1003,11 @@ public:
     // the joint was made, and its rate.
     float GetAngle() const;
     float GetVelocity() const;
+    // Six-degree-of-freedom joints' drive targets (nothing for the others).
+    void SetDrivePosition(const Vec3& position);
+    void SetDriveOrientation(const Quat& orientation);
+    void SetDriveLinearVelocity(const Vec3& velocity);
+    void SetDriveAngularVelocity(const Vec3& velocity);
 
     // The kit's own state; joints are made and released by their scene.
     Joint() = default;

@@ -1,8 +1,9 @@
 // Joints over Bullet's constraints: the revolute joint over
 // btHingeConstraint (its spring and its motor's force limit applied by hand
 // each step), the six-degree-of-freedom joint over
-// btGeneric6DofSpring2Constraint (each motion locked or free; a limited
-// motion is left free), and the distance joint by hand (a spring along the
+// btGeneric6DofSpring2Constraint (each motion locked, limited or free, the
+// drives approximated by its springs and motors, soft limits hard), and the
+// distance joint by hand (a spring along the
 // line between the anchors beyond the range, or a hard hold of it without
 // the spring). Breaking is the kit's: after each step the force and torque
 // the constraint applied at actor 0's anchor (from Bullet's joint feedback)
@@ -80,12 +81,18 @@ bool ValidSpring(const SpringDesc& spring)
 
 // A side's frame in the actor's frame: the columns are the normal, axis x
 // normal and the axis (Bullet's hinge turns about the frame's z).
+// A six-degree-of-freedom joint's frame has the axis as its x and the
+// normal as its y.
 btTransform LocalFrame(const JointDesc& desc, int side)
 {
     const btVector3 axis = ToBt(desc.localAxis[side]).normalized();
     btVector3 normal = ToBt(desc.localNormal[side]);
     normal = (normal - axis * axis.dot(normal)).normalized();
     const btVector3 third = axis.cross(normal);
+    if (desc.type == kJointD6)
+        return btTransform(btMatrix3x3(axis.x(), normal.x(), third.x(), axis.y(), normal.y(), third.y(), axis.z(),
+                                       normal.z(), third.z()),
+                           ToBt(desc.localAnchor[side]));
     btMatrix3x3 basis(normal.x(), third.x(), axis.x(), normal.y(), third.y(), axis.y(), normal.z(), third.z(),
                       axis.z());
     return btTransform(basis, ToBt(desc.localAnchor[side]));
@@ -129,8 +136,27 @@ bool DistanceJointDesc::IsValid() const
 bool D6JointDesc::IsValid() const
 {
     auto motion = [](D6Motion m) { return m >= kD6MotionLocked && m <= kD6MotionFree; };
-    return JointDesc::IsValid() && motion(xMotion) && motion(yMotion) && motion(zMotion) && motion(swing1Motion) &&
-           motion(swing2Motion) && motion(twistMotion) && NonNegative(projectionDistance) && IsFinite(gearRatio);
+    if (!JointDesc::IsValid() || !motion(xMotion) || !motion(yMotion) || !motion(zMotion) || !motion(swing1Motion) ||
+        !motion(swing2Motion) || !motion(twistMotion) || !NonNegative(projectionDistance) || !IsFinite(gearRatio))
+        return false;
+    if ((flags & kD6SlerpDrive) &&
+        (swing1Motion == kD6MotionLocked || swing2Motion == kD6MotionLocked || twistMotion == kD6MotionLocked))
+        return false;
+    auto swingOk = [](D6Motion m, const JointLimitSoftDesc& limit, D6Motion other)
+    {
+        if (m != kD6MotionLimited)
+            return true;
+        if (!(limit.value >= 0.0f && limit.value <= SIMD_PI))
+            return false;
+        return !(other == kD6MotionFree && limit.value > SIMD_HALF_PI);
+    };
+    if (!swingOk(swing1Motion, swing1Limit, swing2Motion) || !swingOk(swing2Motion, swing2Limit, swing1Motion))
+        return false;
+    if (twistMotion == kD6MotionLimited &&
+        !(twistLimit.low.value >= -SIMD_PI && twistLimit.high.value <= SIMD_PI &&
+          twistLimit.low.value <= twistLimit.high.value))
+        return false;
+    return !((flags & kD6GearEnabled) && twistMotion == kD6MotionLocked);
 }
 
 btTransform Joint::Impl::FrameInBody(int side) const
@@ -186,22 +212,61 @@ void Joint::Impl::Build()
     else if (type == kJointD6)
     {
         btGeneric6DofSpring2Constraint* six = new btGeneric6DofSpring2Constraint(a, b, frameA, frameB);
-        auto range = [](D6Motion motion, float& low, float& high)
-        {
-            low = motion == kD6MotionLocked ? 0.0f : 1.0f;
-            high = motion == kD6MotionLocked ? 0.0f : -1.0f;
-        };
-        float low, high;
         const D6Motion linear[3] = {d6.xMotion, d6.yMotion, d6.zMotion};
-        // The joint's twist is about its axis (the frame's z), the swings
-        // about the other two.
-        const D6Motion angular[3] = {d6.swing2Motion, d6.swing1Motion, d6.twistMotion};
         for (int i = 0; i < 3; ++i)
         {
-            range(linear[i], low, high);
-            six->setLimit(i, low, high);
-            range(angular[i], low, high);
-            six->setLimit(3 + i, low, high);
+            const float reach = d6.linearLimit.value;
+            if (linear[i] == kD6MotionLocked)
+                six->setLimit(i, 0.0f, 0.0f);
+            else if (linear[i] == kD6MotionLimited)
+                six->setLimit(i, -reach, reach);
+            else
+                six->setLimit(i, 1.0f, -1.0f);
+        }
+        // Angular axes: the twist about x, swing 1 about y, swing 2 about z.
+        const D6Motion angular[3] = {d6.twistMotion, d6.swing1Motion, d6.swing2Motion};
+        const float lows[3] = {d6.twistLimit.low.value, -d6.swing1Limit.value, -d6.swing2Limit.value};
+        const float highs[3] = {d6.twistLimit.high.value, d6.swing1Limit.value, d6.swing2Limit.value};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (angular[i] == kD6MotionLocked)
+                six->setLimit(3 + i, 0.0f, 0.0f);
+            else if (angular[i] == kD6MotionLimited)
+                // Bullet's middle angle reaches a quarter turn each way.
+                six->setLimit(3 + i, i == 1 ? std::max(lows[i], -SIMD_HALF_PI) : lows[i],
+                              i == 1 ? std::min(highs[i], SIMD_HALF_PI) : highs[i]);
+            else
+                six->setLimit(3 + i, 1.0f, -1.0f);
+        }
+        // Drives, approximated by Bullet's springs and motors: a position
+        // drive is a spring towards the target (the orientation's small-angle
+        // rotation vector for the angular ones), a velocity drive a motor.
+        const JointDriveDesc* drives[6] = {&d6.xDrive, &d6.yDrive, &d6.zDrive, &d6.twistDrive, &d6.swingDrive,
+                                           &d6.swingDrive};
+        if (d6.flags & kD6SlerpDrive)
+            drives[3] = drives[4] = drives[5] = &d6.slerpDrive;
+        const btQuaternion orientation = ToBt(d6.driveOrientation);
+        const float sign = orientation.w() < 0.0f ? -2.0f : 2.0f;
+        const float targets[6] = {d6.drivePosition.x, d6.drivePosition.y, d6.drivePosition.z,
+                                  sign * orientation.x(), sign * orientation.y(), sign * orientation.z()};
+        const float velocities[6] = {d6.driveLinearVelocity.x, d6.driveLinearVelocity.y, d6.driveLinearVelocity.z,
+                                     d6.driveAngularVelocity.x, d6.driveAngularVelocity.y, d6.driveAngularVelocity.z};
+        for (int i = 0; i < 6; ++i)
+        {
+            const JointDriveDesc& drive = *drives[i];
+            if ((drive.driveType & kD6DrivePosition) && drive.spring > 0.0f)
+            {
+                six->enableSpring(i, true);
+                six->setStiffness(i, drive.spring);
+                six->setDamping(i, drive.damping);
+                six->setEquilibriumPoint(i, targets[i]);
+            }
+            if (drive.driveType & kD6DriveVelocity)
+            {
+                six->enableMotor(i, true);
+                six->setTargetVelocity(i, velocities[i]);
+                six->setMaxMotorForce(i, std::min(drive.forceLimit, 1e10f));
+            }
         }
         constraint = six;
     }
@@ -392,6 +457,39 @@ float Joint::GetVelocity() const
     const btVector3 axis =
         (hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis()).getColumn(2);
     return (hinge.getRigidBodyA().getAngularVelocity() - hinge.getRigidBodyB().getAngularVelocity()).dot(axis);
+}
+
+namespace
+{
+template <class Change>
+void ChangeD6(Joint& joint, Change&& change)
+{
+    D6JointDesc desc;
+    if (!joint.SaveToDesc(desc))
+        return;
+    change(desc);
+    joint.LoadFromDesc(desc);
+}
+} // namespace
+
+void Joint::SetDrivePosition(const Vec3& position)
+{
+    ChangeD6(*this, [&](D6JointDesc& desc) { desc.drivePosition = position; });
+}
+
+void Joint::SetDriveOrientation(const Quat& orientation)
+{
+    ChangeD6(*this, [&](D6JointDesc& desc) { desc.driveOrientation = orientation; });
+}
+
+void Joint::SetDriveLinearVelocity(const Vec3& velocity)
+{
+    ChangeD6(*this, [&](D6JointDesc& desc) { desc.driveLinearVelocity = velocity; });
+}
+
+void Joint::SetDriveAngularVelocity(const Vec3& velocity)
+{
+    ChangeD6(*this, [&](D6JointDesc& desc) { desc.driveAngularVelocity = velocity; });
 }
 
 // The scene's joints ------------------------------------------------------------------

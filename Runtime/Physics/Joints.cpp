@@ -6,6 +6,8 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Math/VectorFunctions.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
@@ -35,6 +37,10 @@ void RegisterClass_FixedJoint()
 void RegisterClass_SpringJoint()
 {
     RegisterJointSubclass<SpringJoint>(int(ClassID::SpringJoint), "SpringJoint");
+}
+void RegisterClass_ConfigurableJoint()
+{
+    RegisterJointSubclass<ConfigurableJoint>(int(ClassID::ConfigurableJoint), "ConfigurableJoint");
 }
 
 PhysicsKit::MotorDesc KitMotor(const JointMotor& motor)
@@ -402,6 +408,278 @@ void SpringJoint::SetEnableCollision(bool enable)
         m_KitJoint->LoadFromDesc(desc);
     }
     Joint::SetEnableCollision(enable);
+}
+
+// SoftJointLimit and JointDrive ------------------------------------------------------
+
+template <class TransferFunction>
+void SoftJointLimit::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(limit, "limit", TransferMetaFlags(2048));
+    transfer.Transfer(bounciness, "bounciness", TransferMetaFlags(2048));
+    transfer.Transfer(spring, "spring", TransferMetaFlags(2048));
+    transfer.Transfer(damper, "damper", TransferMetaFlags(2048));
+}
+
+template <class TransferFunction>
+void JointDrive::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(mode, "mode", TransferMetaFlags(2048));
+    transfer.Transfer(positionSpring, "positionSpring", TransferMetaFlags(2048));
+    transfer.Transfer(positionDamper, "positionDamper", TransferMetaFlags(2048));
+    transfer.Transfer(maximumForce, "maximumForce", TransferMetaFlags(2048));
+    // Version 1 drives of mode 1 had no force limit.
+    if (transfer.IsOldVersion(1) && mode == 1)
+        maximumForce = FLT_MAX;
+}
+
+// ConfigurableJoint ------------------------------------------------------------------
+
+namespace
+{
+PhysicsKit::JointLimitSoftDesc KitSoftLimit(const SoftJointLimit& limit, bool angular)
+{
+    return PhysicsKit::JointLimitSoftDesc {angular ? JointDegreesToRadians(limit.limit) : limit.limit,
+                                           limit.bounciness, limit.spring, limit.damper};
+}
+
+PhysicsKit::JointDriveDesc KitDrive(const JointDrive& drive)
+{
+    return PhysicsKit::JointDriveDesc {drive.mode, drive.positionSpring, drive.positionDamper, drive.maximumForce};
+}
+
+PhysicsKit::D6Motion KitMotion(int motion)
+{
+    return PhysicsKit::D6Motion(motion);
+}
+
+void SwapFrames(PhysicsKit::JointDesc& desc)
+{
+    std::swap(desc.localNormal[0], desc.localNormal[1]);
+    std::swap(desc.localAxis[0], desc.localAxis[1]);
+    std::swap(desc.localAnchor[0], desc.localAnchor[1]);
+}
+
+void SetCollisionFlag(PhysicsKit::JointDesc& desc, bool enable)
+{
+    desc.jointFlags = enable ? (desc.jointFlags | PhysicsKit::kJointCollisionEnabled)
+                             : (desc.jointFlags & ~uint32_t(PhysicsKit::kJointCollisionEnabled));
+}
+} // namespace
+
+ConfigurableJoint::ConfigurableJoint(MemoryLabel label, ObjectCreationMode creationMode) : Joint(label, creationMode)
+{
+}
+
+void ConfigurableJoint::Reset()
+{
+    Joint::Reset();
+    m_XMotion = m_YMotion = m_ZMotion = 2;
+    m_AngularXMotion = m_AngularYMotion = m_AngularZMotion = 2;
+    m_LinearLimit = m_LowAngularXLimit = m_HighAngularXLimit = m_AngularYLimit = m_AngularZLimit = SoftJointLimit();
+    m_XDrive = m_YDrive = m_ZDrive = m_AngularYZDrive = m_AngularXDrive = m_SlerpDrive = JointDrive();
+    m_ProjectionMode = 0;
+    m_ProjectionDistance = 0.1f;
+    m_ProjectionAngle = 5.0f;
+    m_RotationDriveMode = 0;
+    m_ConfiguredInWorldSpace = false;
+    m_SwapBodies = false;
+    m_TargetPosition = m_TargetVelocity = m_TargetAngularVelocity = Vector3f::zero;
+    m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    m_SecondaryAxis = Vector3f(0.0f, 1.0f, 0.0f);
+}
+
+template <class TransferFunction>
+void ConfigurableJoint::Transfer(TransferFunction& transfer)
+{
+    TransferHeader(transfer, true);
+    transfer.Transfer(m_SecondaryAxis, "m_SecondaryAxis");
+    transfer.Transfer(m_XMotion, "m_XMotion");
+    transfer.Transfer(m_YMotion, "m_YMotion");
+    transfer.Transfer(m_ZMotion, "m_ZMotion");
+    transfer.Transfer(m_AngularXMotion, "m_AngularXMotion");
+    transfer.Transfer(m_AngularYMotion, "m_AngularYMotion");
+    transfer.Transfer(m_AngularZMotion, "m_AngularZMotion");
+    transfer.Transfer(m_LinearLimit, "m_LinearLimit");
+    transfer.Transfer(m_LowAngularXLimit, "m_LowAngularXLimit");
+    transfer.Transfer(m_HighAngularXLimit, "m_HighAngularXLimit");
+    transfer.Transfer(m_AngularYLimit, "m_AngularYLimit");
+    transfer.Transfer(m_AngularZLimit, "m_AngularZLimit");
+    transfer.Transfer(m_TargetPosition, "m_TargetPosition");
+    transfer.Transfer(m_TargetVelocity, "m_TargetVelocity");
+    transfer.Transfer(m_XDrive, "m_XDrive");
+    transfer.Transfer(m_YDrive, "m_YDrive");
+    transfer.Transfer(m_ZDrive, "m_ZDrive");
+    transfer.Transfer(m_TargetRotation, "m_TargetRotation");
+    transfer.Transfer(m_TargetAngularVelocity, "m_TargetAngularVelocity");
+    transfer.Transfer(m_RotationDriveMode, "m_RotationDriveMode");
+    transfer.Transfer(m_AngularXDrive, "m_AngularXDrive");
+    transfer.Transfer(m_AngularYZDrive, "m_AngularYZDrive");
+    transfer.Transfer(m_SlerpDrive, "m_SlerpDrive");
+    transfer.Transfer(m_ProjectionMode, "m_ProjectionMode");
+    transfer.Transfer(m_ProjectionDistance, "m_ProjectionDistance");
+    transfer.Transfer(m_ProjectionAngle, "m_ProjectionAngle");
+    transfer.Transfer(m_ConfiguredInWorldSpace, "m_ConfiguredInWorldSpace");
+    transfer.Transfer(m_SwapBodies, "m_SwapBodies");
+    transfer.Align();
+    TransferTail(transfer);
+}
+
+KAVIO_INSTANTIATE_TRANSFER(ConfigurableJoint)
+KAVIO_DEFINE_TRANSFER_REDIRECTS(ConfigurableJoint)
+
+void ConfigurableJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+{
+    axis = SqrMagnitude(m_Axis) < 0.00001f ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
+    normal = m_SecondaryAxis;
+    OrthoNormalize(&axis, &normal);
+    Transform* own = GetGameObjectPtr() ? GetGameObject().QueryTransform() : nullptr;
+    anchor = own ? own->TransformPoint(m_Anchor) : m_Anchor;
+    if (!m_ConfiguredInWorldSpace && own)
+    {
+        axis = own->TransformDirection(axis);
+        normal = own->TransformDirection(normal);
+    }
+}
+
+void ConfigurableJoint::FillDescriptor(PhysicsKit::D6JointDesc& desc) const
+{
+    desc.xMotion = KitMotion(m_XMotion);
+    desc.yMotion = KitMotion(m_YMotion);
+    desc.zMotion = KitMotion(m_ZMotion);
+    desc.twistMotion = KitMotion(m_AngularXMotion);
+    desc.swing1Motion = KitMotion(m_AngularYMotion);
+    desc.swing2Motion = KitMotion(m_AngularZMotion);
+    desc.linearLimit = KitSoftLimit(m_LinearLimit, false);
+    desc.twistLimit.low = KitSoftLimit(m_LowAngularXLimit, true);
+    desc.twistLimit.high = KitSoftLimit(m_HighAngularXLimit, true);
+    if (desc.twistLimit.high.value < desc.twistLimit.low.value)
+        std::swap(desc.twistLimit.low, desc.twistLimit.high);
+    desc.swing1Limit = KitSoftLimit(m_AngularYLimit, true);
+    desc.swing2Limit = KitSoftLimit(m_AngularZLimit, true);
+    desc.xDrive = KitDrive(m_XDrive);
+    desc.yDrive = KitDrive(m_YDrive);
+    desc.zDrive = KitDrive(m_ZDrive);
+    desc.swingDrive = KitDrive(m_AngularYZDrive);
+    desc.twistDrive = KitDrive(m_AngularXDrive);
+    desc.slerpDrive = KitDrive(m_SlerpDrive);
+    desc.projectionMode = m_ProjectionMode;
+    desc.projectionDistance = m_ProjectionDistance;
+    desc.projectionAngle = JointDegreesToRadians(m_ProjectionAngle);
+    desc.flags = m_RotationDriveMode != 0 ? PhysicsKit::kD6SlerpDrive : 0u;
+    desc.drivePosition = ToKit(m_TargetPosition);
+    desc.driveOrientation = ToKit(m_TargetRotation);
+    desc.driveLinearVelocity = ToKit(m_TargetVelocity);
+    desc.driveAngularVelocity = ToKit(m_TargetAngularVelocity);
+}
+
+void ConfigurableJoint::Create()
+{
+    PhysicsKit::D6JointDesc desc;
+    if (m_KitJoint && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
+        m_KitJoint->SaveToDesc(desc);
+    FillDescriptor(desc);
+    FinishDescriptor(desc, m_SwapBodies);
+    if (m_SwapBodies)
+        SwapFrames(desc);
+    if (m_KitJoint)
+    {
+        m_KitJoint->LoadFromDesc(desc);
+        if (m_KitJoint && m_KitJoint->GetState() == PhysicsKit::kJointBroken)
+        {
+            ReleaseKitJoint();
+            CreateOrLoad(desc);
+        }
+        return;
+    }
+    CreateOrLoad(desc);
+}
+
+void ConfigurableJoint::UpdateKitJoint()
+{
+    if (!m_KitJoint || m_KitJoint->GetState() == PhysicsKit::kJointBroken)
+        return;
+    PhysicsKit::D6JointDesc desc;
+    m_KitJoint->SaveToDesc(desc);
+    FillDescriptor(desc);
+    m_KitJoint->LoadFromDesc(desc);
+}
+
+void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)
+{
+    m_SecondaryAxis = axis;
+    ApplyFrames(kAxes);
+}
+
+void ConfigurableJoint::SetConfiguredInWorldSpace(bool world)
+{
+    m_ConfiguredInWorldSpace = world;
+    ReleaseKitJoint();
+    Create();
+}
+
+void ConfigurableJoint::SetSwapBodies(bool swap)
+{
+    m_SwapBodies = swap;
+    ReleaseKitJoint();
+    Create();
+}
+
+void ConfigurableJoint::SetTargetPosition(const Vector3f& position)
+{
+    m_TargetPosition = position;
+    if (m_KitJoint)
+        m_KitJoint->SetDrivePosition(ToKit(position));
+}
+
+void ConfigurableJoint::SetTargetRotation(const Quaternionf& rotation)
+{
+    m_TargetRotation = rotation;
+    if (m_KitJoint)
+        m_KitJoint->SetDriveOrientation(ToKit(rotation));
+}
+
+void ConfigurableJoint::SetTargetVelocity(const Vector3f& velocity)
+{
+    m_TargetVelocity = velocity;
+    if (m_KitJoint)
+        m_KitJoint->SetDriveLinearVelocity(ToKit(velocity));
+}
+
+void ConfigurableJoint::SetTargetAngularVelocity(const Vector3f& velocity)
+{
+    m_TargetAngularVelocity = velocity;
+    if (m_KitJoint)
+        m_KitJoint->SetDriveAngularVelocity(ToKit(velocity));
+}
+
+void ConfigurableJoint::ApplyFrames(int which)
+{
+    if (!IsActiveWithKitJoint())
+        return;
+    PhysicsKit::D6JointDesc desc;
+    m_KitJoint->SaveToDesc(desc);
+    WriteFrames(desc, which);
+    m_KitJoint->LoadFromDesc(desc);
+}
+
+void ConfigurableJoint::SetEnableCollision(bool enable)
+{
+    if (m_KitJoint)
+    {
+        PhysicsKit::D6JointDesc desc;
+        m_KitJoint->SaveToDesc(desc);
+        SetCollisionFlag(desc, enable);
+        m_KitJoint->LoadFromDesc(desc);
+    }
+    Joint::SetEnableCollision(enable);
+}
+
+void RegisterConfigurableJointClass()
+{
+    RegisterClassImplementation(int(ClassID::ConfigurableJoint),
+                                ClassCallbacks {RegisterClass_ConfigurableJoint, nullptr, nullptr, nullptr});
 }
 
 void RegisterHingeJointClass()

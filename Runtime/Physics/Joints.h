@@ -4,15 +4,19 @@
 // axis with a motor, a spring and angle limits, on the kit's revolute
 // joint), FixedJoint (class 138, every motion locked, on the kit's
 // six-degree-of-freedom joint) and SpringJoint (class 145, the anchors kept
-// within a distance range by a spring, on the kit's distance joint). Angles
+// within a distance range by a spring, on the kit's distance joint) and
+// ConfigurableJoint (class 153, the six-degree-of-freedom joint's fields on
+// it). Angles
 // are degrees here and radians in the kit. Main thread only.
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Physics/Joint.h"
 
 namespace PhysicsKit
 {
 struct RevoluteJointDesc;
-}
+struct D6JointDesc;
+} // namespace PhysicsKit
 
 // Degrees. The two hardness values are not stored.
 struct JointLimits
@@ -47,6 +51,34 @@ struct JointMotor
     int freeSpin = 0;
 
     static const char* GetTypeString() { return "JointMotor"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A soft limit: "limit" (degrees for angles), "bounciness", "spring",
+// "damper".
+struct SoftJointLimit
+{
+    float limit = 0.0f;
+    float bounciness = 0.0f;
+    float spring = 0.0f;
+    float damper = 0.0f;
+
+    static const char* GetTypeString() { return "SoftJointLimit"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A drive (version 2: data of version 1 whose mode is 1 reads with the
+// largest float as its maximum force).
+struct JointDrive
+{
+    int mode = 0;
+    float positionSpring = 0.0f;
+    float positionDamper = 0.0f;
+    float maximumForce = 3.4028235e38f;
+
+    static const char* GetTypeString() { return "JointDrive"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
@@ -168,6 +200,114 @@ private:
     float m_Damper = 0.2f;
 };
 
+// ConfigurableJoint (class 153): the kit's six-degree-of-freedom joint field
+// for field: each motion locked (0), limited (1) or free (2), soft limits,
+// six drives towards four targets, projection, the frame configured in world
+// space or the own transform's, and the two bodies swapped in the kit.
+class ConfigurableJoint : public Joint
+{
+public:
+    static constexpr ClassID kClassID = ClassID::ConfigurableJoint;
+    static const char* GetClassStringStatic() { return "ConfigurableJoint"; }
+    static const char* GetTypeString() { return "ConfigurableJoint"; }
+
+    ConfigurableJoint(MemoryLabel label, ObjectCreationMode creationMode);
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void SetEnableCollision(bool enable) override;
+    void CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) override;
+    void Create() override;
+    void ApplyFrames(int which) override;
+    virtual void SetSecondaryAxis(const Vector3f& axis);
+
+    // The motions and limits, drives and projection: stored, then a live kit
+    // joint (simulating or unbound) is loaded with every field.
+    void SetXMotion(int motion) { SetField(m_XMotion, motion); }
+    void SetYMotion(int motion) { SetField(m_YMotion, motion); }
+    void SetZMotion(int motion) { SetField(m_ZMotion, motion); }
+    void SetAngularXMotion(int motion) { SetField(m_AngularXMotion, motion); }
+    void SetAngularYMotion(int motion) { SetField(m_AngularYMotion, motion); }
+    void SetAngularZMotion(int motion) { SetField(m_AngularZMotion, motion); }
+    void SetLinearLimit(const SoftJointLimit& limit) { SetField(m_LinearLimit, limit); }
+    void SetLowAngularXLimit(const SoftJointLimit& limit) { SetField(m_LowAngularXLimit, limit); }
+    void SetHighAngularXLimit(const SoftJointLimit& limit) { SetField(m_HighAngularXLimit, limit); }
+    void SetAngularYLimit(const SoftJointLimit& limit) { SetField(m_AngularYLimit, limit); }
+    void SetAngularZLimit(const SoftJointLimit& limit) { SetField(m_AngularZLimit, limit); }
+    void SetXDrive(const JointDrive& drive) { SetField(m_XDrive, drive); }
+    void SetYDrive(const JointDrive& drive) { SetField(m_YDrive, drive); }
+    void SetZDrive(const JointDrive& drive) { SetField(m_ZDrive, drive); }
+    void SetAngularXDrive(const JointDrive& drive) { SetField(m_AngularXDrive, drive); }
+    void SetAngularYZDrive(const JointDrive& drive) { SetField(m_AngularYZDrive, drive); }
+    void SetSlerpDrive(const JointDrive& drive) { SetField(m_SlerpDrive, drive); }
+    void SetRotationDriveMode(int mode) { SetField(m_RotationDriveMode, mode); }
+    void SetProjectionMode(int mode) { SetField(m_ProjectionMode, mode); }
+    void SetProjectionDistance(float distance) { SetField(m_ProjectionDistance, distance); }
+    void SetProjectionAngle(float degrees) { SetField(m_ProjectionAngle, degrees); }
+    // Stored, then the kit joint made anew (active or not).
+    void SetConfiguredInWorldSpace(bool world);
+    void SetSwapBodies(bool swap);
+    // Stored and handed to a live kit joint.
+    void SetTargetPosition(const Vector3f& position);
+    void SetTargetRotation(const Quaternionf& rotation);
+    void SetTargetVelocity(const Vector3f& velocity);
+    void SetTargetAngularVelocity(const Vector3f& velocity);
+
+    int GetXMotion() const { return m_XMotion; }
+    int GetYMotion() const { return m_YMotion; }
+    int GetZMotion() const { return m_ZMotion; }
+    int GetAngularXMotion() const { return m_AngularXMotion; }
+    int GetAngularYMotion() const { return m_AngularYMotion; }
+    int GetAngularZMotion() const { return m_AngularZMotion; }
+    const SoftJointLimit& GetLowAngularXLimit() const { return m_LowAngularXLimit; }
+    const SoftJointLimit& GetHighAngularXLimit() const { return m_HighAngularXLimit; }
+    const JointDrive& GetXDrive() const { return m_XDrive; }
+    const JointDrive& GetSlerpDrive() const { return m_SlerpDrive; }
+    int GetRotationDriveMode() const { return m_RotationDriveMode; }
+    float GetProjectionDistance() const { return m_ProjectionDistance; }
+    float GetProjectionAngle() const { return m_ProjectionAngle; }
+    Vector3f GetSecondaryAxis() const { return m_SecondaryAxis; }
+    bool GetConfiguredInWorldSpace() const { return m_ConfiguredInWorldSpace; }
+    bool GetSwapBodies() const { return m_SwapBodies; }
+
+private:
+    template <class T>
+    void SetField(T& field, const T& value)
+    {
+        field = value;
+        UpdateKitJoint();
+    }
+    void FillDescriptor(PhysicsKit::D6JointDesc& desc) const;
+    void UpdateKitJoint();
+
+    int m_XMotion = 2, m_YMotion = 2, m_ZMotion = 2;
+    int m_AngularXMotion = 2, m_AngularYMotion = 2, m_AngularZMotion = 2;
+    SoftJointLimit m_LinearLimit;
+    SoftJointLimit m_LowAngularXLimit, m_HighAngularXLimit;
+    SoftJointLimit m_AngularYLimit, m_AngularZLimit;
+    JointDrive m_XDrive, m_YDrive, m_ZDrive;
+    JointDrive m_AngularYZDrive, m_AngularXDrive, m_SlerpDrive;
+    int m_ProjectionMode = 0;
+    float m_ProjectionDistance = 0.1f;
+    float m_ProjectionAngle = 5.0f;
+    int m_RotationDriveMode = 0;
+    bool m_ConfiguredInWorldSpace = false;
+    bool m_SwapBodies = false;
+    Vector3f m_TargetPosition = Vector3f::zero;
+    Quaternionf m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector3f m_TargetVelocity = Vector3f::zero;
+    Vector3f m_TargetAngularVelocity = Vector3f::zero;
+    Vector3f m_SecondaryAxis = Vector3f::zero;
+};
+
 // The kit's revolute limits from a hinge's (Algorithms of the hinge: the
 // clamp with its error, radians, the swap).
 void ConvertHingeLimits(const JointLimits& limits, PhysicsKit::RevoluteJointDesc& desc);
@@ -177,3 +317,4 @@ float JointRadiansToDegrees(float radians);
 void RegisterHingeJointClass();
 void RegisterFixedJointClass();
 void RegisterSpringJointClass();
+void RegisterConfigurableJointClass();

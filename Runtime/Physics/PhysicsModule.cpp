@@ -28,5 +28,6 @@ void RegisterPhysicsModule()
     RegisterFixedJointClass();
     RegisterRaycastColliderClass();
     RegisterSpringJointClass();
+    RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
 }

@@ -3,7 +3,9 @@
 // the error once per bound; a new spring joint's values and its ordered
 // distances; break limits of 0 and of +infinity; a joint pulled past its
 // break force sends "OnJointBreak" once with the force and goes; the stored
-// hinge in both byte orders.
+// hinge in both byte orders; a configurable joint's defaults, its swapped
+// twist limits, a refused slerp drive and swapped bodies, and a version-1
+// drive read from a type tree.
 
 #include <cfloat>
 #include <cmath>
@@ -268,6 +270,125 @@ TEST_F(JointTest, TheStoredHingeReadsInBothByteOrdersAndWritesBackAsStored)
         std::vector<UInt8> written;
         WriteObjectToBytes(static_cast<Object&>(hinge), written);
         EXPECT_EQ(written, HingeBytes(false));
+    }
+}
+} // namespace joint_tests
+
+namespace joint_tests
+{
+TEST_F(JointTest, ANewConfigurableJointIsFreeAndARefusedDriveLeavesNoKitJoint)
+{
+    Rigidbody& body = NewBody("Body", Vector3f(0, 0, 0));
+    Add<BoxCollider>(body.GetGameObject());
+    ConfigurableJoint& joint = Add<ConfigurableJoint>(body.GetGameObject());
+    for (int motion : {joint.GetXMotion(), joint.GetYMotion(), joint.GetZMotion(), joint.GetAngularXMotion(),
+                       joint.GetAngularYMotion(), joint.GetAngularZMotion()})
+        EXPECT_EQ(motion, 2);
+    EXPECT_EQ(joint.GetXDrive().maximumForce, 3.4028235e38f);
+    EXPECT_EQ(joint.GetProjectionDistance(), 0.1f);
+    EXPECT_EQ(joint.GetProjectionAngle(), 5.0f);
+    EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0, 1, 0));
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    PhysicsKit::D6JointDesc desc;
+    ASSERT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_FLOAT_EQ(desc.projectionAngle, Radians(5.0));
+
+    // Twist limits 30 and -30: the kit gets -30 and 30 with the rest swapped.
+    SoftJointLimit low, high;
+    low.limit = 30.0f;
+    low.bounciness = 0.1f;
+    high.limit = -30.0f;
+    high.spring = 7.0f;
+    joint.SetAngularXMotion(1);
+    joint.SetLowAngularXLimit(low);
+    joint.SetHighAngularXLimit(high);
+    ASSERT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_FLOAT_EQ(desc.twistLimit.low.value, Radians(-30.0));
+    EXPECT_EQ(desc.twistLimit.low.spring, 7.0f);
+    EXPECT_FLOAT_EQ(desc.twistLimit.high.value, Radians(30.0));
+    EXPECT_EQ(desc.twistLimit.high.restitution, 0.1f);
+
+    // A slerp drive with the twist locked is refused: made anew, no kit joint.
+    joint.SetAngularXMotion(0);
+    joint.SetRotationDriveMode(1);
+    joint.SetSwapBodies(true);
+    EXPECT_EQ(joint.GetKitJoint(), nullptr);
+    joint.SetRotationDriveMode(0);
+    joint.Create();
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    // Swapped bodies: the own body is actor 1.
+    ASSERT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_EQ(desc.actor[1], body.GetActor());
+    EXPECT_EQ(desc.actor[0], nullptr);
+}
+
+TEST_F(JointTest, AVersionOneDriveOfModeOneReadsWithoutAForceLimit)
+{
+    for (bool big : {false, true})
+    {
+        ConfigurableJoint& joint = *static_cast<ConfigurableJoint*>(
+            Object::Produce(ClassID::ConfigurableJoint, 0, kMemPhysics, kCreateObjectDefault));
+        joint.Reset();
+        TypeTree stored;
+        BuildObjectTypeTree(joint, stored, 0);
+        TypeTree* drive = Child(stored, "m_XDrive");
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->m_Version, 2);
+        drive->m_Version = 1;
+        // The stored joint: the header of 56 bytes, the secondary axis, six
+        // motions, five soft limits, two targets, then the x drive.
+        std::vector<UInt8> bytes;
+        for (int i = 0; i < 4; ++i)
+            PutU32(bytes, 0, big); // m_GameObject, m_ConnectedBody
+        for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+            PutF32(bytes, v, big); // m_Anchor, m_Axis
+        PutBytes(bytes, {0x01, 0x00, 0x00, 0x00});
+        for (int i = 0; i < 3; ++i)
+            PutF32(bytes, 0.0f, big); // m_ConnectedAnchor
+        for (float v : {0.0f, 1.0f, 0.0f})
+            PutF32(bytes, v, big); // m_SecondaryAxis
+        for (int i = 0; i < 6; ++i)
+            PutU32(bytes, 2, big);
+        for (int i = 0; i < 5 * 4 + 2 * 3; ++i)
+            PutF32(bytes, 0.0f, big);
+        PutU32(bytes, 1, big); // m_XDrive: mode 1
+        PutF32(bytes, 10.0f, big);
+        PutF32(bytes, 1.0f, big);
+        PutF32(bytes, 5.0f, big); // a force limit the old drive did not have
+        for (int i = 0; i < 2; ++i)
+        {
+            PutU32(bytes, 0, big); // m_YDrive, m_ZDrive
+            PutF32(bytes, 0.0f, big);
+            PutF32(bytes, 0.0f, big);
+            PutF32(bytes, 3.4028235e38f, big);
+        }
+        for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+            PutF32(bytes, v, big); // m_TargetRotation, m_TargetAngularVelocity
+        PutU32(bytes, 0, big); // m_RotationDriveMode
+        for (int i = 0; i < 3; ++i)
+        {
+            PutU32(bytes, 0, big);
+            PutF32(bytes, 0.0f, big);
+            PutF32(bytes, 0.0f, big);
+            PutF32(bytes, 3.4028235e38f, big);
+        }
+        PutU32(bytes, 0, big); // m_ProjectionMode
+        PutF32(bytes, 0.1f, big);
+        PutF32(bytes, 5.0f, big);
+        PutBytes(bytes, {0x00, 0x00, 0x00, 0x00}); // world space, swap, aligned
+        PutF32(bytes, INFINITY, big);
+        PutF32(bytes, INFINITY, big);
+        PutBytes(bytes, {0x00});
+        ReadSafe(joint, bytes, stored, big);
+        EXPECT_EQ(joint.GetXDrive().mode, 1);
+        EXPECT_EQ(joint.GetXDrive().positionSpring, 10.0f);
+        EXPECT_EQ(joint.GetXDrive().maximumForce, 3.4028235e38f);
+        EXPECT_EQ(joint.GetProjectionAngle(), 5.0f);
+        EXPECT_EQ(joint.GetBreakForce(), INFINITY);
+        // The same bytes at version 2 keep the force limit.
+        drive->m_Version = 2;
+        ReadSafe(joint, bytes, stored, big);
+        EXPECT_EQ(joint.GetXDrive().maximumForce, 5.0f);
     }
 }
 } // namespace joint_tests
