@@ -7,6 +7,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/VectorFunctions.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -37,6 +38,10 @@ void RegisterClass_FixedJoint()
 void RegisterClass_SpringJoint()
 {
     RegisterJointSubclass<SpringJoint>(int(ClassID::SpringJoint), "SpringJoint");
+}
+void RegisterClass_CharacterJoint()
+{
+    RegisterJointSubclass<CharacterJoint>(int(ClassID::CharacterJoint), "CharacterJoint");
 }
 void RegisterClass_ConfigurableJoint()
 {
@@ -674,6 +679,209 @@ void ConfigurableJoint::SetEnableCollision(bool enable)
         m_KitJoint->LoadFromDesc(desc);
     }
     Joint::SetEnableCollision(enable);
+}
+
+// CharacterJoint ----------------------------------------------------------------------
+
+namespace
+{
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    return length > 1e-6f ? q / length : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+} // namespace
+
+CharacterJoint::CharacterJoint(MemoryLabel label, ObjectCreationMode creationMode) : Joint(label, creationMode) {}
+
+void CharacterJoint::Reset()
+{
+    Joint::Reset();
+    m_RotationDrive.positionSpring = 50.0f;
+    m_RotationDrive.positionDamper = 5.0f;
+    m_RotationDrive.maximumForce = 20.0f;
+    m_LowTwistLimit = SoftJointLimit {-20.0f, 0.0f, 0.0f, 0.0f};
+    m_HighTwistLimit = SoftJointLimit {70.0f, 0.0f, 0.0f, 0.0f};
+    m_Swing1Limit = SoftJointLimit {40.0f, 0.0f, 0.0f, 0.0f};
+    m_Swing2Limit = SoftJointLimit {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void CharacterJoint::CheckConsistency()
+{
+    Joint::CheckConsistency();
+    m_LowTwistLimit.limit = std::max(-180.0f, std::min(180.0f, m_LowTwistLimit.limit));
+    m_HighTwistLimit.limit = std::max(-180.0f, std::min(180.0f, m_HighTwistLimit.limit));
+    m_Swing1Limit.limit = std::max(0.0f, std::min(180.0f, m_Swing1Limit.limit));
+    m_Swing2Limit.limit = std::max(0.0f, std::min(180.0f, m_Swing2Limit.limit));
+}
+
+template <class TransferFunction>
+void CharacterJoint::Transfer(TransferFunction& transfer)
+{
+    TransferHeader(transfer, true);
+    transfer.Transfer(m_SwingAxis, "m_SwingAxis");
+    transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit");
+    transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit");
+    transfer.Transfer(m_Swing1Limit, "m_Swing1Limit");
+    transfer.Transfer(m_Swing2Limit, "m_Swing2Limit");
+    TransferTail(transfer);
+}
+
+KAVIO_INSTANTIATE_TRANSFER(CharacterJoint)
+KAVIO_DEFINE_TRANSFER_REDIRECTS(CharacterJoint)
+
+void CharacterJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+{
+    axis = SqrMagnitude(m_Axis) < 0.00001f ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
+    normal = m_SwingAxis;
+    OrthoNormalize(&axis, &normal);
+    Transform* own = GetGameObjectPtr() ? GetGameObject().QueryTransform() : nullptr;
+    anchor = own ? own->TransformPoint(m_Anchor) : m_Anchor;
+    if (own)
+    {
+        axis = own->TransformDirection(axis);
+        normal = own->TransformDirection(normal);
+    }
+    // The rows of M are the world axis, normal and their cross product.
+    const Vector3f third = Cross(axis, normal);
+    Matrix3x3f m;
+    const Vector3f rows[3] = {axis, normal, third};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            m.Get(row, column) = rows[row][column];
+    const Quaternionf r = own ? own->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    m_ConfigurationRotation = MatrixToQuaternion(m) * Conjugate(r);
+}
+
+void CharacterJoint::FillDescriptor(PhysicsKit::D6JointDesc& desc) const
+{
+    desc.xMotion = desc.yMotion = desc.zMotion = PhysicsKit::kD6MotionLocked;
+    desc.swing1Motion = desc.swing2Motion = desc.twistMotion = PhysicsKit::kD6MotionLimited;
+    desc.twistLimit.low = KitSoftLimit(m_LowTwistLimit, true);
+    desc.twistLimit.high = KitSoftLimit(m_HighTwistLimit, true);
+    if (desc.twistLimit.high.value < desc.twistLimit.low.value)
+        std::swap(desc.twistLimit.low, desc.twistLimit.high);
+    desc.swing1Limit = KitSoftLimit(m_Swing1Limit, true);
+    desc.swing2Limit = KitSoftLimit(m_Swing2Limit, true);
+    // The drive's mode is not used: no drive type.
+    const PhysicsKit::JointDriveDesc drive {0, m_RotationDrive.positionSpring, m_RotationDrive.positionDamper,
+                                            m_RotationDrive.maximumForce};
+    desc.swingDrive = desc.twistDrive = desc.slerpDrive = drive;
+    desc.driveAngularVelocity = ToKit(m_TargetAngularVelocity);
+    desc.flags = PhysicsKit::kD6SlerpDrive;
+}
+
+void CharacterJoint::ApplyDriveOrientation()
+{
+    if (m_KitJoint)
+        m_KitJoint->SetDriveOrientation(
+            ToKit(m_ConfigurationRotation * Conjugate(m_TargetRotation) * Conjugate(m_ConfigurationRotation)));
+}
+
+void CharacterJoint::Create()
+{
+    PhysicsKit::D6JointDesc desc;
+    if (m_KitJoint && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
+        m_KitJoint->SaveToDesc(desc);
+    FillDescriptor(desc);
+    FinishDescriptor(desc, false);
+    CreateOrLoad(desc);
+    if (m_KitJoint)
+    {
+        Transform* own = GetGameObject().QueryTransform();
+        m_TargetRotation = NormalizedOrIdentity(own ? own->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        ApplyDriveOrientation();
+    }
+}
+
+void CharacterJoint::UpdateKitJoint()
+{
+    if (!m_KitJoint)
+        return;
+    PhysicsKit::D6JointDesc desc;
+    m_KitJoint->SaveToDesc(desc);
+    FillDescriptor(desc);
+    m_KitJoint->LoadFromDesc(desc);
+}
+
+void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
+{
+    m_LowTwistLimit = limit;
+    UpdateKitJoint();
+}
+
+void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
+{
+    m_HighTwistLimit = limit;
+    UpdateKitJoint();
+}
+
+void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
+{
+    m_Swing1Limit = limit;
+    UpdateKitJoint();
+}
+
+void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
+{
+    m_Swing2Limit = limit;
+    UpdateKitJoint();
+}
+
+void CharacterJoint::SetRotationDrive(const JointDrive& drive)
+{
+    m_RotationDrive = drive;
+    UpdateKitJoint();
+}
+
+void CharacterJoint::SetTargetAngularVelocity(const Vector3f& velocity)
+{
+    m_TargetAngularVelocity = velocity;
+    if (m_KitJoint)
+        m_KitJoint->SetDriveAngularVelocity(ToKit(velocity));
+}
+
+void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
+{
+    if (!m_KitJoint)
+        return;
+    m_TargetRotation = NormalizedOrIdentity(rotation);
+    ApplyDriveOrientation();
+}
+
+void CharacterJoint::SetSwingAxis(const Vector3f& axis)
+{
+    m_SwingAxis = axis;
+    ApplyFrames(kAxes);
+}
+
+void CharacterJoint::ApplyFrames(int which)
+{
+    if (!IsActiveWithKitJoint())
+        return;
+    PhysicsKit::D6JointDesc desc;
+    m_KitJoint->SaveToDesc(desc);
+    desc.swing1Motion = desc.swing2Motion = desc.twistMotion = PhysicsKit::kD6MotionLimited;
+    WriteFrames(desc, which);
+    m_KitJoint->LoadFromDesc(desc);
+}
+
+void CharacterJoint::SetEnableCollision(bool enable)
+{
+    if (m_KitJoint)
+    {
+        PhysicsKit::D6JointDesc desc;
+        m_KitJoint->SaveToDesc(desc);
+        SetCollisionFlag(desc, enable);
+        m_KitJoint->LoadFromDesc(desc);
+    }
+    Joint::SetEnableCollision(enable);
+}
+
+void RegisterCharacterJointClass()
+{
+    RegisterClassImplementation(int(ClassID::CharacterJoint),
+                                ClassCallbacks {RegisterClass_CharacterJoint, nullptr, nullptr, nullptr});
 }
 
 void RegisterConfigurableJointClass()

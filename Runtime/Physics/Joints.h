@@ -200,6 +200,71 @@ private:
     float m_Damper = 0.2f;
 };
 
+// CharacterJoint (class 144): the position locked, the twist about the axis
+// limited to a range and the swings about the two other axes to a limit
+// each, with a rotation drive (slerp) towards a target rotation.
+class CharacterJoint : public Joint
+{
+public:
+    static constexpr ClassID kClassID = ClassID::CharacterJoint;
+    static const char* GetClassStringStatic() { return "CharacterJoint"; }
+    static const char* GetTypeString() { return "CharacterJoint"; }
+
+    CharacterJoint(MemoryLabel label, ObjectCreationMode creationMode);
+    int GetClassID() const override { return kClassID; }
+    // Twist limits clamped to [-180, 180], swing limits to [0, 180].
+    void CheckConsistency() override;
+    void Reset() override;
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void SetEnableCollision(bool enable) override;
+    // Also keeps the configuration rotation that turns target rotations into
+    // the kit's drive orientation.
+    void CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) override;
+    void Create() override;
+    void ApplyFrames(int which) override;
+    virtual void SetSwingAxis(const Vector3f& axis);
+
+    void SetLowTwistLimit(const SoftJointLimit& limit);
+    void SetHighTwistLimit(const SoftJointLimit& limit);
+    void SetSwing1Limit(const SoftJointLimit& limit);
+    void SetSwing2Limit(const SoftJointLimit& limit);
+    void SetRotationDrive(const JointDrive& drive);
+    // Dropped without a kit joint.
+    void SetTargetRotation(const Quaternionf& rotation);
+    void SetTargetAngularVelocity(const Vector3f& velocity);
+    const SoftJointLimit& GetLowTwistLimit() const { return m_LowTwistLimit; }
+    const SoftJointLimit& GetHighTwistLimit() const { return m_HighTwistLimit; }
+    const SoftJointLimit& GetSwing1Limit() const { return m_Swing1Limit; }
+    const SoftJointLimit& GetSwing2Limit() const { return m_Swing2Limit; }
+    const JointDrive& GetRotationDrive() const { return m_RotationDrive; }
+    Quaternionf GetTargetRotation() const { return m_TargetRotation; }
+    Vector3f GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
+    Vector3f GetSwingAxis() const { return m_SwingAxis; }
+
+private:
+    void FillDescriptor(PhysicsKit::D6JointDesc& desc) const;
+    void UpdateKitJoint();
+    void ApplyDriveOrientation();
+
+    Quaternionf m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector3f m_TargetAngularVelocity = Vector3f::zero;
+    Quaternionf m_ConfigurationRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector3f m_SwingAxis = Vector3f(0.0f, 1.0f, 0.0f);
+    JointDrive m_RotationDrive {0, 50.0f, 5.0f, 20.0f};
+    SoftJointLimit m_LowTwistLimit {-20.0f, 0.0f, 0.0f, 0.0f};
+    SoftJointLimit m_HighTwistLimit {70.0f, 0.0f, 0.0f, 0.0f};
+    SoftJointLimit m_Swing1Limit {40.0f, 0.0f, 0.0f, 0.0f};
+    SoftJointLimit m_Swing2Limit {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // ConfigurableJoint (class 153): the kit's six-degree-of-freedom joint field
 // for field: each motion locked (0), limited (1) or free (2), soft limits,
 // six drives towards four targets, projection, the frame configured in world
@@ -318,3 +383,4 @@ void RegisterHingeJointClass();
 void RegisterFixedJointClass();
 void RegisterSpringJointClass();
 void RegisterConfigurableJointClass();
+void RegisterCharacterJointClass();

@@ -27,6 +27,7 @@ void RegisterPhysicsModule()
     RegisterCapsuleColliderClass();
     RegisterFixedJointClass();
     RegisterRaycastColliderClass();
+    RegisterCharacterJointClass();
     RegisterSpringJointClass();
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();

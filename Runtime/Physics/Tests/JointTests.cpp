@@ -392,3 +392,63 @@ TEST_F(JointTest, AVersionOneDriveOfModeOneReadsWithoutAForceLimit)
     }
 }
 } // namespace joint_tests
+
+namespace joint_tests
+{
+// A character joint's values, its twist limits swapped on their way to the
+// kit, its target rotation dropped without a kit joint and the body's
+// rotation at creation, and the consistency check's clamps.
+TEST_F(JointTest, ACharacterJointsLimitsReachTheKitSwappedAndItsTargetFollowsCreation)
+{
+    Rigidbody& body = NewBody("Body", Vector3f(0, 0, 0));
+    Add<BoxCollider>(body.GetGameObject());
+    CharacterJoint& joint = Add<CharacterJoint>(body.GetGameObject());
+    EXPECT_EQ(joint.GetLowTwistLimit().limit, -20.0f);
+    EXPECT_EQ(joint.GetHighTwistLimit().limit, 70.0f);
+    EXPECT_EQ(joint.GetSwing1Limit().limit, 40.0f);
+    EXPECT_EQ(joint.GetSwing2Limit().limit, 0.0f);
+    EXPECT_EQ(joint.GetRotationDrive().positionSpring, 50.0f);
+    EXPECT_EQ(joint.GetRotationDrive().positionDamper, 5.0f);
+    EXPECT_EQ(joint.GetRotationDrive().maximumForce, 20.0f);
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    PhysicsKit::D6JointDesc desc;
+    ASSERT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_EQ(desc.xMotion, PhysicsKit::kD6MotionLocked);
+    EXPECT_EQ(desc.twistMotion, PhysicsKit::kD6MotionLimited);
+    EXPECT_EQ(desc.flags, uint32_t(PhysicsKit::kD6SlerpDrive));
+    EXPECT_EQ(desc.slerpDrive.spring, 50.0f);
+    EXPECT_EQ(desc.slerpDrive.driveType, 0);
+
+    SoftJointLimit low {70.0f, 0.5f, 0.0f, 0.0f}, high {-20.0f, 0.0f, 3.0f, 0.0f};
+    joint.SetLowTwistLimit(low);
+    joint.SetHighTwistLimit(high);
+    ASSERT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    EXPECT_FLOAT_EQ(desc.twistLimit.low.value, Radians(-20.0));
+    EXPECT_EQ(desc.twistLimit.low.spring, 3.0f);
+    EXPECT_FLOAT_EQ(desc.twistLimit.high.value, Radians(70.0));
+    EXPECT_EQ(desc.twistLimit.high.restitution, 0.5f);
+
+    // Without a kit joint a target rotation is dropped; creation takes the
+    // body's world rotation.
+    const Quaternionf turned(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+    joint.SetBreakForce(0.0f);
+    joint.SetConnectedBody(0);
+    Rigidbody& other = NewBody("Other", Vector3f(0, 5, 0));
+    Add<BoxCollider>(other.GetGameObject());
+    joint.SetConnectedBody(other.GetInstanceID());
+    ASSERT_EQ(joint.GetKitJoint(), nullptr);
+    joint.SetTargetRotation(turned);
+    EXPECT_EQ(joint.GetTargetRotation().y, 0.0f);
+    TransformOf(body).SetRotation(turned);
+    joint.SetBreakForce(INFINITY);
+    joint.Create();
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    EXPECT_NEAR(joint.GetTargetRotation().y, turned.y, 1e-5f);
+    EXPECT_NEAR(joint.GetTargetRotation().w, turned.w, 1e-5f);
+
+    SoftJointLimit wide {200.0f, 0.0f, 0.0f, 0.0f};
+    joint.SetSwing1Limit(wide);
+    joint.CheckConsistency();
+    EXPECT_EQ(joint.GetSwing1Limit().limit, 180.0f);
+}
+} // namespace joint_tests
