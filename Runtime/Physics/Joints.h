@@ -334,8 +334,20 @@ public:
     int GetAngularZMotion() const { return m_AngularZMotion; }
     const SoftJointLimit& GetLowAngularXLimit() const { return m_LowAngularXLimit; }
     const SoftJointLimit& GetHighAngularXLimit() const { return m_HighAngularXLimit; }
+    const SoftJointLimit& GetLinearLimit() const { return m_LinearLimit; }
+    const SoftJointLimit& GetAngularYLimit() const { return m_AngularYLimit; }
+    const SoftJointLimit& GetAngularZLimit() const { return m_AngularZLimit; }
     const JointDrive& GetXDrive() const { return m_XDrive; }
+    const JointDrive& GetYDrive() const { return m_YDrive; }
+    const JointDrive& GetZDrive() const { return m_ZDrive; }
+    const JointDrive& GetAngularXDrive() const { return m_AngularXDrive; }
+    const JointDrive& GetAngularYZDrive() const { return m_AngularYZDrive; }
     const JointDrive& GetSlerpDrive() const { return m_SlerpDrive; }
+    int GetProjectionMode() const { return m_ProjectionMode; }
+    Vector3f GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const { return m_TargetRotation; }
+    Vector3f GetTargetVelocity() const { return m_TargetVelocity; }
+    Vector3f GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
     int GetRotationDriveMode() const { return m_RotationDriveMode; }
     float GetProjectionDistance() const { return m_ProjectionDistance; }
     float GetProjectionAngle() const { return m_ProjectionAngle; }

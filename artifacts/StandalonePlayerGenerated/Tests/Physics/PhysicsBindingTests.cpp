@@ -63,8 +63,30 @@ const std::pair<const char*, const char*> kCalls[] = {
      "get_velocity get_angle"},
     {"SpringJoint",
      "get_spring set_spring get_damper set_damper get_minDistance set_minDistance get_maxDistance set_maxDistance"},
+    {"CharacterJoint",
+     "INTERNAL_get_swingAxis INTERNAL_set_swingAxis INTERNAL_get_lowTwistLimit INTERNAL_set_lowTwistLimit "
+     "INTERNAL_get_highTwistLimit INTERNAL_set_highTwistLimit INTERNAL_get_swing1Limit "
+     "INTERNAL_set_swing1Limit INTERNAL_get_swing2Limit INTERNAL_set_swing2Limit "
+     "INTERNAL_get_targetRotation INTERNAL_set_targetRotation INTERNAL_get_targetAngularVelocity "
+     "INTERNAL_set_targetAngularVelocity INTERNAL_get_rotationDrive INTERNAL_set_rotationDrive"},
+    {"ConfigurableJoint",
+     "INTERNAL_get_secondaryAxis INTERNAL_set_secondaryAxis get_xMotion set_xMotion get_yMotion "
+     "set_yMotion get_zMotion set_zMotion get_angularXMotion set_angularXMotion get_angularYMotion "
+     "set_angularYMotion get_angularZMotion set_angularZMotion INTERNAL_get_linearLimit "
+     "INTERNAL_set_linearLimit INTERNAL_get_lowAngularXLimit INTERNAL_set_lowAngularXLimit "
+     "INTERNAL_get_highAngularXLimit INTERNAL_set_highAngularXLimit INTERNAL_get_angularYLimit "
+     "INTERNAL_set_angularYLimit INTERNAL_get_angularZLimit INTERNAL_set_angularZLimit "
+     "INTERNAL_get_targetPosition INTERNAL_set_targetPosition INTERNAL_get_targetVelocity "
+     "INTERNAL_set_targetVelocity INTERNAL_get_xDrive INTERNAL_set_xDrive INTERNAL_get_yDrive "
+     "INTERNAL_set_yDrive INTERNAL_get_zDrive INTERNAL_set_zDrive INTERNAL_get_targetRotation "
+     "INTERNAL_set_targetRotation INTERNAL_get_targetAngularVelocity INTERNAL_set_targetAngularVelocity "
+     "get_rotationDriveMode set_rotationDriveMode INTERNAL_get_angularXDrive INTERNAL_set_angularXDrive "
+     "INTERNAL_get_angularYZDrive INTERNAL_set_angularYZDrive INTERNAL_get_slerpDrive "
+     "INTERNAL_set_slerpDrive get_projectionMode set_projectionMode get_projectionDistance "
+     "set_projectionDistance get_projectionAngle set_projectionAngle get_configuredInWorldSpace "
+     "set_configuredInWorldSpace get_swapBodies set_swapBodies"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -86,7 +108,7 @@ void ExpectCheck(const char* check)
 }
 } // namespace
 
-TEST(PhysicsRegistration, TheQueryAndRigidbodyCallsAreDeclaredAndRegisteredOnceAndNothingElseOfTheirClasses)
+TEST(PhysicsRegistration, TheQueryRigidbodyAndJointCallsAreDeclaredAndRegisteredOnceAndNothingElseOfTheirClasses)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
