@@ -278,14 +278,23 @@ uint32_t SweepShapes(const Scene::Impl& scene, const btConvexShape& cast, const 
                      const btVector3& motion, uint32_t flags, uint32_t groups, const Actor* ignore,
                      SweepCollector& collector)
 {
-    btVector3 low, high, endLow, endHigh;
+    // The candidates: the broadphase's walk along the motion with the cast
+    // shape's bounds around the line (as Bullet's own sweeps find theirs).
+    btVector3 low, high;
     const btTransform to(from.getBasis(), from.getOrigin() + motion);
-    cast.getAabb(from, low, high);
-    cast.getAabb(to, endLow, endHigh);
-    low.setMin(endLow);
-    high.setMax(endHigh);
+    cast.getAabb(btTransform(from.getBasis(), btVector3(0, 0, 0)), low, high);
     std::vector<Actor*>& candidates = ScratchCandidates();
-    CandidatesInBox(scene, low, high, candidates);
+    RayCandidates walk;
+    walk.out = &candidates;
+    walk.scene = scene.self;
+    const btVector3 unit = motion.length2() > 0.0f ? motion.normalized() : btVector3(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        walk.m_rayDirectionInverse[i] = unit[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = unit.dot(motion);
+    scene.broadphase->rayTest(from.getOrigin(), to.getOrigin(), walk, low, high);
     const ShapesType shapes = ShapesType(flags & kAllShapes);
     ForEachShape(candidates, shapes, groups, ignore, [&](Shape& shape) {
         SweepQueryHit hit;
