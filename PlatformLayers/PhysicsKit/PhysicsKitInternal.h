@@ -361,6 +361,11 @@ struct Scene::Impl
     KitVector<PendingTriggerReport> pendingTriggerReports;
     KitVector<Joint*> joints;
     JointBreakReport* jointBreakReport = nullptr;
+    // The body a joint tied to the world has on its other side: the scene's
+    // own (Bullet's shared one would keep its list of constraints in memory
+    // of whichever kit made them), made with the first such joint.
+    btRigidBody* worldBody = nullptr;
+    btRigidBody& WorldBody();
     struct PendingBreak
     {
         Joint* joint;

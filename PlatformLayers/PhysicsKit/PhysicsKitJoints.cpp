@@ -98,11 +98,17 @@ btTransform LocalFrame(const JointDesc& desc, int side)
     return btTransform(basis, ToBt(desc.localAnchor[side]));
 }
 
-btRigidBody& BodyOf(Actor* actor)
-{
-    return actor ? *KitAccess::Of(*actor).body : btTypedConstraint::getFixedBody();
-}
 } // namespace
+
+btRigidBody& Scene::Impl::WorldBody()
+{
+    if (!worldBody)
+    {
+        worldBody = KitNew<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr));
+        worldBody->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    }
+    return *worldBody;
+}
 
 bool JointDesc::IsValid() const
 {
@@ -191,8 +197,9 @@ void Joint::Impl::Build()
 {
     Unbuild();
     const JointDesc& desc = Common();
-    btRigidBody& a = BodyOf(desc.actor[0]);
-    btRigidBody& b = BodyOf(desc.actor[1]);
+    Scene::Impl& s = KitAccess::Of(*scene);
+    btRigidBody& a = desc.actor[0] ? *KitAccess::Of(*desc.actor[0]).body : s.WorldBody();
+    btRigidBody& b = desc.actor[1] ? *KitAccess::Of(*desc.actor[1]).body : s.WorldBody();
     const btTransform frameA = FrameInBody(0), frameB = FrameInBody(1);
     if (type == kJointRevolute)
     {
@@ -579,8 +586,8 @@ void Scene::Impl::StepJointsBefore(float elapsed)
         if (j.state != kJointSimulating)
             continue;
         const JointDesc& desc = j.Common();
-        btRigidBody& a = BodyOf(desc.actor[0]);
-        btRigidBody& b = BodyOf(desc.actor[1]);
+        btRigidBody& a = desc.actor[0] ? *KitAccess::Of(*desc.actor[0]).body : WorldBody();
+        btRigidBody& b = desc.actor[1] ? *KitAccess::Of(*desc.actor[1]).body : WorldBody();
         if (j.type == kJointRevolute && j.constraint)
         {
             btHingeConstraint& hinge = *static_cast<btHingeConstraint*>(j.constraint);

@@ -170,6 +170,8 @@ void KitAccess::DeleteScene(Scene* scene)
     Scene::Impl& s = *scene->m_Impl;
     while (!s.joints.empty())
         scene->ReleaseJoint(*s.joints.back());
+    KitDelete(s.worldBody);
+    s.worldBody = nullptr;
     while (!s.actors.empty())
         scene->ReleaseActor(*s.actors.back());
     for (Material* material : s.materials)
