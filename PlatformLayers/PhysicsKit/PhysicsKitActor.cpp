@@ -1566,30 +1566,36 @@ void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, con
 
 namespace
 {
+enum ExactRay
+{
+    kExactNotApplicable, // another shape, or a segment that starts inside
+    kExactMiss,
+    kExactHit
+};
+
 // The fraction of the segment from -> to where it enters a box or a sphere
-// shape, with the world normal there; false for other shapes, a segment
-// that starts inside, or a miss.
-bool ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVector3& from, const btVector3& to,
-                      float& fraction, btVector3& normal)
+// shape, with the world normal there.
+ExactRay ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVector3& from, const btVector3& to,
+                          float& fraction, btVector3& normal)
 {
     if (s.type != kShapeBox && s.type != kShapeSphere)
-        return false;
+        return kExactNotApplicable;
     const btTransform toLocal = world.inverse();
     const btVector3 p0 = toLocal * from, d = toLocal * to - p0;
     if (s.type == kShapeSphere)
     {
         const float r = s.radius, a = d.length2(), b = p0.dot(d), c = p0.length2() - r * r;
         if (a <= 0.0f || c <= 0.0f)
-            return false;
+            return kExactNotApplicable;
         const float discriminant = b * b - a * c;
         if (discriminant < 0.0f)
-            return false;
+            return kExactMiss;
         const float t = (-b - std::sqrt(discriminant)) / a;
         if (t < 0.0f || t > 1.0f)
-            return false;
+            return kExactMiss;
         fraction = t;
         normal = (world.getBasis() * (p0 + d * t)).normalized();
-        return true;
+        return kExactHit;
     }
     const btVector3 h = ToBt(s.dimensions);
     float enter = -1.0f, leave = 1.0f;
@@ -1599,7 +1605,7 @@ bool ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVe
         if (std::fabs(d[i]) < 1e-20f)
         {
             if (p0[i] < -h[i] || p0[i] > h[i])
-                return false;
+                return kExactMiss;
             continue;
         }
         float t0 = (-h[i] - p0[i]) / d[i], t1 = (h[i] - p0[i]) / d[i];
@@ -1612,15 +1618,17 @@ bool ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVe
         }
         leave = std::min(leave, t1);
         if (enter > leave)
-            return false;
+            return kExactMiss;
     }
-    if (axis < 0 || enter < 0.0f || enter > 1.0f)
-        return false;
+    if (axis < 0 || enter < 0.0f)
+        return kExactNotApplicable;
+    if (enter > 1.0f)
+        return kExactMiss;
     btVector3 local(0, 0, 0);
     local[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
     fraction = enter;
     normal = world.getBasis() * local;
-    return true;
+    return kExactHit;
 }
 } // namespace
 
@@ -1688,10 +1696,13 @@ bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags
         part = triangles.bestPart;
         index = triangles.bestIndex;
     }
-    else if (ExactRayFraction(s, world, from, to, fraction, normal))
+    else if (const ExactRay exact = ExactRayFraction(s, world, from, to, fraction, normal); exact != kExactNotApplicable)
     {
-        // Boxes and spheres met outside: exactly, where the convex cast
-        // would be off by a part in ten thousand of the shape's size.
+        // Boxes and spheres met from outside: exactly, where the convex
+        // cast would be off by a part in ten thousand of the shape's size
+        // and would meet a box it grazes within its margin.
+        if (exact == kExactMiss)
+            return false;
     }
     else
     {
