@@ -232,12 +232,14 @@ struct ShapeCastResult : btCollisionWorld::ConvexResultCallback
     }
 };
 
+// `bound`: only touches before this fraction count (the closest so far).
 bool CastAgainst(const btConvexShape& cast, const btTransform& from, const btTransform& to, const Shape& shape,
-                 SweepQueryHit& out)
+                 float bound, SweepQueryHit& out)
 {
     const Shape::Impl& s = KitAccess::Of(shape);
     const Actor::Impl& a = KitAccess::Of(*s.actor);
     ShapeCastResult result;
+    result.m_closestHitFraction = bound;
     btCollisionWorld::objectQuerySingle(&cast, from, to, a.body, s.shape, ShapeWorld(s), result, 0.0f);
     if (!result.hit)
         return false;
@@ -298,7 +300,8 @@ uint32_t SweepShapes(const Scene::Impl& scene, const btConvexShape& cast, const 
     const ShapesType shapes = ShapesType(flags & kAllShapes);
     ForEachShape(candidates, shapes, groups, ignore, [&](Shape& shape) {
         SweepQueryHit hit;
-        if (CastAgainst(cast, from, to, shape, hit))
+        const float bound = !collector.all && collector.count ? collector.hits[0].t : 1.0f;
+        if (CastAgainst(cast, from, to, shape, bound, hit))
             collector.Add(hit);
         return true;
     });
