@@ -1,7 +1,7 @@
 // Batches of the raycast service on four threads at once give the serial
-// answers while the main thread moves a collider over and over (the moves
-// wait for the batches' reads of the broadphase). Built also for the thread
-// sanitizer.
+// answers while the main thread moves one of their candidate colliders over
+// and over (the moves wait for the batches' reads of the broadphase and the
+// shapes' bounds). Built also for the thread sanitizer.
 
 #include <atomic>
 #include <thread>
@@ -28,12 +28,16 @@ TEST_F(PhysicsTest, BatchesOfFourThreadsAnswerAsOneWhileAColliderMoves)
         Add<BoxCollider>(NewObject("Box", Vector3f(x, 0, 0)));
         segments.push_back(BatchedRaycast {0u, {x, 2, 0}, {x, -2, 0}});
     }
+    // One more segment, far from everything, widens the batch's box so that
+    // the collider the main thread moves is among the candidates (its
+    // bounds are read) while no segment reaches it.
+    segments.push_back(BatchedRaycast {0u, {-10, 10, -10}, {-10, 10, 10}});
+    BoxCollider& mover = Add<BoxCollider>(NewObject("Mover", Vector3f(0, 5, 5)));
     std::vector<BatchedRaycastResult> expected(segments.size());
     ASSERT_EQ(raycast->BatchIntersect(segments, expected.data(), -1, false), 100);
-    for (const BatchedRaycastResult& result : expected)
-        EXPECT_NEAR(result.hit.point[1], 0.5f, 1e-5f);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(expected[size_t(i)].hit.point[1], 0.5f, 1e-5f);
 
-    BoxCollider& mover = Add<BoxCollider>(NewObject("Mover", Vector3f(0, 50, 0)));
     std::atomic<int> mismatches {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -53,7 +57,7 @@ TEST_F(PhysicsTest, BatchesOfFourThreadsAnswerAsOneWhileAColliderMoves)
         });
     Transform& moving = *mover.GetGameObject().QueryTransform();
     for (int moves = 0; moves < 200; ++moves)
-        moving.SetPosition(Vector3f(float(moves % 7), 50, 0));
+        moving.SetPosition(Vector3f(float(moves % 7), 5, 5));
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches.load(), 0);
