@@ -3,8 +3,8 @@
 // 300 times at 0.02 s: through the physics kit's joints (its hinge over
 // Bullet's, the limit projection, the motor and spring passes and the
 // break checks after each step) against the same Bullet hinges stepped raw
-// in the same binary (the same frames, solver iterations and error
-// reduction).
+// in the same binary (the same frames, solver iterations, error reduction
+// and angular damping).
 //
 // Counter: "tip", the last link's height after the last step.
 
@@ -12,6 +12,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -79,7 +80,7 @@ void BM_KitHingeChain(benchmark::State& state)
             desc.density = 1.0f;
             desc.globalPose.position = PhysicsKit::Vec3 {LinkX(i), 0.0f, 0.0f};
             links.push_back(scene->CreateActor(desc));
-            links.back()->SetMass(1.0f);
+            links.back()->UpdateMassFromShapes(0.0f, 1.0f);
         }
         // Links do not collide with each other.
         scene->SetGroupCollisionFlag(1, 1, false);
@@ -129,6 +130,9 @@ void BM_RawBulletHingeChain(benchmark::State& state)
         {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
             info.m_startWorldTransform.setOrigin(btVector3(LinkX(i), 0, 0));
+            // The kit's default angular damping of 0.05 a second, as the kit
+            // hands it to Bullet for this step.
+            info.m_angularDamping = 1.0f - std::pow(1.0f - 0.05f * kDt, 1.0f / kDt);
             links.emplace_back(new btRigidBody(info));
             // Links do not collide with each other.
             world.addRigidBody(links.back().get(), 2, 1);
