@@ -223,6 +223,7 @@ class TriangleMesh;
 class ConvexMesh;
 class HeightField;
 class CCDSkeleton;
+class Joint;
 
 // The kit's byte stream: cooking stores into one, mesh creation reads from
 // one. Values cross in the machine's byte order. A read of bytes the stream
@@ -406,6 +407,52 @@ struct RaycastHit
     float distance = 0.0f;
     float u = 0.0f, v = 0.0f;
     uint16_t materialIndex = 0;
+};
+
+// Which actors' shapes a query considers.
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3
+};
+
+// Sweep flags: the static and the dynamic actors' shapes, and every hit
+// (else only the closest).
+enum SweepFlag : uint32_t
+{
+    kSweepStatics = 0x1,
+    kSweepDynamics = 0x2,
+    kSweepAllHits = 0x8
+};
+
+// What a sweep met: the shape, the fraction of the motion at the touch,
+// the touching point and the normal of the shape met there (world), and the
+// triangle of a mesh shape (0 for other shapes).
+struct SweepQueryHit
+{
+    Shape* hitShape = nullptr;
+    float t = 0.0f;
+    Vec3 point;
+    Vec3 normal;
+    uint32_t faceID = 0;
+};
+
+// Every hit of RaycastAllShapes, in the order the broadphase finds the
+// actors; false stops the query.
+class RaycastReport
+{
+public:
+    virtual ~RaycastReport() = default;
+    virtual bool OnHit(const RaycastHit& hit) = 0;
+};
+
+// Every shape whose world bounds touch the query's; false stops it.
+class ShapeReport
+{
+public:
+    virtual ~ShapeReport() = default;
+    virtual bool OnShape(Shape& shape) = 0;
 };
 
 struct MaterialDesc
@@ -609,6 +656,8 @@ public:
     float GetColumnScale() const;
     void SetCCDSkeleton(CCDSkeleton* skeleton);
     CCDSkeleton* GetCCDSkeleton() const;
+    // Whether the shape overlaps the sphere.
+    bool CheckOverlapSphere(const Vec3& centre, float radius) const;
     // The ray (a unit direction) against this shape alone, up to
     // maxDistance (the largest float allowed); the nearest hit, or any
     // hit with `firstHit`. The hint flags are kept.
@@ -711,10 +760,258 @@ public:
     void SetSolverIterationCount(uint32_t count);
     uint32_t GetSolverIterationCount() const;
 
+    // The actor's convex and primitive shapes moved together by `motion`
+    // against the scene's other actors (Scene::LinearCapsuleSweep's rules).
+    uint32_t LinearSweep(const Vec3& motion, uint32_t flags, SweepQueryHit* hits, uint32_t capacity,
+                         uint32_t groups = 0xFFFFFFFFu) const;
+
     // The kit's own state (PhysicsKitInternal.h); actors are made and
     // released by their scene.
     Actor() = default;
     ~Actor();
+    struct Impl;
+    Impl* m_Impl = nullptr;
+};
+
+// Joints: a revolute joint (one free rotation about the axis, with a limit
+// pair, a motor and a spring), a distance joint (the two anchors kept within
+// a range, or pulled by a spring beyond it) and a six-degree-of-freedom
+// joint (each motion locked or free). Actor 1 null ties actor 0 to the world
+// (its frame is then in world space). Each side's frame is its anchor with
+// an axis and a normal orthogonal to it, in the actor's frame.
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointDistance = 6,
+    kJointD6 = 9
+};
+
+enum JointState
+{
+    kJointUnbound = 0,    // an actor of it was released
+    kJointSimulating = 1,
+    kJointBroken = 2
+};
+
+enum JointFlag : uint32_t
+{
+    kJointCollisionEnabled = 0x1,
+    kJointVisualization = 0x2
+};
+
+enum RevoluteJointFlag : uint32_t
+{
+    kRevoluteLimitEnabled = 0x1,
+    kRevoluteMotorEnabled = 0x2,
+    kRevoluteSpringEnabled = 0x4
+};
+
+enum DistanceJointFlag : uint32_t
+{
+    kDistanceMaxEnabled = 0x1,
+    kDistanceMinEnabled = 0x2,
+    kDistanceSpringEnabled = 0x4
+};
+
+enum D6Motion
+{
+    kD6MotionLocked = 0,
+    kD6MotionLimited = 1,
+    kD6MotionFree = 2
+};
+
+struct JointDesc
+{
+    JointType type;
+    Actor* actor[2] = {nullptr, nullptr};
+    Vec3 localNormal[2] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    Vec3 localAxis[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localAnchor[2];
+    // Above these the joint breaks (the largest float: never).
+    float maxForce = 3.4028235e38f;
+    float maxTorque = 3.4028235e38f;
+    // Kept.
+    float solverExtrapolationFactor = 1.0f;
+    uint32_t useAccelerationSpring = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    uint32_t jointFlags = kJointVisualization;
+    // Limits above 0, two different actors (one may be null), each side's
+    // axis and normal of unit length and orthogonal (within 0.1).
+    bool IsValid() const;
+
+protected:
+    explicit JointDesc(JointType jointType) : type(jointType) {}
+};
+
+struct JointLimitDesc
+{
+    float value = 0.0f; // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct JointLimitPairDesc
+{
+    JointLimitDesc low, high;
+};
+
+struct MotorDesc
+{
+    float velTarget = 3.4028235e38f; // radians per second
+    float maxForce = 0.0f;
+    bool freeSpin = false;
+};
+
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+struct RevoluteJointDesc : JointDesc
+{
+    RevoluteJointDesc() : JointDesc(kJointRevolute) {}
+    JointLimitPairDesc limit;
+    MotorDesc motor;
+    SpringDesc spring;
+    float projectionDistance = 1.0f;
+    float projectionAngle = 0.0872f;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    // Restitutions and hardnesses in [0, 1], the high limit not below the
+    // low one, no negative motor force, spring or damper, projection
+    // distance not negative and angle at least 0.02.
+    bool IsValid() const;
+};
+
+struct DistanceJointDesc : JointDesc
+{
+    DistanceJointDesc() : JointDesc(kJointDistance) {}
+    float maxDistance = 0.0f;
+    float minDistance = 0.0f;
+    SpringDesc spring;
+    uint32_t flags = 0;
+    // Nothing negative.
+    bool IsValid() const;
+};
+
+// A soft limit: its value (a distance, or radians), restitution, spring
+// and damping.
+struct JointLimitSoftDesc
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct JointLimitSoftPairDesc
+{
+    JointLimitSoftDesc low, high;
+};
+
+// A drive's type: bit 0 towards the target position (or orientation), bit 1
+// towards the target velocity; 0 no drive.
+enum D6JointDriveType
+{
+    kD6DrivePosition = 0x1,
+    kD6DriveVelocity = 0x2
+};
+
+struct JointDriveDesc
+{
+    int driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+enum D6JointFlag : uint32_t
+{
+    kD6SlerpDrive = 0x1,
+    kD6GearEnabled = 0x2
+};
+
+// The joint's frame: x the axis (twist), y the normal (swing 1), z their
+// cross product (swing 2).
+struct D6JointDesc : JointDesc
+{
+    D6JointDesc() : JointDesc(kJointD6) {}
+    D6Motion xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
+    D6Motion swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
+    JointLimitSoftDesc linearLimit;
+    JointLimitSoftDesc swing1Limit;
+    JointLimitSoftDesc swing2Limit;
+    JointLimitSoftPairDesc twistLimit;
+    JointDriveDesc xDrive, yDrive, zDrive;
+    JointDriveDesc swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition;
+    Quat driveOrientation;
+    Vec3 driveLinearVelocity;
+    Vec3 driveAngularVelocity;
+    int projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+    float gearRatio = 1.0f;
+    uint32_t flags = 0;
+    // Besides the common checks: no slerp drive while a swing or the twist
+    // is locked, limited swings within [0, pi] (not above pi / 2 while the
+    // other swing is free), a limited twist within [-pi, pi] and not
+    // inverted, no gear with the twist locked.
+    bool IsValid() const;
+};
+
+// A joint that broke: from FetchResults, with the force (N) that broke it
+// (the impulse of the step over its time). Answering true lets the kit
+// release the joint after the call.
+class JointBreakReport
+{
+public:
+    virtual ~JointBreakReport() = default;
+    virtual bool OnJointBreak(float breakingImpulse, Joint& joint) = 0;
+};
+
+class Joint
+{
+public:
+    JointType GetType() const;
+    int GetState() const;
+    Scene& GetScene() const;
+    void* userData = nullptr;
+    void GetActors(Actor** actor0, Actor** actor1) const;
+    // Refused (nothing changed) for a limit not above 0.
+    void SetBreakable(float maxForce, float maxTorque);
+    void GetBreakable(float& maxForce, float& maxTorque) const;
+    // A descriptor of the joint's own type: false (nothing changed) for
+    // another type or, on load, an invalid descriptor. A load with other
+    // actors binds the joint to them.
+    bool SaveToDesc(RevoluteJointDesc& desc) const;
+    bool LoadFromDesc(const RevoluteJointDesc& desc);
+    bool SaveToDesc(DistanceJointDesc& desc) const;
+    bool LoadFromDesc(const DistanceJointDesc& desc);
+    bool SaveToDesc(D6JointDesc& desc) const;
+    bool LoadFromDesc(const D6JointDesc& desc);
+    // Revolute joints (nothing for the others).
+    void SetLimits(const JointLimitPairDesc& pair);
+    void SetMotor(const MotorDesc& motor);
+    void SetSpring(const SpringDesc& spring);
+    void SetFlags(uint32_t flags);
+    uint32_t GetFlags() const;
+    // Actor 0's turn about the axis relative to actor 1 (or the world) since
+    // the joint was made, and its rate.
+    float GetAngle() const;
+    float GetVelocity() const;
+    // Six-degree-of-freedom joints' drive targets (nothing for the others).
+    void SetDrivePosition(const Vec3& position);
+    void SetDriveOrientation(const Quat& orientation);
+    void SetDriveLinearVelocity(const Vec3& velocity);
+    void SetDriveAngularVelocity(const Vec3& velocity);
+
+    // The kit's own state; joints are made and released by their scene.
+    Joint() = default;
+    ~Joint();
     struct Impl;
     Impl* m_Impl = nullptr;
 };
@@ -747,8 +1044,12 @@ public:
     Actor* const* GetActors() const;
     // Shapes of static actors.
     int GetStaticShapeCount() const;
-    // Joints come with the joints' kit operations; none yet.
+    // Null (with the reason) for an invalid descriptor. Releasing an actor
+    // unbinds its joints (state kJointUnbound); their owners release them.
+    Joint* CreateJoint(const JointDesc& desc);
+    void ReleaseJoint(Joint& joint);
     int GetJointCount() const;
+    void SetUserJointBreakReport(JointBreakReport* report);
 
     // Index 0, the default material, is made with the scene.
     Material* CreateMaterial(const MaterialDesc& desc);
@@ -765,6 +1066,38 @@ public:
     // The contact events reported for actors of these groups (0-31).
     void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
     uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+
+    // Scene queries. A shape takes part when its actor is of `shapes`, the
+    // bit of its group is set in `groups` and it does not carry
+    // kShapeDisableRaycasting (trigger shapes carry it unless queries are to
+    // meet them; the sweeps and overlaps follow the rays' rule). Rays have a
+    // unit direction and reach maxDistance (the largest float at most).
+    bool RaycastAnyShape(const Ray& worldRay, ShapesType shapes, uint32_t groups, float maxDistance) const;
+    // The closest hit's shape (null without one), its hit into `hit`.
+    Shape* RaycastClosestShape(const Ray& worldRay, ShapesType shapes, RaycastHit& hit, uint32_t groups,
+                               float maxDistance, uint32_t hintFlags = 0xFFFFFFFFu) const;
+    // Each shape's nearest hit to the report; the count of hits reported.
+    uint32_t RaycastAllShapes(const Ray& worldRay, RaycastReport& report, ShapesType shapes, uint32_t groups,
+                              float maxDistance, uint32_t hintFlags = 0xFFFFFFFFu) const;
+    // The capsule {point0, point1, radius} moved by `motion` (flags: the
+    // SweepFlag bits); at most `capacity` hits, the closest first with
+    // kSweepAllHits else the one closest. Convex, primitive, mesh and
+    // height-field shapes are met; planes too. The count written.
+    uint32_t LinearCapsuleSweep(const Vec3& point0, const Vec3& point1, float radius, const Vec3& motion,
+                                uint32_t flags, SweepQueryHit* hits, uint32_t capacity, uint32_t groups = 0xFFFFFFFFu,
+                                const Actor* ignore = nullptr) const;
+    // Whether a shape overlaps the sphere or the capsule.
+    bool CheckOverlapSphere(const Vec3& centre, float radius, ShapesType shapes, uint32_t groups) const;
+    bool CheckOverlapCapsule(const Vec3& point0, const Vec3& point1, float radius, ShapesType shapes,
+                             uint32_t groups) const;
+    // The shapes whose world bounds touch the sphere's bounds; the count
+    // reported.
+    uint32_t OverlapSphereShapes(const Vec3& centre, float radius, ShapesType shapes, ShapeReport& report,
+                                 uint32_t groups) const;
+    // The shapes whose world bounds touch the box, at most `capacity` into
+    // `out`; the count written.
+    uint32_t OverlapAABBShapes(const Bounds& box, ShapesType shapes, uint32_t capacity, Shape** out,
+                               uint32_t groups) const;
 
     void SetUserContactReport(ContactReport* report);
     ContactReport* GetUserContactReport() const;
@@ -810,6 +1143,23 @@ public:
     ~SDK();
     struct Impl;
     Impl* m_Impl = nullptr;
+};
+
+// Queries on other threads: while one lives, the scene's actors and shapes
+// are not moved, made or released (the calls that would wait for it), so
+// the broadphase and the shapes' bounds may be read (OverlapAABBShapes,
+// Shape::GetWorldBounds, Shape::Raycast) by several threads at once. The
+// scene's own thread takes none.
+class SceneReadLock
+{
+public:
+    explicit SceneReadLock(const Scene& scene);
+    ~SceneReadLock();
+    SceneReadLock(const SceneReadLock&) = delete;
+    SceneReadLock& operator=(const SceneReadLock&) = delete;
+
+private:
+    const Scene* m_Scene;
 };
 
 // Null (with the reason reported) for another version or while an SDK lives.

@@ -317,6 +317,7 @@ Quat Actor::GetGlobalOrientation() const
 
 void Actor::SetGlobalPose(const Pose& pose)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Impl& a = *m_Impl;
     if (!IsFinite(pose) || !IsUsableRotation(pose.rotation))
     {
@@ -334,6 +335,7 @@ void Actor::SetGlobalPose(const Pose& pose)
 
 void Actor::SetGlobalPosition(const Vec3& position)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = GetGlobalPose();
     pose.position = position;
     SetGlobalPose(pose);
@@ -341,6 +343,7 @@ void Actor::SetGlobalPosition(const Vec3& position)
 
 void Actor::SetGlobalOrientation(const Quat& rotation)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = GetGlobalPose();
     pose.rotation = rotation;
     SetGlobalPose(pose);
@@ -348,6 +351,7 @@ void Actor::SetGlobalOrientation(const Quat& rotation)
 
 void Actor::MoveGlobalPose(const Pose& pose)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Impl& a = *m_Impl;
     if (!a.IsKinematic())
     {
@@ -366,6 +370,7 @@ void Actor::MoveGlobalPose(const Pose& pose)
 
 void Actor::MoveGlobalPosition(const Vec3& position)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = m_Impl->hasTarget ? FromBt(m_Impl->target) : GetGlobalPose();
     pose.position = position;
     MoveGlobalPose(pose);
@@ -373,6 +378,7 @@ void Actor::MoveGlobalPosition(const Vec3& position)
 
 void Actor::MoveGlobalOrientation(const Quat& rotation)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = m_Impl->hasTarget ? FromBt(m_Impl->target) : GetGlobalPose();
     pose.rotation = rotation;
     MoveGlobalPose(pose);
@@ -380,6 +386,7 @@ void Actor::MoveGlobalOrientation(const Quat& rotation)
 
 Shape* Actor::CreateShape(const ShapeDesc& desc)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     if (!desc.IsValid() || (m_Impl->dynamic && (desc.type == kShapePlane || desc.type == kShapeHeightField)))
     {
         KIT_ERROR(kErrorInvalidParameter,
@@ -436,6 +443,7 @@ Shape* KitAccess::CreateShape(Actor& actor, const ShapeDesc& desc)
 
 void Actor::ReleaseShape(Shape& shape)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Impl& a = *m_Impl;
     auto found = std::find(a.shapes.begin(), a.shapes.end(), &shape);
     if (found == a.shapes.end())
@@ -491,6 +499,7 @@ Shape* const* Actor::GetShapes() const
 
 void Actor::SetGroup(uint16_t group)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     if (group >= 32)
     {
         KIT_ERROR(kErrorInvalidParameter, "Actor::setGroup: actor groups are 0 to 31");
@@ -627,6 +636,7 @@ float Actor::GetMass() const
 
 bool Actor::UpdateMassFromShapes(float density, float totalMass)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Impl& a = *m_Impl;
     if (!a.RequireBody("Actor::updateMassFromShapes: the actor has no body"))
         return false;
@@ -694,6 +704,7 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
 
 void Actor::SetCMassOffsetLocalPose(const Pose& pose)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Impl& a = *m_Impl;
     if (!a.RequireBody("Actor::setCMassOffsetLocalPose: the actor has no body"))
         return;
@@ -716,6 +727,7 @@ void Actor::SetCMassOffsetLocalPose(const Pose& pose)
 
 void Actor::SetCMassOffsetLocalPosition(const Vec3& position)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = GetCMassLocalPose();
     pose.position = position;
     SetCMassOffsetLocalPose(pose);
@@ -723,6 +735,7 @@ void Actor::SetCMassOffsetLocalPosition(const Vec3& position)
 
 void Actor::SetCMassOffsetLocalOrientation(const Quat& rotation)
 {
+    SceneWriteGuard guard(m_Impl->scene);
     Pose pose = GetCMassLocalPose();
     pose.rotation = rotation;
     SetCMassOffsetLocalPose(pose);
@@ -1238,6 +1251,7 @@ Pose Shape::GetLocalPose() const
 
 void Shape::SetLocalPose(const Pose& pose)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     Impl& s = *m_Impl;
     if (!IsFinite(pose) || !IsUsableRotation(pose.rotation))
     {
@@ -1257,6 +1271,7 @@ Pose Shape::GetGlobalPose() const
 
 void Shape::SetGlobalPose(const Pose& pose)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if (!IsFinite(pose) || !IsUsableRotation(pose.rotation))
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setGlobalPose: the pose is not finite");
@@ -1267,6 +1282,7 @@ void Shape::SetGlobalPose(const Pose& pose)
 
 void Shape::SetGroup(uint16_t group)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if (group >= 32)
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setGroup: groups are 0 to 31");
@@ -1294,6 +1310,7 @@ uint16_t Shape::GetMaterial() const
 
 void Shape::SetFlag(uint32_t flag, bool value)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if (value)
         m_Impl->flags |= flag;
     else
@@ -1362,6 +1379,7 @@ Vec3 Shape::GetDimensions() const
 
 void Shape::SetDimensions(const Vec3& halfExtents)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if (m_Impl->type != kShapeBox || !NonNegative(halfExtents.x) || !NonNegative(halfExtents.y) ||
         !NonNegative(halfExtents.z))
     {
@@ -1379,6 +1397,7 @@ float Shape::GetRadius() const
 
 void Shape::SetRadius(float radius)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if ((m_Impl->type != kShapeSphere && m_Impl->type != kShapeCapsule) || !Positive(radius))
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setRadius: a sphere or capsule needs a positive finite radius");
@@ -1395,6 +1414,7 @@ float Shape::GetHeight() const
 
 void Shape::SetHeight(float height)
 {
+    SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
     if (m_Impl->type != kShapeCapsule || !Positive(height))
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setHeight: a capsule needs a positive finite height");
@@ -1544,6 +1564,74 @@ void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, con
 }
 } // namespace
 
+namespace
+{
+enum ExactRay
+{
+    kExactNotApplicable, // another shape, or a segment that starts inside
+    kExactMiss,
+    kExactHit
+};
+
+// The fraction of the segment from -> to where it enters a box or a sphere
+// shape, with the world normal there.
+ExactRay ExactRayFraction(const Shape::Impl& s, const btTransform& world, const btVector3& from, const btVector3& to,
+                          float& fraction, btVector3& normal)
+{
+    if (s.type != kShapeBox && s.type != kShapeSphere)
+        return kExactNotApplicable;
+    const btTransform toLocal = world.inverse();
+    const btVector3 p0 = toLocal * from, d = toLocal * to - p0;
+    if (s.type == kShapeSphere)
+    {
+        const float r = s.radius, a = d.length2(), b = p0.dot(d), c = p0.length2() - r * r;
+        if (a <= 0.0f || c <= 0.0f)
+            return kExactNotApplicable;
+        const float discriminant = b * b - a * c;
+        if (discriminant < 0.0f)
+            return kExactMiss;
+        const float t = (-b - std::sqrt(discriminant)) / a;
+        if (t < 0.0f || t > 1.0f)
+            return kExactMiss;
+        fraction = t;
+        normal = (world.getBasis() * (p0 + d * t)).normalized();
+        return kExactHit;
+    }
+    const btVector3 h = ToBt(s.dimensions);
+    float enter = -1.0f, leave = 1.0f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(d[i]) < 1e-20f)
+        {
+            if (p0[i] < -h[i] || p0[i] > h[i])
+                return kExactMiss;
+            continue;
+        }
+        float t0 = (-h[i] - p0[i]) / d[i], t1 = (h[i] - p0[i]) / d[i];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter)
+        {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return kExactMiss;
+    }
+    if (axis < 0 || enter < 0.0f)
+        return kExactNotApplicable;
+    if (enter > 1.0f)
+        return kExactMiss;
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    fraction = enter;
+    normal = world.getBasis() * local;
+    return kExactHit;
+}
+} // namespace
+
 bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags*/, RaycastHit& hit, bool firstHit) const
 {
     const Impl& s = *m_Impl;
@@ -1607,6 +1695,14 @@ bool Shape::Raycast(const Ray& worldRay, float maxDistance, uint32_t /*hintFlags
         normal = (world.getBasis() * triangles.bestNormal).normalized();
         part = triangles.bestPart;
         index = triangles.bestIndex;
+    }
+    else if (const ExactRay exact = ExactRayFraction(s, world, from, to, fraction, normal); exact != kExactNotApplicable)
+    {
+        // Boxes and spheres met from outside: exactly, where the convex
+        // cast would be off by a part in ten thousand of the shape's size
+        // and would meet a box it grazes within its margin.
+        if (exact == kExactMiss)
+            return false;
     }
     else
     {

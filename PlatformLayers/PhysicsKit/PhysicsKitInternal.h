@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -358,6 +359,26 @@ struct Scene::Impl
     KitVector<TriggerPair> triggerFound;
     KitVector<TriggerPair> triggerNext;
     KitVector<PendingTriggerReport> pendingTriggerReports;
+    KitVector<Joint*> joints;
+    JointBreakReport* jointBreakReport = nullptr;
+    // The body a joint tied to the world has on its other side: the scene's
+    // own (Bullet's shared one would keep its list of constraints in memory
+    // of whichever kit made them), made with the first such joint.
+    btRigidBody* worldBody = nullptr;
+    btRigidBody& WorldBody();
+    struct PendingBreak
+    {
+        Joint* joint;
+        float force;
+    };
+    KitVector<PendingBreak> pendingBreaks;
+    void StepJointsBefore(float elapsed);
+    void StepJointsAfter(float elapsed);
+    void UnbindJoints(Actor& actor);
+    void ReportJointBreaks();
+    // Held shared by SceneReadLock, exclusively by the calls that move,
+    // make or release actors and shapes (SceneWriteGuard).
+    mutable std::shared_mutex access;
 
     bool ShapesMayCollide(const Actor& a, const Actor& b) const;
     // A child pair the narrow phase tests: two colliding shapes of which one
@@ -489,6 +510,21 @@ struct Shape::Impl
     // The shape's uses of the SDK's geometry, taken and given back.
     void Link();
     void Unlink();
+};
+
+// Around a call that changes what the scene's queries read: waits for the
+// queries of other threads to end and keeps new ones out. Calls nested on
+// the same thread take it once.
+class SceneWriteGuard
+{
+public:
+    explicit SceneWriteGuard(Scene* scene);
+    ~SceneWriteGuard();
+    SceneWriteGuard(const SceneWriteGuard&) = delete;
+    SceneWriteGuard& operator=(const SceneWriteGuard&) = delete;
+
+private:
+    Scene::Impl* m_Scene = nullptr;
 };
 
 // Access to the implementations from the kit's free functions.

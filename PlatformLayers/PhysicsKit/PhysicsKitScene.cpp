@@ -168,6 +168,10 @@ Scene* KitAccess::NewScene()
 void KitAccess::DeleteScene(Scene* scene)
 {
     Scene::Impl& s = *scene->m_Impl;
+    while (!s.joints.empty())
+        scene->ReleaseJoint(*s.joints.back());
+    KitDelete(s.worldBody);
+    s.worldBody = nullptr;
     while (!s.actors.empty())
         scene->ReleaseActor(*s.actors.back());
     for (Material* material : s.materials)
@@ -325,6 +329,7 @@ void Scene::Impl::StepBodiesAfter(float elapsed)
 
 void Scene::Simulate(float elapsed)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     if (!std::isfinite(elapsed) || elapsed < 0.0f)
     {
@@ -355,9 +360,11 @@ void Scene::Simulate(float elapsed)
         return;
     }
     s.StepBodiesBefore(elapsed);
+    s.StepJointsBefore(elapsed);
     s.world->stepSimulation(elapsed, 0, elapsed);
     s.ClampContinuousMotion();
     s.StepBodiesAfter(elapsed);
+    s.StepJointsAfter(elapsed);
     s.FindTriggerReports();
     s.FindReports(elapsed);
 }
@@ -573,6 +580,7 @@ bool Scene::FetchResults()
     }
     s.pendingReports.clear();
     s.pendingPoints.clear();
+    s.ReportJointBreaks();
     return true;
 }
 
@@ -769,6 +777,7 @@ const Material& Scene::Impl::MaterialOrDefault(uint16_t index) const
 
 Actor* Scene::CreateActor(const ActorDesc& desc)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     if (!desc.IsValid())
     {
@@ -833,6 +842,7 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
 
 void Scene::ReleaseActor(Actor& actor)
 {
+    SceneWriteGuard guard(this);
     Impl& s = *m_Impl;
     auto found = std::find(s.actors.begin(), s.actors.end(), &actor);
     if (found == s.actors.end())
@@ -841,6 +851,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     s.actors.erase(found);
+    s.UnbindJoints(actor);
     s.ForgetActor(actor);
     Actor::Impl& a = KitAccess::Of(actor);
     a.RemoveFromWorld();
@@ -866,7 +877,7 @@ int Scene::GetStaticShapeCount() const
 
 int Scene::GetJointCount() const
 {
-    return 0;
+    return int(m_Impl->joints.size());
 }
 
 // Materials ----------------------------------------------------------------
@@ -925,6 +936,7 @@ int Scene::GetMaterialCount() const
 
 void Scene::SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide)
 {
+    SceneWriteGuard guard(this);
     if (group1 >= 32 || group2 >= 32)
     {
         KIT_ERROR(kErrorInvalidParameter, "Scene::setGroupCollisionFlag: groups are 0 to 31");

@@ -15,6 +15,7 @@ enum CommonScriptingSlot : int
     kCommonMonoBehaviour = 0,
     kCommonComponent = 1,
     kCommonScriptableObject = 2,
+    kCommonRaycastHit = 15,
     kCommonRaycastHit2D = 16,
     kCommonRenderTexture = 20,
     kCommonEnumClass = 23,

@@ -24,9 +24,16 @@
 #include "Runtime/Core/Memory/List.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/RaycastHit.h"
+
+struct Ray;
 
 class Rigidbody;
 class PhysicMaterial;
+namespace PhysicsKit
+{
+struct SweepQueryHit;
+}
 class Collider;
 
 // A rigid body's place in one of the manager's lists.
@@ -115,6 +122,23 @@ public:
     // 0 without one).
     void ApplyDefaultMaterial();
 
+    // Scene queries of the main scene (PhysicsQueries.cpp); ray and sweep
+    // directions are unit vectors. A ray of infinite distance reaches the
+    // largest float, a sweep of infinite distance 1e6 (its hit distances
+    // are fractions of that). The All forms and OverlapSphere fill one
+    // vector each, emptied at the start of each call: copy a result before
+    // the next query of its kind. Nothing is found without a kit.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask);
+    bool RaycastTest(const Ray& ray, float distance, int layerMask);
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, int layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                     float distance, RaycastHit& hit, int layerMask);
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius,
+                                                  const Vector3f& direction, float distance, int layerMask);
+    bool CheckSphere(const Vector3f& centre, float radius, int layerMask);
+    bool CheckCapsule(const Vector3f& point1, const Vector3f& point2, float radius, int layerMask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& centre, float radius, int layerMask);
+
     // The frame hooks' work (PhysicsStep.cpp).
     void FixedUpdate();
     void SkipFixedStep();
@@ -161,7 +185,17 @@ private:
     std::vector<ContactPairRecord> m_ContactQueue;
     size_t m_ContactCount = 0;
     std::vector<JointBreakRecord> m_JointBreakQueue;
+    std::vector<Collider*> m_OverlapColliders;
 };
+
+// A hit's texture coordinate: on a MeshCollider the uv of the triangle's
+// vertices at the barycentric coordinates (channel 1 the second uv set when
+// the mesh has one, else the first), on a TerrainCollider the hit's place
+// over the terrain, (0, 0) otherwise and for a face the mesh lacks.
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& uv, const Vector3f& point,
+                                  uint32_t faceIndex, int channel);
+// A kit sweep hit as a RaycastHit: distance = the fraction x the length.
+RaycastHit RaycastHitFromSweep(const PhysicsKit::SweepQueryHit& hit, float length);
 
 // The manager of slot 9, or null.
 PhysicsManager* GetPhysicsManagerPtr();

@@ -2,6 +2,8 @@
 
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/Joints.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -15,12 +17,18 @@ void RegisterPhysicsModule()
     RegisterRigidbodyClass();
     RegisterPhysicsManagerClass();
     RegisterColliderClass();
+    RegisterJointClass();
+    RegisterHingeJointClass();
     RegisterMeshColliderClass();
     RegisterBoxColliderClass();
     RegisterConstantForceClass();
     RegisterPhysicMaterialClass();
     RegisterSphereColliderClass();
     RegisterCapsuleColliderClass();
+    RegisterFixedJointClass();
     RegisterRaycastColliderClass();
+    RegisterCharacterJointClass();
+    RegisterSpringJointClass();
+    RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsModuleInterface.h"
+#include "Runtime/Physics/PhysicsRaycast.h"
 
 #include <cstring>
 
@@ -364,10 +365,12 @@ void InstallPhysicsModuleInterface()
     if (!s_Interface)
         s_Interface = KAVIO_NEW(PhysicsModuleInterface, kMemPhysics);
     SetPhysicsInterface(s_Interface);
+    InstallPhysicsRaycast();
 }
 
 void RemovePhysicsModuleInterface()
 {
+    RemovePhysicsRaycast();
     if (GetPhysicsInterface() == s_Interface)
         SetPhysicsInterface(nullptr);
     if (s_Interface)

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -83,6 +84,28 @@ bool ReportSinksBoundTo(const PhysicsManager& manager)
     return trigger && static_cast<TriggerSink*>(trigger)->GetManager() == &manager;
 }
 
+// A joint the kit broke: the component lets go of its kit joint (the kit
+// releases it) and the break waits for the dispatch after the step.
+class JointBreakSink : public PhysicsKit::JointBreakReport
+{
+public:
+    explicit JointBreakSink(PhysicsManager& manager) : m_Manager(&manager) {}
+    bool OnJointBreak(float breakingImpulse, PhysicsKit::Joint& kitJoint) override
+    {
+        Joint* joint = static_cast<Joint*>(kitJoint.userData);
+        if (!joint || joint->GetKitJoint() != &kitJoint)
+            return false;
+        joint->ForgetBrokenKitJoint();
+        m_Manager->QueueJointBreak(breakingImpulse, joint->GetInstanceID());
+        return true;
+    }
+
+private:
+    PhysicsManager* m_Manager;
+};
+
+JointBreakSink* s_JointBreakSink = nullptr;
+
 void RemoveReportSinks()
 {
     PhysicsKit::Scene* scene = GetPhysicsScene();
@@ -96,6 +119,10 @@ void RemoveReportSinks()
     scene->SetUserContactReport(nullptr);
     if (contact)
         KAVIO_DELETE(static_cast<ContactSink*>(contact), kMemPhysics);
+    scene->SetUserJointBreakReport(nullptr);
+    if (s_JointBreakSink)
+        KAVIO_DELETE(s_JointBreakSink, kMemPhysics);
+    s_JointBreakSink = nullptr;
 }
 
 void InstallReportSinks(PhysicsManager& manager)
@@ -106,6 +133,8 @@ void InstallReportSinks(PhysicsManager& manager)
         return;
     scene->SetUserTriggerReport(KAVIO_NEW(TriggerSink, kMemPhysics, manager));
     scene->SetUserContactReport(KAVIO_NEW(ContactSink, kMemPhysics, manager));
+    s_JointBreakSink = KAVIO_NEW(JointBreakSink, kMemPhysics, manager);
+    scene->SetUserJointBreakReport(s_JointBreakSink);
 }
 
 // The dispatch ------------------------------------------------------------------

@@ -2,8 +2,8 @@
 
 // What a ray hit, shared by the collider ray tests, the queries and the
 // rigid bodies' sweeps (the rays are the engine's Ray of AABB.h). The
-// managed RaycastHit is the same six values with the collider's instance id
-// in the last word (ManagedRaycastHit).
+// managed RaycastHit is the same six values with the collider's wrapper in
+// the last field (the bindings write it where the scripting runtime says).
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -21,15 +21,3 @@ struct RaycastHit
     Vector2f barycentricCoordinate;
     Collider* collider = nullptr;
 };
-
-// The managed layout: twelve 4-byte words.
-struct ManagedRaycastHit
-{
-    Vector3f point;
-    Vector3f normal;
-    uint32_t faceID;
-    float distance;
-    Vector2f uv;
-    int colliderInstanceID;
-};
-static_assert(sizeof(ManagedRaycastHit) == 44, "the managed RaycastHit is 44 bytes");

@@ -132,6 +132,12 @@ public:
     // centre without shapes) and its squared distance.
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& point, float& squaredDistance) const;
 
+    // The body's shapes swept along a unit direction (infinite distance:
+    // 1e6) against the scene's other shapes: the closest hit, or every hit
+    // in the kit's order into one shared vector (PhysicsQueries.cpp). False
+    // and nothing without a kit actor.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const std::vector<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
     // The message handlers.
     void TransformChanged(int changeMask);
     void ApplyAnimatorMotion(RootMotionData& motion);

@@ -95,6 +95,9 @@ void TerrainCollider::Create(Rigidbody* ignore)
     desc.heightScale = scale.y / kFullHeightSample;
     desc.rowScale = scale.x;
     desc.columnScale = scale.z;
+    // Rows run along x and columns along z.
+    const float width = scale.x * float(field->GetRows() - 1), length = scale.z * float(field->GetColumns() - 1);
+    m_TexCoordFactors = Vector2f(width > 0.0f ? 1.0f / width : 0.0f, length > 0.0f ? 1.0f / length : 0.0f);
     desc.materialIndexHighBits = uint16_t(materialIndex >> 7);
     desc.holeMaterial = kHoleMaterial;
     desc.meshFlags = PhysicsKit::kMeshSmoothSphereCollisions;

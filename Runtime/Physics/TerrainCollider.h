@@ -54,6 +54,10 @@ public:
     bool GetCreateTreeColliders() const { return m_CreateTreeColliders; }
     void CreateTreeColliders();
     const std::vector<PhysicsKit::Shape*>& GetTreeShapes() const { return m_TreeShapes; }
+    // What turns a hit's x and z offsets from the terrain's position into
+    // its texture coordinate over the terrain: one over the terrain's
+    // width and length, cached when the shape is built ((0, 0) before).
+    Vector2f GetTexCoordFactors() const { return m_TexCoordFactors; }
 
 private:
     struct HeightmapLink : TerrainColliderLink
@@ -67,6 +71,7 @@ private:
     bool m_CreateTreeColliders = true;
     HeightmapLink m_HeightmapLink;
     std::vector<PhysicsKit::Shape*> m_TreeShapes;
+    Vector2f m_TexCoordFactors = Vector2f(0.0f, 0.0f);
 };
 
 void RegisterTerrainColliderClass();

@@ -21,6 +21,7 @@
 #include "Runtime/Physics/TerrainCollider.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/PhysicsUnit.h"
 
 // Everything of a unit lives in its own namespace: the units are compiled
 // together in unity builds.
@@ -182,22 +183,6 @@ void Collider_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3
     }
 }
 
-bool Collider_INTERNAL_CALL_Internal_Raycast(MonoObject* self, const Ray* ray, ManagedRaycastHit* hit, float distance)
-{
-    hit->colliderInstanceID = 0;
-    Collider* collider = GetReceiver<Collider>(self);
-    RaycastHit found;
-    if (!collider || !collider->Raycast(*ray, distance, found))
-        return false;
-    hit->point = found.point;
-    hit->normal = found.normal;
-    hit->faceID = found.faceID;
-    hit->distance = found.distance;
-    hit->uv = found.barycentricCoordinate;
-    hit->colliderInstanceID = collider->GetInstanceID();
-    return true;
-}
-
 // A contact point's collider by its instance id (null for 0 or one gone).
 MonoObject* ContactPoint_ColliderFromInstanceID(int instanceID)
 {
@@ -283,7 +268,6 @@ const char* const kNames[] = {
     "KavioEngine.Collider::set_sharedMaterial",
     "KavioEngine.Collider::INTERNAL_get_bounds",
     "KavioEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds",
-    "KavioEngine.Collider::INTERNAL_CALL_Internal_Raycast",
     "KavioEngine.ContactPoint::ColliderFromInstanceID",
     "KavioEngine.BoxCollider::INTERNAL_get_center",
     "KavioEngine.BoxCollider::INTERNAL_set_center",
@@ -353,7 +337,6 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&Collider_set_material),
     reinterpret_cast<const void*>(&Collider_INTERNAL_get_bounds),
     reinterpret_cast<const void*>(&Collider_INTERNAL_CALL_ClosestPointOnBounds),
-    reinterpret_cast<const void*>(&Collider_INTERNAL_CALL_Internal_Raycast),
     reinterpret_cast<const void*>(&ContactPoint_ColliderFromInstanceID),
     reinterpret_cast<const void*>(&BoxCollider_INTERNAL_get_center),
     reinterpret_cast<const void*>(&BoxCollider_INTERNAL_set_center),
@@ -393,4 +376,6 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(
 void RegisterBindingUnit_KavioEnginePhysics()
 {
     RegisterBindingUnit(KavioEnginePhysicsBindings::kNames, KavioEnginePhysicsBindings::kFunctions);
+    KavioEnginePhysicsBindings::RegisterPhysicsQueryCalls();
+    KavioEnginePhysicsBindings::RegisterPhysicsJointCalls();
 }

@@ -30,7 +30,7 @@ namespace KavioEngine
         public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy;
         public Color m_Color;
     }
-    [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit { public Vector3 m_Point, m_Normal; public int m_FaceID; public float m_Distance; public Vector2 m_UV; public int m_Collider; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit { internal Vector3 m_Point, m_Normal; internal int m_FaceID; internal float m_Distance; internal Vector2 m_UV; internal Collider m_Collider; }
     [StructLayout(LayoutKind.Sequential)] public partial struct RaycastHit2D { internal Vector2 m_Centroid, m_Point, m_Normal; internal float m_Fraction; internal Collider2D m_Collider; }
     [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
     [StructLayout(LayoutKind.Sequential)] public partial struct ContactPoint { public Vector3 m_Point, m_Normal; public int m_ThisColliderInstanceID, m_OtherColliderInstanceID; }

@@ -132,6 +132,19 @@ inline void RecordTrigger(Object* receiver, int messageID, MessageData& data)
         ProbeAction()(*receiver, delivery.message);
 }
 
+inline void RecordJointBreak(Object* receiver, int messageID, MessageData& data)
+{
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = GameObjectName(static_cast<Kavio::Component*>(receiver));
+    const int32_t bits = int32_t(data.value);
+    std::memcpy(&delivery.relativeVelocity.x, &bits, sizeof(bits));
+    delivery.frame = DeliveryFrame();
+    Deliveries().push_back(delivery);
+    if (ProbeAction())
+        ProbeAction()(*receiver, delivery.message);
+}
+
 inline void RunPhysicsClassStartup()
 {
     struct Startup : GameObjectClassStartup
@@ -149,6 +162,7 @@ inline void RunPhysicsClassStartup()
                 RegisterMessageHandler(kProbeClassID, *message, RecordCollision, kMessageCollision);
             for (const MessageIdentifier* message : {&kEnterTrigger, &kStayTrigger, &kExitTrigger})
                 RegisterMessageHandler(kProbeClassID, *message, RecordTrigger, int(ClassID::Collider));
+            RegisterMessageHandler(kProbeClassID, kJointBreak, RecordJointBreak, kMessageFloat);
             GameObjectClassStartup::AfterInitializeClasses();
         }
     } startup;

@@ -190,3 +190,75 @@ TEST(PhysicsGameTest, CollisionAndTriggerMessagesReachTheScriptsInOrder)
     EXPECT_NE(log.find("ContactProbe: immediate destroy left True"), std::string::npos) << log;
     EXPECT_NE(log.find("ContactProbe: victim collider after Destroy False"), std::string::npos) << log;
 }
+
+namespace
+{
+// The words after "RayProbe: KEY".
+std::vector<std::string> ProbeLine(const std::string& log, const std::string& key)
+{
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string tag, word;
+        if (!(words >> tag >> word) || tag != "RayProbe:" || word != key)
+            continue;
+        std::vector<std::string> rest;
+        while (words >> word)
+            rest.push_back(word);
+        return rest;
+    }
+    return {};
+}
+} // namespace
+
+// A script casts rays into a written level and drives bodies: a ray down
+// from (3, 10, 0) meets the ground's top (y = 0) at 10; a ray through the
+// ball and the ground hits both; after 20 fixed steps of 0.02 s under
+// gravity -10 the ball (radius 0.5, from y = 10) is at y = 10 - 10 dt^2
+// 20 21 / 2 and its sweep down meets the ground at y - 0.5; the body whose
+// x velocity the script sets to 2 each step has moved 2 x 0.02 x 20.
+TEST(PhysicsGameTest, AScriptCastsRaysAndSweepsAndDrivesABody)
+{
+    playedframe::GameFolder folder("physics_queries");
+    const std::string game = "product PhysicsQueries\n"
+                             "assembly PhysicsGame.dll\n"
+                             "script RayProbe PhysicsGame.dll\n"
+                             "physics gravity 0 -10 0\n"
+                             "scene mainData\n"
+                             "object Ground position 0 -0.5 0\n"
+                             "  collider box size 20 1 20\n"
+                             "object Ball position 0 10 0\n"
+                             "  rigidbody\n"
+                             "  collider sphere radius 0.5\n"
+                             "object Driven position 30 5 0\n"
+                             "  rigidbody\n"
+                             "  collider box\n"
+                             "object Probe\n"
+                             "  behaviour RayProbe\n";
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_PHYSICS_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [](DataFolderDescription&) {}));
+    ASSERT_EQ(folder.Play({"-batchmode"}), 0) << folder.Logs();
+    const std::string log = folder.Logs();
+
+    const std::vector<std::string> ground = ProbeLine(log, "ground");
+    ASSERT_EQ(ground.size(), 3u) << log;
+    EXPECT_NEAR(std::stof(ground[0]), 10.0f, 1e-5f);
+    EXPECT_NEAR(std::stof(ground[1]), 0.0f, 1e-5f);
+    EXPECT_EQ(ground[2], "Ground");
+    const std::vector<std::string> all = ProbeLine(log, "all");
+    ASSERT_EQ(all.size(), 1u) << log;
+    EXPECT_EQ(all[0], "2");
+
+    const float y = Moved(10.0f, -10.0f, 20);
+    const std::vector<std::string> sweep = ProbeLine(log, "sweep");
+    ASSERT_EQ(sweep.size(), 4u) << log;
+    EXPECT_EQ(sweep[0], "True");
+    EXPECT_NEAR(std::stof(sweep[2]), y, 1e-4f);
+    EXPECT_NEAR(std::stof(sweep[1]), y - 0.5f, 2e-3f);
+    EXPECT_EQ(sweep[3], "Ground");
+    const std::vector<std::string> driven = ProbeLine(log, "driven");
+    ASSERT_EQ(driven.size(), 1u) << log;
+    EXPECT_NEAR(std::stof(driven[0]), 30.0f + 2.0f * 0.02f * 20.0f, 1e-4f);
+}
