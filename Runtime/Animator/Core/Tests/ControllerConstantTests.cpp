@@ -23,7 +23,7 @@ const UInt32 kNone = 0xFFFFFFFFu;
 template <class T>
 T* NewRoot(Builder& b)
 {
-    b.allocator.Reserve(1 << 20); // one chunk: every OffsetPtr stays near its target
+    b.own.Reserve(1 << 20); // one chunk: every OffsetPtr stays near its target
     return b.New<T>();
 }
 

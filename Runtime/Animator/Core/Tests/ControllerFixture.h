@@ -14,7 +14,13 @@ namespace controller_fixture
 class Builder
 {
 public:
-    ChainedBlockAllocator allocator;
+    ChainedBlockAllocator own;
+    BlobAllocator& allocator;
+
+    Builder() : allocator(own) {}
+    // Records in another allocator (a controller's blob).
+    explicit Builder(BlobAllocator& into) : allocator(into) {}
+    Builder(const Builder&) = delete;
 
     template <class T>
     T* New()
