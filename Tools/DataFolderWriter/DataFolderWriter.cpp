@@ -58,6 +58,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -148,6 +149,7 @@ public:
                 RegisterAudioClasses();
                 RegisterPhysics2DModule();
                 RegisterAnimationClipClasses();
+                RegisterAnimatorControllerClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -716,6 +718,11 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
         if (!FillWrittenAnimationClip(*asset, desc.animationClip, assets, problem))
         {
             ErrorString(Format("Data folder: animation clip '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
+        if (!FillWrittenController(*asset, desc.animatorController, assets, problem))
+        {
+            ErrorString(Format("Data folder: animator controller '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
         file.Add(*asset);

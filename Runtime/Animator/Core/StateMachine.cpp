@@ -203,6 +203,100 @@ const TransitionConstant* GetTransitionConstant(const StateMachineConstant& mach
     return nullptr;
 }
 
+namespace
+{
+template <class T>
+bool SetPointers(OffsetPtr<OffsetPtr<T>>& array, UInt32& count, const std::vector<T*>& records,
+                 BlobAllocator& allocator)
+{
+    count = 0;
+    if (records.empty())
+        return true;
+    OffsetPtr<T>* elements = NewBlobArray<OffsetPtr<T>>(allocator, records.size());
+    if (!elements)
+        return false;
+    for (size_t i = 0; i < records.size(); ++i)
+        elements[i].Set(records[i]);
+    array.Set(elements);
+    count = UInt32(records.size());
+    return true;
+}
+} // namespace
+
+StateConstant* CreateStateConstant(const std::vector<TransitionConstant*>& transitions,
+                                   const std::vector<BlendTreeConstant*>& motionSetTrees, UInt32 nameID,
+                                   UInt32 pathID, UInt32 tagID, float speed, float cycleOffset, bool ikOnFeet,
+                                   bool loop, bool mirror, BlobAllocator& allocator)
+{
+    StateConstant* state = NewBlobRecord<StateConstant>(allocator);
+    if (!state)
+        return nullptr;
+    std::vector<BlendTreeConstant*> trees;
+    for (BlendTreeConstant* tree : motionSetTrees)
+        if (tree)
+            trees.push_back(tree);
+    const UInt32 sets = UInt32(motionSetTrees.size());
+    SInt32* indices = sets ? NewBlobArray<SInt32>(allocator, sets) : nullptr;
+    LeafInfoConstant* leaves = sets ? NewBlobArray<LeafInfoConstant>(allocator, sets) : nullptr;
+    if (!SetPointers(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions, allocator) ||
+        !SetPointers(state->m_BlendTreeConstantArray, state->m_BlendTreeCount, trees, allocator) ||
+        (sets && (!indices || !leaves)))
+        return nullptr;
+    SInt32 next = 0;
+    for (UInt32 m = 0; m < sets; ++m)
+    {
+        BlendTreeConstant* tree = motionSetTrees[m];
+        indices[m] = tree ? next++ : -1;
+        const UInt32 count = tree ? GetBlendTreeLeafCount(*tree) : 0;
+        UInt32* ids = count ? NewBlobArray<UInt32>(allocator, count) : nullptr;
+        if (count && !ids)
+            return nullptr;
+        if (count)
+            GetBlendTreeLeafClipIds(*tree, ids);
+        leaves[m].m_IDArray.Set(ids);
+        leaves[m].m_Count = count;
+    }
+    state->m_BlendTreeConstantIndexArray.Set(indices);
+    state->m_BlendTreeConstantIndexCount = sets;
+    state->m_LeafInfoArray.Set(leaves);
+    state->m_LeafInfoCount = sets;
+    state->m_NameID = nameID;
+    state->m_PathID = pathID;
+    state->m_TagID = tagID;
+    state->m_Speed = speed;
+    state->m_CycleOffset = cycleOffset;
+    state->m_IKOnFeet = ikOnFeet;
+    state->m_Loop = loop;
+    state->m_Mirror = mirror;
+    return state;
+}
+
+StateMachineConstant* CreateStateMachineConstant(const std::vector<StateConstant*>& states,
+                                                 const std::vector<TransitionConstant*>& anyStateTransitions,
+                                                 UInt32 defaultState, UInt32 motionSetCount,
+                                                 BlobAllocator& allocator)
+{
+    StateMachineConstant* machine = NewBlobRecord<StateMachineConstant>(allocator);
+    if (!machine ||
+        !SetPointers(machine->m_StateConstantArray, machine->m_StateConstantCount, states, allocator) ||
+        !SetPointers(machine->m_AnyStateTransitionConstantArray, machine->m_AnyStateTransitionConstantCount,
+                     anyStateTransitions, allocator))
+        return nullptr;
+    machine->m_DefaultState = defaultState;
+    machine->m_MotionSetCount = motionSetCount;
+    for (UInt32 m = 0; m < motionSetCount; ++m)
+    {
+        UInt32 offset = 0;
+        for (StateConstant* state : states)
+            if (m < state->m_LeafInfoCount)
+            {
+                state->m_LeafInfoArray[m].m_IndexOffset = offset;
+                offset += state->m_LeafInfoArray[m].m_Count;
+            }
+    }
+    return machine;
+}
+
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine, BlobAllocator& allocator)
 {
     StateMachineMemory* memory = NewRuntimeRecord<StateMachineMemory>(allocator);

@@ -15,6 +15,8 @@
 // constant must have passed CheckControllerConstant. Evaluation allocates
 // nothing; it resets triggers in the input's value array.
 
+#include <vector>
+
 #include "Runtime/Animator/Core/BlendTree.h"
 
 enum
@@ -120,6 +122,20 @@ int FindStateIndex(const StateMachineConstant& machine, UInt32 id);
 const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, UInt32 motionSet);
 const TransitionConstant* GetTransitionConstant(const StateMachineConstant& machine, const StateConstant& state,
                                                 UInt32 id);
+
+// Constant creation (a controller assembled in code): the state keeps the
+// non-empty trees in order, each motion set's tree index (-1 without one)
+// and its leaf clip ids in node order; the state machine sets each state's
+// index offset per motion set to the leaves of that motion set in all
+// earlier states, so a layer's clip list is state 0's clips, then state 1's.
+StateConstant* CreateStateConstant(const std::vector<TransitionConstant*>& transitions,
+                                   const std::vector<BlendTreeConstant*>& motionSetTrees, UInt32 nameID,
+                                   UInt32 pathID, UInt32 tagID, float speed, float cycleOffset, bool ikOnFeet,
+                                   bool loop, bool mirror, BlobAllocator& allocator);
+StateMachineConstant* CreateStateMachineConstant(const std::vector<StateConstant*>& states,
+                                                 const std::vector<TransitionConstant*>& anyStateTransitions,
+                                                 UInt32 defaultState, UInt32 motionSetCount,
+                                                 BlobAllocator& allocator);
 
 // Null when anything cannot be had (what was made is freed).
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine, BlobAllocator& allocator);
