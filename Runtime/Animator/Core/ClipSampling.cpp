@@ -24,10 +24,28 @@ float WordAsFloat(UInt32 word)
     return value;
 }
 
-float Cubic(const float* slot, float t)
+// The cache keeps each field in its own run of S floats (key times, then
+// the a, b, c and d of every curve), so the curves evaluate side by side.
+struct CacheFields
 {
-    const float u = t - slot[0];
-    return ((slot[1] * u + slot[2]) * u + slot[3]) * u + slot[4];
+    float* time;
+    float* a;
+    float* b;
+    float* c;
+    float* d;
+};
+
+CacheFields Fields(const ClipMemory& memory)
+{
+    float* base = memory.m_Cache;
+    const size_t n = memory.m_StreamedCurveCount;
+    return CacheFields {base, base + n, base + 2 * n, base + 3 * n, base + 4 * n};
+}
+
+float Cubic(const CacheFields& f, size_t i, float t)
+{
+    const float u = t - f.time[i];
+    return ((f.a[i] * u + f.b[i]) * u + f.c[i]) * u + f.d[i];
 }
 
 void ResetCache(ClipMemory& memory)
@@ -61,10 +79,12 @@ void AdvanceStream(const StreamedClip& streamed, float t, ClipMemory& memory)
             const UInt32 curve = key[0];
             if (curve >= memory.m_StreamedCurveCount)
                 continue;
-            float* slot = memory.m_Cache + size_t(curve) * 5;
-            slot[0] = frameTime;
-            for (int c = 0; c < 4; ++c)
-                slot[1 + c] = WordAsFloat(key[1 + c]);
+            const CacheFields f = Fields(memory);
+            f.time[curve] = frameTime;
+            f.a[curve] = WordAsFloat(key[1]);
+            f.b[curve] = WordAsFloat(key[2]);
+            f.c[curve] = WordAsFloat(key[3]);
+            f.d[curve] = WordAsFloat(key[4]);
         }
         position += UInt32(frameWords);
     }
@@ -159,17 +179,9 @@ void EvaluateClip(const Clip& clip, float time, ClipMemory& memory, ClipOutput& 
     {
         AdvanceStream(clip.m_StreamedClip, t, memory);
         const UInt32 n = streamed < room ? streamed : room;
-        UInt32 i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const float* slot = memory.m_Cache + size_t(i) * 5;
-            out[i] = Cubic(slot, t);
-            out[i + 1] = Cubic(slot + 5, t);
-            out[i + 2] = Cubic(slot + 10, t);
-            out[i + 3] = Cubic(slot + 15, t);
-        }
-        for (; i < n; ++i)
-            out[i] = Cubic(memory.m_Cache + size_t(i) * 5, t);
+        const CacheFields f = Fields(memory);
+        for (UInt32 i = 0; i < n; ++i)
+            out[i] = Cubic(f, i, t);
     }
     const DenseClip& dense = clip.m_DenseClip;
     const UInt32 denseBase = streamed;
@@ -209,7 +221,7 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, UInt32
     if (index < streamed)
     {
         AdvanceStream(clip.m_StreamedClip, t, memory);
-        return Cubic(memory.m_Cache + size_t(index) * 5, t);
+        return Cubic(Fields(memory), index, t);
     }
     const DenseClip& dense = clip.m_DenseClip;
     const UInt32 denseIndex = index - streamed;

@@ -16,7 +16,7 @@
 
 struct ClipMemory
 {
-    float* m_Cache = nullptr;          // per streamed curve: key time, a, b, c, d
+    float* m_Cache = nullptr;          // S key times, then S a, b, c and d each
     UInt32 m_StreamedCurveCount = 0;
     float m_CachedTime = 0.0f;         // -infinity when reset
     UInt32 m_ReadPosition = 0;         // in 32-bit words of the stream
