@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/Core/BlendTree.h"
+#include "Runtime/Animator/Core/StateMachine.h"
 #include "Runtime/Animator/Core/NamedValues.h"
 
 namespace
@@ -400,4 +401,91 @@ void DestroyAnimationSetBindings(AnimationSetBindings* set, BlobAllocator& alloc
     allocator.Deallocate(set->m_ObjectBindings);
     allocator.Deallocate(set->m_FloatBindings);
     allocator.Deallocate(set);
+}
+
+ControllerClipMemories* CreateControllerClipMemories(const ControllerBindingConstant& binding, bool useBoundCount,
+                                                     BlobAllocator& allocator)
+{
+    ControllerClipMemories* memories = NewRuntimeRecord<ControllerClipMemories>(allocator);
+    if (!memories)
+        return nullptr;
+    const UInt32 layers = binding.m_LayerCount;
+    memories->m_ClipCounts = NewRuntimeArray<UInt32>(allocator, layers);
+    memories->m_Memories = NewRuntimeArray<ClipMemory**>(allocator, layers);
+    if (layers && (!memories->m_ClipCounts || !memories->m_Memories))
+    {
+        DestroyControllerClipMemories(memories, allocator);
+        return nullptr;
+    }
+    memories->m_LayerCount = layers;
+    UInt32 largest = 0;
+    for (UInt32 l = 0; l < layers; ++l)
+    {
+        const UInt32 count = binding.m_LayerClipCounts[l];
+        memories->m_Memories[l] = NewRuntimeArray<ClipMemory*>(allocator, count);
+        memories->m_ClipCounts[l] = memories->m_Memories[l] ? count : 0;
+        for (UInt32 c = 0; c < memories->m_ClipCounts[l]; ++c)
+        {
+            const ClipBindingRemap& remap = binding.m_LayerClips[l][c];
+            const Clip* clip = remap.m_Clip ? remap.m_Clip->m_Clip.Get() : nullptr;
+            memories->m_Memories[l][c] = nullptr;
+            if (!clip)
+                continue;
+            const UInt32 curves = useBoundCount ? UInt32(remap.m_CurveCount) : ClipCurveCount(*clip);
+            memories->m_Memories[l][c] = CreateClipMemory(*clip, SInt32(curves), allocator);
+            largest = curves > largest ? curves : largest;
+        }
+    }
+    memories->m_Output = CreateClipOutput(largest, allocator);
+    return memories;
+}
+
+void DestroyControllerClipMemories(ControllerClipMemories* memories, BlobAllocator& allocator)
+{
+    if (!memories)
+        return;
+    for (UInt32 l = 0; l < memories->m_LayerCount; ++l)
+    {
+        for (UInt32 c = 0; c < memories->m_ClipCounts[l]; ++c)
+            DestroyClipMemory(memories->m_Memories[l][c], allocator);
+        allocator.Deallocate(memories->m_Memories[l]);
+    }
+    DestroyClipOutput(memories->m_Output, allocator);
+    allocator.Deallocate(memories->m_Memories);
+    allocator.Deallocate(memories->m_ClipCounts);
+    allocator.Deallocate(memories);
+}
+
+void InitBlendTreeDurations(const ControllerConstant& constant, const ControllerBindingConstant& binding,
+                            StateMachineMemory* const* machineMemories)
+{
+    const UInt32 layers = constant.m_LayerCount < binding.m_LayerCount ? constant.m_LayerCount : binding.m_LayerCount;
+    for (UInt32 l = 0; l < layers; ++l)
+    {
+        const LayerConstant& layer = *constant.m_LayerArray[l];
+        const StateMachineConstant* machine = GetLayerStateMachine(constant, l);
+        StateMachineMemory* memory = machine ? machineMemories[layer.m_StateMachineIndex] : nullptr;
+        if (!memory)
+            continue;
+        const UInt32 set = layer.m_StateMachineMotionSetIndex;
+        for (UInt32 s = 0; s < machine->m_StateConstantCount && s < memory->m_StateMemoryCount; ++s)
+        {
+            const StateConstant& state = *machine->m_StateConstantArray[s];
+            if (set >= state.m_BlendTreeConstantIndexCount)
+                continue;
+            const SInt32 tree = state.m_BlendTreeConstantIndexArray[set];
+            StateMemory& stateMemory = *memory->m_StateMemoryArray[s];
+            if (tree < 0 || UInt32(tree) >= stateMemory.m_BlendTreeCount)
+                continue;
+            BlendTreeMemory& treeMemory = *stateMemory.m_BlendTreeMemoryArray[tree];
+            const LeafInfoConstant& leaves = state.m_LeafInfoArray[set];
+            for (UInt32 k = 0; k < leaves.m_Count && k < treeMemory.m_NodeCount; ++k)
+            {
+                const UInt32 at = leaves.m_IndexOffset + k;
+                const ClipMuscleConstant* clip =
+                    at < binding.m_LayerClipCounts[l] ? binding.m_LayerClips[l][at].m_Clip : nullptr;
+                treeMemory.m_NodeDurationArray[k] = clip ? clip->m_StopTime - clip->m_StartTime : 0.0f;
+            }
+        }
+    }
 }

@@ -75,6 +75,28 @@ struct AnimationSetBindings
     ControllerBindingConstant* m_Binding = nullptr;
 };
 
+// One clip memory for every remap of every layer (null where the remap has
+// no clip), sized to the remap's evaluation curve count with
+// `useBoundCount`, else to all the clip's curves, and one output for the
+// largest of those counts.
+struct ControllerClipMemories
+{
+    UInt32 m_LayerCount = 0;
+    UInt32* m_ClipCounts = nullptr;
+    ClipMemory*** m_Memories = nullptr;
+    ClipOutput* m_Output = nullptr;
+};
+ControllerClipMemories* CreateControllerClipMemories(const ControllerBindingConstant& binding, bool useBoundCount,
+                                                     BlobAllocator& allocator);
+void DestroyControllerClipMemories(ControllerClipMemories* memories, BlobAllocator& allocator);
+
+struct StateMachineMemory;
+// Each leaf's clip length (stop - start, 0 without a clip) into the duration
+// slots of its state's blend-tree memory, for every layer with a state
+// machine; `machineMemories` has one memory per state machine.
+void InitBlendTreeDurations(const ControllerConstant& constant, const ControllerBindingConstant& binding,
+                            StateMachineMemory* const* machineMemories);
+
 bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b);
 int CurveCountOfBindingKind(UInt32 kind);
 

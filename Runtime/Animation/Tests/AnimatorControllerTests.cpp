@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animator/Core/CRC32OfString.h"
+#include "Runtime/Animator/Core/StateMachine.h"
 #include "Runtime/Animator/Core/Tests/ControllerFixture.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -53,7 +54,7 @@ protected:
 
     // A clip holding Root's position at `position` (flat keys at 0 and 1),
     // and with `intensity` a light's intensity going from 0 to 1.
-    static AnimationClip* CompiledClip(const char* name, Vector3f position, bool intensity)
+    static AnimationClip* CompiledClip(const char* name, Vector3f position, bool intensity, float end = 1.0f)
     {
         AnimationClip* clip =
             static_cast<AnimationClip*>(Object::Produce(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
@@ -63,7 +64,7 @@ protected:
         Vector3Curve held;
         held.path = "Root";
         held.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, position));
-        held.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, position));
+        held.curve.AddKey(KeyframeTpl<Vector3f>(end, position));
         clip->GetPositionCurves().push_back(held);
         if (intensity)
         {
@@ -141,6 +142,35 @@ TEST_F(AnimatorControllerTest, ClipsHoldingOnePositionGiveOneConstantBinding)
     // No skeleton mask: everything on.
     EXPECT_TRUE(binding.m_LayerMasks[0]->m_PositionValues[0]);
     EXPECT_TRUE(binding.m_LayerMasks[0]->m_FloatValues[0]);
+}
+
+TEST_F(AnimatorControllerTest, ClipMemoriesAndLeafDurationsFollowTheBindings)
+{
+    AnimationClip* a = CompiledClip("A", Vector3f(1, 2, 3), true, 2.0f);
+    AnimationClip* b = CompiledClip("B", Vector3f(1, 2, 3), false, 0.5f);
+    Builder builder;
+    ControllerConstant* constant = TwoClipConstant(builder);
+    AnimationSetBindings* set = BuildAnimationSetBindings(constant, {a, b}, builder.allocator);
+    ASSERT_NE(nullptr, set);
+    const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    StateMachineMemory* memory = CreateStateMachineMemory(machine, builder.allocator);
+    ASSERT_NE(nullptr, memory);
+    InitBlendTreeDurations(*constant, *set->m_Binding, &memory);
+    const BlendTreeMemory& durations = *memory->m_StateMemoryArray[0]->m_BlendTreeMemoryArray[0];
+    ASSERT_EQ(2u, durations.m_NodeCount);
+    EXPECT_EQ(2.0f, durations.m_NodeDurationArray[0]);
+    EXPECT_EQ(0.5f, durations.m_NodeDurationArray[1]);
+
+    ControllerClipMemories* bound = CreateControllerClipMemories(*set->m_Binding, true, builder.allocator);
+    ASSERT_NE(nullptr, bound);
+    ASSERT_EQ(2u, bound->m_ClipCounts[0]);
+    EXPECT_NE(nullptr, bound->m_Memories[0][0]);
+    // A samples its one varying curve; every clip's curves with the flag off.
+    EXPECT_EQ(1u, bound->m_Output->m_Count);
+    ControllerClipMemories* all = CreateControllerClipMemories(*set->m_Binding, false, builder.allocator);
+    EXPECT_EQ(4u, all->m_Output->m_Count);
+    DestroyControllerClipMemories(all, builder.allocator);
+    DestroyControllerClipMemories(bound, builder.allocator);
 }
 
 TEST_F(AnimatorControllerTest, APositionHeldAtAnotherValueIsVarying)
