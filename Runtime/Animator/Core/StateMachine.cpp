@@ -396,7 +396,8 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& m
     const UInt32 nodes = LargestNodeCount(machine);
     workspace->m_TreeOutputs = NewRuntimeArray<BlendTreeOutput*>(allocator, sets);
     workspace->m_TreeWorkspaces = NewRuntimeArray<BlendTreeWorkspace*>(allocator, sets);
-    bool made = sets == 0 || (workspace->m_TreeOutputs && workspace->m_TreeWorkspaces);
+    workspace->m_MotionSetWeights = NewRuntimeArray<float>(allocator, sets);
+    bool made = sets == 0 || (workspace->m_TreeOutputs && workspace->m_TreeWorkspaces && workspace->m_MotionSetWeights);
     if (made)
         workspace->m_MotionSetCount = sets;
     for (UInt32 m = 0; made && m < sets; ++m)
@@ -422,6 +423,7 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, BlobAllocato
         DestroyBlendTreeOutput(workspace->m_TreeOutputs[m], allocator);
         DestroyBlendTreeWorkspace(workspace->m_TreeWorkspaces[m], allocator);
     }
+    allocator.Deallocate(workspace->m_MotionSetWeights);
     allocator.Deallocate(workspace->m_TreeWorkspaces);
     allocator.Deallocate(workspace->m_TreeOutputs);
     allocator.Deallocate(workspace);
@@ -645,4 +647,45 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
         memory.m_InTransition = false;
         output.m_BlendFactor = 1.0f;
     }
+}
+
+bool EvaluateStateMachines(const ControllerConstant& constant, const StateMachinesInput& input,
+                           StateMachineMemory* const* memories, StateMachineOutput* const* outputs,
+                           StateMachineWorkspace* const* workspaces)
+{
+    bool ikOnFeet = false;
+    for (UInt32 i = 0; i < constant.m_StateMachineCount; ++i)
+    {
+        const StateMachineConstant& machine = *constant.m_StateMachineArray[i];
+        StateMachineMemory& memory = *memories[i];
+        StateMachineWorkspace& workspace = *workspaces[i];
+        for (UInt32 m = 0; m < workspace.m_MotionSetCount; ++m)
+            workspace.m_MotionSetWeights[m] = 0.0f;
+        GotoStateInfo* request = nullptr;
+        for (UInt32 l = 0; l < constant.m_LayerCount; ++l)
+        {
+            const LayerConstant& layer = *constant.m_LayerArray[l];
+            const UInt32 set = layer.m_StateMachineMotionSetIndex;
+            if (layer.m_StateMachineIndex != i || set >= workspace.m_MotionSetCount)
+                continue;
+            if (set == 0)
+            {
+                workspace.m_MotionSetWeights[0] = 1.0f;
+                request = input.m_GotoStateInfos ? &input.m_GotoStateInfos[l] : nullptr;
+            }
+            else
+                workspace.m_MotionSetWeights[set] =
+                    layer.m_SyncedLayerAffectsTiming && input.m_LayerWeights ? input.m_LayerWeights[l] : 0.0f;
+        }
+        StateMachineInput machineInput;
+        machineInput.m_DeltaTime = input.m_DeltaTime;
+        machineInput.m_Constant = constant.m_Values.Get();
+        machineInput.m_Values = input.m_Values;
+        machineInput.m_MotionSetWeights = workspace.m_MotionSetWeights;
+        machineInput.m_GotoStateInfo = request;
+        EvaluateStateMachine(machine, machineInput, *outputs[i], memory, workspace);
+        ikOnFeet = ikOnFeet || outputs[i]->m_Current.m_IKOnFeet ||
+                   (outputs[i]->m_BlendFactor > 0.0f && outputs[i]->m_Next.m_IKOnFeet);
+    }
+    return ikOnFeet;
 }

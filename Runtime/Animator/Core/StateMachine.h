@@ -98,6 +98,7 @@ struct StateMachineOutput
 struct StateMachineWorkspace
 {
     UInt32 m_MotionSetCount = 0;
+    float* m_MotionSetWeights = nullptr; // the input's weights, built by EvaluateStateMachines
     BlendTreeOutput** m_TreeOutputs = nullptr;
     BlendTreeWorkspace** m_TreeWorkspaces = nullptr;
 };
@@ -146,6 +147,23 @@ void DestroyStateMachineOutput(StateMachineOutput* output, BlobAllocator& alloca
 StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& machine, UInt32 leafCapacity,
                                                    BlobAllocator& allocator);
 void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, BlobAllocator& allocator);
+
+// What the layers hand their state machines.
+struct StateMachinesInput
+{
+    float m_DeltaTime = 0.0f;
+    const float* m_LayerWeights = nullptr;  // one per layer
+    ValueArray* m_Values = nullptr;         // the controller's parameters
+    GotoStateInfo* m_GotoStateInfos = nullptr; // one per layer
+};
+
+// Every state machine of the controller (memories, outputs and workspaces
+// one per state machine): the layer of motion set 0 gives weight 1 and its
+// request record, every other layer its weight when it affects the timing,
+// else 0. Answers whether any current or next state asks for foot IK.
+bool EvaluateStateMachines(const ControllerConstant& constant, const StateMachinesInput& input,
+                           StateMachineMemory* const* memories, StateMachineOutput* const* outputs,
+                           StateMachineWorkspace* const* workspaces);
 
 void EvaluateState(const StateConstant& state, const StateMachineInput& input, StateOutput& output,
                    StateMachineMemory& memory, StateMemory& stateMemory, StateMachineWorkspace& workspace);

@@ -627,4 +627,44 @@ TEST(StateMachines, AStateRequestStartsATransitionToTheNamedState)
     EXPECT_TRUE(f.memory->m_ActiveGotoState);
     EXPECT_EQ(1u, f.memory->m_CurrentStateIndex);
 }
+TEST(StateMachines, SyncedLayersWeightTheTimingOfTheirMotionSets)
+{
+    // Two layers share one state machine; its state plays a 2 s clip for
+    // layer 0 and a 4 s clip for layer 1. With layer 1 at weight 0.5 and
+    // affecting the timing the duration is 2 * 1 * (1 - 0.5) + 4 * 0.5 = 3 s;
+    // without it, 2 s.
+    for (bool synced : {true, false})
+    {
+        Builder b;
+        StateConstant* state = CreateStateConstant({}, {b.Tree({b.Leaf(10)}), b.Tree({b.Leaf(20)})}, 1, 2, 0, 1.0f,
+                                                   0.0f, false, true, false, b.allocator);
+        StateMachineConstant* machine = CreateStateMachineConstant({state}, {}, 0, 2, b.allocator);
+        ControllerConstant* constant = b.New<ControllerConstant>();
+        LayerConstant* base = b.New<LayerConstant>();
+        LayerConstant* upper = b.New<LayerConstant>();
+        upper->m_StateMachineMotionSetIndex = 1;
+        upper->m_SyncedLayerAffectsTiming = synced;
+        b.Pointers(constant->m_LayerArray, constant->m_LayerCount, {base, upper});
+        b.Pointers(constant->m_StateMachineArray, constant->m_StateMachineCount, {machine});
+        std::string error;
+        ASSERT_TRUE(CheckControllerConstant(*constant, &error)) << error;
+        EXPECT_EQ(0u, state->m_LeafInfoArray[1].m_IndexOffset);
+        EXPECT_EQ(20u, state->m_LeafInfoArray[1].m_IDArray[0]);
+        StateMachineMemory* memory = CreateStateMachineMemory(*machine, b.allocator);
+        StateMachineOutput* output = CreateStateMachineOutput(*machine, 2, b.allocator);
+        StateMachineWorkspace* workspace = CreateStateMachineWorkspace(*machine, 2, b.allocator);
+        memory->m_StateMemoryArray[0]->m_BlendTreeMemoryArray[0]->m_NodeDurationArray[0] = 2.0f;
+        memory->m_StateMemoryArray[0]->m_BlendTreeMemoryArray[1]->m_NodeDurationArray[0] = 4.0f;
+        const float weights[2] = {1.0f, 0.5f};
+        GotoStateInfo requests[2];
+        StateMachinesInput input;
+        input.m_DeltaTime = 0.3f;
+        input.m_LayerWeights = weights;
+        input.m_GotoStateInfos = requests;
+        EXPECT_FALSE(EvaluateStateMachines(*constant, input, &memory, &output, &workspace));
+        EXPECT_NEAR(synced ? 3.0f : 2.0f, memory->m_StateMemoryArray[0]->m_Duration, kTolerance);
+        EXPECT_NEAR(synced ? 0.1f : 0.15f, output->m_Current.m_NormalizedTime, kTolerance);
+        EXPECT_EQ(1u, output->m_Current.m_MotionSets[1].m_Count);
+    }
+}
 } // namespace controller_evaluation_tests
