@@ -484,4 +484,5 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(
 void RegisterBindingUnit_KavioEngineAnimation()
 {
     RegisterBindingUnit(KavioEngineAnimationBindings::kNames, KavioEngineAnimationBindings::kFunctions);
+    RegisterBindingUnit_KavioEngineAnimatorOverrideController();
 }
