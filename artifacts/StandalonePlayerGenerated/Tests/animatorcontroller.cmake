@@ -4,6 +4,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
 
 kavio_binding_test(bindings_animator_controller
-  CS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Frame/RegistrationWalk.cs
+  CS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Frame/RegistrationWalk.cs ${CMAKE_CURRENT_LIST_DIR}/AnimatorController/OverrideChecks.cs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimatorController/RegistrationTests.cpp
   DEPS animation)

@@ -1,7 +1,8 @@
-// The calls of AnimatorOverrideController, typed from its list: exactly these
+// The calls of AnimatorOverrideController: typed from its list, exactly these
 // are declared in "KavioEngine.dll" and each is registered by exactly one
 // unit, and nothing else of the class (nor of RuntimeAnimatorController) is
-// declared or registered.
+// declared or registered; and a script setting and reading overrides of a
+// controller the test makes.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
@@ -63,4 +67,43 @@ TEST(AnimatorControllerRegistration, EveryCallIsDeclaredAndRegisteredOnceAndNoth
     for (const auto& [name, count] : registered)
         if (count > 0 && OfTheClasses(name))
             EXPECT_TRUE(expected.count(name)) << name << " is registered but not a call of the class";
+}
+
+namespace
+{
+AnimationClip* NamedClip(const char* name)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::Produce(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->SetName(name);
+    clip->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    return clip;
+}
+
+// The controller classes join the player's classes when it starts.
+void RegisterControllers(DataFolderDescription&)
+{
+    RegisterAnimatorControllerClasses();
+}
+const bool s_RegistersControllers = (SetDataFolderAddition(&RegisterControllers), true);
+} // namespace
+
+TEST(AnimatorOverrideControllerCalls, ScriptsSetAndReadOverridesByNameAndByClip)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    AnimatorController* base = static_cast<AnimatorController*>(
+        Object::Produce(ClassID::AnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, dynamic_cast<AnimatorController*>(static_cast<Object*>(base)));
+    base->Reset();
+    AnimationClip* walk = NamedClip("Walk");
+    base->GetClipList() = {walk, NamedClip("Run")};
+    const CallResult result =
+        CallStatic("AnimatorControllerTests.Checks", "Overrides",
+                   {Scripting::ScriptingWrapperFor(base), Scripting::ScriptingWrapperFor(walk),
+                    Scripting::ScriptingWrapperFor(NamedClip("Sneak")), Scripting::ScriptingWrapperFor(NamedClip("Crawl"))});
+    ASSERT_TRUE(result.found) << result.exceptionType;
+    ASSERT_FALSE(result.Threw()) << result.exceptionType << ": " << result.exceptionMessage;
+    EXPECT_TRUE(result.isString);
+    EXPECT_EQ("", result.text);
 }
