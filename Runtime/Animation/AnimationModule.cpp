@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationNetworkState.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 
@@ -82,4 +83,5 @@ void RegisterAnimationModule()
 {
     RegisterAnimationClass();
     RegisterAnimationClipClasses();
+    RegisterAnimatorControllerClasses();
 }

@@ -60,6 +60,7 @@
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParseShaderText.h"
@@ -721,6 +722,11 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
         if (!FillWrittenAnimationClip(*asset, desc.animationClip, assets, problem))
         {
             ErrorString(Format("Data folder: animation clip '%s': %s", desc.name.c_str(), problem.c_str()));
+            return false;
+        }
+        if (!FillWrittenController(*asset, desc.animatorController, assets, problem))
+        {
+            ErrorString(Format("Data folder: animator controller '%s': %s", desc.name.c_str(), problem.c_str()));
             return false;
         }
         file.Add(*asset);

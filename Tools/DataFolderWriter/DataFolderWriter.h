@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Tools/DataFolderWriter/WrittenAnimation.h"
+#include "Tools/DataFolderWriter/WrittenControllers.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
 #include "Tools/DataFolderWriter/WrittenLights.h"
@@ -181,6 +182,9 @@ struct SharedAssetDescription
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
     AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     WrittenPhysicMaterialSettings physicMaterial; // a PhysicMaterial's values (134)
+    // An AnimatorController's layers, states and transitions (91), an
+    // AnimatorOverrideController's base and overrides (221).
+    AnimatorControllerAssetDescription animatorController;
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

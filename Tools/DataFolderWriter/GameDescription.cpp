@@ -246,6 +246,8 @@ public:
                                                 m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
         else if (IsAnimationStatement(keyword))
             return ReadAnimationStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass);
+        else if (IsControllerStatement(keyword))
+            return ReadControllerStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass);
         else if (IsSpriteStatement(keyword))
             return ReadSpriteStatement(w, m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back(), m_OpenClass,
                                        m_InObject);

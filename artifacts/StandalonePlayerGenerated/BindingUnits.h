@@ -70,6 +70,9 @@ void RegisterBindingUnit_KavioEngineAudio();
 void RegisterBindingUnit_KavioEngineNavigation();
 void RegisterBindingUnit_KavioEnginePhysics2D();
 void RegisterBindingUnit_KavioEngineAnimation();
+// The animation module's second unit (AnimatorOverrideController), run by
+// its first.
+void RegisterBindingUnit_KavioEngineAnimatorOverrideController();
 
 // Installs the units as the core binding groups and the module units as
 // their modules' bindings, so that the scripting host's start-up registers

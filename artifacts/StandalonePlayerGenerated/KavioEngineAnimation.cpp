@@ -486,4 +486,5 @@ void RegisterBindingUnit_KavioEngineAnimation()
 {
     RegisterBindingUnit(KavioEngineAnimationBindings::kNames, KavioEngineAnimationBindings::kFunctions);
     RegisterLegacyAnimationBindings();
+    RegisterBindingUnit_KavioEngineAnimatorOverrideController();
 }

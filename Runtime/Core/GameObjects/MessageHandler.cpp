@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Interfaces/MessagesInterface.h"
 
 namespace
 {
@@ -160,9 +161,26 @@ bool HasMessageHandler()
     return s_MessageHandlerState.handler != nullptr;
 }
 
+namespace
+{
+// The back-reference lists (users of clips and controllers) reach their
+// owners' handlers through this while a message handler exists.
+class MessageLayerOwner : public MessagesInterface
+{
+public:
+    void SendMessageWithoutArgument(Object& receiver, const MessageIdentifier& message) override
+    {
+        MessageData data;
+        SendMessageToObject(&receiver, message, data);
+    }
+};
+MessageLayerOwner s_MessageLayerOwner;
+} // namespace
+
 void CreateMessageHandler()
 {
     DestroyMessageHandler();
+    SetMessagesInterface(&s_MessageLayerOwner);
     s_MessageHandlerState.handler = new MessageHandler();
     s_MessageHandlerState.registeringForwarders = new std::vector<MessageForwarder>();
     s_MessageHandlerState.handler->InitializeMessageIdentifiers();
@@ -170,6 +188,8 @@ void CreateMessageHandler()
 
 void DestroyMessageHandler()
 {
+    if (&GetMessagesInterface() == &s_MessageLayerOwner)
+        SetMessagesInterface(nullptr);
     delete s_MessageHandlerState.handler;
     delete s_MessageHandlerState.registeringForwarders;
     s_MessageHandlerState = MessageHandlerState();
