@@ -64,7 +64,8 @@ struct ParticleQuadParams
 // The billboard axes of modes 2 and 3, in view space.
 void GetBillboardAxes(const ParticleQuadParams& params, Vector3f& a, Vector3f& b);
 
-// Four vertices a particle of [from, to) into out (4 x (to - from)).
+// Four vertices a particle of [from, to) into out (4 x (to - from),
+// particle `from` first).
 void WriteParticleQuads(const ParticleQuadParams& params, const ParticleSystemParticles& ps,
                         const PackedColorRGBA* colors, const float* sizes, const float* frames, size_t from, size_t to,
                         ParticleQuadVertex* out);
