@@ -306,7 +306,7 @@ void ParticleSystemRenderer::ComputeBounds(ParticleSystem& system, MinMaxBounds&
         // into the renderer's frame.
         Matrix4x4f toRoot = worldToRoot;
         if (local)
-            MultiplyMatrices4x4(&worldToRoot, &state.localToWorld, &toRoot);
+            MultiplyMatrices4x4Fast(&worldToRoot, &state.localToWorld, &toRoot);
         EncapsulateTransformed(bounds, state.minBounds, state.maxBounds, toRoot);
     }
 }
@@ -537,7 +537,7 @@ void ParticleSystemRenderer::RenderSystem(ParticleSystem& system, Camera& camera
         drawMatrix = system.GetState().localToWorld;
 
     Matrix4x4f toView;
-    MultiplyMatrices4x4(&view, &drawMatrix, &toView);
+    MultiplyMatrices4x4Fast(&view, &drawMatrix, &toView);
     if (m_SortMode != 0)
     {
         if (gather)

@@ -164,6 +164,13 @@ std::string LookStatement(const std::vector<std::string>& w, GameObjectDescripti
                 return "a particle look's " + option + " is a number not below 0";
             i += 2;
         }
+        else if (option == "rotation" && hasValue)
+        {
+            if (!ParseFloat(w[i + 1], ps.startRotation))
+                return "a particle look's rotation is a number";
+            ps.startRotationGiven = true;
+            i += 2;
+        }
         else if (option == "max" && hasValue)
         {
             if (!ParseInt(w[i + 1], 0, 1000000, ps.maxParticles))
@@ -183,7 +190,8 @@ std::string LookStatement(const std::vector<std::string>& w, GameObjectDescripti
             }
         }
         else
-            return "a particle look's options are 'speed', 'size', 'max' with a number and 'sheet X Y [frames A B]'";
+            return "a particle look's options are 'speed', 'size', 'rotation', 'max' with a number and 'sheet X Y "
+                   "[frames A B]'";
     }
     return std::string();
 }
@@ -314,6 +322,8 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         system->SetStartSpeed(settings.startSpeed);
     if (settings.startSize >= 0.0f)
         system->SetStartSize(settings.startSize);
+    if (settings.startRotationGiven)
+        system->SetStartRotation(settings.startRotation);
     if (settings.maxParticles >= 0)
         system->SetMaxNumParticles(settings.maxParticles);
     if (settings.sheetX > 0)

@@ -29,8 +29,10 @@
 //                   the ParticleSystem of the scene's game object OBJECT as
 //                   its sub-emitter of that kind (at most two of a kind, in
 //                   order); the sub-emitters module is on
-//   particlelook [speed S] [size S] [max N] [sheet X Y [frames A B]]
-//                   after the particlesystem line: the start speed and size,
+//   particlelook [speed S] [size S] [rotation R] [max N]
+//                [sheet X Y [frames A B]]
+//                   after the particlesystem line: the start speed, size and
+//                   rotation (radians),
 //                   the most particles alive, and a texture sheet of X x Y
 //                   tiles run through from A at birth to B at death
 //                   (0 and 1 when not given)
@@ -85,6 +87,8 @@ struct WrittenParticleSettings
 
     float startSpeed = -1.0f; // below 0: the class's default
     float startSize = -1.0f;
+    bool startRotationGiven = false;
+    float startRotation = 0.0f;
     int maxParticles = -1;
     int sheetX = 0; // 0: no texture sheet
     int sheetY = 0;
