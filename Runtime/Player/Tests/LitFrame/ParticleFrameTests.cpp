@@ -180,4 +180,56 @@ TEST(ParticleFrame, BillboardsCoverTheirProjectedSquaresAndSheetParticlesShowThe
         ADD_FAILURE() << logs;
 }
 
+// A system turned out of the camera's view is culled: its particles go
+// (the script reads 0 while away); back in view it is rebuilt as it would
+// be after the elapsed time: rate x time particles (all of them alive, life
+// 100 s), within 0.15 s worth for the frames in which the script's
+// clock and the system's start differ; they show on their square again.
+TEST(ParticleFrame, ASystemTurnedOutOfViewIsCulledAndBackInViewShowsTheParticlesOfTheElapsedTime)
+{
+    const float rate = 100.0f;
+    const std::string game = R"(screen 640 480
+assembly LitFrame.dll
+script ParticleCullShooter LitFrame.dll
+
+scene mainData Assets/Scenes/ParticleCull.scene shared sharedassets0.assets
+asset Shader Flat file ParticleFlat.shader
+asset Material FlatMaterial shader Flat
+
+object Camera
+  component Camera
+  behaviour ParticleCullShooter
+object Emitter position 0 0 5
+  particlesystem rate 100 lifetime 100
+  particleshape none
+  particlelook speed 0 rotation 0 size 1 max 100000
+  particlerenderer
+  material FlatMaterial
+)";
+    playedframe::GameFolder folder("player_particle_cull_frame");
+    std::ofstream(folder.Root() / "ParticleFlat.shader") << kFlatShader;
+    Picture picture;
+    [&] { playedframe::PlayLitFrameGame(folder, game, kWidth, kHeight, picture); }();
+    if (HasFatalFailure())
+        return;
+    const std::string logs = folder.Logs();
+    const auto number = [&](const std::string& label, size_t from = 0) {
+        const size_t at = logs.find(label, from);
+        return at == std::string::npos ? -1.0 : std::stod(logs.substr(at + label.size()));
+    };
+    EXPECT_GE(number("Particles before: "), 1.0) << logs;
+    EXPECT_EQ(number("Particles away: "), 0.0) << logs;
+    const double back = number("Particles back: ");
+    const size_t after = logs.find("Particles back: ");
+    const double played = after == std::string::npos ? -1.0 : number(" after ", after);
+    ASSERT_GT(played, 0.0) << logs;
+    EXPECT_NEAR(back, rate * played, rate * 0.15 + 2.0) << logs;
+    const float white[3] = {255, 255, 255};
+    EXPECT_GT(playedframe::ExpectPlaneRectangle(picture, kFov, kDepth, 0.0f, 0.0f, 0.5f - PixelAtDepth(),
+                                                0.5f - PixelAtDepth(), white, "the particles back in view"),
+              3000);
+    if (HasFailure())
+        ADD_FAILURE() << logs;
+}
+
 } // namespace particle_frame_tests
