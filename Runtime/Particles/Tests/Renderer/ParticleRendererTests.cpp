@@ -3,6 +3,7 @@
 // the mesh slots and the batches, with quads checked against corners
 // worked out from the scene.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,6 +200,32 @@ TEST_F(ParticleRendererTest, AChildWithoutRendererIsDrawnByItsParentInWorldSpace
     EXPECT_EQ(Count(m_Device->GetLog(), "DynamicVBO GetChunk mask=2f vertices=12 indices=0"), 1u)
         << ::testing::PrintToString(m_Device->GetLog());
     EXPECT_EQ(Count(m_Device->GetLog(), "DynamicVBO DrawChunk"), 1u);
+}
+
+TEST_F(ParticleRendererTest, ALocalChildsBoxComesThroughItsOwnMatrixIntoTheParentsFrame)
+{
+    // The parent at (10, 0, 0) turned a quarter about y; the child local,
+    // at (10, 0, 4) unturned: its local point (1, 2, 3) is the world point
+    // (11, 2, 7), which is (-7, 2, 1) in the parent's frame (the parent's
+    // x axis is world -z, its z axis world +x).
+    ParticleSystem& parent = NewSystem("Parent", Vector3f(10, 0, 0));
+    parent.GetGameObject().QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707963267948966f));
+    ParticleSystem& child = NewSystem("Child", Vector3f(10, 0, 4), false);
+    child.GetGameObject().QueryTransform()->SetParent(parent.GetGameObject().QueryTransform());
+    child.GetGameObject().QueryTransform()->SetPosition(Vector3f(10, 0, 4));
+    child.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0, 0, 0, 1));
+    child.GetState().localToWorld.SetTranslate(Vector3f(10, 0, 4));
+    parent.GetParticles().Resize(0);
+    parent.UpdateBounds();
+    child.GetState().minBounds = child.GetState().maxBounds = Vector3f(1, 2, 3);
+    MinMaxBounds bounds;
+    ParticleSystemRenderer::ComputeBounds(parent, bounds);
+    const Vector3f expected(-7, 2, 1);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(bounds.GetMax()[axis], std::max(expected[axis], 0.0f), 1e-4f) << axis;
+        EXPECT_NEAR(bounds.GetMin()[axis], std::min(expected[axis], 0.0f), 1e-4f) << axis;
+    }
 }
 
 // The stored renderer: no game object, the Renderer fields (enabled, no
