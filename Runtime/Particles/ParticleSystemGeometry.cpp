@@ -102,7 +102,15 @@ void WriteParticleQuads(const ParticleQuadParams& p, const ParticleSystemParticl
     const float bendFacing = std::sin(angle);
     const float bendCorner = std::cos(angle) * (mode == 0 ? 0.7071067690849304f : 1.0f);
     const Vector3f facingWorld = InverseRotate(p.view, facing) * bendFacing;
-    const auto normalOf = [&](const Vector3f& d) { return facingWorld + InverseRotate(p.view, d) * bendCorner; };
+    // The view axes in world space, scaled by the corner bend: a corner
+    // direction turns back into the world as their weighted sum.
+    const Vector3f ex = InverseRotate(p.view, Vector3f(1.0f, 0.0f, 0.0f)) * bendCorner;
+    const Vector3f ey = InverseRotate(p.view, Vector3f(0.0f, 1.0f, 0.0f)) * bendCorner;
+    const Vector3f ez = InverseRotate(p.view, Vector3f(0.0f, 0.0f, 1.0f)) * bendCorner;
+    const auto normalOf = [&](const Vector3f& d) { return facingWorld + ex * d.x + ey * d.y + ez * d.z; };
+    SheetCorners fixedSheet;
+    if (!frames)
+        SheetFor(p, nullptr, 0, fixedSheet);
 
     for (size_t i = from; i < to; ++i, out += 4)
     {
@@ -156,8 +164,10 @@ void WriteParticleQuads(const ParticleQuadParams& p, const ParticleSystemParticl
             for (int k = 0; k < 4; ++k)
                 corners[k] = c + directions[k] * h;
         }
-        SheetCorners sheet;
-        SheetFor(p, frames, i, sheet);
+        SheetCorners animated;
+        if (frames)
+            SheetFor(p, frames, i, animated);
+        const SheetCorners& sheet = frames ? animated : fixedSheet;
         for (int k = 0; k < 4; ++k)
         {
             ParticleQuadVertex& vertex = out[k];

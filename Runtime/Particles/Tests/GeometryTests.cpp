@@ -148,6 +148,24 @@ TEST(ParticleGeometryTest, SheetTilesOfFourByTwoAtFrameZeroPointFour)
     }
 }
 
+TEST(ParticleGeometryTest, HalfWayThroughAFourByFourSheetIsFrameEightInTheThirdRowFromTheTop)
+{
+    // Position 0.5 x 16 = tile 8: column 0, row 2, whose bottom-left corner
+    // is at (0, 0.75 - 0.5); the next tile 9 at (0.25, 0.25).
+    ParticleQuadParams params;
+    params.tilesX = 4;
+    params.totalTiles = 16.0f;
+    params.invTilesX = 0.25f;
+    params.invTilesY = 0.25f;
+    const float frame = 0.5f;
+    const std::vector<ParticleQuadVertex> q = Quads(params, One(Vector3f::zero), &frame);
+    EXPECT_EQ(q[3].uv, Vector2f(0.0f, 0.25f));
+    EXPECT_EQ(q[1].uv, Vector2f(0.25f, 0.5f));
+    EXPECT_EQ(q[3].tangent.x, 0.25f);
+    EXPECT_EQ(q[3].tangent.y, 0.25f);
+    EXPECT_EQ(q[3].tangent.z, 0.0f);
+}
+
 TEST(ParticleGeometryTest, NormalsFaceTheCameraOrBendOutAtTheCornersInWorldSpace)
 {
     ParticleQuadParams params;
