@@ -190,8 +190,9 @@ void UVModule::Update(const ParticleSystemParticles& ps, float* frames, size_t f
     const float cycles = m_Cycles;
     const float tilesY = float(m_TilesY);
     // One row's height, 1 / tilesY, as the whole sheet's share of a tile
-    // times a row of tiles.
-    const float h = 1.0f / float(m_TilesX * m_TilesY) * float(m_TilesX);
+    // times a row of tiles; the tile count in floats, as stored counts of
+    // any size cannot overflow it.
+    const float h = 1.0f / (float(m_TilesX) * float(m_TilesY)) * float(m_TilesX);
     const int type = m_AnimationType;
     const bool randomRow = m_RandomRow;
     const float fixedRow = h * std::floor(tilesY * (float(m_RowIndex) * h));

@@ -47,12 +47,19 @@ void SheetFor(const ParticleQuadParams& p, const float* frames, size_t i, SheetC
         }
         return;
     }
-    const float f = frames[i] * p.totalTiles;
-    const int tile = int(f);
+    // Frames of damaged particles (NaN ages from scripts) are held to the
+    // sheet before the tile is taken: the conversion to int must stay defined.
+    float f = frames[i] * p.totalTiles;
+    if (!(f >= 0.0f))
+        f = 0.0f;
+    else if (f > p.totalTiles)
+        f = p.totalTiles;
+    // In 64 bits: a stored sheet may have more tiles than an int counts.
+    const int64_t tile = int64_t(f);
     const float blend = f - float(tile);
-    const auto corner = [&](int index, float& u, float& v) {
-        const int column = index % p.tilesX;
-        const int row = index / p.tilesX;
+    const auto corner = [&](int64_t index, float& u, float& v) {
+        const int64_t column = index % p.tilesX;
+        const int64_t row = index / p.tilesX;
         u = float(column) * p.invTilesX;
         v = (1.0f - p.invTilesY) - float(row) * p.invTilesY;
     };

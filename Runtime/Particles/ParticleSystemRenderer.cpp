@@ -452,12 +452,14 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* items, size_t coun
         renderer->RenderSystem(*system, *camera, channels, out + 4 * written, n);
         written += n;
     }
-    buffer.ReleaseChunk(4 * particles, 0);
+    // Only the quads written are drawn: nothing of the buffer is left to
+    // chance when a renderer had none to give.
+    buffer.ReleaseChunk(4 * written, 0);
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
     buffer.DrawChunk(channels);
     if (count > 1)
-        device.AddBatchStats(2 * particles, 4 * particles, int(count));
+        device.AddBatchStats(2 * written, 4 * written, int(count));
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());
 }
@@ -574,7 +576,7 @@ void ParticleSystemRenderer::RenderSystem(ParticleSystem& system, Camera& camera
     int tilesX = 1, tilesY = 1;
     system.GetUVTiles(tilesX, tilesY);
     params.tilesX = tilesX;
-    params.totalTiles = float(tilesX * tilesY);
+    params.totalTiles = float(tilesX) * float(tilesY);
     params.invTilesX = 1.0f / float(tilesX);
     params.invTilesY = 1.0f / float(tilesY);
     params.velocityScale = m_VelocityScale;

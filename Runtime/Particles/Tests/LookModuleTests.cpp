@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Particles/ColorModule.h"
+#include "Runtime/Particles/ParticleSystemGeometry.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 #include "Runtime/Particles/RotationModule.h"
 #include "Runtime/Particles/SizeModule.h"
@@ -310,6 +311,36 @@ TEST(UVModuleTest, SheetPositionsOverTheWholeSheetWithinARowAndAtTheWrap)
     wrap.SetCycles(2.0f);
     wrap.Update(ps, frames, 0, 2);
     EXPECT_EQ(frames[1], 0.5f);
+}
+
+// Tile counts of any size (the product past an int) give positions in the
+// sheet, and the quad writer takes the tile in 64 bits.
+TEST(UVModuleTest, SheetsOfMoreTilesThanAnIntCountsStayDefined)
+{
+    UVModule module;
+    module.SetTiles(84222755, 31232);
+    module.SetAnimationType(1);
+    module.SetRandomRow(false);
+    module.SetRowIndex(7);
+    module.CheckConsistency();
+    SetLine(module.GetCurve(), 0.0f, 1.0f);
+    ParticleSystemParticles ps = Store({0.5f});
+    float frame = -1.0f;
+    module.Update(ps, &frame, 0, 1);
+    EXPECT_GE(frame, 0.0f);
+    EXPECT_LE(frame, 1.0f);
+
+    ParticleQuadParams params;
+    params.tilesX = 84222755;
+    params.totalTiles = 84222755.0f * 31232.0f;
+    params.invTilesX = 1.0f / 84222755.0f;
+    params.invTilesY = 1.0f / 31232.0f;
+    std::vector<ParticleQuadVertex> quads(4);
+    WriteParticleQuads(params, ps, ps.color.data(), ps.size.data(), &frame, 0, 1, quads.data());
+    EXPECT_GE(quads[3].uv.y, 0.0f);
+    const float broken = std::nanf("");
+    WriteParticleQuads(params, ps, ps.color.data(), ps.size.data(), &broken, 0, 1, quads.data());
+    EXPECT_EQ(quads[3].uv, Vector2f(0.0f, 1.0f - 1.0f / 31232.0f)); // a NaN frame is the first tile
 }
 
 TEST(UVModuleTest, ARandomRowIsKeptForLifeAndParticlesSpreadOverTheRows)
