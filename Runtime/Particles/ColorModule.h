@@ -5,9 +5,17 @@
 // a range. Stored after the module base: "gradient" (MinMaxGradient), then
 // for the by-speed module "range" (Vector2f). Both disabled by default.
 
+#include <cstddef>
+
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleModule.h"
+
+class ParticleSystemParticles;
+
+// The by-speed modules' mapping of a speed range onto [0, 1]:
+// t = speed x scale + offset.
+void SpeedRangeMapping(const Vector2f& range, float& scale, float& offset);
 
 class ColorModule : public ParticleModule
 {
@@ -23,6 +31,10 @@ public:
     }
 
     MinMaxGradient& GetGradient() { return m_Gradient; }
+
+    // Multiplies colors[first, end) by the gradient at each particle's
+    // normalized age; the particles' own colours are not touched.
+    void Update(const ParticleSystemParticles& ps, PackedColorRGBA* colors, size_t first, size_t end) const;
 
 private:
     MinMaxGradient m_Gradient;
@@ -52,6 +64,11 @@ public:
 
     MinMaxGradient& GetGradient() { return m_Gradient; }
     const Vector2f& GetRange() const { return m_Range; }
+    void SetRange(const Vector2f& range) { m_Range = range; }
+
+    // Multiplies colors[first, end) by the gradient at each particle's
+    // speed mapped through the range (clamped to [0, 1]).
+    void Update(const ParticleSystemParticles& ps, PackedColorRGBA* colors, size_t first, size_t end) const;
 
 private:
     MinMaxGradient m_Gradient;

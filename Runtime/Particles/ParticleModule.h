@@ -50,7 +50,12 @@ enum : uint32_t
     kParticleRandomRotationBySpeed = 0u - 0x213B515Fu,
     kParticleRandomColor = 0x591BC05Cu,
     kParticleRandomColorBySpeed = 0x40EB95E4u,
-    kParticleRandomVelocity = 0u - 520366028u
+    kParticleRandomVelocity = 0u - 520366028u,
+    kParticleRandomSize = 0u - 1926462415u,
+    kParticleRandomSizeBySpeed = 0u - 209354897u,
+    kParticleRandomUV = 326370691u,
+    kParticleRandomUVRow = 0u - 1353703356u,
+    kParticleRandomMesh = 0u - 0x43ADB1A1u
 };
 
 // NormalizeSafeVector3f's rule (v / |v| when |v| > 0.00001, else zero), in

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Particles/ParticleSystemRendererLink.h"
 
 namespace
@@ -385,6 +386,32 @@ int ParticleSystem::GetParticles(ParticleSystemParticle* out, int count)
     if (out)
         m_Particles.CopyToRecords(out, n);
     return int(n);
+}
+
+void ParticleSystem::EvaluateRenderData(const ParticleSystemParticles& ps, PackedColorRGBA* colors, float* sizes,
+                                        float* frames, size_t from, size_t to)
+{
+    if (to <= from)
+        return;
+    std::copy(ps.color.begin() + from, ps.color.begin() + to, colors + from);
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(ps, colors, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(ps, colors, from, to);
+    std::copy(ps.size.begin() + from, ps.size.begin() + to, sizes + from);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(ps, sizes, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(ps, sizes, from, to);
+    if (GetGraphicsCaps().needsToSwizzleVertexColors)
+        for (size_t i = from; i < to; ++i)
+            std::swap(colors[i].r, colors[i].b);
+    if (!frames)
+        return;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->Update(ps, frames, from, to);
+    else
+        std::fill(frames + from, frames + to, 0.0f);
 }
 
 void ParticleSystem::GetUVTiles(int& x, int& y) const

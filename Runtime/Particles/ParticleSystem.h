@@ -120,6 +120,14 @@ public:
     int GetParticles(ParticleSystemParticle* out, int count);
     // (1, 1) unless the UV module is enabled.
     void GetUVTiles(int& x, int& y) const;
+    // The draw values of particles [from, to) of `ps` (this system's live
+    // store or a gathered copy of it): colours times the colour modules
+    // (colour first, then by speed), sizes times the size modules (over
+    // lifetime, then by speed), red and blue swapped for devices that take
+    // BGRA, and sheet frames from the UV module (zeros without it; frames
+    // may be null). The particles themselves are not changed.
+    void EvaluateRenderData(const ParticleSystemParticles& ps, PackedColorRGBA* colors, float* sizes,
+                            float* frames, size_t from, size_t to);
     // The longest time a particle of this system and its sub-emitter chain
     // can live after the parent's particle (lifetime parentLifetime) was
     // born; a system met again on the walk (a cycle) ends that branch.

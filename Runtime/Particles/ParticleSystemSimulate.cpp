@@ -266,6 +266,8 @@ void ParticleSystem::ProceduralUpdate()
         }
         ++r;
     }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->IntegrateElapsed(ps);
     if (m_VelocityModule->GetEnabled())
         m_VelocityModule->UpdateProcedural(m_ReadOnlyState, m_State, ps);
     if (m_ForceModule->GetEnabled())

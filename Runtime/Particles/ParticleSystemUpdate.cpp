@@ -584,6 +584,8 @@ void ParticleSystem::UpdateStepped(float step, bool procedural)
 void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t from, size_t to, float step)
 {
     m_InitialModule.Update(m_ReadOnlyState, m_State, ps, from, to, step);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(ps, from, to);
     if (m_VelocityModule->GetEnabled())
         m_VelocityModule->Update(m_ReadOnlyState, m_State, ps, from, to);
     if (m_ForceModule->GetEnabled())
@@ -592,6 +594,8 @@ void ParticleSystem::UpdateModules(ParticleSystemParticles& ps, size_t from, siz
         m_ExternalForcesModule->Update(m_ReadOnlyState, m_State, ps, from, to, step);
     if (m_ClampVelocityModule->GetEnabled())
         m_ClampVelocityModule->Update(m_ReadOnlyState, m_State, ps, from, to);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(ps, from, to);
 }
 
 void ParticleSystem::Integrate(ParticleSystemParticles& ps, size_t from, float step)

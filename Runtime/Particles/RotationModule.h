@@ -10,6 +10,8 @@
 //                          alignment after)
 // Every one is disabled by default.
 
+#include <cstddef>
+
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleModule.h"
@@ -57,10 +59,18 @@ protected:
     Vector2f m_Range;
 };
 
+class ParticleSystemParticles;
+
 class RotationModule : public CurveModuleLayout
 {
 public:
     static const char* GetTypeString() { return "RotationModule"; }
+    // Adds the curve at each particle's normalized age to its rotational
+    // speed; nothing for particles without that channel.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end);
+    // The procedural mode's closed form: every particle's rotation grows by
+    // its start lifetime times the curve integrated up to its age.
+    void IntegrateElapsed(ParticleSystemParticles& ps) const;
 };
 
 class RotationBySpeedModule : public CurveBySpeedModuleLayout
@@ -74,4 +84,7 @@ public:
         if (!(m_Range.y >= low))
             m_Range.y = low;
     }
+    // Adds the curve at each particle's speed mapped through the range to
+    // its rotational speed; nothing for particles without that channel.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end);
 };

@@ -10,6 +10,10 @@ class SizeModule : public CurveModuleLayout
 {
 public:
     static const char* GetTypeString() { return "SizeModule"; }
+    // Multiplies sizes[first, end) by the curve at each particle's
+    // normalized age; a value not above 0 draws size 0. The particles'
+    // stored sizes are not touched.
+    void Update(const ParticleSystemParticles& ps, float* sizes, size_t first, size_t end);
 };
 
 class SizeBySpeedModule : public CurveBySpeedModuleLayout
@@ -23,4 +27,7 @@ public:
         if (!(m_Range.x <= high))
             m_Range.x = high;
     }
+    // Multiplies sizes[first, end) by the curve at each particle's speed
+    // mapped through the range; a value not above 0 draws size 0.
+    void Update(const ParticleSystemParticles& ps, float* sizes, size_t first, size_t end);
 };

@@ -7,8 +7,12 @@
 // "rowIndex" (int), "cycles" (float), "randomRow" (bool), alignment to 4.
 // Disabled by default.
 
+#include <cstddef>
+
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleModule.h"
+
+class ParticleSystemParticles;
 
 class UVModule : public ParticleModule
 {
@@ -35,12 +39,26 @@ public:
     // [0, tilesY - 1]; the curve's scalar into [0, 1].
     void CheckConsistency();
 
+    // Each particle's place in the sheet, in [0, 1): the fraction of the
+    // curve at its normalized age times the cycles, over the whole sheet
+    // or within its row (fixed, or chosen once per particle).
+    void Update(const ParticleSystemParticles& ps, float* frames, size_t first, size_t end);
+
     void GetNumTiles(int& x, int& y) const
     {
         x = m_TilesX;
         y = m_TilesY;
     }
     MinMaxCurve& GetCurve() { return m_Curve; }
+    void SetTiles(int x, int y)
+    {
+        m_TilesX = x;
+        m_TilesY = y;
+    }
+    void SetAnimationType(int type) { m_AnimationType = type; }
+    void SetRowIndex(int row) { m_RowIndex = row; }
+    void SetCycles(float cycles) { m_Cycles = cycles; }
+    void SetRandomRow(bool random) { m_RandomRow = random; }
     int GetAnimationType() const { return m_AnimationType; }
     int GetRowIndex() const { return m_RowIndex; }
     float GetCycles() const { return m_Cycles; }

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
 #include "Tools/DataFolderWriter/GameDescription.h"
 
@@ -149,6 +150,90 @@ std::string SubEmitterStatement(const std::vector<std::string>& w, GameObjectDes
     return std::string();
 }
 
+std::string LookStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    for (size_t i = 1; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if ((option == "speed" || option == "size") && hasValue)
+        {
+            float& field = option == "speed" ? ps.startSpeed : ps.startSize;
+            if (!ParseFloat(w[i + 1], field) || field < 0.0f)
+                return "a particle look's " + option + " is a number not below 0";
+            i += 2;
+        }
+        else if (option == "rotation" && hasValue)
+        {
+            if (!ParseFloat(w[i + 1], ps.startRotation))
+                return "a particle look's rotation is a number";
+            ps.startRotationGiven = true;
+            i += 2;
+        }
+        else if (option == "max" && hasValue)
+        {
+            if (!ParseInt(w[i + 1], 0, 1000000, ps.maxParticles))
+                return "a particle look's max is a whole number from 0 to 1000000";
+            i += 2;
+        }
+        else if (option == "sheet" && i + 2 < w.size())
+        {
+            if (!ParseInt(w[i + 1], 1, 64, ps.sheetX) || !ParseInt(w[i + 2], 1, 64, ps.sheetY))
+                return "a particle sheet is 'sheet X Y' of 1 to 64 tiles each way";
+            i += 3;
+            if (i + 2 < w.size() && w[i] == "frames")
+            {
+                if (!ParseFloat(w[i + 1], ps.sheetFrom) || !ParseFloat(w[i + 2], ps.sheetTo))
+                    return "a particle sheet's frames are two numbers";
+                i += 3;
+            }
+        }
+        else
+            return "a particle look's options are 'speed', 'size', 'rotation', 'max' with a number and 'sheet X Y "
+                   "[frames A B]'";
+    }
+    return std::string();
+}
+
+std::string RendererStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    static const char* const kModes[5] = {"billboard", "stretched", "horizontal", "vertical", "mesh"};
+    for (size_t i = 1; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if (option == "mode" && hasValue)
+        {
+            ps.renderMode = -1;
+            for (int mode = 0; mode < 5; ++mode)
+                if (w[i + 1] == kModes[mode])
+                    ps.renderMode = mode;
+            if (ps.renderMode < 0)
+                return "a particle renderer's mode is billboard, stretched, horizontal, vertical or mesh";
+            i += 2;
+        }
+        else if (option == "maxsize" && hasValue)
+        {
+            if (!ParseFloat(w[i + 1], ps.maxParticleSize) || ps.maxParticleSize < 0.0f)
+                return "a particle renderer's maxsize is a number not below 0";
+            i += 2;
+        }
+        else if (option == "sort" && hasValue)
+        {
+            if (!ParseInt(w[i + 1], 0, 3, ps.sortMode))
+                return "a particle renderer's sort is 0 to 3";
+            i += 2;
+        }
+        else
+            return "a particle renderer's options are 'mode', 'maxsize' and 'sort' with a value";
+    }
+    ps.rendererGiven = true;
+    object.components.push_back(int(ClassID::ParticleSystemRenderer));
+    return std::string();
+}
+
 std::string WindZoneStatement(const std::vector<std::string>& w, GameObjectDescription& object)
 {
     WrittenParticleSettings& ps = object.particles;
@@ -186,7 +271,8 @@ std::string WindZoneStatement(const std::vector<std::string>& w, GameObjectDescr
 bool IsParticleStatement(const std::string& keyword)
 {
     return keyword == "particlesystem" || keyword == "particleshape" || keyword == "particleforce" ||
-           keyword == "subemitter" || keyword == "windzone";
+           keyword == "subemitter" || keyword == "windzone" || keyword == "particlelook" ||
+           keyword == "particlerenderer";
 }
 
 std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object,
@@ -198,12 +284,16 @@ std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectD
         return ParticleSystemStatement(w, *object);
     if (w[0] == "windzone")
         return WindZoneStatement(w, *object);
+    if (w[0] == "particlerenderer")
+        return RendererStatement(w, *object);
     if (!HasParticleSystem(*object))
         return "'" + w[0] + "' follows the 'particlesystem' line of its game object";
     if (w[0] == "particleshape")
         return ShapeStatement(w, *object, *scene);
     if (w[0] == "particleforce")
         return ForceStatement(w, *object);
+    if (w[0] == "particlelook")
+        return LookStatement(w, *object);
     return SubEmitterStatement(w, *object);
 }
 
@@ -218,9 +308,40 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         zone->SetWindPulseFrequency(settings.windPulseFrequency);
         return;
     }
+    if (ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(&component))
+    {
+        renderer->SetRenderMode(settings.renderMode);
+        renderer->SetMaxParticleSize(settings.maxParticleSize);
+        renderer->SetSortMode(settings.sortMode);
+        return;
+    }
     ParticleSystem* system = dynamic_cast<ParticleSystem*>(&component);
     if (!system)
         return;
+    if (settings.startSpeed >= 0.0f)
+        system->SetStartSpeed(settings.startSpeed);
+    if (settings.startSize >= 0.0f)
+        system->SetStartSize(settings.startSize);
+    if (settings.startRotationGiven)
+        system->SetStartRotation(settings.startRotation);
+    if (settings.maxParticles >= 0)
+        system->SetMaxNumParticles(settings.maxParticles);
+    if (settings.sheetX > 0)
+    {
+        UVModule& sheet = system->GetUVModule();
+        sheet.SetEnabled(true);
+        sheet.SetTiles(settings.sheetX, settings.sheetY);
+        // A straight line from the first frame to the last over the life.
+        MinMaxCurve& curve = sheet.GetCurve();
+        const float slope = settings.sheetTo - settings.sheetFrom;
+        Keyframe keys[2] = {Keyframe(0.0f, settings.sheetFrom), Keyframe(1.0f, settings.sheetTo)};
+        for (Keyframe& key : keys)
+            key.inSlope = key.outSlope = slope;
+        curve.maxCurve.Assign(keys, keys + 2);
+        curve.minMaxState = kMMCCurve;
+        curve.scalar = 1.0f;
+        curve.Refresh();
+    }
     system->SetEmissionRate(settings.rate);
     system->SetStartLifetime(settings.lifetime);
     system->SetRandomSeed(settings.seed);

@@ -29,6 +29,18 @@
 //                   the ParticleSystem of the scene's game object OBJECT as
 //                   its sub-emitter of that kind (at most two of a kind, in
 //                   order); the sub-emitters module is on
+//   particlelook [speed S] [size S] [rotation R] [max N]
+//                [sheet X Y [frames A B]]
+//                   after the particlesystem line: the start speed, size and
+//                   rotation (radians),
+//                   the most particles alive, and a texture sheet of X x Y
+//                   tiles run through from A at birth to B at death
+//                   (0 and 1 when not given)
+//   particlerenderer [mode billboard|stretched|horizontal|vertical|mesh]
+//                    [maxsize F] [sort N]
+//                   in an object: a ParticleSystemRenderer of that mode,
+//                   largest screen size and sort mode (the class's
+//                   defaults: billboard, 0.5, 0)
 //   windzone [mode directional|sphere] [strength X] [radius R]
 //            [pulse MAGNITUDE FREQUENCY]
 //                   in an object: a WindZone (the class's defaults:
@@ -72,6 +84,21 @@ struct WrittenParticleSettings
 
     // (kind: 0 birth, 1 collision, 2 death; the game object's name), in order.
     std::vector<std::pair<int, std::string>> subEmitters;
+
+    float startSpeed = -1.0f; // below 0: the class's default
+    float startSize = -1.0f;
+    bool startRotationGiven = false;
+    float startRotation = 0.0f;
+    int maxParticles = -1;
+    int sheetX = 0; // 0: no texture sheet
+    int sheetY = 0;
+    float sheetFrom = 0.0f;
+    float sheetTo = 1.0f;
+
+    bool rendererGiven = false;
+    int renderMode = 0;
+    float maxParticleSize = 0.5f;
+    int sortMode = 0;
 
     bool windZone = false;
     int windMode = 0;

@@ -84,6 +84,8 @@ struct Stored
     float dampen = 0.5f;
     float sizeRangeX = 2.0f;      // with y 1: read as 0.999
     float rotationRangeY = 1.0f;  // with x 1: read as 1.001
+    float colorRangeX = 2.0f;     // with y 2: read as 1.999
+    float cycles = 2.7f;          // read as 2
     int quality = 2;
     float voxelSize = 0.75f;
 };
@@ -108,7 +110,7 @@ Bytes StoredSystem(bool big, const Stored& s)
         Enabled(true), Colors(big, {1, 2, 3, 4}, 2),                  // ColorModule
         // UVModule: curve, tiles, type, row, cycles, random row.
         Enabled(false), MinMax(big, 1.0f), I32(s.tilesX, big), I32(2, big), I32(1, big), I32(1, big),
-        F32(2.0f, big), U8(0), Pad(3),
+        F32(s.cycles, big), U8(0), Pad(3),
         Enabled(true), MinMax(big, 1.0f), MinMax(big, 2.0f), MinMax(big, 3.0f), U8(1), Pad(3), // VelocityModule
         Enabled(false), MinMax(big, 4.0f), MinMax(big, 5.0f), MinMax(big, 6.0f), U8(0), U8(1), Pad(2), // ForceModule
         Enabled(true), F32(s.multiplier, big),                        // ExternalForcesModule
@@ -117,7 +119,7 @@ Bytes StoredSystem(bool big, const Stored& s)
         Pad(2), F32(s.dampen, big),
         Enabled(true), MinMax(big, 1.0f), F32(s.sizeRangeX, big), F32(1.0f, big),           // SizeBySpeedModule
         Enabled(false), MinMax(big, 1.0f), F32(1.0f, big), F32(s.rotationRangeY, big),      // RotationBySpeedModule
-        Enabled(true), Colors(big, {9, 9, 9, 9}, 0), F32(0.0f, big), F32(1.0f, big),        // ColorBySpeedModule
+        Enabled(true), Colors(big, {9, 9, 9, 9}, 0), F32(s.colorRangeX, big), F32(2.0f, big), // ColorBySpeedModule
         // CollisionModule: type, six planes, five floats, the layer mask,
         // quality, voxel size and the messages flag, which the Sub module's
         // "enabled" byte follows directly.
@@ -198,6 +200,8 @@ TEST_F(StoredFormTest, ASystemTypedByHandLoadsInBothByteOrdersAndWritesItsValida
         EXPECT_FLOAT_EQ(system.GetSizeBySpeedModule().GetRange().x, 0.999f);
         EXPECT_FLOAT_EQ(system.GetRotationBySpeedModule().GetRange().y, 1.001f);
         EXPECT_TRUE(system.GetColorBySpeedModule().GetEnabled());
+        EXPECT_FLOAT_EQ(system.GetColorBySpeedModule().GetRange().x, 1.999f);
+        EXPECT_EQ(system.GetColorBySpeedModule().GetRange().y, 2.0f);
         const CollisionModule& collision = system.GetCollisionModule();
         EXPECT_EQ(collision.GetType(), 1);
         EXPECT_EQ(collision.GetBounce(), 1.5f);
@@ -216,6 +220,8 @@ TEST_F(StoredFormTest, ASystemTypedByHandLoadsInBothByteOrdersAndWritesItsValida
         validated.startLifetime = 0.05f;
         validated.sizeRangeX = 1.0f - 0.001f;
         validated.rotationRangeY = 1.0f + 0.001f;
+        validated.colorRangeX = 2.0f - 0.001f;
+        validated.cycles = 2.0f;
         EXPECT_EQ(big ? WriteToBytesInOrder<true>(system) : WriteToBytesInOrder<false>(system),
                   StoredSystem(big, validated));
         Object::Delete(&system);

@@ -1,7 +1,7 @@
 // Particle systems as jobs on the worker threads: the same systems give the
 // same particles bit for bit on eight workers, again on eight, and on one;
-// a main-thread reader that syncs first sees the jobs' writes (under
-// ThreadSanitizer: no race).
+// a main-thread reader that syncs first sees the jobs' writes and evaluates
+// the draw values (under ThreadSanitizer: no race).
 
 #include <cstring>
 #include <vector>
@@ -77,6 +77,17 @@ protected:
                 system.GetForceModule().GetY().SetConstant(2.0f);
                 system.GetClampVelocityModule().SetEnabled(true);
                 system.GetClampVelocityModule().GetMagnitude().SetConstant(3.0f);
+            }
+            if (i % 4 == 3)
+            {
+                // The spin and the looks, run in the job and at drawing.
+                system.GetRotationModule().SetEnabled(true);
+                system.GetRotationModule().GetCurve().SetTwoConstants(-1.0f, 2.0f);
+                system.GetRotationBySpeedModule().SetEnabled(true);
+                system.GetColorModule().SetEnabled(true);
+                system.GetSizeBySpeedModule().SetEnabled(true);
+                system.GetUVModule().SetEnabled(true);
+                system.GetUVModule().SetTiles(4, 4);
             }
             system.GetExternalForcesModule().SetEnabled(i % 5 == 0);
             system.Play();
@@ -158,8 +169,13 @@ TEST_F(ParticleJobsTest, AMainThreadReaderThatSyncsSeesTheJobsWrites)
         for (ParticleSystem* system : systems)
         {
             total += size_t(system->GetParticleCount());
-            for (size_t i = 0; i < system->GetParticles().array_size(); ++i)
-                EXPECT_GE(system->GetParticles().lifetime[i], 0.0f);
+            const ParticleSystemParticles& ps = system->GetParticles();
+            for (size_t i = 0; i < ps.array_size(); ++i)
+                EXPECT_GE(ps.lifetime[i], 0.0f);
+            // What the renderer does after its sync: the draw values.
+            std::vector<PackedColorRGBA> colors(ps.array_size());
+            std::vector<float> sizes(ps.array_size()), frames(ps.array_size());
+            system->EvaluateRenderData(ps, colors.data(), sizes.data(), frames.data(), 0, ps.array_size());
         }
         EXPECT_GT(total, 0u);
         ParticleSystem::FinishFrameUpdate();
