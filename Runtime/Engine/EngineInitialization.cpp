@@ -79,6 +79,7 @@
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 
 namespace
 {
@@ -191,6 +192,7 @@ public:
         RegisterPhysics2DModule();
         RegisterAnimationClipClasses();
         RegisterNetworkManagerClass();
+        RegisterTerrainModule();
     }
     void AfterClassRegistry() override
     {
