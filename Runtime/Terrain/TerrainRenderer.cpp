@@ -166,12 +166,16 @@ TerrainRenderer::~TerrainRenderer()
 {
     delete m_SplatMaterials;
     m_SplatMaterials = nullptr;
-    GfxDevice& device = GetGfxDevice();
-    for (QuadTreeNode& node : m_Nodes)
-        if (node.vbo)
-            device.DeleteVBO(node.vbo);
-    for (VBO* vbo : m_FreeVBOs)
-        device.DeleteVBO(vbo);
+    // Buffers exist only where a device made them.
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        for (QuadTreeNode& node : m_Nodes)
+            if (node.vbo)
+                device.DeleteVBO(node.vbo);
+        for (VBO* vbo : m_FreeVBOs)
+            device.DeleteVBO(vbo);
+    }
     m_FreeVBOs.clear();
 }
 
@@ -269,9 +273,9 @@ void TerrainRenderer::UnloadBuffers()
         }
         node.flags |= kNodeRebuildVertices | kNodeRebuildIndices;
     }
-    GfxDevice& device = GetGfxDevice();
-    for (VBO* vbo : m_FreeVBOs)
-        device.DeleteVBO(vbo);
+    if (IsGfxDevice())
+        for (VBO* vbo : m_FreeVBOs)
+            GetGfxDevice().DeleteVBO(vbo);
     m_FreeVBOs.clear();
 }
 
@@ -598,7 +602,7 @@ VBO* TerrainRenderer::GetVertexBuffer()
         m_FreeVBOs.pop_back();
         return vbo;
     }
-    return GetGfxDevice().CreateVBO();
+    return IsGfxDevice() ? GetGfxDevice().CreateVBO() : nullptr;
 }
 
 void TerrainRenderer::RenderNode(QuadTreeNode& node, const VertexChannelBindings& channels)
@@ -727,7 +731,7 @@ void QuadTreeNodeRenderer::Render(int /*subsetIndex*/, const VertexChannelBindin
 {
     if (!m_TerrainRenderer || !m_Node)
         return;
-    if (m_CustomProperties)
+    if (m_CustomProperties && IsGfxDevice())
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
     m_TerrainRenderer->RenderNode(*m_Node, channels);
 }
