@@ -1,0 +1,203 @@
+// A terrain frame on llvmpipe: the camera registry renders a camera looking
+// straight down on a sloped terrain through the forward loop on the desktop
+// OpenGL device. The terrain culls itself into the camera (level selection,
+// patches queued as node renderers) and draws with a material template
+// whose shader is a four-layer splat shader: the first splat texture times
+// the control map's red weight times the directional light's colour x N.L.
+// One splat of one flat colour, weight 1 everywhere.
+//
+// Expected pixels come from the scene's numbers: the slope rises 0.5 per
+// unit along x (heights x / 32 of a 16 high, 32 x 32 terrain), so the
+// heightmap's Sobel normal is normalize(-0.5 x 8 / 1, 8, 0) = normalize(-1,
+// 2, 0); the light shines straight down: N.L = 2 / sqrt(5). Sample points
+// (x, x / 2, z) are projected by hand through the camera's 60-degree view;
+// each channel within 2 of colour x N.L.
+
+#include <cmath>
+
+#include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureCreation.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace
+{
+using namespace renderlooptest;
+
+const float kFov = 60.0f;
+const Vector3f kCamera(16.0f, 40.0f, 16.0f);
+const ColorRGBA32 kSplatColor(200, 120, 60, 255);
+
+const char* const kSplatProgram = R"(uniform mat4 _Object2World;
+varying vec3 worldNormal;
+varying vec2 uv;
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform sampler2D _Control;
+uniform sampler2D _Splat0;
+varying vec3 worldNormal;
+varying vec2 uv;
+void main() {
+    float ndl = max(0.0, dot(normalize(worldNormal), _WorldSpaceLightPos0.xyz));
+    vec3 splat = texture2D(_Splat0, uv).rgb * texture2D(_Control, uv).r;
+    gl_FragColor = vec4(splat * _LightColor0.rgb * ndl, 1.0);
+}
+#endif
+)";
+
+std::string SplatShader()
+{
+    return std::string("Shader \"Tests/TerrainSplat\" {\nProperties { _Control (\"Control\", 2D) = \"red\" {} "
+                       "_Splat0 (\"Layer 0\", 2D) = \"white\" {} }\nSubShader {\n"
+                       "    Tags { \"SplatCount\" = \"4\" }\n    Pass {\n"
+                       "        Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                       "        Program \"vp\" {\n            SubProgram \"opengl \" { \"!!GLSL\n#ifdef VERTEX\n") +
+           kSplatProgram +
+           "\" }\n        }\n        Program \"fp\" {\n            SubProgram \"opengl \" { \"!!GLSL\" }\n"
+           "        }\n    }\n}\nFallback Off\n}\n";
+}
+
+class TerrainFrameGLTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        InstallSheetPropertyAccess();
+        struct Startup : GameObjectClassStartup
+        {
+            void RegisterClassOwners() override
+            {
+                GameObjectClassStartup::RegisterClassOwners();
+                RegisterMeshClass();
+                RegisterCameraClass();
+                RegisterLODGroupClass();
+                RegisterRendererClasses();
+                RegisterTextureClasses();
+                RegisterShaderClasses();
+                RegisterLightingClasses();
+                RegisterTerrainModule();
+            }
+        } startup;
+        RunClassStartup(startup);
+        m_Settings = &InstallRenderLoopOwners();
+        GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+    }
+    void TearDown() override
+    {
+        RemoveRenderLoopOwners();
+        GLDeviceTest::TearDown();
+    }
+    Kavio::GameObject& NewObject(const char* name, const Vector3f& position,
+                                 const Quaternionf& rotation = Quaternionf::identity())
+    {
+        Kavio::GameObject* go = CreateGameObject(name, "Transform", nullptr);
+        go->QueryTransform()->SetPositionAndRotation(position, rotation);
+        return *go;
+    }
+    RenderSettings* m_Settings = nullptr;
+};
+
+TEST_F(TerrainFrameGLTest, ASlopeUnderTheSunIsItsSplatColourTimesTheLambertTerm)
+{
+    m_Settings->SetAmbientLight(ColorRGBA(0, 0, 0, 1));
+    // The terrain data: 33 x 33 samples over 32 x 32 units, 16 high.
+    TerrainData* data =
+        static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetResolution(33);
+    heightmap.SetSize(Vector3f(32, 16, 32));
+    std::vector<float> heights(33 * 33);
+    for (int z = 0; z < 33; ++z)
+        for (int x = 0; x < 33; ++x)
+            heights[size_t(z * 33 + x)] = float(x) / 32.0f;
+    heightmap.SetHeights(0, 0, 33, 33, heights.data(), false);
+    Texture2D* splat = NewTexture2D(AwakeFromLoadMode::kDefault, kMemTexture);
+    splat->InitTexture(4, 4, kTexFormatRGBA32, 0);
+    std::vector<ColorRGBA32> pixels(16, kSplatColor);
+    splat->SetPixels32(0, pixels.data(), 16);
+    splat->UploadTexture(true);
+    SplatPrototype prototype;
+    prototype.texture = PPtr<Texture2D>(splat);
+    prototype.tileSize = Vector2f(32, 32);
+    data->GetSplatDatabase().SetAlphamapResolution(16);
+    data->GetSplatDatabase().SetBaseMapResolution(16);
+    data->GetSplatDatabase().SetSplatPrototypes({prototype});
+    data->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+    shader->Reset();
+    ASSERT_TRUE(shader->SetScript(SplatShader())) << GetCollectedErrorDetails();
+    Material* templateMaterial = Material::CreateMaterial(shader, 0);
+
+    Kavio::GameObject& ground = NewObject("Terrain", Vector3f::zero);
+    TerrainInstance terrain(&ground);
+    terrain.SetTerrainData(PPtr<TerrainData>(data));
+    terrain.SetMaterialTemplate(PPtr<Material>(templateMaterial));
+    terrain.OnEnable();
+
+    const Quaternionf down = AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f);
+    Kavio::GameObject& sun = NewObject("Sun", Vector3f::zero, down);
+    Light& light = *static_cast<Light*>(AddComponent(sun, int(ClassID::Light)));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBA(1, 1, 1, 1));
+    light.SetIntensity(1.0f);
+    Kavio::GameObject& eye = NewObject("Camera", kCamera, down);
+    Camera& camera = *static_cast<Camera*>(AddComponent(eye, int(ClassID::Camera)));
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    camera.SetFov(kFov);
+
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+
+    const float ndl = 2.0f / std::sqrt(5.0f);
+    int checked = 0;
+    for (int sx : {6, 12, 16, 22, 26})
+        for (int sz : {6, 16, 26})
+        {
+            // The camera looks down -y: its x is world x, its y world z,
+            // its depth the height below it.
+            const Vector3f p(float(sx), float(sx) * 0.5f, float(sz));
+            float wx, wy;
+            ProjectToWindow(p.x - kCamera.x, p.z - kCamera.z, kCamera.y - p.y, kFov, kSize, kSize, wx, wy);
+            const uint8_t* pixel = frame.At(int(wx), int(wy));
+            SCOPED_TRACE(testing::Message() << "sample " << sx << ", " << sz);
+            EXPECT_NEAR(pixel[0], ToByte(kSplatColor.r / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[1], ToByte(kSplatColor.g / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[2], ToByte(kSplatColor.b / 255.0f * ndl), 2);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 15);
+    // Beyond the terrain's edge: the clear colour.
+    float wx, wy;
+    ProjectToWindow(-4.0f - kCamera.x, 16.0f - kCamera.z, kCamera.y, kFov, kSize, kSize, wx, wy);
+    EXPECT_EQ(frame.At(int(wx), int(wy))[0], 0);
+
+    terrain.OnDisable();
+    Object::Delete(data);
+}
+} // namespace
