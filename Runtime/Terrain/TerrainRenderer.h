@@ -94,6 +94,8 @@ public:
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
     TerrainRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
     TerrainData* GetTerrainData() const { return m_TerrainData.Resolve(); }
+    // The terrain's position when the renderer was made.
+    const Vector3f& GetPosition() const { return m_Position; }
 
     // The three steps of a frame, in order over every visible terrain.
     void SelectLevels(Camera& camera, int maximumLevel, float pixelError, float basemapDistance);

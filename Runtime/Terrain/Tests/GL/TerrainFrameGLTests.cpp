@@ -23,12 +23,14 @@
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureCreation.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -199,5 +201,70 @@ TEST_F(TerrainFrameGLTest, ASlopeUnderTheSunIsItsSplatColourTimesTheLambertTerm)
 
     terrain.OnDisable();
     Object::Delete(data);
+}
+class FrameClock : public TimeInterface
+{
+public:
+    int GetFrameCount() override { return frame; }
+    int frame = 0;
+};
+
+// Each camera that draws a terrain gets a renderer set of its own; a set
+// whose camera has not drawn for more than 100 frames is freed at the next
+// cull (of any camera), and none is made without a camera.
+TEST_F(TerrainFrameGLTest, ARendererSetUnusedForOneHundredAndOneFramesIsFreed)
+{
+    FrameClock clock;
+    SetTimeInterface(&clock);
+    TerrainData* data =
+        static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    Kavio::GameObject& ground = NewObject("Terrain", Vector3f::zero);
+    TerrainInstance terrain(&ground);
+    terrain.SetTerrainData(PPtr<TerrainData>(data));
+    terrain.OnEnable();
+    auto newCamera = [&](const char* name)
+    {
+        Kavio::GameObject& go = NewObject(name, Vector3f(16, 10, -20));
+        return static_cast<Camera*>(AddComponent(go, int(ClassID::Camera)));
+    };
+    Camera* first = newCamera("First");
+    Camera* second = newCamera("Second");
+    TerrainManager& manager = *GetTerrainManager();
+
+    manager.CullAllTerrains(-1, nullptr);
+    EXPECT_TRUE(terrain.GetRendererSets().empty());
+    manager.CullAllTerrains(-1, first);
+    manager.CullAllTerrains(-1, second);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 2u);
+    EXPECT_GT(first->GetIntermediateRenderers().Size(), 0u);
+    // Only the second camera draws from now on.
+    clock.frame = 100;
+    manager.CullAllTerrains(-1, second);
+    EXPECT_EQ(terrain.GetRendererSets().size(), 2u);
+    clock.frame = 101;
+    manager.CullAllTerrains(-1, second);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain.GetRendererSets()[0].camera, second);
+    // A culling mask without the terrain's layer leaves it alone.
+    first->GetIntermediateRenderers().Clear(0);
+    manager.CullAllTerrains(0, first);
+    EXPECT_EQ(first->GetIntermediateRenderers().Size(), 0u);
+    EXPECT_EQ(terrain.GetRendererSets().size(), 1u);
+    // Moving the terrain rebuilds its renderers at the next cull.
+    EXPECT_EQ(terrain.GetRendererSets()[0].terrain->GetPosition(), Vector3f::zero);
+    ground.QueryTransform()->SetPosition(Vector3f(1, 0, 0));
+    manager.CullAllTerrains(-1, second);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+    EXPECT_EQ(terrain.GetRendererSets()[0].terrain->GetPosition(), Vector3f(1, 0, 0));
+    // A rebuild of the data drops every set at once.
+    terrain.OnTerrainChanged(kTerrainRebuildAll);
+    EXPECT_TRUE(terrain.GetRendererSets().empty());
+
+    terrain.OnDisable();
+    Object::Delete(data);
+    SetTimeInterface(nullptr);
 }
 } // namespace
