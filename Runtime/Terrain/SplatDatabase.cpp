@@ -67,11 +67,23 @@ struct Sampler
 
 SplatDatabase::SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
 
+namespace
+{
+// Deletes an object the terrain made, unless it is gone already (a mass
+// destruction may have reached it first).
+template <class T>
+void DeleteOwned(T*& object, int& instanceID)
+{
+    if (object && instanceID != 0 && InstanceIDToObject(instanceID) == object)
+        Object::Delete(object);
+    object = nullptr;
+    instanceID = 0;
+}
+} // namespace
+
 SplatDatabase::~SplatDatabase()
 {
-    if (m_BaseMap)
-        Object::Delete(m_BaseMap);
-    m_BaseMap = nullptr;
+    DeleteOwned(m_BaseMap, m_BaseMapID);
 }
 
 int SplatDatabase::ContextID() const
@@ -143,6 +155,17 @@ void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& protot
     }
     m_Splats = prototypes;
     RecalculateBasemap(true);
+}
+
+void SplatDatabase::SetStoredLayers(const std::vector<SplatPrototype>& prototypes,
+                                    const std::vector<PPtr<Texture2D>>& alphamaps, int alphamapResolution,
+                                    int baseMapResolution)
+{
+    m_Splats = prototypes;
+    m_AlphaTextures = alphamaps;
+    m_AlphamapResolution = ClampResolution(alphamapResolution);
+    m_BaseMapResolution = ClampResolution(baseMapResolution);
+    m_BaseMapDirty = true;
 }
 
 void SplatDatabase::SetAlphamapResolution(int resolution)
@@ -295,6 +318,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         m_BaseMap = NewTexture2D(AwakeFromLoadMode::kDefault, kMemTexture);
         if (!m_BaseMap)
             return;
+        m_BaseMapID = m_BaseMap->GetInstanceID();
         m_BaseMap->SetHideFlags(kTerrainHideFlags);
         m_BaseMap->InitTexture(R, R, kTexFormatRGBA32, Texture2D::kMipmapMask);
     }
@@ -426,15 +450,9 @@ SplatMaterials::~SplatMaterials()
 
 void SplatMaterials::Cleanup()
 {
-    for (Material*& material : m_Materials)
-    {
-        if (material)
-            Object::Delete(material);
-        material = nullptr;
-    }
-    if (m_BasemapMaterial)
-        Object::Delete(m_BasemapMaterial);
-    m_BasemapMaterial = nullptr;
+    for (int d = 0; d < kMaxPasses; ++d)
+        DeleteOwned(m_Materials[d], m_MaterialIDs[d]);
+    DeleteOwned(m_BasemapMaterial, m_BasemapMaterialID);
     m_BasemapShader = m_FirstPassShader = m_AddPassShader = nullptr;
     m_Template = nullptr;
 }
@@ -527,6 +545,7 @@ Material** SplatMaterials::GetSplatMaterials(Material* templateMaterial, int& pa
             {
                 Shader* shader = d == 0 ? m_FirstPassShader : m_AddPassShader;
                 m_Materials[d] = Material::CreateMaterial(shader, kTerrainHideFlags);
+                m_MaterialIDs[d] = m_Materials[d] ? m_Materials[d]->GetInstanceID() : 0;
                 if (m_Materials[d])
                     m_Materials[d]->SetCustomRenderQueue(m_Materials[d]->GetActualRenderQueue() + d);
             }
@@ -556,13 +575,11 @@ Material* SplatMaterials::GetBasemapMaterial(Material* templateMaterial)
     Texture2D* basemap = data ? data->GetSplatDatabase().GetBasemap() : nullptr;
     const ShaderPropertyName mainTex("_MainTex");
     if (m_BasemapMaterial && !m_BasemapMaterial->GetTexture(mainTex))
-    {
-        Object::Delete(m_BasemapMaterial);
-        m_BasemapMaterial = nullptr;
-    }
+        DeleteOwned(m_BasemapMaterial, m_BasemapMaterialID);
     if (!m_BasemapMaterial)
     {
         m_BasemapMaterial = Material::CreateMaterial(m_BasemapShader, kTerrainHideFlags);
+        m_BasemapMaterialID = m_BasemapMaterial ? m_BasemapMaterial->GetInstanceID() : 0;
         if (m_BasemapMaterial)
             m_BasemapMaterial->SetTexture(mainTex, basemap);
     }

@@ -51,6 +51,10 @@ public:
     Texture2D* GetAlphaTexture(int index) const;
     int GetAlphaTextureCount() const { return int(m_AlphaTextures.size()); }
     const std::vector<PPtr<Texture2D>>& GetAlphaTextureReferences() const { return m_AlphaTextures; }
+    // The prototypes and alphamap textures as a load stores them, nothing
+    // made or computed (tools that write terrain data).
+    void SetStoredLayers(const std::vector<SplatPrototype>& prototypes, const std::vector<PPtr<Texture2D>>& alphamaps,
+                         int alphamapResolution, int baseMapResolution);
     Texture2D* GetBasemap() const { return m_BaseMap; }
 
     void RecalculateBasemap(bool upload);
@@ -71,6 +75,7 @@ private:
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap = nullptr;
+    int m_BaseMapID = 0;
     TerrainData* m_Owner;
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;
@@ -106,5 +111,8 @@ private:
     Shader* m_AddPassShader = nullptr;
     Material* m_Materials[kMaxPasses] = {};
     Material* m_BasemapMaterial = nullptr;
+    // The made objects' ids: an object already gone is not deleted again.
+    int m_MaterialIDs[kMaxPasses] = {};
+    int m_BasemapMaterialID = 0;
     Material* m_Template = nullptr;
 };

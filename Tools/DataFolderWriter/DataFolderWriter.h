@@ -34,6 +34,7 @@
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenTerrain.h"
 #include "Tools/DataFolderWriter/WrittenAudio.h"
 #include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenProcedural.h"
@@ -176,6 +177,7 @@ struct SharedAssetDescription
     FlareAssetDescription flare; // a Flare's atlas and elements (121)
     AnimationClipAssetDescription animationClip; // an AnimationClip's curves and events (74)
     WrittenPhysicMaterialSettings physicMaterial; // a PhysicMaterial's values (134)
+    WrittenTerrainSettings terrain; // a TerrainData's heightmap and splats (156)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -23,7 +23,11 @@
 #include "Runtime/GfxDevice/OpenGL/Tests/GLTestSupport.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Interfaces/CameraRegistryInterface.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Serialize/Loading/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -34,6 +38,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureCreation.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "Tools/DataFolderWriter/GameDescription.h"
+#include "Tools/DataFolderWriter/Tests/WrittenFolderTest.h"
 
 namespace
 {
@@ -266,5 +273,113 @@ TEST_F(TerrainFrameGLTest, ARendererSetUnusedForOneHundredAndOneFramesIsFreed)
     terrain.OnDisable();
     Object::Delete(data);
     SetTimeInterface(nullptr);
+}
+// The same slope made by the data-folder writer ("asset TerrainData ...
+// heights 0 1 0 splat Ground 32 32" over a flat-coloured texture asset),
+// loaded from its shared-assets file through the persistent manager and
+// drawn: the loaded heights are the formula's, and the pixels colour x N.L.
+class WrittenTerrainFrameGLTest : public TerrainFrameGLTest
+{
+protected:
+    void SetUp() override
+    {
+        ResetEngineStateForTests();
+        InitializeMemory();
+        const char* tmp = getenv("TMPDIR");
+        m_Folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/writtenterrain_XXXXXX";
+        ASSERT_NE(mkdtemp(&m_Folder[0]), nullptr);
+        DataFolderDescription description;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescription(R"(
+scene mainData shared sharedassets0.assets
+asset Texture2D Ground size 4 4 color 200 120 60 255
+asset TerrainData Hill resolution 33 size 32 16 32 heights 0 1 0 splat Ground 32 32
+)",
+                                        m_Folder, description, error))
+            << error;
+        description.builtinResources = false;
+        ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+        // The writer's camera registry stays made; the frame's own is
+        // installed fresh.
+        RemoveCameraRegistry();
+        TerrainFrameGLTest::SetUp();
+        CreatePersistentObjectManager();
+        GetPersistentObjectManager()->SetBaseFolder(m_Folder);
+    }
+    void TearDown() override
+    {
+        // The asset and what it made for itself go before the rest.
+        for (int id : m_Owned)
+            if (Object* object = InstanceIDToObject(id))
+                Object::Delete(object);
+        TerrainFrameGLTest::TearDown();
+        const std::string command = "rm -rf '" + m_Folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string m_Folder;
+    std::vector<int> m_Owned;
+};
+
+TEST_F(WrittenTerrainFrameGLTest, AWrittenSlopeLoadsWithItsFormulasHeightsAndDrawsItsSplatColourTimesTheLambertTerm)
+{
+    m_Settings->SetAmbientLight(ColorRGBA(0, 0, 0, 1));
+    const Quaternionf down = AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f);
+    Kavio::GameObject& sun = NewObject("Sun", Vector3f::zero, down);
+    Light& light = *static_cast<Light*>(AddComponent(sun, int(ClassID::Light)));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBA(1, 1, 1, 1));
+    light.SetIntensity(1.0f);
+    Kavio::GameObject& eye = NewObject("Camera", kCamera, down);
+    Camera& camera = *static_cast<Camera*>(AddComponent(eye, int(ClassID::Camera)));
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    camera.SetFov(kFov);
+    const std::vector<TerrainData*> loaded = LoadedObjectsOf<TerrainData>(m_Folder, "sharedassets0.assets");
+    ASSERT_EQ(loaded.size(), 1u);
+    TerrainData& data = *loaded[0];
+    m_Owned.push_back(data.GetInstanceID());
+    EXPECT_STREQ(data.GetName(), "Hill");
+    const Heightmap& heightmap = data.GetHeightmap();
+    ASSERT_EQ(heightmap.GetWidth(), 33);
+    EXPECT_EQ(heightmap.GetSize(), Vector3f(32, 16, 32));
+    for (int x : {0, 5, 17, 32})
+        EXPECT_EQ(heightmap.GetRawHeight(x, 9), int(std::floor(float(x) / 32.0f * 32766.0f + 0.5f))) << x;
+    ASSERT_EQ(data.GetSplatDatabase().GetSplatPrototypes().size(), 1u);
+    Texture2D* alphamap = data.GetSplatDatabase().GetAlphaTexture(0);
+    ASSERT_NE(alphamap, nullptr);
+    EXPECT_EQ(alphamap->GetPixel(0, 3, 3), ColorRGBA(1, 0, 0, 0));
+    // The base map was computed on load: the splat colour at full weight.
+    ASSERT_NE(data.GetSplatDatabase().GetBasemap(), nullptr);
+    EXPECT_EQ(data.GetSplatDatabase().GetBasemap()->GetRawImageData()[0], (200 * 255) >> 8);
+
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemShader, kCreateObjectDefault));
+    shader->Reset();
+    ASSERT_TRUE(shader->SetScript(SplatShader())) << GetCollectedErrorDetails();
+    Material* templateMaterial = Material::CreateMaterial(shader, 0);
+    Kavio::GameObject& ground = NewObject("Terrain", Vector3f::zero);
+    TerrainInstance terrain(&ground);
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    terrain.SetMaterialTemplate(PPtr<Material>(templateMaterial));
+    terrain.OnEnable();
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+
+    const float ndl = 2.0f / std::sqrt(5.0f);
+    for (int sx : {6, 16, 26})
+        for (int sz : {8, 24})
+        {
+            const float y = heightmap.GetHeight(sx, sz);
+            EXPECT_NEAR(y, float(sx) * 0.5f, 1e-3f);
+            float wx, wy;
+            ProjectToWindow(float(sx) - kCamera.x, float(sz) - kCamera.z, kCamera.y - y, kFov, kSize, kSize, wx, wy);
+            const uint8_t* pixel = frame.At(int(wx), int(wy));
+            SCOPED_TRACE(testing::Message() << "sample " << sx << ", " << sz);
+            EXPECT_NEAR(pixel[0], ToByte(200.0f / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[1], ToByte(120.0f / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[2], ToByte(60.0f / 255.0f * ndl), 2);
+        }
+    terrain.OnDisable();
 }
 } // namespace
