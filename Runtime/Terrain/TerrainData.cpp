@@ -104,10 +104,13 @@ void TerrainData::Transfer(TransferFunction& transfer)
 KAVIO_INSTANTIATE_TRANSFER(TerrainData)
 KAVIO_DEFINE_TRANSFER_REDIRECTS(TerrainData)
 
+// The base map is not computed here: its texture is an engine object, and
+// objects made on the loading thread would need the loader's own creation
+// path. The main-thread awake computes it instead (UploadBasemap makes it
+// when there is none).
 void TerrainData::AwakeOnLoadingThread()
 {
     NamedObject::AwakeOnLoadingThread();
-    m_SplatDatabase.RecalculateBasemap(false);
 }
 
 void TerrainData::AwakeAfterLoad(AwakeFromLoadMode mode)

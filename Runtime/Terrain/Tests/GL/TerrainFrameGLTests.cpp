@@ -14,6 +14,7 @@
 // each channel within 2 of colour x N.L.
 
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Camera/RenderLoops/Tests/GL/LitFrameFormulas.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopClasses.h"
@@ -266,6 +267,29 @@ TEST_F(TerrainFrameGLTest, ARendererSetUnusedForOneHundredAndOneFramesIsFreed)
     manager.CullAllTerrains(-1, second);
     ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
     EXPECT_EQ(terrain.GetRendererSets()[0].terrain->GetPosition(), Vector3f(1, 0, 0));
+    // New heights wait for the next cull of the terrain; a delayed edit's
+    // errors stay infinite until the delayed modification is applied.
+    Heightmap& heightmap = data->GetHeightmap();
+    const std::vector<float> raised(33 * 33, 0.5f);
+    std::vector<float> bump(1, 1.0f);
+    heightmap.SetHeights(0, 0, 33, 33, raised.data(), false);
+    heightmap.SetHeights(5, 5, 1, 1, bump.data(), false);
+    terrain.OnTerrainChanged(kHeightmapChanged);
+    EXPECT_EQ(terrain.GetPendingChangeFlags(), kHeightmapChanged);
+    TerrainRenderer& renderer = *terrain.GetRendererSets()[0].terrain;
+    EXPECT_EQ(renderer.GetNode(0, 0, 1)->error, 0.0f);
+    manager.CullAllTerrains(-1, second);
+    EXPECT_EQ(terrain.GetPendingChangeFlags(), 0);
+    TerrainRenderer& reloaded = *terrain.GetRendererSets()[0].terrain;
+    EXPECT_EQ(reloaded.GetNode(0, 0, 1)->error, heightmap.GetPatchError(0, 0, 1));
+    EXPECT_GT(reloaded.GetNode(0, 0, 1)->error, 0.0f);
+    bump[0] = 0.25f;
+    heightmap.SetHeights(7, 7, 1, 1, bump.data(), true);
+    terrain.OnTerrainChanged(kHeightmapChangedLODDeferred);
+    manager.CullAllTerrains(-1, second);
+    EXPECT_EQ(reloaded.GetNode(0, 0, 1)->error, std::numeric_limits<float>::infinity());
+    terrain.ApplyDelayedHeightmapModification();
+    EXPECT_EQ(reloaded.GetNode(0, 0, 1)->error, heightmap.ComputeMaximumHeightError(0, 0, 1));
     // A rebuild of the data drops every set at once.
     terrain.OnTerrainChanged(kTerrainRebuildAll);
     EXPECT_TRUE(terrain.GetRendererSets().empty());
