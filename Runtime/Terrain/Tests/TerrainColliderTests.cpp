@@ -8,6 +8,7 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
@@ -117,6 +118,44 @@ TEST_F(TerrainColliderTest, ABallRestsOnTheHeightmapAndNewHeightsReachTheField)
     ASSERT_NE(collider.GetShape(), nullptr);
     DestroyObjectChecked(ballObject);
     DestroyObjectChecked(ground);
+    Object::Delete(data);
+}
+// The default physic material's kit index enters every sample word twice:
+// bits 16-22 and 24-30 (its low 7 bits), with bit 23 set and bit 31 clear.
+TEST_F(TerrainColliderTest, TheDefaultMaterialsIndexFillsBothMaterialFieldsOfEverySample)
+{
+    TerrainData* data =
+        static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetResolution(33);
+    const float h = 0.5f;
+    heightmap.SetHeights(2, 3, 1, 1, &h, false);
+    std::vector<PhysicMaterial*> materials;
+    for (int i = 0; i < 3; ++i)
+    {
+        materials.push_back(static_cast<PhysicMaterial*>(
+            Object::Produce(ClassID::PhysicMaterial, 0, kMemPhysics, kCreateObjectDefault)));
+        materials.back()->Reset();
+        materials.back()->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    }
+    PhysicMaterial& chosen = *materials.back();
+    const int index = chosen.GetMaterialIndex();
+    ASSERT_GT(index, 0);
+    heightmap.SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(&chosen));
+    EXPECT_EQ(heightmap.GetMaterialIndex(), index);
+    EXPECT_EQ(GetTerrainManager()->GetDefaultPhysicMaterialIndex(*data), index);
+    std::vector<uint32_t> words;
+    heightmap.BuildHeightFieldSamples(words);
+    const uint32_t m = uint32_t(index) & 0x7Fu;
+    EXPECT_EQ(words[2 * 33 + 3], 16383u | (m << 16) | (1u << 23) | (m << 24));
+    EXPECT_EQ(words[0], (m << 16) | (1u << 23) | (m << 24));
+    for (uint32_t word : words)
+        ASSERT_EQ(word & 0x80000000u, 0u);
+    // The field made now carries them.
+    PhysicsKit::HeightField* field = heightmap.GetPhysicsHeightField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetSample(2, 3), words[2 * 33 + 3]);
     Object::Delete(data);
 }
 } // namespace
