@@ -205,7 +205,8 @@ TEST_F(TerrainTest, AMissingSplatTextureIsReportedAndBlendsAsWhite)
     EXPECT_EQ(got[0], 254);
     EXPECT_EQ(got[2], 254);
     EXPECT_EQ(got[3], 0);
-    Object::Delete(&data);
+    // Left to the reset of every object: the asset takes its base map with
+    // it, which the reset then does not destroy a second time.
 }
 
 TEST_F(TerrainTest, AShaderThatIsNoFourLayerSplatShaderDrawsOnePass)
