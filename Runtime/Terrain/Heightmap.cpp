@@ -21,6 +21,14 @@ int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+
+// A normalized coordinate as the grid reads it: the sample index is clamped
+// anyway, so the coordinate is clamped first (and a coordinate that is not a
+// number reads the first sample) before it becomes an integer.
+float ClampUnit(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
 } // namespace
 
 Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner) {}
@@ -101,8 +109,8 @@ float Heightmap::GetHeight(int x, int z) const
 
 float Heightmap::GetInterpolatedHeight(float x, float z) const
 {
-    const float fx = x * float(m_Width - 1);
-    const float fz = z * float(m_Height - 1);
+    const float fx = ClampUnit(x) * float(m_Width - 1);
+    const float fz = ClampUnit(z) * float(m_Height - 1);
     const int ix = int(fx);
     const int iz = int(fz);
     const float tx = fx - float(ix);
@@ -157,8 +165,8 @@ Vector3f Heightmap::CalculateNormalSobel(int x, int z) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float z) const
 {
-    const float fx = x * float(m_Width - 1);
-    const float fz = z * float(m_Height - 1);
+    const float fx = ClampUnit(x) * float(m_Width - 1);
+    const float fz = ClampUnit(z) * float(m_Height - 1);
     const int ix = int(fx);
     const int iz = int(fz);
     const float tx = fx - float(ix);

@@ -60,6 +60,12 @@ TEST_F(TerrainTest, SetHeightsQuantisesAndClampsAndReadsClampIntoTheGrid)
     EXPECT_EQ(h.GetHeight(32, 3), h.GetHeight(33, 3));
     EXPECT_EQ(h.GetHeight(32, 3), h.GetHeight(40, 3));
     EXPECT_NEAR(h.GetHeight(32, 3), 0.75f, 1e-4f);
+    // Coordinates beyond the terrain (or not numbers) read its edge.
+    EXPECT_EQ(h.GetInterpolatedHeight(3.0f, 10.0f / 32.0f), h.GetHeight(32, 10));
+    EXPECT_EQ(h.GetInterpolatedHeight(-1e30f, 10.0f / 32.0f), h.GetHeight(0, 10));
+    EXPECT_EQ(h.GetInterpolatedHeight(std::nanf(""), 0.0f), h.GetHeight(0, 0));
+    EXPECT_EQ(h.GetInterpolatedNormal(std::numeric_limits<float>::infinity(), 0.5f).y,
+              h.GetInterpolatedNormal(1.0f, 0.5f).y);
     Object::Delete(&data);
 }
 
