@@ -133,6 +133,13 @@ void TerrainInstance::OnDisable()
 
 void TerrainInstance::DestroyRendererSet(RendererSet& set)
 {
+    // Other terrains' renderers may still link to this one until their next
+    // cull: they forget it first.
+    if (set.terrain && s_TerrainManager)
+        for (TerrainInstance* other : s_TerrainManager->m_AllTerrains)
+            for (RendererSet& theirs : other->m_RendererSets)
+                if (theirs.terrain)
+                    theirs.terrain->ForgetNeighbor(set.terrain);
     delete set.terrain;
     set.terrain = nullptr;
 }

@@ -93,6 +93,12 @@ public:
 
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
     TerrainRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
+    void ForgetNeighbor(const TerrainRenderer* neighbor)
+    {
+        for (TerrainRenderer*& link : m_Neighbors)
+            if (link == neighbor)
+                link = nullptr;
+    }
     TerrainData* GetTerrainData() const { return m_TerrainData.Resolve(); }
     // The terrain's position when the renderer was made.
     const Vector3f& GetPosition() const { return m_Position; }

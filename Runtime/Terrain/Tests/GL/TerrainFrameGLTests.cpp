@@ -290,6 +290,22 @@ TEST_F(TerrainFrameGLTest, ARendererSetUnusedForOneHundredAndOneFramesIsFreed)
     EXPECT_EQ(reloaded.GetNode(0, 0, 1)->error, std::numeric_limits<float>::infinity());
     terrain.ApplyDelayedHeightmapModification();
     EXPECT_EQ(reloaded.GetNode(0, 0, 1)->error, heightmap.ComputeMaximumHeightError(0, 0, 1));
+    // A neighbour's renderers link to this terrain's; when this terrain's
+    // go, the links go with them.
+    Kavio::GameObject& besideObject = NewObject("Beside", Vector3f(32, 0, 0));
+    TerrainInstance beside(&besideObject);
+    beside.SetTerrainData(PPtr<TerrainData>(data));
+    beside.OnEnable();
+    beside.SetNeighbors(&terrain, nullptr, nullptr, nullptr);
+    terrain.SetNeighbors(nullptr, nullptr, &beside, nullptr);
+    manager.CullAllTerrains(-1, second);
+    ASSERT_EQ(beside.GetRendererSets().size(), 1u);
+    TerrainRenderer& besideRenderer = *beside.GetRendererSets()[0].terrain;
+    EXPECT_EQ(besideRenderer.GetNeighbor(kNeighborLeft), terrain.GetRendererSets()[0].terrain);
+    terrain.Flush();
+    EXPECT_EQ(besideRenderer.GetNeighbor(kNeighborLeft), nullptr);
+    beside.OnDisable();
+    manager.CullAllTerrains(-1, second);
     // A rebuild of the data drops every set at once.
     terrain.OnTerrainChanged(kTerrainRebuildAll);
     EXPECT_TRUE(terrain.GetRendererSets().empty());
