@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 bool ParseFloat(const std::string& word, float& value)
 {
@@ -601,6 +602,21 @@ private:
         m_OpenClass = asset.classID;
         m_ConstantBufferOpen = false;
         scene.sharedAssets.push_back(asset);
+        // A scene's terrains draw with the engine's terrain shaders: they
+        // come with the first terrain data, registered under their names.
+        if (asset.classID == ClassID::TerrainData)
+            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse"})
+            {
+                if (m_AssetLines.count(file))
+                    continue;
+                SharedAssetDescription shader;
+                shader.classID = int(ClassID::Shader);
+                shader.name = file;
+                shader.text = GetBuiltinShaderText(std::string(file) + ".shader");
+                shader.line = m_Line;
+                m_AssetLines[shader.name] = m_Line;
+                scene.sharedAssets.push_back(shader);
+            }
         return std::string();
     }
 

@@ -29,7 +29,10 @@
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Serialize/Loading/PersistentManager.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -412,6 +415,61 @@ TEST_F(WrittenTerrainFrameGLTest, AWrittenSlopeLoadsWithItsFormulasHeightsAndDra
         {
             const float y = heightmap.GetHeight(sx, sz);
             EXPECT_NEAR(y, float(sx) * 0.5f, 1e-3f);
+            float wx, wy;
+            ProjectToWindow(float(sx) - kCamera.x, float(sz) - kCamera.z, kCamera.y - y, kFov, kSize, kSize, wx, wy);
+            const uint8_t* pixel = frame.At(int(wx), int(wy));
+            SCOPED_TRACE(testing::Message() << "sample " << sx << ", " << sz);
+            EXPECT_NEAR(pixel[0], ToByte(200.0f / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[1], ToByte(120.0f / 255.0f * ndl), 2);
+            EXPECT_NEAR(pixel[2], ToByte(60.0f / 255.0f * ndl), 2);
+        }
+    terrain.OnDisable();
+}
+// Without a material template the terrain draws with the engine's own
+// terrain shaders, which the writer stored with the terrain data and listed
+// in the game's shader map: the first splat pass gives the splat colour x
+// N.L; nothing reports missing terrain shaders.
+TEST_F(WrittenTerrainFrameGLTest, TheEnginesTerrainShadersDrawTheWrittenSlope)
+{
+    m_Settings->SetAmbientLight(ColorRGBA(0, 0, 0, 1));
+    const Quaternionf down = AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f);
+    Kavio::GameObject& sun = NewObject("Sun", Vector3f::zero, down);
+    Light& light = *static_cast<Light*>(AddComponent(sun, int(ClassID::Light)));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBA(1, 1, 1, 1));
+    light.SetIntensity(1.0f);
+    Kavio::GameObject& eye = NewObject("Camera", kCamera, down);
+    Camera& camera = *static_cast<Camera*>(AddComponent(eye, int(ClassID::Camera)));
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    camera.SetFov(kFov);
+
+    const std::vector<ScriptMapper*> mappers = LoadedObjectsOf<ScriptMapper>(m_Folder, "mainData");
+    ASSERT_EQ(mappers.size(), 1u);
+    m_Owned.push_back(mappers[0]->GetInstanceID());
+    SetGameManagerAt(kScriptMapperSlot, mappers[0]);
+    ASSERT_NE(GetScriptMapper()->FindShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"), nullptr);
+    ASSERT_NE(GetScriptMapper()->FindShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"), nullptr);
+    ASSERT_NE(GetScriptMapper()->FindShader("Diffuse"), nullptr);
+    const std::vector<TerrainData*> loaded = LoadedObjectsOf<TerrainData>(m_Folder, "sharedassets0.assets");
+    ASSERT_EQ(loaded.size(), 1u);
+    TerrainData& data = *loaded[0];
+    m_Owned.push_back(data.GetInstanceID());
+
+    LogCapture log;
+    Kavio::GameObject& ground = NewObject("Terrain", Vector3f::zero);
+    TerrainInstance terrain(&ground);
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    terrain.OnEnable();
+    UpdateAllRenderers();
+    GetCameraRegistry().RenderCameras();
+    const GLFrame frame = ReadGLFrame(kSize, kSize);
+    EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine."), 0u);
+    const float ndl = 2.0f / std::sqrt(5.0f);
+    for (int sx : {6, 16, 26})
+        for (int sz : {8, 24})
+        {
+            const float y = data.GetHeightmap().GetHeight(sx, sz);
             float wx, wy;
             ProjectToWindow(float(sx) - kCamera.x, float(sz) - kCamera.z, kCamera.y - y, kFov, kSize, kSize, wx, wy);
             const uint8_t* pixel = frame.At(int(wx), int(wy));
