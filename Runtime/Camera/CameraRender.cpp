@@ -19,6 +19,7 @@
 #include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Interfaces/RenderTextureInterface.h"
 #include "Runtime/Interfaces/RenderersInterface.h"
 #include "Runtime/Interfaces/SceneEffectsInterface.h"
+#include "Runtime/Interfaces/TerrainInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RenderTargetClear.h"
@@ -155,6 +157,9 @@ bool Camera::CullWithParameters(const CameraCullingParameters& parameters, Culli
         return false;
 
     m_IsCulling = true;
+    // Terrains queue their patches on this camera before its lists are read.
+    if (TerrainInterface* terrain = GetTerrainInterface())
+        terrain->CullAllTerrains(int(GetCullingMask()), this);
     GetSceneNodeRegistry().UpdatePendingBounds();
     PrepareCullingOutput(parameters, GetRenderingPath(), output);
     if (parameters.replacementShader)

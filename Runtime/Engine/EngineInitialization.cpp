@@ -81,6 +81,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 
 namespace
 {
@@ -195,6 +196,7 @@ public:
         RegisterAnimationModule();
         RegisterNetworkManagerClass();
         RegisterNavigationModule();
+        RegisterTerrainModule();
     }
     void AfterClassRegistry() override
     {

@@ -62,4 +62,18 @@ public:
         out.clear();
     }
     virtual void AddTerrainCollider(Object& /*terrainData*/, TerrainColliderLink& /*link*/) {}
+
+    // The height at a world position over a terrain at `terrainPosition`
+    // (its own height added); false for an object that is no TerrainData
+    // and for positions outside the terrain. Only reads the heightmap: the
+    // navigation's worker jobs may call it.
+    virtual bool GetInterpolatedHeight(const Object* /*terrainData*/, const Vector3f& /*terrainPosition*/,
+                                       const Vector3f& /*worldPosition*/, float& /*height*/)
+    {
+        return false;
+    }
+    // Once per culled camera (the camera being culled; null: the current
+    // one), before its culling output is made: updates and queues every
+    // active terrain the culling mask shows.
+    virtual void CullAllTerrains(int /*cullingMask*/, Object* /*camera*/) {}
 };

@@ -42,6 +42,9 @@
 #include "InternalBlitCopyText.h"
 #include "InternalFlareText.h"
 #include "InternalHaloText.h"
+#include "NormalDiffuseText.h"
+#include "TerrainEngineAddPassText.h"
+#include "TerrainEngineFirstPassText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
 const char* const kBuiltinExtraFileName = "Resources/kavio_builtin_extra";
@@ -683,6 +686,14 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kInternalFlareText;
     if (resourceName == "Internal-Halo.shader")
         return kInternalHaloText;
+    // The terrain's shaders, which the data-folder writer stores with a
+    // game's terrain data.
+    if (resourceName == "TerrainEngine-FirstPass.shader")
+        return kTerrainEngineFirstPassText;
+    if (resourceName == "TerrainEngine-AddPass.shader")
+        return kTerrainEngineAddPassText;
+    if (resourceName == "Normal-Diffuse.shader")
+        return kNormalDiffuseText;
     return "";
 }
 

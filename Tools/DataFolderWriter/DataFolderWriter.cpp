@@ -89,6 +89,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/SettingsClasses.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/DataFolderWriter/WrittenProgramChecks.h"
@@ -163,6 +164,7 @@ public:
                 RegisterWindZoneClass();
                 RegisterNetworkManagerClass();
                 RegisterNavigationModule();
+                RegisterTerrainModule();
             }
         } startup;
         RunClassStartup(startup);
@@ -745,6 +747,22 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
     std::vector<std::string> names;
     for (const SharedAssetDescription& desc : scene.sharedAssets)
         names.push_back(desc.name);
+    // So do a terrain's alphamap textures.
+    for (size_t i = 0; i < assets.size(); ++i)
+    {
+        std::vector<Object*> alphamaps;
+        std::string problem;
+        if (!FillWrittenTerrain(*assets[i], scene.sharedAssets[i].terrain, assets, names, alphamaps, problem))
+        {
+            ErrorString(ProblemPrefix(description, scene.sharedAssets[i].line) + problem);
+            return false;
+        }
+        for (Object* alphamap : alphamaps)
+        {
+            made.AddRoot(alphamap);
+            file.Add(*alphamap);
+        }
+    }
     for (size_t i = 0; i < assets.size(); ++i)
         if (ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(assets[i]))
         {

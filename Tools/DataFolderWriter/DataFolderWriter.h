@@ -35,6 +35,7 @@
 #include "Tools/DataFolderWriter/WrittenMeshes.h"
 #include "Tools/DataFolderWriter/WrittenOcclusion.h"
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
+#include "Tools/DataFolderWriter/WrittenTerrain.h"
 #include "Tools/DataFolderWriter/WrittenAudio.h"
 #include "Tools/DataFolderWriter/WrittenPhysics2D.h"
 #include "Tools/DataFolderWriter/WrittenNavigation.h"
@@ -185,6 +186,7 @@ struct SharedAssetDescription
     // An AnimatorController's layers, states and transitions (91), an
     // AnimatorOverrideController's base and overrides (221).
     AnimatorControllerAssetDescription animatorController;
+    WrittenTerrainSettings terrain; // a TerrainData's heightmap and splats (156)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/Loading/BuiltinResourceManager.h"
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 bool ParseFloat(const std::string& word, float& value)
 {
@@ -450,6 +451,37 @@ private:
                     return "a mesh has one shape";
                 asset.mesh.shape = w[i];
             }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "resolution" && i + 1 < w.size())
+            {
+                if (!ParseInt(w[++i], 33, 4097, asset.terrain.resolution))
+                    return "a terrain's resolution is a whole number from 33 to 4097";
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "size")
+            {
+                if (!ParseFloats(w, i + 1, 3, asset.terrain.size) || asset.terrain.size[0] <= 0.0f ||
+                    asset.terrain.size[2] <= 0.0f)
+                    return "a terrain's size is 'size X HEIGHT Z', X and Z above 0";
+                i += 3;
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "heights")
+            {
+                float formula[3];
+                if (!ParseFloats(w, i + 1, 3, formula))
+                    return "a terrain's heights are 'heights BASE SLOPEX SLOPEZ' (normalized, over 0 to 1 across)";
+                asset.terrain.base = formula[0];
+                asset.terrain.slopeX = formula[1];
+                asset.terrain.slopeZ = formula[2];
+                i += 3;
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "splat" && i + 3 < w.size())
+            {
+                WrittenTerrainSplat splat;
+                splat.texture = w[i + 1];
+                if (!ParseFloats(w, i + 2, 2, splat.tileSize) || splat.tileSize[0] <= 0.0f || splat.tileSize[1] <= 0.0f)
+                    return "a terrain's splat is 'splat TEXTURE TILEX TILEZ', the tile sizes above 0";
+                asset.terrain.splats.push_back(splat);
+                i += 3;
+            }
             else if (asset.classID == ClassID::Mesh && w[i] == "compression" && i + 1 < w.size())
             {
                 if (!ParseInt(w[++i], 0, 3, asset.mesh.compression))
@@ -577,6 +609,21 @@ private:
         m_OpenClass = asset.classID;
         m_ConstantBufferOpen = false;
         scene.sharedAssets.push_back(asset);
+        // A scene's terrains draw with the engine's terrain shaders: they
+        // come with the first terrain data, registered under their names.
+        if (asset.classID == ClassID::TerrainData)
+            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse"})
+            {
+                if (m_AssetLines.count(file))
+                    continue;
+                SharedAssetDescription shader;
+                shader.classID = int(ClassID::Shader);
+                shader.name = file;
+                shader.text = GetBuiltinShaderText(std::string(file) + ".shader");
+                shader.line = m_Line;
+                m_AssetLines[shader.name] = m_Line;
+                scene.sharedAssets.push_back(shader);
+            }
         return std::string();
     }
 

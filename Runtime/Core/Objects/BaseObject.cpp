@@ -459,11 +459,14 @@ void Object::DestroyAllObjectsForTests()
 {
     if (ms_IDToPointer)
     {
-        std::vector<Object*> live;
+        std::vector<std::pair<int, Object*>> live;
         for (const InstanceIDMap::value_type& entry : *ms_IDToPointer)
-            live.push_back(entry.second);
-        for (Object* object : live)
-            DestroyLocked(object);
+            live.emplace_back(entry.first, entry.second);
+        // An object's destruction may take others it owns with it: only
+        // those still registered are destroyed here.
+        for (const std::pair<int, Object*>& entry : live)
+            if (ms_IDToPointer->Find(entry.first) == entry.second)
+                DestroyLocked(entry.second);
     }
 }
 

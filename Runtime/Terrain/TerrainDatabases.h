@@ -1,0 +1,180 @@
+#pragma once
+
+// The element records a TerrainData stores and the detail and tree
+// databases as stored fields (their renderers come later): the stored
+// layout of every record is fixed by the asset's format, so the records
+// transfer field by field in that order.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+namespace Kavio
+{
+class GameObject;
+}
+class Texture2D;
+class TerrainData;
+
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15.0f, 15.0f);
+    Vector2f tileOffset = Vector2f(0.0f, 0.0f);
+
+    static const char* GetTypeString() { return "SplatPrototype"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(texture, "texture");
+        transfer.Transfer(normalMap, "normalMap");
+        transfer.Transfer(tileSize, "tileSize");
+        transfer.Transfer(tileOffset, "tileOffset");
+    }
+};
+
+struct DetailPatch
+{
+    AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
+    bool dirty = false; // runtime only
+    std::vector<uint8_t> layerIndices;
+    std::vector<uint8_t> numberOfObjects;
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(bounds, "bounds");
+        transfer.Transfer(layerIndices, "layerIndices");
+        transfer.Align();
+        transfer.Transfer(numberOfObjects, "numberOfObjects");
+        transfer.Align();
+    }
+};
+
+struct DetailPrototype
+{
+    PPtr<Kavio::GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBA healthyColor = ColorRGBA(67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f);
+    ColorRGBA dryColor = ColorRGBA(205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int renderMode = 2;
+    int usePrototypeMesh = 0;
+    // The cached mesh the detail renderer builds (not stored).
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<PackedColorRGBA> colors;
+    std::vector<uint16_t> triangles;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreePrototype
+{
+    PPtr<Kavio::GameObject> prefab;
+    float bendFactor = 1.0f;
+
+    static const char* GetTypeString() { return "TreePrototype"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(prefab, "prefab");
+        transfer.Transfer(bendFactor, "bendFactor");
+    }
+};
+
+// 36 bytes in memory (the last float is the tree renderer's sort distance),
+// 32 stored.
+struct TreeInstance
+{
+    Vector3f position = Vector3f::zero;
+    float widthScale = 1.0f;
+    float heightScale = 1.0f;
+    PackedColorRGBA color = PackedColorRGBA(255, 255, 255, 255);
+    PackedColorRGBA lightmapColor = PackedColorRGBA(255, 255, 255, 255);
+    int index = 0;
+    float temporaryDistance = 0.0f;
+
+    static const char* GetTypeString() { return "TreeInstance"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(position, "position");
+        transfer.Transfer(widthScale, "widthScale");
+        transfer.Transfer(heightScale, "heightScale");
+        transfer.Transfer(color, "color");
+        transfer.Transfer(lightmapColor, "lightmapColor");
+        transfer.Transfer(index, "index");
+    }
+};
+static_assert(sizeof(TreeInstance) == 36, "the scripting layer copies tree instances as 36 raw bytes");
+
+class TreeDatabase
+{
+public:
+    explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+    TerrainData* GetOwner() const { return m_Owner; }
+    std::vector<TreeInstance>& GetInstances() { return m_Instances; }
+    const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
+    std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
+    const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
+
+private:
+    friend class DetailDatabase;
+    TerrainData* m_Owner;
+    std::vector<TreeInstance> m_Instances;
+    std::vector<TreePrototype> m_TreePrototypes;
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    TerrainData* GetOwner() const { return m_Owner; }
+
+    static const char* GetTypeString() { return "DetailDatabase"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    std::vector<DetailPatch>& GetPatches() { return m_Patches; }
+    std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
+    int GetPatchCount() const { return m_PatchCount; }
+    int GetPatchSamples() const { return m_PatchSamples; }
+    const std::vector<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
+    const ColorRGBA& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+
+private:
+    TerrainData* m_Owner;
+    TreeDatabase* m_TreeDatabase;
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    int m_PatchCount = 0;
+    int m_PatchSamples = 8;
+    std::vector<Vector3f> m_RandomRotations;
+    ColorRGBA m_WavingGrassTint = ColorRGBA(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};
