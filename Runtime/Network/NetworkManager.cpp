@@ -22,6 +22,7 @@
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Network/NetworkLog.h"
+#include "Runtime/Network/NetworkView.h"
 
 using NetworkTransport::BitStream;
 using NetworkTransport::Packet;
@@ -537,6 +538,15 @@ void NetworkManager::ReceiveStateUpdate(Packet& packet)
                     viewID.ToString().c_str(), view->GetGroup());
         return;
     }
+    // A server takes a view's state only from the player who owns it:
+    // anyone else could move every object of the game.
+    if (IsServer() && FindOwner(viewID) != senderID)
+    {
+        NetworkError("State update for view ID %s was received from player %d, who does not own it. Packet was "
+                     "ignored.",
+                     viewID.ToString().c_str(), senderID);
+        return;
+    }
     if (IsClient())
     {
         if (!view->GetOwnerAddress().IsUnassigned())
@@ -974,4 +984,5 @@ void RegisterNetworkManagerClass()
 {
     RegisterClassImplementation(int(ClassID::NetworkManager),
                                 ClassCallbacks {RegisterClass_NetworkManager, nullptr, nullptr, nullptr});
+    RegisterNetworkViewClass();
 }

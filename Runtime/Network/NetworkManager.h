@@ -334,6 +334,6 @@ private:
 // placeholder of the class).
 NetworkManager* GetNetworkManagerPtr();
 
-// Hands the class to the class table (replacing its placeholder). Call
-// before RegisterAllClasses, with the other class owners.
+// Hands the class and NetworkView's to the class table (replacing their
+// placeholders). Call before RegisterAllClasses, with the other class owners.
 void RegisterNetworkManagerClass();
