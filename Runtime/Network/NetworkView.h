@@ -25,6 +25,8 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Behaviour.h"
@@ -69,6 +71,7 @@ public:
     NetworkViewID GetViewID() const override { return m_ViewID; }
     int GetGroup() const override { return m_Group; }
     NetworkTransport::SystemAddress GetOwnerAddress() const override { return m_OwnerAddress; }
+    Kavio::GameObject* GetViewGameObject() const override { return GetGameObjectPtr(); }
     void SendState(const NetworkTransport::SystemAddress& target, bool broadcast) override;
     void UnpackState(NetworkTransport::BitStream& stream, const NetworkMessageInfo& info, int messageID) override;
     void OnPlayerIndexTaken(int index, bool reused) override;
@@ -84,6 +87,12 @@ public:
     bool HasSentInitialState(int index) const;
     // Groups 0 to 31; others are refused with a log line.
     void SetGroup(int group);
+
+    // Calls a script method on this view's game object on other peers: the
+    // writer appends the arguments to the stream (false: nothing is sent).
+    typedef std::function<bool(NetworkTransport::BitStream&)> RPCArgumentWriter;
+    void RPC(const std::string& name, int mode, const RPCArgumentWriter& writeArguments);
+    void RPCToPlayer(const std::string& name, int target, const RPCArgumentWriter& writeArguments);
 
     Kavio::Component* GetObserved() const { return m_Observed; }
     void SetObserved(Kavio::Component* observed) { m_Observed = observed; }
