@@ -65,6 +65,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode creationMod
     m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
     m_Peer->RegisterRPC(kInstantiateRPC, &NetworkManager::ReceiveInstantiateCall, this);
     m_Peer->RegisterRPC(kDestroyRPC, &NetworkManager::ReceiveDestroyCall, this);
+    RegisterKnownRPCs();
 }
 
 NetworkManager::~NetworkManager()

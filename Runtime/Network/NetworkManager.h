@@ -305,6 +305,9 @@ public:
     typedef bool (*RPCInvoker)(Kavio::GameObject& gameObject, const std::string& name,
                                NetworkTransport::BitStream& arguments, const NetworkMessageInfo& info);
     static void SetRPCInvoker(RPCInvoker invoker);
+    // The script methods' call names known so far: a manager made later
+    // registers them all.
+    static void SetKnownRPCNames(const std::vector<std::string>* names);
 
     // ---- network instantiate and destroy ------------------------------------------
     static constexpr const char* kInstantiateRPC = "__RPCNetworkInstantiate";
@@ -373,6 +376,7 @@ private:
     const NetworkPlayerEntry* FindPlayerByAddress(const NetworkTransport::SystemAddress& address) const;
 
     void ReceiveRemoveRPCs(NetworkTransport::Packet& packet);
+    void RegisterKnownRPCs();
     void RemoveBufferedRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlyPlayer);
     static void ReceiveRPCCall(const NetworkTransport::RPCParameters& parameters);
     static void ReceiveInstantiateCall(const NetworkTransport::RPCParameters& parameters);

@@ -21,6 +21,7 @@ using NetworkTransport::SystemAddress;
 namespace
 {
 NetworkManager::RPCInvoker s_RPCInvoker = nullptr;
+const std::vector<std::string>* s_KnownRPCNames = nullptr;
 
 bool ReadMode(BitStream& stream, int& mode)
 {
@@ -35,6 +36,20 @@ bool ReadMode(BitStream& stream, int& mode)
 void NetworkManager::SetRPCInvoker(RPCInvoker invoker)
 {
     s_RPCInvoker = invoker;
+}
+
+void NetworkManager::SetKnownRPCNames(const std::vector<std::string>* names)
+{
+    s_KnownRPCNames = names;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterKnownRPCs();
+}
+
+void NetworkManager::RegisterKnownRPCs()
+{
+    if (s_KnownRPCNames)
+        for (const std::string& name : *s_KnownRPCNames)
+            RegisterRPC(name);
 }
 
 void NetworkManager::RegisterRPC(const std::string& name)

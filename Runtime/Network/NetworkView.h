@@ -77,6 +77,8 @@ public:
     void OnPlayerIndexTaken(int index, bool reused) override;
     void ResetAfterDisconnect() override;
 
+    // The stored id alone (tools that write views).
+    void SetViewIDForWriting(const NetworkViewID& viewID) { m_ViewID = viewID; }
     // Gives the view its id; the owner address follows the id's owner.
     void SetViewID(const NetworkViewID& viewID);
     // Puts the player in or out of this view's scope (false with an error for

@@ -1130,6 +1130,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 behaviour->SetScriptReferenceForWriting(script);
             file.Add(*behaviour);
         }
+        FillWrittenNetwork(*go, desc.network);
         gameObjects.push_back(go);
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenNetwork.h"
 #include "Tools/DataFolderWriter/WrittenAnimation.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
@@ -125,6 +126,8 @@ struct GameObjectDescription
     WrittenAudioSettings audio;
     // Its Rigidbody2D and 2D colliders (WrittenPhysics2D.h).
     WrittenPhysics2DSettings physics2d;
+    // Its network view (WrittenNetwork.h).
+    WrittenNetworkSettings network;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

@@ -219,6 +219,8 @@ public:
         else if (IsAudioStatement(keyword))
             return ReadAudioStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                       m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
+        else if (IsNetworkStatement(keyword))
+            return ReadNetworkStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsParticleStatement(keyword))
             return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                          m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
